@@ -12,6 +12,7 @@
 #include "charts/editor/axis_page.h"
 #include "charts/editor/chart_editor.h"
 #include "charts/editor/editor_context.h"
+#include "charts/editor/font_shape_editors.h"
 #include "charts/editor/plot3d_page.h"
 #include "charts/engine/chart.h"
 #include "charts/engine/engine_context.h"
@@ -115,6 +116,31 @@ void BM_AxisPageFirstShow(benchmark::State& state) { FirstShowOfChartTab(state, 
 BENCHMARK(BM_AxisPageFirstShow)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // ---- further pages and dialogs ------------------------------------------------------------
+
+// ---- titles, legend and font dialog ----
+void BM_TitlesPageFirstShow(benchmark::State& state) { FirstShowOfChartTab(state, cetTitles); }
+BENCHMARK(BM_TitlesPageFirstShow)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_LegendPageFirstShow(benchmark::State& state) { FirstShowOfChartTab(state, cetLegend); }
+BENCHMARK(BM_LegendPageFirstShow)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The font editor as a dialog (OK/Cancel shown) on the title's font: from
+// its creation until it is shown and painted.
+void BM_FontDialogFirstShow(benchmark::State& state) {
+    TPagesRig& rig = Rig();
+    for (auto _ : state) {
+        const TClock::time_point start = TClock::now();
+        auto editor = std::make_unique<TPlotFontEditor>(rig.form, &rig.context);
+        editor->ShowButtons();
+        editor->SetFont(&rig.chart->Title().Font());
+        editor->Show();
+        test_input::ProcessEvents();
+        const TClock::time_point shown = TClock::now();
+        state.SetIterationTime(std::chrono::duration<double>(shown - start).count());
+    }
+}
+BENCHMARK(BM_FontDialogFirstShow)->UseManualTime()->Unit(benchmark::kMillisecond);
+// ---- end of titles, legend and font dialog ----
 
 }  // namespace
 }  // namespace qmx

@@ -8,6 +8,7 @@
 #include "charts/editor/brush_dialog.h"
 #include "charts/editor/editor_context.h"
 #include "charts/editor/gradient_editor.h"
+#include "charts/editor/shadow_editor.h"
 #include "platform/graphics/fonts.h"
 #include "platform/rtl/dialogs.h"
 
@@ -204,6 +205,8 @@ void TPlotFontEditor::SetFont(TPlotFont* font) {
     CBQuality->SetItemIndex(static_cast<int>(font_->GetQuality()));
     if (gradientEditor_) gradientEditor_->SetGradient(font_->GetGradient());
     if (pictureEditor_) pictureEditor_->RefreshImage(font_->GetPicture());
+    if (shadowEditor_) shadowEditor_->RefreshShadow(font_->GetShadow());
+    if (embossEditor_) embossEditor_->RefreshShadow(font_->GetEmboss());
     loading_ = false;
 }
 
@@ -261,6 +264,12 @@ void TPlotFontEditor::PageControl1Change() {
         EmbedEditorForm(*gradientEditor_, *TabGradient);
     } else if (tab == TabPicture) {
         pictureEditor_ = InsertPictureEditor(*TabPicture, context_, true, font_->GetPicture());
+    } else if (tab == TabShadow) {
+        shadowEditor_ = InsertShadowEditor(*TabShadow, DialogsOf(context_));
+        shadowEditor_->RefreshShadow(font_->GetShadow());
+    } else if (tab == TabEmboss) {
+        embossEditor_ = InsertEmbossEditor(*TabEmboss, DialogsOf(context_));
+        embossEditor_->RefreshShadow(font_->GetEmboss());
     }
 }
 
@@ -377,6 +386,8 @@ void TFormPlotShape::RefreshShape(TPlotCustomShape* shape) {
         if (fontEditor_) fontEditor_->SetFont(&shape_->Font());
         if (gradientEditor_) gradientEditor_->SetGradient(dynamic_cast<TCustomPlotGradient*>(shape_->GetGradient()));
         if (pictureEditor_) pictureEditor_->RefreshImage(shape_->GetPicture());
+        if (shadowEditor_) shadowEditor_->RefreshShadow(shape_->GetShadow());
+        if (embossEditor_) embossEditor_->RefreshShadow(shape_->GetEmboss());
         Button4->LinkPen(&shape_->Pen());
         BBackColor->LinkProperty(shape_, "Color");
         UpdateBevelWidthEnabled();
@@ -404,6 +415,12 @@ void TFormPlotShape::PC1Change(TPageControl& sender) {
         EmbedEditorForm(*gradientEditor_, *TabGradient);
     } else if (tab == TabPicture) {
         pictureEditor_ = InsertPictureEditor(*TabPicture, context_, false, shape_->GetPicture());
+    } else if (tab == TabShadow) {
+        shadowEditor_ = InsertShadowEditor(*TabShadow, DialogsOf(context_));
+        shadowEditor_->RefreshShadow(shape_->GetShadow());
+    } else if (tab == TabEmboss) {
+        embossEditor_ = InsertEmbossEditor(*TabEmboss, DialogsOf(context_));
+        embossEditor_->RefreshShadow(shape_->GetEmboss());
     }
 }
 

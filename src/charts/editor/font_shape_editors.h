@@ -21,7 +21,9 @@ namespace qmx {
 class TBackImageEditor;
 class TPlotCustomShape;
 class TPlotFont;
+class TPlotEmbossEditor;
 class TPlotGradientEditor;
+class TPlotShadowEditor;
 struct TChartEditorContext;
 
 // The edit's number clamped to the up-down's range; nullopt for a text
@@ -68,6 +70,8 @@ public:
     TPlotFont* EditedFont() const { return font_; }
     TPlotGradientEditor* GradientEditor() const { return gradientEditor_; }
     TBackImageEditor* PictureEditor() const { return pictureEditor_; }
+    TPlotShadowEditor* ShadowEditor() const { return shadowEditor_; }
+    TPlotEmbossEditor* EmbossEditor() const { return embossEditor_; }
     void SetFont(TPlotFont* font);
     void RefreshFontBasics();
     // Shows the OK/Cancel panel (dialog use: Cancel restores the font).
@@ -86,6 +90,8 @@ private:
     TPlotFont* font_ = nullptr;
     TPlotGradientEditor* gradientEditor_ = nullptr;
     TBackImageEditor* pictureEditor_ = nullptr;
+    TPlotShadowEditor* shadowEditor_ = nullptr;
+    TPlotEmbossEditor* embossEditor_ = nullptr;
     std::unique_ptr<TPlotFont> backup_;
     bool loading_ = false;
 };
@@ -133,6 +139,8 @@ public:
     TPlotFontEditor* FontEditor() const { return fontEditor_; }
     TPlotGradientEditor* GradientEditor() const { return gradientEditor_; }
     TBackImageEditor* PictureEditor() const { return pictureEditor_; }
+    TPlotShadowEditor* ShadowEditor() const { return shadowEditor_; }
+    TPlotEmbossEditor* EmbossEditor() const { return embossEditor_; }
 
     void FormShow();
     void BBrushClick();
@@ -143,6 +151,8 @@ private:
     TPlotFontEditor* fontEditor_ = nullptr;
     TPlotGradientEditor* gradientEditor_ = nullptr;
     TBackImageEditor* pictureEditor_ = nullptr;
+    TPlotShadowEditor* shadowEditor_ = nullptr;
+    TPlotEmbossEditor* embossEditor_ = nullptr;
     bool loading_ = true;
 };
 

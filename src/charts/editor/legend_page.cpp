@@ -4,6 +4,7 @@
 
 #include "charts/editor/editor_context.h"
 #include "charts/editor/gradient_editor.h"
+#include "charts/editor/shadow_editor.h"
 #include "charts/editor/text_editor.h"
 #include "charts/engine/chart.h"
 #include "charts/engine/chart_legend.h"
@@ -111,6 +112,12 @@ TSymbolEditor::TSymbolEditor(TComponent* owner, const TChartEditorContext* conte
     CBSquared->OnClick = [this](TObject&) {
         if (!loading_ && symbol_) symbol_->SetSquared(CBSquared->GetChecked());
         UpdateWidthEnabled();
+    };
+    Button1->OnClick = [this](TObject&) {
+        if (symbol_) EditShadow(this, symbol_->Shadow(), context_ ? context_->Dialogs : nullptr);
+    };
+    BEmboss->OnClick = [this](TObject&) {
+        if (symbol_) EditEmboss(this, symbol_->Emboss(), context_ ? context_->Dialogs : nullptr);
     };
     OnShow = [this](TObject&) { FormShow(); };
 }

@@ -1,11 +1,10 @@
 // The chart editor on a sample chart, as a window to look at and to drive:
 //
 //   qmx_chart_editor_sampler [--program-tabs] [--tree] [--test-tool]
-//                            [--tab=3d|tools|series|axis|export] [--gallery]
-//                            [--axis-tab=N] [--axis-inner=N]
-//                            [--axis-dialog=increment|limit]
-//                            [--datetime]
-//                            [--export=picture|metafile|native|data]
+//                            [--tab=3d|tools|series|axis|titles|legend|export]
+//                            [--gallery] [--axis-tab=N] [--axis-inner=N]
+//                            [--axis-dialog=increment|limit] [--datetime]
+//                            [--export=picture|metafile|native|data] [--inner=N]
 //
 // --program-tabs hides the tabs the program's editor hides; --test-tool
 // registers a tool class (with an editor form) that only this sampler and
@@ -14,7 +13,8 @@
 // click on the chart opens the editor again. With --tab=axis the axis page
 // edits the bottom axis on its tab N (and inner tab N), or opens its increment or limit
 // dialog; --datetime makes the X values date-times. --export picks the
-// Export tab's page (or the metafile format on its Picture page).
+// Export tab's page (or the metafile format on its Picture page). --inner=N
+// selects tab N of the opened page's own page control (the titles or legend page).
 //
 // --dialog=shadow|emboss|margins|filters|format|cursor opens that property
 // dialog on the sample chart's objects instead.

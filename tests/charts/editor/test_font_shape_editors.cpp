@@ -10,6 +10,7 @@
 #include "charts/editor/font_shape_editors.h"
 #include "charts/editor/gradient_editor.h"
 #include "charts/editor/legend_page.h"
+#include "charts/editor/shadow_editor.h"
 #include "charts/editor/plot3d_page.h"
 #include "charts/editor/titles_page.h"
 #include "charts/engine/chart.h"
@@ -234,7 +235,15 @@ TEST_F(FontShapeTest, TitlesPageTakesTheShapeTabsInOrderAndItsTextTabFollowsTheT
     ASSERT_NE(shape->PictureEditor(), nullptr);
     EXPECT_EQ(shape->PictureEditor()->Picture(), chart->SubTitle().GetPicture());
     EXPECT_TRUE(shape->PictureEditor()->RGBitmap->GetVisible());
+    page->PageControlTitle->SelectTabByUser(shape->TabEmboss->TabIndex());
+    ASSERT_NE(shape->EmbossEditor(), nullptr);
+    EXPECT_EQ(shape->EmbossEditor()->Shadow(), chart->SubTitle().GetEmboss());
+    page->PageControlTitle->SelectTabByUser(shape->TabShadow->TabIndex());
+    ASSERT_NE(shape->ShadowEditor(), nullptr);
+    EXPECT_EQ(shape->ShadowEditor()->Shadow(), chart->SubTitle().GetShadow());
     page->CBTitles->UserSelect(3);
+    EXPECT_EQ(shape->EmbossEditor()->Shadow(), chart->Foot().GetEmboss());
+    EXPECT_EQ(shape->ShadowEditor()->Shadow(), chart->Foot().GetShadow());
     EXPECT_EQ(static_cast<TPersistent*>(shape->GradientEditor()->EditedGradient()), chart->Foot().GetGradient());
     EXPECT_EQ(shape->PictureEditor()->Picture(), chart->Foot().GetPicture());
     EXPECT_EQ(shape->FontEditor()->EditedFont(), &chart->Foot().Font());
@@ -253,7 +262,15 @@ TEST_F(FontShapeTest, FontEditorEmbedsItsGradientAndAPictureWithoutPlacement) {
     EXPECT_EQ(e.PictureEditor()->Picture(), font.GetPicture());
     EXPECT_FALSE(e.PictureEditor()->RGBitmap->GetVisible());
     EXPECT_FALSE(e.PictureEditor()->GBPosition->GetVisible());
+    e.PageControl1->SelectTabByUser(e.TabShadow->TabIndex());
+    e.PageControl1->SelectTabByUser(e.TabEmboss->TabIndex());
+    ASSERT_NE(e.ShadowEditor(), nullptr);
+    ASSERT_NE(e.EmbossEditor(), nullptr);
+    EXPECT_EQ(e.ShadowEditor()->Shadow(), font.GetShadow());
+    EXPECT_EQ(e.EmbossEditor()->Shadow(), font.GetEmboss());
     e.SetFont(&other);
+    EXPECT_EQ(e.ShadowEditor()->Shadow(), other.GetShadow());
+    EXPECT_EQ(e.EmbossEditor()->Shadow(), other.GetEmboss());
     EXPECT_EQ(e.GradientEditor()->EditedGradient(), other.GetGradient());
     EXPECT_EQ(e.PictureEditor()->Picture(), other.GetPicture());
 }

@@ -6,12 +6,15 @@
 
 #include "charts/editor/legend_page.h"
 #include "charts/editor/plot3d_page.h"
+#include "charts/editor/shadow_editor.h"
 #include "charts/engine/chart.h"
 #include "charts/engine/chart_legend.h"
 #include "charts/engine/engine_context.h"
 #include "platform/controls/forms.h"
 #include "platform/rtl/dialogs.h"
+#include "platform/controls/qt_dispatcher.h"
 #include "test_util/gui_test_env.h"
+#include "test_util/when_modal.h"
 
 namespace qmx {
 namespace {
@@ -218,6 +221,21 @@ TEST_F(LegendTest, SymbolEditorDefaultBorderAndSquared) {
     EXPECT_EQ(symbol.GetWidthUnits(), lcsPixels);
     e->CBSymbolPos->UserSelect(1);
     EXPECT_EQ(symbol.GetPosition(), spRight);
+
+    // "Shadow..." and "Emboss..." open their dialogs on the symbol's own.
+    const TPlotShadow* shown[2] = {};
+    test::WhenModal<TPlotShadowEditor>(app, [&](TPlotShadowEditor& d) {
+        shown[0] = d.Shadow();
+        d.SetModalResult(mrOk);
+    });
+    e->Button1->UserClick();
+    test::WhenModal<TPlotEmbossEditor>(app, [&](TPlotEmbossEditor& d) {
+        shown[1] = d.Shadow();
+        d.SetModalResult(mrOk);
+    });
+    e->BEmboss->UserClick();
+    EXPECT_EQ(shown[0], &symbol.Shadow());
+    EXPECT_EQ(shown[1], &symbol.Emboss());
 }
 
 TEST_F(LegendTest, ALegendOutsideTheEditorIsEditedLive) {
