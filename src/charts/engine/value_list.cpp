@@ -176,26 +176,32 @@ void TChartValueList::AppendValues(const double* values, size_t stride, int n) {
     const size_t first = values_.size();
     if (stride == 0) values_.insert(values_.end(), static_cast<size_t>(n), values[0]);
     else values_.insert(values_.end(), TStrided(values, stride), TStrided(values, stride) + n);
-    const double* out = values_.data() + first;
-    // What InsertAt at the end keeps, value by value.
     const double* all = values_.data();
-    for (size_t k = first; sorted_ && k < values_.size(); ++k)
-        sorted_ = !std::isnan(all[k]) && (k == 0 || all[k - 1] <= all[k]);
-    if (!modified_) {
-        // Append's running statistics, in index order.
-        int i = 0;
-        if (first == 0) {
-            minValue_ = maxValue_ = total_ = out[0];
-            absoluteTotal_ = std::fabs(out[0]);
-            i = 1;
+    const size_t end = values_.size();
+    // The statistics in index order, as Append keeps them (or, for a list
+    // that was empty, as the next read would recompute them), and what
+    // InsertAt at the end keeps of the order, value by value, in one pass.
+    if (first == 0 || !modified_) {
+        size_t k = first;
+        if (k == 0) {
+            minValue_ = maxValue_ = total_ = all[0];
+            absoluteTotal_ = std::fabs(all[0]);
+            sorted_ = sorted_ && !std::isnan(all[0]);
+            k = 1;
         }
-        for (; i < n; ++i) {
-            const double v = out[i];
+        bool sorted = sorted_;
+        for (; k < end; ++k) {
+            const double v = all[k];
             if (v < minValue_) minValue_ = v;
             else if (v > maxValue_) maxValue_ = v;
             total_ += v;
             absoluteTotal_ += std::fabs(v);
+            sorted = sorted && !std::isnan(v) && all[k - 1] <= v;
         }
+        sorted_ = sorted;
+        modified_ = false;
+    } else {
+        for (size_t k = first; sorted_ && k < end; ++k) sorted_ = !std::isnan(all[k]) && all[k - 1] <= all[k];
     }
     changeCount_ += static_cast<std::uint64_t>(n);
 }

@@ -17,6 +17,7 @@
 #include <unordered_map>
 
 #include "platform/graphics/colors.h"
+#include "platform/graphics/dib24_p.h"
 #include "platform/graphics/qt_canvas.h"
 
 namespace qmx {
@@ -542,6 +543,20 @@ void TBitmap::Assign(const TPersistent& source) {
 
 void TBitmap::Draw(TCanvas& canvas, const TRect& rect) const {
     if (Empty()) return;
+    if (pf_ == pf24bit && !Transparent) {
+        // A device that keeps 24-bit rows takes them as they are.
+        if (auto* rows24 = dynamic_cast<IDib24Device*>(canvas.Device())) {
+            PullFromDevice();
+            struct TWithdraw {
+                IDib24Device* Device;
+                ~TWithdraw() { Device->ExpectDib24(nullptr); }
+            } withdraw{rows24};
+            rows24->ExpectDib24(bits_.data());
+            canvas.StretchDIBits(rect, Rect(0, 0, width_, height_), TDibView{width_, height_, stride_, bits_.data()},
+                                 SRCCOPY);
+            return;
+        }
+    }
     // As ToArgb, into a buffer not cleared first: every pixel is written.
     const size_t count = static_cast<size_t>(width_) * height_;
     std::unique_ptr<uint32_t[]> px(new uint32_t[count]);

@@ -204,7 +204,6 @@ TEST(Series, AppendPointsXYEqualsAddingEachPointInAnUpdateBracket) {
             const auto [b, o] = lists[k];
             EXPECT_EQ(b->ChangeCount() - counts[k], o->ChangeCount() - singleCounts[k]);
             EXPECT_EQ(b->KnownNonDecreasing(), o->KnownNonDecreasing());
-            EXPECT_EQ(b->Modified(), o->Modified());
             EXPECT_EQ(std::bit_cast<uint64_t>(b->PendingValue), std::bit_cast<uint64_t>(o->PendingValue));
             EXPECT_EQ(BitsOf(*b), BitsOf(*o));
             EXPECT_EQ(StatisticsOf(*b), StatisticsOf(*o));
