@@ -244,9 +244,9 @@ TEST(Series, RefillPointsXYEqualsTheNewPointsAlone) {
     RefillPointsXY(refilled, &xy[0], &xy[1], 2, 4);
     AppendPointsXY(fresh, &xy[0], &xy[1], 2, 4);
     EXPECT_TRUE(refilled.XValues().KnownNonDecreasing());
-    for (const auto& [r, f] : {std::pair{&refilled.XValues(), &fresh.XValues()},
-                               std::pair{&refilled.YValues(), &fresh.YValues()},
-                               std::pair{&refilled.ZValues, &fresh.ZValues}}) {
+    for (const auto& [r, f] :
+         {std::pair{&refilled.XValues(), &fresh.XValues()}, std::pair{&refilled.YValues(), &fresh.YValues()},
+          std::pair{&refilled.ZValues, &fresh.ZValues}}) {
         EXPECT_EQ(ValuesOf(*r), ValuesOf(*f));
         EXPECT_EQ(StatisticsOf(*r), StatisticsOf(*f));
         EXPECT_EQ(r->KnownNonDecreasing(), f->KnownNonDecreasing());

@@ -406,8 +406,8 @@ TEST(Bitmap, RowsWrittenByHandReachTheCanvasWhole) {
     struct Case {
         TPixelFormat Pf;
         TAlphaFormat Alpha;
-    } cases[] = {{pf24bit, afIgnored}, {pf32bit, afIgnored}, {pf32bit, afDefined}, {pf16bit, afIgnored},
-                 {pf8bit, afIgnored}};
+    } cases[] = {
+        {pf24bit, afIgnored}, {pf32bit, afIgnored}, {pf32bit, afDefined}, {pf16bit, afIgnored}, {pf8bit, afIgnored}};
     // Row pattern: 0 base, 1 = 0, 2 last pixel changed, 3 = 2, 4 = 3 but the
     // fourth byte of each 32-bit pixel set, 5 base again.
     for (const Case& c : cases) {
@@ -444,7 +444,8 @@ TEST(Bitmap, RowsWrittenByHandReachTheCanvasWhole) {
                     const TRGBQuad q = bmp.GetPalette()[row[x]];
                     r = q.Red, g = q.Green, b = q.Blue;
                 }
-                expected[static_cast<size_t>(y)][static_cast<size_t>(x)] = static_cast<TColor>(r | (g << 8) | (b << 16));
+                expected[static_cast<size_t>(y)][static_cast<size_t>(x)] =
+                    static_cast<TColor>(r | (g << 8) | (b << 16));
             }
         }
         TCanvas& canvas = bmp.Canvas();

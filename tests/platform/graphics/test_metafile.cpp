@@ -851,7 +851,9 @@ TEST_F(MetafileTest, TwentyFourBitPicturesAreRecordedAsTheirRows) {
     auto picture = [](TPixelFormat pf) {
         auto b = std::make_unique<TBitmap>(W, H, pf);
         for (int y = 0; y < H; ++y)
-            for (int x = 0; x < W; ++x) b->SetPixel(x, y, static_cast<TColor>((x * 50 + 1) | ((y * 70 + 2) << 8) | ((x * 9 + y * 3 + 3) << 16)));
+            for (int x = 0; x < W; ++x)
+                b->SetPixel(x, y,
+                            static_cast<TColor>((x * 50 + 1) | ((y * 70 + 2) << 8) | ((x * 9 + y * 3 + 3) << 16)));
         return b;
     };
     auto record = [](const TBitmap& bmp) {
