@@ -391,6 +391,30 @@ int TChartSeries::AddPointXY(double x, double y, const std::string& label, TColo
     return index;
 }
 
+void TChartSeries::AddPointsXY(const double* x, const double* y, size_t stride, int n) {
+    int done = 0;
+    while (done < n) {
+        const size_t at = static_cast<size_t>(done) * stride;
+        const int run = updateCount_ > 0 && !OnBeforeAdd ? xValues_->AppendablePrefix(x + at, stride, n - done) : 0;
+        if (run == 0) {
+            AddPointXY(x[at], y[at]);
+            ++done;
+            continue;
+        }
+        // The points AddPointXY would append one by one, a column at a time.
+        const int index = PointCount();
+        xValues_->AppendValues(x + at, stride, run);
+        yValues_->AppendValues(y + at, stride, run);
+        for (int i = 2; i < lists_.Count(); ++i) lists_[i].AppendValues(&lists_[i].PendingValue, 0, run);
+        xValues_->PendingValue = x[at + static_cast<size_t>(run - 1) * stride];
+        yValues_->PendingValue = y[at + static_cast<size_t>(run - 1) * stride];
+        if (colorList_) colorList_->insert(colorList_->begin() + index, static_cast<size_t>(run), clDefault);
+        if (!labels_.Empty())
+            for (int i = 0; i < run; ++i) labels_.InsertLabel(index + i, {});
+        done += run;
+    }
+}
+
 int TChartSeries::AddValue(double value, const std::string& label, TColor color) {
     if (yIsMandatory_) return AddPointXY(xValues_->Count(), value, label, color);
     return AddPointXY(value, yValues_->Count(), label, color);

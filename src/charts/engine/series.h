@@ -220,8 +220,14 @@ public:
     TChartValueList& ValueListByName(const std::string& name) const;
 
     // ---- adding points ----
-    // The new point's index, -1 when OnBeforeAdd refused it.
+    // The new point's index, -1 when OnBeforeAdd refused it. A type that
+    // overrides it overrides AddPointsXY too.
     virtual int AddPointXY(double x, double y, const std::string& label = {}, TColor color = clDefault);
+    // Inside an update bracket: what AddPointXY(x[i * stride], y[i * stride])
+    // for i < n adds (no label, the default colour), with every run of
+    // points that lands at the end copied into the value lists a column at
+    // a time. Outside a bracket, or with OnBeforeAdd, point by point.
+    virtual void AddPointsXY(const double* x, const double* y, size_t stride, int n);
     // The unattended coordinate is the count before the insertion.
     int AddValue(double value, const std::string& label = {}, TColor color = clDefault);
     int AddX(double value, const std::string& label = {}, TColor color = clDefault);

@@ -12,8 +12,7 @@ void AppendPointsXY(TChartSeries& series, const double* x, const double* y, size
     for (int i = 0; i < lists.Count(); ++i)
         if (lists[i].Count() == 0) lists[i].Reserve(n);
     series.BeginPointUpdate();
-    for (int i = 0; i < n; ++i)
-        series.AddPointXY(x[static_cast<size_t>(i) * stride], y[static_cast<size_t>(i) * stride]);
+    series.AddPointsXY(x, y, stride, n);
     series.EndPointUpdate();
 }
 

@@ -1,6 +1,9 @@
 #include "charts/engine/value_list.h"
 
 #include <algorithm>
+#include <compare>
+#include <cstddef>
+#include <iterator>
 #include <cmath>
 #include <utility>
 
@@ -96,6 +99,111 @@ void TChartValueList::Append(double value) {
     }
     values_.push_back(value);
     ++changeCount_;
+}
+
+int TChartValueList::AppendablePrefix(const double* values, size_t stride, int n) const {
+    if (n <= 0) return 0;
+    if (order_ == loNone) return n;
+    // AddValueSorted appends unless the last value is greater (ascending) or
+    // smaller (descending) than the new one: NaN on either side appends.
+    int i = 0;
+    double back = 0;
+    if (values_.empty()) back = values[0], i = 1;
+    else back = values_.back();
+    for (; i < n; ++i) {
+        const double v = values[static_cast<size_t>(i) * stride];
+        if (order_ == loAscending ? back > v : back < v) break;
+        back = v;
+    }
+    return i;
+}
+
+void TChartValueList::GrowFor(int n) {
+    const size_t need = values_.size() + static_cast<size_t>(n);
+    if (need > values_.capacity()) values_.reserve(std::max(need, 2 * values_.capacity()));
+}
+
+namespace {
+
+// Every stride-th double from a start, for a vector to copy from without
+// first filling its new places with zeros (a refill of millions of values
+// would write them twice). stride > 0.
+class TStrided {
+public:
+    using iterator_category = std::random_access_iterator_tag;
+    using value_type = double;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const double*;
+    using reference = const double&;
+
+    TStrided(const double* p, size_t stride) : p_(p), stride_(static_cast<difference_type>(stride)) {}
+    reference operator*() const { return *p_; }
+    reference operator[](difference_type n) const { return p_[n * stride_]; }
+    TStrided& operator++() { return *this += 1; }
+    TStrided operator++(int) {
+        TStrided t = *this;
+        *this += 1;
+        return t;
+    }
+    TStrided& operator--() { return *this += -1; }
+    TStrided operator--(int) {
+        TStrided t = *this;
+        *this += -1;
+        return t;
+    }
+    TStrided& operator+=(difference_type n) {
+        p_ += n * stride_;
+        return *this;
+    }
+    TStrided& operator-=(difference_type n) { return *this += -n; }
+    friend TStrided operator+(TStrided a, difference_type n) { return a += n; }
+    friend TStrided operator+(difference_type n, TStrided a) { return a += n; }
+    friend TStrided operator-(TStrided a, difference_type n) { return a += -n; }
+    friend difference_type operator-(const TStrided& a, const TStrided& b) { return (a.p_ - b.p_) / a.stride_; }
+    friend bool operator==(const TStrided& a, const TStrided& b) { return a.p_ == b.p_; }
+    friend auto operator<=>(const TStrided& a, const TStrided& b) { return a.p_ <=> b.p_; }
+
+private:
+    const double* p_;
+    difference_type stride_;
+};
+
+}  // namespace
+
+void TChartValueList::AppendValues(const double* values, size_t stride, int n) {
+    if (n <= 0) return;
+    GrowFor(n);
+    const size_t first = values_.size();
+    if (stride == 0) values_.insert(values_.end(), static_cast<size_t>(n), values[0]);
+    else values_.insert(values_.end(), TStrided(values, stride), TStrided(values, stride) + n);
+    const double* all = values_.data();
+    const size_t end = values_.size();
+    // The statistics in index order, as Append keeps them (or, for a list
+    // that was empty, as the next read would recompute them), and what
+    // InsertAt at the end keeps of the order, value by value, in one pass.
+    if (first == 0 || !modified_) {
+        size_t k = first;
+        if (k == 0) {
+            minValue_ = maxValue_ = total_ = all[0];
+            absoluteTotal_ = std::fabs(all[0]);
+            sorted_ = sorted_ && !std::isnan(all[0]);
+            k = 1;
+        }
+        bool sorted = sorted_;
+        for (; k < end; ++k) {
+            const double v = all[k];
+            if (v < minValue_) minValue_ = v;
+            else if (v > maxValue_) maxValue_ = v;
+            total_ += v;
+            absoluteTotal_ += std::fabs(v);
+            sorted = sorted && !std::isnan(v) && all[k - 1] <= v;
+        }
+        sorted_ = sorted;
+        modified_ = false;
+    } else {
+        for (size_t k = first; sorted_ && k < end; ++k) sorted_ = !std::isnan(all[k]) && all[k - 1] <= all[k];
+    }
+    changeCount_ += static_cast<std::uint64_t>(n);
 }
 
 void TChartValueList::InsertAt(int index, double value) {

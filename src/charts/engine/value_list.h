@@ -17,6 +17,7 @@
 // loops of the engine read Values() unchecked.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -85,6 +86,15 @@ public:
     // Inserts PendingValue where Order puts it: appended when the list has no
     // order or the value is in order, otherwise behind every equal value.
     int AddValueSorted();
+    // How many of values[i * stride], i < n, AddValueSorted would each
+    // store at the end when they were added in turn: all of them without an
+    // Order, else up to the first one its Order puts before an earlier value.
+    int AppendablePrefix(const double* values, size_t stride, int n) const;
+    // Appends values[i * stride], i < n, at the end in that order, whatever
+    // Order says (AppendablePrefix has checked them), exactly as n appends
+    // one at a time: the statistics, KnownNonDecreasing and ChangeCount (up
+    // by n) end the same. The storage keeps its geometric growth.
+    void AppendValues(const double* values, size_t stride, int n);
     // index in 0..Count.
     virtual void InsertValue(int index, double value);
     // index in 0..Count-1.
@@ -181,6 +191,7 @@ private:
     }
     void Notify(int index);
     void Append(double value);
+    void GrowFor(int n);
     void InsertAt(int index, double value);
     void Recalc() const;
     void ReadMultiplier(TReader& reader);

@@ -17,6 +17,7 @@
 #include <unordered_map>
 
 #include "platform/graphics/colors.h"
+#include "platform/graphics/dib24_p.h"
 #include "platform/graphics/qt_canvas.h"
 
 namespace qmx {
@@ -112,6 +113,21 @@ void DecodeRow(const uint8_t* row, int width, int bits, const std::vector<TRGBQu
         }
         for (; x < width; ++x) out[x] = 0xFF000000u | (row[3 * x + 2] << 16) | (row[3 * x + 1] << 8) | row[3 * x];
         return;
+    }
+    if (bits == 32) {
+        // Blue, green, red, fourth byte: the pixel as a little-endian word.
+        if constexpr (std::endian::native == std::endian::little) {
+            if (alpha) {
+                std::memcpy(out, row, static_cast<size_t>(width) * 4);
+            } else {
+                for (int x = 0; x < width; ++x) {
+                    uint32_t v;
+                    std::memcpy(&v, row + 4 * x, sizeof v);
+                    out[x] = 0xFF000000u | (v & 0xFFFFFFu);
+                }
+            }
+            return;
+        }
     }
     for (int x = 0; x < width; ++x) {
         uint32_t p;
@@ -247,6 +263,17 @@ void TBitmap::PullFromDevice() const {
     const bool alpha = pf_ == pf32bit && AlphaFormat == afDefined;
     for (int y = 0; y < height_ && y < img.height(); ++y) {
         const auto* src = reinterpret_cast<const uint32_t*>(img.constScanLine(y));
+        if (bits == 32 && !alpha && std::endian::native == std::endian::little) {
+            // The fourth byte 0, as below, without a choice per pixel.
+            uint8_t* row = bits_.data() + static_cast<size_t>(y) * stride_;
+            const int n = std::min(width_, img.width());
+            for (int x = 0; x < n; ++x) {
+                const uint32_t v = src[x] & 0xFFFFFFu;
+                std::memcpy(row + 4 * x, &v, sizeof v);
+            }
+            for (int x = n; x < width_; ++x) row[4 * x + 3] = 0;
+            continue;
+        }
         if (alpha) {
             std::memcpy(bits_.data() + static_cast<size_t>(y) * stride_, src, static_cast<size_t>(width_) * 4);
         } else {
@@ -271,9 +298,19 @@ void TBitmap::PushToDevice() {
         // The rows below cover every pixel of a bitmap that has any.
         if (width_ == 0 || height_ == 0) img.fill(kWhite);
     }
-    for (int y = 0; y < height_; ++y)
-        DecodeRow(ScanLine(y), width_, PixelFormatBits(pf_), palette_, alpha,
-                  reinterpret_cast<uint32_t*>(img.scanLine(y)));
+    // A row equal to the one above it (most rows of a bitmap just made, or
+    // of a chart's plain background) takes that row's decoded pixels.
+    const size_t rowBytes = static_cast<size_t>(BytesPerScanline(width_, PixelFormatBits(pf_)));
+    const uint8_t* above = nullptr;
+    if (height_ > 0) PullFromDevice();  // what the device drew last wins, as a read of the rows would have it
+    for (int y = 0; y < height_; ++y) {
+        const uint8_t* row = bits_.data() + static_cast<size_t>(y) * stride_;
+        auto* out = reinterpret_cast<uint32_t*>(img.scanLine(y));
+        if (above && std::memcmp(row, above, rowBytes) == 0)
+            std::memcpy(out, img.constScanLine(y - 1), static_cast<size_t>(width_) * 4);
+        else DecodeRow(row, width_, PixelFormatBits(pf_), palette_, alpha, out);
+        above = row;
+    }
     rowsNewer_ = false;
 }
 
@@ -506,6 +543,20 @@ void TBitmap::Assign(const TPersistent& source) {
 
 void TBitmap::Draw(TCanvas& canvas, const TRect& rect) const {
     if (Empty()) return;
+    if (pf_ == pf24bit && !Transparent) {
+        // A device that keeps 24-bit rows takes them as they are.
+        if (auto* rows24 = dynamic_cast<IDib24Device*>(canvas.Device())) {
+            PullFromDevice();
+            struct TWithdraw {
+                IDib24Device* Device;
+                ~TWithdraw() { Device->ExpectDib24(nullptr); }
+            } withdraw{rows24};
+            rows24->ExpectDib24(bits_.data());
+            canvas.StretchDIBits(rect, Rect(0, 0, width_, height_), TDibView{width_, height_, stride_, bits_.data()},
+                                 SRCCOPY);
+            return;
+        }
+    }
     // As ToArgb, into a buffer not cleared first: every pixel is written.
     const size_t count = static_cast<size_t>(width_) * height_;
     std::unique_ptr<uint32_t[]> px(new uint32_t[count]);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/graphics/dib24_p.h"
 #include "platform/graphics/emf_player.h"
 #include "platform/graphics/emf_records.h"
 #include "platform/rtl/encoding.h"
@@ -20,6 +21,9 @@ namespace {
 // at 96 pixels per inch), so that a picture recorded in that density's
 // pixels plays back at its millimetre size.
 constexpr int kRefInches[2] = {20, 15};
+
+// The picture's description (program, picture name, two terminators).
+std::u16string Description() { return std::u16string(u"QMX\0Picture\0\0", 13); }
 constexpr int kRefMm[2] = {508, 381};
 
 emf::RectL ToRectL(const TRect& r) { return {r.Left, r.Top, r.Right, r.Bottom}; }
@@ -57,7 +61,7 @@ std::u16string FaceUtf16(const std::string& name) {
 
 // ---- recording device -------------------------------------------------------------------
 
-class TMetafileDevice : public ICanvasDevice {
+class TMetafileDevice : public ICanvasDevice, public IDib24Device {
 public:
     TMetafileDevice(ICanvasDevice* reference, TSize size) : size_(size) {
         if (!reference) {
@@ -70,9 +74,13 @@ public:
         // Header first; patched when the picture is finished.
         size_t s = w_.Begin(emf::EMR_HEADER);
         w_.Zero(100);
+        // The description after the fixed header, in place from the start:
+        // inserted at the end it would move every record after it.
+        for (char16_t c : Description()) w_.U16(static_cast<uint16_t>(c));
         w_.End(s);
         handles_.push_back(true);  // index 0 is reserved
     }
+    void ExpectDib24(const uint8_t* rows) override { dib24_ = rows; }
     ~TMetafileDevice() override {
         if (refSaved_) ref_->RestoreDC(-1);
     }
@@ -97,7 +105,7 @@ public:
         } else {
             frame = {0, 0, 1, 1};
         }
-        const std::u16string desc(u"QMX\0Picture\0\0", 13);
+        const std::u16string desc = Description();
         // Header fields (offsets from the record start).
         auto put = [&](size_t off, int32_t v) { w_.PutI32(off, v); };
         put(8, bounds.left);
@@ -117,15 +125,9 @@ public:
         put(84, kRefMm[1]);
         put(100, kRefMm[0] * 1000);
         put(104, kRefMm[1] * 1000);
-        // Description after the fixed header, inside the header record.
-        std::vector<uint8_t> d;
-        for (char16_t c : desc) {
-            d.push_back(static_cast<uint8_t>(c & 0xFF));
-            d.push_back(static_cast<uint8_t>(c >> 8));
-        }
-        while (d.size() & 3) d.push_back(0);
-        b.insert(b.begin() + 108, d.begin(), d.end());
-        w_.PutU32(4, static_cast<uint32_t>(108 + d.size()));
+        // The description follows the fixed header inside the header record.
+        const size_t descBytes = (2 * desc.size() + 3) & ~size_t{3};
+        w_.PutU32(4, static_cast<uint32_t>(108 + descBytes));
         w_.PutU32(60, static_cast<uint32_t>(desc.size()));
         w_.PutU32(64, 108);
         w_.PutU32(48, static_cast<uint32_t>(b.size()));
@@ -543,6 +545,8 @@ public:
         if (src.GetDib(dib)) StretchDIBits(dst, srcRect, dib, rop);
     }
     void StretchDIBits(const TRect& dst, const TRect& srcRect, const TDibView& dib, uint32_t rop) override {
+        const bool rows24 = dib24_ && dib24_ == dib.Bits;
+        dib24_ = nullptr;
         if (dib.Width <= 0 || dib.Height <= 0 || !dib.Bits) return;
         // 24-bit top-down DIB of the whole image (the source rectangle picks the part).
         const uint32_t stride = (static_cast<uint32_t>(dib.Width) * 3 + 3) & ~3u;
@@ -582,6 +586,22 @@ public:
         // picture is millions of bytes.
         std::vector<uint8_t>& bytes = w_.Bytes();
         const size_t at = bytes.size();
+        // Room for the rest of a page too: the picture is not moved again
+        // when the records after it arrive.
+        if (bytes.capacity() < at + bitsSize + 4) bytes.reserve(at + bitsSize + (at + bitsSize) / 8 + 65536);
+        if (rows24) {
+            // 24-bit rows as they are, the padding of each row zero.
+            const size_t used = static_cast<size_t>(dib.Width) * 3;
+            const uint8_t zeros[4] = {};
+            for (int y = dib.Height - 1; y >= 0; --y) {
+                const uint8_t* row = dib.Bits + static_cast<size_t>(y) * static_cast<size_t>(dib.Stride);
+                bytes.insert(bytes.end(), row, row + used);
+                bytes.insert(bytes.end(), zeros, zeros + (stride - used));
+            }
+            w_.End(s);
+            AddRect(dst);
+            return;
+        }
         bytes.resize(at + bitsSize);
         uint8_t* out = bytes.data() + at;
         for (int y = dib.Height - 1; y >= 0; --y, out += stride) {
@@ -837,6 +857,7 @@ private:
     }
 
     emf::RecordWriter w_;
+    const uint8_t* dib24_ = nullptr;  // rows announced by ExpectDib24
     std::unique_ptr<ICanvasDevice> ownedRef_;
     ICanvasDevice* ref_ = nullptr;
     bool refSaved_ = false;

@@ -272,8 +272,15 @@ size_t TMemoryStream::Read(void* buffer, size_t count) {
 
 size_t TMemoryStream::Write(const void* buffer, size_t count) {
     if (count == 0 || count > data_.max_size() || pos_ > data_.max_size() - count) return 0;
-    if (pos_ + count > data_.size()) data_.resize(pos_ + count);
-    std::memcpy(data_.data() + pos_, buffer, count);
+    if (pos_ == data_.size()) {
+        // Appending (a page stream growing by megabytes): copied once, not
+        // first filled with zeros.
+        const auto* p = static_cast<const uint8_t*>(buffer);
+        data_.insert(data_.end(), p, p + count);
+    } else {
+        if (pos_ + count > data_.size()) data_.resize(pos_ + count);
+        std::memcpy(data_.data() + pos_, buffer, count);
+    }
     pos_ += count;
     return count;
 }

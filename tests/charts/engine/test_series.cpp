@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <limits>
+#include <utility>
 #include <functional>
 #include <memory>
 #include <string>
@@ -117,50 +121,137 @@ TEST(Series, AddPointXYInsertsInXOrderBehindEqualX) {
 }
 
 // A bulk append equals the same points added one by one inside an update
-// bracket: the lists, the order (a point out of X order goes where
-// AddPointXY puts it), the statistics, colours and labels, and one
-// announcement at the end.
+// bracket: the lists (bit for bit, NaN included), the order (a point out of
+// X order goes where AddPointXY puts it), the third column's pending value,
+// the statistics (running ones when they were up to date before), the
+// sortedness the visible range relies on, the change counts, the pending
+// values, colours and labels, and one announcement at the end.
+std::vector<uint64_t> BitsOf(const TChartValueList& l) {
+    std::vector<uint64_t> out;
+    for (const double v : l.Values()) out.push_back(std::bit_cast<uint64_t>(v));
+    return out;
+}
+
+std::vector<uint64_t> StatisticsOf(const TChartValueList& l) {
+    return {std::bit_cast<uint64_t>(l.SmallestValue()), std::bit_cast<uint64_t>(l.LargestValue()),
+            std::bit_cast<uint64_t>(l.SumOfValues()), std::bit_cast<uint64_t>(l.SumOfAbsValues())};
+}
+
 TEST(Series, AppendPointsXYEqualsAddingEachPointInAnUpdateBracket) {
+    constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+    enum TBefore { None, Plain, Coloured, Labelled };
     struct Row {
         const char* Name;
         TChartListOrder Order;
         std::vector<double> Xy;  // x0, y0, x1, y1, ...
-        bool Coloured;  // a point with a colour of its own first
+        TBefore Before;  // points the series had: (-1, 0) and (10, 4)
+        bool StatisticsRead;  // read before the append, so kept running
     };
     const Row rows[] = {
-        {"in order", loAscending, {0, 5, 1, -2, 1, 7, 3, 0.5}, false},
-        {"out of order", loAscending, {2, 5, 1, 7, 2, 9, 0, 1, 4, 4}, false},
-        {"descending", loDescending, {3, 1, 3, 2, 1, 3, 2, 4}, false},
-        {"no order", loNone, {2, 1, 1, 2, 3, 3}, false},
-        {"with a colour", loAscending, {0, 1, 2, 3, 1, 5}, true},
+        {"empty", loAscending, {}, None, false},
+        {"in order", loAscending, {0, 5, 1, -2, 1, 7, 3, 0.5}, None, false},
+        {"in order, running statistics", loAscending, {0, 5, 1, -2, 1, 7, 3, 0.5}, Plain, true},
+        {"out of order", loAscending, {2, 5, 1, 7, 2, 9, 0, 1, 4, 4}, None, true},
+        {"before the existing points", loAscending, {11, 1, 12, 2, 5, 3, 13, 4}, Plain, true},
+        {"descending", loDescending, {3, 1, 3, 2, 1, 3, 2, 4}, None, false},
+        {"descending after points", loDescending, {3, 1, 20, 2, 1, 3}, Plain, true},
+        {"no order", loNone, {2, 1, 1, 2, 3, 3}, Plain, true},
+        {"no order, unsorted", loNone, {2, 1, 1, 2, 3, 3}, None, false},
+        {"NaN in X and Y", loAscending, {0, 1, nan, 2, 1, nan, 0.5, 3, 2, 4}, Plain, true},
+        {"NaN first, no order", loNone, {nan, 1, 2, 2}, None, false},
+        {"negative values", loAscending, {0, -5, 1, -1, 2, -7}, Plain, true},
+        {"after a coloured point", loAscending, {0, 1, 2, 3, 1, 5, 11, 6}, Coloured, false},
+        {"after a labelled point", loAscending, {0, 1, 2, 3, 1, 5, 11, 6}, Labelled, true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.Name);
         TTestChart chart;
-        TChartSeries bulk(nullptr), single(nullptr);
-        for (TChartSeries* s : {&bulk, &single}) {
+        TZSeries bulk, single;
+        for (TZSeries* s : {&bulk, &single}) {
             s->SetParentChart(&chart);
             s->XValues().SetOrder(row.Order);
-            if (row.Coloured) s->AddPointXY(-1, 0, "first", clRed);
+            s->ZValues.PendingValue = 3;
+            if (row.Before == Coloured) s->AddPointXY(-1, 0, {}, clRed);
+            else if (row.Before == Labelled) s->AddPointXY(-1, 0, "first");
+            else if (row.Before == Plain) s->AddPointXY(-1, 0);
+            if (row.Before != None) s->AddPointXY(10, 4);
+            s->ZValues.PendingValue = 7.5;
+            if (row.StatisticsRead)
+                for (const TChartValueList* l : {&s->XValues(), &s->YValues(), &s->ZValues}) l->SumOfValues();
         }
+        std::vector<std::uint64_t> counts, singleCounts;
+        for (const TChartValueList* l : {&bulk.XValues(), &bulk.YValues(), &bulk.ZValues})
+            counts.push_back(l->ChangeCount());
+        for (const TChartValueList* l : {&single.XValues(), &single.YValues(), &single.ZValues})
+            singleCounts.push_back(l->ChangeCount());
         int announced = 0;
         bulk.OnAfterAdd = [&](TChartSeries&, int) { ++announced; };
         chart.Events.clear();
         const int n = static_cast<int>(row.Xy.size() / 2);
-        AppendPointsXY(bulk, &row.Xy[0], &row.Xy[1], 2, n);
+        if (n > 0) AppendPointsXY(bulk, &row.Xy[0], &row.Xy[1], 2, n);
         EXPECT_EQ(announced, 0);
-        EXPECT_EQ(chart.Count(TChartSeriesEvent::DataChanged), 1);
+        EXPECT_EQ(chart.Count(TChartSeriesEvent::DataChanged), n > 0 ? 1 : 0);
         single.BeginPointUpdate();
         for (int i = 0; i < n; ++i) single.AddPointXY(row.Xy[size_t(2 * i)], row.Xy[size_t(2 * i + 1)]);
         single.EndPointUpdate();
-        EXPECT_EQ(ValuesOf(bulk.XValues()), ValuesOf(single.XValues()));
-        EXPECT_EQ(ValuesOf(bulk.YValues()), ValuesOf(single.YValues()));
+        const std::pair<const TChartValueList*, const TChartValueList*> lists[] = {
+            {&bulk.XValues(), &single.XValues()},
+            {&bulk.YValues(), &single.YValues()},
+            {&bulk.ZValues, &single.ZValues},
+        };
+        for (size_t k = 0; k < 3; ++k) {
+            SCOPED_TRACE(k);
+            const auto [b, o] = lists[k];
+            EXPECT_EQ(b->ChangeCount() - counts[k], o->ChangeCount() - singleCounts[k]);
+            EXPECT_EQ(b->KnownNonDecreasing(), o->KnownNonDecreasing());
+            EXPECT_EQ(std::bit_cast<uint64_t>(b->PendingValue), std::bit_cast<uint64_t>(o->PendingValue));
+            EXPECT_EQ(BitsOf(*b), BitsOf(*o));
+            EXPECT_EQ(StatisticsOf(*b), StatisticsOf(*o));
+        }
+        EXPECT_EQ(bulk.HasColorList(), single.HasColorList());
         EXPECT_EQ(StoredColorsOf(bulk), StoredColorsOf(single));
+        EXPECT_EQ(bulk.Labels().Count(), single.Labels().Count());
         EXPECT_EQ(LabelsOf(bulk), LabelsOf(single));
-        EXPECT_EQ(bulk.YValues().LargestValue(), single.YValues().LargestValue());
-        EXPECT_EQ(bulk.YValues().SmallestValue(), single.YValues().SmallestValue());
-        EXPECT_EQ(bulk.XValues().SumOfValues(), single.XValues().SumOfValues());
     }
+}
+
+// A handler that may refuse points sees every one of them, in order, as
+// AddPointXY offers them.
+TEST(Series, AppendPointsXYOffersEachPointToOnBeforeAdd) {
+    TChartSeries s(nullptr);
+    std::vector<double> offered;
+    s.OnBeforeAdd = [&](TChartSeries& series) {
+        offered.push_back(series.XValues().PendingValue);
+        return series.YValues().PendingValue >= 0;
+    };
+    const double xy[] = {0, 1, 1, -1, 2, 2, 3, -5, 4, 0};
+    AppendPointsXY(s, &xy[0], &xy[1], 2, 5);
+    EXPECT_EQ(offered, (std::vector<double>{0, 1, 2, 3, 4}));
+    EXPECT_EQ(ValuesOf(s.XValues()), (std::vector<double>{0, 2, 4}));
+    EXPECT_EQ(ValuesOf(s.YValues()), (std::vector<double>{1, 2, 0}));
+}
+
+// A refill replaces the points and leaves the lists as the same points
+// added to an empty series would: sorted again after unsorted ones.
+TEST(Series, RefillPointsXYEqualsTheNewPointsAlone) {
+    TZSeries refilled, fresh;
+    refilled.XValues().SetOrder(loNone);
+    fresh.XValues().SetOrder(loNone);
+    const double old[] = {5, 1, 2, 2, 9, 3};
+    AppendPointsXY(refilled, &old[0], &old[1], 2, 3);
+    EXPECT_FALSE(refilled.XValues().KnownNonDecreasing());
+    const double xy[] = {0, 4, 1, 3, 2, 2, 3, 1};
+    RefillPointsXY(refilled, &xy[0], &xy[1], 2, 4);
+    AppendPointsXY(fresh, &xy[0], &xy[1], 2, 4);
+    EXPECT_TRUE(refilled.XValues().KnownNonDecreasing());
+    for (const auto& [r, f] :
+         {std::pair{&refilled.XValues(), &fresh.XValues()}, std::pair{&refilled.YValues(), &fresh.YValues()},
+          std::pair{&refilled.ZValues, &fresh.ZValues}}) {
+        EXPECT_EQ(ValuesOf(*r), ValuesOf(*f));
+        EXPECT_EQ(StatisticsOf(*r), StatisticsOf(*f));
+        EXPECT_EQ(r->KnownNonDecreasing(), f->KnownNonDecreasing());
+    }
+    EXPECT_EQ(refilled.XValues().VisibleIndexRange(0.5, 2.5, false), (TVisibleIndexRange{1, 2}));
 }
 
 TEST(Series, AddOperationsFillTheUnattendedCoordinateWithTheCount) {

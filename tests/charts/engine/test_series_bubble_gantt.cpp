@@ -18,6 +18,7 @@
 #include "charts/engine/series-types/series_bubble.h"
 #include "charts/engine/series-types/series_gantt.h"
 #include "charts/engine/series_registry.h"
+#include "charts/engine/series_append.h"
 #include "engine_test_chart.h"
 #include "entity_canvas.h"
 #include "platform/components/component_stream.h"
@@ -304,6 +305,26 @@ TEST(GanttSeries, Defaults) {
     EXPECT_EQ(g.Pointer().GetStyle(), psRectangle);
     EXPECT_EQ(&g.ConnectingPen(), &g.LinePen());
     EXPECT_EQ(g.EditorClassName(), "TGanttSeriesEditor");
+}
+
+// Points added in bulk enter as AddPointXY adds them one by one: a next
+// task set before the batch goes to its first task only.
+TEST(GanttSeries, PointsAddedInBulkEnterAsOneByOne) {
+    TGanttSeries bulk(nullptr), single(nullptr);
+    const double xy[] = {1, 0, 2, 1, 3, 2};
+    bulk.NextTask().PendingValue = 2;
+    bulk.EndValues().PendingValue = 9;
+    AppendPointsXY(bulk, &xy[0], &xy[1], 2, 3);
+    single.NextTask().PendingValue = 2;
+    single.EndValues().PendingValue = 9;
+    for (int i = 0; i < 3; ++i) single.AddPointXY(xy[2 * i], xy[2 * i + 1]);
+    ASSERT_EQ(bulk.PointCount(), 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(bulk.NextTask().GetValueAt(i), single.NextTask().GetValueAt(i)) << i;
+        EXPECT_EQ(bulk.EndValues().GetValueAt(i), single.EndValues().GetValueAt(i)) << i;
+    }
+    EXPECT_EQ(bulk.NextTask().GetValueAt(0), 2);
+    EXPECT_EQ(bulk.NextTask().GetValueAt(2), -1);
 }
 
 TEST(GanttSeries, EveryTaskEntersWithoutANextTask) {

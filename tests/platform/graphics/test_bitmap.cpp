@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/colors.h"
@@ -391,4 +393,78 @@ TEST(Bitmap, RunLengthBmpIsDecoded) {
     const uint32_t want[] = {0x000000, 0xFF0000, 0x00FF00, 0xFF0000,  // top: absolute 0 1 2 1
                              0xFF0000, 0xFF0000, 0x00FF00, 0x00FF00};  // bottom: runs 1 1 2 2
     for (int i = 0; i < 8; ++i) EXPECT_EQ(px[i] & 0xFFFFFF, want[i]) << i;
+}
+
+// Rows written by hand reach the drawing side whole: rows equal to the one
+// above (which take its decoded pixels) and rows differing from it only in
+// their last pixel or only in the unused fourth byte, in the true-colour
+// formats and a palette one. The expected colours are worked out here from
+// the DIB row layout. After a drawing, the rows read back keep their pixels
+// with the fourth byte of 32-bit pixels 0.
+TEST(Bitmap, RowsWrittenByHandReachTheCanvasWhole) {
+    constexpr int W = 7, H = 6;
+    struct Case {
+        TPixelFormat Pf;
+        TAlphaFormat Alpha;
+    } cases[] = {
+        {pf24bit, afIgnored}, {pf32bit, afIgnored}, {pf32bit, afDefined}, {pf16bit, afIgnored}, {pf8bit, afIgnored}};
+    // Row pattern: 0 base, 1 = 0, 2 last pixel changed, 3 = 2, 4 = 3 but the
+    // fourth byte of each 32-bit pixel set, 5 base again.
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Pf * 10 + c.Alpha);
+        TBitmap bmp(W, H, c.Pf);
+        bmp.AlphaFormat = c.Alpha;
+        const int bytes = bmp.RowBytes();
+        // The first byte of the last pixel (blue, or the low byte of a word).
+        const int lastPixel = (W - 1) * (c.Pf == pf8bit ? 1 : c.Pf == pf16bit ? 2 : c.Pf == pf24bit ? 3 : 4);
+        auto base = [&](int x) { return static_cast<uint8_t>(x * 37 + 11); };
+        for (int y = 0; y < H; ++y) {
+            uint8_t* row = bmp.ScanLine(y);
+            for (int i = 0; i < bytes; ++i) row[i] = base(i);
+            if (y >= 2 && y <= 4) row[lastPixel] ^= 0x5A;
+            if (y == 4 && c.Pf == pf32bit)
+                for (int x = 0; x < W; ++x) row[4 * x + 3] = 0x80;
+        }
+        // The colours from the bytes, by the format's layout.
+        std::vector<std::vector<TColor>> expected(H, std::vector<TColor>(W));
+        std::vector<std::vector<uint8_t>> saved(H);
+        for (int y = 0; y < H; ++y) {
+            const uint8_t* row = std::as_const(bmp).ScanLine(y);
+            saved[static_cast<size_t>(y)].assign(row, row + bytes);
+            for (int x = 0; x < W; ++x) {
+                unsigned r = 0, g = 0, b = 0;
+                if (c.Pf == pf24bit || c.Pf == pf32bit) {
+                    const uint8_t* p = row + (c.Pf == pf24bit ? 3 : 4) * x;
+                    b = p[0], g = p[1], r = p[2];
+                } else if (c.Pf == pf16bit) {
+                    const unsigned w = row[2 * x] | (row[2 * x + 1] << 8);
+                    r = (w >> 11) & 31, g = (w >> 5) & 63, b = w & 31;
+                    r = (r << 3) | (r >> 2), g = (g << 2) | (g >> 4), b = (b << 3) | (b >> 2);
+                } else {
+                    const TRGBQuad q = bmp.GetPalette()[row[x]];
+                    r = q.Red, g = q.Green, b = q.Blue;
+                }
+                expected[static_cast<size_t>(y)][static_cast<size_t>(x)] =
+                    static_cast<TColor>(r | (g << 8) | (b << 16));
+            }
+        }
+        TCanvas& canvas = bmp.Canvas();
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x)
+                EXPECT_EQ(ColorToRGB(canvas.GetPixel(x, y)), expected[static_cast<size_t>(y)][static_cast<size_t>(x)])
+                    << x << ", " << y;
+        if (c.Pf != pf32bit || c.Alpha != afIgnored) continue;
+        // A drawing in the last row only; the other rows read back as they
+        // were, the fourth byte 0.
+        canvas.Brush().SetColor(clRed);
+        canvas.FillRect(Rect(0, H - 1, 1, H));
+        for (int y = 0; y < H - 1; ++y) {
+            const uint8_t* row = std::as_const(bmp).ScanLine(y);
+            for (int i = 0; i < bytes; ++i) {
+                const uint8_t want = i % 4 == 3 ? 0 : saved[static_cast<size_t>(y)][static_cast<size_t>(i)];
+                EXPECT_EQ(row[i], want) << "row " << y << " byte " << i;
+            }
+        }
+        EXPECT_EQ(bmp.GetPixel(0, H - 1), clRed);
+    }
 }

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "test_util/gui_test_env.h"
+#include "platform/graphics/bitmap.h"
 #include "platform/graphics/canvas.h"
 #include "platform/graphics/emf_player.h"
 #include "platform/graphics/emf_records.h"
@@ -838,6 +839,70 @@ TEST_F(MetafileTest, BrokenChainsAndMutationsNeverCrash) {
     const uint8_t junk[100] = {1, 0, 0, 0, 8, 0, 0, 0};
     EXPECT_FALSE(emf::PlayEmf(junk, sizeof junk, t, {0, 0, 1, 1}));
     EXPECT_FALSE(emf::PlayEmf(nullptr, 0, t, {0, 0, 1, 1}));
+}
+
+// A 24-bit picture is recorded with its rows as they are; the record holds
+// what the EMF layout says: a 24-bit bottom-up DIB at offset 120 of the
+// record, rows padded to 4 bytes with zeros, and the same record bytes as
+// the same pixels drawn from a 32-bit picture. The header keeps its
+// description ("QMX", "Picture") right after the fixed header.
+TEST_F(MetafileTest, TwentyFourBitPicturesAreRecordedAsTheirRows) {
+    static constexpr int W = 5, H = 3;  // 15 bytes a row, padded to 16
+    auto picture = [](TPixelFormat pf) {
+        auto b = std::make_unique<TBitmap>(W, H, pf);
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x)
+                b->SetPixel(x, y,
+                            static_cast<TColor>((x * 50 + 1) | ((y * 70 + 2) << 8) | ((x * 9 + y * 3 + 3) << 16)));
+        return b;
+    };
+    auto record = [](const TBitmap& bmp) {
+        TMetafile mf;
+        mf.SetWidth(40);
+        mf.SetHeight(30);
+        {
+            TMetafileCanvas mc(mf);
+            mc.StretchDraw(TRect{2, 3, 2 + 2 * W, 3 + 2 * H}, bmp);
+        }
+        return mf.Bytes();
+    };
+    auto dibRecord = [](const std::vector<uint8_t>& bytes) {
+        TMetafile mf;
+        mf.SetBytes(bytes.data(), bytes.size());
+        std::vector<uint8_t> out;
+        mf.EnumRecords([&](uint32_t t, const uint8_t* r, size_t n) {
+            if (t == emf::EMR_STRETCHDIBITS) out.assign(r, r + n);
+            return true;
+        });
+        return out;
+    };
+    const auto b24 = picture(pf24bit);
+    const auto b32 = picture(pf32bit);
+    const std::vector<uint8_t> with24 = record(*b24);
+    const std::vector<uint8_t> r = dibRecord(with24);
+    ASSERT_FALSE(r.empty());
+    EXPECT_EQ(r, dibRecord(record(*b32)));
+    EXPECT_EQ(with24, record(*b32));
+    ASSERT_EQ(emf::GetU32(r.data() + 56), 120u);  // offBitsSrc
+    ASSERT_EQ(emf::GetU32(r.data() + 60), 16u * H);  // cbBitsSrc
+    ASSERT_GE(r.size(), 120u + 16u * H);
+    EXPECT_EQ(emf::GetU16(r.data() + 80 + 14), 24);  // biBitCount
+    for (int y = 0; y < H; ++y) {
+        const uint8_t* row = r.data() + 120 + 16 * (H - 1 - y);  // bottom-up
+        for (int x = 0; x < W; ++x) {
+            EXPECT_EQ(row[3 * x], x * 9 + y * 3 + 3) << x << ", " << y;  // blue
+            EXPECT_EQ(row[3 * x + 1], y * 70 + 2);
+            EXPECT_EQ(row[3 * x + 2], x * 50 + 1);  // red
+        }
+        EXPECT_EQ(row[15], 0);  // padding
+    }
+    // The header: description of 13 characters at 108, the record 136 bytes.
+    EXPECT_EQ(emf::GetU32(with24.data() + 4), 136u);
+    EXPECT_EQ(emf::GetU32(with24.data() + 60), 13u);
+    EXPECT_EQ(emf::GetU32(with24.data() + 64), 108u);
+    const char16_t desc[] = u"QMX\0Picture\0\0";
+    for (int i = 0; i < 13; ++i) EXPECT_EQ(emf::GetU16(with24.data() + 108 + 2 * i), desc[i]) << i;
+    EXPECT_EQ(emf::GetU32(with24.data() + 48), with24.size());
 }
 
 }  // namespace

@@ -279,6 +279,26 @@ TEST(ExtendedFormat, KnownEncodings) {
     }
 }
 
+// Writes at the end append, writes inside overwrite (and may run past the
+// end), a write beyond the end leaves zeros in the gap.
+TEST(MemoryStream, WritesOverwriteAppendAndFillGaps) {
+    TMemoryStream s;
+    auto put = [&](int64_t at, const std::string& text) {
+        s.SetPosition(at);
+        s.WriteBuffer(text.data(), text.size());
+    };
+    put(0, "abcdef");
+    put(2, "XY");
+    EXPECT_EQ(s.GetPosition(), 4);
+    put(9, "Z");
+    put(8, "LONG");
+    put(12, "!");
+    const std::string want("abXYef\0\0LONG!", 13);
+    ASSERT_EQ(s.GetSize(), static_cast<int64_t>(want.size()));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(s.Memory()), want.size()), want);
+    EXPECT_EQ(s.GetPosition(), 13);
+}
+
 // ---- typed I/O ------------------------------------------------------------------
 
 TEST(StreamTypedIO, WritesLittleEndianBytes) {

@@ -77,6 +77,10 @@ int TGanttSeries::AddPointXY(double x, double y, const std::string& label, TColo
     return TPointSeries::AddPointXY(x, y, label, color);
 }
 
+void TGanttSeries::AddPointsXY(const double* x, const double* y, size_t stride, int n) {
+    for (int i = 0; i < n; ++i) AddPointXY(x[static_cast<size_t>(i) * stride], y[static_cast<size_t>(i) * stride]);
+}
+
 int TGanttSeries::NextTaskIndex(int index) const {
     const double v = std::nearbyint(nextTask_->GetValueAt(index));
     // NaN fails both comparisons and never reaches the conversion.

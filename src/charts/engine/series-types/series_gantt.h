@@ -44,6 +44,8 @@ public:
     // A task enters with no next task (-1) unless NextTask's PendingValue
     // was set for it (as the "Data" stream reader does).
     int AddPointXY(double x, double y, const std::string& label = {}, TColor color = clDefault) override;
+    // Point by point: each addition resets the pending next task.
+    void AddPointsXY(const double* x, const double* y, size_t stride, int n) override;
 
     // The task the nearest integer to NextTask[index] names; -1 when that
     // is no task (negative, past the last, or not a number).
