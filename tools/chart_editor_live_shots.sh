@@ -16,90 +16,10 @@
 set -euo pipefail
 tools="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 
-if [[ "${1:-}" != "--inner" ]]; then
-    build="$(realpath "${1:-build}")"
-    shots="${2:-chart_editor_live_shots}"
-    mkdir -p "$shots"
-    exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" --inner "$build" "$(realpath "$shots")"
-fi
-
-build="$2"
-shots="$3"
-exe="$build/src/app/qmx"
-emulator="$build/tests/qmx_head_emulator"
-[[ -x "$exe" && -x "$emulator" ]] || { echo "chart_editor_live: no program or emulator in $build" >&2; exit 2; }
-work="$(mktemp -d)"
-pids=()
-trap 'kill "${pids[@]}" 2>/dev/null || true; rm -rf "$work"' EXIT
-export XDG_RUNTIME_DIR="$work/runtime"
-export XDG_CONFIG_HOME="$work/config"
-mkdir -m 700 "$XDG_RUNTIME_DIR"
-export QT_QPA_PLATFORM=xcb
-eval "$(dbus-launch --sh-syntax)"
-pids+=("$DBUS_SESSION_BUS_PID")
-/usr/libexec/at-spi-bus-launcher --launch-immediately >"$work/a11y.out" 2>&1 &
-pids+=($!)
-sleep 1
-
-program="$work/program"
-mkdir -p "$program"
-cp "$exe" "$program/qmx"
-for d in Languages databit.rcc Preview Office ChartPictures; do
-    [[ -e "$(dirname "$exe")/$d" ]] && cp -r "$(dirname "$exe")/$d" "$program/"
-done
-printf '[Options]\nLanguage=en\nType_Connection=0\nDisplay_Auto_Resolution=0\nDisplay_Width=1000\nDisplay_Height=700\n' \
-    >"$program/qmx.ini"
-
-fail() { echo "chart_editor_live: FAIL: $*" >&2; tail -20 "$work/qmx.out" >&2 || true; exit 1; }
-shot() {
-    /usr/bin/python3 "$tools/x11_shot.py" "$shots/$1.png" && echo "chart_editor_live: $shots/$1.png"
-}
-wait_window() {
-    local i id
-    for ((i = 0; i < $2 * 10; i++)); do
-        id="$(xdotool search --onlyvisible --name "$1" 2>/dev/null | tail -1 || true)"
-        [[ -n "$id" ]] && { echo "$id"; return 0; }
-        sleep 0.1
-    done
-    return 1
-}
-find_at() { /usr/bin/python3 "$tools/shown_texts.py" find "$pid" "$1" "$2"; }
-press() {
-    local at
-    at="$(find_at "$1" "$2")" || fail "no $1 \"$2\" shown"
-    xdotool mousemove $at click 1
-    sleep "${3:-0.7}"
-}
-# A click at (x, y) of a window's client area.
-click_in() {
-    local win="$1" x="$2" y="$3" n="${4:-1}"
-    eval "$(xdotool getwindowgeometry --shell "$win")"
-    xdotool mousemove $((X + x)) $((Y + y)) click --repeat "$n" --delay 80 1
-    sleep 1
-}
-
-# The head emulator on a pseudo-terminal; its machine waits for "go".
-mkfifo "$work/emu.ctl"
-"$emulator" --pty --control "$work/emu.ctl" --motion 5 1 "$work/go" >"$work/emu.out" 2>"$work/emu.err" &
-emu=$!
-pids+=("$emu")
-exec 7>"$work/emu.ctl"
-pty=""
-for ((i = 0; i < 50; i++)); do
-    pty="$(sed -n 's/^PTY //p' "$work/emu.out" | head -n1)"
-    [[ -n "$pty" ]] && break
-    sleep 0.1
-done
-[[ -n "$pty" ]] || fail "the emulator gave no pseudo-terminal"
-( for ((i = 0; i < 12; i++)); do echo reset >&7; sleep 1; done ) &
-pids+=($!)
-cd "$program"
-QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QMX_EXTRA_DEVICES="$pty=QMX50 emulated" ./qmx --page=3 >"$work/qmx.out" 2>&1 &
-pid=$!
-pids+=("$pid")
-main="$(wait_window "^QMX50-3D" 60)" || fail "no main window with the emulated head"
-sleep 8
-xdotool windowactivate --sync "$main" 2>/dev/null || true
+name=chart_editor_live
+default_shots=chart_editor_live_shots
+# shellcheck source=live_run_session.sh
+source "$tools/live_run_session.sh" "$@"
 shot live_01_page
 press "push button" "Start" 3
 touch "$work/go"
@@ -201,4 +121,4 @@ echo quit >&7
 sleep 1
 wait "$emu" 2>/dev/null || true
 cat "$work/emu.err"
-echo "chart_editor_live: done"
+echo "$name: done"
