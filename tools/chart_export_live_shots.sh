@@ -55,7 +55,7 @@ printf '[Options]\nLanguage=en\nType_Connection=0\nDisplay_Auto_Resolution=0\nDi
     >"$program/qmx.ini"
 
 # The back image: 64 x 48, red left, blue right, a yellow band across.
-rm -f "$shots/chart.bmp" "$shots/data.xls" "$shots/back.png"
+rm -f "$shots/chart.bmp" "$shots/chart.xml" "$shots/data.xls" "$shots/back.png"
 /usr/bin/python3 - "$shots/back.png" <<'PY'
 import sys
 from PIL import Image, ImageDraw
@@ -215,6 +215,10 @@ sleep 1
 shot export_07_native_xml_view
 xdotool key Escape
 sleep 1.5
+# The same XML saved (the dialog gives it the ".xml" extension).
+press "push button" "Save..." 1
+file_dialog export_07b_native_save "$shots/chart"
+[[ -s "$shots/chart.xml" ]] || fail "no chart.xml written"
 
 # Export > Data: Excel, saved.
 press "page tab" "Data" 1
@@ -259,4 +263,34 @@ shot export_18_chart_after
 echo quit >&7
 sleep 1
 wait "$emu" 2>/dev/null || true
+
+# The saved files through independent readers, and the back wall's colours
+# in the chart before and after the filter (the PNG's red, blue and yellow
+# become cyan, yellow and blue).
+xmllint --noout "$shots/chart.xml" && echo "chart_export_live: xmllint accepts chart.xml"
+/usr/bin/python3 - "$shots" <<'PY'
+import struct
+import sys
+
+import xlrd
+from PIL import Image
+
+shots = sys.argv[1]
+bmp = Image.open(f"{shots}/chart.bmp")
+fields = struct.unpack_from("<IiiHHIIiiI", open(f"{shots}/chart.bmp", "rb").read(), 14)
+print(f"Pillow: {bmp.format} mode {bmp.mode} {bmp.size[0]}x{bmp.size[1]}, dpi {bmp.info.get('dpi')}")
+print(f"BMP header: {fields[4]} bit, {fields[7]} x {fields[8]} px/m, {fields[9]} palette entries")
+book = xlrd.open_workbook(f"{shots}/data.xls", encoding_override="cp1250")
+sheet = book.sheet_by_index(0)
+print(f"xlrd: BIFF {book.biff_version}, {sheet.nrows} rows x {sheet.ncols} columns")
+for r in range(sheet.nrows):
+    print("  ", [cell.value for cell in sheet.row(r)])
+named = {(255, 0, 0): "red", (0, 0, 255): "blue", (255, 255, 0): "yellow", (0, 255, 255): "cyan"}
+for shot in ("export_13_image_chosen", "export_18_chart_after"):
+    counts = dict.fromkeys(named.values(), 0)
+    for n, colour in Image.open(f"{shots}/{shot}.png").convert("RGB").getcolors(1 << 24):
+        if colour in named:
+            counts[named[colour]] += n
+    print(f"{shot}: " + ", ".join(f"{k} {v} px" for k, v in counts.items()))
+PY
 echo "chart_export_live: done"
