@@ -1,20 +1,21 @@
 #!/usr/bin/env bash
-# The chart editor's Export tab and the panel's back image during a
+# The chart editor's Export tab and a filtered back image during a
 # positioning run, on a virtual display against the head emulator, in
 # English. A double click on the live chart opens the editor; on "Export":
 # the picture "as Bitmap" with 256 colours at 300 DPI saved through the file
-# dialog, the native chart as XML shown by "View...", the data saved as
-# "Excel"; whether "Send..." and "Preview..." are enabled is printed. Then
-# Panel > Image: a small PNG chosen through the file dialog and the "Invert"
-# filter added in the filters editor; the chart after the editor closed.
-# The saved files stay in the screenshot folder for the readers:
-#
-#   python3 -c 'from PIL import Image; ...'       chart.bmp
-#   python3 -c 'import xlrd; ...'                 data.xls
+# dialog, the native chart as XML shown by "View..." and saved, the data
+# saved as "Excel"; whether "Copy", "Send..." and "Preview..." are enabled
+# is printed. Then Walls > Back > "Image...": a small PNG chosen through the
+# file dialog and the "Invert" filter added in the filters editor; the chart
+# after the editor closed. The saved files stay in the screenshot folder
+# and are read at the end by independent readers: Pillow (chart.bmp),
+# xmllint (chart.xml), xlrd with encoding_override="cp1250" (data.xls);
+# the back wall's colours are counted in the shots before and after.
 #
 #   tools/chart_export_live_shots.sh [build-folder] [screenshot-folder]
 #
-# Needs xvfb-run, xdotool, python3-pil and the accessibility bus
+# Needs xvfb-run, xdotool, python3-pil, python3-xlrd, libxml2-utils and the
+# accessibility bus
 # (at-spi2-core, dbus-x11, python3-gi, gir1.2-atspi-2.0). About two
 # minutes: not a ctest.
 set -euo pipefail
