@@ -15,9 +15,8 @@
 #   tools/chart_export_live_shots.sh [build-folder] [screenshot-folder]
 #
 # Needs xvfb-run, xdotool, python3-pil, python3-xlrd, libxml2-utils and the
-# accessibility bus
-# (at-spi2-core, dbus-x11, python3-gi, gir1.2-atspi-2.0). About two
-# minutes: not a ctest.
+# accessibility bus (at-spi2-core, dbus-x11, python3-gi, gir1.2-atspi-2.0).
+# About two minutes: not a ctest.
 set -euo pipefail
 tools="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 
