@@ -20,39 +20,10 @@
 set -euo pipefail
 tools="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 
-if [[ "${1:-}" != "--inner" ]]; then
-    build="$(realpath "${1:-build}")"
-    shots="${2:-chart_export_live_shots}"
-    mkdir -p "$shots"
-    exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" --inner "$build" "$(realpath "$shots")"
-fi
-
-build="$2"
-shots="$3"
-exe="$build/src/app/qmx"
-emulator="$build/tests/qmx_head_emulator"
-[[ -x "$exe" && -x "$emulator" ]] || { echo "chart_export_live: no program or emulator in $build" >&2; exit 2; }
-work="$(mktemp -d)"
-pids=()
-trap 'kill "${pids[@]}" 2>/dev/null || true; rm -rf "$work"' EXIT
-export XDG_RUNTIME_DIR="$work/runtime"
-export XDG_CONFIG_HOME="$work/config"
-mkdir -m 700 "$XDG_RUNTIME_DIR"
-export QT_QPA_PLATFORM=xcb
-eval "$(dbus-launch --sh-syntax)"
-pids+=("$DBUS_SESSION_BUS_PID")
-/usr/libexec/at-spi-bus-launcher --launch-immediately >"$work/a11y.out" 2>&1 &
-pids+=($!)
-sleep 1
-
-program="$work/program"
-mkdir -p "$program"
-cp "$exe" "$program/qmx"
-for d in Languages databit.rcc Preview Office ChartPictures; do
-    [[ -e "$(dirname "$exe")/$d" ]] && cp -r "$(dirname "$exe")/$d" "$program/"
-done
-printf '[Options]\nLanguage=en\nType_Connection=0\nDisplay_Auto_Resolution=0\nDisplay_Width=1000\nDisplay_Height=700\n' \
-    >"$program/qmx.ini"
+name=chart_export_live
+default_shots=chart_export_live_shots
+# shellcheck source=live_run_session.sh
+source "$tools/live_run_session.sh" "$@"
 
 # The back image: 64 x 48, red left, blue right, a yellow band across.
 rm -f "$shots/chart.bmp" "$shots/chart.xml" "$shots/data.xls" "$shots/back.png"
@@ -66,31 +37,14 @@ d.rectangle([0, 18, 63, 29], fill=(255, 255, 0))
 im.save(sys.argv[1])
 PY
 
+# The failure message lists the texts shown.
 fail() {
-    echo "chart_export_live: FAIL: $*" >&2
+    echo "$name: FAIL: $*" >&2
     /usr/bin/python3 "$tools/shown_texts.py" texts "$pid" >&2 || true
     tail -20 "$work/qmx.out" >&2 || true
     exit 1
 }
-shot() {
-    /usr/bin/python3 "$tools/x11_shot.py" "$shots/$1.png" && echo "chart_export_live: $shots/$1.png"
-}
-wait_window() {
-    local i id
-    for ((i = 0; i < $2 * 10; i++)); do
-        id="$(xdotool search --onlyvisible --name "$1" 2>/dev/null | tail -1 || true)"
-        [[ -n "$id" ]] && { echo "$id"; return 0; }
-        sleep 0.1
-    done
-    return 1
-}
-find_at() { /usr/bin/python3 "$tools/shown_texts.py" find "$pid" "$1" "$2"; }
-press() {
-    local at
-    at="$(find_at "$1" "$2")" || fail "no $1 \"$2\" shown"
-    xdotool mousemove $at click 1
-    sleep "${3:-0.7}"
-}
+
 # Queries of the accessibility tree limited to the windows whose title
 # starts with $1 (the main window has a "Browse" button too):
 #   seek.py find PID TITLE ROLE TEXT     the middle "x y" of the first hit
@@ -126,13 +80,7 @@ press_in() {
     xdotool mousemove $at click 1
     sleep "${3:-0.7}"
 }
-# A click at (x, y) of a window's client area.
-click_in() {
-    local win="$1" x="$2" y="$3" n="${4:-1}"
-    eval "$(xdotool getwindowgeometry --shell "$win")"
-    xdotool mousemove $((X + x)) $((Y + y)) click --repeat "$n" --delay 80 1
-    sleep 1
-}
+
 # The platform's file dialog: the path typed into its name box.
 file_dialog() {
     local name="$1" path="$2"
@@ -144,29 +92,6 @@ file_dialog() {
     xdotool key Return
     sleep 2
 }
-
-# The head emulator on a pseudo-terminal; its machine waits for "go".
-mkfifo "$work/emu.ctl"
-"$emulator" --pty --control "$work/emu.ctl" --motion 5 1 "$work/go" >"$work/emu.out" 2>"$work/emu.err" &
-emu=$!
-pids+=("$emu")
-exec 7>"$work/emu.ctl"
-pty=""
-for ((i = 0; i < 50; i++)); do
-    pty="$(sed -n 's/^PTY //p' "$work/emu.out" | head -n1)"
-    [[ -n "$pty" ]] && break
-    sleep 0.1
-done
-[[ -n "$pty" ]] || fail "the emulator gave no pseudo-terminal"
-( for ((i = 0; i < 12; i++)); do echo reset >&7; sleep 1; done ) &
-pids+=($!)
-cd "$program"
-QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QMX_EXTRA_DEVICES="$pty=QMX50 emulated" ./qmx --page=3 >"$work/qmx.out" 2>&1 &
-pid=$!
-pids+=("$pid")
-main="$(wait_window "^QMX50-3D" 60)" || fail "no main window with the emulated head"
-sleep 8
-xdotool windowactivate --sync "$main" 2>/dev/null || true
 press "push button" "Start" 3
 touch "$work/go"
 sleep "${FIRST_WAIT:-8}"
@@ -181,7 +106,7 @@ xdotool windowfocus --sync "$editor" 2>/dev/null || true
 # Export > Picture: "as Bitmap", 256 colours, 300 DPI.
 press "page tab" "Export" 1.5
 shot export_02_picture_page
-echo "chart_export_live: Send... $(button_state 'S&end...'), Preview... $(button_state '&Preview...')"
+echo "$name: Send... $(button_state 'S&end...'), Preview... $(button_state '&Preview...')"
 atmono="$(find_at "check box" "Monochrome")" || fail "no bitmap options"
 read -r xm ym <<<"$atmono"
 # The colours list lies above and right of "Monochrome", the DPI box right.
@@ -224,7 +149,7 @@ file_dialog export_07b_native_save "$shots/chart"
 press "page tab" "Data" 1
 press "check box" "Excel" 1
 shot export_08_data_excel
-echo "chart_export_live: on Excel: Copy $(button_state '&Copy'), Send... $(button_state 'S&end...'), Preview... $(button_state '&Preview...')"
+echo "$name: on Excel: Copy $(button_state '&Copy'), Send... $(button_state 'S&end...'), Preview... $(button_state '&Preview...')"
 press "push button" "Save..." 1
 file_dialog export_09_save_dialog "$shots/data.xls"
 [[ -s "$shots/data.xls" ]] || fail "no data.xls written"
@@ -267,7 +192,7 @@ wait "$emu" 2>/dev/null || true
 # The saved files through independent readers, and the back wall's colours
 # in the chart before and after the filter (the PNG's red, blue and yellow
 # become cyan, yellow and blue).
-xmllint --noout "$shots/chart.xml" && echo "chart_export_live: xmllint accepts chart.xml"
+xmllint --noout "$shots/chart.xml" && echo "$name: xmllint accepts chart.xml"
 /usr/bin/python3 - "$shots" <<'PY'
 import struct
 import sys
@@ -293,4 +218,4 @@ for shot in ("export_13_image_chosen", "export_18_chart_after"):
             counts[named[colour]] += n
     print(f"{shot}: " + ", ".join(f"{k} {v} px" for k, v in counts.items()))
 PY
-echo "chart_export_live: done"
+echo "$name: done"
