@@ -10,9 +10,11 @@
 #include <string>
 
 #include "charts/editor/axis_page.h"
+#include "charts/editor/brush_dialog.h"
 #include "charts/editor/chart_editor.h"
 #include "charts/editor/editor_context.h"
 #include "charts/editor/font_shape_editors.h"
+#include "charts/editor/gradient_editor.h"
 #include "charts/editor/plot3d_page.h"
 #include "charts/engine/chart.h"
 #include "charts/engine/engine_context.h"
@@ -143,4 +145,43 @@ BENCHMARK(BM_FontDialogFirstShow)->UseManualTime()->Unit(benchmark::kMillisecond
 // ---- end of titles, legend and font dialog ----
 
 }  // namespace
+// ---- panel, walls, gradient and brush dialogs ----
+void BM_PanelPageFirstShow(benchmark::State& state) { FirstShowOfChartTab(state, cetPanel); }
+BENCHMARK(BM_PanelPageFirstShow)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_WallsPageFirstShow(benchmark::State& state) { FirstShowOfChartTab(state, cetWalls); }
+BENCHMARK(BM_WallsPageFirstShow)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The gradient editor as the panel's "Gradient..." opens it, on the panel's
+// gradient: from its creation until it is shown and painted.
+void BM_GradientDialogFirstShow(benchmark::State& state) {
+    TPagesRig& rig = Rig();
+    for (auto _ : state) {
+        const TClock::time_point start = TClock::now();
+        auto editor = CreateGradientEditor(rig.form, rig.chart->GetGradient(), false, false, &rig.dialogs);
+        editor->Show();
+        test_input::ProcessEvents();
+        const TClock::time_point shown = TClock::now();
+        state.SetIterationTime(std::chrono::duration<double>(shown - start).count());
+    }
+}
+BENCHMARK(BM_GradientDialogFirstShow)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The brush dialog on the back wall's brush, as "Pattern..." opens it.
+void BM_BrushDialogFirstShow(benchmark::State& state) {
+    TPagesRig& rig = Rig();
+    for (auto _ : state) {
+        const TClock::time_point start = TClock::now();
+        auto d = CreateEditorDialog<TBrushDialog>(rig.form);
+        d->TheBrush = &rig.chart->BackWall().Brush();
+        d->Dialogs = &rig.dialogs;
+        d->Show();
+        test_input::ProcessEvents();
+        const TClock::time_point shown = TClock::now();
+        state.SetIterationTime(std::chrono::duration<double>(shown - start).count());
+    }
+}
+BENCHMARK(BM_BrushDialogFirstShow)->UseManualTime()->Unit(benchmark::kMillisecond);
+// ---- end of panel, walls, gradient and brush dialogs ----
+
 }  // namespace qmx
