@@ -29,10 +29,6 @@ void ReportIncorrect(IDialogService* dialogs, const std::exception& e) {
     if (dialogs) ShowIncorrectValue(*dialogs, e.what());
 }
 
-template <class C>
-C* Make(TComponent* form, TWinControl* parent, const char* name, int l, int t, int w, int h) {
-    return MakeControl<C>(form, parent, name, l, t, w, h);
-}
 }  // namespace
 
 std::string DateTimeStepName(int step) {
@@ -91,23 +87,23 @@ TAxisIncrement::TAxisIncrement(TComponent* owner) : TEditorForm(owner) {
     SetBorderStyle(bsDialog);
     SetClientWidth(244);
     SetClientHeight(148);
-    CBExact = Make<TCheckBox>(this, this, "CBExact", 8, 8, 140, 17);
+    CBExact = MakeControl<TCheckBox>(this, this, "CBExact", 8, 8, 140, 17);
     CBExact->SetCaption("&Exact Date Time");
-    RadioGroup1 = Make<TRadioGroup>(this, this, "RadioGroup1", 8, 28, 141, 57);
+    RadioGroup1 = MakeControl<TRadioGroup>(this, this, "RadioGroup1", 8, 28, 141, 57);
     RadioGroup1->SetCaption("Increment:");
     RadioGroup1->Items().Add("&Standard:");
     RadioGroup1->Items().Add("&Custom:");
-    CBSteps = Make<TComboFlat>(this, this, "CBSteps", 8, 92, 141, 21);
+    CBSteps = MakeControl<TComboFlat>(this, this, "CBSteps", 8, 92, 141, 21);
     CBSteps->SetStyle(csDropDownList);
     CBSteps->DropDownCount = 18;
     for (const char* name : kStepNames) CBSteps->Items().Add(name);
-    Label1 = Make<TLabel>(this, this, "Label1", 8, 120, 60, 13);
+    Label1 = MakeControl<TLabel>(this, this, "Label1", 8, 120, 60, 13);
     Label1->SetCaption("&Increment:");
-    ECustom = Make<TEdit>(this, this, "ECustom", 70, 116, 79, 21);
-    BOk = Make<TButton>(this, this, "BOk", 160, 8, 75, 25);
+    ECustom = MakeControl<TEdit>(this, this, "ECustom", 70, 116, 79, 21);
+    BOk = MakeControl<TButton>(this, this, "BOk", 160, 8, 75, 25);
     BOk->SetCaption("OK");
     BOk->SetDefault(true);
-    BCancel = Make<TButton>(this, this, "BCancel", 160, 40, 75, 25);
+    BCancel = MakeControl<TButton>(this, this, "BCancel", 160, 40, 75, 25);
     BCancel->SetCaption("Cancel");
     BCancel->Cancel = true;
     BCancel->ModalResult = mrCancel;
@@ -255,18 +251,18 @@ TAxisMaxMin::TAxisMaxMin(TComponent* owner) : TEditorForm(owner) {
     SetBorderStyle(bsDialog);
     SetClientWidth(274);
     SetClientHeight(79);
-    Label1 = Make<TLabel>(this, this, "Label1", 8, 12, 40, 13);
+    Label1 = MakeControl<TLabel>(this, this, "Label1", 8, 12, 40, 13);
     Label1->SetCaption("&Date:");
-    EMaximum = Make<TEdit>(this, this, "EMaximum", 56, 8, 121, 21);
+    EMaximum = MakeControl<TEdit>(this, this, "EMaximum", 56, 8, 121, 21);
     EMaximum->SetHint("Enter Date");
-    Label2 = Make<TLabel>(this, this, "Label2", 8, 48, 40, 13);
+    Label2 = MakeControl<TLabel>(this, this, "Label2", 8, 48, 40, 13);
     Label2->SetCaption("&Time:");
-    EMinimum = Make<TEdit>(this, this, "EMinimum", 56, 44, 121, 21);
+    EMinimum = MakeControl<TEdit>(this, this, "EMinimum", 56, 44, 121, 21);
     EMinimum->SetHint("Enter Time");
-    BitBtn1 = Make<TButton>(this, this, "BitBtn1", 190, 8, 75, 25);
+    BitBtn1 = MakeControl<TButton>(this, this, "BitBtn1", 190, 8, 75, 25);
     BitBtn1->SetCaption("OK");
     BitBtn1->SetDefault(true);
-    BitBtn2 = Make<TButton>(this, this, "BitBtn2", 190, 44, 75, 25);
+    BitBtn2 = MakeControl<TButton>(this, this, "BitBtn2", 190, 44, 75, 25);
     BitBtn2->SetCaption("Cancel");
     BitBtn2->Cancel = true;
     BitBtn2->ModalResult = mrCancel;

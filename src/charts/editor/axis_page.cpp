@@ -26,25 +26,10 @@ namespace {
 constexpr const char* kStandardAxisNames[] = {"Left Axis",   "Right Axis",  "Top Axis",
                                               "Bottom Axis", "Depth Right", "Depth Top"};
 
-TTabSheet* Sheet(TComponent* owner, TPageControl* pages, const char* name, const char* caption) {
-    auto* s = new TTabSheet(owner);
-    s->SetName(name);
-    s->SetPageControl(pages);
-    s->SetCaption(caption);
-    return s;
-}
-
 TPageControl* Pages(TComponent* owner, TWinControl* parent, const char* name) {
     auto* p = MakeControl<TPageControl>(owner, parent, name, 0, 0, parent->ClientWidth(), parent->ClientHeight());
     p->SetAlign(alClient);
     return p;
-}
-
-TCheckBox* Check(TComponent* owner, TWinControl* parent, const char* name, const char* caption, int l, int t,
-                 int w = 120) {
-    auto* c = MakeControl<TCheckBox>(owner, parent, name, l, t, w, 17);
-    c->SetCaption(caption);
-    return c;
 }
 
 TLabel* Text(TComponent* owner, TWinControl* parent, const char* name, const char* caption, int l, int t, int w = 70) {
@@ -121,8 +106,8 @@ void TFormPlotAxis::BuildControls() {
     Panel1 = MakeControl<TPanel>(this, this, "Panel1", 0, 0, 112, 229);
     Panel1->SetAlign(alLeft);
     Panel1->SetBevelOuter(bvNone);
-    CBShow = Check(this, Panel1, "CBShow", "Visible", 6, 4, 100);
-    CBAxisBeh = Check(this, Panel1, "CBAxisBeh", "&Behind", 6, 22, 100);
+    CBShow = EditorCheckBox(this, Panel1, "CBShow", "Visible", 6, 4, 100);
+    CBAxisBeh = EditorCheckBox(this, Panel1, "CBAxisBeh", "&Behind", 6, 22, 100);
     LBAxes = MakeControl<TListBox>(this, Panel1, "LBAxes", 4, 42, 104, 150);
     BAdd = MakeControl<TButton>(this, Panel1, "BAdd", 4, 198, 30, 23);
     BAdd->SetCaption("+");
@@ -131,53 +116,53 @@ void TFormPlotAxis::BuildControls() {
 
     PageAxis = MakeControl<TPageControl>(this, this, "PageAxis", 112, 0, 281, 229);
     PageAxis->SetAlign(alClient);
-    TabScales = Sheet(this, PageAxis, "TabScales", "Scales");
-    TabTitle = Sheet(this, PageAxis, "TabTitle", "Title");
-    TabLabels = Sheet(this, PageAxis, "TabLabels", "Labels");
-    TabTicks = Sheet(this, PageAxis, "TabTicks", "Ticks");
-    TabGrid = Sheet(this, PageAxis, "TabGrid", "Grid");
-    TabPosition = Sheet(this, PageAxis, "TabPosition", "Position");
+    TabScales = EditorTabSheet(this, PageAxis, "TabScales", "Scales");
+    TabTitle = EditorTabSheet(this, PageAxis, "TabTitle", "Title");
+    TabLabels = EditorTabSheet(this, PageAxis, "TabLabels", "Labels");
+    TabTicks = EditorTabSheet(this, PageAxis, "TabTicks", "Ticks");
+    TabGrid = EditorTabSheet(this, PageAxis, "TabGrid", "Grid");
+    TabPosition = EditorTabSheet(this, PageAxis, "TabPosition", "Position");
 
     // ---- Scales ----
     PageScales = Pages(this, TabScales, "PageScales");
-    TabScaleOptions = Sheet(this, PageScales, "TabScaleOptions", "Options");
-    TabMinimum = Sheet(this, PageScales, "TabMinimum", "Minimum");
-    TabMaximum = Sheet(this, PageScales, "TabMaximum", "Maximum");
-    TabIncrement = Sheet(this, PageScales, "TabIncrement", "Increment");
-    CBAutomatic = Check(this, TabScaleOptions, "CBAutomatic", "&Automatic", 8, 8);
-    CBVisible = Check(this, TabScaleOptions, "CBVisible", "&Visible", 8, 30);
-    CBInverted = Check(this, TabScaleOptions, "CBInverted", "&Inverted", 8, 52);
-    CBLogarithmic = Check(this, TabScaleOptions, "CBLogarithmic", "&Logarithmic", 8, 74);
+    TabScaleOptions = EditorTabSheet(this, PageScales, "TabScaleOptions", "Options");
+    TabMinimum = EditorTabSheet(this, PageScales, "TabMinimum", "Minimum");
+    TabMaximum = EditorTabSheet(this, PageScales, "TabMaximum", "Maximum");
+    TabIncrement = EditorTabSheet(this, PageScales, "TabIncrement", "Increment");
+    CBAutomatic = EditorCheckBox(this, TabScaleOptions, "CBAutomatic", "&Automatic", 8, 8, 120);
+    CBVisible = EditorCheckBox(this, TabScaleOptions, "CBVisible", "&Visible", 8, 30, 120);
+    CBInverted = EditorCheckBox(this, TabScaleOptions, "CBInverted", "&Inverted", 8, 52, 120);
+    CBLogarithmic = EditorCheckBox(this, TabScaleOptions, "CBLogarithmic", "&Logarithmic", 8, 74, 120);
     Text(this, TabScaleOptions, "LLogBase", "L&og Base:", 8, 102, 60);
     ELogBase = MakeControl<TEdit>(this, TabScaleOptions, "ELogBase", 72, 98, 70, 21);
-    LogE = Check(this, TabScaleOptions, "LogE", "&e", 150, 100, 40);
+    LogE = EditorCheckBox(this, TabScaleOptions, "LogE", "&e", 150, 100, 40);
 
     LAxisMin = Text(this, TabMinimum, "LAxisMin", "(min)", 8, 10, 160);
-    CBAutoMin = Check(this, TabMinimum, "CBAutoMin", "A&uto", 8, 32, 60);
+    CBAutoMin = EditorCheckBox(this, TabMinimum, "CBAutoMin", "A&uto", 8, 32, 60);
     BAxisMin = MakeControl<TButton>(this, TabMinimum, "BAxisMin", 80, 28, 75, 25);
     BAxisMin->SetCaption("&Change...");
     Spin(this, TabMinimum, "LMinOff", "&Offset:", "EMinOff", "UDMinOff", 8, 62, -10000, 10000, EMinOff, UDMinOff, 1,
          50);
-    CBMinRound = Check(this, TabMinimum, "CBMinRound", "Round", 8, 92, 80);
+    CBMinRound = EditorCheckBox(this, TabMinimum, "CBMinRound", "Round", 8, 92, 80);
 
     LAxisMax = Text(this, TabMaximum, "LAxisMax", "(max)", 8, 10, 160);
-    CBAutoMax = Check(this, TabMaximum, "CBAutoMax", "A&uto", 8, 32, 60);
+    CBAutoMax = EditorCheckBox(this, TabMaximum, "CBAutoMax", "A&uto", 8, 32, 60);
     BAxisMax = MakeControl<TButton>(this, TabMaximum, "BAxisMax", 80, 28, 75, 25);
     BAxisMax->SetCaption("&Change...");
     Spin(this, TabMaximum, "LMaxOff", "&Offset:", "EMaxOff", "UDMaxOff", 8, 62, -10000, 10000, EMaxOff, UDMaxOff, 1,
          50);
-    CBMaxRound = Check(this, TabMaximum, "CBMaxRound", "Round", 8, 92, 80);
+    CBMaxRound = EditorCheckBox(this, TabMaximum, "CBMaxRound", "Round", 8, 92, 80);
 
     Text(this, TabIncrement, "LDesired", "Desired Increment:", 8, 10, 160);
     LAxisIncre = Text(this, TabIncrement, "LAxisIncre", "(increment)", 8, 30, 160);
     BIncre = MakeControl<TButton>(this, TabIncrement, "BIncre", 8, 52, 75, 25);
     BIncre->SetCaption("&Change...");
-    CBShowAll = Check(this, TabIncrement, "CBShowAll", "Show &all labels", 8, 88, 150);
+    CBShowAll = EditorCheckBox(this, TabIncrement, "CBShowAll", "Show &all labels", 8, 88, 150);
 
     // ---- Title ----
     PageTitle = Pages(this, TabTitle, "PageTitle");
-    TabTitleStyle = Sheet(this, PageTitle, "TabTitleStyle", "Style");
-    TabTitleFormat = Sheet(this, PageTitle, "TabTitleFormat", "Format");
+    TabTitleStyle = EditorTabSheet(this, PageTitle, "TabTitleStyle", "Style");
+    TabTitleFormat = EditorTabSheet(this, PageTitle, "TabTitleFormat", "Format");
     PageTitleFormat = Pages(this, TabTitleFormat, "PageTitleFormat");
     Text(this, TabTitleStyle, "LTitle", "T&itle:", 8, 12, 40);
     ETitle = MakeControl<TEdit>(this, TabTitleStyle, "ETitle", 52, 8, 180, 21);
@@ -185,19 +170,19 @@ void TFormPlotAxis::BuildControls() {
          UDTitleAngle, 90, 40);
     Spin(this, TabTitleStyle, "LTitleSize", "Si&ze:", "SETitleSize", "UDTitleSize", 8, 66, 0, 1000, SETitleSize,
          UDTitleSize, 1, 40);
-    CBTitleVisible = Check(this, TabTitleStyle, "CBTitleVisible", "&Visible", 8, 96);
+    CBTitleVisible = EditorCheckBox(this, TabTitleStyle, "CBTitleVisible", "&Visible", 8, 96, 120);
 
     // ---- Labels ----
     PageLabels = Pages(this, TabLabels, "PageLabels");
-    TabLabelsStyle = Sheet(this, PageLabels, "TabLabelsStyle", "Style");
-    TabLabelsFormat = Sheet(this, PageLabels, "TabLabelsFormat", "Format");
-    TabLabelsFont = Sheet(this, PageLabels, "TabLabelsFont", "Text");
-    CBLabels = Check(this, TabLabelsStyle, "CBLabels", "V&isible", 8, 6, 110);
-    CBMultiline = Check(this, TabLabelsStyle, "CBMultiline", "Multi-lin&e", 8, 26, 110);
-    CBOnAxis = Check(this, TabLabelsStyle, "CBOnAxis", "Label on A&xis", 8, 46, 110);
-    CBRoundFirst = Check(this, TabLabelsStyle, "CBRoundFirst", "Ro&und First", 8, 66, 110);
-    CBAlternate = Check(this, TabLabelsStyle, "CBAlternate", "&Alternate", 8, 86, 110);
-    CBLabelsBehind = Check(this, TabLabelsStyle, "CBLabelsBehind", "Behind Grid", 8, 106, 110);
+    TabLabelsStyle = EditorTabSheet(this, PageLabels, "TabLabelsStyle", "Style");
+    TabLabelsFormat = EditorTabSheet(this, PageLabels, "TabLabelsFormat", "Format");
+    TabLabelsFont = EditorTabSheet(this, PageLabels, "TabLabelsFont", "Text");
+    CBLabels = EditorCheckBox(this, TabLabelsStyle, "CBLabels", "V&isible", 8, 6, 110);
+    CBMultiline = EditorCheckBox(this, TabLabelsStyle, "CBMultiline", "Multi-lin&e", 8, 26, 110);
+    CBOnAxis = EditorCheckBox(this, TabLabelsStyle, "CBOnAxis", "Label on A&xis", 8, 46, 110);
+    CBRoundFirst = EditorCheckBox(this, TabLabelsStyle, "CBRoundFirst", "Ro&und First", 8, 66, 110);
+    CBAlternate = EditorCheckBox(this, TabLabelsStyle, "CBAlternate", "&Alternate", 8, 86, 110);
+    CBLabelsBehind = EditorCheckBox(this, TabLabelsStyle, "CBLabelsBehind", "Behind Grid", 8, 106, 110);
     Spin(this, TabLabelsStyle, "LLabelsSize", "Si&ze:", "SELabelsSize", "UDLabelsSize", 124, 4, 0, 1000, SELabelsSize,
          UDLabelsSize, 1, 40);
     Spin(this, TabLabelsStyle, "LLabelsAngle", "An&gle:", "SELabelsAngle", "UDLabelsAngle", 124, 30, 0, 360,
@@ -214,8 +199,8 @@ void TFormPlotAxis::BuildControls() {
     CBFormat->SetStyle(csDropDown);
     Button1 = MakeControl<TButton>(this, TabLabelsFormat, "Button1", 182, 27, 25, 23);
     Button1->SetCaption("...");
-    CBExpo = Check(this, TabLabelsFormat, "CBExpo", "&Exponential", 8, 60);
-    CBLabelAlign = Check(this, TabLabelsFormat, "CBLabelAlign", "&Default Alignment", 8, 82, 150);
+    CBExpo = EditorCheckBox(this, TabLabelsFormat, "CBExpo", "&Exponential", 8, 60, 120);
+    CBLabelAlign = EditorCheckBox(this, TabLabelsFormat, "CBLabelAlign", "&Default Alignment", 8, 82, 150);
 
     // ---- Ticks ----
     BAxisPen = PenButton(this, TabTicks, "BAxisPen", "&Axis...", 8, 8);
@@ -229,7 +214,7 @@ void TFormPlotAxis::BuildControls() {
     Spin(this, TabTicks, "LMinorLength", "Len:", "SEAxisMinorTickLen", "UDAxisMinorTickLen", 104, 106, -1000, 1000,
          SEAxisMinorTickLen, UDAxisMinorTickLen, 1, 30);
     Spin(this, TabTicks, "LMinorC", "&Count:", "Edit3", "UDMinorC", 104, 136, 0, 1000, Edit3, UDMinorC, 1, 40);
-    CBTickOnLabels = Check(this, TabTicks, "CBTickOnLabels", "At Labels Onl&y", 8, 168, 140);
+    CBTickOnLabels = EditorCheckBox(this, TabTicks, "CBTickOnLabels", "At Labels Onl&y", 8, 168, 140);
 
     // ---- Grid ----
     BAxisGrid = PenButton(this, TabGrid, "BAxisGrid", "&Grid...", 8, 8);
@@ -237,7 +222,7 @@ void TFormPlotAxis::BuildControls() {
     Spin(this, TabGrid, "LMinorCount", "&Count:", "SEMinorCount", "UDMinorCount", 104, 42, 0, 1000, SEMinorCount,
          UDMinorCount, 1, 40);
     Spin(this, TabGrid, "LGridZ", "&Z:", "Edit2", "UDGridZ", 8, 76, 0, 100, Edit2, UDGridZ, 1, 70);
-    CBGridCentered = Check(this, TabGrid, "CBGridCentered", "C&entered", 8, 106);
+    CBGridCentered = EditorCheckBox(this, TabGrid, "CBGridCentered", "C&entered", 8, 106, 120);
     Spin(this, TabGrid, "LEvery", "Draw &every:", "EMarksEvery", "UDEvery", 8, 130, 1, 5000, EMarksEvery, UDEvery, 1,
          70);
     UDEvery->SetPosition(1);
@@ -252,8 +237,8 @@ void TFormPlotAxis::BuildControls() {
     CBPosUnits->SetStyle(csDropDownList);
     CBPosUnits->Items().Add("Percent");
     CBPosUnits->Items().Add("Pixels");
-    CBOtherSide = Check(this, TabPosition, "CBOtherSide", "&Other side", 170, 10, 100);
-    CBHorizAxis = Check(this, TabPosition, "CBHorizAxis", "&Horizontal", 170, 32, 100);
+    CBOtherSide = EditorCheckBox(this, TabPosition, "CBOtherSide", "&Other side", 170, 10, 100);
+    CBHorizAxis = EditorCheckBox(this, TabPosition, "CBHorizAxis", "&Horizontal", 170, 32, 100);
 }
 
 void TFormPlotAxis::Write(const std::function<void(TChartAxis&)>& fn) {

@@ -108,24 +108,12 @@ constexpr const char* kEntries[kBrushStyleEntries] = {"Solid",
 constexpr const char* kTextures[] = {"PlotTextureMetal", "PlotTextureWood", "PlotTextureStone", "PlotTextureClouds",
                                      "PlotTextureGrass", "PlotTextureFire", "PlotTextureSnow"};
 
-TLabel* Caption(TComponent* owner, TWinControl* parent, const char* name, const char* text, int l, int t, int w = 60) {
-    auto* label = MakeControl<TLabel>(owner, parent, name, l, t, w, 13);
-    label->SetCaption(text);
-    return label;
-}
-
 TButton* Button(TComponent* owner, TWinControl* parent, const char* name, const char* text, int l, int t, int w = 75) {
     auto* b = MakeControl<TButton>(owner, parent, name, l, t, w, 25);
     b->SetCaption(text);
     return b;
 }
 
-int EditInt(const TEdit& edit, int fallback) {
-    const std::string text = edit.GetText();
-    char* end = nullptr;
-    const long v = std::strtol(text.c_str(), &end, 10);
-    return !text.empty() && end && *end == '\0' ? static_cast<int>(v) : fallback;
-}
 }  // namespace
 
 const char* BrushStyleEntryName(int entry) { return entry >= 0 && entry < kBrushStyleEntries ? kEntries[entry] : ""; }
@@ -385,8 +373,8 @@ TBackImageEditor::TBackImageEditor(TComponent* owner) : TEditorForm(owner) {
     SetClientHeight(250);
     Image1 = MakeControl<TImage>(this, this, "Image1", 8, 8, 100, 80);
     Image1->SetStretch(true);
-    LabelSize = Caption(this, this, "LabelSize", "0x0", 8, 92, 100);
-    LabelExt = Caption(this, this, "LabelExt", "", 8, 108, 100);
+    LabelSize = EditorLabel(this, this, "LabelSize", "0x0", 8, 92, 100);
+    LabelExt = EditorLabel(this, this, "LabelExt", "", 8, 108, 100);
     BBrowse = Button(this, this, "BBrowse", "B&rowse...", 116, 8, 80);
     CBTransp = MakeControl<TCheckBox>(this, this, "CBTransp", 116, 40, 100, 17);
     CBTransp->SetCaption("&Transparent");
@@ -396,13 +384,13 @@ TBackImageEditor::TBackImageEditor(TComponent* owner) : TEditorForm(owner) {
     for (const char* m : {"Stretch", "Tile", "Center", "C&ustom"}) RGBitmap->Items().Add(m);
     GBPosition = MakeControl<TGroupBox>(this, this, "GBPosition", 8, 128, 268, 76);
     GBPosition->SetCaption("Position:");
-    LabelLeft = Caption(this, GBPosition, "LabelLeft", "&Left:", 8, 22, 40);
+    LabelLeft = EditorLabel(this, GBPosition, "LabelLeft", "&Left:", 8, 22, 40);
     ELeft = MakeControl<TEdit>(this, GBPosition, "ELeft", 52, 18, 40, 21);
     UDLeft = MakeControl<TUpDown>(this, GBPosition, "UDLeft", 92, 18, 15, 21);
     UDLeft->SetMin(0);
     UDLeft->SetMax(100);
     UDLeft->SetAssociate(ELeft);
-    LabelTop = Caption(this, GBPosition, "LabelTop", "T&op:", 8, 48, 40);
+    LabelTop = EditorLabel(this, GBPosition, "LabelTop", "T&op:", 8, 48, 40);
     ETop = MakeControl<TEdit>(this, GBPosition, "ETop", 52, 44, 40, 21);
     UDTop = MakeControl<TUpDown>(this, GBPosition, "UDTop", 92, 44, 15, 21);
     UDTop->SetMin(0);
@@ -515,8 +503,8 @@ void TBackImageEditor::CBTranspClick() {
 void TBackImageEditor::PositionChange() {
     TBackImage* b = BackImage();
     if (loading_ || !b || !Showing()) return;
-    b->SetLeft(std::clamp(EditInt(*ELeft, b->GetLeft()), 0, 100));
-    b->SetTop(std::clamp(EditInt(*ETop, b->GetTop()), 0, 100));
+    b->SetLeft(std::clamp(EditorEditInt(*ELeft, b->GetLeft()), 0, 100));
+    b->SetTop(std::clamp(EditorEditInt(*ETop, b->GetTop()), 0, 100));
 }
 
 void TBackImageEditor::Button1Click() {

@@ -6,6 +6,8 @@
 
 #include "charts/canvas/gdi_canvas3d.h"
 #include "charts/canvas/panel/utilities.h"
+#include "charts/editor/editor_context.h"
+#include "platform/controls/comctrls.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/rtl/dialogs.h"
 #include "platform/rtl/sysutils.h"
@@ -392,5 +394,51 @@ void TButtonPen::DrawSymbol(TPlotCanvas3D& canvas) const {
         pen->OnChange = handler;
     }
 }
+
+// ---- control builders the pages and dialogs share ----
+TLabel* EditorLabel(TComponent* owner, TWinControl* parent, const char* name, const char* text, int l, int t, int w) {
+    auto* label = MakeControl<TLabel>(owner, parent, name, l, t, w, 13);
+    label->SetCaption(text);
+    return label;
+}
+
+TTabSheet* EditorTabSheet(TComponent* owner, TPageControl* pages, const char* name, const char* caption) {
+    auto* s = new TTabSheet(owner);
+    s->SetName(name);
+    s->SetPageControl(pages);
+    s->SetCaption(caption);
+    return s;
+}
+
+TCheckBox* EditorCheckBox(TComponent* owner, TWinControl* parent, const char* name, const char* caption, int l, int t,
+                          int w) {
+    auto* box = MakeControl<TCheckBox>(owner, parent, name, l, t, w, 17);
+    box->SetCaption(caption);
+    return box;
+}
+
+TUpDown* EditorUpDownFor(TComponent* owner, TWinControl* parent, TEdit* edit, const char* name, int min, int max,
+                         int position, int step) {
+    auto* ud = MakeControl<TUpDown>(owner, parent, name, edit->GetLeft() + edit->GetWidth(), edit->GetTop(), 15,
+                                    edit->GetHeight());
+    ud->SetMin(min);
+    ud->SetMax(max);
+    ud->Increment = step;
+    ud->SetPosition(position);
+    ud->SetAssociate(edit);
+    return ud;
+}
+
+int EditorEditInt(const TEdit& edit, int fallback) {
+    const std::string text = edit.GetText();
+    char* end = nullptr;
+    const long v = std::strtol(text.c_str(), &end, 10);
+    return !text.empty() && end && *end == '\0' ? static_cast<int>(v) : fallback;
+}
+
+void ApplyControlHook(const TChartEditorContext* context, TComponent& form) {
+    if (context && context->ControlHook) context->ControlHook(form);
+}
+// ---- end of control builders ----
 
 }  // namespace qmx

@@ -169,4 +169,24 @@ private:
     TNotifyEvent savedOnDestroy_;
 };
 
+// ---- control builders the pages and dialogs share ----
+struct TChartEditorContext;
+class TPageControl;
+class TTabSheet;
+class TUpDown;
+
+// A label of width `w` (13 high) at (l, t).
+TLabel* EditorLabel(TComponent* owner, TWinControl* parent, const char* name, const char* text, int l, int t, int w);
+TTabSheet* EditorTabSheet(TComponent* owner, TPageControl* pages, const char* name, const char* caption);
+TCheckBox* EditorCheckBox(TComponent* owner, TWinControl* parent, const char* name, const char* caption, int l, int t,
+                          int w);
+// An up-down right of its edit box and as high, associated with it.
+TUpDown* EditorUpDownFor(TComponent* owner, TWinControl* parent, TEdit* edit, const char* name, int min, int max,
+                         int position = 0, int step = 1);
+// The edit's text as a whole number, `fallback` when it is not one.
+int EditorEditInt(const TEdit& edit, int fallback);
+// Hands a made form to the context's control hook, when one is set.
+void ApplyControlHook(const TChartEditorContext* context, TComponent& form);
+// ---- end of control builders ----
+
 }  // namespace qmx

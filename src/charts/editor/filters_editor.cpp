@@ -223,13 +223,7 @@ TFormCreator::ScrollRange* TPropertyFormCreator::AddScroll(std::string_view prop
 }
 
 // ---- TFiltersEditor -------------------------------------------------------------------------
-namespace {
-TLabel* LabelAt(TComponent* owner, TWinControl* parent, const char* name, const char* text, int l, int t) {
-    auto* label = MakeControl<TLabel>(owner, parent, name, l, t, 44, 13);
-    label->SetCaption(text);
-    return label;
-}
-}  // namespace
+namespace {}  // namespace
 
 TFiltersEditor::TFiltersEditor(TComponent* owner, const TFilterClassList* classes, const TClassBitmapLibrary* bitmaps)
     : TEditorForm(owner), classes_(classes ? classes : &TFilterClassList::Standard()), bitmaps_(bitmaps) {
@@ -276,7 +270,7 @@ TFiltersEditor::TFiltersEditor(TComponent* owner, const TFilterClassList* classe
     };
     int top = 8;
     for (const Field& f : fields) {
-        LabelAt(this, TabRegion, f.labelName, f.label, 4, top + 4);
+        EditorLabel(this, TabRegion, f.labelName, f.label, 4, top + 4, 44);
         *f.edit = MakeControl<TEdit>(this, TabRegion, f.editName, 50, top, 50, 21);
         *f.ud = MakeControl<TUpDown>(this, TabRegion, f.udName, 100, top, 15, 21);
         (*f.ud)->SetMin(0);

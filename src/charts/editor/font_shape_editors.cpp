@@ -14,35 +14,7 @@
 
 namespace qmx {
 
-namespace {
-TLabel* Caption(TComponent* owner, TWinControl* parent, const char* name, const char* text, int l, int t, int w = 70) {
-    auto* label = MakeControl<TLabel>(owner, parent, name, l, t, w, 13);
-    label->SetCaption(text);
-    return label;
-}
-
-TTabSheet* Sheet(TComponent* owner, TPageControl* pages, const char* name, const char* caption) {
-    auto* s = new TTabSheet(owner);
-    s->SetName(name);
-    s->SetPageControl(pages);
-    s->SetCaption(caption);
-    return s;
-}
-
-TUpDown* Spin(TComponent* owner, TWinControl* parent, TEdit* edit, const char* name, int min, int max, int start) {
-    auto* ud = MakeControl<TUpDown>(owner, parent, name, edit->GetLeft() + edit->GetWidth(), edit->GetTop(), 15,
-                                    edit->GetHeight());
-    ud->SetMin(min);
-    ud->SetMax(max);
-    ud->SetPosition(start);
-    ud->SetAssociate(edit);
-    return ud;
-}
-
-void ApplyHook(const TChartEditorContext* context, TComponent& form) {
-    if (context && context->ControlHook) context->ControlHook(form);
-}
-}  // namespace
+namespace {}  // namespace
 
 std::optional<int> UpDownEditValue(const TEdit& edit, const TUpDown& range) {
     const std::string text = edit.GetText();
@@ -66,20 +38,20 @@ TPlotFontEditor::TPlotFontEditor(TComponent* owner, const TChartEditorContext* c
     SetClientHeight(200);
     PageControl1 = MakeControl<TPageControl>(this, this, "PageControl1", 0, 0, 262, 167);
     PageControl1->SetAlign(alClient);
-    TabFont = Sheet(this, PageControl1, "TabFont", "Font");
-    TabOptions = Sheet(this, PageControl1, "TabOptions", "Options");
-    TabShadow = Sheet(this, PageControl1, "TabShadow", "Shadow");
-    TabEmboss = Sheet(this, PageControl1, "TabEmboss", "Emboss");
-    TabGradient = Sheet(this, PageControl1, "TabGradient", "Gradient");
-    TabPicture = Sheet(this, PageControl1, "TabPicture", "Picture");
+    TabFont = EditorTabSheet(this, PageControl1, "TabFont", "Font");
+    TabOptions = EditorTabSheet(this, PageControl1, "TabOptions", "Options");
+    TabShadow = EditorTabSheet(this, PageControl1, "TabShadow", "Shadow");
+    TabEmboss = EditorTabSheet(this, PageControl1, "TabEmboss", "Emboss");
+    TabGradient = EditorTabSheet(this, PageControl1, "TabGradient", "Gradient");
+    TabPicture = EditorTabSheet(this, PageControl1, "TabPicture", "Picture");
 
-    Label3 = Caption(this, TabFont, "Label3", "&Name:", 6, 8, 40);
+    Label3 = EditorLabel(this, TabFont, "Label3", "&Name:", 6, 8, 40);
     CBName = MakeControl<TComboFlat>(this, TabFont, "CBName", 48, 4, 145, 21);
     CBName->SetSorted(true);
     CBName->DropDownCount = 15;
-    Label1 = Caption(this, TabFont, "Label1", "&Size:", 6, 36, 40);
+    Label1 = EditorLabel(this, TabFont, "Label1", "&Size:", 6, 36, 40);
     ESize = MakeControl<TEdit>(this, TabFont, "ESize", 48, 32, 40, 21);
-    UDSize = Spin(this, TabFont, ESize, "UDSize", 1, 1500, 1);
+    UDSize = EditorUpDownFor(this, TabFont, ESize, "UDSize", 1, 1500, 1);
     GroupStyle = MakeControl<TGroupBox>(this, TabFont, "GroupStyle", 6, 58, 120, 94);
     GroupStyle->SetCaption("Style:");
     CBItalic = MakeControl<TCheckBox>(this, GroupStyle, "CBItalic", 8, 18, 100, 17);
@@ -95,14 +67,14 @@ TPlotFontEditor::TPlotFontEditor(TComponent* owner, const TChartEditorContext* c
     Button3 = MakeControl<TButton>(this, TabFont, "Button3", 136, 100, 90, 25);
     Button3->SetCaption("&Edit...");
 
-    Label2 = Caption(this, TabOptions, "Label2", "&Inter-char spacing:", 6, 10, 100);
+    Label2 = EditorLabel(this, TabOptions, "Label2", "&Inter-char spacing:", 6, 10, 100);
     EInter = MakeControl<TEdit>(this, TabOptions, "EInter", 110, 6, 40, 21);
-    UDInter = Spin(this, TabOptions, EInter, "UDInter", -100, 100, 0);
+    UDInter = EditorUpDownFor(this, TabOptions, EInter, "UDInter", -100, 100, 0);
     BOutline = MakeControl<TButtonPen>(this, TabOptions, "BOutline", 6, 36, 90, 25);
     BOutline->SetCaption("&Outline...");
     CBOutGrad = MakeControl<TCheckBox>(this, TabOptions, "CBOutGrad", 110, 40, 120, 17);
     CBOutGrad->SetCaption("O&utline gradient");
-    Label4 = Caption(this, TabOptions, "Label4", "&Quality:", 6, 74, 50);
+    Label4 = EditorLabel(this, TabOptions, "Label4", "&Quality:", 6, 74, 50);
     CBQuality = MakeControl<TComboFlat>(this, TabOptions, "CBQuality", 60, 70, 90, 21);
     for (const char* q : {"Best", "Normal", "Default"}) CBQuality->Items().Add(q);
 
@@ -184,7 +156,7 @@ void TPlotFontEditor::FillNames() {
 }
 
 void TPlotFontEditor::FormShow() {
-    if (!backup_) ApplyHook(context_, *this);
+    if (!backup_) ApplyControlHook(context_, *this);
     if (CBName->Items().Count() == 0) FillNames();
     if (font_) SetFont(font_);
     if (PanelButtons->GetVisible() && font_) {
@@ -298,13 +270,13 @@ TFormPlotShape::TFormPlotShape(TComponent* owner, TPlotCustomShape* shape, const
     CenterDialogOnOwner(*this);
     PC1 = MakeControl<TPageControl>(this, this, "PC1", 0, 0, 300, 170);
     PC1->SetAlign(alClient);
-    TabFormat = Sheet(this, PC1, "TabFormat", "Format");
-    TabBorder = Sheet(this, PC1, "TabBorder", "Border");
-    TabText = Sheet(this, PC1, "TabText", "Text");
-    TabGradient = Sheet(this, PC1, "TabGradient", "Gradient");
-    TabShadow = Sheet(this, PC1, "TabShadow", "Shadow");
-    TabEmboss = Sheet(this, PC1, "TabEmboss", "Emboss");
-    TabPicture = Sheet(this, PC1, "TabPicture", "Picture");
+    TabFormat = EditorTabSheet(this, PC1, "TabFormat", "Format");
+    TabBorder = EditorTabSheet(this, PC1, "TabBorder", "Border");
+    TabText = EditorTabSheet(this, PC1, "TabText", "Text");
+    TabGradient = EditorTabSheet(this, PC1, "TabGradient", "Gradient");
+    TabShadow = EditorTabSheet(this, PC1, "TabShadow", "Shadow");
+    TabEmboss = EditorTabSheet(this, PC1, "TabEmboss", "Emboss");
+    TabPicture = EditorTabSheet(this, PC1, "TabPicture", "Picture");
 
     BBackColor = MakeControl<TButtonColor>(this, TabFormat, "BBackColor", 8, 8, 90, 25);
     BBackColor->SetCaption("&Color...");
@@ -312,21 +284,21 @@ TFormPlotShape::TFormPlotShape(TComponent* owner, TPlotCustomShape* shape, const
     Button6->SetCaption("&Pattern...");
     CBTransparent = MakeControl<TCheckBox>(this, TabFormat, "CBTransparent", 110, 12, 110, 17);
     CBTransparent->SetCaption("&Transparent");
-    Label4 = Caption(this, TabFormat, "Label4", "&Transparency:", 110, 46, 80);
+    Label4 = EditorLabel(this, TabFormat, "Label4", "&Transparency:", 110, 46, 80);
     EShadowTransp = MakeControl<TEdit>(this, TabFormat, "EShadowTransp", 192, 42, 36, 21);
-    UDShadowTransp = Spin(this, TabFormat, EShadowTransp, "UDShadowTransp", 0, 100, 0);
+    UDShadowTransp = EditorUpDownFor(this, TabFormat, EShadowTransp, "UDShadowTransp", 0, 100, 0);
 
-    Label2 = Caption(this, TabBorder, "Label2", "&Bevel:", 8, 12, 40);
+    Label2 = EditorLabel(this, TabBorder, "Label2", "&Bevel:", 8, 12, 40);
     CBBevel = MakeControl<TComboFlat>(this, TabBorder, "CBBevel", 56, 8, 90, 21);
     for (const char* b : {"None", "Lowered", "Raised"}) CBBevel->Items().Add(b);
-    Label3 = Caption(this, TabBorder, "Label3", "Siz&e:", 156, 12, 30);
+    Label3 = EditorLabel(this, TabBorder, "Label3", "Siz&e:", 156, 12, 30);
     EBevWidth = MakeControl<TEdit>(this, TabBorder, "EBevWidth", 188, 8, 36, 21);
-    UDBevW = Spin(this, TabBorder, EBevWidth, "UDBevW", 1, 100, 1);
+    UDBevW = EditorUpDownFor(this, TabBorder, EBevWidth, "UDBevW", 1, 100, 1);
     CBRound = MakeControl<TCheckBox>(this, TabBorder, "CBRound", 8, 44, 110, 17);
     CBRound->SetCaption("&Round Frame");
-    Label1 = Caption(this, TabBorder, "Label1", "Siz&e:", 156, 44, 30);
+    Label1 = EditorLabel(this, TabBorder, "Label1", "Siz&e:", 156, 44, 30);
     ERoundSize = MakeControl<TEdit>(this, TabBorder, "ERoundSize", 188, 40, 36, 21);
-    UDRoundSize = Spin(this, TabBorder, ERoundSize, "UDRoundSize", 0, 500, 1);
+    UDRoundSize = EditorUpDownFor(this, TabBorder, ERoundSize, "UDRoundSize", 0, 500, 1);
     Button4 = MakeControl<TButtonPen>(this, TabBorder, "Button4", 8, 76, 90, 25);
     Button4->SetCaption("&Frame...");
 
@@ -370,7 +342,7 @@ TFormPlotShape::TFormPlotShape(TComponent* owner, TPlotCustomShape* shape, const
 void TFormPlotShape::FormShow() {
     PC1->SetActivePage(TabFormat);
     if (shape_) RefreshShape(shape_);
-    ApplyHook(context_, *this);
+    ApplyControlHook(context_, *this);
 }
 
 void TFormPlotShape::RefreshShape(TPlotCustomShape* shape) {
@@ -438,7 +410,7 @@ TFormPlotShape* CreateShapeEditor(TComponent* owner, TPlotCustomShape* shape, TP
     if (pages) {
         editor->SetBorderStyle(bsNone);
         editor->SetParent(pages);
-        ApplyHook(context, *editor);
+        ApplyControlHook(context, *editor);
         editor->SetAlign(alClient);
         if (editor->ParentFont) editor->Font().Assign(pages->Font());
         editor->Show();
@@ -455,7 +427,7 @@ TFormPlotShape* InsertShapeEditorPages(TPageControl& pages, TPlotCustomShape* sh
     ScaleToParentForm(*editor);
     while (editor->PC1->PageCount() > 0) editor->PC1->Pages(0)->SetPageControl(&pages);
     if (pages.PageCount() > 0) pages.SetActivePageIndex(0);
-    ApplyHook(context, *editor);
+    ApplyControlHook(context, *editor);
     return editor;
 }
 

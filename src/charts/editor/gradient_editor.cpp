@@ -89,28 +89,7 @@ QMX_BEGIN_CLASS(TPlotGradientEditor, TEditorForm)
 QMX_END_CLASS()
 // clang-format on
 
-namespace {
-TLabel* Caption(TComponent* owner, TWinControl* parent, const char* name, const char* text, int l, int t, int w = 60) {
-    auto* label = MakeControl<TLabel>(owner, parent, name, l, t, w, 13);
-    label->SetCaption(text);
-    return label;
-}
-
-TTabSheet* Sheet(TComponent* owner, TPageControl* pages, const char* name, const char* caption) {
-    auto* s = new TTabSheet(owner);
-    s->SetName(name);
-    s->SetPageControl(pages);
-    s->SetCaption(caption);
-    return s;
-}
-
-int EditInt(const TEdit& edit, int fallback) {
-    const std::string text = edit.GetText();
-    char* end = nullptr;
-    const long v = std::strtol(text.c_str(), &end, 10);
-    return !text.empty() && end && *end == '\0' ? static_cast<int>(v) : fallback;
-}
-}  // namespace
+namespace {}  // namespace
 
 TPlotGradientEditor::TPlotGradientEditor(TComponent* owner)
     : TEditorForm(owner), library_(std::make_unique<TChartCanvasLibrary>()) {
@@ -124,7 +103,7 @@ TPlotGradientEditor::TPlotGradientEditor(TComponent* owner)
     PanelTop->SetBevelOuter(bvNone);
     CBVisible = MakeControl<TCheckBox>(this, PanelTop, "CBVisible", 8, 8, 80, 17);
     CBVisible->SetCaption("&Visible");
-    Label1 = Caption(this, PanelTop, "Label1", "&Direction:", 100, 10, 55);
+    Label1 = EditorLabel(this, PanelTop, "Label1", "&Direction:", 100, 10, 55);
     CBDirection = MakeControl<TComboFlat>(this, PanelTop, "CBDirection", 160, 6, 160, 21);
     CBDirection->DropDownCount = 10;
     for (const char* d : kDirectionNames) CBDirection->Items().Add(d);
@@ -142,11 +121,11 @@ TPlotGradientEditor::TPlotGradientEditor(TComponent* owner)
 
     PageControl1 = MakeControl<TPageControl>(this, this, "PageControl1", 0, 33, 330, 193);
     PageControl1->SetAlign(alClient);
-    TabDefault = Sheet(this, PageControl1, "TabDefault", "Default");
-    TabColors = Sheet(this, PageControl1, "TabColors", "Colors");
-    TabOptions = Sheet(this, PageControl1, "TabOptions", "Options");
-    TabDirections = Sheet(this, PageControl1, "TabDirections", "Directions");
-    TabSubGradient = Sheet(this, PageControl1, "TabSubGradient", "SubGradient");
+    TabDefault = EditorTabSheet(this, PageControl1, "TabDefault", "Default");
+    TabColors = EditorTabSheet(this, PageControl1, "TabColors", "Colors");
+    TabOptions = EditorTabSheet(this, PageControl1, "TabOptions", "Options");
+    TabDirections = EditorTabSheet(this, PageControl1, "TabDirections", "Directions");
+    TabSubGradient = EditorTabSheet(this, PageControl1, "TabSubGradient", "SubGradient");
 
     Gallery = MakeControl<TListBox>(this, TabDefault, "Gallery", 4, 4, 110, 156);
     Gallery->SetAlign(alLeft);
@@ -168,11 +147,11 @@ TPlotGradientEditor::TPlotGradientEditor(TComponent* owner)
     BSwap = MakeControl<TButton>(this, TabColors, "BSwap", 112, 84, 75, 25);
     BSwap->SetCaption("S&wap");
 
-    Label4 = Caption(this, TabOptions, "Label4", "&Balance:", 8, 12, 50);
+    Label4 = EditorLabel(this, TabOptions, "Label4", "&Balance:", 8, 12, 50);
     SBBalance = MakeControl<TScrollBar>(this, TabOptions, "SBBalance", 64, 10, 160, 17);
     SBBalance->SetParams(50, 0, 100);
-    LabelBalance = Caption(this, TabOptions, "LabelBalance", "50 %", 232, 12, 50);
-    Label6 = Caption(this, TabOptions, "Label6", "&Angle:", 8, 40, 50);
+    LabelBalance = EditorLabel(this, TabOptions, "LabelBalance", "50 %", 232, 12, 50);
+    Label6 = EditorLabel(this, TabOptions, "Label6", "&Angle:", 8, 40, 50);
     EAngle = MakeControl<TEdit>(this, TabOptions, "EAngle", 64, 36, 40, 21);
     UDAngle = MakeControl<TUpDown>(this, TabOptions, "UDAngle", 104, 36, 15, 21);
     UDAngle->SetMin(0);
@@ -185,20 +164,20 @@ TPlotGradientEditor::TPlotGradientEditor(TComponent* owner)
     TBAngle->SetFrequency(45);
     GBRadial = MakeControl<TGroupBox>(this, TabOptions, "GBRadial", 8, 66, 300, 90);
     GBRadial->SetCaption("Radial offset:");
-    Label2 = Caption(this, GBRadial, "Label2", "&Horiz:", 8, 22, 40);
+    Label2 = EditorLabel(this, GBRadial, "Label2", "&Horiz:", 8, 22, 40);
     TrackBar1 = MakeControl<TTrackBar>(this, GBRadial, "TrackBar1", 52, 16, 190, 24);
     TrackBar1->SetMin(-300);
     TrackBar1->SetMax(300);
     TrackBar1->SetFrequency(50);
-    LRadialX = Caption(this, GBRadial, "LRadialX", "0", 248, 22, 40);
-    Label3 = Caption(this, GBRadial, "Label3", "&Vert:", 8, 56, 40);
+    LRadialX = EditorLabel(this, GBRadial, "LRadialX", "0", 248, 22, 40);
+    Label3 = EditorLabel(this, GBRadial, "Label3", "&Vert:", 8, 56, 40);
     TrackBar2 = MakeControl<TTrackBar>(this, GBRadial, "TrackBar2", 52, 50, 190, 24);
     TrackBar2->SetMin(-300);
     TrackBar2->SetMax(300);
     TrackBar2->SetFrequency(50);
-    LRadialY = Caption(this, GBRadial, "LRadialY", "0", 248, 56, 40);
+    LRadialY = EditorLabel(this, GBRadial, "LRadialY", "0", 248, 56, 40);
 
-    Label5 = Caption(this, TabSubGradient, "Label5", "&Transparency:", 8, 44, 75);
+    Label5 = EditorLabel(this, TabSubGradient, "Label5", "&Transparency:", 8, 44, 75);
     SBTransp = MakeControl<TScrollBar>(this, TabSubGradient, "SBTransp", 88, 42, 160, 17);
     SBTransp->SetParams(50, 0, 100);
     CBSubVisible = MakeControl<TCheckBox>(this, TabSubGradient, "CBSubVisible", 8, 12, 80, 17);
@@ -499,7 +478,7 @@ void TPlotGradientEditor::TrackBarRadialChange() {
 void TPlotGradientEditor::AngleChange(bool fromTrackBar) {
     if (loading_ || angleSync_ || !gradient_ || !Showing()) return;
     const int angle =
-        fromTrackBar ? TBAngle->GetPosition() : std::clamp(EditInt(*EAngle, gradient_->GetAngle()), 0, 360);
+        fromTrackBar ? TBAngle->GetPosition() : std::clamp(EditorEditInt(*EAngle, gradient_->GetAngle()), 0, 360);
     gradient_->SetAngle(angle);
     angleSync_ = true;
     if (fromTrackBar) UDAngle->SetPosition(angle);

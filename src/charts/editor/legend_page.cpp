@@ -11,42 +11,7 @@
 
 namespace qmx {
 
-namespace {
-TLabel* Caption(TComponent* owner, TWinControl* parent, const char* name, const char* text, int l, int t, int w) {
-    auto* label = MakeControl<TLabel>(owner, parent, name, l, t, w, 13);
-    label->SetCaption(text);
-    return label;
-}
-
-TUpDown* Spin(TComponent* owner, TWinControl* parent, TEdit* edit, const char* name, int min, int max, int step) {
-    auto* ud = MakeControl<TUpDown>(owner, parent, name, edit->GetLeft() + edit->GetWidth(), edit->GetTop(), 15,
-                                    edit->GetHeight());
-    ud->SetMin(min);
-    ud->SetMax(max);
-    ud->Increment = step;
-    ud->SetPosition(std::max(min, 0));
-    ud->SetAssociate(edit);
-    return ud;
-}
-
-TCheckBox* Check(TComponent* owner, TWinControl* parent, const char* name, const char* text, int l, int t, int w) {
-    auto* box = MakeControl<TCheckBox>(owner, parent, name, l, t, w, 17);
-    box->SetCaption(text);
-    return box;
-}
-
-TTabSheet* Sheet(TComponent* owner, TPageControl* pages, const char* name, const char* caption) {
-    auto* s = new TTabSheet(owner);
-    s->SetName(name);
-    s->SetPageControl(pages);
-    s->SetCaption(caption);
-    return s;
-}
-
-void ApplyHook(const TChartEditorContext* context, TComponent& form) {
-    if (context && context->ControlHook) context->ControlHook(form);
-}
-}  // namespace
+namespace {}  // namespace
 
 // ---- TSymbolEditor --------------------------------------------------------------------
 // clang-format off
@@ -60,19 +25,19 @@ TSymbolEditor::TSymbolEditor(TComponent* owner, const TChartEditorContext* conte
     SetCaption("Legend Symbol Editor");
     SetClientWidth(313);
     SetClientHeight(175);
-    L11 = Caption(this, this, "L11", "&Width:", 8, 12, 60);
+    L11 = EditorLabel(this, this, "L11", "&Width:", 8, 12, 60);
     SEColWi = MakeControl<TEdit>(this, this, "SEColWi", 80, 8, 36, 21);
-    UDColWi = Spin(this, this, SEColWi, "UDColWi", 0, 100, 5);
-    Label2 = Caption(this, this, "Label2", "Width &Units:", 8, 40, 70);
+    UDColWi = EditorUpDownFor(this, this, SEColWi, "UDColWi", 0, 100, std::max(0, 0), 5);
+    Label2 = EditorLabel(this, this, "Label2", "Width &Units:", 8, 40, 70);
     CBColWUnits = MakeControl<TComboFlat>(this, this, "CBColWUnits", 80, 36, 80, 21);
     for (const char* u : {"Percent", "Pixels"}) CBColWUnits->Items().Add(u);
-    Label3 = Caption(this, this, "Label3", "&Position:", 8, 68, 70);
+    Label3 = EditorLabel(this, this, "Label3", "&Position:", 8, 68, 70);
     CBSymbolPos = MakeControl<TComboFlat>(this, this, "CBSymbolPos", 80, 64, 80, 21);
     for (const char* p : {"Left", "Right"}) CBSymbolPos->Items().Add(p);
-    CBContinuous = Check(this, this, "CBContinuous", "&Continuous", 8, 96, 100);
-    CBVisible = Check(this, this, "CBVisible", "&Visible", 8, 116, 100);
-    CBSquared = Check(this, this, "CBSquared", "&Squared", 8, 136, 100);
-    CBSymPen = Check(this, this, "CBSymPen", "&Default border", 180, 8, 120);
+    CBContinuous = EditorCheckBox(this, this, "CBContinuous", "&Continuous", 8, 96, 100);
+    CBVisible = EditorCheckBox(this, this, "CBVisible", "&Visible", 8, 116, 100);
+    CBSquared = EditorCheckBox(this, this, "CBSquared", "&Squared", 8, 136, 100);
+    CBSymPen = EditorCheckBox(this, this, "CBSymPen", "&Default border", 180, 8, 120);
     BSymPen = MakeControl<TButtonPen>(this, this, "BSymPen", 180, 30, 90, 25);
     BSymPen->SetCaption("&Border...");
     BSymGradient = MakeControl<TButtonGradient>(this, this, "BSymGradient", 180, 62, 90, 25);
@@ -125,7 +90,7 @@ TSymbolEditor::TSymbolEditor(TComponent* owner, const TChartEditorContext* conte
 void TSymbolEditor::FormShow() {
     if (auto* s = dynamic_cast<TLegendSymbol*>(EditedObject)) RefreshSymbol(s);
     loading_ = false;
-    ApplyHook(context_, *this);
+    ApplyControlHook(context_, *this);
 }
 
 void TSymbolEditor::RefreshSymbol(TLegendSymbol* symbol) {
@@ -168,23 +133,23 @@ TFormPlotLegend::TFormPlotLegend(TComponent* owner) : TChartEditorPage(owner) {
     SetAlign(alClient);
     PageControl1 = MakeControl<TPageControl>(this, this, "PageControl1", 0, 0, 374, 224);
     PageControl1->SetAlign(alClient);
-    TabStyle = Sheet(this, PageControl1, "TabStyle", "Style");
-    TabPosition = Sheet(this, PageControl1, "TabPosition", "Position");
-    TabSymbol = Sheet(this, PageControl1, "TabSymbol", "Symbols");
-    TabTitle = Sheet(this, PageControl1, "TabTitle", "Title");
+    TabStyle = EditorTabSheet(this, PageControl1, "TabStyle", "Style");
+    TabPosition = EditorTabSheet(this, PageControl1, "TabPosition", "Position");
+    TabSymbol = EditorTabSheet(this, PageControl1, "TabSymbol", "Symbols");
+    TabTitle = EditorTabSheet(this, PageControl1, "TabTitle", "Title");
     PageControl2 = MakeControl<TPageControl>(this, TabTitle, "PageControl2", 0, 0, 366, 196);
     PageControl2->SetAlign(alClient);
-    TabTitleOptions = Sheet(this, PageControl2, "TabTitleOptions", "Options");
+    TabTitleOptions = EditorTabSheet(this, PageControl2, "TabTitleOptions", "Options");
 
     // Style
-    CBShow = Check(this, TabStyle, "CBShow", "&Visible", 8, 6, 100);
-    CBInverted = Check(this, TabStyle, "CBInverted", "&Inverted", 8, 26, 100);
-    CBFontColor = Check(this, TabStyle, "CBFontColor", "&Font Series Color", 8, 46, 130);
-    L7 = Caption(this, TabStyle, "L7", "Legend &Style:", 150, 8, 80);
+    CBShow = EditorCheckBox(this, TabStyle, "CBShow", "&Visible", 8, 6, 100);
+    CBInverted = EditorCheckBox(this, TabStyle, "CBInverted", "&Inverted", 8, 26, 100);
+    CBFontColor = EditorCheckBox(this, TabStyle, "CBFontColor", "&Font Series Color", 8, 46, 130);
+    L7 = EditorLabel(this, TabStyle, "L7", "Legend &Style:", 150, 8, 80);
     CBLegendStyle = MakeControl<TComboFlat>(this, TabStyle, "CBLegendStyle", 235, 4, 120, 21);
     for (const char* s : {"Automatic", "Series Names", "Series Values", "Last Values", "Series Groups"})
         CBLegendStyle->Items().Add(s);
-    L12 = Caption(this, TabStyle, "L12", "Text St&yle:", 150, 36, 80);
+    L12 = EditorLabel(this, TabStyle, "L12", "Text St&yle:", 150, 36, 80);
     CBLegStyle = MakeControl<TComboFlat>(this, TabStyle, "CBLegStyle", 235, 32, 120, 21);
     CBLegStyle->DropDownCount = 11;
     for (const char* s : {"Plain", "Left Value", "Right Value", "Left Percent", "Right Percent", "X Value", "Value",
@@ -192,9 +157,9 @@ TFormPlotLegend::TFormPlotLegend(TComponent* owner) : TChartEditorPage(owner) {
         CBLegStyle->Items().Add(s);
     BDivLines = MakeControl<TButtonPen>(this, TabStyle, "BDivLines", 8, 72, 120, 25);
     BDivLines->SetCaption("&Dividing Lines...");
-    Label1 = Caption(this, TabStyle, "Label1", "V&ert. Spacing:", 150, 66, 80);
+    Label1 = EditorLabel(this, TabStyle, "Label1", "V&ert. Spacing:", 150, 66, 80);
     EVertSpacing = MakeControl<TEdit>(this, TabStyle, "EVertSpacing", 235, 62, 36, 21);
-    UDVertSpacing = Spin(this, TabStyle, EVertSpacing, "UDVertSpacing", -10, 100, 1);
+    UDVertSpacing = EditorUpDownFor(this, TabStyle, EVertSpacing, "UDVertSpacing", -10, 100, std::max(-10, 0), 1);
     CBCheckBoxes = MakeControl<TComboFlat>(this, TabStyle, "CBCheckBoxes", 8, 108, 120, 21);
     for (const char* s : {"No check boxes", "Check boxes", "Radio buttons"}) CBCheckBoxes->Items().Add(s);
 
@@ -202,31 +167,31 @@ TFormPlotLegend::TFormPlotLegend(TComponent* owner) : TChartEditorPage(owner) {
     RGPosition = MakeControl<TRadioGroup>(this, TabPosition, "RGPosition", 8, 4, 100, 100);
     RGPosition->SetCaption("Position");
     for (const char* p : {"&Left", "&Right", "&Top", "&Bottom"}) RGPosition->Items().Add(p);
-    CBResizeChart = Check(this, TabPosition, "CBResizeChart", "Resi&ze Chart", 8, 110, 100);
-    L10 = Caption(this, TabPosition, "L10", "&Position Offset %:", 120, 10, 100);
+    CBResizeChart = EditorCheckBox(this, TabPosition, "CBResizeChart", "Resi&ze Chart", 8, 110, 100);
+    L10 = EditorLabel(this, TabPosition, "L10", "&Position Offset %:", 120, 10, 100);
     SETopPos = MakeControl<TEdit>(this, TabPosition, "SETopPos", 225, 6, 40, 21);
-    UDTopPos = Spin(this, TabPosition, SETopPos, "UDTopPos", -100, 100, 1);
-    L1 = Caption(this, TabPosition, "L1", "&Margin:", 120, 38, 100);
+    UDTopPos = EditorUpDownFor(this, TabPosition, SETopPos, "UDTopPos", -100, 100, std::max(-100, 0), 1);
+    L1 = EditorLabel(this, TabPosition, "L1", "&Margin:", 120, 38, 100);
     SEMargin = MakeControl<TEdit>(this, TabPosition, "SEMargin", 225, 34, 40, 21);
-    UDMargin = Spin(this, TabPosition, SEMargin, "UDMargin", -1000, 1000, 1);
-    CBCustPos = Check(this, TabPosition, "CBCustPos", "&Custom:", 120, 68, 80);
-    LLeft = Caption(this, TabPosition, "LLeft", "L&eft:", 136, 94, 40);
+    UDMargin = EditorUpDownFor(this, TabPosition, SEMargin, "UDMargin", -1000, 1000, std::max(-1000, 0), 1);
+    CBCustPos = EditorCheckBox(this, TabPosition, "CBCustPos", "&Custom:", 120, 68, 80);
+    LLeft = EditorLabel(this, TabPosition, "LLeft", "L&eft:", 136, 94, 40);
     ECustLeft = MakeControl<TEdit>(this, TabPosition, "ECustLeft", 180, 90, 48, 21);
-    UDLeft = Spin(this, TabPosition, ECustLeft, "UDLeft", -100, 9000, 5);
-    LTop = Caption(this, TabPosition, "LTop", "T&op:", 136, 122, 40);
+    UDLeft = EditorUpDownFor(this, TabPosition, ECustLeft, "UDLeft", -100, 9000, std::max(-100, 0), 5);
+    LTop = EditorLabel(this, TabPosition, "LTop", "T&op:", 136, 122, 40);
     ECustTop = MakeControl<TEdit>(this, TabPosition, "ECustTop", 180, 118, 48, 21);
-    UDTop = Spin(this, TabPosition, ECustTop, "UDTop", -100, 9000, 5);
-    CBPosPercent = Check(this, TabPosition, "CBPosPercent", "Percent", 250, 104, 80);
+    UDTop = EditorUpDownFor(this, TabPosition, ECustTop, "UDTop", -100, 9000, std::max(-100, 0), 5);
+    CBPosPercent = EditorCheckBox(this, TabPosition, "CBPosPercent", "Percent", 250, 104, 80);
 
     // Title, Options
-    Label6 = Caption(this, TabTitleOptions, "Label6", "&Text:", 8, 6, 40);
+    Label6 = EditorLabel(this, TabTitleOptions, "Label6", "&Text:", 8, 6, 40);
     MemoText = MakeControl<TMemo>(this, TabTitleOptions, "MemoText", 8, 22, 200, 100);
     MemoText->SetScrollBars(ssBoth);
     MemoText->SetWordWrap(false);
-    Label7 = Caption(this, TabTitleOptions, "Label7", "Text &alignment:", 220, 6, 100);
+    Label7 = EditorLabel(this, TabTitleOptions, "Label7", "Text &alignment:", 220, 6, 100);
     CBTextAlign = MakeControl<TComboFlat>(this, TabTitleOptions, "CBTextAlign", 220, 22, 100, 21);
     for (const char* a : {"Left", "Center", "Right"}) CBTextAlign->Items().Add(a);
-    CBTitleVisible = Check(this, TabTitleOptions, "CBTitleVisible", "&Visible", 220, 52, 100);
+    CBTitleVisible = EditorCheckBox(this, TabTitleOptions, "CBTitleVisible", "&Visible", 220, 52, 100);
     Button1 = MakeControl<TButton>(this, TabTitleOptions, "Button1", 220, 78, 90, 25);
     Button1->SetCaption("&Edit...");
     PageControl1->SetActivePage(TabStyle);
@@ -363,7 +328,7 @@ void TFormPlotLegend::FormShow() {
         if (titleShape_) titleShape_->RefreshShape(&legend_->Title());
     }
     loading_ = false;
-    ApplyHook(context_, *this);
+    ApplyControlHook(context_, *this);
 }
 
 void TFormPlotLegend::UpdatePositionEnabled() {

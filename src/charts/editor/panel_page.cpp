@@ -13,11 +13,6 @@
 namespace qmx {
 
 namespace {
-TLabel* Caption(TComponent* owner, TWinControl* parent, const char* name, const char* text, int l, int t, int w = 70) {
-    auto* label = MakeControl<TLabel>(owner, parent, name, l, t, w, 13);
-    label->SetCaption(text);
-    return label;
-}
 
 TUpDown* Spin(TComponent* owner, TWinControl* parent, const char* edit, const char* ud, int l, int t, int min, int max,
               TEdit** editOut) {
@@ -27,14 +22,6 @@ TUpDown* Spin(TComponent* owner, TWinControl* parent, const char* edit, const ch
     u->SetMax(max);
     u->SetAssociate(*editOut);
     return u;
-}
-
-TTabSheet* Sheet(TComponent* owner, TPageControl* pages, const char* name, const char* caption) {
-    auto* s = new TTabSheet(owner);
-    s->SetName(name);
-    s->SetPageControl(pages);
-    s->SetCaption(caption);
-    return s;
 }
 
 // The typed number, or nullopt for text that is not one.
@@ -63,13 +50,13 @@ TFormPlotPanel::TFormPlotPanel(TComponent* owner) : TChartEditorPage(owner) {
     SetAlign(alClient);
     PageControl1 = MakeControl<TPageControl>(this, this, "PageControl1", 0, 0, 403, 228);
     PageControl1->SetAlign(alClient);
-    TabColor = Sheet(this, PageControl1, "TabColor", "Color");
-    TabBorders = Sheet(this, PageControl1, "TabBorders", "Borders");
-    TabMargins = Sheet(this, PageControl1, "TabMargins", "Margins");
-    TabGradient = Sheet(this, PageControl1, "TabGradient", "Gradient");
-    TabShadow = Sheet(this, PageControl1, "TabShadow", "Shadow");
-    TabEmboss = Sheet(this, PageControl1, "TabEmboss", "Emboss");
-    TabImage = Sheet(this, PageControl1, "TabImage", "Image");
+    TabColor = EditorTabSheet(this, PageControl1, "TabColor", "Color");
+    TabBorders = EditorTabSheet(this, PageControl1, "TabBorders", "Borders");
+    TabMargins = EditorTabSheet(this, PageControl1, "TabMargins", "Margins");
+    TabGradient = EditorTabSheet(this, PageControl1, "TabGradient", "Gradient");
+    TabShadow = EditorTabSheet(this, PageControl1, "TabShadow", "Shadow");
+    TabEmboss = EditorTabSheet(this, PageControl1, "TabEmboss", "Emboss");
+    TabImage = EditorTabSheet(this, PageControl1, "TabImage", "Image");
 
     BPanelColor = MakeControl<TButtonColor>(this, TabColor, "BPanelColor", 12, 12, 90, 25);
     BPanelColor->SetCaption("&Color...");
@@ -78,16 +65,16 @@ TFormPlotPanel::TFormPlotPanel(TComponent* owner) : TChartEditorPage(owner) {
     CBImageInside = MakeControl<TCheckBox>(this, TabColor, "CBImageInside", 12, 50, 140, 17);
     CBImageInside->SetCaption("Back Image I&nside");
 
-    L19 = Caption(this, TabBorders, "L19", "&Separation:", 8, 14);
+    L19 = EditorLabel(this, TabBorders, "L19", "&Separation:", 8, 14, 70);
     UDPanelBor = Spin(this, TabBorders, "SEPanelBor", "UDPanelBor", 84, 10, 0, 100, &SEPanelBor);
-    L2 = Caption(this, TabBorders, "L2", "Widt&h:", 8, 42);
+    L2 = EditorLabel(this, TabBorders, "L2", "Widt&h:", 8, 42, 70);
     UDPanelWi = Spin(this, TabBorders, "SEPanelWi", "UDPanelWi", 84, 38, 1, 100, &SEPanelWi);
     UDPanelWi->SetPosition(1);
-    Label1 = Caption(this, TabBorders, "Label1", "&Round border:", 8, 70);
+    Label1 = EditorLabel(this, TabBorders, "Label1", "&Round border:", 8, 70, 70);
     UDRound = Spin(this, TabBorders, "ERound", "UDRound", 84, 66, 0, 10000, &ERound);
-    Label2 = Caption(this, TabBorders, "Label2", "Bevel &inner:", 170, 14);
+    Label2 = EditorLabel(this, TabBorders, "Label2", "Bevel &inner:", 170, 14, 70);
     CBInner = MakeControl<TComboFlat>(this, TabBorders, "CBInner", 250, 10, 90, 21);
-    Label3 = Caption(this, TabBorders, "Label3", "Bevel &outer:", 170, 42);
+    Label3 = EditorLabel(this, TabBorders, "Label3", "Bevel &outer:", 170, 42, 70);
     CBOuter = MakeControl<TComboFlat>(this, TabBorders, "CBOuter", 250, 38, 90, 21);
     for (const char* b : kBevels) {
         CBInner->Items().Add(b);
@@ -105,7 +92,7 @@ TFormPlotPanel::TFormPlotPanel(TComponent* owner) : TChartEditorPage(owner) {
         u->Increment = 5;
         u->SetPosition(3);
     }
-    Label5 = Caption(this, TabMargins, "Label5", "&Units:", 220, 14, 40);
+    Label5 = EditorLabel(this, TabMargins, "Label5", "&Units:", 220, 14, 40);
     CBMarUnits = MakeControl<TComboFlat>(this, TabMargins, "CBMarUnits", 264, 10, 90, 21);
     CBMarUnits->Items().Add("Percent");
     CBMarUnits->Items().Add("Pixels");
@@ -321,7 +308,7 @@ TFormPlotWall::TFormPlotWall(TComponent* owner) : TChartEditorPage(owner) {
     PanelTop->SetBevelOuter(bvNone);
     CBView3dWalls = MakeControl<TCheckBox>(this, PanelTop, "CBView3dWalls", 8, 8, 110, 17);
     CBView3dWalls->SetCaption("&Visible Walls");
-    Label2 = Caption(this, PanelTop, "Label2", "Size:", 140, 10, 30);
+    Label2 = EditorLabel(this, PanelTop, "Label2", "Size:", 140, 10, 30);
     UDAllSize = Spin(this, PanelTop, "EAllSize", "UDAllSize", 174, 6, 0, 100, &EAllSize);
     TabSubWalls = MakeControl<TPageControl>(this, this, "TabSubWalls", 0, 32, 300, 24);
     TabSubWalls->SetAlign(alTop);
@@ -347,21 +334,21 @@ TFormPlotWall::TFormPlotWall(TComponent* owner) : TChartEditorPage(owner) {
     BEmboss->SetCaption("&Emboss...");
     BVisual = MakeControl<TButton>(this, p, "BVisual", 8, 242, 90, 25);
     BVisual->SetCaption("Visua&l...");
-    L33 = Caption(this, p, "L33", "Siz&e:", 120, 12, 60);
+    L33 = EditorLabel(this, p, "L33", "Siz&e:", 120, 12, 60);
     UDWallSize = Spin(this, p, "SEWallSize", "UDWallSize", 200, 8, 0, 100, &SEWallSize);
     CBDark3D = MakeControl<TCheckBox>(this, p, "CBDark3D", 120, 36, 90, 17);
     CBDark3D->SetCaption("&Dark 3D");
     CBTransp = MakeControl<TCheckBox>(this, p, "CBTransp", 120, 60, 100, 17);
     CBTransp->SetCaption("&Transparent");
-    Label1 = Caption(this, p, "Label1", "T&ransparency:", 120, 88, 76);
+    Label1 = EditorLabel(this, p, "Label1", "T&ransparency:", 120, 88, 76);
     UDTransp = Spin(this, p, "Edit1", "UDTransp", 200, 84, 0, 100, &Edit1);
     CBAutoHide = MakeControl<TCheckBox>(this, p, "CBAutoHide", 120, 114, 90, 17);
     CBAutoHide->SetCaption("&Auto Hide");
     GBPosition = MakeControl<TGroupBox>(this, p, "GBPosition", 116, 140, 170, 76);
     GBPosition->SetCaption("Position:");
-    Label3 = Caption(this, GBPosition, "Label3", "Start:", 8, 22, 40);
+    Label3 = EditorLabel(this, GBPosition, "Label3", "Start:", 8, 22, 40);
     UDStart = Spin(this, GBPosition, "Edit2", "UDStart", 60, 18, 0, 100, &Edit2);
-    Label4 = Caption(this, GBPosition, "Label4", "End:", 8, 48, 40);
+    Label4 = EditorLabel(this, GBPosition, "Label4", "End:", 8, 48, 40);
     UDEnd = Spin(this, GBPosition, "Edit3", "UDEnd", 60, 44, 0, 100, &Edit3);
     // No object can be attached to a wall in this program.
     BVisual->SetVisible(false);

@@ -25,11 +25,6 @@ QMX_END_CLASS()
 // clang-format on
 
 namespace {
-TLabel* Caption(TComponent* owner, TWinControl* parent, const char* name, const char* text, int l, int t) {
-    auto* label = MakeControl<TLabel>(owner, parent, name, l, t, 70, 13);
-    label->SetCaption(text);
-    return label;
-}
 
 TTrackBar* Bar(TComponent* owner, TWinControl* parent, const char* name, int l, int t, int min, int max) {
     auto* bar = MakeControl<TTrackBar>(owner, parent, name, l, t, 110, 24);
@@ -67,7 +62,7 @@ TFormPlot3D::TFormPlot3D(TComponent* owner) : TChartEditorPage(owner) {
     CBView3d = MakeControl<TCheckBox>(this, Tab3D, "CBView3d", 8, 6, 110, 17);
     CBView3d->SetCaption("&3 Dimensions");
     CBView3d->SetChecked(true);
-    Caption(this, Tab3D, "L3D", "3&D %:", 8, 32);
+    EditorLabel(this, Tab3D, "L3D", "3&D %:", 8, 32, 70);
     SE3d = MakeControl<TEdit>(this, Tab3D, "SE3d", 60, 28, 40, 21);
     UD3D = MakeControl<TUpDown>(this, Tab3D, "UD3D", 100, 28, 15, 21);
     UD3D->SetMin(1);
@@ -76,7 +71,7 @@ TFormPlot3D::TFormPlot3D(TComponent* owner) : TChartEditorPage(owner) {
     UD3D->SetAssociate(SE3d);
     CBOrthogonal = MakeControl<TCheckBox>(this, Tab3D, "CBOrthogonal", 8, 56, 90, 17);
     CBOrthogonal->SetCaption("&Orthogonal");
-    Caption(this, Tab3D, "LOrthoAngle", "&Angle:", 8, 82);
+    EditorLabel(this, Tab3D, "LOrthoAngle", "&Angle:", 8, 82, 70);
     EOrthoAngle = MakeControl<TEdit>(this, Tab3D, "EOrthoAngle", 60, 78, 40, 21);
     UDOrthoAngle = MakeControl<TUpDown>(this, Tab3D, "UDOrthoAngle", 100, 78, 15, 21);
     UDOrthoAngle->SetMin(0);
@@ -93,40 +88,40 @@ TFormPlot3D::TFormPlot3D(TComponent* owner) : TChartEditorPage(owner) {
     UDTextSize->Increment = 5;
     UDTextSize->SetPosition(100);
     UDTextSize->SetAssociate(ETextSize);
-    Caption(this, Tab3D, "LTextSize", "%", 120, 132);
+    EditorLabel(this, Tab3D, "LTextSize", "%", 120, 132, 70);
     CBClipPoints = MakeControl<TCheckBox>(this, Tab3D, "CBClipPoints", 8, 156, 90, 17);
     CBClipPoints->SetCaption("&Clip Points");
 
-    Caption(this, Tab3D, "LabelZoom", "&Zoom:", 150, 8);
+    EditorLabel(this, Tab3D, "LabelZoom", "&Zoom:", 150, 8, 70);
     SBZoom = Bar(this, Tab3D, "SBZoom", 230, 4, 1, 500);
     SBZoom->SetPageSize(5);
     SBZoom->SetFrequency(20);
     SBZoom->SetPosition(100);
-    LZoom = Caption(this, Tab3D, "LZoom", "100%", 345, 8);
-    Caption(this, Tab3D, "LabelRotation", "&Rotation:", 150, 36);
+    LZoom = EditorLabel(this, Tab3D, "LZoom", "100%", 345, 8, 70);
+    EditorLabel(this, Tab3D, "LabelRotation", "&Rotation:", 150, 36, 70);
     SBRotation = Bar(this, Tab3D, "SBRotation", 230, 32, 0, 360);
     SBRotation->SetPageSize(10);
     SBRotation->SetPosition(270);
-    LRotation = Caption(this, Tab3D, "LRotation", "270", 345, 36);
-    Caption(this, Tab3D, "LabelElevation", "E&levation:", 150, 64);
+    LRotation = EditorLabel(this, Tab3D, "LRotation", "270", 345, 36, 70);
+    EditorLabel(this, Tab3D, "LabelElevation", "E&levation:", 150, 64, 70);
     SBElevation = Bar(this, Tab3D, "SBElevation", 230, 60, 270, 360);
     SBElevation->SetPageSize(10);
     SBElevation->SetPosition(270);
-    LElevation = Caption(this, Tab3D, "LElevation", "270", 345, 64);
-    Caption(this, Tab3D, "LabelHOffset", "&Horiz. Offset:", 150, 92);
+    LElevation = EditorLabel(this, Tab3D, "LElevation", "270", 345, 64, 70);
+    EditorLabel(this, Tab3D, "LabelHOffset", "&Horiz. Offset:", 150, 92, 70);
     SBHOffset = Bar(this, Tab3D, "SBHOffset", 230, 88, -1500, 1500);
     SBHOffset->SetLineSize(10);
     SBHOffset->SetFrequency(250);
-    LHOffset = Caption(this, Tab3D, "LHOffset", "0", 345, 92);
-    Caption(this, Tab3D, "LabelVOffset", "&Vert. Offset:", 150, 120);
+    LHOffset = EditorLabel(this, Tab3D, "LHOffset", "0", 345, 92, 70);
+    EditorLabel(this, Tab3D, "LabelVOffset", "&Vert. Offset:", 150, 120, 70);
     SBVOffset = Bar(this, Tab3D, "SBVOffset", 230, 116, -1500, 1500);
     SBVOffset->SetLineSize(10);
     SBVOffset->SetFrequency(250);
-    LVOffset = Caption(this, Tab3D, "LVOffset", "0", 345, 120);
-    Caption(this, Tab3D, "LabelPerspec", "&Perspective:", 150, 148);
+    LVOffset = EditorLabel(this, Tab3D, "LVOffset", "0", 345, 120, 70);
+    EditorLabel(this, Tab3D, "LabelPerspec", "&Perspective:", 150, 148, 70);
     SBPerspec = Bar(this, Tab3D, "SBPerspec", 230, 144, 0, 100);
     SBPerspec->SetFrequency(10);
-    LPerspec = Caption(this, Tab3D, "LPerspec", "0", 345, 148);
+    LPerspec = EditorLabel(this, Tab3D, "LPerspec", "0", 345, 148, 70);
 
     LBRender = MakeControl<TListBox>(this, TabRender, "LBRender", 8, 8, 150, 150);
 
@@ -264,7 +259,7 @@ struct TPresetView {
     int Rotation;
     int Elevation;
 };
-constexpr TPresetView kPresets[] = {
+constexpr TPresetView kViewPresets[] = {
     {"2D", false, true, 45, 345, 345},         {"Ortho Right", true, true, 45, 345, 345},
     {"Ortho Left", true, true, 135, 345, 345}, {"3D Front", true, false, 45, 360, 360},
     {"3D Right", true, false, 45, 300, 360},   {"3D Left", true, false, 45, 45, 360},
@@ -293,10 +288,10 @@ void TFormPlot3D::ShowViews() {
         const TSeriesClassRef cls = types.Count() > 0 && types.GetType(0).SeriesClassRef
             ? types.GetType(0).SeriesClassRef
             : &TChartSeries::StaticClassInfo();
-        panel.FillPresetCharts(cls, static_cast<int>(std::size(kPresets)));
+        panel.FillPresetCharts(cls, static_cast<int>(std::size(kViewPresets)));
         for (size_t k = 0; k < panel.Charts().size(); ++k) {
             TGalleryChart& c = *panel.Charts()[k];
-            const TPresetView& p = kPresets[k];
+            const TPresetView& p = kViewPresets[k];
             c.Title().Text().Clear();
             c.Title().Text().Add(p.Title);
             c.BackWall().SetTransparent(false);

@@ -25,26 +25,6 @@ QMX_END_CLASS()
 // clang-format on
 
 namespace {
-template <class C>
-C* Make(TComponent* owner, TWinControl* parent, const char* name, int l, int t, int w, int h) {
-    return MakeControl<C>(owner, parent, name, l, t, w, h);
-}
-
-TLabel* Caption(TComponent* owner, TWinControl* parent, const char* name, const char* text, int l, int t, int w = 50) {
-    auto* label = Make<TLabel>(owner, parent, name, l, t, w, 13);
-    label->SetCaption(text);
-    return label;
-}
-
-TUpDown* Spin(TComponent* owner, TWinControl* parent, const char* name, TEdit* edit, int min, int max) {
-    auto* ud =
-        Make<TUpDown>(owner, parent, name, edit->GetLeft() + edit->GetWidth(), edit->GetTop(), 15, edit->GetHeight());
-    ud->SetMin(min);
-    ud->SetMax(max);
-    ud->SetPosition(0);
-    ud->SetAssociate(edit);
-    return ud;
-}
 
 // The number typed into an up-down's edit, clamped to its range; nothing
 // for a text that is no number (a lone "-" while typing, letters).
@@ -67,39 +47,39 @@ TPlotShadowEditor::TPlotShadowEditor(TComponent* owner) : TEditorForm(owner) {
     SetClientWidth(247);
     SetClientHeight(192);
     SetBorderStyle(bsDialog);
-    CBVisible = Make<TCheckBox>(this, this, "CBVisible", 8, 8, 97, 17);
+    CBVisible = MakeControl<TCheckBox>(this, this, "CBVisible", 8, 8, 97, 17);
     CBVisible->SetCaption("&Visible");
-    GroupBox1 = Make<TGroupBox>(this, this, "GroupBox1", 8, 30, 112, 72);
+    GroupBox1 = MakeControl<TGroupBox>(this, this, "GroupBox1", 8, 30, 112, 72);
     GroupBox1->SetCaption("Size:");
-    Label1 = Caption(this, GroupBox1, "Label1", "&Horiz:", 8, 20, 40);
-    Edit1 = Make<TEdit>(this, GroupBox1, "Edit1", 50, 16, 38, 21);
-    UDShadowSize = Spin(this, GroupBox1, "UDShadowSize", Edit1, -1000, 1000);
-    Label3 = Caption(this, GroupBox1, "Label3", "V&ert:", 8, 46, 40);
-    EVertSize = Make<TEdit>(this, GroupBox1, "EVertSize", 50, 42, 38, 21);
-    UDShaVert = Spin(this, GroupBox1, "UDShaVert", EVertSize, -1000, 1000);
-    BShadowColor = Make<TButtonColor>(this, this, "BShadowColor", 130, 34, 107, 25);
+    Label1 = EditorLabel(this, GroupBox1, "Label1", "&Horiz:", 8, 20, 40);
+    Edit1 = MakeControl<TEdit>(this, GroupBox1, "Edit1", 50, 16, 38, 21);
+    UDShadowSize = EditorUpDownFor(this, GroupBox1, Edit1, "UDShadowSize", -1000, 1000);
+    Label3 = EditorLabel(this, GroupBox1, "Label3", "V&ert:", 8, 46, 40);
+    EVertSize = MakeControl<TEdit>(this, GroupBox1, "EVertSize", 50, 42, 38, 21);
+    UDShaVert = EditorUpDownFor(this, GroupBox1, EVertSize, "UDShaVert", -1000, 1000);
+    BShadowColor = MakeControl<TButtonColor>(this, this, "BShadowColor", 130, 34, 107, 25);
     BShadowColor->SetCaption("&Color...");
-    TBColor = Make<TTrackBar>(this, this, "TBColor", 130, 64, 107, 24);
+    TBColor = MakeControl<TTrackBar>(this, this, "TBColor", 130, 64, 107, 24);
     TBColor->SetMin(0);
     TBColor->SetMax(240);
     TBColor->SetLineSize(5);
     TBColor->SetPageSize(20);
     TBColor->SetFrequency(20);
-    LTransp = Caption(this, this, "LTransp", "&Transparency:", 8, 114, 72);
-    EShadowTransp = Make<TEdit>(this, this, "EShadowTransp", 84, 110, 36, 21);
-    UDShadowTransp = Spin(this, this, "UDShadowTransp", EShadowTransp, 0, 100);
-    CBSmooth = Make<TCheckBox>(this, this, "CBSmooth", 8, 140, 80, 17);
+    LTransp = EditorLabel(this, this, "LTransp", "&Transparency:", 8, 114, 72);
+    EShadowTransp = MakeControl<TEdit>(this, this, "EShadowTransp", 84, 110, 36, 21);
+    UDShadowTransp = EditorUpDownFor(this, this, EShadowTransp, "UDShadowTransp", 0, 100);
+    CBSmooth = MakeControl<TCheckBox>(this, this, "CBSmooth", 8, 140, 80, 17);
     CBSmooth->SetCaption("&Smooth");
     CBSmooth->SetChecked(true);
-    Label2 = Caption(this, this, "Label2", "&Blur:", 130, 100, 40);
-    TBBlur = Make<TTrackBar>(this, this, "TBBlur", 130, 116, 107, 24);
+    Label2 = EditorLabel(this, this, "Label2", "&Blur:", 130, 100, 40);
+    TBBlur = MakeControl<TTrackBar>(this, this, "TBBlur", 130, 116, 107, 24);
     TBBlur->SetMin(-75);
     TBBlur->SetMax(75);
     TBBlur->SetPageSize(10);
     TBBlur->SetFrequency(25);
-    CBClip = Make<TCheckBox>(this, this, "CBClip", 8, 164, 80, 17);
+    CBClip = MakeControl<TCheckBox>(this, this, "CBClip", 8, 164, 80, 17);
     CBClip->SetCaption("Cl&ip");
-    BOK = Make<TButton>(this, this, "BOK", 162, 160, 75, 25);
+    BOK = MakeControl<TButton>(this, this, "BOK", 162, 160, 75, 25);
     BOK->SetCaption("OK");
     BOK->SetDefault(true);
 
@@ -247,7 +227,7 @@ TMarginsEditor::TMarginsEditor(TComponent* owner) : TEditorForm(owner) {
     SetCaption("MarginsEditor");
     SetClientWidth(171);
     SetClientHeight(209);
-    RGUnits = Make<TRadioGroup>(this, this, "RGUnits", 8, 4, 155, 81);
+    RGUnits = MakeControl<TRadioGroup>(this, this, "RGUnits", 8, 4, 155, 81);
     RGUnits->SetCaption("&Units:");
     for (const char* s : {"Percent &Font", "P&ercent Size", "P&ixels"}) RGUnits->Items().Add(s);
     RGUnits->SetItemIndex(0);
@@ -268,9 +248,9 @@ TMarginsEditor::TMarginsEditor(TComponent* owner) : TEditorForm(owner) {
     };
     int top = 96;
     for (const Edge& e : edges) {
-        *e.l = Caption(this, this, e.labelName, e.label, 16, top + 4);
-        *e.e = Make<TEdit>(this, this, e.editName, 72, top, 50, 21);
-        *e.ud = Spin(this, this, e.udName, *e.e, -32000, 32000);
+        *e.l = EditorLabel(this, this, e.labelName, e.label, 16, top + 4, 50);
+        *e.e = MakeControl<TEdit>(this, this, e.editName, 72, top, 50, 21);
+        *e.ud = EditorUpDownFor(this, this, *e.e, e.udName, -32000, 32000);
         top += 27;
     }
     RGUnits->OnClick = [this](TObject&) { RGUnitsClick(); };

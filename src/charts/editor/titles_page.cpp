@@ -11,24 +11,7 @@ QMX_BEGIN_CLASS(TFormPlotTitle, TChartEditorPage)
 QMX_END_CLASS()
 // clang-format on
 
-namespace {
-TLabel* Caption(TComponent* owner, TWinControl* parent, const char* name, const char* text, int l, int t, int w) {
-    auto* label = MakeControl<TLabel>(owner, parent, name, l, t, w, 13);
-    label->SetCaption(text);
-    return label;
-}
-
-TUpDown* Spin(TComponent* owner, TWinControl* parent, TEdit* edit, const char* name, int min, int max, int step) {
-    auto* ud = MakeControl<TUpDown>(owner, parent, name, edit->GetLeft() + edit->GetWidth(), edit->GetTop(), 15,
-                                    edit->GetHeight());
-    ud->SetMin(min);
-    ud->SetMax(max);
-    ud->Increment = step;
-    ud->SetPosition(0);
-    ud->SetAssociate(edit);
-    return ud;
-}
-}  // namespace
+namespace {}  // namespace
 
 TFormPlotTitle::TFormPlotTitle(TComponent* owner) : TChartEditorPage(owner) {
     // FormCreate: loading until the first show.
@@ -59,10 +42,10 @@ TFormPlotTitle::TFormPlotTitle(TComponent* owner) : TChartEditorPage(owner) {
     CBVisible->SetCaption("&Visible");
     CBAdjust = MakeControl<TCheckBox>(this, TabStyle, "CBAdjust", 8, 26, 110, 17);
     CBAdjust->SetCaption("&Adjust Frame");
-    Label2 = Caption(this, TabStyle, "Label2", "Alig&nment:", 8, 52, 60);
+    Label2 = EditorLabel(this, TabStyle, "Label2", "Alig&nment:", 8, 52, 60);
     CBAlign = MakeControl<TComboFlat>(this, TabStyle, "CBAlign", 8, 68, 100, 21);
     for (const char* a : {"Left", "Center", "Right"}) CBAlign->Items().Add(a);
-    Label1 = Caption(this, TabStyle, "Label1", "&Text:", 124, 6, 40);
+    Label1 = EditorLabel(this, TabStyle, "Label1", "&Text:", 124, 6, 40);
     MText = MakeControl<TMemo>(this, TabStyle, "MText", 124, 22, 200, 120);
     MText->SetScrollBars(ssBoth);
     MText->WantTabs = true;
@@ -70,17 +53,17 @@ TFormPlotTitle::TFormPlotTitle(TComponent* owner) : TChartEditorPage(owner) {
     Button1 = MakeControl<TButton>(this, TabStyle, "Button1", 8, 110, 90, 25);
     Button1->SetCaption("&Edit...");
 
-    Label3 = Caption(this, TabPosition, "Label3", "&Vert. Margin:", 8, 12, 70);
+    Label3 = EditorLabel(this, TabPosition, "Label3", "&Vert. Margin:", 8, 12, 70);
     Edit1 = MakeControl<TEdit>(this, TabPosition, "Edit1", 84, 8, 40, 21);
-    UDMargin = Spin(this, TabPosition, Edit1, "UDMargin", -500, 500, 1);
+    UDMargin = EditorUpDownFor(this, TabPosition, Edit1, "UDMargin", -500, 500, 0, 1);
     CBCustPos = MakeControl<TCheckBox>(this, TabPosition, "CBCustPos", 8, 44, 90, 17);
     CBCustPos->SetCaption("&Custom:");
-    Label4 = Caption(this, TabPosition, "Label4", "L&eft:", 24, 70, 40);
+    Label4 = EditorLabel(this, TabPosition, "Label4", "L&eft:", 24, 70, 40);
     ECustLeft = MakeControl<TEdit>(this, TabPosition, "ECustLeft", 84, 66, 48, 21);
-    UDLeft = Spin(this, TabPosition, ECustLeft, "UDLeft", -1000, 1000, 5);
-    Label5 = Caption(this, TabPosition, "Label5", "T&op:", 24, 98, 40);
+    UDLeft = EditorUpDownFor(this, TabPosition, ECustLeft, "UDLeft", -1000, 1000, 0, 5);
+    Label5 = EditorLabel(this, TabPosition, "Label5", "T&op:", 24, 98, 40);
     ECustTop = MakeControl<TEdit>(this, TabPosition, "ECustTop", 84, 94, 48, 21);
-    UDTop = Spin(this, TabPosition, ECustTop, "UDTop", -1000, 1000, 5);
+    UDTop = EditorUpDownFor(this, TabPosition, ECustTop, "UDTop", -1000, 1000, 0, 5);
     PageControlTitle->SetActivePage(TabStyle);
 
     CBTitles->OnChange = [this](TObject&) { CBTitlesChange(); };

@@ -47,20 +47,6 @@ TExportDesktop SystemExportDesktop(const TTempFolder& folder) {
 
 namespace {
 
-TLabel* Caption(TComponent* owner, TWinControl* parent, const char* name, const char* text, int l, int t, int w = 60) {
-    auto* label = MakeControl<TLabel>(owner, parent, name, l, t, w, 13);
-    label->SetCaption(text);
-    return label;
-}
-
-TTabSheet* Sheet(TComponent* owner, TPageControl* pages, const char* name, const char* caption) {
-    auto* s = new TTabSheet(owner);
-    s->SetName(name);
-    s->SetPageControl(pages);
-    s->SetCaption(caption);
-    return s;
-}
-
 int EditNumber(const TEdit& edit, int fallback) {
     const std::string text = edit.GetText();
     char* end = nullptr;
@@ -114,9 +100,9 @@ TPlotExportFormBase::TPlotExportFormBase(TComponent* owner) : TChartEditorPage(o
     BClose->ModalResult = mrCancel;
     PageControl1 = MakeControl<TPageControl>(this, this, "PageControl1", 0, 0, 430, 264);
     PageControl1->SetAlign(alClient);
-    TabPicture = Sheet(this, PageControl1, "TabPicture", "Picture");
-    TabNative = Sheet(this, PageControl1, "TabNative", "Native");
-    TabData = Sheet(this, PageControl1, "TabData", "Data");
+    TabPicture = EditorTabSheet(this, PageControl1, "TabPicture", "Picture");
+    TabNative = EditorTabSheet(this, PageControl1, "TabNative", "Native");
+    TabData = EditorTabSheet(this, PageControl1, "TabData", "Data");
     BuildPicture();
     BuildNative();
     BuildData();
@@ -149,17 +135,17 @@ TPlotExportFormBase::~TPlotExportFormBase() {
 }
 
 void TPlotExportFormBase::BuildPicture() {
-    LFormat = Caption(this, TabPicture, "LFormat", "&Format", 8, 6);
+    LFormat = EditorLabel(this, TabPicture, "LFormat", "&Format", 8, 6, 60);
     LBFormat = MakeControl<TListBox>(this, TabPicture, "LBFormat", 8, 22, 120, 180);
     LBFormat->SetSorted(true);
     LFormat->FocusControl = LBFormat;
     PageOptions = MakeControl<TPageControl>(this, TabPicture, "PageOptions", 136, 6, 280, 196);
-    TabOptions = Sheet(this, PageOptions, "TabOptions", "Options");
-    TabSize = Sheet(this, PageOptions, "TabSize", "Size");
-    Caption(this, TabSize, "LWidth", "&Width:", 8, 12);
+    TabOptions = EditorTabSheet(this, PageOptions, "TabOptions", "Options");
+    TabSize = EditorTabSheet(this, PageOptions, "TabSize", "Size");
+    EditorLabel(this, TabSize, "LWidth", "&Width:", 8, 12, 60);
     EWidth = MakeControl<TEdit>(this, TabSize, "EWidth", 70, 8, 50, 21);
     UDWidth = MakeControl<TUpDown>(this, TabSize, "UDWidth", 120, 8, 15, 21);
-    Caption(this, TabSize, "LHeight", "&Height:", 8, 40);
+    EditorLabel(this, TabSize, "LHeight", "&Height:", 8, 40, 60);
     EHeight = MakeControl<TEdit>(this, TabSize, "EHeight", 70, 36, 50, 21);
     UDHeight = MakeControl<TUpDown>(this, TabSize, "UDHeight", 120, 36, 15, 21);
     for (TUpDown* ud : {UDWidth, UDHeight}) {
@@ -173,7 +159,7 @@ void TPlotExportFormBase::BuildPicture() {
     CBAspect->SetChecked(true);
     CBFileSize = MakeControl<TCheckBox>(this, TabPicture, "CBFileSize", 8, 210, 80, 17);
     CBFileSize->SetCaption("&File size:");
-    LSize = Caption(this, TabPicture, "LSize", "?", 92, 212, 200);
+    LSize = EditorLabel(this, TabPicture, "LSize", "?", 92, 212, 200);
 
     LBFormat->OnClick = [this](TObject&) { FormatChange(); };
     EWidth->OnChange = [this](TObject&) { SizeChange(true); };
@@ -191,7 +177,7 @@ void TPlotExportFormBase::BuildNative() {
     RGNative->SetItemIndex(0);
     CBNativeSize = MakeControl<TCheckBox>(this, TabNative, "CBNativeSize", 8, 132, 80, 17);
     CBNativeSize->SetCaption("&File size:");
-    LNativeSize = Caption(this, TabNative, "LNativeSize", "?", 92, 134, 200);
+    LNativeSize = EditorLabel(this, TabNative, "LNativeSize", "?", 92, 134, 200);
     BNativeView = MakeControl<TButton>(this, TabNative, "BNativeView", 180, 36, 75, 25);
     BNativeView->SetCaption("&View...");
     auto changed = [this](TObject&) {
@@ -207,7 +193,7 @@ void TPlotExportFormBase::BuildNative() {
 
 void TPlotExportFormBase::BuildData() {
     // Compact: the page fits the editor's tab.
-    Caption(this, TabData, "LSeries", "Se&ries:", 8, 8, 50);
+    EditorLabel(this, TabData, "LSeries", "Se&ries:", 8, 8, 50);
     CBSeries = MakeControl<TComboFlat>(this, TabData, "CBSeries", 60, 4, 160, 21);
     CBDataPreview = MakeControl<TCheckBox>(this, TabData, "CBDataPreview", 240, 6, 80, 17);
     CBDataPreview->SetCaption("&Preview");
@@ -229,23 +215,23 @@ void TPlotExportFormBase::BuildData() {
     CBColors = check("CBColors", "Point &Colors", 62, false);
     auto* options = MakeControl<TGroupBox>(this, TabData, "GBOptions", 124, 28, 278, 86);
     options->SetCaption("Options");
-    Caption(this, options, "LDelim", "&Delimiter:", 8, 16, 66);
+    EditorLabel(this, options, "LDelim", "&Delimiter:", 8, 16, 66);
     CBDelim = MakeControl<TComboFlat>(this, options, "CBDelim", 80, 12, 70, 21);
     for (const char* t : {"Space", "Tab", "Comma", "Colon", "Custom"}) CBDelim->Items().Add(t);
     CBDelim->SetItemIndex(1);
     ECustom = MakeControl<TEdit>(this, options, "ECustom", 154, 12, 22, 21);
     ECustom->SetMaxLength(1);
     ECustom->SetEnabled(false);
-    Caption(this, options, "LQuotes", "Text &Quotes:", 180, 16, 66);
+    EditorLabel(this, options, "LQuotes", "Text &Quotes:", 180, 16, 66);
     EQuotes = MakeControl<TEdit>(this, options, "EQuotes", 248, 12, 22, 21);
     EQuotes->SetMaxLength(1);
-    Caption(this, options, "LEncoding", "&Encoding:", 8, 40, 66);
+    EditorLabel(this, options, "LEncoding", "&Encoding:", 8, 40, 66);
     CBEncoding = MakeControl<TComboFlat>(this, options, "CBEncoding", 80, 36, 150, 21);
     for (const char* t : {"Ascii", "Big Endian Unicode", "Default", "Unicode", "UTF-7", "UTF-8"})
         CBEncoding->Items().Add(t);
     CBEncoding->SetItemIndex(2);
     CBEncoding->SetVisible(true);
-    Caption(this, options, "LXMLEnc", "&XML Encoding:", 8, 64, 72);
+    EditorLabel(this, options, "LXMLEnc", "&XML Encoding:", 8, 64, 72);
     CBXMLEnc = MakeControl<TComboBox>(this, options, "CBXMLEnc", 80, 60, 150, 21);
     for (const char* t : {"windows-1252", "ISO-8859-1", "UTF-8", "UTF-16"}) CBXMLEnc->Items().Add(t);
     auto* format = MakeControl<TGroupBox>(this, TabData, "GBFormat", 124, 116, 278, 66);
@@ -253,7 +239,7 @@ void TPlotExportFormBase::BuildData() {
     CBSeriesFormat = MakeControl<TCheckBox>(this, format, "CBSeriesFormat", 8, 14, 140, 17);
     CBSeriesFormat->SetCaption("Use Series Format");
     CBSeriesFormat->SetChecked(true);
-    Caption(this, format, "LValueFormat", "&Value Format:", 8, 40, 72);
+    EditorLabel(this, format, "LValueFormat", "&Value Format:", 8, 40, 72);
     CBValueFormat = MakeControl<TComboBox>(this, format, "CBValueFormat", 80, 36, 160, 21);
     AddValueFormatChoices(CBValueFormat->Items());
     BValueFormat = MakeControl<TButton>(this, format, "BValueFormat", 244, 36, 24, 21);
