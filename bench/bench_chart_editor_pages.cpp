@@ -5,6 +5,8 @@
 // run: one full repaint of that chart at the size it has on screen.
 #include <benchmark/benchmark.h>
 
+#include "bench_editor_chart.h"
+
 #include <chrono>
 #include <memory>
 #include <string>
@@ -28,40 +30,13 @@
 namespace qmx {
 namespace {
 
-constexpr int kSeries = 20;
-constexpr int kPoints = 1'000;
-constexpr int kCustomAxes = 4;
-constexpr int kChartWidth = 800;
-constexpr int kChartHeight = 500;
-
 using TClock = std::chrono::steady_clock;
 
 struct TPagesRig {
     TPagesRig() {
         RegisterEditorPages(registry);
         form = new TForm(&app);
-        form->SetBounds(0, 0, kChartWidth, kChartHeight);
-        chart = new TChart(form);
-        chart->SetName("Chart1");
-        chart->SetParent(form);
-        chart->SetAlign(alClient);
-        chart->EngineContext = &engine;
-        for (int a = 0; a < kCustomAxes; ++a) {
-            TChartAxis& axis = chart->AddCustomAxis(a % 2 == 1);
-            axis.SetStartPosition(a / 2 * 50);
-            axis.SetEndPosition(a / 2 * 50 + 50);
-        }
-        for (int k = 0; k < kSeries; ++k) {
-            auto* s = new TLineSeries(form);
-            s->SetName("Series" + std::to_string(k + 1));
-            chart->AttachSeries(*s);
-            if (k % 5 == 4) {
-                s->SetCustomVertAxis(&chart->CustomAxis(k % 4 < 2 ? 0 : 2));
-            }
-            s->BeginPointUpdate();
-            for (int i = 0; i < kPoints; ++i) s->AddPointXY(i, ((i * 7919 + k * 131) % 1000) * 0.001 + k);
-            s->EndPointUpdate();
-        }
+        chart = bench::MakeEditorBenchChart(*form, engine);
         form->Show();
         test_input::ProcessEvents();
     }
