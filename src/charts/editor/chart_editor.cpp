@@ -343,6 +343,8 @@ void TChartEditForm::FormShow() {
         else {
             MainPage->SetActivePage(TabSeries);
             OpenSeriesPage();
+            if (auto* p = dynamic_cast<TChartEditorPage*>(PageOf(TabSeries)))
+                p->SelectSubTab(static_cast<TChartEditorTab>(DefaultTabIndex));
         }
     } else {
         RefreshButtons();

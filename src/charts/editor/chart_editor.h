@@ -101,6 +101,8 @@ public:
     virtual void SetupPage(class TChartEditForm& dialog, TCustomChart* chart) {}
     // The tab became active again.
     virtual void RefreshPage() {}
+    // The dialog opens the page on one of its inner tabs.
+    virtual void SelectSubTab(TChartEditorTab) {}
 };
 
 class TChartEditForm : public TEditorForm {

@@ -320,6 +320,9 @@ public:
     // The points were entered by code or read from a stream, not taken from
     // a source: they are stored with the series.
     bool HasOwnPoints = true;
+    // The operator chose to type the points in the editor: its data-source
+    // tab opens on the points, not on random samples.
+    bool ManualData = false;
     // Set by the chart-file writer to store the points whatever their origin.
     bool SaveDataForced = false;
     // Set by the chart-file writer to leave the points out, own ones too.
