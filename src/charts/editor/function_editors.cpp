@@ -259,6 +259,9 @@ TPlotFuncEditor::TPlotFuncEditor(TComponent* owner) : TBaseSourceEditor(owner) {
     LValues = EditorLabel(this, PanSingle, "LValues", "&Values:", 8, 44, 60);
     CBValues = MakeControl<TComboFlat>(this, PanSingle, "CBValues", 72, 40, 180, 21);
     CBValues->SetStyle(csDropDownList);
+    // No source series chosen yet.
+    CBValues->SetEnabled(false);
+    BNone->SetEnabled(false);
     Timer1 = new TTimer(this);
     Timer1->SetInterval(1);
     Timer1->SetEnabled(false);

@@ -204,6 +204,8 @@ void TFormPlotSeries::BuildGeneral() {
         if (auto v = UpDownEditValue(*EDepth, *UDDepth)) {
             CurrentSeries->SetDepth(*v);
             TabLoading = true;
+            // The up-down's position is what "Auto" off writes back.
+            UDDepth->SetPosition(*v);
             CBDepth->SetChecked(false);
             TabLoading = false;
         }

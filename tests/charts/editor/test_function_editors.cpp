@@ -323,8 +323,8 @@ TEST_F(FuncEditorTest, ThePeriodShowsAsItsStyleSays) {
                          Case{psNumPoints, 5, "Every number of points", "5", true, false},
                          Case{psRange, 7.5, "Every range", range, true, true}}) {
         SCOPED_TRACE(c.Shown);
-        TLineSeries& a = Add("A" + c.Shown, 10);
-        TLineSeries& t = Add("T" + c.Shown);
+        TLineSeries& a = Add("A" + std::to_string(static_cast<int>(c.Period * 10)), 10);
+        TLineSeries& t = Add("T" + std::to_string(static_cast<int>(c.Period * 10)));
         auto& f = static_cast<TPlotFunction&>(CreateSeriesFunction(t, &THighPlotFunction::Class));
         f.SetPeriodStyle(c.Style);
         f.SetPeriod(c.Period);

@@ -115,11 +115,12 @@ TEST_F(SeriesPageTest, TheFormatTabHoldsTheEditorRegisteredUnderTheSeriesName) {
     auto& surface = Add<TSurfaceSeries>("Surface");
     struct Case {
         TChartSeries* Series;
-        bool Format, Swatch;
+        bool Format, Swatch, OnGeneral;
     };
-    // The surface's editor name is not registered: no "Format" tab.
-    for (const Case c : {Case{&pie, true, false}, Case{&line, true, true}, Case{&surface, false, true},
-                         Case{&pie, true, false}}) {
+    // The surface's editor name is not registered: no "Format" tab, so
+    // "General" shows, and the next series opens on the tab last shown.
+    for (const Case c : {Case{&pie, true, false, false}, Case{&line, true, true, false},
+                         Case{&surface, false, true, true}, Case{&pie, true, false, true}}) {
         SCOPED_TRACE(c.Series->GetName());
         TFormPlotSeries& page = Open(*c.Series);
         EXPECT_EQ(page.CurrentSeries, c.Series);
@@ -129,11 +130,10 @@ TEST_F(SeriesPageTest, TheFormatTabHoldsTheEditorRegisteredUnderTheSeriesName) {
         if (c.Format) {
             ASSERT_NE(e, nullptr);
             EXPECT_EQ(e->EditedObject, c.Series);
-            EXPECT_EQ(page.PageSeries->GetActivePage(), page.TheTabSheet);
         } else {
             EXPECT_EQ(e, nullptr);
-            EXPECT_EQ(page.PageSeries->GetActivePage(), page.TabGeneral);
         }
+        EXPECT_EQ(page.PageSeries->GetActivePage(), c.OnGeneral ? page.TabGeneral : page.TheTabSheet);
         EXPECT_EQ(page.CBSeries->GetText(), c.Series->GetName());
     }
 }
@@ -337,6 +337,7 @@ TEST_F(SeriesPageTest, FunctionEmbedsTheFunctionPageAndItsQuestionGuardsTheTabs)
     dialogs.AnswerMessage(mrCancel);
     EXPECT_FALSE(page.PageSeries->SelectTabByUser(page.TabGeneral->TabIndex()));
     EXPECT_EQ(page.PageSeries->GetActivePage(), page.TabDataSource);
+    dialogs.AnswerMessage(mrCancel);
     EXPECT_FALSE(page.CloseQuery());
     EXPECT_EQ(page.SourceEditor, fe);
     dialogs.AnswerMessage(mrNo);
