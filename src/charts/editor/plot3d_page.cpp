@@ -15,6 +15,7 @@
 #include "charts/editor/titles_page.h"
 #include "charts/editor/export/export_dialog.h"
 #include "charts/editor/tools_page.h"
+#include "charts/editor/chart_grid_page.h"
 #include "charts/editor/export/chart_file.h"
 
 namespace qmx {
@@ -342,6 +343,7 @@ void RegisterEditorPages(TClassRegistry& registry) {
     RegisterAxisPages(registry);
     RegisterTitlesPages(registry);
     RegisterExportPages(registry);
+    RegisterChartGridPage(registry);
 }
 
 }  // namespace qmx
