@@ -17,6 +17,7 @@
 #include "charts/editor/tools_page.h"
 #include "charts/editor/chart_grid_page.h"
 #include "charts/editor/export/chart_file.h"
+#include "charts/editor/general_page.h"
 
 namespace qmx {
 
@@ -343,6 +344,7 @@ void RegisterEditorPages(TClassRegistry& registry) {
     RegisterAxisPages(registry);
     RegisterTitlesPages(registry);
     RegisterExportPages(registry);
+    RegisterGeneralAndPagingPages(registry);
     RegisterChartGridPage(registry);
 }
 
