@@ -307,6 +307,8 @@ QMX_BEGIN_CLASS(TCustomChartGrid, TCustomGrid)
 QMX_END_CLASS()
 QMX_BEGIN_CLASS(TChartGrid, TCustomChartGrid)
 QMX_END_CLASS()
+QMX_BEGIN_CLASS(TChartGridNavigator, TCustomPlotNavigator)
+QMX_END_CLASS()
 // clang-format on
 
 TCustomChartGrid::TCustomChartGrid(TComponent* owner) : TCustomGrid(owner) {
@@ -326,9 +328,7 @@ TCustomChartGrid::~TCustomChartGrid() {
     Destroying();
     if (layout_.Series) layout_.Series->RemoveFreeNotification(this);
     Leave(layout_.Chart);
-#if QMX_GRID_NAV
     if (navigator_) navigator_->RemoveFreeNotification(this);
-#endif
 }
 
 void TCustomChartGrid::Join(TCustomChart* chart) {
@@ -356,9 +356,7 @@ void TCustomChartGrid::Notification(TComponent* component, TOperation operation)
         changed = true;
     }
     if (menuSeries_ == component) menuSeries_ = nullptr;
-#if QMX_GRID_NAV
     if (component == navigator_) navigator_ = nullptr;
-#endif
     if (component == visualsMenu_) visualsMenu_ = nullptr;
     if (component == pollTimer_) pollTimer_ = nullptr;
     if (changed && !IsDestroying()) RecalcDimensions();
@@ -463,11 +461,9 @@ void TCustomChartGrid::MoveToFirstCell() {
 
 void TCustomChartGrid::SetNavigator(TChartGridNavigator* navigator) {
     if (navigator == navigator_) return;
-#if QMX_GRID_NAV
     if (navigator_) navigator_->RemoveFreeNotification(this);
     navigator_ = navigator;
     if (navigator_) navigator_->FreeNotification(this);
-#endif
     UpdateNavigator();
 }
 
@@ -882,9 +878,99 @@ void TCustomChartGrid::DrawCell(int col, int row, const TRect& rect, TGridDrawSt
 
 void TCustomChartGrid::UpdateNavigator() {
     // The navigator's buttons follow the selection and the editing state.
-#if QMX_GRID_NAV
     if (navigator_) navigator_->UpdateButtonStates();
-#endif
+}
+
+// ==== TChartGridNavigator ===================================================================
+
+TChartGridNavigator::TChartGridNavigator(TComponent* owner, const TClassBitmapLibrary* glyphs)
+    : TCustomPlotNavigator(owner, glyphs) {}
+
+TChartGridNavigator::~TChartGridNavigator() {
+    Destroying();
+    if (grid_) {
+        grid_->RemoveFreeNotification(this);
+        if (!grid_->IsDestroying()) grid_->SetNavigator(nullptr);
+    }
+}
+
+void TChartGridNavigator::SetGrid(TCustomChartGrid* grid) {
+    if (grid == grid_) return;
+    if (grid_) {
+        grid_->RemoveFreeNotification(this);
+        grid_->SetNavigator(nullptr);
+    }
+    grid_ = grid;
+    if (grid_) {
+        grid_->FreeNotification(this);
+        grid_->SetNavigator(this);
+    }
+    UpdateButtonStates();
+}
+
+void TChartGridNavigator::Notification(TComponent* component, TOperation operation) {
+    TCustomPlotNavigator::Notification(component, operation);
+    if (operation == opRemove && component == grid_) {
+        grid_ = nullptr;
+        if (!IsDestroying()) UpdateButtonStates();
+    }
+}
+
+void TChartGridNavigator::UpdateButtonStates() {
+    bool first = false, last = false, insert = false, del = false, editing = false;
+    if (grid_) {
+        const int row = grid_->GetRow();
+        first = row > TChartGridLayout::H;
+        last = row < grid_->GetRowCount() - 1;
+        editing = grid_->Editing();
+        const TCustomChart* chart = grid_->GetChart();
+        insert = (grid_->GetOptions().Contains(goEditing) && !editing && chart && chart->NumberOfSeries() > 0) ||
+                 grid_->GetSeries() != nullptr;
+        bool points = false;
+        for (TChartSeries* s : grid_->Layout().ShownSeries()) points = points || s->PointCount() > 0;
+        del = grid_->GetRowCount() > 1 && insert && points;
+    }
+    const auto set = [this](TPlotNavigateBtn b, bool on) {
+        if (TPlotNavButton* button = Button(b)) button->SetEnabled(on);
+    };
+    set(nbFirst, first);
+    set(nbPrior, first);
+    set(nbNext, last);
+    set(nbLast, last);
+    set(nbInsert, insert);
+    set(nbDelete, del);
+    set(nbEdit, insert);
+    set(nbPost, editing);
+    set(nbCancel, editing);
+}
+
+void TChartGridNavigator::ButtonClicked(TPlotNavigateBtn index) {
+    if (grid_) {
+        const int row = grid_->GetRow(), lastRow = grid_->GetRowCount() - 1;
+        switch (index) {
+            case nbFirst:
+                if (row > TChartGridLayout::H) grid_->SetRow(TChartGridLayout::H);
+                break;
+            case nbPrior:
+                if (row > TChartGridLayout::H) grid_->SetRow(row - 1);
+                break;
+            case nbNext:
+                if (row < lastRow) grid_->SetRow(row + 1);
+                break;
+            case nbLast:
+                if (row < lastRow) grid_->SetRow(lastRow);
+                break;
+            case nbInsert: grid_->InsertRow(); break;
+            case nbDelete: grid_->DeleteRow(); break;
+            case nbEdit:
+                if (grid_->CanFocus()) grid_->SetFocus();
+                grid_->StartCellEdit();
+                break;
+            case nbPost: grid_->EndCellEdit(false); break;
+            case nbCancel: grid_->EndCellEdit(true); break;
+        }
+    }
+    TCustomPlotNavigator::ButtonClicked(index);
 }
 
 }  // namespace qmx

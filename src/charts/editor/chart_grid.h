@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "charts/canvas/panel/listeners_export.h"
+#include "charts/editor/plot_navigator.h"
 #include "platform/controls/grids.h"
 #include "platform/rtl/sysutils.h"
 
@@ -260,6 +261,28 @@ class TChartGrid : public TCustomChartGrid {
     QMX_DECLARE_CLASS(TChartGrid)
 public:
     explicit TChartGrid(TComponent* owner) : TCustomChartGrid(owner) {}
+};
+
+// The grid's navigator: First, Prior, Next and Last move through the data
+// rows; Insert, Delete, Edit, Post and Cancel run the grid's row and edit
+// operations. The grid tells it whenever its selection or edit changes.
+class TChartGridNavigator : public TCustomPlotNavigator {
+    QMX_DECLARE_CLASS(TChartGridNavigator)
+public:
+    explicit TChartGridNavigator(TComponent* owner, const TClassBitmapLibrary* glyphs = nullptr);
+    ~TChartGridNavigator() override;
+
+    TCustomChartGrid* GetGrid() const { return grid_; }
+    void SetGrid(TCustomChartGrid* grid);
+
+    void UpdateButtonStates() override;
+    void ButtonClicked(TPlotNavigateBtn index) override;
+
+protected:
+    void Notification(TComponent* component, TOperation operation) override;
+
+private:
+    TCustomChartGrid* grid_ = nullptr;
 };
 
 }  // namespace qmx

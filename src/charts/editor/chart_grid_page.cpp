@@ -62,15 +62,11 @@ TChartGridPage::TChartGridPage(TComponent* owner) : TChartEditorPage(owner) {
     SBCopyData->SetCaption("Copy");
     SBCopyData->SetHint("Copy");
 
-#if QMX_GRID_NAV
     ChartGridNavigator1 = MakeControl<TChartGridNavigator>(this, top, "ChartGridNavigator1", 200, 2, 120, 25);
-#endif
 
     ChartGrid1 = MakeControl<TChartGrid>(this, this, "ChartGrid1", 0, 30, 404, 240);
     ChartGrid1->SetAlign(alClient);
-#if QMX_GRID_NAV
     ChartGridNavigator1->SetGrid(ChartGrid1);
-#endif
 
     PopupData = new TPopupMenu(this);
     PopupData->SetName("PopupData");
@@ -117,6 +113,7 @@ void TChartGridPage::SetupPage(TChartEditForm& dialog, TCustomChart* chart) {
     ChartGrid1->Dialogs = dialog.Context().Dialogs;
     ChartGrid1->SetEditorMode(true);
     ChartGrid1->SetShowColors(true);
+    ChartGridNavigator1->LoadGlyphs(dialog.Context().Bitmaps);
     RefreshPage();
 }
 

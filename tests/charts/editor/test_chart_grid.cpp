@@ -8,6 +8,7 @@
 #include "charts/canvas/panel/library_texts.h"
 #include "charts/editor/chart_grid.h"
 #include "charts/editor/chart_grid_page.h"
+#include "charts/editor/chart_editor.h"
 #include "charts/editor/plot3d_page.h"
 #include "charts/engine/chart.h"
 #include "charts/engine/engine_context.h"
@@ -545,6 +546,178 @@ TEST_F(ChartGridTest, GridFollowsTheChartAndForgetsWhatIsFreed) {
     EXPECT_EQ(grid->GetChart(), nullptr);
     EXPECT_EQ(grid->GetColCount(), 1);
     EXPECT_EQ(grid->GetRowCount(), H + 1);
+}
+
+// ---- navigator -----------------------------------------------------------------------------------
+
+TEST_F(ChartGridTest, NavigatorButtonsFollowTheRowAndTheEdit) {
+    auto* nav = new TChartGridNavigator(form);
+    nav->SetParent(form);
+    nav->SetGrid(grid);
+    EXPECT_EQ(grid->Navigator(), nav);
+    const auto states = [&] {
+        std::string out;
+        for (int b = nbFirst; b <= nbCancel; ++b)
+            out += nav->Button(static_cast<TPlotNavigateBtn>(b))->GetEnabled() ? '1' : '0';
+        return out;
+    };
+    // Order: First Prior Next Last Insert Delete Edit Post Cancel.
+    Bind();  // a chart without series: nothing to insert into
+    EXPECT_EQ(states(), "000000000");
+    TLineSeries& s = Line({0, 1, 2}, {7, 8, 9});
+    grid->SetShowLabels(false);
+    struct Case {
+        const char* name;
+        int row;
+        bool edit;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"first row", H, false, "001111100"},
+        {"middle row", H + 1, false, "111111100"},
+        {"last row", H + 2, false, "110011100"},
+        {"editing", H + 1, true, "111100011"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        grid->SetRow(c.row);
+        if (c.edit) grid->StartCellEdit();
+        nav->UpdateButtonStates();
+        EXPECT_EQ(states(), c.expected);
+        if (c.edit) grid->EndCellEdit(true);
+    }
+    // A grid of one series can always insert; without points nothing to delete.
+    s.ClearPoints();
+    grid->SetSeries(&s);
+    EXPECT_EQ(states(), "000010100");
+}
+
+TEST_F(ChartGridTest, NavigatorButtonsDriveTheGrid) {
+    TLineSeries& s = Line({0, 1, 2, 3}, {7, 8, 9, 10});
+    grid->SetShowLabels(false);
+    Bind();
+    auto* nav = new TChartGridNavigator(form);
+    nav->SetGrid(grid);
+    nav->ButtonClicked(nbLast);
+    EXPECT_EQ(grid->GetRow(), H + 3);
+    nav->ButtonClicked(nbPrior);
+    EXPECT_EQ(grid->GetRow(), H + 2);
+    nav->ButtonClicked(nbFirst);
+    EXPECT_EQ(grid->GetRow(), H);
+    nav->ButtonClicked(nbNext);
+    EXPECT_EQ(grid->GetRow(), H + 1);
+    nav->ButtonClicked(nbEdit);
+    ASSERT_TRUE(grid->Editing());
+    grid->InplaceEditByUser("55");
+    nav->ButtonClicked(nbCancel);
+    EXPECT_EQ(s.YValueAt(1), 8);
+    nav->ButtonClicked(nbEdit);
+    grid->InplaceEditByUser("56");
+    nav->ButtonClicked(nbPost);
+    EXPECT_FALSE(grid->Editing());
+    EXPECT_EQ(s.YValueAt(1), 56);
+    nav->ButtonClicked(nbDelete);
+    EXPECT_EQ(s.PointCount(), 3);
+    EXPECT_EQ(s.YValueAt(1), 9);
+    nav->ButtonClicked(nbInsert);
+    EXPECT_EQ(s.PointCount(), 4);
+    EXPECT_EQ(grid->GetRow(), H + 3);
+    delete grid;
+    grid = nullptr;
+    EXPECT_EQ(nav->GetGrid(), nullptr);
+}
+
+// ---- the editor's Data tab -------------------------------------------------------------------------
+
+struct DataPageTest : ChartGridTest {
+    DataPageTest() {
+        RegisterEditorPages(registry);
+        context.Clipboard = &clipboard;
+    }
+    TChartGridPage& Open() {
+        dialog = std::make_unique<TChartEditForm>(nullptr, &context);
+        dialog->SetChart(chart);
+        dialog->Show();
+        EXPECT_TRUE(dialog->TabData->GetTabVisible());
+        dialog->MainPage->SelectTabByUser(dialog->TabData->TabIndex());
+        auto* page = dynamic_cast<TChartGridPage*>(dialog->PageOf(dialog->TabData));
+        EXPECT_NE(page, nullptr);
+        return *page;
+    }
+    TClassRegistry registry;
+    TChartEngineContext engine{registry};
+    TMemoryClipboard clipboard;
+    TChartEditorContext context{engine, &dialogs};
+    std::unique_ptr<TChartEditForm> dialog;
+};
+
+TEST_F(DataPageTest, TabBindsTheGridInEditorModeAndCopiesTheData) {
+    TLineSeries& s = Line({0, 1}, {7, 8.5});
+    s.SetTitle("Run");
+    s.SetPointLabel(1, "b");
+    TChartGridPage& page = Open();
+    TChartGrid& g = *page.ChartGrid1;
+    EXPECT_EQ(g.GetChart(), chart);
+    EXPECT_TRUE(g.GetEditorMode());
+    EXPECT_FALSE(g.GetShowColors());  // no point colours
+    EXPECT_FALSE(page.SBGridCol->GetDown());
+    EXPECT_TRUE(page.SBGridText->GetDown());
+    EXPECT_FALSE(page.SBGrid3D->GetEnabled());
+    EXPECT_EQ(page.ChartGridNavigator1->GetGrid(), &g);
+    page.SBGridCol->UserClick();
+    EXPECT_TRUE(g.GetShowColors());
+    page.SBGridX->UserClick();
+    EXPECT_EQ(g.GetShowXValues(), cgsYes);
+    // Copy: index, labels and colours as the buttons show, tab-separated
+    // (colours appear once a point has one).
+    s.SetStoredPointColor(0, clRed);
+    page.SBCopyData->UserClick();
+    const std::string text = clipboard.GetText();
+    EXPECT_EQ(text.rfind("Index\tText\tColors\tRun", 0), 0u) << text;
+    page.SBGridText->UserClick();  // labels off: left out of the copy
+    EXPECT_FALSE(g.GetShowLabels());
+    page.SBCopyData->UserClick();
+    EXPECT_EQ(clipboard.GetText().rfind("Index\tColors\tRun", 0), 0u) << clipboard.GetText();
+    EXPECT_NE(text.find("\tb\t"), std::string::npos) << text;  // the label of point 1
+    EXPECT_NE(text.find("8.5"), std::string::npos) << text;
+}
+
+TEST_F(DataPageTest, PopupShowsTheColourItemsThePointCanTake) {
+    TLineSeries& s = Line({0, 1}, {7, 8});
+    TChartGridPage& page = Open();
+    TChartGrid& g = *page.ChartGrid1;
+    struct Case {
+        const char* name;
+        int col;
+        TColor stored;
+        bool edit, deflt, null;
+    };
+    const Case cases[] = {
+        {"labels column", 1, clDefault, false, false, false},
+        {"value of a plain point", 2, clDefault, true, false, true},
+        {"value of a red point", 2, clRed, true, true, true},
+        {"value of a null point", 2, clNone, true, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        s.SetStoredPointColor(0, c.stored);
+        g.SetCol(c.col);
+        g.SetRow(H);
+        page.PopupDataPopup();
+        EXPECT_EQ(page.MenuEditColor->GetVisible(), c.edit);
+        EXPECT_EQ(page.MenuSeparator1->GetVisible(), c.edit);
+        EXPECT_EQ(page.MenuDefaultColor->GetVisible(), c.deflt);
+        EXPECT_EQ(page.MenuNullPoint->GetVisible(), c.null);
+    }
+    g.SetCol(2);
+    page.MenuNullPoint->Click();
+    EXPECT_TRUE(s.IsNullPoint(0));
+    page.MenuDefaultColor->Click();
+    EXPECT_FALSE(s.IsNullPoint(0));
+    page.MenuAppendRow->Click();
+    EXPECT_EQ(s.PointCount(), 3);
+    page.MenuDeleteRow->Click();
+    EXPECT_EQ(s.PointCount(), 2);
 }
 
 }  // namespace
