@@ -436,6 +436,12 @@ void TChartListBox::PlotEvent(const TPlotEvent& event) {
 }
 
 void TChartListBox::DrawItem(int index, const TRect& rect, TOwnerDrawState state) {
+    // A list of other things than series (the fonts of the General page)
+    // draws its lines itself.
+    if (OnDrawItem) {
+        OnDrawItem(*this, index, rect, state);
+        return;
+    }
     TCanvas& canvas = Canvas();
     const bool current = index == GetItemIndex();
     const bool drawnSelected = state.Contains(odSelected) || (!Focused() && current);

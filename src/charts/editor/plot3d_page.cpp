@@ -15,8 +15,10 @@
 #include "charts/editor/titles_page.h"
 #include "charts/editor/export/export_dialog.h"
 #include "charts/editor/tools_page.h"
+#include "charts/editor/chart_grid_page.h"
 #include "charts/editor/export/chart_file.h"
 #include "charts/editor/series_page.h"
+#include "charts/editor/general_page.h"
 
 namespace qmx {
 
@@ -344,6 +346,8 @@ void RegisterEditorPages(TClassRegistry& registry) {
     RegisterTitlesPages(registry);
     RegisterExportPages(registry);
     RegisterSeriesPages(registry);
+    RegisterGeneralAndPagingPages(registry);
+    RegisterChartGridPage(registry);
 }
 
 }  // namespace qmx

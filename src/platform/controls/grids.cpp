@@ -247,7 +247,7 @@ void TCustomGrid::SetTopRow(int value) {
     UpdateScrollBars();
     PlaceEditor();
     Invalidate();
-    if (OnTopLeftChanged) OnTopLeftChanged(*this);
+    TopLeftChanged();
 }
 
 void TCustomGrid::SetLeftCol(int value) {
@@ -257,6 +257,10 @@ void TCustomGrid::SetLeftCol(int value) {
     UpdateScrollBars();
     PlaceEditor();
     Invalidate();
+    TopLeftChanged();
+}
+
+void TCustomGrid::TopLeftChanged() {
     if (OnTopLeftChanged) OnTopLeftChanged(*this);
 }
 
@@ -292,21 +296,47 @@ TRect TCustomGrid::CellRect(int col, int row) const {
 
 bool TCustomGrid::MouseToCell(int x, int y, int& col, int& row) const {
     col = row = -1;
-    for (int c = 0; c < GetColCount(); ++c) {
+    for (int c : ShownCols()) {
         const int left = ColLeft(c);
-        if (left >= 0 && x >= left && x < left + colWidths_[static_cast<size_t>(c)] + gridLineWidth_) {
+        if (x >= left && x < left + colWidths_[static_cast<size_t>(c)] + gridLineWidth_) {
             col = c;
             break;
         }
     }
-    for (int r = 0; r < GetRowCount(); ++r) {
+    for (int r : ShownRows()) {
         const int top = RowTop(r);
-        if (top >= 0 && y >= top && y < top + rowHeights_[static_cast<size_t>(r)] + gridLineWidth_) {
+        if (y >= top && y < top + rowHeights_[static_cast<size_t>(r)] + gridLineWidth_) {
             row = r;
             break;
         }
     }
     return col >= 0 && row >= 0;
+}
+
+// The fixed lines, then the scrolling ones from first while they start
+// inside extent: what RowTop and ColLeft find shown, without walking the
+// lines out of view.
+static std::vector<int> GridShownLines(const std::vector<int>& sizes, int fixed, int first, int line, int extent) {
+    std::vector<int> out;
+    int pos = 0;
+    const int count = static_cast<int>(sizes.size());
+    for (int i = 0; i < fixed && i < count; ++i) {
+        if (pos < extent) out.push_back(i);
+        pos += sizes[static_cast<size_t>(i)] + line;
+    }
+    for (int i = first; i < count && pos < extent; ++i) {
+        out.push_back(i);
+        pos += sizes[static_cast<size_t>(i)] + line;
+    }
+    return out;
+}
+
+std::vector<int> TCustomGrid::ShownRows() const {
+    return GridShownLines(rowHeights_, fixedRows_, topRow_, gridLineWidth_, ClientHeight());
+}
+
+std::vector<int> TCustomGrid::ShownCols() const {
+    return GridShownLines(colWidths_, fixedCols_, leftCol_, gridLineWidth_, ClientWidth());
 }
 
 namespace {
@@ -406,9 +436,24 @@ bool TCustomGrid::FocusCell(int col, int row) {
 }
 
 void TCustomGrid::ScrollIntoView() {
-    if (row_ < topRow_) SetTopRow(row_);
-    else
-        while (row_ >= topRow_ + std::max(1, VisibleRowCount()) && topRow_ < row_) SetTopRow(topRow_ + 1);
+    if (row_ < topRow_) {
+        SetTopRow(row_);
+    } else if (row_ >= topRow_ + std::max(1, VisibleRowCount())) {
+        // The first top row that shows row_ whole, found by walking back from
+        // it once (a step at a time would recount the rows for every step).
+        int fixedHeight = 0;
+        for (int r = 0; r < fixedRows_; ++r) fixedHeight += rowHeights_[static_cast<size_t>(r)] + gridLineWidth_;
+        const int room = ClientHeight() - fixedHeight;
+        int top = row_;
+        int used = rowHeights_[static_cast<size_t>(row_)];
+        while (top > fixedRows_) {
+            const int more = used + rowHeights_[static_cast<size_t>(top - 1)] + gridLineWidth_;
+            if (more > room) break;
+            used = more;
+            --top;
+        }
+        SetTopRow(top);
+    }
     if (col_ < leftCol_) SetLeftCol(col_);
     else
         while (col_ >= leftCol_ + std::max(1, VisibleColCount()) && leftCol_ < col_) SetLeftCol(leftCol_ + 1);
@@ -424,6 +469,7 @@ void TCustomGrid::SetEditorMode(bool value) {
 void TCustomGrid::ShowEditor() {
     if (!options_.Contains(goEditing) || options_.Contains(goRowSelect)) return;
     if (col_ < fixedCols_ || row_ < fixedRows_) return;
+    if (!CanEditShow()) return;
     if (!runtime_->Editor) {
         runtime_->Editor = new TInplaceEdit(*this, Widget());
         runtime_->Editor->setFrame(false);
@@ -657,11 +703,7 @@ void TCustomGrid::Paint() {
         drawLines(r, fixed);
     };
     // Rows and columns that are shown: the fixed ones, then from TopRow/LeftCol.
-    std::vector<int> rows, cols;
-    for (int r = 0; r < GetRowCount(); ++r)
-        if (RowTop(r) >= 0) rows.push_back(r);
-    for (int col = 0; col < GetColCount(); ++col)
-        if (ColLeft(col) >= 0) cols.push_back(col);
+    const std::vector<int> rows = ShownRows(), cols = ShownCols();
     for (int r : rows)
         for (int col : cols) paintCell(col, r);
 }

@@ -15,6 +15,15 @@
 // - Painting: with DefaultDrawing the grid fills each cell (fixed colour,
 //   highlight for selected cells, Color otherwise) and a string grid draws
 //   its text, then OnDrawCell(sender, col, row, rect, state) draws on Canvas.
+//   Only the cells in view are visited, so a grid of many rows paints as fast
+//   as a small one.
+//
+// Hooks for grids that compute their cells (a descendant overrides them):
+// CanEditShow decides whether the in-place editor may open on the current
+// cell; HideEditor closes it (a descendant may apply the editor's last text
+// after the base has closed it); TopLeftChanged follows scrolling and fires
+// OnTopLeftChanged; key down, mouse down and move and the double click are
+// the control's DoKeyDown, DoMouseDown, DoMouseMove and DblClick.
 #pragma once
 
 #include <memory>
@@ -107,6 +116,10 @@ public:
     void SetLeftCol(int value);
     int VisibleRowCount() const;  // scrollable rows wholly shown
     int VisibleColCount() const;
+    // The rows and columns painted: the fixed ones, then those from TopRow
+    // (LeftCol) that start inside the client area.
+    std::vector<int> ShownRows() const;
+    std::vector<int> ShownCols() const;
 
     // ---- geometry ----
     // The cell's rectangle in client coordinates; empty when not shown.
@@ -120,7 +133,7 @@ public:
     bool GetEditorMode() const { return editorMode_; }
     void SetEditorMode(bool value);
     void ShowEditor();
-    void HideEditor();
+    virtual void HideEditor();
     // The editor's text (empty while hidden).
     std::string InplaceEditorText() const;
     // The operator changes the editor's text (what typing does).
@@ -149,6 +162,11 @@ protected:
     virtual bool SelectCell(int col, int row);
     virtual std::string GetEditText(int col, int row);
     virtual void SetEditText(int col, int row, const std::string& value);
+    // Whether the in-place editor may open on the current cell (always here;
+    // goEditing and goRowSelect are checked before).
+    virtual bool CanEditShow() { return true; }
+    // TopRow or LeftCol changed: fires OnTopLeftChanged.
+    virtual void TopLeftChanged();
     // The grid's size changed (cell stores follow).
     virtual void SizeChanged(int oldColCount, int oldRowCount) {}
     void BoundsChanged() override;

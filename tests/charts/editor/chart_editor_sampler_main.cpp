@@ -18,12 +18,18 @@
 //
 // --dialog=shadow|emboss|margins|filters|format|cursor opens that property
 // dialog on the sample chart's objects instead.
+//
+// --tab=general|paging opens the General or the Paging page (paging: four
+// points a page, so the page navigator has three pages to move through);
+// --pictures=FOLDER is where the class pictures and the navigator's glyphs
+// are found.
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <unistd.h>
 #include <string>
 
+#include "charts/canvas/panel/utilities.h"
 #include "charts/editor/axis_page.h"
 #include "charts/editor/chart_editor.h"
 #include "charts/editor/export/export_dialog.h"
@@ -37,6 +43,7 @@
 #include "charts/editor/plot3d_page.h"
 #include "charts/editor/series_gallery.h"
 #include "charts/editor/tools_page.h"
+#include "charts/engine/chart_page.h"
 #include "charts/engine/engine_context.h"
 #include "charts/engine/series-types/series_line.h"
 #include "charts/engine/series-types/standard_series_types.h"
@@ -82,7 +89,7 @@ int main(int argc, char** argv) {
     int axisTab = 0, axisInner = -1;
     bool dateTime = false;
     int inner = -1;  // a tab of the opened page's own page control
-    std::string dialog;
+    std::string dialog, pictures;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--program-tabs")) programTabs = true;
         else if (!std::strcmp(argv[i], "--tree")) tree = true;
@@ -96,6 +103,7 @@ int main(int argc, char** argv) {
         else if (!std::strncmp(argv[i], "--export=", 9)) exportPage = argv[i] + 9;
         else if (!std::strncmp(argv[i], "--inner=", 8)) inner = std::atoi(argv[i] + 8);
         else if (!std::strncmp(argv[i], "--dialog=", 9)) dialog = argv[i] + 9;
+        else if (!std::strncmp(argv[i], "--pictures=", 11)) pictures = argv[i] + 11;
     }
     TGuiSession session;
     TQtDialogs dialogs;
@@ -112,6 +120,11 @@ int main(int argc, char** argv) {
         engine.ChartToolTypes().push_back(&TSamplerMarkerTool::StaticClassInfo());
     }
     TChartEditorContext context{engine, &dialogs};
+    TClassBitmapLibrary bitmaps;
+    if (!pictures.empty()) {
+        bitmaps.AddFolder(pictures);
+        context.Bitmaps = &bitmaps;
+    }
     InstallGalleryHooks(context);
     TTempFolder exportFolder;
     InstallExportServices(context, exportFolder);
@@ -152,6 +165,11 @@ int main(int argc, char** argv) {
     else if (tab == "titles") editor->DefaultTab = cetTitles;
     else if (tab == "legend") editor->DefaultTab = cetLegend;
     else if (tab == "export") editor->DefaultTab = cetExport;
+    else if (tab == "general") editor->DefaultTab = cetGeneral;
+    else if (tab == "paging") {
+        editor->DefaultTab = cetPaging;
+        chart->Pages().SetMaxPointsPerPage(4);
+    }
     // Once the dialog shows (its pages exist then).
     editor->OnShow = [&app, editor, exportPage](TObject&) {
         app.Dispatcher().Post([editor, exportPage] {

@@ -203,3 +203,94 @@ TEST_F(GridsTest, PublishedGridProperties) {
 
 }  // namespace
 }  // namespace qmx
+
+namespace qmx {
+namespace {
+
+// A grid that computes its cells: it may refuse the editor, sees the
+// editor's last text when it closes and counts scrolling.
+class TComputedGrid : public TDrawGrid {
+public:
+    using TDrawGrid::TDrawGrid;
+    bool AllowEditor = true;
+    int TopLeftChanges = 0;
+    std::vector<std::string> ClosedWith;
+    void HideEditor() override {
+        const bool was = GetEditorMode();
+        const std::string text = InplaceEditorText();
+        TDrawGrid::HideEditor();
+        if (was) ClosedWith.push_back(text);
+    }
+
+protected:
+    bool CanEditShow() override { return AllowEditor; }
+    void TopLeftChanged() override {
+        ++TopLeftChanges;
+        TDrawGrid::TopLeftChanged();
+    }
+};
+
+TEST_F(GridsTest, ComputedGridHooksDecideTheEditorAndFollowScrolling) {
+    TComponent owner{nullptr};
+    auto* g = new TComputedGrid(&owner);
+    g->SetBounds(0, 0, 200, 100);
+    g->SetColCount(3);
+    g->SetRowCount(30);
+    g->SetDefaultRowHeight(20);
+    TGridOptions options = g->GetOptions();
+    options.Include(goEditing);
+    g->SetOptions(options);
+    int events = 0;
+    g->OnTopLeftChanged = [&](TObject&) { ++events; };
+
+    g->AllowEditor = false;
+    uint16_t f2 = vk::F2;
+    g->DoKeyDown(f2, {});
+    EXPECT_FALSE(g->GetEditorMode());
+    char typed = '7';
+    g->DoKeyPress(typed);  // typing does not open it either
+    EXPECT_FALSE(g->GetEditorMode());
+
+    g->AllowEditor = true;
+    g->InplaceEditByUser("42");
+    ASSERT_TRUE(g->GetEditorMode());
+    uint16_t down = vk::Down;
+    g->DoKeyDown(down, {});  // moving on closes it on the old cell first
+    ASSERT_EQ(g->ClosedWith.size(), 1u);
+    EXPECT_EQ(g->ClosedWith[0], "42");
+
+    g->SetTopRow(12);
+    EXPECT_EQ(g->TopLeftChanges, 1);
+    EXPECT_EQ(events, 1);  // the base still fires the event
+}
+
+TEST_F(GridsTest, ALongGridPaintsOnlyTheCellsInViewAndScrollsToItsEnd) {
+    // Independent of the row count: the rows that fit in 100 pixels.
+    for (int rows : {50, 100000}) {
+        SCOPED_TRACE(rows);
+        GridFixture f(3, rows, 200, 100);
+        int drawn = 0;
+        std::set<int> rowsSeen;
+        f.grid->OnDrawCell = [&](TObject&, int, int r, const TRect&, TGridDrawState) {
+            ++drawn;
+            rowsSeen.insert(r);
+        };
+        TImageCanvas canvas(200, 100);
+        f.grid->PaintTo(canvas);
+        EXPECT_EQ(rowsSeen, (std::set<int>{0, 1, 2, 3, 4}));
+        EXPECT_EQ(drawn, 15);
+
+        // The last row becomes current: it shows whole at the bottom.
+        f.grid->SetRow(rows - 1);
+        const TRect last = f.grid->CellRect(1, rows - 1);
+        ASSERT_GT(last.Height(), 0);
+        EXPECT_LE(last.Bottom, f.grid->ClientHeight());
+        EXPECT_GT(last.Bottom + 21, f.grid->ClientHeight());  // no room for one more
+        int c = 0, r = 0;
+        ASSERT_TRUE(f.grid->MouseToCell(last.Left + 3, last.Top + 3, c, r));
+        EXPECT_EQ(r, rows - 1);
+    }
+}
+
+}  // namespace
+}  // namespace qmx

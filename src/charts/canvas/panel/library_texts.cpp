@@ -377,7 +377,7 @@ constexpr TChartTextEntry kMainTable[] = {
     {G::Captions, "&Record Video !", {}},
     {G::Captions, "Change tool name", {}},
     {G::Captions, "New tool name?", {}},
-    {G::Captions, "&Cambiar...", {}},
+    {G::Captions, "&Change...", {}},
     {G::Captions, "Ternary", {}},
     {G::Captions, "Weighting", {}},
     {G::Captions, "DPI", {}},
