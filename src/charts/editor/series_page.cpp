@@ -4,6 +4,7 @@
 
 #include "charts/canvas/effects/color_controls.h"
 #include "charts/canvas/panel/utilities.h"
+#include "charts/editor/chart_grid.h"
 #include "charts/editor/chart_list_box.h"
 #include "charts/editor/editor_context.h"
 #include "charts/editor/font_shape_editors.h"
@@ -46,15 +47,15 @@ const char* const kSeriesPageMarkStyles[] = {"Value",
                                              "Point Index",
                                              "Percent Relative"};
 
-// The points grid of "Manual": an empty panel until the data grid joins.
-TWinControl* CreateSeriesDataGrid(TComponent* owner, TWinControl* parent) {
-    auto* grid = MakeControl<TPanel>(owner, parent, "ChartGrid1", 0, 0, 390, 180);
+// The points grid of "Manual" and its navigator above it.
+TChartGrid* CreateSeriesDataGrid(TFormPlotSeries& page, TWinControl* parent) {
+    page.ChartGridNavigator1 = MakeControl<TChartGridNavigator>(&page, parent, "ChartGridNavigator1", 0, 0, 200, 25);
+    page.ChartGridNavigator1->SetAlign(alTop);
+    auto* grid = MakeControl<TChartGrid>(&page, parent, "ChartGrid1", 0, 25, 390, 150);
     grid->SetAlign(alClient);
-    grid->SetBevelOuter(bvNone);
-    grid->SetCaption("");
+    page.ChartGridNavigator1->SetGrid(grid);
     return grid;
 }
-void BindSeriesDataGrid(TWinControl&, TCustomChart*, TChartSeries*) {}
 
 TSpeedButton* SeriesPageDots(TComponent* owner, TWinControl* parent, const char* name, int l, int t) {
     auto* b = MakeControl<TSpeedButton>(owner, parent, name, l, t, 22, 21);
@@ -416,8 +417,9 @@ void TFormPlotSeries::BuildDataSource() {
     PanData->SetAlign(alClient);
     PanData->SetBevelOuter(bvNone);
     PanData->SetCaption("");
-    ChartGrid1 = CreateSeriesDataGrid(this, PanData);
+    ChartGrid1 = CreateSeriesDataGrid(*this, PanData);
     ChartGrid1->SetVisible(false);
+    ChartGridNavigator1->SetVisible(false);
 
     PanRandom = MakeControl<TPanel>(this, PanData, "PanRandom", 0, 0, 390, 100);
     PanRandom->SetAlign(alClient);
@@ -849,15 +851,19 @@ void TFormPlotSeries::ShowStyle(int style) {
         SourceEditor = nullptr;
     }
     for (TControl* c : std::initializer_list<TControl*>{NewDataButton, EditDataButton, DeleteDataButton, ChartGrid1,
-                                                        PanRandom, PanSource})
+                                                        ChartGridNavigator1, PanRandom, PanSource})
         c->SetVisible(false);
     shownStyle_ = style;
     if (!CurrentSeries) return;
     TChartSeries& s = *CurrentSeries;
     switch (style) {
         case dsManual:
-            BindSeriesDataGrid(*ChartGrid1, chart_, &s);
+            // The grid tells the series of every edited cell.
+            ChartGrid1->SetChart(chart_);
+            ChartGrid1->SetSeries(&s);
             ChartGrid1->SetVisible(true);
+            ChartGridNavigator1->SetVisible(true);
+            if (context_) ChartGridNavigator1->LoadGlyphs(context_->Bitmaps);
             break;
         case dsRandom: {
             PanRandom->SetVisible(true);

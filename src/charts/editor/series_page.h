@@ -17,6 +17,8 @@
 
 namespace qmx {
 
+class TChartGrid;
+class TChartGridNavigator;
 class TChartListBox;
 class TChartSeries;
 class TCustomPlotPanel;
@@ -100,7 +102,8 @@ public:
     TButton* EditDataButton = nullptr;
     TButton* DeleteDataButton = nullptr;
     TPanel* PanData = nullptr;
-    TWinControl* ChartGrid1 = nullptr;
+    TChartGrid* ChartGrid1 = nullptr;
+    TChartGridNavigator* ChartGridNavigator1 = nullptr;
     TPanel* PanRandom = nullptr;
     TEdit* ESamples = nullptr;
     TCheckBox* CBSamplesDefault = nullptr;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "charts/editor/chart_grid.h"
 #include "charts/editor/chart_list_box.h"
 #include "charts/editor/plot3d_page.h"
 #include "charts/editor/series_page.h"
@@ -277,6 +278,8 @@ TEST_F(SeriesPageTest, PointsWithoutSourceOpenOnRandomUntilManualIsChosen) {
         EXPECT_FALSE(page.CBSamplesDefault->GetEnabled());
         Choose(*page.CBDataSourcestyle, "Manual");
         EXPECT_TRUE(page.ChartGrid1->GetVisible());
+        EXPECT_EQ(page.ChartGrid1->GetSeries(), &s);
+        EXPECT_TRUE(page.ChartGridNavigator1->GetVisible());
         EXPECT_FALSE(page.PanRandom->GetVisible());
         EXPECT_EQ(s.PointCount(), 25);
         dialog.reset();
