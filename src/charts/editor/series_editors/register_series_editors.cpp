@@ -1,0 +1,11 @@
+#include "charts/editor/series_editors/pointer_editor.h"
+#include "charts/editor/series_editors/series_editor_tabs.h"
+
+namespace qmx {
+
+// The series page finds each editor by the name its series answers.
+void RegisterSeriesEditors(TClassRegistry& registry) {
+    registry.Register<TSeriesPointerEditor>();
+}
+
+}  // namespace qmx
