@@ -1,3 +1,4 @@
+#include "charts/editor/series_editors/line_area_editors.h"
 #include "charts/editor/series_editors/pointer_editor.h"
 #include "charts/editor/series_editors/series_editor_tabs.h"
 
@@ -6,6 +7,8 @@ namespace qmx {
 // The series page finds each editor by the name its series answers.
 void RegisterSeriesEditors(TClassRegistry& registry) {
     registry.Register<TSeriesPointerEditor>();
+    registry.Register<TCustomSeriesEditor>();
+    registry.Register<TAreaSeriesEditor>();
 }
 
 }  // namespace qmx
