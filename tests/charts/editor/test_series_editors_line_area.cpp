@@ -7,10 +7,12 @@
 #include <vector>
 
 #include "charts/editor/gradient_editor.h"
+#include "charts/editor/series_editors/bar_editors.h"
 #include "charts/editor/series_editors/line_area_editors.h"
 #include "charts/editor/series_editors/pointer_editor.h"
 #include "charts/editor/shadow_editor.h"
 #include "charts/engine/series-types/series_line.h"
+#include "charts/series/bar_series.h"
 #include "series_editor_host.h"
 #include "test_util/when_modal.h"
 
@@ -34,7 +36,8 @@ TEST_F(LineAreaEditorTest, EveryRegisteredEditorIsFoundByTheNameItsSeriesAnswers
     const Case cases[] = {
         {"TLineSeries", "TCustomSeriesEditor"},    {"THorizLineSeries", "TCustomSeriesEditor"},
         {"TPointSeries", "TSeriesPointerEditor"},  {"TAreaSeries", "TAreaSeriesEditor"},
-        {"THorizAreaSeries", "TAreaSeriesEditor"},
+        {"THorizAreaSeries", "TAreaSeriesEditor"}, {"TBarSeries", "TBarSeriesEditor"},
+        {"THorizBarSeries", "TBarSeriesEditor"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.series);
@@ -49,6 +52,8 @@ TEST_F(LineAreaEditorTest, EveryRegisteredEditorIsFoundByTheNameItsSeriesAnswers
         EXPECT_EQ(e->Owner(), page);
         delete e;
     }
+    // Reached only through the bar editor's tab, yet registered.
+    EXPECT_NE(registry.GetClass("TStackBarSeriesEditor"), nullptr);
 }
 
 // ---- the line editor ------------------------------------------------------------------------------------
