@@ -10,6 +10,7 @@
 #include "charts/editor/series_editors/pointer_editor.h"
 #include "charts/engine/marks_callout.h"
 #include "charts/engine/series-types/series_line.h"
+#include "platform/graphics/bitmap.h"
 #include "series_editor_host.h"
 #include "test_util/when_modal.h"
 
@@ -137,6 +138,42 @@ TEST_F(PointerEditorTest, TheStyleListIsAlphabeticalAndEachItemKeepsItsStyle) {
         SCOPED_TRACE(name);
         e.CBStyle->UserSelect(e.CBStyle->Items().IndexOf(name));
         EXPECT_EQ(s.Pointer().GetStyle(), style);
+    }
+}
+
+TEST_F(PointerEditorTest, AStyleItemShowsItsMarkerInThePointersColourBeforeTheText) {
+    struct Case {
+        const char* item;
+        TColor brush;
+        bool penVisible;
+        TColor centre;  // at (left + 6, top + 8)
+    };
+    const Case cases[] = {
+        {"Square", clDefault, true, 0x0000FF},  // the series colour
+        {"Square", 0x00FF00, true, 0x00FF00},
+        {"Diamond", 0xFF0000, true, 0xFF0000},
+        {"Cross", clDefault, false, 0x0000FF},  // lines in the colour without a pen
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item);
+        auto& s = AddSeries<TPointSeries>("");
+        s.SetSeriesColor(0x0000FF);
+        s.Pointer().Brush().SetColor(c.brush);
+        s.Pointer().Pen().SetVisible(c.penVisible);
+        auto& e = Embed<TSeriesPointerEditor>(s);
+        TBitmap bmp;
+        bmp.SetSize(120, 32);
+        bmp.Canvas().Brush().SetColor(clWhite);
+        bmp.Canvas().FillRect(TRect{0, 0, 120, 32});
+        e.DrawStyleItem(bmp.Canvas(), e.CBStyle->Items().IndexOf(c.item), TRect{0, 16, 120, 32});
+        EXPECT_EQ(bmp.Canvas().GetPixel(6, 24), c.centre);
+        // Nothing above the item; its text right of the marker.
+        EXPECT_EQ(bmp.Canvas().GetPixel(6, 8), clWhite);
+        int ink = 0;
+        for (int x = 14; x < 120; ++x)
+            for (int y = 16; y < 32; ++y) ink += bmp.Canvas().GetPixel(x, y) != clWhite;
+        EXPECT_GT(ink, 10);
+        delete &e;
     }
 }
 
