@@ -19,6 +19,7 @@
 #include "charts/editor/export/chart_file.h"
 #include "charts/editor/series_page.h"
 #include "charts/editor/general_page.h"
+#include "charts/editor/series_editors/series_editor_tabs.h"
 
 namespace qmx {
 
@@ -348,6 +349,7 @@ void RegisterEditorPages(TClassRegistry& registry) {
     RegisterSeriesPages(registry);
     RegisterGeneralAndPagingPages(registry);
     RegisterChartGridPage(registry);
+    RegisterSeriesEditors(registry);
 }
 
 }  // namespace qmx

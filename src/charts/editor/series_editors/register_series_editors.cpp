@@ -1,0 +1,19 @@
+#include "charts/editor/series_editors/bar_editors.h"
+#include "charts/editor/series_editors/line_area_editors.h"
+#include "charts/editor/series_editors/pointer_editor.h"
+#include "charts/editor/series_editors/series_editor_tabs.h"
+
+namespace qmx {
+
+// The series page finds each editor by the name its series answers; the
+// stacking editor is reached through the bar editor's tab only, but is
+// registered like the others.
+void RegisterSeriesEditors(TClassRegistry& registry) {
+    registry.Register<TSeriesPointerEditor>();
+    registry.Register<TCustomSeriesEditor>();
+    registry.Register<TAreaSeriesEditor>();
+    registry.Register<TBarSeriesEditor>();
+    registry.Register<TStackBarSeriesEditor>();
+}
+
+}  // namespace qmx

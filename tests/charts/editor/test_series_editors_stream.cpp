@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "charts/editor/series_editors/bar_editors.h"
+#include "charts/editor/series_editors/line_area_editors.h"
+#include "charts/editor/series_editors/pointer_editor.h"
+#include "charts/engine/series-types/series_line.h"
+#include "charts/series/bar_series.h"
+#include "platform/components/component_stream.h"
+#include "platform/rtl/sysutils.h"
+#include "series_editor_host.h"
+#include "test_util/fpc_objtext.h"
+
+namespace qmx {
+namespace {
+
+// The series block of the text, up to the next object or its end.
+std::string SeriesBlock(const std::string& text, const std::string& name) {
+    const auto from = text.find("object " + name + ":");
+    if (from == std::string::npos) return {};
+    const auto next = text.find("object ", from + 1);
+    const auto end = text.find("\n  end", from);
+    return text.substr(from, std::min(next, end) - from);
+}
+
+using SeriesEditorsFpc = test::TFpcObjTextSuite<test::SeriesEditorTest>;
+
+// A chart edited through the line, area, bar, stacking and pointer editors,
+// streamed and read back by Free Pascal's own converter: the properties
+// changed appear by name with the values the operator chose.
+TEST_F(SeriesEditorsFpc, AChartEditedThroughTheEditorsStreamsWhatWasChosen) {
+    auto* line = new TLineSeries(chart);
+    line->SetName("Line1");
+    chart->AddSeries(*line);
+    auto* area = new TAreaSeries(chart);
+    area->SetName("Area1");
+    chart->AddSeries(*area);
+    auto* bar = new TBarSeries(chart);
+    bar->SetName("Bar1");
+    chart->AddSeries(*bar);
+    auto* point = new TPointSeries(chart);
+    point->SetName("Point1");
+    chart->AddSeries(*point);
+    const char sep = LocaleFormatSettings().DecimalSeparator;
+
+    auto& le = Embed<TCustomSeriesEditor>(*line);
+    le.CBStairs->UserClick();
+    le.CBInvStairs->UserClick();
+    le.EHeight->UserType("25");
+    le.CBNulls->UserSelect(le.CBNulls->Items().IndexOf("Skip"));
+    le.CBStack->UserSelect(le.CBStack->Items().IndexOf("Stack"));
+    TSeriesPointerEditor& lp = *le.PointerTab();
+    page->PageSeries->SetActivePage(SeriesEditorTabOf(lp));
+    lp.CBStyle->UserSelect(lp.CBStyle->Items().IndexOf("Diamond"));
+    lp.SEPointHorizSize->UserType("9");
+    page->PageSeries->SetActivePage(page->TheTabSheet);
+    delete &le;
+
+    auto& ae = Embed<TAreaSeriesEditor>(*area);
+    ae.PageControl1->SetActivePage(ae.TabStack);
+    ae.RGMultiArea->UserSelect(ae.RGMultiArea->Items().IndexOf("Stacked"));
+    ae.EGroup->UserType("4");
+    ae.CBUseOrigin->UserClick();
+    ae.EOrigin->UserType("5");
+    delete &ae;
+
+    auto& be = Embed<TBarSeriesEditor>(*bar);
+    be.CBBarStyle->UserSelect(be.CBBarStyle->Items().IndexOf("Bevel"));
+    be.PageControl1->SetActivePage(be.TabBorder);
+    be.EBevel->UserType("12");
+    be.PageControl1->SetActivePage(be.TabSize);
+    be.cbMarksOnBar->UserClick();
+    be.cbLocation->UserSelect(be.cbLocation->Items().IndexOf("center"));
+    TStackBarSeriesEditor& st = *be.StackTab();
+    page->PageSeries->SetActivePage(SeriesEditorTabOf(st));
+    st.RGMultiBar->UserSelect(st.RGMultiBar->Items().IndexOf("Stacked 100%"));
+    st.EYOrigin->UserType(std::string("2") + sep + "5");
+    st.CBYOrigin->UserClick();
+    page->PageSeries->SetActivePage(page->TheTabSheet);
+    delete &be;
+
+    auto& pe = Embed<TSeriesPointerEditor>(*point);
+    pe.CBColorEach->UserClick();
+    pe.PageControl1->SetActivePage(pe.TabSize);
+    pe.SEPointDepth->UserType("6");
+    pe.CBDrawPoint->UserClick();
+    delete &pe;
+
+    TMemoryStream m;
+    WriteComponentToStream(*chart, m);
+    const auto text = fpc_->Convert("b2t", m.DataString());
+    ASSERT_TRUE(text.Ok) << text.Output;
+    const std::string& t = text.Output;
+
+    struct Expected {
+        const char* series;
+        std::vector<const char*> lines;
+    };
+    // Written from what was chosen: item ordinals of the editors' lists,
+    // whole numbers typed into the boxes, 5 and 2.5 exactly (the runtime
+    // writes a sign place before a float), the bars' origin switched off
+    // (it is on by default).
+    const Expected expected[] = {
+        {"Line1",
+         {"Stairs = True", "InvertedStairs = True", "LineHeight = 25", "TreatNulls = tnSkip", "Stacked = cssStack",
+          "Pointer.Style = psDiamond", "Pointer.HorizSize = 9"}},
+        {"Area1",
+         {"MultiArea = maStacked", "StackGroup = 4", "UseYOrigin = True",
+          "YOrigin =  5.00000000000000000000E+0000"}},
+        {"Bar1",
+         {"BarStyle = bsBevel", "BevelSize = 12", "MarksOnBar = True", "MarksLocation = mlCenter",
+          "MultiBar = mbStacked100", "UseYOrigin = False", "YOrigin =  2.50000000000000000000E+0000"}},
+        {"Point1", {"ColorEachPoint = True", "Pointer.Depth = 6", "Pointer.Visible = False"}},
+    };
+    for (const Expected& e : expected) {
+        SCOPED_TRACE(e.series);
+        const std::string block = SeriesBlock(t, e.series);
+        ASSERT_FALSE(block.empty()) << t;
+        for (const char* line : e.lines) EXPECT_NE(block.find(line), std::string::npos) << line << "\n" << block;
+    }
+}
+
+}  // namespace
+}  // namespace qmx
