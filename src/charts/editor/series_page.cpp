@@ -658,13 +658,11 @@ void TFormPlotSeries::EmbedTypeEditor() {
 
 void TFormPlotSeries::ResetPage() {
     while (TheTabSheet->ControlCount() > 0) delete TheTabSheet->Controls(TheTabSheet->ControlCount() - 1);
-    for (auto it = extraTabs_.begin(); it != extraTabs_.end();) {
-        TTabSheet* sheet = *it;
-        if (sheet->GetPageIndex() == 0 || sheet->IsDestroying()) {
-            ++it;
-            continue;
-        }
-        it = extraTabs_.erase(it);
+    // Every tab besides the page's own four came from a per-type editor.
+    for (int i = PageSeries->PageCount() - 1; i >= 0; --i) {
+        TTabSheet* sheet = PageSeries->Pages(i);
+        if (sheet == TheTabSheet || sheet == TabGeneral || sheet == TabMarks || sheet == TabDataSource) continue;
+        if (sheet->GetPageIndex() == 0 || sheet->IsDestroying()) continue;
         delete sheet;
     }
     if (SourceEditor && SourceEditor->FormCloseQuery()) {
@@ -943,30 +941,6 @@ void TFormPlotSeries::PaintSwatch() {
     canvas.Brush().SetColor(PaintBox1->GetColor());
     canvas.FillRect(r);
     if (CurrentSeries) DrawSeriesSymbolOn(*CurrentSeries, canvas, r, chart_);
-}
-
-// ---- per-type editor tabs ---------------------------------------------------------------
-TEditorForm* InsertSeriesEditorTab(TWinControl& host, const TClassInfo& editorClass, TObject* edited,
-                                   const std::string& caption, int pageIndex) {
-    auto* page = dynamic_cast<TFormPlotSeries*>(host.Owner());
-    if (!page) {
-        auto* form = dynamic_cast<TEditorForm*>(editorClass.CreateInstance(&host));
-        if (!form) return nullptr;
-        form->SetCaption(caption);
-        form->EditedObject = edited;
-        return form;
-    }
-    auto* sheet = new TTabSheet(page);
-    sheet->SetPageControl(page->PageSeries);
-    sheet->SetPageIndex(std::clamp(pageIndex, 0, page->PageSeries->PageCount() - 1));
-    sheet->SetCaption(caption);
-    page->AddExtraTab(sheet);
-    auto* form = dynamic_cast<TEditorForm*>(editorClass.CreateInstance(page));
-    if (!form) return nullptr;
-    form->SetAlign(alClient);
-    ApplyControlHook(page->Context(), *form);
-    EmbedEditorFormFor(*form, *sheet, edited);
-    return form;
 }
 
 void RegisterSeriesPages(TClassRegistry& registry) {

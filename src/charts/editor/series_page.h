@@ -11,6 +11,7 @@
 #include "charts/canvas/panel/listeners_export.h"
 #include "charts/editor/chart_editor.h"
 #include "charts/editor/function_editors.h"
+#include "charts/editor/series_editors/series_editor_tabs.h"
 #include "platform/controls/buttons.h"
 #include "platform/controls/comctrls.h"
 #include "platform/controls/extctrls.h"
@@ -26,7 +27,7 @@ class TFormPlotShape;
 class TMarginsEditor;
 class TTimer;
 
-class TFormPlotSeries : public TChartEditorPage, public IPanelEventListener {
+class TFormPlotSeries : public TChartEditorPage, public IPanelEventListener, public ISeriesEditorTabHost {
     QMX_DECLARE_CLASS(TFormPlotSeries)
 public:
     explicit TFormPlotSeries(TComponent* owner);
@@ -148,8 +149,9 @@ public:
     bool CloseQuery() override;
     // The dialog's default tab cetSeriesGeneral or cetSeriesMarks.
     void SelectSubTab(TChartEditorTab tab) override;
-    // A tab a per-type editor inserted; freed on reset.
-    void AddExtraTab(TTabSheet* sheet) { extraTabs_.push_back(sheet); }
+    // Where per-type editors insert their further tabs (freed on reset).
+    TPageControl& SeriesEditorPages() override { return *PageSeries; }
+    const TChartEditorContext* SeriesEditorContext() const override { return context_; }
 
     // ---- operations ----
     void ShowSeries();
@@ -197,14 +199,7 @@ private:
     TCustomChart* chart_ = nullptr;
     int shownStyle_ = -1;
     bool marksBuilt_ = false;
-    // Extra tabs the per-type editors put in; freed on reset.
-    std::vector<TTabSheet*> extraTabs_;
 };
-
-// Puts a per-type editor into a new tab of the series page that hosts
-// control, or, elsewhere, makes the form for the caller to show.
-TEditorForm* InsertSeriesEditorTab(TWinControl& host, const TClassInfo& editorClass, TObject* edited,
-                                   const std::string& caption, int pageIndex);
 
 // The series page and the data-source pages.
 void RegisterSeriesPages(TClassRegistry& registry);

@@ -57,8 +57,9 @@ struct SeriesPageTest : ::testing::Test {
         for (int i = 0; i < points; ++i) s->AddPointXY(i, (i * 13) % 7);
         return *s;
     }
+    // A stand-in where no editor of that name is registered yet.
     void RegisterTypeEditor(const char* name) {
-        registry.RegisterClassAlias(TTestTypeEditor::StaticClassInfo(), name);
+        if (!registry.GetClass(name)) registry.RegisterClassAlias(TTestTypeEditor::StaticClassInfo(), name);
     }
     TChartEditForm& Dialog() {
         dialog = std::make_unique<TChartEditForm>(nullptr, &context);
@@ -101,9 +102,9 @@ struct SeriesPageTest : ::testing::Test {
     std::unique_ptr<TChartEditForm> dialog;
 };
 
-TTestTypeEditor* FormatEditorOf(TFormPlotSeries& page) {
+TEditorForm* FormatEditorOf(TFormPlotSeries& page) {
     for (int i = 0; i < page.TheTabSheet->ControlCount(); ++i)
-        if (auto* e = dynamic_cast<TTestTypeEditor*>(page.TheTabSheet->Controls(i))) return e;
+        if (auto* e = dynamic_cast<TEditorForm*>(page.TheTabSheet->Controls(i))) return e;
     return nullptr;
 }
 
@@ -127,10 +128,11 @@ TEST_F(SeriesPageTest, TheFormatTabHoldsTheEditorRegisteredUnderTheSeriesName) {
         EXPECT_EQ(page.CurrentSeries, c.Series);
         EXPECT_EQ(page.TheTabSheet->GetTabVisible(), c.Format);
         EXPECT_EQ(page.PaintBox1->GetVisible(), c.Swatch);
-        TTestTypeEditor* e = FormatEditorOf(page);
+        TEditorForm* e = FormatEditorOf(page);
         if (c.Format) {
             ASSERT_NE(e, nullptr);
             EXPECT_EQ(e->EditedObject, c.Series);
+            EXPECT_EQ(&e->ClassInfo(), registry.GetClass(c.Series->EditorClassName()));
         } else {
             EXPECT_EQ(e, nullptr);
         }
