@@ -349,6 +349,8 @@ void TPlotFuncEditor::FormShow() {
         chooser_->SetClientHeight(chooser_->ClientHeight() - 8);
         chooser_->SetAlign(alClient);
         chooser_->OnChange = [this](TObject&) { CBSourcesChange(); };
+        if (Context && Context->Bitmaps)
+            LoadArrowBitmaps(*Context->Bitmaps, chooser_->BMoveUP->Glyph(), chooser_->BMoveDown->Glyph());
         EmbedEditorFormFor(*chooser_, *TabSource, series_);
     }
     if (series_) {

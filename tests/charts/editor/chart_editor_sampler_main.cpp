@@ -22,7 +22,9 @@
 // --tab=general|paging opens the General or the Paging page (paging: four
 // points a page, so the page navigator has three pages to move through);
 // --pictures=FOLDER is where the class pictures and the navigator's glyphs
-// are found.
+// are found. --series=format|general|marks|data|function opens the series
+// page of the first series on that tab ("function": the bar series made the
+// average of "Forward").
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -41,8 +43,10 @@
 #include "charts/engine/series_marks.h"
 #include "platform/graphics/bitmap.h"
 #include "charts/editor/plot3d_page.h"
+#include "charts/editor/series_page.h"
 #include "charts/editor/series_gallery.h"
 #include "charts/editor/tools_page.h"
+#include "charts/engine/basic_functions.h"
 #include "charts/engine/chart_page.h"
 #include "charts/engine/engine_context.h"
 #include "charts/engine/series-types/series_line.h"
@@ -89,7 +93,7 @@ int main(int argc, char** argv) {
     int axisTab = 0, axisInner = -1;
     bool dateTime = false;
     int inner = -1;  // a tab of the opened page's own page control
-    std::string dialog, pictures;
+    std::string dialog, pictures, seriesTab;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--program-tabs")) programTabs = true;
         else if (!std::strcmp(argv[i], "--tree")) tree = true;
@@ -104,6 +108,7 @@ int main(int argc, char** argv) {
         else if (!std::strncmp(argv[i], "--inner=", 8)) inner = std::atoi(argv[i] + 8);
         else if (!std::strncmp(argv[i], "--dialog=", 9)) dialog = argv[i] + 9;
         else if (!std::strncmp(argv[i], "--pictures=", 11)) pictures = argv[i] + 11;
+        else if (!std::strncmp(argv[i], "--series=", 9)) seriesTab = argv[i] + 9;
     }
     TGuiSession session;
     TQtDialogs dialogs;
@@ -113,6 +118,8 @@ int main(int argc, char** argv) {
     RegisterSeriesUnitTypes(engine);
     RegisterBarSeriesTypes(engine);
     RegisterFurtherSeriesTypes(engine);
+    // The series page's function list offers the basic functions too.
+    if (!seriesTab.empty()) RegisterBasicFunctionTypes(engine);
     RegisterEditorPages(registry);
     if (testTool) {
         registry.Register<TSamplerMarkerTool>();
@@ -226,6 +233,38 @@ int main(int argc, char** argv) {
         editor->OnShow = [&app, &selectInner](TObject& sender) {
             auto* d = dynamic_cast<TChartEditForm*>(&sender);
             if (d) app.Dispatcher().Post([&selectInner, d] { selectInner(d, 400); });
+        };
+    }
+    // The series page as a double click in the list opens it.
+    if (!seriesTab.empty()) {
+        editor->OnShow = [&app, editor, seriesTab](TObject&) {
+            app.Dispatcher().Post([editor, seriesTab] {
+                TChartEditForm* d = editor->Dialog();
+                if (!d) return;
+                const bool function = seriesTab == "function";
+                d->LBSeries->SelectSeries(d->EditedChart()->SeriesAt(function ? 2 : 0));
+                d->MainPage->SetActivePage(d->TabSeries);
+                d->OpenSeriesPage();
+                auto* page = dynamic_cast<TFormPlotSeries*>(d->PageOf(d->TabSeries));
+                if (!page) return;
+                TTabSheet* sheet = seriesTab == "general" ? page->TabGeneral
+                    : seriesTab == "marks"                ? page->TabMarks
+                    : seriesTab == "format"               ? page->TheTabSheet
+                                                          : page->TabDataSource;
+                page->PageSeries->SelectTabByUser(sheet->TabIndex());
+                if (!function) return;
+                page->CBDataSourcestyle->UserSelect(TFormPlotSeries::dsFunction);
+                auto* f = dynamic_cast<TPlotFuncEditor*>(page->SourceEditor);
+                if (!f) return;
+                f->CBSources->UserSelect(f->CBSources->Items().IndexOf("Average"));
+                if (auto* pe = dynamic_cast<TPlotFunctionEditor*>(f->FunctionEditor())) {
+                    pe->CBStyle->UserSelect(1);
+                    pe->ENum->UserType("3");
+                }
+                f->Chooser()->FromList->SetItemIndex(f->Chooser()->FromList->Items().IndexOf("Forward"));
+                f->Chooser()->FromListDblClick();
+                f->BApply->Click();
+            });
         };
     }
     chart->OnDblClick = [editor, chart](TObject&) {
