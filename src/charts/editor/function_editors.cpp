@@ -555,16 +555,22 @@ void TPlotFuncEditor::ApplySources() {
 
 void TPlotFuncEditor::BApplyClick() {
     if (!series_) return;
-    if (auto* fe = dynamic_cast<TBaseFunctionEditor*>(funcEditor_)) fe->FormCloseQuery();
+    const TFunctionClassRef chosen = ChosenFunctionClass();
+    if (auto* fe = dynamic_cast<TBaseFunctionEditor*>(funcEditor_); fe && chosen) fe->FormCloseQuery();
     series_->BeginPointUpdate();
     try {
         ApplySources();
-        SetFunctionClass(ChosenFunctionClass());
+        SetFunctionClass(chosen);
     } catch (...) {
         series_->EndPointUpdate();
         throw;
     }
     series_->EndPointUpdate();
+    // "Copy" freed the function: its editor must not store into it again.
+    if (!chosen) {
+        delete funcEditor_;
+        funcEditor_ = nullptr;
+    }
     series_->CheckDataSource();
     BApply->SetEnabled(false);
 }

@@ -113,6 +113,27 @@ TEST_F(FuncEditorTest, AFunctionSeriesOpensOnItsFunctionWithApplyDisabled) {
     EXPECT_TRUE(e.Chooser()->FromList->Items().Count() == 0);
 }
 
+TEST_F(FuncEditorTest, CopyAppliedOverAFunctionDropsItAndItsEditor) {
+    TLineSeries& a = Add("A", 6);
+    TLineSeries& t = Add("T");
+    CreateSeriesFunction(t, &THighPlotFunction::Class);
+    t.SetDataSource(&a);
+    TPlotFuncEditor& e = Open(t);
+    ASSERT_NE(e.FunctionEditor(), nullptr);
+    Choose(*e.CBSources, "Copy");
+    e.BApply->Click();
+    EXPECT_EQ(t.FunctionComponent(), nullptr);
+    EXPECT_EQ(t.PointCount(), 6);
+    // The editor of the freed function goes with it; applying again and
+    // choosing a function anew work on live objects.
+    EXPECT_EQ(e.FunctionEditor(), nullptr);
+    e.BApply->Click();
+    Choose(*e.CBSources, "Low");
+    ASSERT_NE(e.FunctionEditor(), nullptr);
+    e.BApply->Click();
+    EXPECT_NE(t.FunctionComponent(), nullptr);
+}
+
 TEST_F(FuncEditorTest, TheFunctionListIsCopyThenEveryRegisteredFunctionOnceSorted) {
     TPlotFuncEditor& e = Open(Add("T"));
     // The registered function types, as the gallery names them.
