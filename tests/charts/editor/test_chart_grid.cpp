@@ -27,7 +27,7 @@
 namespace qmx {
 namespace {
 
-constexpr int H = TChartGridLayout::H;
+constexpr int kGridHeadRows = TChartGridLayout::H;
 
 struct ChartGridTest : ::testing::Test {
     static void SetUpTestSuite() { test::EnsureGuiSession(); }
@@ -84,7 +84,7 @@ struct ChartGridTest : ::testing::Test {
     int made = 0;
 };
 
-using Row = std::vector<std::string>;
+using GridRowTexts = std::vector<std::string>;
 
 // ---- layout and cell texts ----------------------------------------------------------------------
 
@@ -94,7 +94,7 @@ TEST_F(ChartGridTest, ColumnsFollowTheShownColumnsAndTheXValues) {
         std::vector<double> x;
         bool colors, labels;
         TChartGridShow showX;
-        Row titles;  // row 1
+        GridRowTexts titles;  // row 1
     };
     const Case cases[] = {
         {"labels, plain X", {0, 1, 2}, false, true, cgsAuto, {"#", "Text", "Y"}},
@@ -111,13 +111,13 @@ TEST_F(ChartGridTest, ColumnsFollowTheShownColumnsAndTheXValues) {
         grid->SetShowXValues(c.showX);
         Bind();
         EXPECT_EQ(RowTexts(1), c.titles);
-        EXPECT_EQ(grid->GetRowCount(), H + 3);
+        EXPECT_EQ(grid->GetRowCount(), kGridHeadRows + 3);
         EXPECT_EQ(grid->GetFixedRows(), 2);
-        EXPECT_EQ(grid->Layout().CellText(0, H + 2), "2");
+        EXPECT_EQ(grid->Layout().CellText(0, kGridHeadRows + 2), "2");
         // The series' block starts after the index, colours and labels.
         const int first = 1 + (c.colors ? 1 : 0) + (c.labels ? 1 : 0);
         EXPECT_EQ(grid->Layout().CellText(first, 0), SeriesTitleOrName(*s));
-        EXPECT_EQ(grid->Layout().CellText(grid->GetColCount() - 1, H + 1), "6");
+        EXPECT_EQ(grid->Layout().CellText(grid->GetColCount() - 1, kGridHeadRows + 1), "6");
         delete s;
     }
 }
@@ -129,12 +129,12 @@ TEST_F(ChartGridTest, PartExampleThreePointsWithLabels) {
     Bind();
     EXPECT_EQ(grid->GetColCount(), 3);
     EXPECT_EQ(grid->GetRowCount(), 5);
-    EXPECT_EQ(RowTexts(1), (Row{"#", "Text", "Y"}));
-    EXPECT_EQ(RowTexts(2), (Row{"0", "", "1.5"}));
-    EXPECT_EQ(RowTexts(3), (Row{"1", "mid", "1,234.25"}));
-    EXPECT_EQ(RowTexts(4), (Row{"2", "", "-3"}));
+    EXPECT_EQ(RowTexts(1), (GridRowTexts{"#", "Text", "Y"}));
+    EXPECT_EQ(RowTexts(2), (GridRowTexts{"0", "", "1.5"}));
+    EXPECT_EQ(RowTexts(3), (GridRowTexts{"1", "mid", "1,234.25"}));
+    EXPECT_EQ(RowTexts(4), (GridRowTexts{"2", "", "-3"}));
     EXPECT_EQ(grid->GetCol(), 1);
-    EXPECT_EQ(grid->GetRow(), H);
+    EXPECT_EQ(grid->GetRow(), kGridHeadRows);
 }
 
 // ---- typing ------------------------------------------------------------------------------------------
@@ -144,9 +144,9 @@ TEST_F(ChartGridTest, TypingBeyondASeriesAppendsNullPointsAndStoresTheValue) {
     TLineSeries& second = Line({0, 1, 2}, {7, 8, 9});
     grid->SetShowLabels(false);
     Bind();
-    ASSERT_EQ(grid->GetRowCount(), H + 5);
-    EXPECT_EQ(grid->Layout().CellText(2, H + 4), "");
-    Type(2, H + 4, "5");
+    ASSERT_EQ(grid->GetRowCount(), kGridHeadRows + 5);
+    EXPECT_EQ(grid->Layout().CellText(2, kGridHeadRows + 4), "");
+    Type(2, kGridHeadRows + 4, "5");
     ASSERT_EQ(second.PointCount(), 5);
     EXPECT_TRUE(second.IsNullPoint(3));
     EXPECT_TRUE(second.IsNullPoint(4) == false);
@@ -163,7 +163,7 @@ TEST_F(ChartGridTest, ClearingMakesANullPointAndTypingRestoresItsColour) {
     int applied = 0;
     grid->OnSetEditText = [&](TObject&, int, int, const std::string&) { ++applied; };
     grid->SetCol(1);
-    grid->SetRow(H + 1);
+    grid->SetRow(kGridHeadRows + 1);
     grid->InplaceEditByUser("");
     EXPECT_FALSE(s.IsNullPoint(1));  // a blank while still editing changes nothing
     grid->EndCellEdit(false);
@@ -186,8 +186,8 @@ TEST_F(ChartGridTest, TextThatIsNoNumberChangesNothing) {
     Bind();
     for (const char* text : {"abc", "1.2.3", "--"}) {
         SCOPED_TRACE(text);
-        EXPECT_NO_THROW(Type(1, H + 1, text));
-        EXPECT_NO_THROW(Type(1, H + 5, text));  // beyond the points: none appended
+        EXPECT_NO_THROW(Type(1, kGridHeadRows + 1, text));
+        EXPECT_NO_THROW(Type(1, kGridHeadRows + 5, text));  // beyond the points: none appended
         EXPECT_EQ(s.PointCount(), 2);
         EXPECT_EQ(s.YValueAt(1), 8);
         EXPECT_FALSE(s.IsNullPoint(1));
@@ -199,7 +199,7 @@ TEST_F(ChartGridTest, CancellingRestoresTheCellAndAnEditLeftAsItWasChangesNothin
     grid->SetShowLabels(false);
     Bind();
     grid->SetCol(1);
-    grid->SetRow(H);
+    grid->SetRow(kGridHeadRows);
     grid->StartCellEdit();
     EXPECT_EQ(grid->EditStartText(), "7");
     grid->InplaceEditByUser("99");
@@ -208,10 +208,10 @@ TEST_F(ChartGridTest, CancellingRestoresTheCellAndAnEditLeftAsItWasChangesNothin
     EXPECT_FALSE(grid->Editing());
     EXPECT_EQ(s.YValueAt(0), 7);
     // Opening and leaving the editor on a cell beyond the points adds none.
-    grid->SetRow(H + 1);
+    grid->SetRow(kGridHeadRows + 1);
     grid->InsertRow();
     ASSERT_EQ(s.PointCount(), 3);
-    grid->SetRow(H + 2);
+    grid->SetRow(kGridHeadRows + 2);
     grid->StartCellEdit();
     grid->EndCellEdit(false);
     EXPECT_EQ(s.PointCount(), 3);
@@ -220,15 +220,15 @@ TEST_F(ChartGridTest, CancellingRestoresTheCellAndAnEditLeftAsItWasChangesNothin
 TEST_F(ChartGridTest, TypingIntoAnEmptyChartInEditorModeMakesABarSeries) {
     Bind();
     ASSERT_EQ(grid->GetColCount(), 2);  // "#", "Text"
-    Type(1, H, "first");  // not in the editor: nothing to hold it
+    Type(1, kGridHeadRows, "first");  // not in the editor: nothing to hold it
     EXPECT_EQ(chart->NumberOfSeries(), 0);
     grid->SetEditorMode(true);
-    Type(1, H, "first");
+    Type(1, kGridHeadRows, "first");
     ASSERT_EQ(chart->NumberOfSeries(), 1);
     TChartSeries* bar = chart->SeriesAt(0);
     EXPECT_NE(dynamic_cast<TBarSeries*>(bar), nullptr);
     EXPECT_EQ(bar->GetPointLabel(0), "first");
-    EXPECT_EQ(RowTexts(1), (Row{"#", "Text", "Bar"}));
+    EXPECT_EQ(RowTexts(1), (GridRowTexts{"#", "Text", "Bar"}));
 }
 
 // ---- rows -------------------------------------------------------------------------------------------
@@ -237,26 +237,26 @@ TEST_F(ChartGridTest, DownAppendsARowOnlyInEditorModeAndUpTakesItBack) {
     TLineSeries& s = Line({0, 1}, {7, 8});
     grid->SetShowLabels(false);
     Bind();
-    grid->SetRow(H + 1);
+    grid->SetRow(kGridHeadRows + 1);
     Key(vk::Down);
-    EXPECT_EQ(grid->GetRowCount(), H + 2);
+    EXPECT_EQ(grid->GetRowCount(), kGridHeadRows + 2);
     EXPECT_EQ(s.PointCount(), 2);
 
     grid->SetEditorMode(true);
     Key(vk::Down);
-    EXPECT_EQ(grid->GetRowCount(), H + 3);
-    EXPECT_EQ(grid->GetRow(), H + 2);
+    EXPECT_EQ(grid->GetRowCount(), kGridHeadRows + 3);
+    EXPECT_EQ(grid->GetRow(), kGridHeadRows + 2);
     ASSERT_EQ(s.PointCount(), 3);
     EXPECT_TRUE(s.IsNullPoint(2));
     Key(vk::Up);  // the still-empty row goes again
-    EXPECT_EQ(grid->GetRowCount(), H + 2);
+    EXPECT_EQ(grid->GetRowCount(), kGridHeadRows + 2);
     EXPECT_EQ(s.PointCount(), 2);
     // A labelled null point stays.
     Key(vk::Down);
     s.SetPointLabel(2, "kept");
     Key(vk::Up);
     EXPECT_EQ(s.PointCount(), 3);
-    EXPECT_EQ(grid->GetRow(), H + 1);
+    EXPECT_EQ(grid->GetRow(), kGridHeadRows + 1);
 }
 
 TEST_F(ChartGridTest, DeletingARowRenumbersOnlySeriesWithoutAnXColumn) {
@@ -273,13 +273,13 @@ TEST_F(ChartGridTest, DeletingARowRenumbersOnlySeriesWithoutAnXColumn) {
         SCOPED_TRACE(c.name);
         TLineSeries& s = Line(c.x, {5, 6, 7});
         Bind();
-        grid->SetRow(H + 1);
+        grid->SetRow(kGridHeadRows + 1);
         Key(vk::Delete, TShiftState{ssCtrl});
         ASSERT_EQ(s.PointCount(), 2);
         EXPECT_EQ(s.XValueAt(0), c.after[0]);
         EXPECT_EQ(s.XValueAt(1), c.after[1]);
         EXPECT_EQ(s.YValueAt(1), 7);
-        EXPECT_EQ(grid->GetRowCount(), H + 2);
+        EXPECT_EQ(grid->GetRowCount(), kGridHeadRows + 2);
         delete &s;
     }
 }
@@ -293,8 +293,8 @@ TEST_F(ChartGridTest, InsertAddsANullPointToEverySeries) {
     EXPECT_EQ(b.PointCount(), 2);
     EXPECT_TRUE(b.IsNullPoint(1));
     EXPECT_EQ(b.XValueAt(1), 1);
-    EXPECT_EQ(grid->GetRowCount(), H + 3);
-    EXPECT_EQ(grid->GetRow(), H + 2);
+    EXPECT_EQ(grid->GetRowCount(), kGridHeadRows + 3);
+    EXPECT_EQ(grid->GetRow(), kGridHeadRows + 2);
 }
 
 // ---- series from the keyboard ---------------------------------------------------------------------------
@@ -333,7 +333,7 @@ TEST_F(ChartGridTest, ColourCellEditsThePointColourThroughTheDialog) {
     int changes = 0;
     grid->OnChangeColor = [&](TObject&) { ++changes; };
     grid->SetCol(1);
-    grid->SetRow(H + 1);
+    grid->SetRow(kGridHeadRows + 1);
     dialogs.AnswerColor(clRed);
     Key(vk::Return);
     EXPECT_EQ(s.GetStoredPointColor(1), clRed);
@@ -345,7 +345,7 @@ TEST_F(ChartGridTest, ColourCellEditsThePointColourThroughTheDialog) {
     // The cell shows the colour; a null point shows the grid's colour.
     TImageCanvas canvas(grid->GetWidth(), grid->GetHeight());
     grid->PaintTo(canvas);
-    const TRect red = grid->CellRect(1, H + 1);
+    const TRect red = grid->CellRect(1, kGridHeadRows + 1);
     EXPECT_EQ(canvas.GetPixel(red.Left + 5, red.Top + 5), clRed);
     grid->SetCurrentPointColor(clNone);
     grid->PaintTo(canvas);
@@ -361,7 +361,7 @@ TEST_F(ChartGridTest, ColourOfAnEmptyChartInEditorModeMakesABarSeries) {
     grid->SetEditorMode(true);
     Bind();
     grid->SetCol(1);
-    grid->SetRow(H);
+    grid->SetRow(kGridHeadRows);
     dialogs.AnswerColor(clLime);
     grid->EditPointColor();
     ASSERT_EQ(chart->NumberOfSeries(), 1);
@@ -383,7 +383,7 @@ TEST_F(ChartGridTest, DoubleClickOnTheSeriesSymbolEditsTheSeriesColour) {
     // The symbol draws the hand cursor; a plain value cell does not.
     test_input::SendMouseMove(*grid, mbLeft, {}, head.Left + 8, head.Top + 8);
     EXPECT_EQ(grid->GetCursor(), crHandPoint);
-    const TRect cell = grid->CellRect(1, H);
+    const TRect cell = grid->CellRect(1, kGridHeadRows);
     test_input::SendMouseMove(*grid, mbLeft, {}, cell.Left + 8, cell.Top + 5);
     EXPECT_EQ(grid->GetCursor(), crDefault);
 }
@@ -399,14 +399,14 @@ TEST_F(ChartGridTest, HeaderClickSelectsTheColumnAndASecondReducesIt) {
     const TRect head = grid->CellRect(2, 1);
     test_input::SendMouseDown(*grid, mbLeft, {}, head.Left + 30, head.Top + 5);
     test_input::SendMouseUp(*grid, mbLeft, {}, head.Left + 30, head.Top + 5);
-    EXPECT_EQ(grid->GetSelection(), (TGridRect{2, H, 2, H + 3}));
+    EXPECT_EQ(grid->GetSelection(), (TGridRect{2, kGridHeadRows, 2, kGridHeadRows + 3}));
     test_input::SendMouseDown(*grid, mbLeft, {}, head.Left + 30, head.Top + 5);
     test_input::SendMouseUp(*grid, mbLeft, {}, head.Left + 30, head.Top + 5);
-    EXPECT_EQ(grid->GetSelection(), (TGridRect{2, H, 2, H}));
+    EXPECT_EQ(grid->GetSelection(), (TGridRect{2, kGridHeadRows, 2, kGridHeadRows}));
     // Column 1 is not selected by its header.
     const TRect first = grid->CellRect(1, 1);
     test_input::SendMouseDown(*grid, mbLeft, {}, first.Left + 30, first.Top + 5);
-    EXPECT_EQ(grid->GetSelection(), (TGridRect{2, H, 2, H}));
+    EXPECT_EQ(grid->GetSelection(), (TGridRect{2, kGridHeadRows, 2, kGridHeadRows}));
 }
 
 // ---- X-Y-Z layout --------------------------------------------------------------------------------------
@@ -416,7 +416,7 @@ TEST_F(ChartGridTest, HeaderClickSelectsTheColumnAndASecondReducesIt) {
 TEST_F(ChartGridTest, XYZTableShowsEachValueUnderItsOwnXAndZ) {
     struct Case {
         double origin;
-        Row header, firstRow, lastRow;
+        GridRowTexts header, firstRow, lastRow;
     };
     const Case cases[] = {
         {1, {"", "1", "2", "3"}, {"1", "11", "12", "13"}, {"3", "31", "32", "33"}},
@@ -429,18 +429,18 @@ TEST_F(ChartGridTest, XYZTableShowsEachValueUnderItsOwnXAndZ) {
         Bind();
         grid->SetXYZ(true);
         ASSERT_EQ(grid->GetColCount(), 4);
-        ASSERT_EQ(grid->GetRowCount(), H + 3);
-        Row header = RowTexts(1);
+        ASSERT_EQ(grid->GetRowCount(), kGridHeadRows + 3);
+        GridRowTexts header = RowTexts(1);
         header[0] = "";
         EXPECT_EQ(header, c.header);
-        EXPECT_EQ(RowTexts(H), c.firstRow);
-        EXPECT_EQ(RowTexts(H + 2), c.lastRow);
+        EXPECT_EQ(RowTexts(kGridHeadRows), c.firstRow);
+        EXPECT_EQ(RowTexts(kGridHeadRows + 2), c.lastRow);
         EXPECT_EQ(grid->Layout().CellText(1, 0), SeriesTitleOrName(s));
         EXPECT_EQ(grid->Layout().CellText(2, 0), "");
         // Typing reaches the point under the same headers.
-        Type(3, H + 1, "99");
+        Type(3, kGridHeadRows + 1, "99");
         EXPECT_EQ(s.YValueAt(1 * 3 + 2), 99);
-        EXPECT_EQ(RowTexts(H + 1)[3], "99");
+        EXPECT_EQ(RowTexts(kGridHeadRows + 1)[3], "99");
         grid->SetXYZ(false);
         delete &s;
     }
@@ -454,10 +454,10 @@ TEST_F(ChartGridTest, XYZCellsWithoutAPointStayEmptyAndTakeNoTyping) {
     Bind();
     grid->SetXYZ(true);
     ASSERT_EQ(grid->GetColCount(), 3);  // two distinct X
-    EXPECT_EQ(RowTexts(H), (Row{"0", "4", ""}));
-    Type(2, H, "8");
+    EXPECT_EQ(RowTexts(kGridHeadRows), (GridRowTexts{"0", "4", ""}));
+    Type(2, kGridHeadRows, "8");
     EXPECT_EQ(s->PointCount(), 2);
-    EXPECT_EQ(RowTexts(H), (Row{"0", "4", ""}));
+    EXPECT_EQ(RowTexts(kGridHeadRows), (GridRowTexts{"0", "4", ""}));
 }
 
 // The table against a pivot of the series' points made by numpy.
@@ -494,10 +494,10 @@ TEST_F(ChartGridTest, VisualsMenuOffersEditChangeAndDelete) {
     s.Visuals().SetItem(0, visual);
     grid->SetShowLabels(false);
     Bind();
-    ASSERT_EQ(RowTexts(1), (Row{"#", "Y", "Visuals"}));
-    EXPECT_EQ(RowTexts(H), (Row{"0", "7", "..."}));
+    ASSERT_EQ(RowTexts(1), (GridRowTexts{"#", "Y", "Visuals"}));
+    EXPECT_EQ(RowTexts(kGridHeadRows), (GridRowTexts{"0", "7", "..."}));
     grid->SetCol(2);
-    grid->SetRow(H);
+    grid->SetRow(kGridHeadRows);
     TObject* edited = nullptr;
     grid->EditPointFormat = [&](TObject& v) { edited = &v; };
     Key(vk::Return);
@@ -529,13 +529,13 @@ TEST_F(ChartGridTest, GridFollowsTheChartAndForgetsWhatIsFreed) {
     EXPECT_EQ(grid->GetColCount(), cols + 1);
     // Points appended one by one (as a live page does) reach the grid by
     // its timer; a point update announces its end at once.
-    EXPECT_EQ(grid->GetRowCount(), H + 2);
+    EXPECT_EQ(grid->GetRowCount(), kGridHeadRows + 2);
     grid->PollSeriesChanges();
-    EXPECT_EQ(grid->GetRowCount(), H + 3);
+    EXPECT_EQ(grid->GetRowCount(), kGridHeadRows + 3);
     t.BeginPointUpdate();
     t.AddY(4);
     t.EndPointUpdate();
-    EXPECT_EQ(grid->GetRowCount(), H + 4);
+    EXPECT_EQ(grid->GetRowCount(), kGridHeadRows + 4);
     grid->SetSeries(&s);
     EXPECT_EQ(grid->GetChart(), chart);
     EXPECT_EQ(grid->GetColCount(), 3);
@@ -545,7 +545,7 @@ TEST_F(ChartGridTest, GridFollowsTheChartAndForgetsWhatIsFreed) {
     chart = nullptr;
     EXPECT_EQ(grid->GetChart(), nullptr);
     EXPECT_EQ(grid->GetColCount(), 1);
-    EXPECT_EQ(grid->GetRowCount(), H + 1);
+    EXPECT_EQ(grid->GetRowCount(), kGridHeadRows + 1);
 }
 
 // ---- navigator -----------------------------------------------------------------------------------
@@ -573,10 +573,10 @@ TEST_F(ChartGridTest, NavigatorButtonsFollowTheRowAndTheEdit) {
         const char* expected;
     };
     const Case cases[] = {
-        {"first row", H, false, "001111100"},
-        {"middle row", H + 1, false, "111111100"},
-        {"last row", H + 2, false, "110011100"},
-        {"editing", H + 1, true, "111100011"},
+        {"first row", kGridHeadRows, false, "001111100"},
+        {"middle row", kGridHeadRows + 1, false, "111111100"},
+        {"last row", kGridHeadRows + 2, false, "110011100"},
+        {"editing", kGridHeadRows + 1, true, "111100011"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -599,13 +599,13 @@ TEST_F(ChartGridTest, NavigatorButtonsDriveTheGrid) {
     auto* nav = new TChartGridNavigator(form);
     nav->SetGrid(grid);
     nav->ButtonClicked(nbLast);
-    EXPECT_EQ(grid->GetRow(), H + 3);
+    EXPECT_EQ(grid->GetRow(), kGridHeadRows + 3);
     nav->ButtonClicked(nbPrior);
-    EXPECT_EQ(grid->GetRow(), H + 2);
+    EXPECT_EQ(grid->GetRow(), kGridHeadRows + 2);
     nav->ButtonClicked(nbFirst);
-    EXPECT_EQ(grid->GetRow(), H);
+    EXPECT_EQ(grid->GetRow(), kGridHeadRows);
     nav->ButtonClicked(nbNext);
-    EXPECT_EQ(grid->GetRow(), H + 1);
+    EXPECT_EQ(grid->GetRow(), kGridHeadRows + 1);
     nav->ButtonClicked(nbEdit);
     ASSERT_TRUE(grid->Editing());
     grid->InplaceEditByUser("55");
@@ -621,7 +621,7 @@ TEST_F(ChartGridTest, NavigatorButtonsDriveTheGrid) {
     EXPECT_EQ(s.YValueAt(1), 9);
     nav->ButtonClicked(nbInsert);
     EXPECT_EQ(s.PointCount(), 4);
-    EXPECT_EQ(grid->GetRow(), H + 3);
+    EXPECT_EQ(grid->GetRow(), kGridHeadRows + 3);
     delete grid;
     grid = nullptr;
     EXPECT_EQ(nav->GetGrid(), nullptr);
@@ -702,7 +702,7 @@ TEST_F(DataPageTest, PopupShowsTheColourItemsThePointCanTake) {
         SCOPED_TRACE(c.name);
         s.SetStoredPointColor(0, c.stored);
         g.SetCol(c.col);
-        g.SetRow(H);
+        g.SetRow(kGridHeadRows);
         page.PopupDataPopup();
         EXPECT_EQ(page.MenuEditColor->GetVisible(), c.edit);
         EXPECT_EQ(page.MenuSeparator1->GetVisible(), c.edit);
