@@ -3,15 +3,16 @@
 24-bit BMP files named "PlotNav_" + button name (First, Prior, Next, Last,
 Insert, Delete, Edit, Post, Cancel). Each picture holds two 12 x 12 faces
 side by side: the enabled face in ink, the disabled one in grey with a
-white relief. The magenta of the bottom-left pixel is the transparent
-colour.
+white relief. The background is the button face's grey, which is also the
+transparent colour (the bottom-left pixel), so the glyph looks right
+whether or not the button keys it out.
 
 Standard library only (struct). Run from the source folder."""
 import os
 import struct
 
 N = 12
-KEY = (255, 0, 255)
+KEY = (212, 208, 200)
 INK = (0, 0, 0)
 GREY = (128, 128, 128)
 WHITE = (255, 255, 255)
