@@ -16,6 +16,7 @@
 #include "charts/editor/export/export_dialog.h"
 #include "charts/editor/tools_page.h"
 #include "charts/editor/export/chart_file.h"
+#include "charts/editor/print_preview.h"
 
 namespace qmx {
 
@@ -342,6 +343,7 @@ void RegisterEditorPages(TClassRegistry& registry) {
     RegisterAxisPages(registry);
     RegisterTitlesPages(registry);
     RegisterExportPages(registry);
+    RegisterPrintPreviewPages(registry);
 }
 
 }  // namespace qmx
