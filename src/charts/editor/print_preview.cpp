@@ -33,7 +33,7 @@ std::optional<int> PreviewTyped(const TEdit& edit) {
     return static_cast<int>(std::clamp(v, -1000L, 1000L));
 }
 
-int& MarginSide(TRect& r, int side) {
+int& PreviewMarginSide(TRect& r, int side) {
     switch (side) {
         case 0: return r.Left;
         case 1: return r.Top;
@@ -245,7 +245,7 @@ void TChartPreview::ShowMarginFields(const TRect& m) {
     UDBotMa->SetPosition(m.Bottom);
     for (int side = 0; side < 4; ++side) {
         TRect copy = m;
-        const std::string text = std::to_string(MarginSide(copy, side));
+        const std::string text = std::to_string(PreviewMarginSide(copy, side));
         if (MarginEdit(side)->GetText() != text) MarginEdit(side)->SetText(text);
     }
 }
@@ -275,8 +275,8 @@ void TChartPreview::MarginChange(int side) {
     if (!typed) return;
     const int v = *typed;
     TRect& margins = chart_->PrintMargins;
-    const int old = MarginSide(margins, side);
-    const int opposite = MarginSide(margins, (side + 2) % 4);
+    const int old = PreviewMarginSide(margins, side);
+    const int opposite = PreviewMarginSide(margins, (side + 2) % 4);
     if (v + opposite >= 100 || v < 0) {
         // No room would be left for the chart: the field goes back.
         TValueScope guard(updating_, true);
@@ -289,7 +289,7 @@ void TChartPreview::MarginChange(int side) {
         CBProp->SetChecked(false);
     }
     BReset->SetEnabled(chart_->PrintMargins != savedMargins_);
-    MarginSide(chart_->PrintMargins, side) = v;
+    PreviewMarginSide(chart_->PrintMargins, side) = v;
     // The refresh run by unchecking "Proportional" showed the margins as
     // they were; the field keeps the value typed.
     if (edit->GetText() != std::to_string(v)) {

@@ -5,6 +5,7 @@
 // PDF checked by pdfinfo, pdftoppm with numpy, and pdftotext.
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <memory>
 #include <string>
 
@@ -276,6 +277,8 @@ TEST_F(PreviewDialogFixture, PrintedThroughTheDialogTheChartSitsAtItsMarginsOnAL
         " landscape 10,20,30,15 00C000 Position Deviation 10 20 30 2>&1";
     const auto r = test::RunCommand(cmd);
     EXPECT_EQ(r.ExitCode, 0) << r.Out;
+    RecordProperty("check", r.Out);
+    std::cout << r.Out;
 }
 
 }  // namespace
