@@ -11,7 +11,7 @@ w x h is the client area, pw x ph the page, L T R B the percent margins;
 pl..pb the paper rectangle, ml..mb the margins rectangle on it; dl..db a
 dragged margins rectangle and xl..xb the percentages the program gave it.
 
-The rules, from the description of the preview:
+The rules, written out here on their own:
 - "round" rounds halves to even (Python's round does);
 - multiplied and divided "with rounding": the exact quotient rounded to
   nearest, halves away from zero;

@@ -1,5 +1,5 @@
 // The print preview panel: the paper and margins it computes (against the
-// numbers of its description and a Python model over random sizes), the
+// worked numbers and a Python model over random sizes), the
 // parts a pointer hits, what a drag changes, the drag step that never
 // repaints the charts, and printing every listed panel on one page.
 #include <gtest/gtest.h>
@@ -25,7 +25,7 @@ namespace qmx {
 namespace {
 
 // ---- geometry ---------------------------------------------------------------------------------
-TEST(PreviewGeometry, A4PortraitInA390By356ClientSitsAsDescribed) {
+TEST(PreviewGeometry, A4PortraitInA390By356ClientIs36DownAnd285High) {
     // An A4 page (210 x 297) is narrower than the client: a tenth of the
     // height off the top, a fifth off the height, centred across.
     const TRect p = PreviewPaperRect(390, 356, 2100, 2970);
@@ -220,7 +220,7 @@ struct PreviewPanelFixture : ::testing::Test {
     TPlotPreviewPanel* preview;
 };
 
-TEST_F(PreviewPanelFixture, StartsWithTheDescribedSettings) {
+TEST_F(PreviewPanelFixture, StartsWithItsDefaults) {
     TPlotPreviewPanel p(nullptr, &lib);
     EXPECT_EQ(p.GetWidth(), 432);
     EXPECT_EQ(p.GetHeight(), 312);
