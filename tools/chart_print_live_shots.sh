@@ -53,16 +53,16 @@ press_in() {
     sleep "${3:-1}"
 }
 
-# The paper and its two vertical margin lines in a shot, right of x0:
+# The paper and its two vertical margin lines in a shot, in the box x0,y0 -
+# x1,y1 (the preview beside the controls):
 # prints "paper_left paper_top paper_right paper_bottom line_left line_right".
 cat >"$work/paper.py" <<'PY'
 import sys
 from PIL import Image
 im = Image.open(sys.argv[1]).convert("RGB")
-x0 = int(sys.argv[2])
-w, h = im.size
+x0, y0, x1, y1 = (int(v) for v in sys.argv[2:6])
 px = im.load()
-white = [(x, y) for y in range(0, h, 2) for x in range(x0, w, 2) if px[x, y] == (255, 255, 255)]
+white = [(x, y) for y in range(y0, y1, 2) for x in range(x0, x1, 2) if px[x, y] == (255, 255, 255)]
 if not white:
     sys.exit(1)
 xs = sorted(p[0] for p in white)
@@ -70,8 +70,8 @@ ys = sorted(p[1] for p in white)
 # The paper is the bulk of the white: drop the stray 1 % at either end.
 l, r = xs[len(xs) // 100], xs[-1 - len(xs) // 100]
 t, b = ys[len(ys) // 100], ys[-1 - len(ys) // 100]
-row = t + 3
-dark = [x for x in range(l, r + 1) if sum(px[x, row]) < 300]
+# The lines are dotted: a few rows of the strip, inside the paper's frame.
+dark = sorted({x for row in range(t + 2, t + 7) for x in range(l + 2, r - 1) if sum(px[x, row]) < 300})
 if len(dark) < 2:
     sys.exit(1)
 print(l, t, r, b, dark[0], dark[-1])
@@ -90,8 +90,11 @@ shot print_01_preview
 echo "$name: Proportional $(seek checked "check box" "Proport&ional")"
 
 # The controls end at the "Reset Margins" button's right side.
-read -r bx _ <<<"$(seek find "push button" "Reset &Margins")"
-read -r pl pt pr pb ll lr <<<"$(/usr/bin/python3 "$work/paper.py" "$shots/print_01_preview.png" $((bx + 90)))" ||
+read -r bx by <<<"$(seek find "push button" "Reset &Margins")"
+box="$((bx + 90)) $((by - 190)) $((bx + 330)) $((by + 60))"
+echo "$name: preview searched in $box"
+# shellcheck disable=SC2086
+read -r pl pt pr pb ll lr <<<"$(/usr/bin/python3 "$work/paper.py" "$shots/print_01_preview.png" $box)" ||
     fail "no paper with margin lines in the preview"
 echo "$name: paper $pl,$pt-$pr,$pb; margin lines at x $ll and $lr"
 
@@ -109,7 +112,8 @@ shot print_03_dragged
 state="$(seek checked "check box" "Proport&ional")"
 echo "$name: after the drag Proportional is $state"
 [[ "$state" == "unchecked" ]] || fail "the drag left Proportional checked"
-read -r _ _ _ _ ll2 _ <<<"$(/usr/bin/python3 "$work/paper.py" "$shots/print_03_dragged.png" $((bx + 90)))" ||
+# shellcheck disable=SC2086
+read -r _ _ _ _ ll2 _ <<<"$(/usr/bin/python3 "$work/paper.py" "$shots/print_03_dragged.png" $box)" ||
     fail "no margin lines after the drag"
 echo "$name: the left margin line moved from x $ll to x $ll2"
 
