@@ -20,6 +20,7 @@
 #include "charts/editor/series_page.h"
 #include "charts/editor/general_page.h"
 #include "charts/editor/series_editors/series_editor_tabs.h"
+#include "charts/editor/print_preview.h"
 
 namespace qmx {
 
@@ -350,6 +351,7 @@ void RegisterEditorPages(TClassRegistry& registry) {
     RegisterGeneralAndPagingPages(registry);
     RegisterChartGridPage(registry);
     RegisterSeriesEditors(registry);
+    RegisterPrintPreviewPages(registry);
 }
 
 }  // namespace qmx

@@ -588,18 +588,22 @@ void TCustomPlotPanel::AssignTo(TPersistent& dest) const {
 }
 
 TRect TCustomPlotPanel::ProportionalPrintMargins() const {
+    TPrinters* printers = Options().Printers;
+    return ProportionalPrintMarginsFor(printers ? &printers->Printer() : nullptr);
+}
+
+TRect TCustomPlotPanel::ProportionalPrintMarginsFor(const TPrinter* printer) const {
     const TRect q = GetPanelRect();
     const double w = q.Right - q.Left, h = q.Bottom - q.Top;
     double pw = 0, ph = 0, c = 1.0;
     bool havePage = false;
-    if (TPrinters* printers = Options().Printers) {
+    if (printer) {
         try {
-            TPrinter& p = printers->Printer();
-            if (p.HasPrinter()) {
-                pw = p.PageWidth();
-                ph = p.PageHeight();
-                const int py = p.PixelsPerInchY();
-                c = py > 0 ? static_cast<double>(p.PixelsPerInchX()) / py : 1.0;
+            if (printer->HasPrinter()) {
+                pw = printer->PageWidth();
+                ph = printer->PageHeight();
+                const int py = printer->PixelsPerInchY();
+                c = py > 0 ? static_cast<double>(printer->PixelsPerInchX()) / py : 1.0;
                 havePage = true;
             }
         } catch (const EPrinter&) {}
@@ -623,10 +627,16 @@ TRect TCustomPlotPanel::ProportionalPrintMargins() const {
 }
 
 TRect TCustomPlotPanel::CalcPrinterRect() {
-    if (PrintProportional) PrintMargins = ProportionalPrintMargins();
     TPrinters* printers = Options().Printers;
-    if (!printers) return TRect{};
-    TPrinter& p = printers->Printer();
+    if (!printers) {
+        if (PrintProportional) PrintMargins = ProportionalPrintMarginsFor(nullptr);
+        return TRect{};
+    }
+    return CalcPrinterRectFor(printers->Printer());
+}
+
+TRect TCustomPlotPanel::CalcPrinterRectFor(TPrinter& p) {
+    if (PrintProportional) PrintMargins = ProportionalPrintMarginsFor(&p);
     const double pw = p.PageWidth(), ph = p.PageHeight();
     return TRect{RoundHalfEven(pw * PrintMargins.Left / 100), RoundHalfEven(ph * PrintMargins.Top / 100),
                  static_cast<int>(pw) - RoundHalfEven(pw * PrintMargins.Right / 100),

@@ -26,6 +26,7 @@ class TBitmap;
 class TMetafile;
 class TGraphic;
 class TPicture;
+class TPrinter;
 
 enum TPlotUnits : uint8_t { muPercent, muPixels };
 QMX_ENUM_NAMES(TPlotUnits, "muPercent", "muPixels")
@@ -160,6 +161,11 @@ public:
     void PutMetafileOnClipboard(bool enhanced) { PutRectMetafileOnClipboard(enhanced, GetPanelRect()); }
     TRect CalcPrinterRect();
     TRect ProportionalPrintMargins() const;
+    // The same on a given printer object (a print preview keeps its own, so
+    // that its choices never reach the application's printer); nullptr or a
+    // printer without a printer: the screen's proportions, an empty rectangle.
+    TRect CalcPrinterRectFor(TPrinter& printer);
+    TRect ProportionalPrintMarginsFor(const TPrinter* printer) const;
     struct TPrintScale {
         int PrintWidth = 0, PrintHeight = 0;  // of the print rectangle before scaling
         int LogicalWidth = 0, LogicalHeight = 0;

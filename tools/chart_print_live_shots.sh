@@ -1,0 +1,124 @@
+#!/usr/bin/env bash
+# The chart editor's Print tab during a positioning run, on a virtual
+# display against the head emulator, in English. A double click on the live
+# chart opens the editor; on "Print": the preview as it opens (landscape,
+# proportional margins), the left margin line dragged 30 pixels to the left
+# with the mouse ("Proportional" must then be unchecked), "Portrait" and then
+# "Landscape" chosen. The paper and the margin lines are found in the shots
+# themselves: the paper is the white box right of the controls, and only the
+# two vertical margin lines cross its top strip.
+#
+#   tools/chart_print_live_shots.sh [build-folder] [screenshot-folder]
+#
+# Needs xvfb-run, xdotool, python3-pil and the accessibility bus (at-spi2-core,
+# dbus-x11, python3-gi, gir1.2-atspi-2.0). About a minute: not a ctest.
+set -euo pipefail
+tools="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+
+name=chart_print_live
+default_shots=chart_print_live_shots
+# shellcheck source=live_run_session.sh
+source "$tools/live_run_session.sh" "$@"
+
+# Accessibility queries within the editor window:
+#   seek.py find PID ROLE TEXT    the middle "x y" of the first hit
+#   seek.py checked PID ROLE TEXT "checked" or "unchecked"
+cat >"$work/seek.py" <<'PY'
+import sys
+sys.path.insert(0, sys.argv[1])
+import shown_texts as s
+from gi.repository import Atspi
+what, pid, role, text = sys.argv[2:6]
+app = s.find_application(int(pid))
+hits = []
+def visit(node):
+    if not hits and node.get_role_name() == role and s.plain(node.get_name() or "") == s.plain(text):
+        hits.append(node)
+for w in s.windows(app):
+    if (w.get_name() or "").startswith("Editing "):
+        s.walk(w, visit)
+if not hits:
+    sys.exit(1)
+if what == "checked":
+    print("checked" if hits[0].get_state_set().contains(Atspi.StateType.CHECKED) else "unchecked")
+else:
+    box = hits[0].get_extents(Atspi.CoordType.SCREEN)
+    print(f"{box.x + box.width // 2} {box.y + box.height // 2}")
+PY
+seek() { /usr/bin/python3 "$work/seek.py" "$tools" "$1" "$pid" "$2" "$3"; }
+press_in() {
+    local at
+    at="$(seek find "$1" "$2")" || fail "no $1 \"$2\" in the editor"
+    xdotool mousemove $at click 1
+    sleep "${3:-1}"
+}
+
+# The paper and its two vertical margin lines in a shot, in the box x0,y0 -
+# x1,y1 (the preview beside the controls):
+# prints "paper_left paper_top paper_right paper_bottom line_left line_right".
+cat >"$work/paper.py" <<'PY'
+import sys
+from PIL import Image
+im = Image.open(sys.argv[1]).convert("RGB")
+x0, y0, x1, y1 = (int(v) for v in sys.argv[2:6])
+px = im.load()
+white = [(x, y) for y in range(y0, y1, 2) for x in range(x0, x1, 2) if px[x, y] == (255, 255, 255)]
+if not white:
+    sys.exit(1)
+xs = sorted(p[0] for p in white)
+ys = sorted(p[1] for p in white)
+# The paper is the bulk of the white: drop the stray 1 % at either end.
+l, r = xs[len(xs) // 100], xs[-1 - len(xs) // 100]
+t, b = ys[len(ys) // 100], ys[-1 - len(ys) // 100]
+# The lines are dotted: a few rows of the strip, inside the paper's frame.
+dark = sorted({x for row in range(t + 2, t + 7) for x in range(l + 2, r - 1) if sum(px[x, row]) < 300})
+if len(dark) < 2:
+    sys.exit(1)
+print(l, t, r, b, dark[0], dark[-1])
+PY
+
+press "push button" "Start" 3
+touch "$work/go"
+sleep "${FIRST_WAIT:-8}"
+click_in "$main" "${CHART_X:-300}" "${CHART_Y:-330}" 2
+editor="$(wait_window "^Editing PozycjonowanieWykresChart$" 10)" || fail "no editor after the double click"
+sleep 1
+xdotool windowfocus --sync "$editor" 2>/dev/null || true
+
+press_in "page tab" "Print" 2
+shot print_01_preview
+echo "$name: Proportional $(seek checked "check box" "Proport&ional")"
+
+# The controls end at the "Reset Margins" button's right side.
+read -r bx by <<<"$(seek find "push button" "Reset &Margins")"
+box="$((bx + 90)) $((by - 190)) $((bx + 330)) $((by + 60))"
+echo "$name: preview searched in $box"
+# shellcheck disable=SC2086
+read -r pl pt pr pb ll lr <<<"$(/usr/bin/python3 "$work/paper.py" "$shots/print_01_preview.png" $box)" ||
+    fail "no paper with margin lines in the preview"
+echo "$name: paper $pl,$pt-$pr,$pb; margin lines at x $ll and $lr"
+
+# Drag the left margin line 30 pixels to the left, in small steps.
+y=$(((pt + pb) / 2))
+xdotool mousemove "$((ll + 1))" "$y" mousedown 1
+for ((dx = 3; dx <= 30; dx += 3)); do
+    xdotool mousemove "$((ll + 1 - dx))" "$y"
+    sleep 0.05
+done
+shot print_02_dragging
+xdotool mouseup 1
+sleep 1
+shot print_03_dragged
+state="$(seek checked "check box" "Proport&ional")"
+echo "$name: after the drag Proportional is $state"
+[[ "$state" == "unchecked" ]] || fail "the drag left Proportional checked"
+# shellcheck disable=SC2086
+read -r _ _ _ _ ll2 _ <<<"$(/usr/bin/python3 "$work/paper.py" "$shots/print_03_dragged.png" $box)" ||
+    fail "no margin lines after the drag"
+echo "$name: the left margin line moved from x $ll to x $ll2"
+
+press_in "radio button" "P&ortrait" 1.5
+shot print_04_portrait
+press_in "radio button" "&Landscape" 1.5
+shot print_05_landscape
+echo "$name: done"
