@@ -4,6 +4,7 @@
 #include <compare>
 #include <cstddef>
 #include <iterator>
+#include <limits>
 #include <cmath>
 #include <utility>
 
@@ -178,30 +179,41 @@ void TChartValueList::AppendValues(const double* values, size_t stride, int n) {
     else values_.insert(values_.end(), TStrided(values, stride), TStrided(values, stride) + n);
     const double* all = values_.data();
     const size_t end = values_.size();
-    // The statistics in index order, as Append keeps them (or, for a list
-    // that was empty, as the next read would recompute them), and what
-    // InsertAt at the end keeps of the order, value by value, in one pass.
-    if (first == 0 || !modified_) {
+    // What InsertAt at the end keeps of the order, value by value: each new
+    // value NaN-free and not below the one before it (-infinity before the
+    // first, which only NaN fails). Without a branch within a block, so the
+    // pass runs at the speed of the loads; it stops at the first block out
+    // of order.
+    if (sorted_) {
+        double before = first > 0 ? all[first - 1] : -std::numeric_limits<double>::infinity();
+        bool inOrder = true;
+        for (size_t k = first; inOrder && k < end;) {
+            for (const size_t stop = std::min(end, k + 1024); k < stop; ++k) {
+                inOrder &= before <= all[k];
+                before = all[k];
+            }
+        }
+        sorted_ = inOrder;
+    }
+    // Up-to-date statistics run on in index order, as Append keeps them.
+    // Out-of-date ones (a list emptied for a refill) stay so, as they do
+    // after appends one at a time: the next read recomputes them in the
+    // same order, and a refill nobody asks the sums of costs no pass for
+    // them.
+    if (!modified_) {
         size_t k = first;
         if (k == 0) {
             minValue_ = maxValue_ = total_ = all[0];
             absoluteTotal_ = std::fabs(all[0]);
-            sorted_ = sorted_ && !std::isnan(all[0]);
             k = 1;
         }
-        bool sorted = sorted_;
         for (; k < end; ++k) {
             const double v = all[k];
             if (v < minValue_) minValue_ = v;
             else if (v > maxValue_) maxValue_ = v;
             total_ += v;
             absoluteTotal_ += std::fabs(v);
-            sorted = sorted && !std::isnan(v) && all[k - 1] <= v;
         }
-        sorted_ = sorted;
-        modified_ = false;
-    } else {
-        for (size_t k = first; sorted_ && k < end; ++k) sorted_ = !std::isnan(all[k]) && all[k - 1] <= all[k];
     }
     changeCount_ += static_cast<std::uint64_t>(n);
 }

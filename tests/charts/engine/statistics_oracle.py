@@ -6,7 +6,8 @@ sum of magnitudes added up one value after the other; all four 0 for an
 empty list.
 
 Input, one list per line: the values as hexadecimal floats, then '|' and the
-four statistics the code gave (largest, smallest, sum, sum of magnitudes).
+four statistics the code gave (largest, smallest, sum, sum of magnitudes),
+compared bit for bit (-0 and 0 differ).
 Prints every line that differs; exits 1 when any does."""
 import sys
 
@@ -32,7 +33,8 @@ for n, line in enumerate(sys.stdin, 1):
     values = [float.fromhex(t) for t in left.split()]
     got = [float.fromhex(t) for t in right.split()]
     want = stats(values)
-    if got != want:
+    # Bit for bit: of two equal zeros a pass keeps the first.
+    if [g.hex() for g in got] != [w.hex() for w in want]:
         bad += 1
         print('line %d (%d values): got %r, expected %r' % (n, len(values), got, want))
 sys.exit(1 if bad else 0)

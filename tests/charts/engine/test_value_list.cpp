@@ -189,21 +189,33 @@ TEST(ValueList, StatisticsMatchTheIndexOrderOracle) {
     {
         std::ofstream o(in);
         o << std::hexfloat;
-        for (int run = 0; run < 40; ++run) {
+        // Runs from 40 on draw from a few values with both zeros (ties
+        // where only the bits tell which one a pass keeps) and append in
+        // bulk as well.
+        const double ties[] = {-0.0, 0.0, -1, 1, 2.5};
+        for (int run = 0; run < 70; ++run) {
+            const bool tied = run >= 40;
             TChartValueList l(nullptr, "Y");
             l.SetOrder(run % 3 == 0 ? loAscending : loNone);
             const int steps = 20 + static_cast<int>(rng() % 400);
             for (int s = 0; s < steps; ++s) {
                 const unsigned op = rng() % 20;
-                const double v = value(rng) * (rng() % 7 == 0 ? 1e-9 : 1.0);
-                if (op < 12 || l.Count() == 0) l.AddValue(v);
+                const double v = tied ? ties[rng() % 5] : value(rng) * (rng() % 7 == 0 ? 1e-9 : 1.0);
+                if (tied && (op == 17 || op == 18)) {
+                    double bulk[6];
+                    const int k = 1 + static_cast<int>(rng() % 6);
+                    for (int i = 0; i < k; ++i) bulk[i] = ties[rng() % 5];
+                    if (op == 17) std::sort(bulk, bulk + k);
+                    l.AppendValues(bulk, 1, l.AppendablePrefix(bulk, 1, k));
+                } else if (op < 12 || l.Count() == 0) l.AddValue(v);
                 else if (op < 14) l.InsertValue(static_cast<int>(rng() % (l.Count() + 1)), v);
                 else if (op < 15) l.DeleteValue(static_cast<int>(rng() % l.Count()));
                 else if (op < 16) l.SetValueAt(static_cast<int>(rng() % l.Count()), v);
                 else if (op < 17) l.InsertValue(l.Count(), v);
                 else {
-                    // A read: the cache is current from here on.
-                    l.LargestValue();
+                    // A read of the sums: the cache is current from here on
+                    // (the extremes of a sorted list are read without it).
+                    l.SumOfValues();
                     continue;
                 }
                 if (rng() % 5 == 0 || s == steps - 1) {
