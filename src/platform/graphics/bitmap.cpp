@@ -157,6 +157,16 @@ void DecodeRow(const uint8_t* row, int width, int bits, const std::vector<TRGBQu
 }
 
 void EncodeRow(const uint32_t* in, int width, int bits, TNearest* nearest, uint8_t* row) {
+    if (bits == 24) {
+        // The common case of drawn pages, without a choice per pixel.
+        for (int x = 0; x < width; ++x) {
+            const uint32_t p = in[x];
+            row[3 * x] = static_cast<uint8_t>(p);
+            row[3 * x + 1] = static_cast<uint8_t>(p >> 8);
+            row[3 * x + 2] = static_cast<uint8_t>(p >> 16);
+        }
+        return;
+    }
     for (int x = 0; x < width; ++x) {
         const uint32_t p = in[x];
         const unsigned r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
@@ -261,8 +271,18 @@ void TBitmap::PullFromDevice() const {
     TNearest nearest(palette_);
     const int bits = PixelFormatBits(pf_);
     const bool alpha = pf_ == pf32bit && AlphaFormat == afDefined;
+    const size_t deviceRowBytes = static_cast<size_t>(std::min(width_, img.width())) * 4;
     for (int y = 0; y < height_ && y < img.height(); ++y) {
         const auto* src = reinterpret_cast<const uint32_t*>(img.constScanLine(y));
+        if (bits == 24) {
+            // A drawn row equal to the one above (blank margins, plain
+            // backgrounds) takes that row's encoded pixels.
+            uint8_t* row = bits_.data() + static_cast<size_t>(y) * stride_;
+            if (y > 0 && std::memcmp(src, img.constScanLine(y - 1), deviceRowBytes) == 0)
+                std::memcpy(row, row - stride_, deviceRowBytes / 4 * 3);
+            else EncodeRow(src, std::min(width_, img.width()), bits, &nearest, row);
+            continue;
+        }
         if (bits == 32 && !alpha && std::endian::native == std::endian::little) {
             // The fourth byte 0, as below, without a choice per pixel.
             uint8_t* row = bits_.data() + static_cast<size_t>(y) * stride_;

@@ -94,25 +94,32 @@ size_t TRpStream::Write(const void* buffer, size_t count) {
     TLock hold(lock_);
     if (readOnly_) return 0;
     if (!inMemory_) return file_->Write(buffer, count);
-    const size_t written = memory_->Write(buffer, count);
-    if (memory_->GetSize() > memoryLimit_) {
-        // Move the image into a spill file; the in-memory image stays in
-        // force when that fails, and the failure reaches the writer.
+    const int64_t position = memory_->GetPosition();
+    const int64_t end = position + static_cast<int64_t>(count);
+    if (count == 0 || std::max(memory_->GetSize(), end) <= memoryLimit_) return memory_->Write(buffer, count);
+    {
+        // Move the image into a spill file, this write included; the file
+        // gets the bytes the memory would have held, without first copying
+        // a page of megabytes into the memory only to copy it out again.
+        // The in-memory image (with this write) stays in force when that
+        // fails, and the failure reaches the writer.
         std::string name = tempFolder_->CreateTempFile("BRP", ".tmp");
         try {
             auto file = std::make_unique<TFileStream>(name, TFileMode::fmOpenReadWrite);
             file->WriteBuffer(memory_->Memory(), static_cast<size_t>(memory_->GetSize()));
-            file->Seek(memory_->GetPosition(), TSeekOrigin::soBeginning);
+            file->Seek(position, TSeekOrigin::soBeginning);
+            file->WriteBuffer(buffer, count);
             file_ = std::move(file);
         } catch (...) {
             DeleteFile(name);
+            memory_->Write(buffer, count);
             throw;
         }
         spillFile_ = std::move(name);
         memory_.reset();
         inMemory_ = false;
     }
-    return written;
+    return count;
 }
 
 int64_t TRpStream::Seek(int64_t offset, TSeekOrigin origin) {

@@ -1,6 +1,7 @@
 #include "reports/forms/chart_page.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "charts/engine/axis.h"
 #include "charts/engine/chart.h"
@@ -59,22 +60,47 @@ TRpEngine& TTempPageForm::ReportEngine() const {
     return *context_.Services().Engine;
 }
 
+namespace {
+
+// Every pixel white (the row padding is never drawn or saved).
+void FillWhite24(TBitmap& b) {
+    const size_t used = static_cast<size_t>(b.GetWidth()) * 3;
+    for (int y = 0; y < b.GetHeight(); ++y) std::memset(b.ScanLine(y), 0xFF, used);
+}
+
+}  // namespace
+
 void RenderChartPage(TTempPageForm& form, TBitmap& bitmap, const std::string& fileName, double angle) {
     // The picture is made in the image's own bitmap: a page-sized copy less.
     form.TempRpImage->Picture().SetGraphic(nullptr);
+    TBitmap& target = form.TempRpImage->Picture().Bitmap();
+    // The pixels of the last page's picture go on serving the next one.
     struct TClear {
         TRpImage* Image;
-        ~TClear() { Image->Picture().SetGraphic(nullptr); }
-    } clear{form.TempRpImage};
-    TBitmap& target = form.TempRpImage->Picture().Bitmap();
-    if (angle == 0) {
+        TBitmap& Target;
+        std::unique_ptr<TBitmap>& Spare;
+        ~TClear() {
+            if (!Spare) Spare = std::make_unique<TBitmap>();
+            Target.Swap(*Spare);
+            Image->Picture().SetGraphic(nullptr);
+        }
+    } clear{form.TempRpImage, target, form.SparePicture};
+    const int w = angle == 0 ? bitmap.GetWidth() : bitmap.GetHeight();
+    const int h = angle == 0 ? bitmap.GetHeight() : bitmap.GetWidth();
+    TBitmap* spare = form.SparePicture.get();
+    const bool reuse = spare && spare->GetPixelFormat() == pf24bit && spare->GetWidth() == w &&
+        spare->GetHeight() == h && w > 0 && h > 0;
+    if (reuse) {
+        target.Swap(*spare);
+        FillWhite24(target);
+    } else {
         target.SetPixelFormat(pf24bit);
-        target.SetSize(bitmap.GetWidth(), bitmap.GetHeight());
+        target.SetSize(w, h);
+    }
+    if (angle == 0) {
         bitmap.Draw(target.Canvas(), TRect{0, 0, bitmap.GetWidth(), bitmap.GetHeight()});
     } else {
         // New pixels are white: what no source pixel reaches stays white.
-        target.SetPixelFormat(pf24bit);
-        target.SetSize(bitmap.GetHeight(), bitmap.GetWidth());
         RotateBitmap(bitmap, target, angle);
     }
     form.TempBandRep->Prepare();
@@ -279,7 +305,10 @@ void TRaportDrukowanieWykresForm::RenderPage(const std::string& fileName, double
     const int w = static_cast<int>(std::lround(page->GetMMWidth() / 2540.0 * 96));
     const int h = static_cast<int>(std::lround(page->GetMMHeight() / 2540.0 * 96));
     if (w <= 0 || h <= 0) throw ERpError("The chart page has no size");
-    TBitmap bitmap;
+    // One work bitmap for every chart of the report (its pixels and its
+    // drawing surface made once); the white fill below starts each page.
+    if (!work_) work_ = std::make_unique<TBitmap>();
+    TBitmap& bitmap = *work_;
     bitmap.SetPixelFormat(pf24bit);
     bitmap.SetSize(w, h);
     bitmap.Canvas().Brush().SetColor(clWhite);

@@ -30,6 +30,10 @@ public:
     TRpBand* TempRpBand = nullptr;
     TRpImage* TempRpImage = nullptr;
 
+    // The turned picture's buffer between pages: each page of a report is
+    // the same size, so the pixels need not be allocated anew.
+    std::unique_ptr<TBitmap> SparePicture;
+
 private:
     TReportContext& context_;
 };
@@ -94,6 +98,8 @@ private:
     TRpLabel* operatorCaptions_[3] = {};
     TRpLabel* operatorValues_[3] = {};
     TRpSysData* printDate_ = nullptr;
+    // The page drawn at 96 pixels per inch, kept for the next chart.
+    std::unique_ptr<TBitmap> work_;
 };
 
 }  // namespace qmx

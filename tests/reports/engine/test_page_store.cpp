@@ -225,6 +225,59 @@ TEST(PageStore, SpillsPastTheMemoryLimitAndRemovesTheFile) {
     EXPECT_FALSE(FileExists(spill));
 }
 
+// A write that takes the image past the limit moves it into the spill file
+// with that write in place: the image read back is the bytes written, by a
+// plain byte model (gaps zero), and writing goes on where it stood.
+TEST(PageStore, TheWriteThatCrossesTheLimitLandsWholeInTheSpillFile) {
+    struct TStep {
+        int64_t At;  // -1: where the stream stands
+        size_t Count;
+    };
+    struct TCase {
+        const char* Name;
+        std::vector<TStep> Steps;
+        bool Spilled;
+    };
+    const int32_t limit = 1000;
+    const TCase cases[] = {
+        {"appended up to the limit stays in memory", {{-1, 600}, {-1, 400}}, false},
+        {"one byte over", {{-1, 600}, {-1, 401}, {-1, 10}}, true},
+        {"one large first write", {{-1, 5000}, {-1, 7}}, true},
+        {"overwrite from inside runs past", {{-1, 900}, {300, 800}, {-1, 20}}, true},
+        {"write after a gap", {{-1, 100}, {1500, 50}, {20, 5}}, true},
+        {"overwrite within the limit", {{-1, 900}, {100, 50}}, false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TTempFolder temp;
+        TRpStream st(limit, temp);
+        std::vector<uint8_t> model;
+        int64_t pos = 0;
+        uint8_t next = 1;
+        for (const TStep& step : c.Steps) {
+            if (step.At >= 0) pos = st.Seek(step.At, TSeekOrigin::soBeginning);
+            std::vector<uint8_t> bytes(step.Count);
+            for (uint8_t& b : bytes) b = next++;
+            st.WriteBuffer(bytes.data(), bytes.size());
+            if (model.size() < static_cast<size_t>(pos) + bytes.size()) model.resize(pos + bytes.size(), 0);
+            std::memcpy(model.data() + pos, bytes.data(), bytes.size());
+            pos += static_cast<int64_t>(bytes.size());
+            EXPECT_EQ(st.GetPosition(), pos);
+        }
+        EXPECT_EQ(st.InMemory(), !c.Spilled);
+        ASSERT_EQ(st.GetSize(), static_cast<int64_t>(model.size()));
+        std::vector<uint8_t> image(model.size());
+        st.Seek(0, TSeekOrigin::soBeginning);
+        st.ReadBuffer(image.data(), image.size());
+        EXPECT_EQ(image, model);
+        if (c.Spilled) {
+            TMemoryStream file;
+            file.LoadFromFile(st.SpillFileName());
+            EXPECT_EQ(std::vector<uint8_t>(file.Memory(), file.Memory() + file.GetSize()), model);
+        }
+    }
+}
+
 // Pages of a loaded file are read through a window of the file: pages that
 // straddle it, and one larger than it, read back whole in any order.
 TEST(PageStore, LoadedPagesOfAnySizeReadWhole) {
