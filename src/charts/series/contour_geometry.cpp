@@ -34,7 +34,7 @@ bool ContourEndsNear(const TContourPoint& a, const TContourPoint& b) {
     return std::fabs(a.X - b.X) <= 0.0001 && std::fabs(a.Z - b.Z) <= 0.0001;
 }
 
-bool SamePointBits(const TContourPoint& a, const TContourPoint& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool ContourSameBits(const TContourPoint& a, const TContourPoint& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 // Much wider than both tolerances (0.00005 a side for Meet, 0.0001 for the
 // merge), so that the search around a point mostly stays in its own cell,
@@ -140,7 +140,7 @@ size_t TContourJoiner::SlotOf(const TContourPoint& end, uint64_t hash, int line)
     const size_t mask = slots_.size() - 1;
     for (size_t i = Home(hash); slots_[i].Line >= 0; i = (i + 1) & mask)
         // The very point stored (bit for bit, so a NaN is found too).
-        if (slots_[i].Line == line && slots_[i].Hash == hash && SamePointBits(slots_[i].P, end)) return i;
+        if (slots_[i].Line == line && slots_[i].Hash == hash && ContourSameBits(slots_[i].P, end)) return i;
     return slots_.size();
 }
 
@@ -208,8 +208,8 @@ void TContourJoiner::Add(const TContourPoint& p, const TContourPoint& q) {
     // unless the merge needs it.
     const size_t alone = alone_;
     alone_ = kNoSlot;
-    const bool pAlone = alone != kNoSlot && SamePointBits(slots_[alone].P, p);
-    const bool qAlone = !pAlone && alone != kNoSlot && SamePointBits(slots_[alone].P, q);
+    const bool pAlone = alone != kNoSlot && ContourSameBits(slots_[alone].P, p);
+    const bool qAlone = !pAlone && alone != kNoSlot && ContourSameBits(slots_[alone].P, q);
     found_.clear();
     uint64_t hashP = 0, hashQ = 0;
     if (!pAlone) hashP = Near(p, found_);
@@ -254,7 +254,7 @@ void TContourJoiner::Add(const TContourPoint& p, const TContourPoint& q) {
     } else {
         const size_t from = addedQ ? 0 : splitQ, to = addedQ ? splitQ : found_.size();
         for (size_t i = from; i < to; ++i)
-            if (found_[i].Line == first && SamePointBits(found_[i].P, end)) {
+            if (found_[i].Line == first && ContourSameBits(found_[i].P, end)) {
                 RemoveSlot(found_[i].Slot);
                 break;
             }
@@ -284,7 +284,7 @@ void TContourJoiner::Add(const TContourPoint& p, const TContourPoint& q) {
     // Alone: nothing but the grown line's old end was found near it.
     bool alone2 = std::isfinite(added.X) && std::isfinite(added.Z);
     for (const TFound* e = near; alone2 && e != nearEnd; ++e)
-        if (!(e->Line == first && SamePointBits(e->P, end))) alone2 = false;
+        if (!(e->Line == first && ContourSameBits(e->P, end))) alone2 = false;
     if (alone2) alone_ = slot;
 }
 
