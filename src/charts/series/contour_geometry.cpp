@@ -1,6 +1,7 @@
 #include "charts/series/contour_geometry.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -29,9 +30,11 @@ bool TContourJoiner::Meet(const TContourPoint& a, const TContourPoint& b) {
 
 namespace {
 
-bool NearEnd(const TContourPoint& a, const TContourPoint& b) {
+bool ContourEndsNear(const TContourPoint& a, const TContourPoint& b) {
     return std::fabs(a.X - b.X) <= 0.0001 && std::fabs(a.Z - b.Z) <= 0.0001;
 }
+
+bool ContourSameBits(const TContourPoint& a, const TContourPoint& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 // Much wider than both tolerances (0.00005 a side for Meet, 0.0001 for the
 // merge), so that the search around a point mostly stays in its own cell,
@@ -58,85 +61,72 @@ long long TContourJoiner::CellOf(double v) {
     return static_cast<double>(t) > c ? t - 1 : t;
 }
 
-int TContourJoiner::NewNode(const TContourPoint& p) {
-    nodes_.push_back(TNode{p, {-1, -1}});
-    return static_cast<int>(nodes_.size()) - 1;
+uint64_t TContourJoiner::CellHash(long long cx, long long cz) {
+    // Multiplicative: the table takes the top bits, into which every bit of
+    // both cell numbers is carried. Cells sharing a hash only add entries
+    // that the point comparisons then pass over.
+    return static_cast<uint64_t>(cx) * 0x9E3779B97F4A7C15ULL + static_cast<uint64_t>(cz) * 0xC2B2AE3D27D4EB4FULL;
 }
 
-void TContourJoiner::LinkEnds(int a, int b) {
-    TNode& na = nodes_[static_cast<size_t>(a)];
-    TNode& nb = nodes_[static_cast<size_t>(b)];
-    na.Link[na.Link[0] < 0 ? 0 : 1] = b;
-    nb.Link[nb.Link[0] < 0 ? 0 : 1] = a;
+// ---- a line's points ----
+
+void TContourJoiner::TChain::DropFirst() {
+    if (FrontSize()) Front.pop_back();
+    else ++BackStart;
 }
 
-int TContourJoiner::DropEnd(int end) {
-    TNode& e = nodes_[static_cast<size_t>(end)];
-    const int next = e.Link[0] >= 0 ? e.Link[0] : e.Link[1];
-    TNode& n = nodes_[static_cast<size_t>(next)];
-    n.Link[n.Link[0] == end ? 0 : 1] = -1;
-    e.Link[0] = e.Link[1] = -1;
-    return next;
+void TContourJoiner::TChain::DropLast() {
+    if (BackSize()) Back.pop_back();
+    else ++FrontStart;
+}
+
+void TContourJoiner::TChain::Reverse() {
+    Front.swap(Back);
+    std::swap(FrontStart, BackStart);
+}
+
+void TContourJoiner::TChain::Reset(const TContourPoint& p, const TContourPoint& q) {
+    Front.clear();
+    Back.clear();
+    FrontStart = BackStart = 0;
+    Back.push_back(p);
+    Back.push_back(q);
 }
 
 // ---- the index of the ends ----
 
-size_t TContourJoiner::TEndIndex::Home(long long cx, long long cz, size_t mask) {
-    // Cells of a grid's points share their low bits (a whole X is a
-    // multiple of the cells per unit): every bit is mixed into the low ones.
-    uint64_t h = static_cast<uint64_t>(cx) * 0x9E3779B97F4A7C15ULL + static_cast<uint64_t>(cz);
-    h ^= h >> 33;
-    h *= 0xFF51AFD7ED558CCDULL;
-    h ^= h >> 33;
-    h *= 0xC4CEB9FE1A85EC53ULL;
-    h ^= h >> 33;
-    return static_cast<size_t>(h) & mask;
-}
-
-void TContourJoiner::TEndIndex::Grow() {
+void TContourJoiner::GrowIndex() {
     std::vector<TSlot> old = std::move(slots_);
     slots_.assign(std::max<size_t>(64, 2 * old.size()), TSlot{});
+    shift_ = 64 - std::countr_zero(slots_.size());
     const size_t mask = slots_.size() - 1;
     for (const TSlot& s : old) {
         if (s.Line < 0) continue;
-        size_t i = Home(s.X, s.Z, mask);
+        size_t i = Home(s.Hash);
         while (slots_[i].Line >= 0) i = (i + 1) & mask;
         slots_[i] = s;
     }
 }
 
-void TContourJoiner::TEndIndex::Clear() {
-    std::fill(slots_.begin(), slots_.end(), TSlot{});
-    used_ = 0;
-}
-
-void TContourJoiner::TEndIndex::Add(long long cx, long long cz, int line, const TContourPoint& p) {
-    // At most half full: the runs stay short.
-    if (2 * (used_ + 1) > slots_.size()) Grow();
+size_t TContourJoiner::Index(const TContourPoint& end, uint64_t hash, int line) {
+    // At most a quarter full: the runs a search walks stay short.
+    if (4 * (used_ + 1) > slots_.size()) GrowIndex();
     const size_t mask = slots_.size() - 1;
-    size_t i = Home(cx, cz, mask);
+    size_t i = Home(hash);
     while (slots_[i].Line >= 0) i = (i + 1) & mask;
-    slots_[i] = TSlot{cx, cz, p, line};
+    slots_[i] = TSlot{end, hash, line};
     ++used_;
+    return i;
 }
 
-void TContourJoiner::TEndIndex::Remove(long long cx, long long cz, int line, const TContourPoint& p) {
-    if (slots_.empty()) return;
+void TContourJoiner::RemoveSlot(size_t i) {
     const size_t mask = slots_.size() - 1;
-    size_t i = Home(cx, cz, mask);
-    for (;; i = (i + 1) & mask) {
-        if (slots_[i].Line < 0) return;
-        // The very point stored (bit for bit, so a NaN is found too).
-        if (slots_[i].Line == line && slots_[i].X == cx && slots_[i].Z == cz &&
-            std::memcmp(&slots_[i].P, &p, sizeof p) == 0)
-            break;
-    }
     --used_;
     // Later entries of the run whose home is not cyclically in (i, j] move
     // into the gap, so that every entry stays reachable from its home.
     for (size_t j = (i + 1) & mask;; j = (j + 1) & mask) {
         if (slots_[j].Line < 0) break;
-        const size_t k = Home(slots_[j].X, slots_[j].Z, mask);
+        const size_t k = Home(slots_[j].Hash);
         const bool stays = i <= j ? (i < k && k <= j) : (i < k || k <= j);
         if (stays) continue;
         slots_[i] = slots_[j];
@@ -145,122 +135,209 @@ void TContourJoiner::TEndIndex::Remove(long long cx, long long cz, int line, con
     slots_[i] = TSlot{};
 }
 
-void TContourJoiner::Near(const TContourPoint& p, std::vector<TEnd>& out) const {
+size_t TContourJoiner::SlotOf(const TContourPoint& end, uint64_t hash, int line) const {
+    if (slots_.empty()) return 0;
+    const size_t mask = slots_.size() - 1;
+    for (size_t i = Home(hash); slots_[i].Line >= 0; i = (i + 1) & mask)
+        // The very point stored (bit for bit, so a NaN is found too).
+        if (slots_[i].Line == line && slots_[i].Hash == hash && ContourSameBits(slots_[i].P, end)) return i;
+    return slots_.size();
+}
+
+uint64_t TContourJoiner::Near(const TContourPoint& p, std::vector<TFound>& out) const {
     // Only the neighbouring cells that a point within reach can lie in
-    // (CellOf never decreases, so p's own cell is among them).
+    // (CellOf never decreases, so p's own cell is among them): as a rule
+    // its own cell alone.
     const long long x0 = CellOf(p.X - kReach), x1 = CellOf(p.X + kReach);
     const long long z0 = CellOf(p.Z - kReach), z1 = CellOf(p.Z + kReach);
+    const bool oneCell = x0 == x1 && z0 == z1;
+    const uint64_t own = oneCell ? CellHash(x0, z0) : HashOf(p);
+    if (slots_.empty()) return own;
+    const size_t mask = slots_.size() - 1;
+    auto cell = [&](uint64_t hash) {
+        for (size_t i = Home(hash); slots_[i].Line >= 0; i = (i + 1) & mask)
+            if (slots_[i].Hash == hash) out.push_back(TFound{slots_[i].Line, i, hash, slots_[i].P});
+    };
+    if (oneCell) {
+        cell(own);
+        return own;
+    }
     for (long long x = x0; x <= x1; ++x)
-        for (long long z = z0; z <= z1; ++z)
-            ends_.ForEach(x, z, [&](int line, const TContourPoint& e) { out.push_back(TEnd{line, e}); });
+        for (long long z = z0; z <= z1; ++z) cell(CellHash(x, z));
+    return own;
+}
+
+// ---- joining ----
+
+int TContourJoiner::NewLine(const TContourPoint& p, const TContourPoint& q) {
+    if (static_cast<size_t>(lineCount_) == lines_.size()) lines_.emplace_back();
+    TLine& line = lines_[static_cast<size_t>(lineCount_)];
+    line.Points.Reset(p, q);
+    line.Alive = true;
+    ++alive_;
+    return lineCount_++;
 }
 
 std::vector<TContourPolyline> TContourJoiner::Polylines() const {
     std::vector<TContourPolyline> out;
     out.reserve(static_cast<size_t>(alive_));
-    for (const TLine& line : lines_) {
+    for (int i = 0; i < lineCount_; ++i) {
+        const TLine& line = lines_[static_cast<size_t>(i)];
         if (!line.Alive) continue;
+        const TChain& c = line.Points;
         TContourPolyline& points = out.emplace_back();
-        points.reserve(static_cast<size_t>(line.Size));
-        // From the front: each point's link that does not lead back.
-        for (int prev = -1, at = line.Front; at >= 0;) {
-            const TNode& n = nodes_[static_cast<size_t>(at)];
-            points.push_back(n.P);
-            const int next = n.Link[0] == prev ? n.Link[1] : n.Link[0];
-            prev = at;
-            at = next;
-        }
+        points.reserve(c.Size());
+        points.insert(points.end(), c.Front.rbegin(),
+                      c.Front.rbegin() + static_cast<std::ptrdiff_t>(c.FrontSize()));
+        points.insert(points.end(), c.Back.begin() + static_cast<std::ptrdiff_t>(c.BackStart), c.Back.end());
     }
     return out;
 }
 
 void TContourJoiner::Clear() {
-    nodes_.clear();
-    lines_.clear();
+    lineCount_ = 0;
     alive_ = 0;
-    ends_.Clear();
+    if (used_ > 0) std::fill(slots_.begin(), slots_.end(), TSlot{});
+    used_ = 0;
+    alone_ = kNoSlot;
 }
 
 void TContourJoiner::Add(const TContourPoint& p, const TContourPoint& q) {
-    nearP_.clear();
-    nearQ_.clear();
-    Near(p, nearP_);
-    Near(q, nearQ_);
+    // A point that is the last end put in, while that end lies alone, meets
+    // that end's line and no other: the search around it is left out
+    // unless the merge needs it.
+    const size_t alone = alone_;
+    alone_ = kNoSlot;
+    const bool pAlone = alone != kNoSlot && ContourSameBits(slots_[alone].P, p);
+    const bool qAlone = !pAlone && alone != kNoSlot && ContourSameBits(slots_[alone].P, q);
+    found_.clear();
+    uint64_t hashP = 0, hashQ = 0;
+    if (!pAlone) hashP = Near(p, found_);
+    size_t splitQ = found_.size();
+    if (!qAlone) hashQ = Near(q, found_);
     // The first line in order with an end meeting either point: every such
     // end lies near the point it meets, so the ends found near p are tried
     // against p and those near q against q.
     int first = -1;
-    for (const TEnd& e : nearP_)
-        if ((first < 0 || e.Line < first) && Meet(e.P, p)) first = e.Line;
-    for (const TEnd& e : nearQ_)
-        if ((first < 0 || e.Line < first) && Meet(e.P, q)) first = e.Line;
+    for (size_t i = 0; i < found_.size(); ++i) {
+        const TFound& e = found_[i];
+        if ((first < 0 || e.Line < first) && Meet(e.P, i < splitQ ? p : q)) first = e.Line;
+    }
+    if (pAlone || qAlone) {
+        const int line = slots_[alone].Line;
+        if (first < 0 || line < first) first = line;
+    }
     if (first < 0) {
-        const int a = NewNode(p), b = NewNode(q);
-        LinkEnds(a, b);
-        lines_.push_back(TLine{a, b, 2, true});
-        ++alive_;
-        Index(p, static_cast<int>(lines_.size()) - 1);
-        Index(q, static_cast<int>(lines_.size()) - 1);
+        const int line = NewLine(p, q);
+        Index(p, hashP, line);
+        const size_t slot = Index(q, hashQ, line);
+        // q lies alone when nothing was found near it and p is far off.
+        if (splitQ == found_.size() && std::isfinite(q.X) && std::isfinite(q.Z) &&
+            (std::fabs(p.X - q.X) > 0.001 || std::fabs(p.Z - q.Z) > 0.001))
+            alone_ = slot;
         return;
     }
+    TChain& chain = ChainOf(first);
     bool front = true;
     bool addedQ = true;  // the point put on the line: q when p met it
-    if (Meet(FrontOf(first), p)) addedQ = true;
-    else if (Meet(FrontOf(first), q)) addedQ = false;
+    if (Meet(chain.First(), p)) addedQ = true;
+    else if (Meet(chain.First(), q)) addedQ = false;
     else {
         front = false;
-        addedQ = Meet(BackOf(first), p);
+        addedQ = Meet(chain.Last(), p);
+    }
+    // The end that met was found near the point it met (or is the end
+    // alone there): its entry goes.
+    const TContourPoint end = front ? chain.First() : chain.Last();
+    if (addedQ ? pAlone : qAlone) {
+        RemoveSlot(alone);
+    } else {
+        const size_t from = addedQ ? 0 : splitQ, to = addedQ ? splitQ : found_.size();
+        for (size_t i = from; i < to; ++i)
+            if (found_[i].Line == first && ContourSameBits(found_[i].P, end)) {
+                RemoveSlot(found_[i].Slot);
+                break;
+            }
     }
     const TContourPoint& added = addedQ ? q : p;
-    const int node = NewNode(added);
-    TLine& line = lines_[static_cast<size_t>(first)];
-    int& end = front ? line.Front : line.Back;
-    Unindex(nodes_[static_cast<size_t>(end)].P, first);
-    LinkEnds(end, node);
-    end = node;
-    ++line.Size;
-    Index(added, first);
+    if (front) chain.PushFront(added);
+    else chain.PushBack(added);
     // The lines near the new end are those found near the point added;
-    // only the grown line's ends have moved since.
-    if (alive_ > 1) MergeAfterGrowth(first, front, addedQ ? nearQ_ : nearP_);
+    // only the grown line's ends have moved since. A point added that lay
+    // alone is searched around now.
+    uint64_t hashAdded = addedQ ? hashQ : hashP;
+    if (addedQ ? qAlone : pAlone) {
+        splitQ = found_.size();
+        hashAdded = Near(added, found_);
+        addedQ = true;  // its ends are the list's last ones
+    }
+    const TFound* near = found_.data() + (addedQ ? splitQ : 0);
+    const TFound* nearEnd = found_.data() + (addedQ ? found_.size() : splitQ);
+    // A line that merges leaves the new end inside the merged line, so it
+    // is indexed only when none does.
+    const int j = alive_ > 1 ? MergePartner(first, added, near, nearEnd) : -1;
+    if (j >= 0) {
+        Merge(first, front, j);
+        return;
+    }
+    const size_t slot = Index(added, hashAdded, first);
+    // Alone: nothing but the grown line's old end was found near it.
+    bool alone2 = std::isfinite(added.X) && std::isfinite(added.Z);
+    for (const TFound* e = near; alone2 && e != nearEnd; ++e)
+        if (!(e->Line == first && ContourSameBits(e->P, end))) alone2 = false;
+    if (alone2) alone_ = slot;
 }
 
-void TContourJoiner::MergeAfterGrowth(int grown, bool atFront, const std::vector<TEnd>& near) {
-    const TContourPoint end = atFront ? FrontOf(grown) : BackOf(grown);
-    // The first other line in order with an end within the tolerance (the
-    // new end is the point added, near which those ends were found).
+int TContourJoiner::MergePartner(int grown, const TContourPoint& end, const TFound* near, const TFound* nearEnd) {
     int j = -1;
-    for (const TEnd& e : near)
-        if (e.Line != grown && (j < 0 || e.Line < j) && NearEnd(e.P, end)) j = e.Line;
-    if (j < 0) return;
-    TLine& line = lines_[static_cast<size_t>(grown)];
-    TLine& other = lines_[static_cast<size_t>(j)];
-    const bool firstMeets = NearEnd(FrontOf(j), end);
-    Unindex(nodes_[static_cast<size_t>(line.Front)].P, grown);
-    Unindex(nodes_[static_cast<size_t>(line.Back)].P, grown);
-    Unindex(nodes_[static_cast<size_t>(other.Front)].P, j);
-    Unindex(nodes_[static_cast<size_t>(other.Back)].P, j);
+    for (const TFound* e = near; e != nearEnd; ++e)
+        if (e->Line != grown && (j < 0 || e->Line < j) && ContourEndsNear(e->P, end)) j = e->Line;
+    return j;
+}
+
+void TContourJoiner::Merge(int grown, bool atFront, int j) {
+    TChain& line = lines_[static_cast<size_t>(grown)].Points;
+    TChain& other = lines_[static_cast<size_t>(j)].Points;
+    const TContourPoint end = atFront ? line.First() : line.Last();
+    const bool firstMeets = ContourEndsNear(other.First(), end);
+    // The other line's end at the shared point leaves the index and its far
+    // end becomes the merged line's; the grown line's far end stays.
+    {
+        const TContourPoint shared = firstMeets ? other.First() : other.Last();
+        const size_t slot = SlotOf(shared, HashOf(shared), j);
+        if (slot < slots_.size()) RemoveSlot(slot);
+        const TContourPoint far = firstMeets ? other.Last() : other.First();
+        const size_t farSlot = SlotOf(far, HashOf(far), j);
+        if (farSlot < slots_.size()) slots_[farSlot].Line = grown;
+    }
     // The other line runs on from (or into) the shared point, which is kept
     // once: the other line's where the grown line is put after it, the
-    // grown line's where the other is put after the grown one.
+    // grown line's where the other is put after the grown one. The shorter
+    // of the two is copied onto the longer, whose points then become the
+    // grown line's.
     if (atFront) {
         // other ... shared, then the line without its first point.
-        if (firstMeets) std::swap(other.Front, other.Back);
-        const int second = DropEnd(line.Front);
-        LinkEnds(other.Back, second);
-        line.Front = other.Front;
+        if (firstMeets) other.Reverse();
+        line.DropFirst();
+        if (line.Size() >= other.Size()) {
+            for (size_t k = other.Size(); k-- > 0;) line.PushFront(other.At(k));
+        } else {
+            for (size_t k = 0; k < line.Size(); ++k) other.PushBack(line.At(k));
+            std::swap(line, other);
+        }
     } else {
         // the line, then other without the shared point.
-        if (!firstMeets) std::swap(other.Front, other.Back);
-        const int second = DropEnd(other.Front);
-        LinkEnds(line.Back, second);
-        line.Back = other.Back;
+        if (!firstMeets) other.Reverse();
+        other.DropFirst();
+        if (line.Size() >= other.Size()) {
+            for (size_t k = 0; k < other.Size(); ++k) line.PushBack(other.At(k));
+        } else {
+            for (size_t k = line.Size(); k-- > 0;) other.PushFront(line.At(k));
+            std::swap(line, other);
+        }
     }
-    line.Size += other.Size - 1;
-    other.Alive = false;
+    lines_[static_cast<size_t>(j)].Alive = false;
     --alive_;
-    Index(nodes_[static_cast<size_t>(line.Front)].P, grown);
-    Index(nodes_[static_cast<size_t>(line.Back)].P, grown);
 }
 
 // ---- CONREC ----
@@ -277,10 +354,9 @@ constexpr int kCaseTable[3][3][3] = {
 
 int Sign(double v) { return v > 0 ? 1 : (v < 0 ? -1 : 0); }
 
-}  // namespace
-
-void ContourSegments(const TContourGrid& grid, std::span<const double> levels,
-                     const std::function<void(int, const TContourPoint&, const TContourPoint&)>& sink) {
+// The segments through any sink; the joining calls its joiners directly.
+template <class Sink>
+void WalkContourSegments(const TContourGrid& grid, std::span<const double> levels, Sink&& sink) {
     if (levels.empty() || !grid.Node) return;
     const double firstLevel = levels.front();
     const double lastLevel = levels.back();
@@ -350,6 +426,13 @@ void ContourSegments(const TContourGrid& grid, std::span<const double> levels,
     }
 }
 
+}  // namespace
+
+void ContourSegments(const TContourGrid& grid, std::span<const double> levels,
+                     const std::function<void(int, const TContourPoint&, const TContourPoint&)>& sink) {
+    WalkContourSegments(grid, levels, sink);
+}
+
 std::vector<std::vector<TContourPolyline>> ContourPolylines(const TContourGrid& grid, std::span<const double> levels) {
     std::vector<TContourJoiner> joiners;
     return ContourPolylines(grid, levels, joiners);
@@ -359,7 +442,7 @@ std::vector<std::vector<TContourPolyline>> ContourPolylines(const TContourGrid& 
                                                             std::vector<TContourJoiner>& joiners) {
     joiners.resize(levels.size());
     for (TContourJoiner& j : joiners) j.Clear();
-    ContourSegments(grid, levels, [&](int level, const TContourPoint& p, const TContourPoint& q) {
+    WalkContourSegments(grid, levels, [&](int level, const TContourPoint& p, const TContourPoint& q) {
         joiners[static_cast<size_t>(level)].Add(p, q);
     });
     std::vector<std::vector<TContourPolyline>> out;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <span>
 #include <utility>
@@ -44,7 +45,7 @@ struct TContourGrid {
 // (round(10000 * (|dx| + |dz|)) = 0, halves to even), else starts a new
 // one; a polyline that grew is then merged with the first other polyline
 // whose end lies within 0.0001 (in X and in Z) of the grown end. The
-// polylines are searched through an index of their ends by place (cells
+// polylines are searched through a hash index of their ends by place (cells
 // wider than either tolerance), trying only those near the segment and
 // taking the first of them in order: the same polylines as trying every one
 // in turn.
@@ -59,85 +60,91 @@ public:
     static bool Meet(const TContourPoint& a, const TContourPoint& b);
 
 private:
-    // A point of a line, linked to its neighbours on the line without a
-    // direction (either link may lead on), so that a line turns round by
-    // exchanging its two ends and two lines join by linking two points:
-    // nothing is copied until the polylines are read out.
-    struct TNode {
-        TContourPoint P;
-        int Link[2];  // -1: none (an end has one)
+    // The points of a line as two runs growing away from each other: the
+    // front run is kept reversed, so that a point goes on either end by a
+    // push, the line turns round by exchanging the runs, and a merge copies
+    // the shorter line onto the longer one. Points dropped from the far
+    // side of a run are skipped by its start.
+    struct TChain {
+        std::vector<TContourPoint> Front;  // reversed: the first point last
+        std::vector<TContourPoint> Back;
+        size_t FrontStart = 0;
+        size_t BackStart = 0;
+        size_t FrontSize() const { return Front.size() - FrontStart; }
+        size_t BackSize() const { return Back.size() - BackStart; }
+        size_t Size() const { return FrontSize() + BackSize(); }
+        const TContourPoint& First() const { return FrontSize() ? Front.back() : Back[BackStart]; }
+        const TContourPoint& Last() const { return BackSize() ? Back.back() : Front[FrontStart]; }
+        // Point k of the line from its first.
+        const TContourPoint& At(size_t k) const {
+            return k < FrontSize() ? Front[Front.size() - 1 - k] : Back[BackStart + k - FrontSize()];
+        }
+        void PushFront(const TContourPoint& p) { Front.push_back(p); }
+        void PushBack(const TContourPoint& p) { Back.push_back(p); }
+        void DropFirst();
+        void DropLast();
+        void Reverse();
+        void Reset(const TContourPoint& p, const TContourPoint& q);
     };
     struct TLine {
-        int Front;
-        int Back;
-        int Size;
+        TChain Points;
         bool Alive = true;
     };
-    // The live lines' ends by cell: one entry an end, open addressing with
-    // linear probing; a removed entry pulls the later ones of its run back,
-    // so the table holds only live ends and allocates nothing once grown.
-    class TEndIndex {
-    public:
-        void Add(long long cx, long long cz, int line, const TContourPoint& p);
-        // The entry of that line's end at p (a line may have both ends in
-        // one cell).
-        void Remove(long long cx, long long cz, int line, const TContourPoint& p);
-        void Clear();
-        // The ends in cell (cx, cz): f(line, point) for each.
-        template <class F>
-        void ForEach(long long cx, long long cz, F&& f) const {
-            if (slots_.empty()) return;
-            const size_t mask = slots_.size() - 1;
-            for (size_t i = Home(cx, cz, mask); slots_[i].Line >= 0; i = (i + 1) & mask)
-                if (slots_[i].X == cx && slots_[i].Z == cz) f(slots_[i].Line, slots_[i].P);
-        }
-
-    private:
-        // The end's point is kept with it: the search compares it without
-        // visiting the line's nodes.
-        struct TSlot {
-            long long X = 0;
-            long long Z = 0;
-            TContourPoint P;
-            int Line = -1;  // -1: free
-        };
-        static size_t Home(long long cx, long long cz, size_t mask);
-        void Grow();
-        std::vector<TSlot> slots_;
-        size_t used_ = 0;
+    // One end of a live line in the index: open addressing with linear
+    // probing on the hash of the end's cell; a removed entry pulls the later
+    // ones of its run back, so the table holds only live ends and allocates
+    // nothing once grown. Entries of other cells met along a run are
+    // harmless: every decision compares the ends' points themselves.
+    struct TSlot {
+        TContourPoint P;
+        uint64_t Hash = 0;
+        int Line = -1;  // -1: free
     };
-    const TContourPoint& FrontOf(int line) const {
-        return nodes_[static_cast<size_t>(lines_[static_cast<size_t>(line)].Front)].P;
-    }
-    const TContourPoint& BackOf(int line) const {
-        return nodes_[static_cast<size_t>(lines_[static_cast<size_t>(line)].Back)].P;
-    }
-    int NewNode(const TContourPoint& p);
-    // Links two ends (each into its free link).
-    void LinkEnds(int a, int b);
-    // Drops an end from its line: its neighbour, now the end.
-    int DropEnd(int end);
-    static long long CellOf(double v);
-    // An end found by the search: its line and its point.
-    struct TEnd {
+    // An end found near a point: its line, its point and where it sits.
+    struct TFound {
         int Line;
+        size_t Slot;
+        uint64_t Hash;
         TContourPoint P;
     };
-    // The ends in the cells a point within reach of p may lie in (in any
-    // order).
-    void Near(const TContourPoint& p, std::vector<TEnd>& out) const;
-    void Index(const TContourPoint& end, int line) { ends_.Add(CellOf(end.X), CellOf(end.Z), line, end); }
-    void Unindex(const TContourPoint& end, int line) { ends_.Remove(CellOf(end.X), CellOf(end.Z), line, end); }
-    // Merges the line grown at one end with the first other line ending
-    // near that end; near holds the ends found near the point added.
-    void MergeAfterGrowth(int grown, bool atFront, const std::vector<TEnd>& near);
 
-    std::vector<TNode> nodes_;
+    static long long CellOf(double v);
+    static uint64_t CellHash(long long cx, long long cz);
+    static uint64_t HashOf(const TContourPoint& p) { return CellHash(CellOf(p.X), CellOf(p.Z)); }
+    size_t Home(uint64_t hash) const { return static_cast<size_t>(hash >> shift_); }
+    // Appends the ends lying in the cells a point within reach of p may lie
+    // in; answers the hash of p's own cell.
+    uint64_t Near(const TContourPoint& p, std::vector<TFound>& out) const;
+    // Answers the slot taken.
+    size_t Index(const TContourPoint& end, uint64_t hash, int line);
+    void RemoveSlot(size_t slot);
+    // The slot of that line's end at exactly p in the cell of that hash (a
+    // line may have both ends in one cell); the table's size if none.
+    size_t SlotOf(const TContourPoint& end, uint64_t hash, int line) const;
+    void GrowIndex();
+    int NewLine(const TContourPoint& p, const TContourPoint& q);
+    TChain& ChainOf(int line) { return lines_[static_cast<size_t>(line)].Points; }
+    // The first line other than grown, in order, with an end within the
+    // merge tolerance of end among the ends found near it; -1 if none.
+    static int MergePartner(int grown, const TContourPoint& end, const TFound* near, const TFound* nearEnd);
+    // Merges the line grown at one end, whose new end is not indexed, with
+    // line j that ends near it.
+    void Merge(int grown, bool atFront, int j);
+
+    // Lines [0, lineCount_) are this joiner's, in the order of their
+    // making; those after keep their memory for later segments.
     std::vector<TLine> lines_;
+    int lineCount_ = 0;
     int alive_ = 0;
-    TEndIndex ends_;
-    std::vector<TEnd> nearP_;
-    std::vector<TEnd> nearQ_;
+    std::vector<TSlot> slots_;
+    size_t used_ = 0;
+    int shift_ = 64;  // the home of a hash: its top bits
+    std::vector<TFound> found_;
+    // The slot of the end put in last when no other end lay near it: a
+    // segment going on from that very point (the next triangle's, as a rule)
+    // meets it alone, without a search around it.
+    static constexpr size_t kNoSlot = SIZE_MAX;
+    size_t alone_ = kNoSlot;
 };
 
 // The raw segments of every level over the grid (before joining), level by

@@ -356,6 +356,34 @@ TEST(ContourJoiner, IndexedSearchGivesTheLinesOfTryingEveryOne) {
         ASSERT_TRUE(Identical(indexed.Polylines(), linear.lines));
         ASSERT_TRUE(Identical(reused.Polylines(), linear.lines));
     }
+    // Segments going on from the very point the one before left (as a
+    // cell's triangles do), now and then beside other ends within either
+    // tolerance of it, closing rings and joining long lines to short ones.
+    for (int round = 0; round < 200; ++round) {
+        SCOPED_TRACE(round);
+        std::uniform_int_distribution<int> place(0, 2 + round % 6);
+        std::uniform_int_distribution<int> choice(0, 5);
+        // Odd rounds: ends meeting without being equal; even ones: ends
+        // near enough to merge but not to meet.
+        const double spread = round % 2 ? 0.00004 : 0.00012;
+        std::uniform_real_distribution<double> jitter(-spread, spread);
+        auto pick = [&] {
+            const int k = place(rng);
+            return TContourPoint{(k % 3) * 0.25 + (choice(rng) < 3 ? jitter(rng) : 0.0), (k / 3) * 0.25};
+        };
+        TContourJoiner indexed;
+        TLinearJoiner linear;
+        TContourPoint last = pick();
+        for (int n = 0; n < 20 + 2 * round; ++n) {
+            TContourPoint p = choice(rng) < 4 ? last : pick();
+            TContourPoint q = pick();
+            if (choice(rng) == 0) std::swap(p, q);
+            indexed.Add(p, q);
+            linear.Add(p, q);
+            last = choice(rng) < 5 ? q : p;
+        }
+        ASSERT_TRUE(Identical(indexed.Polylines(), linear.lines));
+    }
     // And whole grids, with levels on node values (repeated and degenerate
     // segments) and off them.
     std::uniform_real_distribution<double> u(-1, 1);
