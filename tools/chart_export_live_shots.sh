@@ -45,41 +45,7 @@ fail() {
     exit 1
 }
 
-# Queries of the accessibility tree limited to the windows whose title
-# starts with $1 (the main window has a "Browse" button too):
-#   seek.py find PID TITLE ROLE TEXT     the middle "x y" of the first hit
-#   seek.py state PID TITLE ROLE TEXT    "enabled" or "disabled"
-cat >"$work/seek.py" <<'PY'
-import sys
-sys.path.insert(0, sys.argv[1])
-import shown_texts as s
-from gi.repository import Atspi
-what, pid, title, role, text = sys.argv[2:7]
-app = s.find_application(int(pid))
-hits = []
-def visit(node):
-    if not hits and node.get_role_name() == role and s.plain(node.get_name() or "") == s.plain(text):
-        hits.append(node)
-for w in s.windows(app):
-    if (w.get_name() or "").startswith(title):
-        s.walk(w, visit)
-if not hits:
-    sys.exit(1)
-if what == "state":
-    print("enabled" if hits[0].get_state_set().contains(Atspi.StateType.ENABLED) else "disabled")
-else:
-    box = hits[0].get_extents(Atspi.CoordType.SCREEN)
-    print(f"{box.x + box.width // 2} {box.y + box.height // 2}")
-PY
-seek() { /usr/bin/python3 "$work/seek.py" "$tools" "$1" "$pid" "$2" "$3" "$4"; }
 button_state() { seek state "Editing " "push button" "$1" || echo "missing"; }
-# A press in the editor (or the window whose title starts with $4).
-press_in() {
-    local at
-    at="$(seek find "${4:-Editing }" "$1" "$2")" || fail "no $1 \"$2\" shown in \"${4:-Editing }\""
-    xdotool mousemove $at click 1
-    sleep "${3:-0.7}"
-}
 
 # The platform's file dialog: the path typed into its name box.
 file_dialog() {

@@ -20,38 +20,6 @@ default_shots=chart_print_live_shots
 # shellcheck source=live_run_session.sh
 source "$tools/live_run_session.sh" "$@"
 
-# Accessibility queries within the editor window:
-#   seek.py find PID ROLE TEXT    the middle "x y" of the first hit
-#   seek.py checked PID ROLE TEXT "checked" or "unchecked"
-cat >"$work/seek.py" <<'PY'
-import sys
-sys.path.insert(0, sys.argv[1])
-import shown_texts as s
-from gi.repository import Atspi
-what, pid, role, text = sys.argv[2:6]
-app = s.find_application(int(pid))
-hits = []
-def visit(node):
-    if not hits and node.get_role_name() == role and s.plain(node.get_name() or "") == s.plain(text):
-        hits.append(node)
-for w in s.windows(app):
-    if (w.get_name() or "").startswith("Editing "):
-        s.walk(w, visit)
-if not hits:
-    sys.exit(1)
-if what == "checked":
-    print("checked" if hits[0].get_state_set().contains(Atspi.StateType.CHECKED) else "unchecked")
-else:
-    box = hits[0].get_extents(Atspi.CoordType.SCREEN)
-    print(f"{box.x + box.width // 2} {box.y + box.height // 2}")
-PY
-seek() { /usr/bin/python3 "$work/seek.py" "$tools" "$1" "$pid" "$2" "$3"; }
-press_in() {
-    local at
-    at="$(seek find "$1" "$2")" || fail "no $1 \"$2\" in the editor"
-    xdotool mousemove $at click 1
-    sleep "${3:-1}"
-}
 
 # The paper and its two vertical margin lines in a shot, in the box x0,y0 -
 # x1,y1 (the preview beside the controls):
@@ -62,14 +30,21 @@ from PIL import Image
 im = Image.open(sys.argv[1]).convert("RGB")
 x0, y0, x1, y1 = (int(v) for v in sys.argv[2:6])
 px = im.load()
-white = [(x, y) for y in range(y0, y1, 2) for x in range(x0, x1, 2) if px[x, y] == (255, 255, 255)]
-if not white:
+# The paper's top strip is the first run of three or more rows that are at
+# least half white (a button's or a frame's white edge is a single row); its
+# sides are that strip's outermost white, its bottom where its solid black
+# left frame ends.
+white = lambda x, y: px[x, y] == (255, 255, 255)
+counts = [sum(white(x, y) for x in range(x0, x1)) for y in range(y0, y1)]
+t = next((y0 + i for i in range(len(counts) - 2)
+          if min(counts[i:i + 3]) >= max(counts) // 2 > 0), None)
+if t is None:
     sys.exit(1)
-xs = sorted(p[0] for p in white)
-ys = sorted(p[1] for p in white)
-# The paper is the bulk of the white: drop the stray 1 % at either end.
-l, r = xs[len(xs) // 100], xs[-1 - len(xs) // 100]
-t, b = ys[len(ys) // 100], ys[-1 - len(ys) // 100]
+strip = [x for x in range(x0, x1) if white(x, t + 1)]
+l, r = strip[0], strip[-1]
+b = t
+while b + 1 < y1 and px[l - 1, b + 1] == (0, 0, 0):
+    b += 1
 # The lines are dotted: a few rows of the strip, inside the paper's frame.
 dark = sorted({x for row in range(t + 2, t + 7) for x in range(l + 2, r - 1) if sum(px[x, row]) < 300})
 if len(dark) < 2:
@@ -87,10 +62,10 @@ xdotool windowfocus --sync "$editor" 2>/dev/null || true
 
 press_in "page tab" "Print" 2
 shot print_01_preview
-echo "$name: Proportional $(seek checked "check box" "Proport&ional")"
+echo "$name: Proportional $(seek checked "Editing " "check box" "Proport&ional")"
 
 # The controls end at the "Reset Margins" button's right side.
-read -r bx by <<<"$(seek find "push button" "Reset &Margins")"
+read -r bx by <<<"$(seek find "Editing " "push button" "Reset &Margins")"
 box="$((bx + 90)) $((by - 190)) $((bx + 330)) $((by + 60))"
 echo "$name: preview searched in $box"
 # shellcheck disable=SC2086
@@ -109,7 +84,7 @@ shot print_02_dragging
 xdotool mouseup 1
 sleep 1
 shot print_03_dragged
-state="$(seek checked "check box" "Proport&ional")"
+state="$(seek checked "Editing " "check box" "Proport&ional")"
 echo "$name: after the drag Proportional is $state"
 [[ "$state" == "unchecked" ]] || fail "the drag left Proportional checked"
 # shellcheck disable=SC2086

@@ -66,6 +66,16 @@ press() {
     xdotool mousemove $at click 1
     sleep "${3:-0.7}"
 }
+# Queries limited to the windows whose title starts with TITLE:
+#   seek find|state|checked TITLE ROLE TEXT
+seek() { /usr/bin/python3 "$tools/shown_texts.py" seek "$pid" "$@"; }
+# A press in the chart editor (or the window whose title starts with $4).
+press_in() {
+    local at
+    at="$(seek find "${4:-Editing }" "$1" "$2")" || fail "no $1 \"$2\" shown in \"${4:-Editing }\""
+    xdotool mousemove $at click 1
+    sleep "${3:-0.7}"
+}
 # A click at (x, y) of a window's client area.
 click_in() {
     local win="$1" x="$2" y="$3" n="${4:-1}"

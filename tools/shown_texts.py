@@ -3,6 +3,7 @@
 
     shown_texts.py texts PID [--skip TITLE]... [--check LANGUAGE_FOLDER ALLOW_LIST_SOURCE]
     shown_texts.py find PID ROLE TEXT
+    shown_texts.py seek PID WHAT TITLE ROLE TEXT
 
 "texts" prints one line per shown object ("role: text") of the program with
 process id PID: window titles, buttons, tabs, check boxes, menu titles and
@@ -26,6 +27,11 @@ Polish word is shown.
 object with that role ("push button", "page tab", "menu item", "check
 box", ...) whose text is TEXT, ignoring "&", a trailing "..." or "…" and a
 menu item's shortcut; the exit status is 1 when there is none.
+
+"seek" looks only in the windows whose title starts with TITLE (an editor
+holds buttons the main window has too); WHAT "find" prints the middle "x y"
+as above, "state" prints "enabled" or "disabled", "checked" prints "checked"
+or "unchecked".
 
 Needs the accessibility bus (at-spi-bus-launcher) and the program started
 with QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1.
@@ -154,12 +160,36 @@ def plain(text):
 
 
 def main():
-    if len(sys.argv) < 3 or sys.argv[1] not in ("texts", "find"):
+    if len(sys.argv) < 3 or sys.argv[1] not in ("texts", "find", "seek"):
         sys.exit(__doc__)
     pid = int(sys.argv[2])
     app = find_application(pid)
     if app is None:
         sys.exit(f"shown_texts: no accessible application with process id {pid}")
+    if sys.argv[1] == "seek":
+        if len(sys.argv) != 7:
+            sys.exit(__doc__)
+        what, title, role, wanted = sys.argv[3], sys.argv[4], sys.argv[5], plain(sys.argv[6])
+        hits = []
+
+        def visit(node):
+            if not hits and node.get_role_name() == role and plain(node.get_name() or "") == wanted:
+                hits.append(node)
+
+        for window in windows(app):
+            if (window.get_name() or "").startswith(title):
+                walk(window, visit)
+        if not hits:
+            sys.exit(1)
+        states = hits[0].get_state_set()
+        if what == "state":
+            print("enabled" if states.contains(Atspi.StateType.ENABLED) else "disabled")
+        elif what == "checked":
+            print("checked" if states.contains(Atspi.StateType.CHECKED) else "unchecked")
+        else:
+            box = hits[0].get_extents(Atspi.CoordType.SCREEN)
+            print(f"{box.x + box.width // 2} {box.y + box.height // 2}")
+        return
     if sys.argv[1] == "find":
         role, wanted = sys.argv[3], plain(sys.argv[4])
         hits = []

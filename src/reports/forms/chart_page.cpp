@@ -25,6 +25,8 @@
 
 namespace qmx {
 
+TTempPageForm::~TTempPageForm() = default;
+
 TTempPageForm::TTempPageForm(TReportContext& context) : TForm(context.Services().Owner), context_(context) {
     SetName("TempPageForm");
     TempBandRep = new TBandRep(this);

@@ -24,6 +24,7 @@ class TReportContext;
 class TTempPageForm : public TForm, public IRpEngineHost {
 public:
     explicit TTempPageForm(TReportContext& context);
+    ~TTempPageForm() override;
     TRpEngine& ReportEngine() const override;
 
     TBandRep* TempBandRep = nullptr;

@@ -23,12 +23,15 @@
 #include "platform/controls/qt_dispatcher.h"
 #include "platform/rtl/dialogs.h"
 #include "platform/rtl/sysutils.h"
+#include "editor_test_items.h"
 #include "test_util/gui_test_env.h"
 #include "test_util/run_command.h"
 #include "test_util/when_modal.h"
 
 namespace qmx {
 namespace {
+using test::Choose;
+using test::Texts;
 
 struct FuncEditorTest : ::testing::Test {
     static void SetUpTestSuite() { test::EnsureGuiSession(); }
@@ -56,22 +59,12 @@ struct FuncEditorTest : ::testing::Test {
         EmbedEditorFormFor(*editor, *host, &series);
         return *editor;
     }
-    void Choose(TComboBox& box, const std::string& text) {
-        const int i = box.Items().IndexOf(text);
-        ASSERT_GE(i, 0) << text;
-        box.UserSelect(i);
-    }
     // Moves the available entry of this text to the selected list.
     void Pick(TSelectListForm& chooser, const std::string& text) {
         const int i = chooser.FromList->Items().IndexOf(text);
         ASSERT_GE(i, 0) << text;
         chooser.FromList->SetItemIndex(i);
         chooser.FromListDblClick();
-    }
-    static std::vector<std::string> Texts(const TStrings& s) {
-        std::vector<std::string> out;
-        for (int i = 0; i < s.Count(); ++i) out.push_back(s[i]);
-        return out;
     }
     TApplication app;
     TClassRegistry registry;

@@ -23,6 +23,7 @@
 #include "charts/series/surface_series.h"
 #include "platform/controls/forms.h"
 #include "platform/rtl/dialogs.h"
+#include "editor_test_items.h"
 #include "test_util/gui_test_env.h"
 
 namespace qmx {
@@ -38,6 +39,8 @@ QMX_BEGIN_CLASS(TTestTypeEditor, TEditorForm)
 QMX_END_CLASS()
 
 namespace {
+using test::Choose;
+using test::Texts;
 
 struct SeriesPageTest : ::testing::Test {
     static void SetUpTestSuite() { test::EnsureGuiSession(); }
@@ -81,16 +84,6 @@ struct SeriesPageTest : ::testing::Test {
         ASSERT_TRUE(sheet->GetTabVisible());
         page.PageSeries->SelectTabByUser(sheet->TabIndex());
         ASSERT_EQ(page.PageSeries->GetActivePage(), sheet);
-    }
-    void Choose(TComboBox& box, const std::string& text) {
-        const int i = box.Items().IndexOf(text);
-        ASSERT_GE(i, 0) << text;
-        box.UserSelect(i);
-    }
-    static std::vector<std::string> Texts(const TStrings& s) {
-        std::vector<std::string> out;
-        for (int i = 0; i < s.Count(); ++i) out.push_back(s[i]);
-        return out;
     }
     TApplication app;
     TClassRegistry registry;
