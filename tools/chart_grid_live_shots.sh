@@ -4,9 +4,7 @@
 # opens the editor; on "Data": the run's points as the tab opens, then again
 # after more points were accepted with the tab open; a value typed into the
 # first point's cell; the second point made a null point by clearing its
-# cell; the colours column shown. The grid sits below the tool bar whose
-# "Copy" button is found on the accessibility bus; its cells are reached with
-# the keyboard from the first one clicked.
+# cell; the colours column shown.
 #
 #   tools/chart_grid_live_shots.sh [build-folder] [screenshot-folder]
 #
@@ -34,13 +32,13 @@ shot grid_01_points
 sleep "${MORE_WAIT:-12}"
 shot grid_02_more_points
 
-# The grid starts 16 pixels below the tool bar's "Copy" button, whose left
-# side is 140 pixels right of the grid's; the first data cell of the first
-# value column is the third column, third row (two header rows).
-read -r cx cy <<<"$(seek find "Editing " "push button" "Copy")" || fail "no Copy button"
-gx=$((cx - 165))
-gy=$((cy + 16))
-xdotool mousemove "$((gx + 64 * 2 + 30))" "$((gy + 17 * 2 + 8))" click 1
+# The tool bar's speed buttons and the grid's cells are painted by the
+# controls themselves (no objects on the accessibility bus): they are reached
+# at their places below the "Data" tab, whose middle is found on the bus. The
+# first value cell of "Forward" (its Y column, row 0) is 183 pixels right and
+# 84 below it, the "C" (colours) button 32 left and 26 below.
+read -r tx ty <<<"$(seek find "Editing " "page tab" "Data")" || fail "no Data tab"
+xdotool mousemove "$((tx + 183))" "$((ty + 84))" click 1
 sleep 0.5
 xdotool type --delay 80 "1.25"
 xdotool key Return
@@ -53,6 +51,7 @@ sleep 0.3
 xdotool key ctrl+a BackSpace Return
 sleep 1
 shot grid_04_null_point
-press_in "push button" "C" 1.5
+xdotool mousemove "$((tx - 32))" "$((ty + 26))" click 1
+sleep 1.5
 shot grid_05_colours
 echo "$name: done"

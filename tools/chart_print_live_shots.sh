@@ -2,7 +2,7 @@
 # The chart editor's Print tab during a positioning run, on a virtual
 # display against the head emulator, in English. A double click on the live
 # chart opens the editor; on "Print": the preview as it opens (landscape,
-# proportional margins), the left margin line dragged 30 pixels to the left
+# proportional margins), the left margin line dragged 15 pixels to the left
 # with the mouse ("Proportional" must then be unchecked), "Portrait" and then
 # "Landscape" chosen. The paper and the margin lines are found in the shots
 # themselves: the paper is the white box right of the controls, and only the
@@ -73,10 +73,10 @@ read -r pl pt pr pb ll lr <<<"$(/usr/bin/python3 "$work/paper.py" "$shots/print_
     fail "no paper with margin lines in the preview"
 echo "$name: paper $pl,$pt-$pr,$pb; margin lines at x $ll and $lr"
 
-# Drag the left margin line 30 pixels to the left, in small steps.
+# Drag the left margin line 15 pixels to the left, in small steps.
 y=$(((pt + pb) / 2))
 xdotool mousemove "$((ll + 1))" "$y" mousedown 1
-for ((dx = 3; dx <= 30; dx += 3)); do
+for ((dx = 3; dx <= 15; dx += 3)); do
     xdotool mousemove "$((ll + 1 - dx))" "$y"
     sleep 0.05
 done
@@ -92,8 +92,14 @@ read -r _ _ _ _ ll2 _ <<<"$(/usr/bin/python3 "$work/paper.py" "$shots/print_03_d
     fail "no margin lines after the drag"
 echo "$name: the left margin line moved from x $ll to x $ll2"
 
-press_in "radio button" "P&ortrait" 1.5
-shot print_04_portrait
-press_in "radio button" "&Landscape" 1.5
-shot print_05_landscape
+# Without an installed printer the orientation cannot be chosen (the
+# preview then stands in screen proportions).
+if seek find "Editing " "radio button" "P&ortrait" >/dev/null; then
+    press_in "radio button" "P&ortrait" 1.5
+    shot print_04_portrait
+    press_in "radio button" "&Landscape" 1.5
+    shot print_05_landscape
+else
+    echo "$name: no printer installed: orientation not offered"
+fi
 echo "$name: done"
