@@ -355,18 +355,8 @@ void TChartPreview::ShowMarginsClick() { PlotPreview->Margins().SetVisible(ShowM
 
 void TChartPreview::CBSmoothClick() { PlotPreview->SetAsBitmap(CBSmooth->GetChecked()); }
 
-void TChartPreview::BPrintClick() {
-    TScreen* screen = nullptr;
-    if (TApplication* app = ApplicationOf(this)) screen = &app->Screen();
-    struct CursorBack {
-        TScreen* s;
-        ~CursorBack() {
-            if (s) s->SetCursor(crDefault);
-        }
-    } back{screen};
-    if (screen) screen->SetCursor(crHourGlass);
-    PlotPreview->Print();
-}
+// The panel shows the hourglass while it prints.
+void TChartPreview::BPrintClick() { PlotPreview->Print(); }
 
 TPlotPreviewForm::TPlotPreviewForm(TComponent* owner) : TChartPreview(owner) {}
 
