@@ -18,24 +18,17 @@ default_shots=chart_editor_axis_shots
 # shellcheck source=live_run_session.sh
 source "$tools/live_run_session.sh" "$@"
 shot live_01_page
-press "push button" "Start" 3
-touch "$work/go"
+start_run
 # The zero point and the first target.
 sleep "${FIRST_WAIT:-5}"
 shot live_02_first_points
 
 # The program writes the live chart's title (cycle and point) at every
 # point: the title is edited once the run has ended ("Repeat" shown).
-for ((i = 0; i < 120; i++)); do
-    find_at "push button" "Repeat" >/dev/null 2>&1 && break
-    sleep 1
-done
+wait_run_end
 shot live_03_run_ended
 
-# The live chart fills the display tab left of its value table.
-click_in "$main" "${CHART_X:-300}" "${CHART_Y:-330}" 2
-editor="$(wait_window "^Editing PozycjonowanieWykresChart$" 10)" || fail "no editor after the double click"
-sleep 1
+open_chart_editor
 press "page tab" "Axis" 1.5
 shot axis_01_page
 

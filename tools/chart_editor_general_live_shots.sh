@@ -20,14 +20,11 @@ name=chart_editor_general_live
 default_shots=chart_editor_general_live_shots
 # shellcheck source=live_run_session.sh
 source "$tools/live_run_session.sh" "$@"
-press "push button" "Start" 3
-touch "$work/go"
+start_run
 sleep "${FIRST_WAIT:-8}"
 shot general_live_01_first_points
 
-click_in "$main" "${CHART_X:-300}" "${CHART_Y:-330}" 2
-editor="$(wait_window "^Editing PozycjonowanieWykresChart$" 10)" || fail "no editor after the double click"
-sleep 1
+open_chart_editor
 press "page tab" "General" 1
 shot general_live_02_zoom
 press "page tab" "Fonts" 1.5

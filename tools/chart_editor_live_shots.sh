@@ -21,8 +21,7 @@ default_shots=chart_editor_live_shots
 # shellcheck source=live_run_session.sh
 source "$tools/live_run_session.sh" "$@"
 shot live_01_page
-press "push button" "Start" 3
-touch "$work/go"
+start_run
 # The zero point and the first target.
 sleep "${FIRST_WAIT:-5}"
 shot live_02_first_points
@@ -38,10 +37,7 @@ if [[ -n "${NO_EDITOR:-}" ]]; then
     exit 0
 fi
 
-# The live chart fills the display tab left of its value table.
-click_in "$main" "${CHART_X:-300}" "${CHART_Y:-330}" 2
-editor="$(wait_window "^Editing PozycjonowanieWykresChart$" 10)" || fail "no editor after the double click"
-sleep 1
+open_chart_editor
 shot live_03_editor
 
 # A live series deleted: its line of the list ("Forward", the live line

@@ -58,16 +58,11 @@ file_dialog() {
     xdotool key Return
     sleep 2
 }
-press "push button" "Start" 3
-touch "$work/go"
+start_run
 sleep "${FIRST_WAIT:-8}"
 shot export_01_first_points
 
-# The live chart fills the display tab left of its value table.
-click_in "$main" "${CHART_X:-300}" "${CHART_Y:-330}" 2
-editor="$(wait_window "^Editing PozycjonowanieWykresChart$" 10)" || fail "no editor after the double click"
-sleep 1
-xdotool windowfocus --sync "$editor" 2>/dev/null || true
+open_chart_editor
 
 # Export > Picture: "as Bitmap", 256 colours, 300 DPI.
 press "page tab" "Export" 1.5

@@ -19,13 +19,9 @@ default_shots=chart_grid_live_shots
 source "$tools/live_run_session.sh" "$@"
 
 
-press "push button" "Start" 3
-touch "$work/go"
+start_run
 sleep "${FIRST_WAIT:-8}"
-click_in "$main" "${CHART_X:-300}" "${CHART_Y:-330}" 2
-editor="$(wait_window "^Editing PozycjonowanieWykresChart$" 10)" || fail "no editor after the double click"
-sleep 1
-xdotool windowfocus --sync "$editor" 2>/dev/null || true
+open_chart_editor
 
 press_in "page tab" "Data" 2
 shot grid_01_points

@@ -17,17 +17,12 @@ default_shots=chart_panel_live_shots
 # shellcheck source=live_run_session.sh
 source "$tools/live_run_session.sh" "$@"
 shot panel_01_page
-press "push button" "Start" 3
-touch "$work/go"
+start_run
 # The zero point and the first target.
 sleep "${FIRST_WAIT:-5}"
 shot panel_02_first_points
 
-# The live chart fills the display tab left of its value table.
-click_in "$main" "${CHART_X:-300}" "${CHART_Y:-330}" 2
-editor="$(wait_window "^Editing PozycjonowanieWykresChart$" 10)" || fail "no editor after the double click"
-sleep 1
-xdotool windowfocus --sync "$editor" 2>/dev/null || true
+open_chart_editor
 
 # Chart > Panel > Gradient: "Visible", then the preset list on "Default":
 # its first line clicked, eight lines down is "Hot" (the list is sorted).

@@ -52,13 +52,9 @@ if len(dark) < 2:
 print(l, t, r, b, dark[0], dark[-1])
 PY
 
-press "push button" "Start" 3
-touch "$work/go"
+start_run
 sleep "${FIRST_WAIT:-8}"
-click_in "$main" "${CHART_X:-300}" "${CHART_Y:-330}" 2
-editor="$(wait_window "^Editing PozycjonowanieWykresChart$" 10)" || fail "no editor after the double click"
-sleep 1
-xdotool windowfocus --sync "$editor" 2>/dev/null || true
+open_chart_editor
 
 press_in "page tab" "Print" 2
 shot print_01_preview

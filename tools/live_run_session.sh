@@ -9,7 +9,8 @@
 #
 # Afterwards: $work, $program, $shots, $main (the main window), $pid (the
 # program), the emulator waiting for "$work/go", and fail, shot, wait_window,
-# find_at, press and click_in. Needs xvfb-run, xdotool and the accessibility
+# find_at, press, click_in, seek, press_in, start_run, wait_run_end and
+# open_chart_editor (which sets $editor). Needs xvfb-run, xdotool and the accessibility
 # bus (at-spi2-core, dbus-x11, python3-gi, gir1.2-atspi-2.0).
 
 if [[ "${1:-}" != "--inner" ]]; then
@@ -75,6 +76,27 @@ press_in() {
     at="$(seek find "${4:-Editing }" "$1" "$2")" || fail "no $1 \"$2\" shown in \"${4:-Editing }\""
     xdotool mousemove $at click 1
     sleep "${3:-0.7}"
+}
+# "Start" pressed and the emulated machine let go.
+start_run() {
+    press "push button" "Start" 3
+    touch "$work/go"
+}
+# Until the run has ended ("Repeat" shown), at most two minutes.
+wait_run_end() {
+    local i
+    for ((i = 0; i < 120; i++)); do
+        find_at "push button" "Repeat" >/dev/null 2>&1 && return 0
+        sleep 1
+    done
+}
+# The editor opened by a double click on the live chart, which fills the
+# display tab left of its value table; sets $editor.
+open_chart_editor() {
+    click_in "$main" "${CHART_X:-300}" "${CHART_Y:-330}" 2
+    editor="$(wait_window "^Editing PozycjonowanieWykresChart$" 10)" || fail "no editor after the double click"
+    sleep 1
+    xdotool windowfocus --sync "$editor" 2>/dev/null || true
 }
 # A click at (x, y) of a window's client area.
 click_in() {
