@@ -6,6 +6,8 @@
 // has on screen, painted by its window.
 #include <benchmark/benchmark.h>
 
+#include "bench_editor_chart.h"
+
 #include <chrono>
 #include <memory>
 #include <string>
@@ -33,7 +35,7 @@ constexpr int kChartWidth = 800;
 constexpr int kChartHeight = 500;
 
 // The program's chart contexts and a shown window with the measured chart.
-struct TEditorRig {
+struct TEditorRig : bench::TEditorBenchRig {
     TEditorRig() {
         RegisterChartTypes(engine);
         RegisterEditorPages(registry);
@@ -58,18 +60,8 @@ struct TEditorRig {
         test_input::ProcessEvents();
     }
     ~TEditorRig() { UnregisterFurtherSeriesTypes(engine); }
-    TGuiSession session{true};
-    TScriptedDialogs dialogs;
-    TApplication app{&dialogs};
-    TClassRegistry registry;
-    TChartEngineContext engine{registry};
-    TChartEditorContext context{engine, &dialogs};
-    TForm* form = nullptr;
-    TChart* chart = nullptr;
 };
 
-// Made once and left to the process' end: the GUI runtime's own exit
-// clean-up runs after static destructors.
 TEditorRig& Rig() {
     static TEditorRig* rig = new TEditorRig;
     return *rig;
@@ -78,9 +70,7 @@ TEditorRig& Rig() {
 void BM_ChartRepaintAnchor(benchmark::State& state) {
     TEditorRig& rig = Rig();
     for (auto _ : state) {
-        rig.chart->Invalidate();  // a full repaint, not a copy of the last one
-        rig.chart->Repaint();
-        benchmark::DoNotOptimize(rig.chart->PeerPaintCount());
+        bench::RepaintChartFully(*rig.chart);
     }
     state.counters["paints"] = rig.chart->PeerPaintCount();
     state.counters["width"] = rig.chart->GetWidth();

@@ -32,7 +32,7 @@ namespace {
 
 using TClock = std::chrono::steady_clock;
 
-struct TPagesRig {
+struct TPagesRig : bench::TEditorBenchRig {
     TPagesRig() {
         RegisterEditorPages(registry);
         form = new TForm(&app);
@@ -40,18 +40,8 @@ struct TPagesRig {
         form->Show();
         test_input::ProcessEvents();
     }
-    TGuiSession session{true};
-    TScriptedDialogs dialogs;
-    TApplication app{&dialogs};
-    TClassRegistry registry;
-    TChartEngineContext engine{registry};
-    TChartEditorContext context{engine, &dialogs};
-    TForm* form = nullptr;
-    TChart* chart = nullptr;
 };
 
-// Made once and left to the process' end: the GUI runtime's own exit
-// clean-up runs after static destructors.
 TPagesRig& Rig() {
     static TPagesRig* rig = new TPagesRig;
     return *rig;
@@ -60,9 +50,7 @@ TPagesRig& Rig() {
 void BM_ChartRepaintAnchor(benchmark::State& state) {
     TPagesRig& rig = Rig();
     for (auto _ : state) {
-        rig.chart->Invalidate();  // a full repaint, not a copy of the last one
-        rig.chart->Repaint();
-        benchmark::DoNotOptimize(rig.chart->PeerPaintCount());
+        bench::RepaintChartFully(*rig.chart);
     }
     state.counters["series"] = rig.chart->NumberOfSeries();
     state.counters["axes"] = rig.chart->AxesList().Count();

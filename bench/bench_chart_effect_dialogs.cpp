@@ -32,7 +32,7 @@ namespace {
 
 using TClock = std::chrono::steady_clock;
 
-struct TDialogsRig {
+struct TDialogsRig : bench::TEditorBenchRig {
     TDialogsRig() {
         form = new TForm(&app);
         chart = bench::MakeEditorBenchChart(*form, engine);
@@ -43,20 +43,11 @@ struct TDialogsRig {
         form->Show();
         test_input::ProcessEvents();
     }
-    TGuiSession session{true};
-    TScriptedDialogs dialogs;
-    TApplication app{&dialogs};
-    TClassRegistry registry;
-    TChartEngineContext engine{registry};
-    TForm* form = nullptr;
-    TChart* chart = nullptr;
     TMargins margins;
     TFilterItems filters;
     TBitmap picture{400, 300, pf24bit};
 };
 
-// Made once and left to the process' end: the GUI runtime's own exit
-// clean-up runs after static destructors.
 TDialogsRig& Rig() {
     static TDialogsRig* rig = new TDialogsRig;
     return *rig;
@@ -65,9 +56,7 @@ TDialogsRig& Rig() {
 void BM_EffectDialogsRepaintAnchor(benchmark::State& state) {
     TDialogsRig& rig = Rig();
     for (auto _ : state) {
-        rig.chart->Invalidate();  // a full repaint, not a copy of the last one
-        rig.chart->Repaint();
-        benchmark::DoNotOptimize(rig.chart->PeerPaintCount());
+        bench::RepaintChartFully(*rig.chart);
     }
 }
 BENCHMARK(BM_EffectDialogsRepaintAnchor)->Unit(benchmark::kMillisecond);

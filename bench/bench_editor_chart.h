@@ -1,14 +1,20 @@
-// The chart the editor benchmarks open their pages and dialogs on: 20 line
-// series of 1,000 points and 4 custom axes (every fifth series on one), at
-// the size it has on screen.
+// What the editor benchmarks share: the program's chart contexts on an
+// off-screen session, and the chart they open their pages and dialogs on:
+// 20 line series of 1,000 points and 4 custom axes (every fifth series on
+// one), at the size it has on screen.
 #pragma once
+
+#include <benchmark/benchmark.h>
 
 #include <string>
 
+#include "charts/editor/editor_context.h"
 #include "charts/engine/chart.h"
 #include "charts/engine/engine_context.h"
 #include "charts/engine/series-types/series_line.h"
 #include "platform/controls/forms.h"
+#include "platform/controls/gui_session.h"
+#include "platform/rtl/dialogs.h"
 
 namespace qmx::bench {
 
@@ -38,6 +44,27 @@ inline TChart* MakeEditorBenchChart(TForm& form, TChartEngineContext& engine) {
         s->EndPointUpdate();
     }
     return chart;
+}
+
+// The contexts; a benchmark's rig derives from it and builds its window.
+// Rigs are made once and left to the process' end: the GUI runtime's own
+// exit clean-up runs after static destructors.
+struct TEditorBenchRig {
+    TGuiSession session{true};
+    TScriptedDialogs dialogs;
+    TApplication app{&dialogs};
+    TClassRegistry registry;
+    TChartEngineContext engine{registry};
+    TChartEditorContext context{engine, &dialogs};
+    TForm* form = nullptr;
+    TChart* chart = nullptr;
+};
+
+// The editor benchmarks' anchor step: a full repaint, not a copy of the last one.
+inline void RepaintChartFully(TChart& chart) {
+    chart.Invalidate();
+    chart.Repaint();
+    benchmark::DoNotOptimize(chart.PeerPaintCount());
 }
 
 }  // namespace qmx::bench
