@@ -24,7 +24,8 @@
 // --pictures=FOLDER is where the class pictures and the navigator's glyphs
 // are found. --series=format|general|marks|data|function opens the series
 // page of the first series on that tab ("function": the bar series made the
-// average of "Forward").
+// average of "Forward"); --series=pie|circled makes the chart a pie and
+// opens its Format tab or its "Circled" tab.
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -50,6 +51,7 @@
 #include "charts/engine/chart_page.h"
 #include "charts/engine/engine_context.h"
 #include "charts/engine/series-types/series_line.h"
+#include "charts/engine/series-types/series_pie.h"
 #include "charts/engine/series-types/standard_series_types.h"
 #include "charts/series/bar_series.h"
 #include "charts/series/further_series.h"
@@ -145,8 +147,19 @@ int main(int argc, char** argv) {
     chart->SetAlign(alClient);
     chart->EngineContext = &engine;
     chart->Title().Text().Add("Positioning: deviation");
+    const bool pieChart = seriesTab == "pie" || seriesTab == "circled";
+    if (pieChart) {
+        auto* pie = new TPieSeries(form);
+        pie->SetName("Series1");
+        pie->SetTitle("Share of errors");
+        chart->AttachSeries(*pie);
+        const double shares[] = {34, 21, 17, 12, 9, 7};
+        const char* causes[] = {"Pitch", "Backlash", "Thermal", "Straightness", "Yaw", "Other"};
+        for (int i = 0; i < 6; ++i) pie->AddY(shares[i], causes[i]);
+        pie->SetBevelPercent(20);
+    }
     const char* titles[] = {"Forward", "Backward"};
-    for (int k = 0; k < 2; ++k) {
+    for (int k = 0; k < 2 && !pieChart; ++k) {
         auto* s = new TLineSeries(form);
         s->SetName("Series" + std::to_string(k + 1));
         s->SetTitle(titles[k]);
@@ -154,11 +167,13 @@ int main(int argc, char** argv) {
         for (int i = 0; i <= 10; ++i) s->AddPointXY(i * 50.0, (k ? -1.0 : 1.0) * (i % 4) * 0.7 + k * 0.3);
         if (dateTime) s->XValues().SetDateTime(true);
     }
-    auto* bar = new TBarSeries(form);
-    bar->SetName("Series3");
-    bar->SetTitle("Reversal");
-    chart->AttachSeries(*bar);
-    for (int i = 0; i <= 10; ++i) bar->AddPointXY(i * 50.0, (i % 3) * 0.4);
+    auto* bar = pieChart ? nullptr : new TBarSeries(form);
+    if (bar) {
+        bar->SetName("Series3");
+        bar->SetTitle("Reversal");
+        chart->AttachSeries(*bar);
+        for (int i = 0; i <= 10; ++i) bar->AddPointXY(i * 50.0, (i % 3) * 0.4);
+    }
     if (testTool) CreateChartTool(TSamplerMarkerTool::StaticClassInfo(), chart->Tools(), chart, "ChartTool");
 
     auto* editor = new TChartEditor(form);
@@ -249,8 +264,9 @@ int main(int argc, char** argv) {
                 if (!page) return;
                 TTabSheet* sheet = seriesTab == "general" ? page->TabGeneral
                     : seriesTab == "marks"                ? page->TabMarks
-                    : seriesTab == "format"               ? page->TheTabSheet
-                                                          : page->TabDataSource;
+                    : seriesTab == "format" || seriesTab == "pie" ? page->TheTabSheet
+                    : seriesTab == "circled" ? page->PageSeries->Pages(1)
+                                             : page->TabDataSource;
                 page->PageSeries->SelectTabByUser(sheet->TabIndex());
                 if (!function) return;
                 page->CBDataSourcestyle->UserSelect(TFormPlotSeries::dsFunction);

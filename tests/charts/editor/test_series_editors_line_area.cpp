@@ -37,7 +37,7 @@ TEST_F(LineAreaEditorTest, EveryRegisteredEditorIsFoundByTheNameItsSeriesAnswers
         {"TLineSeries", "TCustomSeriesEditor"},    {"THorizLineSeries", "TCustomSeriesEditor"},
         {"TPointSeries", "TSeriesPointerEditor"},  {"TAreaSeries", "TAreaSeriesEditor"},
         {"THorizAreaSeries", "TAreaSeriesEditor"}, {"TBarSeries", "TBarSeriesEditor"},
-        {"THorizBarSeries", "TBarSeriesEditor"},
+        {"THorizBarSeries", "TBarSeriesEditor"},  {"TPieSeries", "TPieSeriesEditor"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.series);
@@ -52,8 +52,9 @@ TEST_F(LineAreaEditorTest, EveryRegisteredEditorIsFoundByTheNameItsSeriesAnswers
         EXPECT_EQ(e->Owner(), page);
         delete e;
     }
-    // Reached only through the bar editor's tab, yet registered.
+    // Reached only through the bar and pie editors' tabs, yet registered.
     EXPECT_NE(registry.GetClass("TStackBarSeriesEditor"), nullptr);
+    EXPECT_NE(registry.GetClass("TCircledSeriesEditor"), nullptr);
 }
 
 // ---- the line editor ------------------------------------------------------------------------------------

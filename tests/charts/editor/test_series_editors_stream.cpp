@@ -5,8 +5,10 @@
 
 #include "charts/editor/series_editors/bar_editors.h"
 #include "charts/editor/series_editors/line_area_editors.h"
+#include "charts/editor/series_editors/pie_editors.h"
 #include "charts/editor/series_editors/pointer_editor.h"
 #include "charts/engine/series-types/series_line.h"
+#include "charts/engine/series-types/series_pie.h"
 #include "charts/series/bar_series.h"
 #include "platform/components/component_stream.h"
 #include "platform/rtl/sysutils.h"
@@ -27,7 +29,8 @@ std::string SeriesBlock(const std::string& text, const std::string& name) {
 
 using SeriesEditorsFpc = test::TFpcObjTextSuite<test::SeriesEditorTest>;
 
-// A chart edited through the line, area, bar, stacking and pointer editors,
+// A chart edited through the line, area, bar, stacking, pointer, pie and
+// circled editors,
 // streamed and read back by Free Pascal's own converter: the properties
 // changed appear by name with the values the operator chose.
 TEST_F(SeriesEditorsFpc, AChartEditedThroughTheEditorsStreamsWhatWasChosen) {
@@ -43,6 +46,9 @@ TEST_F(SeriesEditorsFpc, AChartEditedThroughTheEditorsStreamsWhatWasChosen) {
     auto* point = new TPointSeries(chart);
     point->SetName("Point1");
     chart->AddSeries(*point);
+    auto* pie = new TPieSeries(chart);
+    pie->SetName("Pie1");
+    chart->AddSeries(*pie);
     const char sep = LocaleFormatSettings().DecimalSeparator;
 
     auto& le = Embed<TCustomSeriesEditor>(*line);
@@ -88,6 +94,37 @@ TEST_F(SeriesEditorsFpc, AChartEditedThroughTheEditorsStreamsWhatWasChosen) {
     pe.CBDrawPoint->UserClick();
     delete &pe;
 
+    chart->SetView3D(true);
+    auto& pie1 = Embed<TPieSeriesEditor>(*pie);
+    pie1.Edit4->UserType("20");
+    delete &pie1;
+    // Shown again, now with a bevel, the edge style can be chosen.
+    auto& pie2 = Embed<TPieSeriesEditor>(*pie);
+    pie2.CBEdgeStyle->UserSelect(pie2.CBEdgeStyle->Items().IndexOf("Flat"));
+    pie2.SEExpBig->UserType("15");
+    pie2.CBMultiple->UserSelect(pie2.CBMultiple->Items().IndexOf("Disable"));
+    pie2.CBPatterns->UserClick();
+    pie2.PageControl1->SetActivePage(pie2.TabGroup);
+    pie2.CBOther->UserSelect(pie2.CBOther->Items().IndexOf("Below Value"));
+    pie2.EOtherValue->UserType(std::string("2") + sep + "5");
+    pie2.EOtherLabel->UserType("Rest");
+    pie2.PageControl1->SetActivePage(pie2.TabMarks);
+    pie2.CBVertCenter->UserClick();
+    pie2.SBLegSize->UserScroll(scPosition, 35);
+    TCircledSeriesEditor& ce = *pie2.CircledTab();
+    page->PageSeries->SetActivePage(SeriesEditorTabOf(ce));
+    ce.CBCircled->UserClick();
+    ce.Edit1->UserType("90");
+    ce.PageControl1->SetActivePage(ce.TabRadius);
+    ce.Edit2->UserType("120");
+    page->PageSeries->SetActivePage(page->TheTabSheet);
+    delete &pie2;
+    // The circled editor alone offers the back colour.
+    auto& ce2 = EmbedAs<TCircledSeriesEditor>(*pie);
+    dialogs.AnswerColor(0x102030);
+    ce2.BBack->UserClick();
+    delete &ce2;
+
     TMemoryStream m;
     WriteComponentToStream(*chart, m);
     const auto text = fpc_->Convert("b2t", m.DataString());
@@ -113,6 +150,13 @@ TEST_F(SeriesEditorsFpc, AChartEditedThroughTheEditorsStreamsWhatWasChosen) {
          {"BarStyle = bsBevel", "BevelSize = 12", "MarksOnBar = True", "MarksLocation = mlCenter",
           "MultiBar = mbStacked100", "UseYOrigin = False", "YOrigin =  2.50000000000000000000E+0000"}},
         {"Point1", {"ColorEachPoint = True", "Pointer.Depth = 6", "Pointer.Visible = False"}},
+        // The pie: "Flat" is edFlat though it is the list's second item;
+        // "Disable" is mpDisabled; 0x102030 is 1056816.
+        {"Pie1",
+         {"BevelPercent = 20", "EdgeStyle = edFlat", "ExplodeBiggest = 15", "MultiPie = mpDisabled",
+          "UsePatterns = True", "OtherSlice.Style = poBelowValue", "OtherSlice.Text = 'Rest'",
+          "OtherSlice.Value =  2.50000000000000000000E+0000", "PieMarks.VertCenter = True", "PieMarks.LegSize = 35",
+          "Circled = True", "RotationAngle = 90", "CustomXRadius = 120", "CircleBackColor = 1056816"}},
     };
     for (const Expected& e : expected) {
         SCOPED_TRACE(e.series);

@@ -1,5 +1,6 @@
 #include "charts/editor/series_editors/bar_editors.h"
 #include "charts/editor/series_editors/line_area_editors.h"
+#include "charts/editor/series_editors/pie_editors.h"
 #include "charts/editor/series_editors/pointer_editor.h"
 #include "charts/editor/series_editors/series_editor_tabs.h"
 
@@ -14,6 +15,9 @@ void RegisterSeriesEditors(TClassRegistry& registry) {
     registry.Register<TAreaSeriesEditor>();
     registry.Register<TBarSeriesEditor>();
     registry.Register<TStackBarSeriesEditor>();
+    // The circled editor, too, is reached only through the pie editor's tab.
+    registry.Register<TPieSeriesEditor>();
+    registry.Register<TCircledSeriesEditor>();
 }
 
 }  // namespace qmx
