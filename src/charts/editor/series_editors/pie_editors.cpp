@@ -48,7 +48,7 @@ TComboFlat* PieEditorCombo(TComponent* owner, TWinControl* parent, const char* n
 
 template <class B>
 B* PieEditorButton(TComponent* owner, TWinControl* parent, const char* name, const char* caption, int l, int t) {
-    auto* b = MakeControl<B>(owner, parent, name, l, t, 100, 25);
+    auto* b = MakeControl<B>(owner, parent, name, l, t, 110, 25);
     b->SetCaption(caption);
     return b;
 }
