@@ -43,7 +43,12 @@ void TypeKeys(TEdit& edit, const std::string& keys) {
 
 // ---- tabs -----------------------------------------------------------------------------------------
 TEST_F(PieEditorTest, TheCircledTabIsInsertedOnceAtIndexOneWithoutColourTransparentOrGradient) {
+    std::vector<TComponent*> hooked;
+    context.ControlHook = [&](TComponent& c) { hooked.push_back(&c); };
     auto& e = Open();
+    // Both forms pass the control hook: the tab's as it is inserted, the
+    // pie editor's at the end of its show.
+    EXPECT_EQ(hooked, (std::vector<TComponent*>{e.CircledTab(), &e}));
     e.FormShow();
     e.FormShow();
     EXPECT_EQ(page->TabCaptions(), (std::vector<std::string>{"Format", "Circled", "General", "Marks", "Data Source"}));
