@@ -36,7 +36,7 @@ struct PieEditorTest : SeriesEditorTest {
 };
 
 // Key by key, as the operator types.
-void TypeKeys(TEdit& edit, const std::string& keys) {
+void PieEditorTypeKeys(TEdit& edit, const std::string& keys) {
     edit.UserType("");
     for (char k : keys) edit.UserKeyPress(k);
 }
@@ -247,7 +247,7 @@ TEST_F(PieEditorTest, OtherSliceValueTextThatIsNotYetANumberKeepsTheValueSilentl
 TEST_F(PieEditorTest, TheOtherSliceLabelAndLegendEditTheSlice) {
     pie.OtherSlice().SetStyle(poBelowPercent);
     auto& e = Open();
-    TypeKeys(*e.EOtherLabel, "Rest");
+    PieEditorTypeKeys(*e.EOtherLabel, "Rest");
     EXPECT_EQ(pie.OtherSlice().GetText(), "Rest");
     EXPECT_EQ(pie.OtherSlice().SliceText(), "Rest");
     bool seen = false;
