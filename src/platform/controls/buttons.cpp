@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cstdint>
 
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/canvas.h"
@@ -516,8 +517,33 @@ void TUpDown::Notification(TComponent* component, TOperation operation) {
     if (operation == opRemove && component == associate_) associate_ = nullptr;
 }
 
+// A number the operator typed into the associate is where the step starts,
+// as the arrows beside a box are expected to behave; other text keeps the
+// position.
+static bool UpDownTypedPosition(const std::string& text, char thousands, int& value) {
+    std::string digits;
+    for (char c : text)
+        if (c != thousands && c != ' ') digits += c;
+    if (digits.empty() || digits.size() > 11) return false;
+    size_t i = digits[0] == '-' || digits[0] == '+' ? 1 : 0;
+    if (i == digits.size()) return false;
+    long long v = 0;
+    for (; i < digits.size(); ++i) {
+        if (digits[i] < '0' || digits[i] > '9') return false;
+        v = v * 10 + (digits[i] - '0');
+    }
+    if (digits[0] == '-') v = -v;
+    if (v < INT32_MIN || v > INT32_MAX) return false;
+    value = static_cast<int>(v);
+    return true;
+}
+
 void TUpDown::UserClick(TUDBtnType button) {
     if (!GetEnabled()) return;
+    const int lo0 = std::min(min_, max_), hi0 = std::max(min_, max_);
+    if (int typed = 0; associate_ && UpDownTypedPosition(associate_->GetText(),
+                                                         LocaleFormatSettings().ThousandSeparator, typed))
+        position_.SetValue(std::clamp(typed, lo0, hi0));
     bool allow = true;
     if (OnChanging) OnChanging(*this, allow);
     if (!allow) return;

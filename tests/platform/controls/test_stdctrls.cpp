@@ -14,6 +14,7 @@
 #include "test_util/gui_test_env.h"
 #include "platform/graphics/picture.h"
 #include "platform/graphics/recording_canvas.h"
+#include "platform/rtl/sysutils.h"
 #include "platform/controls/stdctrls.h"
 #include "platform/controls/test_input.h"
 #include "platform/rtl/typinfo.h"
@@ -219,6 +220,37 @@ TEST_F(StdCtrls, ListOnlyComboBoxTextSelectsTheMatchingItem) {
     combo->SetText("none");
     EXPECT_EQ(combo->GetItemIndex(), -1);
     EXPECT_EQ(combo->GetText(), "");
+}
+
+TEST_F(StdCtrls, UpDownArrowsStepFromTheNumberTypedIntoTheAssociate) {
+    auto* edit = new TEdit(nullptr);
+    edit->SetParent(form.get());
+    auto* ud = new TUpDown(nullptr);
+    ud->SetParent(form.get());
+    ud->SetMin(-50);
+    ud->SetMax(5000);
+    ud->SetAssociate(edit);
+    ud->SetPosition(10);
+    const char sep = LocaleFormatSettings().ThousandSeparator;
+    struct Case {
+        std::string typed;
+        TUDBtnType button;
+        int position;
+    };
+    const Case cases[] = {
+        {"40", btNext, 41},                          // typed, then the arrow
+        {"-7", btPrev, -8},                          // negative
+        {std::string("1") + sep + "234", btNext, 1235},  // as the box shows thousands
+        {"abc", btNext, 1236},                       // not a number: from the position
+        {"", btPrev, 1235},                          // empty: from the position
+        {"9999", btNext, 5000},                      // beyond Max: clamped, stays there
+        {"-80", btNext, -49},                        // below Min: clamped first
+    };
+    for (const Case& c : cases) {
+        edit->SetText(c.typed);
+        ud->UserClick(c.button);
+        EXPECT_EQ(ud->GetPosition(), c.position) << "typed '" << c.typed << "'";
+    }
 }
 
 TEST_F(StdCtrls, UpDownPositionFromCodeRunsNothingAndTheOperatorsClickAsksThenClicks) {
