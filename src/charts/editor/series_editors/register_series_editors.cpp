@@ -1,4 +1,6 @@
 #include "charts/editor/series_editors/bar_editors.h"
+#include "charts/editor/series_editors/bubble_arrow_gantt_editors.h"
+#include "charts/editor/series_editors/fastline_shape_editors.h"
 #include "charts/editor/series_editors/line_area_editors.h"
 #include "charts/editor/series_editors/pointer_editor.h"
 #include "charts/editor/series_editors/series_editor_tabs.h"
@@ -14,6 +16,12 @@ void RegisterSeriesEditors(TClassRegistry& registry) {
     registry.Register<TAreaSeriesEditor>();
     registry.Register<TBarSeriesEditor>();
     registry.Register<TStackBarSeriesEditor>();
+    // Bubble, arrow, Gantt, fast line and shape.
+    registry.Register<TBubbleSeriesEditor>();
+    registry.Register<TArrowSeriesEditor>();
+    registry.Register<TGanttSeriesEditor>();
+    registry.Register<TFastLineSeriesEditor>();
+    registry.Register<TChartShapeEditor>();
 }
 
 }  // namespace qmx
