@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The chart editor's series page on the sampler chart, on a virtual display:
 # the first series on its Format, General, Marks and Data Source tabs, and
-# the bar series made the average of "Forward" per 3 points, applied.
+# the bar series made the average of "Forward" per 3 points, applied; the
+# Format tabs of an added fast line and an added shape.
 #
 #   tools/chart_editor_series_shots.sh [build-folder] [screenshot-folder]
 set -euo pipefail
@@ -22,7 +23,7 @@ export QT_QPA_PLATFORM=xcb
 export XDG_RUNTIME_DIR="$(mktemp -d)"
 pictures="$(dirname "$tools")/data/ChartPictures"
 
-for tab in format general marks data function; do
+for tab in format general marks data function fastline shape; do
     "$sampler" --series="$tab" --pictures="$pictures" >/dev/null 2>&1 &
     pid=$!
     sleep 2.5
