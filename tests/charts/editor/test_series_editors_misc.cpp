@@ -319,6 +319,11 @@ TEST_F(FastLineEditorTest, InvertedFollowsStairsAndLoadingWritesNothing) {
         EXPECT_EQ(spy.Written(), c.written);
         EXPECT_EQ(e.CBInvStairs->GetEnabled(), c.invertedEnabled);
     }
+    // A hidden form's width box writes nothing.
+    page->Hide();
+    spy.Reset();
+    e.SEWidth->UserType("8");
+    EXPECT_TRUE(spy.Written().empty()) << Written(spy);
 }
 
 // ---- shape --------------------------------------------------------------------------------------

@@ -70,6 +70,13 @@ TFastLineSeriesEditor::TFastLineSeriesEditor(TComponent* owner) : TPenDialog(own
         if (!loading_ && series_) series_->SetInvertedStairs(CBInvStairs->GetChecked());
     };
     CBNulls->OnChange = [this](TObject&) { CBNullsChange(); };
+    // Embedded, the pen's number boxes too write only while the form shows.
+    SEWidth->OnChange = [this](TObject&) {
+        if (Showing()) SEWidthChange();
+    };
+    ESpace->OnChange = [this](TObject&) {
+        if (Showing()) ESpaceChange();
+    };
     // The pen dialog's colour is the line's: the series colour follows.
     BColor->OnClick = [this](TObject&) {
         BColorClick();
