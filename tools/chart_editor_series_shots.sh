@@ -2,7 +2,8 @@
 # The chart editor's series page on the sampler chart, on a virtual display:
 # the first series on its Format, General, Marks and Data Source tabs, and
 # the bar series made the average of "Forward" per 3 points, applied; and a
-# pie chart's series on its Format tab and on its "Circled" tab.
+# pie chart's series on its Format tab and on its "Circled" tab; the Format
+# tabs of an added fast line and an added shape.
 #
 #   tools/chart_editor_series_shots.sh [build-folder] [screenshot-folder]
 set -euo pipefail
@@ -23,7 +24,7 @@ export QT_QPA_PLATFORM=xcb
 export XDG_RUNTIME_DIR="$(mktemp -d)"
 pictures="$(dirname "$tools")/data/ChartPictures"
 
-for tab in format general marks data function pie circled; do
+for tab in format general marks data function fastline shape; do
     "$sampler" --series="$tab" --pictures="$pictures" >/dev/null 2>&1 &
     pid=$!
     sleep 2.5

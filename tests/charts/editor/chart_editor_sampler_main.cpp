@@ -25,7 +25,8 @@
 // are found. --series=format|general|marks|data|function opens the series
 // page of the first series on that tab ("function": the bar series made the
 // average of "Forward"); --series=pie|circled makes the chart a pie and
-// opens its Format tab or its "Circled" tab.
+// opens its Format tab or its "Circled" tab; --series=fastline|shape adds a fast line or a shape
+// to the chart and opens its Format tab.
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -50,8 +51,10 @@
 #include "charts/engine/basic_functions.h"
 #include "charts/engine/chart_page.h"
 #include "charts/engine/engine_context.h"
+#include "charts/engine/series-types/series_fastline.h"
 #include "charts/engine/series-types/series_line.h"
 #include "charts/engine/series-types/series_pie.h"
+#include "charts/engine/series-types/series_shape.h"
 #include "charts/engine/series-types/standard_series_types.h"
 #include "charts/series/bar_series.h"
 #include "charts/series/further_series.h"
@@ -175,6 +178,29 @@ int main(int argc, char** argv) {
         for (int i = 0; i <= 10; ++i) bar->AddPointXY(i * 50.0, (i % 3) * 0.4);
     }
     if (testTool) CreateChartTool(TSamplerMarkerTool::StaticClassInfo(), chart->Tools(), chart, "ChartTool");
+    // The series the Format tab of --series=fastline or shape opens.
+    TChartSeries* formatSeries = nullptr;
+    if (seriesTab == "fastline") {
+        auto* fast = new TFastLineSeries(form);
+        fast->SetTitle("Trend");
+        formatSeries = fast;
+        for (int i = 0; i <= 10; ++i) fast->AddPointXY(i * 50.0, 0.1 * i - 0.5);
+    } else if (seriesTab == "shape") {
+        auto* shape = new TChartShape(form);
+        shape->SetTitle("Tolerance");
+        shape->SetStyle(chasRectangle);
+        shape->Text().Add("Tolerance");
+        formatSeries = shape;
+        shape->SetX0(100);
+        shape->SetY0(-1);
+        shape->SetX1(300);
+        shape->SetY1(1);
+    }
+    if (formatSeries) {
+        formatSeries->SetName("Series4");
+        chart->AttachSeries(*formatSeries);
+        seriesTab = "format";
+    }
 
     auto* editor = new TChartEditor(form);
     editor->Context = &context;
@@ -252,12 +278,12 @@ int main(int argc, char** argv) {
     }
     // The series page as a double click in the list opens it.
     if (!seriesTab.empty()) {
-        editor->OnShow = [&app, editor, seriesTab](TObject&) {
-            app.Dispatcher().Post([editor, seriesTab] {
+        editor->OnShow = [&app, editor, seriesTab, formatSeries](TObject&) {
+            app.Dispatcher().Post([editor, seriesTab, formatSeries] {
                 TChartEditForm* d = editor->Dialog();
                 if (!d) return;
                 const bool function = seriesTab == "function";
-                d->LBSeries->SelectSeries(d->EditedChart()->SeriesAt(function ? 2 : 0));
+                d->LBSeries->SelectSeries(formatSeries ? formatSeries : d->EditedChart()->SeriesAt(function ? 2 : 0));
                 d->MainPage->SetActivePage(d->TabSeries);
                 d->OpenSeriesPage();
                 auto* page = dynamic_cast<TFormPlotSeries*>(d->PageOf(d->TabSeries));

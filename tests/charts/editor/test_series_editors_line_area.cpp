@@ -38,6 +38,9 @@ TEST_F(LineAreaEditorTest, EveryRegisteredEditorIsFoundByTheNameItsSeriesAnswers
         {"TPointSeries", "TSeriesPointerEditor"},  {"TAreaSeries", "TAreaSeriesEditor"},
         {"THorizAreaSeries", "TAreaSeriesEditor"}, {"TBarSeries", "TBarSeriesEditor"},
         {"THorizBarSeries", "TBarSeriesEditor"},  {"TPieSeries", "TPieSeriesEditor"},
+        {"TBubbleSeries", "TBubbleSeriesEditor"},  {"TArrowSeries", "TArrowSeriesEditor"},
+        {"TGanttSeries", "TGanttSeriesEditor"},    {"TFastLineSeries", "TFastLineSeriesEditor"},
+        {"TChartShape", "TChartShapeEditor"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.series);

@@ -4,11 +4,18 @@
 #include <vector>
 
 #include "charts/editor/series_editors/bar_editors.h"
+#include "charts/editor/series_editors/bubble_arrow_gantt_editors.h"
+#include "charts/editor/series_editors/fastline_shape_editors.h"
 #include "charts/editor/series_editors/line_area_editors.h"
 #include "charts/editor/series_editors/pie_editors.h"
 #include "charts/editor/series_editors/pointer_editor.h"
+#include "charts/engine/series-types/series_arrow.h"
+#include "charts/engine/series-types/series_bubble.h"
+#include "charts/engine/series-types/series_fastline.h"
+#include "charts/engine/series-types/series_gantt.h"
 #include "charts/engine/series-types/series_line.h"
 #include "charts/engine/series-types/series_pie.h"
+#include "charts/engine/series-types/series_shape.h"
 #include "charts/series/bar_series.h"
 #include "platform/components/component_stream.h"
 #include "platform/rtl/sysutils.h"
@@ -29,8 +36,8 @@ std::string SeriesBlock(const std::string& text, const std::string& name) {
 
 using SeriesEditorsFpc = test::TFpcObjTextSuite<test::SeriesEditorTest>;
 
-// A chart edited through the line, area, bar, stacking, pointer, pie and
-// circled editors,
+// A chart edited through the line, area, bar, stacking, pointer, pie,
+// circled, bubble, arrow, Gantt, fast line and shape editors,
 // streamed and read back by Free Pascal's own converter: the properties
 // changed appear by name with the values the operator chose.
 TEST_F(SeriesEditorsFpc, AChartEditedThroughTheEditorsStreamsWhatWasChosen) {
@@ -124,6 +131,56 @@ TEST_F(SeriesEditorsFpc, AChartEditedThroughTheEditorsStreamsWhatWasChosen) {
     dialogs.AnswerColor(0x102030);
     ce2.BBack->UserClick();
     delete &ce2;
+    // Bubble, arrow, Gantt, fast line and shape.
+    auto* bubble = new TBubbleSeries(chart);
+    bubble->SetName("Bubble1");
+    chart->AddSeries(*bubble);
+    auto* arrow = new TArrowSeries(chart);
+    arrow->SetName("Arrow1");
+    chart->AddSeries(*arrow);
+    auto* gantt = new TGanttSeries(chart);
+    gantt->SetName("Gantt1");
+    chart->AddSeries(*gantt);
+    auto* fast = new TFastLineSeries(chart);
+    fast->SetName("FastLine1");
+    chart->AddSeries(*fast);
+    auto* shape = new TChartShape(chart);
+    shape->SetName("Shape1");
+    chart->AddSeries(*shape);
+
+    auto& bue = Embed<TBubbleSeriesEditor>(*bubble);
+    bue.CBStyle->UserSelect(bue.CBStyle->Items().IndexOf("Triangle"));
+    delete &bue;
+
+    auto& are = Embed<TArrowSeriesEditor>(*arrow);
+    are.CBColorEach->UserClick();
+    are.SBPercent->UserScroll(scPosition, 35);
+    are.SEArrowWidth->UserType("9");
+    are.ETransp->UserType("30");
+    delete &are;
+
+    auto& ge = Embed<TGanttSeriesEditor>(*gantt);
+    ge.SEPointVertSize->UserType("15");
+    ge.CBColorEach->UserClick();
+    delete &ge;
+
+    auto& fe = Embed<TFastLineSeriesEditor>(*fast);
+    fe.CBNulls->UserSelect(fe.CBNulls->Items().IndexOf("Skip"));
+    fe.CBStairs->UserClick();
+    dialogs.AnswerColor(0x00A05020);
+    fe.BColor->UserClick();
+    delete &fe;
+
+    auto& she = Embed<TChartShapeEditor>(*shape);
+    she.CBStyle->UserSelect(she.CBStyle->Items().IndexOf("Rectangle"));
+    she.CBRound->UserClick();
+    she.PageControl1->SetActivePage(she.TabText);
+    she.RGAlign->UserSelect(she.RGAlign->Items().IndexOf("Left"));
+    she.RGVertAlign->UserSelect(she.RGVertAlign->Items().IndexOf("Top"));
+    she.PageControl1->SetActivePage(she.TabPosition);
+    she.SEX0->UserType(std::string("12") + sep + "5");
+    she.CBUnits->UserSelect(she.CBUnits->Items().IndexOf("Pixels"));
+    delete &she;
 
     TMemoryStream m;
     WriteComponentToStream(*chart, m);
@@ -157,6 +214,16 @@ TEST_F(SeriesEditorsFpc, AChartEditedThroughTheEditorsStreamsWhatWasChosen) {
           "UsePatterns = True", "OtherSlice.Style = poBelowValue", "OtherSlice.Text = 'Rest'",
           "OtherSlice.Value =  2.50000000000000000000E+0000", "PieMarks.VertCenter = True", "PieMarks.LegSize = 35",
           "Circled = True", "RotationAngle = 90", "CustomXRadius = 120", "CircleBackColor = 1056816"}},
+        // A colour is written as its number: 0xA05020 is 10506272.
+        {"Bubble1", {"Pointer.Style = psTriangle"}},
+        {"Arrow1", {"ColorEachPoint = True", "ArrowPercent = 35", "ArrowWidth = 9", "Transparency = 30"}},
+        {"Gantt1", {"Pointer.VertSize = 15", "ColorEachPoint = False"}},
+        {"FastLine1",
+         {"TreatNulls = tnSkip", "IgnoreNulls = False", "Stairs = True", "LinePen.Color = 10506272",
+          "SeriesColor = 10506272"}},
+        {"Shape1",
+         {"Style = chasRectangle", "RoundRectangle = True", "Alignment = taLeftJustify", "VertAlign = vaTop",
+          "XYStyle = xysPixels", "X0 =  1.25000000000000000000E+0001"}},
     };
     for (const Expected& e : expected) {
         SCOPED_TRACE(e.series);

@@ -1,4 +1,6 @@
 #include "charts/editor/series_editors/bar_editors.h"
+#include "charts/editor/series_editors/bubble_arrow_gantt_editors.h"
+#include "charts/editor/series_editors/fastline_shape_editors.h"
 #include "charts/editor/series_editors/line_area_editors.h"
 #include "charts/editor/series_editors/pie_editors.h"
 #include "charts/editor/series_editors/pointer_editor.h"
@@ -18,6 +20,12 @@ void RegisterSeriesEditors(TClassRegistry& registry) {
     // The circled editor, too, is reached only through the pie editor's tab.
     registry.Register<TPieSeriesEditor>();
     registry.Register<TCircledSeriesEditor>();
+    // Bubble, arrow, Gantt, fast line and shape.
+    registry.Register<TBubbleSeriesEditor>();
+    registry.Register<TArrowSeriesEditor>();
+    registry.Register<TGanttSeriesEditor>();
+    registry.Register<TFastLineSeriesEditor>();
+    registry.Register<TChartShapeEditor>();
 }
 
 }  // namespace qmx

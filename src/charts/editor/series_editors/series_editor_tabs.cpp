@@ -18,12 +18,16 @@ ISeriesEditorTabHost* TSeriesEditorForm::Host() const {
     return nullptr;
 }
 
-const TChartEditorContext* TSeriesEditorForm::EditorContext() const {
-    if (Context) return Context;
-    if (ISeriesEditorTabHost* host = Host()) return host->SeriesEditorContext();
-    for (TComponent* c = Owner(); c; c = c->Owner())
-        if (auto* form = dynamic_cast<TSeriesEditorForm*>(c); form && form->Context) return form->Context;
+const TChartEditorContext* FindSeriesEditorContext(const TComponent& form) {
+    for (TComponent* c = form.Owner(); c; c = c->Owner())
+        if (auto* host = dynamic_cast<ISeriesEditorTabHost*>(c)) return host->SeriesEditorContext();
+    for (TComponent* c = form.Owner(); c; c = c->Owner())
+        if (auto* owner = dynamic_cast<TSeriesEditorForm*>(c); owner && owner->Context) return owner->Context;
     return nullptr;
+}
+
+const TChartEditorContext* TSeriesEditorForm::EditorContext() const {
+    return Context ? Context : FindSeriesEditorContext(*this);
 }
 
 IDialogService* TSeriesEditorForm::Dialogs() const {

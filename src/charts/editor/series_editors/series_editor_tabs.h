@@ -44,6 +44,11 @@ public:
     ISeriesEditorTabHost* Host() const;
 };
 
+// The editor context of a form placed on a series page: the nearest host's
+// up the owners, else that of a series editor form up the owners; nullptr
+// when none. For editors built on other bases than TSeriesEditorForm.
+const TChartEditorContext* FindSeriesEditorContext(const TComponent& form);
+
 // With a host as the host control's owner: a tab sheet owned by the host's
 // page at pageIndex of its page control with the caption, holding a new
 // editor form of the class owned by the same page, aligned to the client,
