@@ -24,7 +24,7 @@ export QT_QPA_PLATFORM=xcb
 export XDG_RUNTIME_DIR="$(mktemp -d)"
 pictures="$(dirname "$tools")/data/ChartPictures"
 
-for tab in format general marks data function fastline shape; do
+for tab in format general marks data function pie circled fastline shape; do
     "$sampler" --series="$tab" --pictures="$pictures" >/dev/null 2>&1 &
     pid=$!
     sleep 2.5
