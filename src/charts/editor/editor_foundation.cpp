@@ -417,6 +417,14 @@ TCheckBox* EditorCheckBox(TComponent* owner, TWinControl* parent, const char* na
     return box;
 }
 
+TComboFlat* EditorListCombo(TComponent* owner, TWinControl* parent, const char* name, int l, int t, int w,
+                            std::initializer_list<const char*> items) {
+    auto* c = MakeControl<TComboFlat>(owner, parent, name, l, t, w, 21);
+    c->SetStyle(csDropDownList);
+    for (const char* i : items) c->Items().Add(i);
+    return c;
+}
+
 TUpDown* EditorUpDownFor(TComponent* owner, TWinControl* parent, TEdit* edit, const char* name, int min, int max,
                          int position, int step) {
     auto* ud = MakeControl<TUpDown>(owner, parent, name, edit->GetLeft() + edit->GetWidth(), edit->GetTop(), 15,

@@ -5,6 +5,7 @@
 // ("Border Editor").
 #pragma once
 
+#include <initializer_list>
 #include <memory>
 #include <span>
 #include <string>
@@ -180,6 +181,9 @@ TLabel* EditorLabel(TComponent* owner, TWinControl* parent, const char* name, co
 TTabSheet* EditorTabSheet(TComponent* owner, TPageControl* pages, const char* name, const char* caption);
 TCheckBox* EditorCheckBox(TComponent* owner, TWinControl* parent, const char* name, const char* caption, int l, int t,
                           int w);
+// A drop-down list (21 high) holding `items`.
+TComboFlat* EditorListCombo(TComponent* owner, TWinControl* parent, const char* name, int l, int t, int w,
+                            std::initializer_list<const char*> items);
 // An up-down right of its edit box and as high, associated with it.
 TUpDown* EditorUpDownFor(TComponent* owner, TWinControl* parent, TEdit* edit, const char* name, int min, int max,
                          int position = 0, int step = 1);

@@ -63,14 +63,6 @@ TSpeedButton* SeriesPageDots(TComponent* owner, TWinControl* parent, const char*
     return b;
 }
 
-TComboFlat* SeriesPageList(TComponent* owner, TWinControl* parent, const char* name, int l, int t, int w,
-                           std::initializer_list<const char*> items) {
-    auto* c = MakeControl<TComboFlat>(owner, parent, name, l, t, w, 21);
-    c->SetStyle(csDropDownList);
-    for (const char* i : items) c->Items().Add(i);
-    return c;
-}
-
 int SeriesPageOrderIndex(TChartListOrder o) { return o == loAscending ? 0 : o == loDescending ? 1 : 2; }
 
 bool SeriesPageUsesColor(const TChartSeries& s) { return !s.InheritsFrom(TPieSeries::StaticClassInfo()); }
@@ -173,18 +165,18 @@ void TFormPlotSeries::BuildGeneral() {
     Button2 = SeriesPageDots(this, t, "Button2", 120, 162);
     GBHorizAxis = MakeControl<TGroupBox>(this, t, "GBHorizAxis", 160, 2, 120, 70);
     GBHorizAxis->SetCaption("Horizontal Axis");
-    CBHorizAxis = SeriesPageList(this, GBHorizAxis, "CBHorizAxis", 6, 18, 108, {"Top", "Bottom", "Top and Bottom"});
+    CBHorizAxis = EditorListCombo(this, GBHorizAxis, "CBHorizAxis", 6, 18, 108, {"Top", "Bottom", "Top and Bottom"});
     CBXDateTime = EditorCheckBox(this, GBHorizAxis, "CBXDateTime", "Dat&eTime", 6, 46, 100);
     GBVertAxis = MakeControl<TGroupBox>(this, t, "GBVertAxis", 284, 2, 104, 70);
     GBVertAxis->SetCaption("Vertical Axis");
-    CBVertAxis = SeriesPageList(this, GBVertAxis, "CBVertAxis", 6, 18, 92, {"Left", "Right", "Left and Right"});
+    CBVertAxis = EditorListCombo(this, GBVertAxis, "CBVertAxis", 6, 18, 92, {"Left", "Right", "Left and Right"});
     CBYDateTime = EditorCheckBox(this, GBVertAxis, "CBYDateTime", "D&ateTime", 6, 46, 90);
     CBZDateTime = EditorCheckBox(this, t, "CBZDateTime", "&Z DateTime", 284, 76, 100);
     CBZDateTime->SetVisible(false);
     LSort = EditorLabel(this, t, "LSort", "S&ort:", 160, 100, 100);
-    CBSort = SeriesPageList(this, t, "CBSort", 160, 116, 100, {"Ascending", "Descending", "None"});
+    CBSort = EditorListCombo(this, t, "CBSort", 160, 116, 100, {"Ascending", "Descending", "None"});
     LSort2 = EditorLabel(this, t, "LSort2", "S&ort:", 270, 100, 100);
-    CBSort2 = SeriesPageList(this, t, "CBSort2", 270, 116, 100, {"Ascending", "Descending", "None"});
+    CBSort2 = EditorListCombo(this, t, "CBSort2", 270, 116, 100, {"Ascending", "Descending", "None"});
     CBShowInEditor = EditorCheckBox(this, t, "CBShowInEditor", "Show in this editor", 160, 150, 140);
     CBShowInEditor->SetVisible(false);
 
@@ -297,7 +289,7 @@ void TFormPlotSeries::BuildMarks() {
     SEMarksAngle = MakeControl<TEdit>(this, t, "SEMarksAngle", 84, 112, 36, 21);
     UDMarksAngle = EditorUpDownFor(this, t, SEMarksAngle, "UDMarksAngle", 0, 360, 0, 5);
     UDMarksAngle->Wrap = true;
-    CBTextAlign = SeriesPageList(this, t, "CBTextAlign", 200, 30, 90, {"Left", "Right", "Center"});
+    CBTextAlign = EditorListCombo(this, t, "CBTextAlign", 200, 30, 90, {"Left", "Right", "Center"});
     CBTextAlign->SetItemIndex(2);
     CBFontSeriesColor = EditorCheckBox(this, t, "CBFontSeriesColor", "&Font Series Color", 200, 60, 140);
 
@@ -313,7 +305,7 @@ void TFormPlotSeries::BuildMarks() {
     EArrowDist = MakeControl<TEdit>(this, a, "EArrowDist", 184, 34, 44, 21);
     UDArrowDist = EditorUpDownFor(this, a, EArrowDist, "UDArrowDist", -1000, 1000);
     EditorLabel(this, a, "LHead", "&Head:", 120, 66, 60);
-    CBHead = SeriesPageList(this, a, "CBHead", 184, 62, 80, {"None", "Line", "Solid"});
+    CBHead = EditorListCombo(this, a, "CBHead", 184, 62, 80, {"None", "Line", "Solid"});
     EditorLabel(this, a, "LHeadSize", "&Size:", 120, 94, 60);
     Edit1 = MakeControl<TEdit>(this, a, "Edit1", 184, 90, 44, 21);
     UDHeadSize = EditorUpDownFor(this, a, Edit1, "UDHeadSize", -1000, 1000);
@@ -404,7 +396,7 @@ void TFormPlotSeries::BuildDataSource() {
     PanDataTop->SetBevelOuter(bvNone);
     PanDataTop->SetCaption("");
     CBDataSourcestyle =
-        SeriesPageList(this, PanDataTop, "CBDataSourcestyle", 6, 6, 120, {"Manual", "Random", "Series", "Function"});
+        EditorListCombo(this, PanDataTop, "CBDataSourcestyle", 6, 6, 120, {"Manual", "Random", "Series", "Function"});
     CBDataSourcestyle->DropDownCount = 12;
     NewDataButton = MakeControl<TButton>(this, PanDataTop, "NewDataButton", 140, 4, 70, 25);
     NewDataButton->SetCaption("&New...");

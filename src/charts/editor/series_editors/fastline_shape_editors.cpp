@@ -21,14 +21,6 @@ namespace {
 // (not the enumeration's).
 constexpr TAlignment kShapeAlignItems[] = {taLeftJustify, taCenter, taRightJustify};
 
-TComboFlat* FastShapeCombo(TComponent* owner, TWinControl* parent, const char* name, int l, int t, int w,
-                           std::initializer_list<const char*> items) {
-    auto* c = MakeControl<TComboFlat>(owner, parent, name, l, t, w, 21);
-    c->SetStyle(csDropDownList);
-    for (const char* i : items) c->Items().Add(i);
-    return c;
-}
-
 template <class B>
 B* ShapeEditorButton(TComponent* owner, TWinControl* parent, const char* name, const char* caption, int l, int t) {
     auto* b = MakeControl<B>(owner, parent, name, l, t, 90, 25);
@@ -57,7 +49,7 @@ TFastLineSeriesEditor::TFastLineSeriesEditor(TComponent* owner) : TPenDialog(own
     CBInvStairs = EditorCheckBox(this, GBStair, "CBInvStairs", "&Inverted", 8, 36, 100);
     CBDrawAll = EditorCheckBox(this, this, "CBDrawAll", "Draw &All", 266, 68, 100);
     LNulls = EditorLabel(this, this, "LNulls", "&Treat Nulls:", 266, 92, 80);
-    CBNulls = FastShapeCombo(this, this, "CBNulls", 266, 108, 110, {"Dont Paint", "Skip", "Ignore"});
+    CBNulls = EditorListCombo(this, this, "CBNulls", 266, 108, 110, {"Dont Paint", "Skip", "Ignore"});
 
     CBDrawAll->OnClick = [this](TObject&) {
         if (!loading_ && series_) series_->SetDrawAllPoints(CBDrawAll->GetChecked());
@@ -133,7 +125,7 @@ TChartShapeEditor::TChartShapeEditor(TComponent* owner) : TSeriesEditorForm(owne
     TWinControl* s = TabStyle;
     LStyle = EditorLabel(this, s, "LStyle", "&Style:", 8, 12, 40);
     CBStyle =
-        FastShapeCombo(this, s, "CBStyle", 52, 8, 120,
+        EditorListCombo(this, s, "CBStyle", 52, 8, 120,
                        {"Rectangle", "Circle", "Vertical Line", "Horiz. Line", "Triangle", "Invert. Triangle", "Line",
                         "Diamond", "Cube", "Cross", "Diagonal Cross", "Star", "Pyramid", "Invert. Pyramid"});
     CBStyle->DropDownCount = 14;
@@ -181,7 +173,7 @@ TChartShapeEditor::TChartShapeEditor(TComponent* owner) : TSeriesEditorForm(owne
         top += 28;
     }
     LUnits = EditorLabel(this, p, "LUnits", "&Units:", 180, 12, 50);
-    CBUnits = FastShapeCombo(this, p, "CBUnits", 180, 28, 110, {"Pixels", "Axis", "Axis Origin"});
+    CBUnits = EditorListCombo(this, p, "CBUnits", 180, 28, 110, {"Pixels", "Axis", "Axis Origin"});
 
     fontEditor_ = InsertFontEditor(*TabFont, EditorContext());
 

@@ -23,14 +23,6 @@ B* LineEditorButton(TComponent* owner, TWinControl* parent, const char* name, co
     return b;
 }
 
-TComboFlat* LineEditorCombo(TComponent* owner, TWinControl* parent, const char* name, int l, int t, int w,
-                            std::initializer_list<const char*> items) {
-    auto* c = MakeControl<TComboFlat>(owner, parent, name, l, t, w, 21);
-    c->SetStyle(csDropDownList);
-    for (const char* i : items) c->Items().Add(i);
-    return c;
-}
-
 // The shadow or emboss dialog of the line editor, without smoothing and
 // transparency.
 template <class E, class T>
@@ -75,7 +67,7 @@ TCustomSeriesEditor::TCustomSeriesEditor(TComponent* owner) : TSeriesEditorForm(
     BLineBorder = LineEditorButton<TButtonPen>(this, this, "BLineBorder", "&Border...", 8, 34);
     CBColorEach = EditorCheckBox(this, this, "CBColorEach", "Color &Each", 8, 64, 90);
     LStack = EditorLabel(this, this, "LStack", "S&tack:", 8, 88, 40);
-    CBStack = LineEditorCombo(this, this, "CBStack", 8, 102, 90, {"None", "Overlap", "Stack", "Stack 100%"});
+    CBStack = EditorListCombo(this, this, "CBStack", 8, 102, 90, {"None", "Overlap", "Stack", "Stack 100%"});
     CBClick = EditorCheckBox(this, this, "CBClick", "Clic&kable", 8, 128, 90);
     CheckBox1 = EditorCheckBox(this, this, "CheckBox1", "Color Each line", 8, 148, 100);
     GBStair = MakeControl<TGroupBox>(this, this, "GBStair", 112, 2, 120, 80);
@@ -93,7 +85,7 @@ TCustomSeriesEditor::TCustomSeriesEditor(TComponent* owner) : TSeriesEditorForm(
     Button1 = LineEditorButton<TButton>(this, this, "Button1", "S&hadow...", 240, 90);
     BEmboss = LineEditorButton<TButton>(this, this, "BEmboss", "&Emboss...", 240, 118);
     LNulls = EditorLabel(this, this, "LNulls", "Treat &nulls:", 112, 140, 70);
-    CBNulls = LineEditorCombo(this, this, "CBNulls", 112, 156, 100, {"Dont Paint", "Skip", "Ignore"});
+    CBNulls = EditorListCombo(this, this, "CBNulls", 112, 156, 100, {"Dont Paint", "Skip", "Ignore"});
     LTransp = EditorLabel(this, this, "LTransp", "&Transparency:", 240, 150, 80);
     TBTransp = MakeControl<TTrackBar>(this, this, "TBTransp", 236, 166, 110, 25);
     TBTransp->SetMax(100);
@@ -242,7 +234,7 @@ TAreaSeriesEditor::TAreaSeriesEditor(TComponent* owner) : TSeriesEditorForm(owne
     BAreaColor = LineEditorButton<TButtonColor>(this, GBColor, "BAreaColor", "&Color...", 8, 38);
     GBNulls = MakeControl<TGroupBox>(this, o, "GBNulls", 222, 78, 150, 46);
     GBNulls->SetCaption("Treat n&ulls:");
-    CBNulls = LineEditorCombo(this, GBNulls, "CBNulls", 8, 16, 130, {"Dont Paint", "Skip", "Ignore"});
+    CBNulls = EditorListCombo(this, GBNulls, "CBNulls", 8, 16, 130, {"Dont Paint", "Skip", "Ignore"});
 
     TWinControl* k = TabStack;
     RGMultiArea = MakeControl<TRadioGroup>(this, k, "RGMultiArea", 8, 6, 130, 80);

@@ -38,14 +38,6 @@ TUpDown* PieEditorNumber(TComponent* owner, TWinControl* parent, const char* lab
     return EditorUpDownFor(owner, parent, *editOut, ud, min, max, min, step);
 }
 
-TComboFlat* PieEditorCombo(TComponent* owner, TWinControl* parent, const char* name, int l, int t, int w,
-                           std::initializer_list<const char*> items) {
-    auto* c = MakeControl<TComboFlat>(owner, parent, name, l, t, w, 21);
-    c->SetStyle(csDropDownList);
-    for (const char* i : items) c->Items().Add(i);
-    return c;
-}
-
 template <class B>
 B* PieEditorButton(TComponent* owner, TWinControl* parent, const char* name, const char* caption, int l, int t) {
     auto* b = MakeControl<B>(owner, parent, name, l, t, 110, 25);
@@ -215,9 +207,9 @@ TPieSeriesEditor::TPieSeriesEditor(TComponent* owner) : TSeriesEditorForm(owner)
     UDBevelPercent = PieEditorNumber(this, o, "LBevel", "&Bevel Percentage:", "Edit4", "UDBevelPercent", 8, 110, 0, 100,
                                      1, &LBevel, &Edit4);
     LEdgeStyle = EditorLabel(this, o, "LEdgeStyle", "E&dge Style:", 8, 140, 96);
-    CBEdgeStyle = PieEditorCombo(this, o, "CBEdgeStyle", 108, 136, 70, {"None", "Flat", "Curved"});
+    CBEdgeStyle = EditorListCombo(this, o, "CBEdgeStyle", 108, 136, 70, {"None", "Flat", "Curved"});
     LMultiple = EditorLabel(this, o, "LMultiple", "&Multiple Pies:", 196, 10, 80);
-    CBMultiple = PieEditorCombo(this, o, "CBMultiple", 276, 6, 90, {"Automatic", "Disable"});
+    CBMultiple = EditorListCombo(this, o, "CBMultiple", 276, 6, 90, {"Automatic", "Disable"});
     CBDark3d = EditorCheckBox(this, o, "CBDark3d", "&Dark 3D", 196, 34, 80);
     CBPatterns = EditorCheckBox(this, o, "CBPatterns", "Pa&tterns", 284, 34, 80);
     BPen = PieEditorButton<TButtonPen>(this, o, "BPen", "&Border...", 196, 56);
@@ -232,7 +224,7 @@ TPieSeriesEditor::TPieSeriesEditor(TComponent* owner) : TSeriesEditorForm(owner)
 
     TWinControl* g = TabGroup;
     LOtherStyle = EditorLabel(this, g, "LOtherStyle", "&Style:", 8, 12, 50);
-    CBOther = PieEditorCombo(this, g, "CBOther", 62, 8, 110, {"None", "Below %", "Below Value"});
+    CBOther = EditorListCombo(this, g, "CBOther", 62, 8, 110, {"None", "Below %", "Below Value"});
     LOtherValue = EditorLabel(this, g, "LOtherValue", "&Value:", 8, 40, 50);
     EOtherValue = MakeControl<TEdit>(this, g, "EOtherValue", 62, 36, 110, 21);
     LOtherLabel = EditorLabel(this, g, "LOtherLabel", "&Label:", 8, 68, 50);
