@@ -51,7 +51,8 @@ struct TSeriesPageRig : bench::TEditorBenchRig {
         TChartRandom random(7);
         int k = 0;
         for (const char* type : kSeriesTypes) {
-            auto* s = dynamic_cast<TChartSeries*>(registry.CreateInstance(type, form));
+            const TClassInfo* cls = registry.GetClass(type);
+            auto* s = cls ? dynamic_cast<TChartSeries*>(cls->CreateInstance(form)) : nullptr;
             if (!s) continue;
             s->SetName("Series" + std::to_string(++k));
             chart->AttachSeries(*s);
@@ -136,7 +137,7 @@ void BM_DataSourceManual100k(benchmark::State& state) {
         const auto end = std::chrono::steady_clock::now();
         state.SetIterationTime(std::chrono::duration<double>(end - start).count());
     }
-    state.counters["points"] = big->Count();
+    state.counters["points"] = big->PointCount();
 }
 BENCHMARK(BM_DataSourceManual100k)->UseManualTime()->Unit(benchmark::kMillisecond);
 

@@ -5,7 +5,7 @@
 # its list ("Forward", the second line) opens that series' page: the line
 # editor, "Stairs" checked, its "Point" tab (the style list drawn with its
 # markers, opened); then "Data Source", "Function", "Average" over another
-# series ("Backward"), applied; the chart after the editor closed.
+# series ("Reverse"), applied; the chart after the editor closed.
 #
 #   tools/chart_series_live_shots.sh [build-folder] [screenshot-folder]
 #
@@ -13,7 +13,8 @@
 # dbus-x11, python3-gi, gir1.2-atspi-2.0). Places found from shown buttons
 # can be moved by FORWARD_DX/DY (the list line from "Add..."), DS_DX/DY (the
 # data-source box from the "Format" tab), SRC_DX/DY (the source series box
-# from "None"), STYLE_DX/DY (the pointer style list from "Pattern...").
+# from "None"), FUNC_DX/DY (the function box from "Apply"), STYLE_DX/DY (the
+# pointer style list from "Pattern...").
 # Takes about two minutes: not a ctest.
 set -euo pipefail
 tools="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -55,23 +56,27 @@ press_in "page tab" "Point" 1
 shot series_05_point_tab
 atpattern="$(seek find "Editing " "push button" "Pattern")" || fail "no \"Pattern...\" on the Point tab"
 read -r xp yp <<<"$atpattern"
-xdotool mousemove $((xp + ${STYLE_DX:--200})) $((yp + ${STYLE_DY:-30})) click 1
+xdotool mousemove $((xp + ${STYLE_DX:--138})) $((yp + ${STYLE_DY:-24})) click 1
 sleep 1
 shot series_06_pointer_styles
 xdotool key Escape
 sleep 0.5
 
-# "Data Source": "Function", then "Average" over "Backward", applied.
+# "Data Source": "Function", then "Average" over "Reverse", applied.
 atformat="$(seek find "Editing " "page tab" "Format")" || fail "no \"Format\" tab"
 press_in "page tab" "Data Source" 1
 shot series_07_data_source
 read -r xf yf <<<"$atformat"
 choose_in_list $((xf + ${DS_DX:-45})) $((yf + ${DS_DY:-34})) "Function" series_08_styles_open
 shot series_09_function
-atnone="$(seek find "Editing " "push button" "None")" || fail "no function page (\"None\" not shown)"
+# The function box lies left of the function page's "Apply"; "Average" takes
+# one source, chosen in the box left of "None".
+atapply="$(seek find "Editing " "push button" "Apply")" || fail "no function page (\"Apply\" not shown)"
+read -r xa ya <<<"$atapply"
+choose_in_list $((xa + ${FUNC_DX:--209})) $((ya + ${FUNC_DY:-0})) "Average" series_10_functions_open
+atnone="$(seek find "Editing " "push button" "None")" || fail "no single source (\"None\" not shown)"
 read -r xn yn <<<"$atnone"
-choose_in_list $((xn + ${FUNC_DX:--230})) $((yn + ${FUNC_DY:--58})) "Average" series_10_functions_open
-choose_in_list $((xn + ${SRC_DX:--137})) $((yn + ${SRC_DY:-0})) "Backward" series_11_sources_open
+choose_in_list $((xn + ${SRC_DX:--137})) $((yn + ${SRC_DY:-0})) "Reverse" series_11_sources_open
 shot series_12_average_chosen
 press_in "push button" "Apply" 1.5
 shot series_13_average_applied

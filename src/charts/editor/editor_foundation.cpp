@@ -10,6 +10,7 @@
 #include "charts/editor/editor_context.h"
 #include "platform/controls/comctrls.h"
 #include "platform/graphics/bitmap.h"
+#include "platform/graphics/colors.h"
 #include "platform/rtl/dialogs.h"
 #include "platform/rtl/sysutils.h"
 

@@ -170,7 +170,11 @@ TEST_F(EditorReachTest, TheProgramsHiddenTabsLeaveExactlyItsPagesReachable) {
     auto* page = dynamic_cast<TFormPlotSeries*>(d->PageOf(d->TabSeries));
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->CurrentSeries, series[1]);
-    EXPECT_EQ(VisibleTabs(*page->PageSeries), (std::set<std::string>{"Format", "Data Source"}));
+    // Its own four tabs; the line editor adds its "Point" tab besides.
+    std::set<std::string> own;
+    for (TTabSheet* sheet : {page->TheTabSheet, page->TabGeneral, page->TabMarks, page->TabDataSource})
+        if (sheet->GetTabVisible()) own.insert(sheet->GetCaption());
+    EXPECT_EQ(own, (std::set<std::string>{"Format", "Data Source"}));
 
     d->MainPage->SetActivePage(d->TabExport);
     d->MainPageChange();
