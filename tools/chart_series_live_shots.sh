@@ -5,7 +5,7 @@
 # its list ("Forward", the second line) opens that series' page: the line
 # editor, "Stairs" checked, its "Point" tab (the style list drawn with its
 # markers, opened); then "Data Source", "Function", "Average" over another
-# series ("Reverse"), applied; the chart after the editor closed.
+# series (the first one offered), applied; the chart after the editor closed.
 #
 #   tools/chart_series_live_shots.sh [build-folder] [screenshot-folder]
 #
@@ -13,7 +13,8 @@
 # dbus-x11, python3-gi, gir1.2-atspi-2.0). Places found from shown buttons
 # can be moved by FORWARD_DX/DY (the list line from "Add..."), DS_DX/DY (the
 # data-source box from the "Format" tab), SRC_DX/DY (the source series box
-# from "None"), FUNC_DX/DY (the function box from "Apply"), STYLE_DX/DY (the
+# from "None"), FUNC_DX/DY (the function box from "Apply"), AVAIL_DX/DY (the
+# first line of the available sources from "Apply"), STYLE_DX/DY (the
 # pointer style list from "Pattern...").
 # Takes about two minutes: not a ctest.
 set -euo pipefail
@@ -62,7 +63,7 @@ shot series_06_pointer_styles
 xdotool key Escape
 sleep 0.5
 
-# "Data Source": "Function", then "Average" over "Reverse", applied.
+# "Data Source": "Function", then "Average" over another series, applied.
 atformat="$(seek find "Editing " "page tab" "Format")" || fail "no \"Format\" tab"
 press_in "page tab" "Data Source" 1
 shot series_07_data_source
@@ -74,9 +75,17 @@ shot series_09_function
 atapply="$(seek find "Editing " "push button" "Apply")" || fail "no function page (\"Apply\" not shown)"
 read -r xa ya <<<"$atapply"
 choose_in_list $((xa + ${FUNC_DX:--209})) $((ya + ${FUNC_DY:-0})) "Average" series_10_functions_open
-atnone="$(seek find "Editing " "push button" "None")" || fail "no single source (\"None\" not shown)"
-read -r xn yn <<<"$atnone"
-choose_in_list $((xn + ${SRC_DX:--137})) $((yn + ${SRC_DY:-0})) "Reverse" series_11_sources_open
+shot series_10b_average
+if atnone="$(seek find "Editing " "push button" "None")"; then
+    read -r xn yn <<<"$atnone"
+    choose_in_list $((xn + ${SRC_DX:--137})) $((yn + ${SRC_DY:-0})) "Reverse" series_11_sources_open
+else
+    # Several sources: the first line of "Available" (the list paints its
+    # lines itself; it lies below and left of "Apply") double-clicked moves
+    # it to "Selected".
+    xdotool mousemove $((xa + ${AVAIL_DX:--341})) $((ya + ${AVAIL_DY:-69})) click --repeat 2 --delay 80 1
+    sleep 1
+fi
 shot series_12_average_chosen
 press_in "push button" "Apply" 1.5
 shot series_13_average_applied
