@@ -4,11 +4,13 @@
 #include <cstdlib>
 #include <string>
 
+#include "charts/canvas/chart_pens.h"
 #include "charts/canvas/gdi_canvas3d.h"
 #include "charts/canvas/panel/utilities.h"
 #include "charts/editor/editor_context.h"
 #include "platform/controls/comctrls.h"
 #include "platform/graphics/bitmap.h"
+#include "platform/graphics/colors.h"
 #include "platform/rtl/dialogs.h"
 #include "platform/rtl/sysutils.h"
 
@@ -192,6 +194,9 @@ TPenDialog::TPenDialog(TComponent* owner) : TEditorForm(owner) {
     CBVisible->OnClick = [this](TObject&) { CBVisibleClick(); };
     SEWidth->OnChange = [this](TObject&) { SEWidthChange(); };
     CBStyle->OnChange = [this](TObject&) { CBStyleChange(); };
+    CBStyle->OnDrawItem = [this](TObject&, int index, const TRect& rect, TOwnerDrawState state) {
+        DrawStyleItem(index, rect, state);
+    };
     CBEndStyle->OnChange = [this](TObject&) { CBEndStyleChange(); };
     ESpace->OnChange = [this](TObject&) { ESpaceChange(); };
     BColor->OnClick = [this](TObject&) { BColorClick(); };
@@ -206,6 +211,25 @@ void TPenDialog::SetSmallDotsControls(bool smallDots) {
     UDWidth->SetEnabled(!smallDots);
     ESpace->SetEnabled(smallDots);
     UDSpace->SetEnabled(smallDots);
+}
+
+void TPenDialog::DrawStyleItem(int index, const TRect& rect, TOwnerDrawState state) {
+    TCanvas& canvas = CBStyle->Canvas();
+    canvas.FillRect(rect);
+    if (index < 0 || index >= CBStyle->Items().Count()) return;
+    // A sample in the list's own colour would not show: white, or black on white.
+    const TColor back = state.Contains(odSelected) ? clHighlight : CBStyle->GetColor();
+    TColor color = ThePen ? ThePen->GetColor() : clBlack;
+    if (ColorToRGB(color) == ColorToRGB(back)) color = ColorToRGB(color) == ColorToRGB(clWhite) ? clBlack : clWhite;
+    constexpr TPenStyle kStyles[] = {psSolid, psDash, psDot, psDashDot, psDashDotDot};
+    canvas.Pen().SetWidth(1);
+    canvas.Pen().SetColor(color);
+    if (index < 5) canvas.Pen().SetStyle(kStyles[index]);
+    else canvas.SetExtPen(CreateDottedGdiPen(color, 0));
+    canvas.MoveTo(rect.Left + 2, rect.Top + 8);
+    canvas.LineTo(rect.Left + 30, rect.Top + 8);
+    canvas.Brush().SetStyle(bsClear);
+    canvas.TextOut(rect.Left + 34, rect.Top + 2, CBStyle->Items()[index]);
 }
 
 void TPenDialog::UpdateStyleEnabled() { CBStyle->SetEnabled(NTFamily || UDWidth->GetPosition() == 1); }

@@ -12,9 +12,12 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QStyledItemDelegate>
+#include <QStylePainter>
 
 #include <algorithm>
 #include <cctype>
+#include <utility>
 
 #include "platform/graphics/canvas.h"
 #include "platform/graphics/colors.h"
@@ -871,7 +874,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* e) override {
-        TPeer<QComboBox>::paintEvent(e);
+        if (combo_ && control_ && combo_->OwnerDraws()) PaintOwnerDrawn();
+        else TPeer<QComboBox>::paintEvent(e);
         if (!combo_ || !control_) return;
         const int dpi = logicalDpiX() > 0 ? logicalDpiX() : 96;
         TQtCanvasDevice device(this, dpi, dpi);
@@ -880,6 +884,73 @@ protected:
         canvas.Brush().SetColor(combo_->GetColor());
         GuardEvent(combo_, [&] { combo_->AfterPaint(canvas); });
         device.EndPaint();
+    }
+
+private:
+    // The frame and button as the style draws them, without its text; the
+    // chosen item is the combo's to draw in the edit field.
+    void PaintOwnerDrawn() {
+        QStyleOptionComboBox opt;
+        initStyleOption(&opt);
+        opt.currentText.clear();
+        opt.currentIcon = QIcon();
+        QRect field;
+        {
+            QStylePainter painter(this);
+            painter.drawComplexControl(QStyle::CC_ComboBox, opt);
+            field = style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, this);
+        }
+        if (field.isEmpty()) return;
+        const int dpi = logicalDpiX() > 0 ? logicalDpiX() : 96;
+        TQtCanvasDevice device(this, dpi, dpi);
+        TCanvas canvas(&device);
+        const TRect rect{field.left(), field.top(), field.right() + 1, field.bottom() + 1};
+        canvas.IntersectClipRect(rect);
+        TOwnerDrawState state;
+        state.Include(odComboBoxEdit);
+        if (hasFocus()) state.Include(odSelected).Include(odFocused);
+        if (!isEnabled()) state.Include(odDisabled);
+        GuardEvent(combo_, [&] { combo_->DrawItemOn(canvas, combo_->GetItemIndex(), rect, state); });
+        device.EndPaint();
+    }
+
+    TComboBox* combo_;
+};
+
+// Draws the lines of an owner-drawn combo's list through the combo: each
+// line on an image of its own, in the list's coordinates, then shown.
+class TComboItemDelegate : public QStyledItemDelegate {
+public:
+    TComboItemDelegate(TComboBox* combo, QObject* parent) : QStyledItemDelegate(parent), combo_(combo) {}
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        if (!combo_->OwnerDraws()) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        const QRect r = option.rect;
+        if (r.isEmpty()) return;
+        QImage image(r.size(), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        {
+            TQtCanvasDevice device(&image);
+            TCanvas canvas(&device);
+            canvas.SetViewportOrg(-r.left(), -r.top());
+            TOwnerDrawState state;
+            if (option.state & QStyle::State_Selected) state.Include(odSelected);
+            if (option.state & QStyle::State_HasFocus) state.Include(odFocused);
+            if (!(option.state & QStyle::State_Enabled)) state.Include(odDisabled);
+            const TRect rect{r.left(), r.top(), r.right() + 1, r.bottom() + 1};
+            GuardEvent(combo_, [&] { combo_->DrawItemOn(canvas, index.row(), rect, state); });
+            device.EndPaint();
+        }
+        painter->drawImage(r.topLeft(), image);
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        if (combo_->OwnerDraws()) size.setHeight(std::max(size.height(), combo_->ItemHeight));
+        return size;
     }
 
 private:
@@ -893,6 +964,7 @@ TComboBox::TComboBox(TComponent* owner) : TWinControl(owner), items_(std::make_u
     TabStop = true;
     auto* peer = new TComboPeer(this);
     QObject::connect(peer, &QComboBox::activated, peer, [this](int i) { GuardEvent(this, [&] { UserSelect(i); }); });
+    peer->setItemDelegate(new TComboItemDelegate(this, peer));
     AttachWidget(peer);
     items_->OnChange = [this](TStrings&) { ItemsChanged(); };
     SetColor(clWindow);
@@ -1005,6 +1077,41 @@ void TComboBox::UserType(const std::string& text) {
 
 void TComboBox::Change() {
     if (OnChange) OnChange(*this);
+}
+
+TCanvas& TComboBox::Canvas() const {
+    if (!canvas_) throw EInvalidOperation("The canvas is only valid while an item is drawn");
+    return *canvas_;
+}
+
+void TComboBox::DrawItemOn(TCanvas& canvas, int index, const TRect& rect, TOwnerDrawState state) {
+    canvas.Font().Assign(Font());
+    canvas.Brush().SetStyle(bsSolid);
+    canvas.Brush().SetColor(GetColor());
+    if (state.Contains(odSelected)) {
+        canvas.Brush().SetColor(clHighlight);
+        canvas.Font().SetColor(clHighlightText);
+    }
+    struct TRestore {
+        TCanvas*& slot;
+        TCanvas* saved;
+        ~TRestore() { slot = saved; }
+    } restore{canvas_, std::exchange(canvas_, &canvas)};
+    DrawItem(index, rect, state);
+}
+
+void TComboBox::DrawItem(int index, const TRect& rect, TOwnerDrawState state) {
+    if (OwnerDraws() && OnDrawItem) {
+        OnDrawItem(*this, index, rect, state);
+        return;
+    }
+    TCanvas& canvas = Canvas();
+    canvas.FillRect(rect);
+    if (index >= 0 && index < items_->Count()) {
+        canvas.Brush().SetStyle(bsClear);
+        canvas.TextOut(rect.Left + 2, rect.Top, items_->Get(index));
+        canvas.Brush().SetStyle(bsSolid);
+    }
 }
 
 int TComboBox::GetDropDownWidth() const { return std::max(dropDownWidth_, GetWidth()); }

@@ -328,6 +328,28 @@ private:
     bool fromPeer_ = false;
 };
 
+// ---- owner drawing (list and combo boxes) --------------------------------------------------------
+
+enum TOwnerDrawStateItem : uint8_t {
+    odSelected,
+    odGrayed,
+    odDisabled,
+    odChecked,
+    odFocused,
+    odDefault,
+    odHotLight,
+    odInactive,
+    odNoAccel,
+    odNoFocusRect,
+    odReserved1,
+    odReserved2,
+    odComboBoxEdit
+};
+using TOwnerDrawState = TSet<TOwnerDrawStateItem>;
+
+using TDrawItemEvent = TEvent<void(TObject& control, int index, const TRect& rect, TOwnerDrawState state)>;
+using TMeasureItemEvent = TEvent<void(TObject& control, int index, int& height)>;
+
 // ---- combo box ----------------------------------------------------------------------------------
 
 enum TComboBoxStyle : uint8_t { csDropDown, csSimple, csDropDownList, csOwnerDrawFixed, csOwnerDrawVariable };
@@ -357,6 +379,16 @@ public:
     int ItemHeight = 13;
     TNotifyEvent OnChange;
     TNotifyEvent OnDropDown;
+    // With csOwnerDrawFixed and csOwnerDrawVariable every item the list
+    // shows, and the chosen item in the closed box (state odComboBoxEdit),
+    // is drawn by DrawItem: OnDrawItem on Canvas() when assigned, else the
+    // text.
+    TDrawItemEvent OnDrawItem;
+    // Valid while an item is drawn (inside OnDrawItem).
+    TCanvas& Canvas() const;
+    bool OwnerDraws() const { return style_ == csOwnerDrawFixed || style_ == csOwnerDrawVariable; }
+    // Draws one item onto a canvas as the peer does (the peer, tests).
+    void DrawItemOn(TCanvas& canvas, int index, const TRect& rect, TOwnerDrawState state);
 
     // Width of the drop-down list: at least the combo's own width (the
     // default, 0, is exactly that).
@@ -387,6 +419,7 @@ public:
 
 protected:
     virtual void Change();
+    virtual void DrawItem(int index, const TRect& rect, TOwnerDrawState state);
     std::string GetTextValue() const override { return text_; }
     void SetTextValue(const std::string& text) override;
 
@@ -400,6 +433,7 @@ private:
     int maxLength_ = 0;
     int dropDownWidth_ = 0;
     bool mouseInside_ = false;
+    TCanvas* canvas_ = nullptr;  // while an item is drawn
 };
 
 // ---- list boxes ----------------------------------------------------------------------------------
@@ -408,25 +442,6 @@ enum TListBoxStyle : uint8_t { lbStandard, lbOwnerDrawFixed, lbOwnerDrawVariable
 QMX_ENUM_NAMES(TListBoxStyle, "lbStandard", "lbOwnerDrawFixed", "lbOwnerDrawVariable", "lbVirtual",
                "lbVirtualOwnerDraw")
 
-enum TOwnerDrawStateItem : uint8_t {
-    odSelected,
-    odGrayed,
-    odDisabled,
-    odChecked,
-    odFocused,
-    odDefault,
-    odHotLight,
-    odInactive,
-    odNoAccel,
-    odNoFocusRect,
-    odReserved1,
-    odReserved2,
-    odComboBoxEdit
-};
-using TOwnerDrawState = TSet<TOwnerDrawStateItem>;
-
-using TDrawItemEvent = TEvent<void(TObject& control, int index, const TRect& rect, TOwnerDrawState state)>;
-using TMeasureItemEvent = TEvent<void(TObject& control, int index, int& height)>;
 
 // Items of a list box: a string list that keeps per-item flags (selection,
 // check state) in step with inserts, deletes and moves.

@@ -8,6 +8,8 @@
 #include "charts/editor/editor_foundation.h"
 #include "platform/controls/extctrls.h"
 #include "platform/controls/forms.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/graphics/colors.h"
 #include "platform/graphics/recording_canvas.h"
 #include "platform/rtl/dialogs.h"
 #include "test_util/gui_test_env.h"
@@ -74,6 +76,56 @@ TEST_F(FoundationTest, PenDialogStyleTable) {
     EXPECT_EQ(pen.GetStyle(), psDashDot);
     EXPECT_TRUE(d->SEWidth->GetEnabled());
     EXPECT_FALSE(d->ESpace->GetEnabled());
+}
+
+// The style list as the combo draws it: each entry's sample line from
+// (2, 8) to (30, 8) in the pen's colour (white or black where that would
+// not show on the entry's background), its text from x = 34.
+TEST_F(FoundationTest, PenDialogStyleListDrawsEachEntrysSample) {
+    const TColor highlight = ColorToRGB(clHighlight);
+    struct Case {
+        const char* what;
+        int entry;
+        TColor pen;
+        bool selected;
+        TColor line;  // on the line
+        int inkMin, inkMax;  // pixels of the line colour along it
+    };
+    const Case cases[] = {
+        {"solid", 0, 0x0000C0, false, 0x0000C0, 28, 29},
+        {"dash", 1, 0x0000C0, false, 0x0000C0, 10, 27},
+        {"dot", 2, 0x0000C0, false, 0x0000C0, 5, 22},
+        {"white on the white list: black", 0, clWhite, false, clBlack, 28, 29},
+        {"the highlight colour on the chosen entry: white", 0, highlight, true, clWhite, 28, 29},
+        {"small dots: every other pixel", 5, 0x0000C0, false, 0x0000C0, 12, 16},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TChartPen pen;
+        pen.SetColor(c.pen);
+        auto d = ShownOn(pen, dialogs);
+        d->CBStyle->SetColor(clWhite);
+        TBitmap bmp;
+        bmp.SetSize(140, 40);
+        TCanvas& canvas = bmp.Canvas();
+        const TRect rect{0, 20, 140, 36};
+        TOwnerDrawState state;
+        if (c.selected) state.Include(odSelected);
+        d->CBStyle->DrawItemOn(canvas, c.entry, rect, state);
+        const TColor back = c.selected ? highlight : clWhite;
+        int ink = 0;
+        for (int x = 0; x < 34; ++x) ink += canvas.GetPixel(x, 28) == c.line;
+        EXPECT_GE(ink, c.inkMin);
+        EXPECT_LE(ink, c.inkMax);
+        EXPECT_EQ(canvas.GetPixel(2, 28), c.line);
+        EXPECT_EQ(canvas.GetPixel(1, 28), back);
+        EXPECT_EQ(canvas.GetPixel(31, 28), back);
+        EXPECT_EQ(canvas.GetPixel(16, 24), back);  // above the line
+        int text = 0;
+        for (int x = 34; x < 140; ++x)
+            for (int y = 20; y < 36; ++y) text += canvas.GetPixel(x, y) != back;
+        EXPECT_GT(text, 10);
+    }
 }
 
 TEST_F(FoundationTest, PenDialogCancelRestoresOnlyAfterChanges) {

@@ -165,7 +165,8 @@ TEST_F(PointerEditorTest, AStyleItemShowsItsMarkerInThePointersColourBeforeTheTe
         bmp.SetSize(120, 32);
         bmp.Canvas().Brush().SetColor(clWhite);
         bmp.Canvas().FillRect(TRect{0, 0, 120, 32});
-        e.DrawStyleItem(bmp.Canvas(), e.CBStyle->Items().IndexOf(c.item), TRect{0, 16, 120, 32});
+        // Drawn as the list draws it: through the combo's item hook.
+        e.CBStyle->DrawItemOn(bmp.Canvas(), e.CBStyle->Items().IndexOf(c.item), TRect{0, 16, 120, 32}, {});
         EXPECT_EQ(bmp.Canvas().GetPixel(6, 24), c.centre);
         // Nothing above the item; its text right of the marker.
         EXPECT_EQ(bmp.Canvas().GetPixel(6, 8), clWhite);

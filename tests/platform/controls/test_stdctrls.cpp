@@ -3,7 +3,9 @@
 // and the layouts of the composite controls.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 
 #include <string>
 #include <vector>
@@ -11,12 +13,14 @@
 #include "platform/controls/buttons.h"
 #include "platform/controls/extctrls.h"
 #include "platform/graphics/bitmap.h"
+#include "platform/graphics/colors.h"
 #include "test_util/gui_test_env.h"
 #include "platform/graphics/picture.h"
 #include "platform/graphics/recording_canvas.h"
 #include "platform/rtl/sysutils.h"
 #include "platform/controls/stdctrls.h"
 #include "platform/controls/test_input.h"
+#include "platform/rtl/sysutils.h"
 #include "platform/rtl/typinfo.h"
 
 namespace qmx {
@@ -520,6 +524,99 @@ TEST_F(StdCtrls, OwnerDrawnListBoxDrawsEachVisibleLineWithItsRectAndState) {
     EXPECT_EQ(list->ItemAtPos(TPoint{5, 45}, true), 4);
     EXPECT_EQ(list->ItemAtPos(TPoint{5, 70}, true), -1);
     EXPECT_EQ(list->ItemAtPos(TPoint{5, 70}, false), 5);
+}
+
+// ---- the owner-drawn combo box ---------------------------------------------------------
+
+// Each item painted in a colour of its own by the hook, so a grabbed pixel
+// tells which item the peer had drawn where.
+constexpr TColor kComboItemColors[] = {RGB(200, 0, 0), RGB(0, 160, 0), RGB(0, 0, 220)};
+
+struct TComboDrawCall {
+    int index;
+    bool edit;  // the closed box's item
+};
+
+TComboBox* OwnerDrawnCombo(TWinControl* parent, TComboBoxStyle style, std::vector<TComboDrawCall>& calls) {
+    auto* combo = new TComboBox(nullptr);
+    combo->SetParent(parent);
+    combo->SetBounds(10, 10, 150, 24);
+    combo->SetStyle(style);
+    combo->ItemHeight = 18;
+    for (const char* s : {"red", "green", "blue"}) combo->Items().Add(s);
+    combo->OnDrawItem = [combo, &calls](TObject& sender, int index, const TRect& rect, TOwnerDrawState state) {
+        EXPECT_EQ(&sender, combo);
+        calls.push_back({index, state.Contains(odComboBoxEdit)});
+        TCanvas& canvas = combo->Canvas();
+        canvas.Brush().SetColor(index >= 0 ? kComboItemColors[index] : clWhite);
+        canvas.FillRect(rect);
+    };
+    return combo;
+}
+
+TEST_F(StdCtrls, OwnerDrawnComboDrawsTheChosenItemInTheClosedBoxThroughOnDrawItem) {
+    struct Case {
+        TComboBoxStyle style;
+        int chosen;
+        bool hookDraws;
+    };
+    const Case cases[] = {
+        {csOwnerDrawFixed, 1, true},
+        {csOwnerDrawFixed, 2, true},
+        {csOwnerDrawVariable, 0, true},
+        {csDropDownList, 1, false},  // not owner-drawn: the hook is never asked
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "style " << int(c.style) << " item " << c.chosen);
+        std::vector<TComboDrawCall> calls;
+        TComboBox* combo = OwnerDrawnCombo(form.get(), c.style, calls);
+        combo->SetItemIndex(c.chosen);
+        form->Show();
+        test_input::ProcessEvents();
+        combo->Repaint();
+        test_input::ProcessEvents();
+        const TColor middle = test_input::GrabPixel(*combo, 40, 12);
+        if (c.hookDraws) {
+            ASSERT_FALSE(calls.empty());
+            EXPECT_EQ(calls.back().index, c.chosen);
+            EXPECT_TRUE(calls.back().edit);
+            EXPECT_EQ(middle, kComboItemColors[c.chosen]);
+        } else {
+            EXPECT_TRUE(calls.empty());
+            EXPECT_NE(middle, kComboItemColors[c.chosen]);
+        }
+        form->Hide();
+        delete combo;
+    }
+}
+
+TEST_F(StdCtrls, OwnerDrawnComboDrawsEveryLineOfItsListThroughOnDrawItem) {
+    std::vector<TComboDrawCall> calls;
+    TComboBox* combo = OwnerDrawnCombo(form.get(), csOwnerDrawFixed, calls);
+    combo->SetItemIndex(0);
+    form->Show();
+    test_input::ProcessEvents();
+    auto* peer = qobject_cast<QComboBox*>(combo->Widget());
+    ASSERT_NE(peer, nullptr);
+    peer->showPopup();
+    test_input::ProcessEvents();
+    calls.clear();
+    QAbstractItemView* view = peer->view();
+    const QImage image = view->viewport()->grab().toImage();
+    std::vector<int> listed;
+    for (const TComboDrawCall& call : calls)
+        if (!call.edit) listed.push_back(call.index);
+    EXPECT_EQ(listed, (std::vector<int>{0, 1, 2}));
+    for (int i = 0; i < 3; ++i) {
+        const QRect r = view->visualRect(view->model()->index(i, 0));
+        ASSERT_GE(r.height(), 18);  // at least the item height
+        const QRgb p = image.pixel(r.center());
+        EXPECT_EQ(static_cast<TColor>(qRed(p) | (qGreen(p) << 8) | (qBlue(p) << 16)), kComboItemColors[i]) << i;
+    }
+    peer->hidePopup();
+
+    // Outside drawing there is no canvas to draw on.
+    EXPECT_THROW(combo->Canvas(), EInvalidOperation);
 }
 
 TEST_F(StdCtrls, ListBoxStandardDrawsTextsAndTheOperatorsClickSelects) {

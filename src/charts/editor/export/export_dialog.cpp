@@ -279,8 +279,18 @@ void TPlotExportFormBase::SetupPage(TChartEditForm& dialog, TCustomChart* chart)
     context_ = &dialog.Context();
     panel_ = chart;
     embedded_ = true;
+    hideNative_ = dialog.HiddenTabs.Contains(cetExportNative);
     BClose->SetVisible(false);
     FormShow();
+    RefreshPage();
+}
+
+void TPlotExportFormBase::RefreshPage() {
+    if (embedded_) {
+        CBFileSize->SetChecked(false);
+        TabNative->SetTabVisible(!hideNative_);
+    }
+    RefreshButtons();
 }
 
 IClipboard* TPlotExportFormBase::Clipboard() const { return panel_ ? panel_->Options().Clipboard : nullptr; }

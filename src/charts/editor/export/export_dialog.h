@@ -105,7 +105,9 @@ public:
     // Dialogs, options, formats, temporary folder and desktop.
     void SetContext(TChartEditorContext* context) { context_ = context; }
     void SetupPage(TChartEditForm& dialog, TCustomChart* chart) override;
-    void RefreshPage() override { RefreshButtons(); }
+    // Each time the editor's "Export" tab shows: the picture's file size
+    // unchecked, "Native" offered unless the editor hides it, then refreshed.
+    void RefreshPage() override;
     // The text viewer of "&View..." (none: the chart editor's text editor,
     // read-only).
     std::function<void(const std::string& text)> ViewTextHook;
@@ -180,6 +182,7 @@ private:
 
     TCustomPlotPanel* panel_ = nullptr;
     bool embedded_ = false;
+    bool hideNative_ = false;  // the editor hides the "Native" tab
     std::vector<std::unique_ptr<TPlotExportFormat>> formats_;
     std::string pictureFilter_;
     double aspect_ = 1.0;

@@ -102,6 +102,9 @@ TSeriesPointerEditor::TSeriesPointerEditor(TComponent* owner) : TSeriesEditorFor
 
     CBDrawPoint->OnClick = [this](TObject&) { CBDrawPointClick(); };
     CBStyle->OnChange = [this](TObject&) { CBStyleChange(); };
+    CBStyle->OnDrawItem = [this](TObject&, int index, const TRect& rect, TOwnerDrawState) {
+        DrawStyleItem(CBStyle->Canvas(), index, rect);
+    };
     CB3dPoint->OnClick = [this](TObject&) { CB3dPointClick(); };
     CBPoDark->OnClick = [this](TObject&) { CBPoDarkClick(); };
     CBColorEach->OnClick = [this](TObject&) { CBColorEachClick(); };
@@ -209,9 +212,10 @@ TColor TSeriesPointerEditor::MarkerColor() const {
 }
 
 void TSeriesPointerEditor::DrawStyleItem(TCanvas& canvas, int index, const TRect& rect) const {
-    if (!pointer_) return;
     const TColor back = canvas.Brush().GetColor();
     canvas.FillRect(rect);
+    // Before the first show there is no pointer to draw with.
+    if (!pointer_ || index < 0 || index >= CBStyle->Items().Count()) return;
     const TSeriesPointerStyle style = StyleOfItem(index);
     const TColor color = MarkerColor();
     TPlotCanvas3D marker;
