@@ -339,17 +339,20 @@ TRpPageList::~TRpPageList() = default;
 
 void TRpPageList::SetStream(std::unique_ptr<TRpStream> stream) {
     TLock hold(lock_);
+    loadedLast_.reset();
     stream_ = std::move(stream);
     headerLength_ = kHeaderSize;
 }
 
 std::unique_ptr<TRpStream> TRpPageList::TakeStream() {
     TLock hold(lock_);
+    loadedLast_.reset();
     return std::move(stream_);
 }
 
 void TRpPageList::Clear() {
     TLock hold(lock_);
+    loadedLast_.reset();
     pageCount_ = 0;
 }
 
@@ -419,6 +422,7 @@ void TRpPageList::ReadFileHeader() {
     }
     const int32_t count = GetI32(h + 5);
     if (count < 0) Damaged("negative page count");
+    loadedLast_.reset();
     pageCount_ = count;
     headerLength_ = length;
     compression_ = coded;
@@ -493,6 +497,7 @@ void TRpPageList::AddPage(const TMetafile& metafile) {
     TLock sh(s.lock_);
     const std::vector<uint8_t>& emf = metafile.Bytes();
     if (emf.empty()) throw ERpError("Empty page");
+    loadedLast_.reset();
     const int32_t keepCount = pageCount_;
     const int64_t keepSize = s.GetSize();
     try {
@@ -529,6 +534,7 @@ void TRpPageList::AddPage(const TMetafile& metafile) {
 std::unique_ptr<TMetafile> TRpPageList::GetPage(int32_t n) {
     TLock hold(lock_);
     if (n < 1 || n > pageCount_) return nullptr;
+    if (loadedLast_ && n == pageCount_) return std::move(loadedLast_);
     TRpStream& s = RequireStream();
     TLock sh(s.lock_);
     SeekToPage(n);
@@ -591,8 +597,9 @@ void TRpPageList::LoadFromFile(const std::string& fileName) {
         pos = next;
     }
     if (count > 0 && pos != size) Damaged("bytes after the last record");
-    if (count > 0) fresh.GetPage(count);  // leaves the stream at the end
+    std::unique_ptr<TMetafile> last = count > 0 ? fresh.GetPage(count) : nullptr;  // leaves the stream at the end
     stream_ = std::move(fresh.stream_);
+    loadedLast_ = std::move(last);
     cursor_ = fresh.cursor_;
     pageCount_ = count;
     headerLength_ = fresh.headerLength_;

@@ -149,7 +149,10 @@ public:
     // Pages are written coded when set. Loading a file sets it to how the
     // file's pages are stored.
     bool GetCompression() const { return compression_; }
-    void SetCompression(bool v) { compression_ = v; }
+    void SetCompression(bool v) {
+        if (v != compression_) loadedLast_.reset();
+        compression_ = v;
+    }
 
     // The image the pages live in (none when created). The list owns it;
     // TakeStream hands it back to an owner that frees it itself.
@@ -168,6 +171,8 @@ public:
     // Opens the file read-only, checks its header and whole record chain and
     // its last page, then takes it over. ERpError for a damaged file,
     // EFOpenError for a missing one; either way the list keeps what it had.
+    // The last page read for the check is kept for the first GetPage of it,
+    // so that reading the pages in order reads each once.
     void LoadFromFile(const std::string& fileName);
     // Writes the whole image to the file through a temporary file renamed
     // over it, so a failed save leaves the old file whole and a list loaded
@@ -196,6 +201,9 @@ private:
     int headerLength_ = kHeaderSize;
     int64_t cursor_ = -1;  // where the list last left the stream
     std::unique_ptr<TRpStream> stream_;
+    // The last page as LoadFromFile read it from the (read-only) file, until
+    // the first GetPage of it or any change of the list.
+    std::unique_ptr<TMetafile> loadedLast_;
 };
 
 }  // namespace qmx

@@ -76,7 +76,8 @@ void RenderChartPage(TTempPageForm& form, TBitmap& bitmap, const std::string& fi
     // The picture is made in the image's own bitmap: a page-sized copy less.
     form.TempRpImage->Picture().SetGraphic(nullptr);
     TBitmap& target = form.TempRpImage->Picture().Bitmap();
-    // The pixels of the last page's picture go on serving the next one.
+    // The pixels of the last page's picture go on serving the next one,
+    // of this report and of the next.
     struct TClear {
         TRpImage* Image;
         TBitmap& Target;
@@ -86,10 +87,10 @@ void RenderChartPage(TTempPageForm& form, TBitmap& bitmap, const std::string& fi
             Target.Swap(*Spare);
             Image->Picture().SetGraphic(nullptr);
         }
-    } clear{form.TempRpImage, target, form.SparePicture};
+    } clear{form.TempRpImage, target, form.Context().ChartPictures().Turned};
     const int w = angle == 0 ? bitmap.GetWidth() : bitmap.GetHeight();
     const int h = angle == 0 ? bitmap.GetHeight() : bitmap.GetWidth();
-    TBitmap* spare = form.SparePicture.get();
+    TBitmap* spare = clear.Spare.get();
     const bool reuse = spare && spare->GetPixelFormat() == pf24bit && spare->GetWidth() == w &&
         spare->GetHeight() == h && w > 0 && h > 0;
     if (reuse) {
@@ -307,10 +308,11 @@ void TRaportDrukowanieWykresForm::RenderPage(const std::string& fileName, double
     const int w = static_cast<int>(std::lround(page->GetMMWidth() / 2540.0 * 96));
     const int h = static_cast<int>(std::lround(page->GetMMHeight() / 2540.0 * 96));
     if (w <= 0 || h <= 0) throw ERpError("The chart page has no size");
-    // One work bitmap for every chart of the report (its pixels and its
-    // drawing surface made once); the white fill below starts each page.
-    if (!work_) work_ = std::make_unique<TBitmap>();
-    TBitmap& bitmap = *work_;
+    // One work bitmap for every chart (its pixels and its drawing surface
+    // made once, kept by the context); the white fill below starts each page.
+    std::unique_ptr<TBitmap>& work = Context().ChartPictures().Page;
+    if (!work) work = std::make_unique<TBitmap>();
+    TBitmap& bitmap = *work;
     bitmap.SetPixelFormat(pf24bit);
     bitmap.SetSize(w, h);
     bitmap.Canvas().Brush().SetColor(clWhite);

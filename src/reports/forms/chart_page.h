@@ -31,9 +31,7 @@ public:
     TRpBand* TempRpBand = nullptr;
     TRpImage* TempRpImage = nullptr;
 
-    // The turned picture's buffer between pages: each page of a report is
-    // the same size, so the pixels need not be allocated anew.
-    std::unique_ptr<TBitmap> SparePicture;
+    TReportContext& Context() const { return context_; }
 
 private:
     TReportContext& context_;
@@ -41,7 +39,8 @@ private:
 
 // Angle 0: the picture as it is; any other: turned by RotateBitmap into a
 // picture of the swapped size, white where no pixel lands. The page is
-// saved to fileName; raises when that fails.
+// saved to fileName; raises when that fails. The turned picture's pixels
+// are the context's (TChartPagePictures::Turned), lent for the page.
 void RenderChartPage(TTempPageForm& form, TBitmap& bitmap, const std::string& fileName, double angle);
 
 // Empties the report chart, gives it the screen chart's settings and a copy
@@ -99,8 +98,6 @@ private:
     TRpLabel* operatorCaptions_[3] = {};
     TRpLabel* operatorValues_[3] = {};
     TRpSysData* printDate_ = nullptr;
-    // The page drawn at 96 pixels per inch, kept for the next chart.
-    std::unique_ptr<TBitmap> work_;
 };
 
 }  // namespace qmx

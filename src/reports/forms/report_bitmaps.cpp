@@ -1,6 +1,9 @@
 #include "reports/forms/report_bitmaps.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <numbers>
 #include <utility>
 #include <vector>
@@ -21,6 +24,64 @@ inline int RoundEven(double v) {
     return static_cast<int>((v + kShift) - kShift);
 }
 
+// The nearest of -1, 0 and 1 when v lies so close to it that no product of
+// the formula (coordinates below 2^26, the largest bitmap's side) moves off
+// its integer by a tenth; else 2.
+int UnitOrZero(double v) {
+    constexpr double kClose = 1e-9;
+    for (int u : {-1, 0, 1})
+        if (std::fabs(v - u) <= kClose) return u;
+    return 2;
+}
+
+// A turn by a multiple of a quarter (or none): cos and sin are -1, 0 or 1
+// give or take the angle's rounding, every product of the formula is an
+// integer give or take far less than a half, and each source pixel lands on
+// an exact integer place. Each reached target pixel then takes its one
+// source pixel, in small blocks so that the source rows a block reads stay
+// in the cache; no two source pixels share a place, so the formula's order
+// of writing does not matter.
+void TurnByQuarters(const std::vector<const uint8_t*>& from, const std::vector<uint8_t*>& to, int ws, int hs,
+                    int wt, int ht, int ci, int si) {
+    const int cxs = ws / 2, cys = hs / 2, cxt = wt / 2, cyt = ht / 2;
+    // Forwards (u = tx - cxt, v = ty - cyt): u = ci dx - si dy, v = si dx + ci dy;
+    // backwards: dx = ci u + si v, dy = ci v - si u.
+    auto sourceX = [&](int tx, int ty) { return cxs - (ci * (tx - cxt) + si * (ty - cyt)); };
+    auto sourceY = [&](int tx, int ty) { return cys - (ci * (ty - cyt) - si * (tx - cxt)); };
+    // One source coordinate moves with tx only, the other with ty only: the
+    // reached target pixels form one rectangle.
+    auto columnReached = [&](int tx) {
+        if (ci == 0) return sourceY(tx, 0) >= 0 && sourceY(tx, 0) < hs;
+        return sourceX(tx, 0) >= 0 && sourceX(tx, 0) < ws;
+    };
+    auto rowReached = [&](int ty) {
+        if (ci == 0) return sourceX(0, ty) >= 0 && sourceX(0, ty) < ws;
+        return sourceY(0, ty) >= 0 && sourceY(0, ty) < hs;
+    };
+    int tx0 = 0, tx1 = wt, ty0 = 0, ty1 = ht;
+    while (tx0 < wt && !columnReached(tx0)) ++tx0;
+    while (tx1 > tx0 && !columnReached(tx1 - 1)) --tx1;
+    while (ty0 < ht && !rowReached(ty0)) ++ty0;
+    while (ty1 > ty0 && !rowReached(ty1 - 1)) --ty1;
+    constexpr int kBlockRows = 16, kBlockColumns = 64;
+    for (int by = ty0; by < ty1; by += kBlockRows) {
+        const int ey = std::min(by + kBlockRows, ty1);
+        for (int bx = tx0; bx < tx1; bx += kBlockColumns) {
+            const int ex = std::min(bx + kBlockColumns, tx1);
+            for (int ty = by; ty < ey; ++ty) {
+                uint8_t* q = to[static_cast<size_t>(ty)] + 3 * static_cast<ptrdiff_t>(bx);
+                int x = sourceX(bx, ty), y = sourceY(bx, ty);
+                for (int tx = bx; tx < ex; ++tx, x -= ci, y += si, q += 3) {
+                    const uint8_t* p = from[static_cast<size_t>(y)] + 3 * static_cast<ptrdiff_t>(x);
+                    q[0] = p[0];
+                    q[1] = p[1];
+                    q[2] = p[2];
+                }
+            }
+        }
+    }
+}
+
 }  // namespace
 
 void RotateBitmap(TBitmap& source, TBitmap& target, double angle) {
@@ -37,6 +98,11 @@ void RotateBitmap(TBitmap& source, TBitmap& target, double angle) {
     const int cxs = ws / 2, cys = hs / 2, cxt = wt / 2, cyt = ht / 2;
     const double a = angle * std::numbers::pi / 180.0;
     const double c = std::cos(a), s = std::sin(a);
+    const int ci = UnitOrZero(c), si = UnitOrZero(s);
+    if (ci != 2 && si != 2 && std::abs(ci) + std::abs(si) == 1) {
+        TurnByQuarters(from, to, ws, hs, wt, ht, ci, si);
+        return;
+    }
     // Each product of the formula depends on x or on y only: made once per
     // row and column, the same doubles as made per pixel.
     std::vector<double> dySin(static_cast<size_t>(hs)), dyCos(static_cast<size_t>(hs));

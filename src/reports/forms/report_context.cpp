@@ -2,8 +2,12 @@
 
 #include "core/language.h"
 #include "core/startup_sequence.h"
+#include "platform/graphics/bitmap.h"
 
 namespace qmx {
+
+TChartPagePictures::TChartPagePictures() = default;
+TChartPagePictures::~TChartPagePictures() = default;
 
 TReportContext::TReportContext(TReportServices services) : services_(std::move(services)) {}
 TReportContext::~TReportContext() = default;

@@ -20,6 +20,7 @@
 
 namespace qmx {
 
+class TBitmap;
 class TLanguage;
 class TRpEngine;
 class TReportPageFiles;
@@ -56,6 +57,18 @@ struct TProtocolPageData {
     std::string VelocityText;
     std::string VerticalSpan, HorizontalSpan;
     bool Straightness3D = false;  // the horizontal span is printed too
+};
+
+// The page-sized pictures of the turned chart pages, kept from one report to
+// the next: memory of millions of bytes taken afresh for every report costs
+// more than drawing into it. Window thread; one report uses them at a time.
+struct TChartPagePictures {
+    TChartPagePictures();
+    ~TChartPagePictures();
+    // The landscape page drawn at 96 pixels per inch, with its drawing surface.
+    std::unique_ptr<TBitmap> Page;
+    // The turned picture's pixels while no page holds them.
+    std::unique_ptr<TBitmap> Turned;
 };
 
 // What the forms read of the program; unset functions read as empty.
@@ -126,8 +139,11 @@ public:
     // The one preview window (TPodgladForm), while it is open.
     TPodgladForm* PodgladForm = nullptr;
 
+    TChartPagePictures& ChartPictures() { return pictures_; }
+
 private:
     TReportServices services_;
+    TChartPagePictures pictures_;
 };
 
 // The point table's source: the current cycles on the numbering's axis (the

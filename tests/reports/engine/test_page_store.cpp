@@ -123,6 +123,49 @@ TEST(PageStore, ReadsPagesInAnyOrder) {
     }
 }
 
+// The load reads the last page for its check and hands that page to the
+// first reader of it: every later read, and a list loaded again from
+// another file, still gives the file's own pages.
+TEST(PageStore, TheLastPageReadsRightAfterALoadAndAfterTheNext) {
+    TStore a(4), b(3, true);
+    const std::string fa = a.Save("a.brp"), fb = b.Save("b.brp");
+    TRpPageList list;
+    struct TStep {
+        const char* File;  // loaded before the reads; null: none
+        std::vector<int> Reads;
+        const TStore* Pages;
+    };
+    const std::vector<TStep> steps = {
+        {"a", {1, 2}, &a},  // its last page not read
+        {"b", {3, 1, 2, 3, 3}, &b},
+        {"a", {4, 4, 1, 4}, &a},
+        {"a", {1, 2, 3, 4}, &a},
+        {nullptr, {4, 4}, &a},
+    };
+    for (const TStep& step : steps) {
+        SCOPED_TRACE(step.File ? step.File : "no load");
+        if (step.File) list.LoadFromFile(std::string(step.File) == "a" ? fa : fb);
+        for (int n : step.Reads) {
+            auto m = list.GetPage(n);
+            ASSERT_TRUE(m) << n;
+            EXPECT_EQ(m->Bytes(), step.Pages->pages[static_cast<size_t>(n - 1)]) << n;
+        }
+    }
+    // A damaged file leaves the list, and its last page, as they were.
+    const std::string bad = a.temp.Path() + "bad.brp";
+    {
+        std::string bytes = ReadFileBytes(fb);
+        bytes.resize(bytes.size() - 1);
+        WriteFileBytesAtomic(bad, bytes);
+    }
+    list.LoadFromFile(fb);
+    EXPECT_THROW(list.LoadFromFile(bad), ERpError);
+    ASSERT_EQ(list.PageCount(), 3);
+    EXPECT_EQ(list.GetPage(3)->Bytes(), b.pages[2]);
+    list.Clear();
+    EXPECT_EQ(list.GetPage(3), nullptr);
+}
+
 TEST(PageStore, SaveLoadSaveIsByteIdentical) {
     for (bool compressed : {false, true}) {
         TStore s(5, compressed);

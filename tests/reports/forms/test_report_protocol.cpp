@@ -164,6 +164,16 @@ TEST_F(ProtocolOracle, RotateBitmapMatchesTheFormulaByteForByte) {
         {"0", 50, 30, 0, 50, 30},
         {"180", 51, 30, 180, 51, 30},
         {"30", 60, 45, 30, 60, 45},
+        // Quarter and half turns land on whole pixels; targets of other
+        // sizes than the turned source crop it or keep a margin.
+        {"90, target larger", 37, 22, 90, 31, 50},
+        {"90, target smaller", 64, 41, 90, 20, 33},
+        {"270, odd and even", 45, 28, 270, 28, 45},
+        {"-90", 30, 17, -90, 17, 30},
+        {"450", 30, 18, 450, 18, 30},
+        {"180, even, larger", 40, 26, 180, 47, 31},
+        {"0, smaller", 41, 27, 0, 20, 12},
+        {"89.9", 40, 30, 89.9, 30, 40},
     };
     std::mt19937 rng(7);
     for (const TCase& c : cases) {
