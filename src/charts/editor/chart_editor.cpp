@@ -133,22 +133,26 @@ void TChartEditForm::BuildControls() {
     side->SetAlign(alRight);
     side->SetCaption("");
     SeriesSidePanel = side;
-    // The groups above the series list, hidden until ceGroups.
-    PanelGroups = MakeControl<TPanel>(this, TabSeriesList, "PanelGroups", 0, 0, 300, 80);
+    // The series list with the groups above it, hidden until ceGroups.
+    auto* left = MakeControl<TPanel>(this, TabSeriesList, "PanelSeriesLeft", 0, 0, 300, 240);
+    left->SetAlign(alClient);
+    left->SetCaption("");
+    left->SetBevelOuter(bvNone);
+    PanelGroups = MakeControl<TPanel>(this, left, "PanelGroups", 0, 0, 300, 64);
     PanelGroups->SetAlign(alTop);
     PanelGroups->SetCaption("");
     PanelGroups->SetBevelOuter(bvNone);
     PanelGroups->SetVisible(false);
-    Groups = MakeControl<TCheckListBox>(this, PanelGroups, "Groups", 4, 4, 292, 72);
+    Groups = MakeControl<TCheckListBox>(this, PanelGroups, "Groups", 4, 4, 292, 56);
     Groups->SetAlign(alClient);
     Groups->AllowGrayed = false;
     Splitter1 = new TSplitter(this);
     Splitter1->SetName("Splitter1");
-    Splitter1->SetParent(TabSeriesList);
-    Splitter1->SetBounds(0, 80, 300, 3);
     Splitter1->SetAlign(alTop);
+    Splitter1->SetParent(left);
+    Splitter1->SetBounds(0, 64, 300, 3);
     Splitter1->SetVisible(false);
-    PanelGroupButtons = MakeControl<TPanel>(this, TabSeriesList, "PanelGroupButtons", 0, 83, 300, 26);
+    PanelGroupButtons = MakeControl<TPanel>(this, left, "PanelGroupButtons", 0, 67, 300, 26);
     PanelGroupButtons->SetAlign(alTop);
     PanelGroupButtons->SetCaption("");
     PanelGroupButtons->SetBevelOuter(bvNone);
@@ -161,7 +165,7 @@ void TChartEditForm::BuildControls() {
     BRenameGroup = MakeControl<TButton>(this, PanelGroupButtons, "BRenameGroup", 140, 2, 25, 22);
     BRenameGroup->SetCaption("...");
     BRenameGroup->SetEnabled(false);
-    LBSeries = MakeControl<TChartListBox>(this, TabSeriesList, "LBSeries", 4, 4, 270, 230);
+    LBSeries = MakeControl<TChartListBox>(this, left, "LBSeries", 4, 93, 270, 140);
     LBSeries->Context = context_;
     LBSeries->SetAlign(alClient);
     SpeedSeries = MakeControl<TSpeedButton>(this, side, "SpeedSeries", 8, 4, 75, 22);
@@ -430,8 +434,15 @@ void TChartEditForm::SelectFirstSeries() {
 
 void TChartEditForm::SelectDefaultTab() {
     const int tab = DefaultTabIndex;
-    auto activateMain = [this](TTabSheet* sheet) {
-        if (!sheet->GetTabVisible()) return;
+    // In tree mode the node shows the sheet (which may already sit in the
+    // tree's panel, out of its page control).
+    auto viaTree = [this](TTabSheet* sheet) {
+        if (!tree_ || !tree_->Active() || !tree_->NodeOf(sheet)) return false;
+        tree_->SelectNodeOf(sheet);
+        return true;
+    };
+    auto activateMain = [this, viaTree](TTabSheet* sheet) {
+        if (!sheet->GetTabVisible() || viaTree(sheet)) return;
         MainPage->SetActivePage(sheet);
         MainPageChange();
     };
@@ -450,6 +461,7 @@ void TChartEditForm::SelectDefaultTab() {
     for (int i = tab; i >= 0 && found < 0; --i)
         if (SubTabs[i]->GetTabVisible()) found = i;
     if (found >= 0 && TabChart->GetTabVisible()) {
+        if (viaTree(SubTabs[found])) return;
         MainPage->SetActivePage(TabChart);
         SubPage->SetActivePage(SubTabs[found]);
         SubPageChange();

@@ -88,6 +88,7 @@ void TChartEditForm::ShowGroupsPanel() {
         SpeedSeries->SetLeft(8);
         LBSeries->SetGroupFilter(nullptr);
     }
+    if (TWinControl* column = LBSeries->GetParent()) column->Realign();
 }
 
 void TChartEditForm::FillGroups() {

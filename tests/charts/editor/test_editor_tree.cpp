@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -363,6 +364,29 @@ TEST_F(TreeTest, LeavingPutsEverySheetBackAndRestoresTheWidth) {
 
     dialog.reset();
     EXPECT_EQ(TEditorOptions((dir / "chart_editor.ini").string()).ReadEditorInteger(kOptTreeWidth, 0), 150);
+}
+
+TEST_F(TreeTest, TheDefaultTabOpensOnItsNode) {
+    AddSeries(2);
+    struct Case {
+        TChartEditorTab tab;
+        V node;
+        std::function<TControl*(TChartEditForm&)> shown;
+    };
+    const Case cases[] = {
+        {cetMain, {"Series"}, [](TChartEditForm& d) { return d.TabSeriesList; }},
+        {cetLegend, {"Chart", "Legend"}, [](TChartEditForm& d) { return d.SubTabs[cetLegend]; }},
+        {cetPaging, {"Chart", "Paging"}, [](TChartEditForm& d) { return d.SubTabs[cetPaging]; }},
+        {cetSeriesData, {"Data"}, [](TChartEditForm& d) { return d.TabData; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.node.back());
+        TChartEditForm& d = Make(true);
+        d.DefaultTabIndex = c.tab;
+        d.Show();
+        EXPECT_EQ(d.Tree->GetSelected(), Node(c.node));
+        EXPECT_EQ(PanelControls(), std::vector<TControl*>{c.shown(d)});
+    }
 }
 
 TEST_F(TreeTest, TheTreeFollowsTabsAndSeriesChangedElsewhere) {
