@@ -744,7 +744,12 @@ void TChartEditor::Execute() {
         dialog->Tree->SetVisible(TreeView);
         dialog->RememberPosition = RememberPosition;
         dialog->SetCaption(Title);
+        // The stored groups choice (read at creation) stays: without it
+        // nothing would show the groups again, nor their View button on a
+        // chart that is not being designed.
+        const bool storedGroups = dialog->EditorOptions.Contains(ceGroups);
         dialog->EditorOptions = Options;
+        if (storedGroups) dialog->EditorOptions.Include(ceGroups);
         dialog->SetChart(chart_);
         dialog->HighlightActiveTab = HighLightTabs;
         dialog->StartSeries = series_;

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "charts/canvas/panel/editor_options.h"
 #include "charts/editor/chart_editor.h"
 #include "charts/editor/series_groups_panel.h"
 #include "charts/engine/chart.h"
@@ -14,6 +18,7 @@
 #include "charts/engine/series_groups.h"
 #include "editor_test_items.h"
 #include "platform/controls/forms.h"
+#include "platform/controls/qt_dispatcher.h"
 #include "platform/rtl/dialogs.h"
 #include "test_util/gui_test_env.h"
 
@@ -338,6 +343,40 @@ TEST_F(GroupsTest, TheViewMenuShowsAndHidesThePanel) {
     EXPECT_EQ(d->SpeedSeries->GetParent(), d->PanelGroupButtons);
     d->MenuViewGroups->Click();
     EXPECT_EQ(shown(), std::vector<bool>(5, false));
+}
+
+TEST_F(GroupsTest, TheStoredChoiceShowsTheGroupsInTheProgramsEditor) {
+    const std::string file = testing::TempDir() + "qmx_groups_" + std::to_string(::getpid()) + ".ini";
+    std::remove(file.c_str());
+    TEditorOptions stored(file);
+    context.Options = &stored;
+    Group("G", {&Add("S")});
+    TChartEditor editor(form);
+    editor.Context = &context;
+    ConfigureProgramChartEditor(editor);
+    editor.SetChart(chart);
+    struct Case {
+        bool stored;
+        bool shown;
+    };
+    for (const Case c : {Case{false, false}, Case{true, true}}) {
+        SCOPED_TRACE(c.stored);
+        stored.SaveEditorBool(kOptSeriesGroups, c.stored);
+        bool viewButton = !c.shown, panel = !c.shown;
+        editor.OnShow = [&](TObject&) {
+            app.Dispatcher().Post([&] {
+                TChartEditForm& d = *editor.Dialog();
+                viewButton = d.SpeedSeries->GetVisible();
+                panel = d.PanelGroups->GetVisible();
+                d.SetModalResult(mrCancel);
+            });
+        };
+        editor.Execute();
+        EXPECT_EQ(viewButton, c.shown);
+        EXPECT_EQ(panel, c.shown);
+        EXPECT_EQ(stored.ReadEditorBool(kOptSeriesGroups, !c.stored), c.stored);
+    }
+    std::remove(file.c_str());
 }
 
 }  // namespace
