@@ -225,6 +225,20 @@ TEST_F(TreeTest, EnteringWidensTheDialogHidesTheTabsAndShowsTheSeriesList) {
     EXPECT_EQ(PanelControls(), std::vector<TControl*>{d.TabSeriesList});
     // Node texts are not edited in place.
     EXPECT_TRUE(d.Tree->ReadOnly);
+    // A resize in tree mode moves the width to go back to.
+    d.SetWidth(d.GetWidth() + 40);
+    EXPECT_EQ(tree.WidthBeforeTree, width + 40);
+    d.LeaveTreeMode();
+    EXPECT_EQ(d.GetWidth(), width + 40);
+}
+
+TEST_F(TreeTest, ARenamedSeriesNodeTakesTheListsText) {
+    AddSeries(2);
+    TChartEditForm& d = Open();
+    d.LBSeries->SelectSeries(chart->SeriesListObject().Get(1));
+    dialogs.AnswerInput("Backward X");
+    d.BRenameSeriesClick();
+    EXPECT_EQ(d.TreeMode()->SeriesNode->Item(1)->GetText(), "Backward X");
 }
 
 TEST_F(TreeTest, ElementNodesOpenTheirPageOnThatElement) {
