@@ -121,6 +121,11 @@ done
 [[ -n "$pty" ]] || fail "the emulator gave no pseudo-terminal"
 ( for ((i = 0; i < 12; i++)); do echo reset >&7; sleep 1; done ) &
 pids+=($!)
+# EDITOR_OPTIONS: the chart editor's stored options the run starts with.
+if [[ -n "${EDITOR_OPTIONS:-}" ]]; then
+    mkdir -p "$XDG_CONFIG_HOME/qmx"
+    printf '%b' "$EDITOR_OPTIONS" >"$XDG_CONFIG_HOME/qmx/chart_editor.ini"
+fi
 cd "$program"
 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QMX_EXTRA_DEVICES="$pty=QMX50 emulated" ./qmx --page=3 >"$work/qmx.out" 2>&1 &
 pid=$!

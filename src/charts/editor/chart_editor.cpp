@@ -4,9 +4,13 @@
 
 #include "charts/canvas/panel/editor_options.h"
 #include "charts/canvas/panel/utilities.h"
+#include "charts/editor/editor_tree.h"
+#include "charts/editor/series_page.h"
+#include "charts/editor/tools_page.h"
 #include "charts/engine/chart.h"
 #include "charts/engine/engine_context.h"
 #include "charts/engine/series.h"
+#include "charts/engine/series_groups.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/colors.h"
 #include "platform/rtl/dialogs.h"
@@ -85,6 +89,15 @@ void TChartEditForm::BuildControls() {
     Tree = MakeControl<TTreeView>(this, this, "Tree", 0, 0, kTreeDesignWidth, 300);
     Tree->SetAlign(alLeft);
     Tree->SetVisible(false);
+    TreeSplitter = new TSplitter(this);
+    TreeSplitter->SetName("TreeSplitter");
+    TreeSplitter->SetParent(this);
+    TreeSplitter->SetBounds(kTreeDesignWidth, 0, 3, 300);
+    TreeSplitter->SetAlign(alLeft);
+    TreeSplitter->SetVisible(false);
+    Tree->OnChange = [this](TObject&, TTreeNode* node) {
+        if (tree_) tree_->NodeSelected(node);
+    };
     auto* buttons = MakeControl<TPanel>(this, this, "PanBottom", 0, 300, 414, 34);
     buttons->SetAlign(alBottom);
     buttons->SetCaption("");
@@ -116,12 +129,45 @@ void TChartEditForm::BuildControls() {
     for (int i = 0; i < 9; ++i) SubTabs[i] = MakeSheet(this, SubPage, names[i], kSubTabCaptions[i]);
     TabSeriesList = SubTabs[cetMain];
 
-    LBSeries = MakeControl<TChartListBox>(this, TabSeriesList, "LBSeries", 4, 4, 270, 230);
-    LBSeries->Context = context_;
-    LBSeries->SetAnchors(akLeft | akTop | akRight | akBottom);
     auto* side = MakeControl<TPanel>(this, TabSeriesList, "PanRight", 300, 0, 100, 240);
     side->SetAlign(alRight);
     side->SetCaption("");
+    SeriesSidePanel = side;
+    // The series list with the groups above it, hidden until ceGroups.
+    auto* left = MakeControl<TPanel>(this, TabSeriesList, "PanelSeriesLeft", 0, 0, 300, 240);
+    left->SetAlign(alClient);
+    left->SetCaption("");
+    left->SetBevelOuter(bvNone);
+    PanelGroups = MakeControl<TPanel>(this, left, "PanelGroups", 0, 0, 300, 64);
+    PanelGroups->SetAlign(alTop);
+    PanelGroups->SetCaption("");
+    PanelGroups->SetBevelOuter(bvNone);
+    PanelGroups->SetVisible(false);
+    Groups = MakeControl<TCheckListBox>(this, PanelGroups, "Groups", 4, 4, 292, 56);
+    Groups->SetAlign(alClient);
+    Groups->AllowGrayed = false;
+    Splitter1 = new TSplitter(this);
+    Splitter1->SetName("Splitter1");
+    Splitter1->SetAlign(alTop);
+    Splitter1->SetParent(left);
+    Splitter1->SetBounds(0, 64, 300, 3);
+    Splitter1->SetVisible(false);
+    PanelGroupButtons = MakeControl<TPanel>(this, left, "PanelGroupButtons", 0, 67, 300, 26);
+    PanelGroupButtons->SetAlign(alTop);
+    PanelGroupButtons->SetCaption("");
+    PanelGroupButtons->SetBevelOuter(bvNone);
+    PanelGroupButtons->SetVisible(false);
+    BAddGroup = MakeControl<TButton>(this, PanelGroupButtons, "BAddGroup", 84, 2, 25, 22);
+    BAddGroup->SetCaption("+");
+    BDeleteGroup = MakeControl<TButton>(this, PanelGroupButtons, "BDeleteGroup", 112, 2, 25, 22);
+    BDeleteGroup->SetCaption("-");
+    BDeleteGroup->SetEnabled(false);
+    BRenameGroup = MakeControl<TButton>(this, PanelGroupButtons, "BRenameGroup", 140, 2, 25, 22);
+    BRenameGroup->SetCaption("...");
+    BRenameGroup->SetEnabled(false);
+    LBSeries = MakeControl<TChartListBox>(this, left, "LBSeries", 4, 93, 270, 140);
+    LBSeries->Context = context_;
+    LBSeries->SetAlign(alClient);
     SpeedSeries = MakeControl<TSpeedButton>(this, side, "SpeedSeries", 8, 4, 75, 22);
     SpeedSeries->SetCaption("View");
     BMoveUP = MakeControl<TSpeedButton>(this, side, "BMoveUP", 8, 30, 22, 22);
@@ -154,6 +200,23 @@ void TChartEditForm::BuildControls() {
     BMoveDown->OnClick = [this](TObject&) { BMoveDownClick(); };
     MenuViewNames->OnClick = [this](TObject&) { ViewNamesClick(); };
     MenuViewGroups->OnClick = [this](TObject&) { ViewGroupsClick(); };
+    BAddGroup->OnClick = [this](TObject&) { BAddGroupClick(); };
+    BDeleteGroup->OnClick = [this](TObject&) { BDeleteGroupClick(); };
+    BRenameGroup->OnClick = [this](TObject&) { BRenameGroupClick(); };
+    Groups->OnClick = [this](TObject&) { GroupsClick(); };
+    Groups->OnClickCheck = [this](TObject&) { GroupsClickCheck(); };
+    Groups->OnDragOver = [this](TObject&, TObject& source, int x, int y, TDragState, bool& accept) {
+        accept = GroupsAcceptDrag(source, x, y);
+    };
+    Groups->OnDragDrop = [this](TObject&, TObject& source, int x, int y) {
+        GroupsDropAt(source, Groups->ItemAtPos(TPoint{x, y}, true));
+    };
+    LBSeries->OnRemovedSeries = [this](TObject&, TChartSeries&) {
+        if (tree_) tree_->RebuildSeriesNodes();
+    };
+    OnResize = [this](TObject&) {
+        if (tree_) tree_->DialogResized();
+    };
     SpeedSeries->OnClick = [this](TObject&) {
         const TPoint p = SpeedSeries->GetParent()->ClientToScreen(
             TPoint{SpeedSeries->GetLeft(), SpeedSeries->GetTop() + SpeedSeries->GetHeight()});
@@ -163,6 +226,10 @@ void TChartEditForm::BuildControls() {
     LBSeries->OnRefresh = [this](TObject&) { RefreshButtons(); };
     LBSeries->OnDblClickSeries = [this](TObject&, int) {
         if (!LBSeries->SelectedSeries()) return;
+        if (tree_ && tree_->Active()) {
+            if (TTreeNode* node = tree_->NodeOf(LBSeries->SelectedSeries())) Tree->SetSelected(node);
+            return;
+        }
         MainPage->SetActivePage(TabSeries);
         OpenSeriesPage();
     };
@@ -329,6 +396,11 @@ void TChartEditForm::FormShow() {
     if (GetCaption().empty()) SetCaption("Editing " + chart_->GetName());
     ApplyHiddenTabs();
     CallPageHooks(nullptr);
+    if (Tree->GetVisible() && !tree_) {
+        tree_ = std::make_unique<TEditorTree>(*this);
+        tree_->Enter();
+    }
+    ShowGroupsPanel();
     if (DefaultTabIndex != -1) SelectDefaultTab();
     if (StartSeries) {
         LBSeries->SelectSeries(StartSeries);
@@ -362,8 +434,15 @@ void TChartEditForm::SelectFirstSeries() {
 
 void TChartEditForm::SelectDefaultTab() {
     const int tab = DefaultTabIndex;
-    auto activateMain = [this](TTabSheet* sheet) {
-        if (!sheet->GetTabVisible()) return;
+    // In tree mode the node shows the sheet (which may already sit in the
+    // tree's panel, out of its page control).
+    auto viaTree = [this](TTabSheet* sheet) {
+        if (!tree_ || !tree_->Active() || !tree_->NodeOf(sheet)) return false;
+        tree_->SelectNodeOf(sheet);
+        return true;
+    };
+    auto activateMain = [this, viaTree](TTabSheet* sheet) {
+        if (!sheet->GetTabVisible() || viaTree(sheet)) return;
         MainPage->SetActivePage(sheet);
         MainPageChange();
     };
@@ -382,6 +461,7 @@ void TChartEditForm::SelectDefaultTab() {
     for (int i = tab; i >= 0 && found < 0; --i)
         if (SubTabs[i]->GetTabVisible()) found = i;
     if (found >= 0 && TabChart->GetTabVisible()) {
+        if (viaTree(SubTabs[found])) return;
         MainPage->SetActivePage(TabChart);
         SubPage->SetActivePage(SubTabs[found]);
         SubPageChange();
@@ -397,6 +477,7 @@ void TChartEditForm::SelectDefaultTab() {
 
 void TChartEditForm::SubPageChange() {
     TTabSheet* sheet = SubPage->GetActivePage();
+    if (tree_) tree_->SelectNodeOf(sheet);
     if (!sheet || sheet == TabSeriesList) return;
     for (int t = cetGeneral; t <= cet3D; ++t)
         if (SubTabs[t] == sheet) {
@@ -408,6 +489,7 @@ void TChartEditForm::SubPageChange() {
 
 void TChartEditForm::MainPageChange() {
     TTabSheet* sheet = MainPage->GetActivePage();
+    if (tree_) tree_->SelectNodeOf(sheet);
     if (sheet == TabSeries) {
         OpenSeriesPage();
     } else if (sheet == TabTools || sheet == TabAnimations || sheet == TabExport || sheet == TabPrint ||
@@ -419,8 +501,16 @@ void TChartEditForm::MainPageChange() {
                                                       : cetSeriesData;
         if (TEditorForm* page = PageOf(sheet)) {
             if (auto* p = dynamic_cast<TChartEditorPage*>(page)) p->RefreshPage();
-        } else {
-            CreatePage(sheet, PageClassOf(tab));
+        } else if (auto* tools = dynamic_cast<TFormPlotTools*>(CreatePage(sheet, PageClassOf(tab)))) {
+            // Tools and animations added or deleted there get or lose their nodes.
+            const bool animations = sheet == TabAnimations;
+            tools->OnAddTool = [this, animations](TObject&, TChartTool&) {
+                if (tree_) tree_->RebuildToolNodes(animations);
+            };
+            // Told before the tool goes.
+            tools->OnDeleteTool = [this](TObject&, TChartTool& tool) {
+                if (TTreeNode* node = tree_ ? tree_->NodeOf(&tool) : nullptr) node->Delete();
+            };
         }
     } else if (sheet && sheet != TabChart) {
         CallPageHooks(sheet);
@@ -431,7 +521,17 @@ void TChartEditForm::MainPageChange() {
 
 void TChartEditForm::OpenSeriesPage() {
     TEditorForm* page = PageOf(TabSeries);
-    if (!page) page = CreatePage(TabSeries, editor_pages::kSeries);
+    if (!page) {
+        page = CreatePage(TabSeries, editor_pages::kSeries);
+        if (auto* series = dynamic_cast<TFormPlotSeries*>(page))
+            series->OnSeriesEvent = [this](const TPlotEvent& event) {
+                const auto* e = dynamic_cast<const TPlotSeriesEvent*>(&event);
+                if (tree_ && e &&
+                    (e->Code == TChartSeriesEvent::Added || e->Code == TChartSeriesEvent::Removed ||
+                     e->Code == TChartSeriesEvent::Exchanged))
+                    tree_->RebuildSeriesNodes();
+            };
+    }
     if (auto* p = dynamic_cast<TChartEditorPage*>(page)) p->RefreshPage();
 }
 
@@ -463,6 +563,9 @@ void TChartEditForm::RefreshButtons() {
         BMoveDown->SetEnabled(false);
         BMoveUP->SetEnabled(false);
     }
+    if (tree_ && tree_->Active() && tree_->SeriesNode && LBSeries->CanFocus() &&
+        LBSeries->Count() != tree_->SeriesNode->Count())
+        tree_->RebuildSeriesNodes();
     LBSeries->AskDelete = o.Contains(ceAskDelete);
     LBSeries->EnableDragSeries = o.Contains(ceOrderSeries);
     BMoveUP->SetVisible(o.Contains(ceOrderSeries));
@@ -471,8 +574,14 @@ void TChartEditForm::RefreshButtons() {
 
 // ---- series commands ------------------------------------------------------------------
 void TChartEditForm::BAddSeriesClick() {
-    TabSeries->SetPageControl(MainPage);
+    if (TabSeries->GetPageControl() != MainPage) TabSeries->SetPageControl(MainPage);
     TChartSeries* s = LBSeries->AddSeriesGallery();
+    // A new series joins the group the list shows.
+    if (TSeriesGroup* group = CurrentGroup(); s && group) {
+        group->Add(*s);
+        LBSeries->RefreshList();
+        LBSeries->SelectSeries(s);
+    }
     if (s && SeriesFunctionClass(*s)) {
         MainPage->SetActivePage(TabSeries);
         OpenSeriesPage();
@@ -488,7 +597,10 @@ void TChartEditForm::BDeleteSeriesClick() {
 }
 
 void TChartEditForm::BRenameSeriesClick() {
-    LBSeries->RenameSeries();
+    if (LBSeries->RenameSeries() && tree_ && tree_->Active())
+        if (TChartSeries* s = LBSeries->SelectedSeries())
+            if (TTreeNode* node = tree_->NodeOf(s); node && LBSeries->GetItemIndex() >= 0)
+                node->SetText(LBSeries->Items()[LBSeries->GetItemIndex()]);
     if (!GetParent() && LBSeries->CanFocus()) LBSeries->SetFocus();
 }
 
@@ -517,10 +629,16 @@ void TChartEditForm::ViewGroupsClick() {
     MenuViewGroups->SetChecked(!MenuViewGroups->GetChecked());
     if (MenuViewGroups->GetChecked()) EditorOptions.Include(ceGroups);
     else EditorOptions.Exclude(ceGroups);
+    ShowGroupsPanel();
+}
+
+void TChartEditForm::LeaveTreeMode() {
+    if (tree_) tree_->Leave();
 }
 
 // ---- destruction ----------------------------------------------------------------------
 void TChartEditForm::FormDestroy() {
+    LeaveTreeMode();
     const TEditorOptions* o = context_->Options;
     if (!o) return;
     if (Tree->GetVisible()) o->SaveEditorInteger(kOptTreeWidth, Tree->GetWidth());
@@ -626,7 +744,12 @@ void TChartEditor::Execute() {
         dialog->Tree->SetVisible(TreeView);
         dialog->RememberPosition = RememberPosition;
         dialog->SetCaption(Title);
+        // The stored groups choice (read at creation) stays: without it
+        // nothing would show the groups again, nor their View button on a
+        // chart that is not being designed.
+        const bool storedGroups = dialog->EditorOptions.Contains(ceGroups);
         dialog->EditorOptions = Options;
+        if (storedGroups) dialog->EditorOptions.Include(ceGroups);
         dialog->SetChart(chart_);
         dialog->HighlightActiveTab = HighLightTabs;
         dialog->StartSeries = series_;

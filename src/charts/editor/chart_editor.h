@@ -20,11 +20,14 @@
 #include "platform/controls/comctrls.h"
 #include "platform/controls/extctrls.h"
 #include "platform/controls/menus.h"
+#include "platform/controls/stdctrls.h"
 
 namespace qmx {
 
 class TCustomChart;
 class TChartSeries;
+class TEditorTree;
+class TSeriesGroup;
 
 enum TChartEditorTab : uint8_t {
     cetMain,
@@ -141,6 +144,17 @@ public:
     TButton* ButtonHelp = nullptr;
     TButton* BClose = nullptr;
     TTreeView* Tree = nullptr;
+    TSplitter* TreeSplitter = nullptr;
+    // The series groups above the series list (shown with ceGroups).
+    TPanel* PanelGroups = nullptr;
+    TCheckListBox* Groups = nullptr;
+    TSplitter* Splitter1 = nullptr;
+    TPanel* PanelGroupButtons = nullptr;
+    TButton* BAddGroup = nullptr;
+    TButton* BDeleteGroup = nullptr;
+    TButton* BRenameGroup = nullptr;
+    // The command column beside the series list.
+    TPanel* SeriesSidePanel = nullptr;
 
     // ---- state set by the component ----
     TCustomChart* EditedChart() const { return chart_; }
@@ -190,6 +204,24 @@ public:
     void ViewNamesClick();
     void ViewGroupsClick();
 
+    // ---- series groups ----
+    // The group of the current line (nullptr for "(all)" or none).
+    TSeriesGroup* CurrentGroup() const;
+    void ShowGroupsPanel();
+    void FillGroups();
+    void GroupsClick();
+    void GroupsClickCheck();
+    // Whether the series list's selection may drop at a point of Groups.
+    bool GroupsAcceptDrag(TObject& source, int x, int y) const;
+    void GroupsDropAt(TObject& source, int line);
+    void BAddGroupClick();
+    void BRenameGroupClick();
+    void BDeleteGroupClick();
+
+    // ---- tree mode (nullptr outside it) ----
+    TEditorTree* TreeMode() const { return tree_.get(); }
+    void LeaveTreeMode();
+
 private:
     void BuildControls();
     void ReadOptions();
@@ -203,6 +235,7 @@ private:
     TCustomChart* chart_ = nullptr;
     std::string creationError_;
     bool seriesPageCreated_ = false;
+    std::unique_ptr<TEditorTree> tree_;
 };
 
 class TCustomChartEditor : public TComponent {

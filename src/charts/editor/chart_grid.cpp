@@ -782,7 +782,8 @@ void TCustomChartGrid::DoMouseDown(TMouseButton button, TShiftState shift, int x
     downX_ = x;
     downY_ = y;
     int c = 0, r = 0;
-    if (button == mbLeft && MouseToCell(x, y, c, r) && r < TChartGridLayout::H && c > 1 && !OverSeriesSymbol(c, r, x, y)) {
+    if (button == mbLeft && MouseToCell(x, y, c, r) && r < TChartGridLayout::H && c > 1 &&
+        !OverSeriesSymbol(c, r, x, y)) {
         const int last = GetRowCount() - 1;
         const TGridRect whole{c, TChartGridLayout::H, c, last};
         if (GetSelection() == whole) {
@@ -850,7 +851,7 @@ void TCustomChartGrid::DrawCell(int col, int row, const TRect& rect, TGridDrawSt
     const int H = TChartGridLayout::H;
     if (row == 0) {
         const bool carries = column.Kind == TChartGridColumnKind::Values && column.FirstOfBlock && column.Series &&
-                             (!layout_.XYZSeries() || col == 1);
+            (!layout_.XYZSeries() || col == 1);
         if (carries) DrawHeaderSeries(*column.Series, rect);
     } else if (row >= H && column.Kind == TChartGridColumnKind::Colors) {
         TChartSeries* s = layout_.SeriesOfColumn(col);
@@ -925,7 +926,7 @@ void TChartGridNavigator::UpdateButtonStates() {
         editing = grid_->Editing();
         const TCustomChart* chart = grid_->GetChart();
         insert = (grid_->GetOptions().Contains(goEditing) && !editing && chart && chart->NumberOfSeries() > 0) ||
-                 grid_->GetSeries() != nullptr;
+            grid_->GetSeries() != nullptr;
         bool points = false;
         for (TChartSeries* s : grid_->Layout().ShownSeries()) points = points || s->PointCount() > 0;
         del = grid_->GetRowCount() > 1 && insert && points;

@@ -7,6 +7,7 @@
 #include "charts/editor/editor_foundation.h"
 #include "charts/engine/chart.h"
 #include "charts/engine/series.h"
+#include "charts/engine/series_groups.h"
 #include "charts/engine/series-types/series_pie.h"
 #include "charts/engine/series_lists.h"
 #include "charts/engine/series_registry.h"
@@ -71,6 +72,7 @@ void TChartListBox::SetChart(TCustomChart* chart) {
         chart_->RemoveFreeNotification(this);
     }
     chart_ = chart;
+    groupFilter_ = nullptr;
     if (!chart_) {
         Items().Clear();
         if (OtherItems) OtherItems->Clear();
@@ -139,7 +141,8 @@ void TChartListBox::FillList(TChartSeries* preferred) {
     Items().Clear();
     if (OtherItems) OtherItems->Clear();
     if (chart_) {
-        FillSeriesStrings(Items(), chart_->SeriesListObject(), !showNames_);
+        if (groupFilter_) FillSeriesStrings(Items(), groupFilter_->Series(), !showNames_);
+        else FillSeriesStrings(Items(), chart_->SeriesListObject(), !showNames_);
         ApplyLegendCheckStyle();
     }
     if (OtherItems) {
@@ -158,6 +161,12 @@ void TChartListBox::FillList(TChartSeries* preferred) {
 }
 
 void TChartListBox::RefreshList() { FillList(SelectedSeries()); }
+
+void TChartListBox::SetGroupFilter(TSeriesGroup* group) {
+    if (group == groupFilter_) return;
+    groupFilter_ = group;
+    RefreshList();
+}
 
 void TChartListBox::SelectSeries(TChartSeries* series) {
     const int row = RowOf(series);

@@ -20,6 +20,7 @@ namespace qmx {
 
 class TChartSeries;
 class TCustomChart;
+class TSeriesGroup;
 
 using TNotifySeriesEvent = TEvent<void(TObject& sender, TChartSeries& series)>;
 using TChangeOrderEvent = TEvent<void(TObject& sender, TChartSeries& first, TChartSeries& second)>;
@@ -69,6 +70,10 @@ public:
     void SetShowNames(bool v);
     // A list kept equal to the rows (the series page's series choice).
     TStrings* OtherItems = nullptr;
+    // Only this group's series are listed (nullptr: the whole chart). The
+    // group must outlive the filter; a new chart clears it.
+    TSeriesGroup* GetGroupFilter() const { return groupFilter_; }
+    void SetGroupFilter(TSeriesGroup* group);
 
     // ---- commands ----
     void FillList(TChartSeries* preferred = nullptr);
@@ -135,6 +140,7 @@ private:
     std::string RowText(const TChartSeries& series) const;
 
     TCustomChart* chart_ = nullptr;
+    TSeriesGroup* groupFilter_ = nullptr;
     TCheckBoxesStyle checkStyle_ = cbsCheck;
     Column columns_[4] = {{26, true}, {16, true}, {26, true}, {216, true}};
     bool showNames_ = false;

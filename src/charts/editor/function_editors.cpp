@@ -320,9 +320,8 @@ void TPlotFuncEditor::FillFunctionChoices() {
             entries.push_back({title, t.FunctionClassRef});
         }
     }
-    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
-        return CompareText(a.Title, b.Title) < 0;
-    });
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const Entry& a, const Entry& b) { return CompareText(a.Title, b.Title) < 0; });
     CBSources->Items().Clear();
     functionClasses_.clear();
     CBSources->Items().Add("Copy");
@@ -466,7 +465,7 @@ void TPlotFuncEditor::CBSourcesChange() {
         if (!editorName.empty()) {
             auto* existing = funcEditor_;
             const bool sameClass = existing && existing->ClassName() == editorName && series_ &&
-                                   existing->EditedObject == series_->FunctionComponent();
+                existing->EditedObject == series_->FunctionComponent();
             if (!sameClass) CreateOptionsEditor(editorName);
         } else {
             delete funcEditor_;
@@ -532,7 +531,7 @@ void TPlotFuncEditor::ApplySources() {
         } else {
             series_->SetDataSource(chosen);
             series_->MandatoryList().SetValueSource(CBValues->GetItemIndex() >= 0 ? CBValues->GetText()
-                                                                                   : std::string());
+                                                                                  : std::string());
         }
         return;
     }

@@ -72,9 +72,12 @@ std::vector<TChartFontEntry> ChartFonts(TCustomChart& chart) {
         if (TPlotFont* font = FirstPublishedFont(tool)) out.push_back({tool.GetName(), font});
     }
     const std::pair<const char*, TChartAxis*> axes[] = {
-        {"Left axis", &chart.LeftAxis()},          {"Right axis", &chart.RightAxis()},
-        {"Top axis", &chart.TopAxis()},            {"Bottom axis", &chart.BottomAxis()},
-        {"Depth Top axis", &chart.DepthTopAxis()}, {"Depth axis", &chart.DepthAxis()},
+        {"Left axis", &chart.LeftAxis()},
+        {"Right axis", &chart.RightAxis()},
+        {"Top axis", &chart.TopAxis()},
+        {"Bottom axis", &chart.BottomAxis()},
+        {"Depth Top axis", &chart.DepthTopAxis()},
+        {"Depth axis", &chart.DepthAxis()},
     };
     auto addAxis = [&out](const std::string& caption, TChartAxis& axis) {
         out.push_back({caption, &axis.LabelsFont()});
@@ -284,7 +287,7 @@ void TFormPlotGeneral::FormShow() {
 void TFormPlotGeneral::EnableZoomControls() {
     const bool allow = chart_ && chart_->Zoom().Allow;
     for (TControl* c : std::initializer_list<TControl*>{CBAnimatedZoom, SEAniZoomSteps, UDAniZoomSteps, EMinPix,
-                                                         UDMinPix, BZoomPen, BZoomColor, CBDir, CBZoomMouse, CBUpLeft})
+                                                        UDMinPix, BZoomPen, BZoomColor, CBDir, CBZoomMouse, CBUpLeft})
         c->SetEnabled(allow);
 }
 

@@ -160,7 +160,8 @@ void TFormPlotPage::FormShow() {
         UDPointsPerPage->SetPosition(chart_->Pages().GetMaxPointsPerPage());
         SEPointsPerPage->SetText(std::to_string(chart_->Pages().GetMaxPointsPerPage()));
         CBScaleLast->SetChecked(chart_->Pages().GetScaleLastPage());
-        if (auto* chart = dynamic_cast<TCustomChart*>(chart_)) CBPageLegend->SetChecked(chart->Legend().GetCurrentPage());
+        if (auto* chart = dynamic_cast<TCustomChart*>(chart_))
+            CBPageLegend->SetChecked(chart->Legend().GetCurrentPage());
         CBAutoScale->SetChecked(chart_->Pages().GetAutoScale());
         CheckNoPages();
         RefreshPageLabel();

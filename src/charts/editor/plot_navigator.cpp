@@ -17,8 +17,8 @@ QMX_END_CLASS()
 // clang-format on
 
 namespace {
-constexpr const char* kPlotNavNames[kPlotNavButtonCount] = {"First", "Prior",  "Next", "Last",  "Insert",
-                                                            "Delete", "Edit", "Post", "Cancel"};
+constexpr const char* kPlotNavNames[kPlotNavButtonCount] = {"First",  "Prior", "Next", "Last",  "Insert",
+                                                            "Delete", "Edit",  "Post", "Cancel"};
 }  // namespace
 
 const char* PlotNavButtonName(TPlotNavigateBtn index) { return kPlotNavNames[index]; }

@@ -44,7 +44,8 @@ TRect PreviewMarginPercents(const TRect& paper, const TRect& m) {
     const double pw = paper.Right - paper.Left, ph = paper.Bottom - paper.Top;
     if (pw <= 0 || ph <= 0) return TRect{};
     return TRect{RoundHalfEven((m.Left - paper.Left) * 100 / pw), RoundHalfEven((m.Top - paper.Top) * 100 / ph),
-                 RoundHalfEven((paper.Right - m.Right) * 100 / pw), RoundHalfEven((paper.Bottom - m.Bottom) * 100 / ph)};
+                 RoundHalfEven((paper.Right - m.Right) * 100 / pw),
+                 RoundHalfEven((paper.Bottom - m.Bottom) * 100 / ph)};
 }
 
 TPreviewPart PreviewHitTest(const TRect& m, int x, int y, bool allowResize, bool allowMove) {
@@ -166,9 +167,7 @@ int TPlotPanelsList::IndexOf(const TCustomPlotPanel* panel) const {
     return it == items_.end() ? -1 : static_cast<int>(it - items_.begin());
 }
 
-void TPlotPanelsList::Remove(const TCustomPlotPanel* panel) {
-    std::erase(items_, panel);
-}
+void TPlotPanelsList::Remove(const TCustomPlotPanel* panel) { std::erase(items_, panel); }
 
 // ---- TPlotPreviewPanel --------------------------------------------------------------------------
 // clang-format off

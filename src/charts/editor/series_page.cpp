@@ -33,19 +33,11 @@ QMX_END_CLASS()
 
 namespace {
 
-const char* const kSeriesPageMarkStyles[] = {"Value",
-                                             "Percent",
-                                             "Label",
-                                             "Label and Percent",
-                                             "Label and Value",
-                                             "Legend",
-                                             "Percent Total",
-                                             "Label and Percent Total",
-                                             "X value",
-                                             "X and Y values",
-                                             "Series Title",
-                                             "Point Index",
-                                             "Percent Relative"};
+const char* const kSeriesPageMarkStyles[] = {
+    "Value",           "Percent",        "Label",         "Label and Percent",
+    "Label and Value", "Legend",         "Percent Total", "Label and Percent Total",
+    "X value",         "X and Y values", "Series Title",  "Point Index",
+    "Percent Relative"};
 
 // The points grid of "Manual" and its navigator above it.
 TChartGrid* CreateSeriesDataGrid(TFormPlotSeries& page, TWinControl* parent) {
@@ -248,9 +240,9 @@ void TFormPlotSeries::BuildGeneral() {
     };
     auto sortChange = [this](TComboFlat* box, bool mandatory) {
         if (!Editing()) return;
-        TChartValueList& list = mandatory ? CurrentSeries->MandatoryList()
-            : CurrentSeries->YIsMandatory()  ? CurrentSeries->XValues()
-                                             : CurrentSeries->YValues();
+        TChartValueList& list = mandatory   ? CurrentSeries->MandatoryList()
+            : CurrentSeries->YIsMandatory() ? CurrentSeries->XValues()
+                                            : CurrentSeries->YValues();
         const int i = box->GetItemIndex();
         if (i == 2) {
             list.SetOrder(loNone);
@@ -722,9 +714,11 @@ void TFormPlotSeries::LoadGeneral() {
     CBFormat->SetText(format);
     EPercentFormat->SetText(LocalizeNumberSeparators(s.GetPercentFormat()));
     FillAxisChoices();
-    if (s.GetHorizAxis() == aCustomHorizAxis) CBHorizAxis->SetItemIndex(CBHorizAxis->Items().IndexOfObject(s.GetCustomHorizAxis()));
+    if (s.GetHorizAxis() == aCustomHorizAxis)
+        CBHorizAxis->SetItemIndex(CBHorizAxis->Items().IndexOfObject(s.GetCustomHorizAxis()));
     else CBHorizAxis->SetItemIndex(static_cast<int>(s.GetHorizAxis()));
-    if (s.GetVertAxis() == aCustomVertAxis) CBVertAxis->SetItemIndex(CBVertAxis->Items().IndexOfObject(s.GetCustomVertAxis()));
+    if (s.GetVertAxis() == aCustomVertAxis)
+        CBVertAxis->SetItemIndex(CBVertAxis->Items().IndexOfObject(s.GetCustomVertAxis()));
     else CBVertAxis->SetItemIndex(static_cast<int>(s.GetVertAxis()));
     CBXDateTime->SetChecked(s.XValues().GetDateTime());
     CBYDateTime->SetChecked(s.YValues().GetDateTime());
@@ -739,7 +733,8 @@ void TFormPlotSeries::LoadGeneral() {
     CBSort->SetItemIndex(SeriesPageOrderIndex(s.MandatoryList().GetOrder()));
     CBSort2->SetItemIndex(SeriesPageOrderIndex(other.GetOrder()));
     const bool few = s.AllValueLists().Count() < 3;
-    for (TControl* c : std::initializer_list<TControl*>{CBSort, LSort, CBSort2, LSort2, LDepth, EDepth, UDDepth, CBDepth})
+    for (TControl* c :
+         std::initializer_list<TControl*>{CBSort, LSort, CBSort2, LSort2, LDepth, EDepth, UDDepth, CBDepth})
         c->SetVisible(few);
     FillCursorList(*CBCursor, s.GetCursor());
     TabLoading = was;
@@ -747,7 +742,7 @@ void TFormPlotSeries::LoadGeneral() {
 
 bool TFormPlotSeries::StyleAllowsMultiLine(int markStyle) {
     return markStyle == smsLabelPercent || markStyle == smsLabelValue || markStyle == smsPercentTotal ||
-           markStyle == smsLabelPercentTotal || markStyle == smsXY;
+        markStyle == smsLabelPercentTotal || markStyle == smsXY;
 }
 
 void TFormPlotSeries::RefreshAllVisible() {

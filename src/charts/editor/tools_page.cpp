@@ -31,8 +31,10 @@ TChartTool* CreateChartTool(const TClassInfo& cls, TChartTools& tools, TComponen
     return tool;
 }
 
-TFormPlotTools::TFormPlotTools(TComponent* owner) : TChartEditorPage(owner) {
-    SetName("FormPlotTools");
+TFormPlotTools::TFormPlotTools(TComponent* owner) : TFormPlotTools(owner, "FormPlotTools") {}
+
+TFormPlotTools::TFormPlotTools(TComponent* owner, const char* name) : TChartEditorPage(owner) {
+    SetName(name);
     SetClientWidth(404);
     SetClientHeight(270);
     auto* left = MakeControl<TPanel>(this, this, "PanelLeft", 0, 0, 150, 270);
@@ -214,7 +216,7 @@ void TFormPlotTools::MoveDown() {
     UpdateButtons();
 }
 
-TFormPlotAnimations::TFormPlotAnimations(TComponent* owner) : TFormPlotTools(owner) { SetName("FormPlotAnimations"); }
+TFormPlotAnimations::TFormPlotAnimations(TComponent* owner) : TFormPlotTools(owner, "FormPlotAnimations") {}
 
 const TPlotToolTypes& TFormPlotAnimations::Types() const { return context_->Engine.ChartAnimationTypes(); }
 

@@ -42,6 +42,9 @@ public:
     void MoveDown();
 
 protected:
+    // The page under its own component name: the Tools and Animations pages
+    // share one owner, the dialog.
+    TFormPlotTools(TComponent* owner, const char* name);
     // The class registry's tool classes, picked in the gallery; the base name
     // of new ones.
     virtual const TClassInfo* ChooseClass();

@@ -44,8 +44,11 @@ TTabSheet::~TTabSheet() {
 void TTabSheet::SetPageControl(TPageControl* pc) { SetParent(pc); }
 
 void TTabSheet::SetParent(TWinControl* parent) {
-    TWinControl::SetParent(parent);
     auto* pc = dynamic_cast<TPageControl*>(parent);
+    // A sheet coming back from another parent (where it may have been
+    // aligned to that parent's client) takes the page area again.
+    if (pc && pc != pageControl_) SetAlign(alNone);
+    TWinControl::SetParent(parent);
     if (pc == pageControl_) return;
     if (pageControl_) pageControl_->RemovePage(this);
     if (pc) pc->InsertPage(this);

@@ -31,6 +31,9 @@ public:
     ~TTabSheet() override;
     TPageControl* GetPageControl() const { return pageControl_; }
     void SetPageControl(TPageControl* pc);
+    // Another parent takes the sheet out of its page control (it is then a
+    // plain control there, shown and aligned as its new parent needs); a
+    // page control takes it back as its last page, in the page area.
     void SetParent(TWinControl* parent) override;
     // Position among the pages (also with a hidden tab); setting moves it.
     int GetPageIndex() const;

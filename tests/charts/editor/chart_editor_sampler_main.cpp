@@ -25,8 +25,13 @@
 // are found. --series=format|general|marks|data|function opens the series
 // page of the first series on that tab ("function": the bar series made the
 // average of "Forward"); --series=pie|circled makes the chart a pie and
-// opens its Format tab or its "Circled" tab; --series=fastline|shape adds a fast line or a shape
-// to the chart and opens its Format tab.
+// opens its Format tab or its "Circled" tab; --series=fastline|shape adds a
+// fast line or a shape to the chart and opens its Format tab.
+//
+// --groups shows the series groups panel with three groups (one empty, one
+// with every member on, one half on); --node=A/B/C selects that tree node
+// (with --tree), e.g. --node="Chart/Axis/Bottom Axis".
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -43,6 +48,8 @@
 #include "charts/editor/mouse_cursor_editor.h"
 #include "charts/editor/shadow_editor.h"
 #include "charts/engine/series_marks.h"
+#include "charts/engine/series_groups.h"
+#include "charts/editor/editor_tree.h"
 #include "platform/graphics/bitmap.h"
 #include "charts/editor/plot3d_page.h"
 #include "charts/editor/series_page.h"
@@ -98,10 +105,13 @@ int main(int argc, char** argv) {
     int axisTab = 0, axisInner = -1;
     bool dateTime = false;
     int inner = -1;  // a tab of the opened page's own page control
-    std::string dialog, pictures, seriesTab;
+    std::string dialog, pictures, seriesTab, node;
+    bool groups = false;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--program-tabs")) programTabs = true;
         else if (!std::strcmp(argv[i], "--tree")) tree = true;
+        else if (!std::strcmp(argv[i], "--groups")) groups = true;
+        else if (!std::strncmp(argv[i], "--node=", 7)) node = argv[i] + 7;
         else if (!std::strcmp(argv[i], "--test-tool")) testTool = true;
         else if (!std::strcmp(argv[i], "--gallery")) gallery = true;
         else if (!std::strncmp(argv[i], "--tab=", 6)) tab = argv[i] + 6;
@@ -202,9 +212,22 @@ int main(int argc, char** argv) {
         seriesTab = "format";
     }
 
+    if (groups) {
+        TChartSeriesList& list = chart->SeriesListObject();
+        TSeriesGroup& measured = list.AddGroup("Measured");
+        measured.Add(*chart->SeriesAt(0));
+        measured.Add(*chart->SeriesAt(1));
+        TSeriesGroup& mixed = list.AddGroup("Reversal and backward");
+        mixed.Add(*chart->SeriesAt(1));
+        mixed.Add(*chart->SeriesAt(2));
+        chart->SeriesAt(2)->SetActive(false);
+        list.AddGroup("Spare");
+    }
+
     auto* editor = new TChartEditor(form);
     editor->Context = &context;
     editor->TreeView = tree;
+    if (groups) editor->Options.Include(ceGroups);
     if (programTabs)
         editor->HideTabs = {cetPaging, cetSeriesGeneral, cetSeriesMarks, cetAllSeries, cetTools, cetAnimations};
     if (tab == "3d") editor->DefaultTab = cet3D;
@@ -306,6 +329,28 @@ int main(int argc, char** argv) {
                 f->Chooser()->FromList->SetItemIndex(f->Chooser()->FromList->Items().IndexOf("Forward"));
                 f->Chooser()->FromListDblClick();
                 f->BApply->Click();
+            });
+        };
+    }
+    // A tree node picked by its path of texts.
+    if (!node.empty()) {
+        editor->OnShow = [&app, editor, node](TObject&) {
+            app.Dispatcher().Post([editor, node] {
+                TChartEditForm* d = editor->Dialog();
+                if (!d || !d->TreeMode()) return;
+                TTreeNode* at = nullptr;
+                size_t from = 0;
+                while (from <= node.size()) {
+                    const size_t to = std::min(node.find('/', from), node.size());
+                    const std::string text = node.substr(from, to - from);
+                    TTreeNode* next = at ? at->GetFirstChild() : d->Tree->Items().GetFirstNode();
+                    while (next && next->GetText() != text) next = next->GetNextSibling();
+                    if (!next) return;
+                    at = next;
+                    from = to + 1;
+                }
+                if (at->Parent()) at->Parent()->Expand(false);
+                d->Tree->SelectByUser(at);
             });
         };
     }

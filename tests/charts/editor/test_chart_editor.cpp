@@ -137,6 +137,7 @@ TEST_F(EditorTest, DefaultTabSearch) {
     RegisterAllPages();
     {  // Paging hidden: the forward search selects Walls.
         auto d = Dialog();
+        d->Tree->SetVisible(false);  // as Execute leaves it without TreeView
         d->SetChart(chart);
         d->HiddenTabs = {cetPaging};
         d->DefaultTabIndex = cetPaging;
@@ -147,6 +148,7 @@ TEST_F(EditorTest, DefaultTabSearch) {
     }
     {  // 3D and Walls hidden from 3D: the backward search selects Paging.
         auto d = Dialog();
+        d->Tree->SetVisible(false);  // as Execute leaves it without TreeView
         d->SetChart(chart);
         d->HiddenTabs = {cetWalls, cet3D};
         d->DefaultTabIndex = cet3D;
@@ -155,6 +157,7 @@ TEST_F(EditorTest, DefaultTabSearch) {
     }
     {  // Every sub-tab hidden: no "Chart"; the first visible main tab (Data).
         auto d = Dialog();
+        d->Tree->SetVisible(false);  // as Execute leaves it without TreeView
         d->SetChart(chart);
         d->HiddenTabs = {cetMain, cetGeneral, cetAxis, cetTitles, cetLegend, cetPanel, cetPaging, cetWalls, cet3D};
         d->DefaultTabIndex = cetAxis;
@@ -164,6 +167,7 @@ TEST_F(EditorTest, DefaultTabSearch) {
     }
     {  // ... and with Data hidden too, Export.
         auto d = Dialog();
+        d->Tree->SetVisible(false);  // as Execute leaves it without TreeView
         d->SetChart(chart);
         d->HiddenTabs = {cetMain,  cetGeneral, cetAxis,  cetTitles, cetLegend,
                          cetPanel, cetPaging,  cetWalls, cet3D,     cetSeriesData};

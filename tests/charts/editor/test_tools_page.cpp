@@ -7,32 +7,13 @@
 #include "charts/editor/plot3d_page.h"
 #include "charts/editor/tools_page.h"
 #include "charts/engine/engine_context.h"
+#include "editor_test_tool.h"
 #include "platform/controls/forms.h"
 #include "platform/controls/qt_dispatcher.h"
 #include "platform/rtl/dialogs.h"
 #include "test_util/gui_test_env.h"
 
 namespace qmx {
-
-// A tool that only the tests register: a description and an editor form.
-class TTestMarkerTool : public TChartTool {
-    QMX_DECLARE_CLASS(TTestMarkerTool)
-public:
-    explicit TTestMarkerTool(TComponent* owner) : TChartTool(owner) {}
-    void ChartEvent(TChartToolEvent) override {}
-    std::string Description() const override { return "Marker " + GetName(); }
-    std::string EditorClassName() const override { return "TTestMarkerToolEditor"; }
-};
-QMX_BEGIN_CLASS(TTestMarkerTool, TChartTool)
-QMX_END_CLASS()
-
-class TTestMarkerToolEditor : public TEditorForm {
-    QMX_DECLARE_CLASS(TTestMarkerToolEditor)
-public:
-    explicit TTestMarkerToolEditor(TComponent* owner) : TEditorForm(owner) {}
-};
-QMX_BEGIN_CLASS(TTestMarkerToolEditor, TEditorForm)
-QMX_END_CLASS()
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include "platform/graphics/canvas.h"
 #include "platform/graphics/colors.h"
 #include "platform/controls/comctrls.h"
+#include "platform/controls/extctrls.h"
 #include "platform/controls/notebook.h"
 #include "test_util/gui_test_env.h"
 
@@ -58,6 +59,38 @@ TEST_F(ComCtrlsTest, HiddenTabStaysAPage) {
     f.sheets[3]->SetPageIndex(0);
     EXPECT_EQ(f.pc->Pages(0), f.sheets[3]);
     EXPECT_EQ(f.pc->PeerTabTexts().front(), "Rotary");
+}
+
+TEST_F(ComCtrlsTest, ASheetLeavesItsPageControlForAPanelAndComesBack) {
+    PagesFixture f{"Wykres", "Seria", "Dane"};
+    auto* panel = new TPanel(&f.owner);
+    panel->SetBounds(0, 0, 240, 160);
+    panel->SetBevelOuter(bvNone);
+    f.pc->SetActivePage(f.sheets[1]);
+
+    // Out: no longer a page, shown and client-aligned in the panel.
+    f.sheets[1]->SetParent(panel);
+    f.sheets[1]->SetAlign(alClient);
+    f.sheets[1]->SetVisible(true);
+    EXPECT_EQ(f.sheets[1]->GetPageControl(), nullptr);
+    EXPECT_EQ(f.pc->PageCount(), 2);
+    EXPECT_EQ(f.pc->PeerTabTexts(), (std::vector<std::string>{"Wykres", "Dane"}));
+    EXPECT_EQ(f.sheets[1]->BoundsRect(), (TRect{0, 0, 240, 160}));
+    EXPECT_TRUE(f.sheets[1]->PeerVisible());
+
+    // Back: the last page, placed in the page area (not over the tab row),
+    // and hidden while another page is active.
+    f.pc->SetActivePage(f.sheets[0]);
+    f.sheets[1]->SetPageControl(f.pc);
+    EXPECT_EQ(f.sheets[1]->GetAlign(), alNone);
+    EXPECT_EQ(f.sheets[1]->GetPageIndex(), 2);
+    f.sheets[1]->SetPageIndex(1);
+    EXPECT_EQ(f.pc->PeerTabTexts(), (std::vector<std::string>{"Wykres", "Seria", "Dane"}));
+    EXPECT_EQ(f.sheets[1]->BoundsRect(), f.pc->DisplayRect());
+    EXPECT_FALSE(f.sheets[1]->PeerVisible());
+    f.pc->SetActivePage(f.sheets[1]);
+    EXPECT_TRUE(f.sheets[1]->PeerVisible());
+    EXPECT_EQ(panel->ControlCount(), 0);
 }
 
 TEST_F(ComCtrlsTest, CodeSetActivePageRunsNothingOperatorTabRunsChangingAndChange) {
