@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <compare>
 #include <cstddef>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <cmath>
@@ -261,6 +262,20 @@ size_t CopyValuePairsInOrder(const double* x, const double* y, size_t stride, si
 int TChartValueList::AppendValuePairs(TChartValueList& xs, TChartValueList& ys, const double* x, const double* y,
                                       size_t stride, int n) {
     if (n <= 0) return 0;
+    // Values from the lists themselves (a series given its own points) are
+    // read before the room grows and may move.
+    const auto within = [](const TChartValueList& l, const double* p) {
+        const double* d = l.values_.data();
+        return std::less_equal<>()(d, p) && std::less<>()(p, d + l.values_.size());
+    };
+    if (within(xs, x) || within(xs, y) || within(ys, x) || within(ys, y)) {
+        std::vector<double> pairs(2 * static_cast<size_t>(n));
+        for (size_t i = 0; i < static_cast<size_t>(n); ++i) {
+            pairs[2 * i] = x[i * stride];
+            pairs[2 * i + 1] = y[i * stride];
+        }
+        return AppendValuePairs(xs, ys, &pairs[0], &pairs[1], 2, n);
+    }
     constexpr double inf = std::numeric_limits<double>::infinity();
     xs.GrowFor(n);
     ys.GrowFor(n);

@@ -123,7 +123,7 @@ public:
     // in one pass over them, up to the first x that xs's Order puts before an
     // earlier value (the AppendablePrefix of the x values); how many. Each
     // list ends as AppendValues of its part would leave it. xs and ys are two
-    // lists, and neither x nor y points into them.
+    // lists; x and y may point into them.
     static int AppendValuePairs(TChartValueList& xs, TChartValueList& ys, const double* x, const double* y,
                                 size_t stride, int n);
     // index in 0..Count.

@@ -236,6 +236,17 @@ TEST(Series, AppendPointsXYOffersEachPointToOnBeforeAdd) {
     EXPECT_EQ(ValuesOf(s.YValues()), (std::vector<double>{1, 2, 0}));
 }
 
+// A series may be given its own points: they are read before its lists
+// grow (and move).
+TEST(Series, AppendPointsXYTakesTheSeriesOwnPoints) {
+    TChartSeries s(nullptr);
+    s.XValues().SetOrder(loNone);
+    for (int i = 0; i < 3; ++i) s.AddPointXY(i, 5 + i);
+    AppendPointsXY(s, s.XValues().Values().data(), s.YValues().Values().data(), 1, 3);
+    EXPECT_EQ(ValuesOf(s.XValues()), (std::vector<double>{0, 1, 2, 0, 1, 2}));
+    EXPECT_EQ(ValuesOf(s.YValues()), (std::vector<double>{5, 6, 7, 5, 6, 7}));
+}
+
 // A refill replaces the points and leaves the lists as the same points
 // added to an empty series would: sorted again after unsorted ones.
 TEST(Series, RefillPointsXYEqualsTheNewPointsAlone) {
