@@ -395,16 +395,16 @@ void TChartSeries::AddPointsXY(const double* x, const double* y, size_t stride, 
     int done = 0;
     while (done < n) {
         const size_t at = static_cast<size_t>(done) * stride;
-        const int run = updateCount_ > 0 && !OnBeforeAdd ? xValues_->AppendablePrefix(x + at, stride, n - done) : 0;
+        // The points AddPointXY would append one by one, X and Y in one pass.
+        const int index = PointCount();
+        const int run = updateCount_ > 0 && !OnBeforeAdd
+            ? TChartValueList::AppendValuePairs(*xValues_, *yValues_, x + at, y + at, stride, n - done)
+            : 0;
         if (run == 0) {
             AddPointXY(x[at], y[at]);
             ++done;
             continue;
         }
-        // The points AddPointXY would append one by one, a column at a time.
-        const int index = PointCount();
-        xValues_->AppendValues(x + at, stride, run);
-        yValues_->AppendValues(y + at, stride, run);
         for (int i = 2; i < lists_.Count(); ++i) lists_[i].AppendValues(&lists_[i].PendingValue, 0, run);
         xValues_->PendingValue = x[at + static_cast<size_t>(run - 1) * stride];
         yValues_->PendingValue = y[at + static_cast<size_t>(run - 1) * stride];

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <compare>
 #include <cstddef>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <cmath>
@@ -195,27 +196,121 @@ void TChartValueList::AppendValues(const double* values, size_t stride, int n) {
         }
         sorted_ = inOrder;
     }
-    // Up-to-date statistics run on in index order, as Append keeps them.
-    // Out-of-date ones (a list emptied for a refill) stay so, as they do
-    // after appends one at a time: the next read recomputes them in the
-    // same order, and a refill nobody asks the sums of costs no pass for
-    // them.
-    if (!modified_) {
-        size_t k = first;
-        if (k == 0) {
-            minValue_ = maxValue_ = total_ = all[0];
-            absoluteTotal_ = std::fabs(all[0]);
-            k = 1;
-        }
-        for (; k < end; ++k) {
-            const double v = all[k];
-            if (v < minValue_) minValue_ = v;
-            else if (v > maxValue_) maxValue_ = v;
-            total_ += v;
-            absoluteTotal_ += std::fabs(v);
-        }
-    }
+    RunStatistics(first);
     changeCount_ += static_cast<std::uint64_t>(n);
+}
+
+// Up-to-date statistics run on in index order over the values from first
+// on, as Append keeps them. Out-of-date ones (a list emptied for a refill)
+// stay so, as they do after appends one at a time: the next read recomputes
+// them in the same order, and a refill nobody asks the sums of costs no pass
+// for them.
+void TChartValueList::RunStatistics(size_t first) {
+    if (modified_ || first >= values_.size()) return;
+    const double* all = values_.data();
+    const size_t end = values_.size();
+    size_t k = first;
+    if (k == 0) {
+        minValue_ = maxValue_ = total_ = all[0];
+        absoluteTotal_ = std::fabs(all[0]);
+        k = 1;
+    }
+    for (; k < end; ++k) {
+        const double v = all[k];
+        if (v < minValue_) minValue_ = v;
+        else if (v > maxValue_) maxValue_ = v;
+        total_ += v;
+        absoluteTotal_ += std::fabs(v);
+    }
+}
+
+namespace {
+
+// The copy of AppendValuePairs for one Order of the X list: x and y read
+// once; each x checked for the Order against the one before (orderX: the
+// list's last value, or an infinity that lets any first value in) and, as
+// every y against its own, for the non-decreasing flag (prevX, prevY: the
+// last values, or -infinity, which only NaN fails). Stops before the first
+// x out of Order; how many pairs it copied.
+template <TChartListOrder Order>
+size_t CopyValuePairsInOrder(const double* x, const double* y, size_t stride, size_t n, double* dx, double* dy,
+                             double orderX, double prevX, double prevY, bool& upX, bool& upY) {
+    bool inOrderX = true, inOrderY = true;
+    size_t i = 0;
+    for (; i < n; ++i) {
+        const double xv = x[i * stride], yv = y[i * stride];
+        if constexpr (Order == loAscending) {
+            if (orderX > xv) break;
+        } else if constexpr (Order == loDescending) {
+            if (orderX < xv) break;
+        }
+        orderX = xv;
+        dx[i] = xv;
+        dy[i] = yv;
+        inOrderX &= prevX <= xv;
+        inOrderY &= prevY <= yv;
+        prevX = xv;
+        prevY = yv;
+    }
+    upX = inOrderX;
+    upY = inOrderY;
+    return i;
+}
+
+}  // namespace
+
+int TChartValueList::AppendValuePairs(TChartValueList& xs, TChartValueList& ys, const double* x, const double* y,
+                                      size_t stride, int n) {
+    if (n <= 0) return 0;
+    // Values from the lists themselves (a series given its own points) are
+    // read before the room grows and may move.
+    const auto within = [](const TChartValueList& l, const double* p) {
+        const double* d = l.values_.data();
+        return std::less_equal<>()(d, p) && std::less<>()(p, d + l.values_.size());
+    };
+    if (within(xs, x) || within(xs, y) || within(ys, x) || within(ys, y)) {
+        std::vector<double> pairs(2 * static_cast<size_t>(n));
+        for (size_t i = 0; i < static_cast<size_t>(n); ++i) {
+            pairs[2 * i] = x[i * stride];
+            pairs[2 * i + 1] = y[i * stride];
+        }
+        return AppendValuePairs(xs, ys, &pairs[0], &pairs[1], 2, n);
+    }
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    xs.GrowFor(n);
+    ys.GrowFor(n);
+    const size_t firstX = xs.values_.size(), firstY = ys.values_.size();
+    const size_t count = static_cast<size_t>(n);
+    // Room the copy fills, not written before it.
+    xs.values_.resize(firstX + count);
+    ys.values_.resize(firstY + count);
+    double* dx = xs.values_.data() + firstX;
+    double* dy = ys.values_.data() + firstY;
+    const double prevX = firstX > 0 ? xs.values_[firstX - 1] : -inf;
+    const double prevY = firstY > 0 ? ys.values_[firstY - 1] : -inf;
+    bool upX = true, upY = true;
+    size_t done = 0;
+    switch (xs.order_) {
+    case loAscending:
+        done = CopyValuePairsInOrder<loAscending>(x, y, stride, count, dx, dy, prevX, prevX, prevY, upX, upY);
+        break;
+    case loDescending:
+        done = CopyValuePairsInOrder<loDescending>(x, y, stride, count, dx, dy, firstX > 0 ? prevX : inf, prevX,
+                                                   prevY, upX, upY);
+        break;
+    default:
+        done = CopyValuePairsInOrder<loNone>(x, y, stride, count, dx, dy, prevX, prevX, prevY, upX, upY);
+        break;
+    }
+    xs.values_.resize(firstX + done);
+    ys.values_.resize(firstY + done);
+    xs.sorted_ = xs.sorted_ && upX;
+    ys.sorted_ = ys.sorted_ && upY;
+    xs.RunStatistics(firstX);
+    ys.RunStatistics(firstY);
+    xs.changeCount_ += done;
+    ys.changeCount_ += done;
+    return static_cast<int>(done);
 }
 
 void TChartValueList::InsertAt(int index, double value) {
@@ -232,7 +327,7 @@ void TChartValueList::InsertAt(int index, double value) {
 }
 
 void TChartValueList::ClearAll() {
-    std::vector<double>().swap(values_);
+    decltype(values_)().swap(values_);
     sorted_ = true;
     Changed();
 }
@@ -361,6 +456,16 @@ void TChartValueList::Recalc() const {
         }
     }
     modified_ = false;
+}
+
+// Non-decreasing and NaN-free: the smallest is the first value, the largest
+// the last, except that of equal zeros the full pass keeps the first, the
+// sign it would report.
+double TChartValueList::SortedLargest() const {
+    if (values_.empty()) return 0;
+    const double last = values_.back();
+    if (last != 0) return last;
+    return *std::partition_point(values_.begin(), values_.end(), [](double v) { return v < 0; });
 }
 
 int TChartValueList::Locate(double value) const { return LocateInRange(0, Count() - 1, value); }

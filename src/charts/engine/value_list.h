@@ -20,8 +20,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "charts/engine/chart_errors.h"
@@ -40,6 +42,28 @@ struct TVisibleIndexRange {
     int First = -1;
     int Last = -1;
     bool operator==(const TVisibleIndexRange&) const = default;
+};
+
+// std::allocator whose construction without arguments leaves a double as it
+// finds it: a resize ahead of a bulk copy does not first write zeros over
+// the room the copy fills.
+template <class T>
+struct TUnfilledAllocator : std::allocator<T> {
+    template <class U>
+    struct rebind {
+        using other = TUnfilledAllocator<U>;
+    };
+    TUnfilledAllocator() = default;
+    template <class U>
+    TUnfilledAllocator(const TUnfilledAllocator<U>&) noexcept {}
+    template <class U>
+    void construct(U* p) noexcept {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... A>
+    void construct(U* p, A&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<A>(args)...);
+    }
 };
 
 class TChartValueList : public TPersistent {
@@ -95,6 +119,13 @@ public:
     // one at a time: the statistics, KnownNonDecreasing and ChangeCount (up
     // by n) end the same. The storage keeps its geometric growth.
     void AppendValues(const double* values, size_t stride, int n);
+    // The pairs (x[i * stride], y[i * stride]), i < n, appended to xs and ys
+    // in one pass over them, up to the first x that xs's Order puts before an
+    // earlier value (the AppendablePrefix of the x values); how many. Each
+    // list ends as AppendValues of its part would leave it. xs and ys are two
+    // lists; x and y may point into them.
+    static int AppendValuePairs(TChartValueList& xs, TChartValueList& ys, const double* x, const double* y,
+                                size_t stride, int n);
     // index in 0..Count.
     virtual void InsertValue(int index, double value);
     // index in 0..Count-1.
@@ -126,11 +157,15 @@ public:
     // The column, unchecked, for the engine's inner loops.
     std::span<const double> Values() const { return values_; }
 
+    // The extremes of a list known to be non-decreasing are read from its
+    // ends without the full pass (the sums keep waiting for their read).
     double LargestValue() const {
+        if (modified_ && sorted_) return SortedLargest();
         Recalc();
         return maxValue_;
     }
     double SmallestValue() const {
+        if (modified_ && sorted_) return values_.empty() ? 0 : values_.front();
         Recalc();
         return minValue_;
     }
@@ -142,10 +177,7 @@ public:
         Recalc();
         return absoluteTotal_;
     }
-    double GetRange() const {
-        Recalc();
-        return maxValue_ - minValue_;
-    }
+    double GetRange() const { return LargestValue() - SmallestValue(); }
     // The statistics are out of date (recomputed on the next read).
     bool Modified() const { return modified_; }
     // Goes up with every change of the values (never down): a drawing keeps
@@ -194,11 +226,13 @@ private:
     void GrowFor(int n);
     void InsertAt(int index, double value);
     void Recalc() const;
+    double SortedLargest() const;
+    void RunStatistics(size_t first);
     void ReadMultiplier(TReader& reader);
 
     IChartValueListOwner* owner_;
     std::string name_;
-    std::vector<double> values_;
+    std::vector<double, TUnfilledAllocator<double>> values_;
     bool dateTime_ = false;
     bool defaultDateTime_ = false;
     TChartListOrder order_ = loNone;

@@ -159,6 +159,11 @@ TEST(Series, AppendPointsXYEqualsAddingEachPointInAnUpdateBracket) {
         {"no order, unsorted", loNone, {2, 1, 1, 2, 3, 3}, None, false},
         {"NaN in X and Y", loAscending, {0, 1, nan, 2, 1, nan, 0.5, 3, 2, 4}, Plain, true},
         {"NaN first, no order", loNone, {nan, 1, 2, 2}, None, false},
+        {"NaN first, descending", loDescending, {nan, 1, 2, 2, 1, 3, 5, 4}, None, true},
+        {"NaN after points, ascending", loAscending, {nan, 1, 11, 2, 12, 3}, Plain, false},
+        {"X and Y both rising", loAscending, {0, 1, 1, 2, 1, 2, 3, 5}, None, true},
+        {"both rising after points", loAscending, {10, 4, 11, 6, 12, 6}, Plain, false},
+        {"rising, then Y falls", loAscending, {0, 1, 1, 2, 2, 0, 3, 5}, None, false},
         {"negative values", loAscending, {0, -5, 1, -1, 2, -7}, Plain, true},
         {"after a coloured point", loAscending, {0, 1, 2, 3, 1, 5, 11, 6}, Coloured, false},
         {"after a labelled point", loAscending, {0, 1, 2, 3, 1, 5, 11, 6}, Labelled, true},
@@ -229,6 +234,17 @@ TEST(Series, AppendPointsXYOffersEachPointToOnBeforeAdd) {
     EXPECT_EQ(offered, (std::vector<double>{0, 1, 2, 3, 4}));
     EXPECT_EQ(ValuesOf(s.XValues()), (std::vector<double>{0, 2, 4}));
     EXPECT_EQ(ValuesOf(s.YValues()), (std::vector<double>{1, 2, 0}));
+}
+
+// A series may be given its own points: they are read before its lists
+// grow (and move).
+TEST(Series, AppendPointsXYTakesTheSeriesOwnPoints) {
+    TChartSeries s(nullptr);
+    s.XValues().SetOrder(loNone);
+    for (int i = 0; i < 3; ++i) s.AddPointXY(i, 5 + i);
+    AppendPointsXY(s, s.XValues().Values().data(), s.YValues().Values().data(), 1, 3);
+    EXPECT_EQ(ValuesOf(s.XValues()), (std::vector<double>{0, 1, 2, 0, 1, 2}));
+    EXPECT_EQ(ValuesOf(s.YValues()), (std::vector<double>{5, 6, 7, 5, 6, 7}));
 }
 
 // A refill replaces the points and leaves the lists as the same points

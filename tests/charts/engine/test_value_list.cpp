@@ -189,6 +189,30 @@ TEST(ValueList, StatisticsMatchTheIndexOrderOracle) {
     {
         std::ofstream o(in);
         o << std::hexfloat;
+        const auto write = [&](const TChartValueList& l) {
+            for (double x : l.Values()) o << x << ' ';
+            o << '|' << l.LargestValue() << ' ' << l.SmallestValue() << ' ' << l.SumOfValues() << ' '
+              << l.SumOfAbsValues() << '\n';
+            ++reads;
+        };
+        // Non-decreasing lists read before any sum, added one by one and as
+        // the X column of pairs: where the zeros at the top end differ in
+        // sign, the extremes are those of the full pass.
+        const std::vector<double> sortedLists[] = {
+            {}, {-0.0}, {-0.0, 0.0}, {0.0, -0.0}, {-1, -0.0, 0.0, 0.0}, {-1, 0.0, -0.0},
+            {-0.0, -0.0, 0.0}, {-3, -2}, {2, 3, 3}, {-2, 0.0, 1},
+        };
+        for (const std::vector<double>& values : sortedLists) {
+            TChartValueList one(nullptr, "Y"), pairs(nullptr, "X"), partner(nullptr, "Y");
+            one.SetOrder(loAscending);
+            pairs.SetOrder(loAscending);
+            for (double v : values) one.AddValue(v);
+            if (!values.empty())
+                TChartValueList::AppendValuePairs(pairs, partner, values.data(), values.data(), 1,
+                                                  static_cast<int>(values.size()));
+            write(one);
+            write(pairs);
+        }
         // Runs from 40 on draw from a few values with both zeros (ties
         // where only the bits tell which one a pass keeps) and append in
         // bulk as well.
@@ -202,11 +226,16 @@ TEST(ValueList, StatisticsMatchTheIndexOrderOracle) {
                 const unsigned op = rng() % 20;
                 const double v = tied ? ties[rng() % 5] : value(rng) * (rng() % 7 == 0 ? 1e-9 : 1.0);
                 if (tied && (op == 17 || op == 18)) {
-                    double bulk[6];
+                    // In bulk: a column, or pairs with l as the X or the Y
+                    // list of a free partner.
+                    double bulk[12];
                     const int k = 1 + static_cast<int>(rng() % 6);
-                    for (int i = 0; i < k; ++i) bulk[i] = ties[rng() % 5];
-                    if (op == 17) std::sort(bulk, bulk + k);
-                    l.AppendValues(bulk, 1, l.AppendablePrefix(bulk, 1, k));
+                    for (int i = 0; i < 2 * k; ++i) bulk[i] = ties[rng() % 5];
+                    if (rng() % 2) std::sort(bulk, bulk + 2 * k);
+                    TChartValueList partner(nullptr, "P");
+                    if (op == 17) l.AppendValues(bulk, 1, l.AppendablePrefix(bulk, 1, k));
+                    else if (rng() % 2) TChartValueList::AppendValuePairs(l, partner, &bulk[0], &bulk[1], 2, k);
+                    else TChartValueList::AppendValuePairs(partner, l, &bulk[0], &bulk[1], 2, k);
                 } else if (op < 12 || l.Count() == 0) l.AddValue(v);
                 else if (op < 14) l.InsertValue(static_cast<int>(rng() % (l.Count() + 1)), v);
                 else if (op < 15) l.DeleteValue(static_cast<int>(rng() % l.Count()));
@@ -218,12 +247,7 @@ TEST(ValueList, StatisticsMatchTheIndexOrderOracle) {
                     l.SumOfValues();
                     continue;
                 }
-                if (rng() % 5 == 0 || s == steps - 1) {
-                    for (double x : l.Values()) o << x << ' ';
-                    o << '|' << l.LargestValue() << ' ' << l.SmallestValue() << ' ' << l.SumOfValues() << ' '
-                      << l.SumOfAbsValues() << '\n';
-                    ++reads;
-                }
+                if (rng() % 5 == 0 || s == steps - 1) write(l);
             }
         }
     }
