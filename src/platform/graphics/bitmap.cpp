@@ -247,13 +247,14 @@ TBitmap::~TBitmap() {
     if (surface_ && surface_->Device) surface_->Device->EndPaint();
 }
 
-void TBitmap::Allocate(int w, int h, TPixelFormat pf) {
+void TBitmap::Allocate(int w, int h, TPixelFormat pf, uint8_t fill) {
     CheckDimensions(w, h);
     width_ = w;
     height_ = h;
     pf_ = pf;
     stride_ = BytesPerScanline(w, PixelFormatBits(pf));
-    bits_.assign(static_cast<size_t>(stride_) * static_cast<size_t>(h), 0);
+    bits_.assign(static_cast<size_t>(stride_) * static_cast<size_t>(h), fill);
+    rowsAlike_ = false;
     if (pf == pf1bit || pf == pf4bit || pf == pf8bit) {
         if (palette_.empty() || palette_.size() > (1u << PixelFormatBits(pf)))
             palette_ = DefaultPalette(PixelFormatBits(pf));
@@ -267,6 +268,7 @@ void TBitmap::PullFromDevice() const {
     if (!deviceNewer_ || !surface_ || !surface_->Device) return;
     surface_->Device->EndPaint();
     deviceNewer_ = false;
+    rowsAlike_ = false;
     const QImage& img = surface_->Image;
     TNearest nearest(palette_);
     const int bits = PixelFormatBits(pf_);
@@ -323,6 +325,20 @@ void TBitmap::PushToDevice() {
     const size_t rowBytes = static_cast<size_t>(BytesPerScanline(width_, PixelFormatBits(pf_)));
     const uint8_t* above = nullptr;
     if (height_ > 0) PullFromDevice();  // what the device drew last wins, as a read of the rows would have it
+    if (rowsAlike_ && height_ > 0 && width_ > 0) {
+        // One row decoded; a plain one (a new bitmap's white) fills the
+        // image, any other is copied down.
+        auto* first = reinterpret_cast<uint32_t*>(img.scanLine(0));
+        DecodeRow(bits_.data(), width_, PixelFormatBits(pf_), palette_, alpha, first);
+        if (std::all_of(first, first + width_, [&](uint32_t p) { return p == first[0]; })) {
+            img.fill(first[0]);
+        } else {
+            for (int y = 1; y < height_; ++y)
+                std::memcpy(img.scanLine(y), first, static_cast<size_t>(width_) * 4);
+        }
+        rowsNewer_ = false;
+        return;
+    }
     for (int y = 0; y < height_; ++y) {
         const uint8_t* row = bits_.data() + static_cast<size_t>(y) * stride_;
         auto* out = reinterpret_cast<uint32_t*>(img.scanLine(y));
@@ -356,6 +372,7 @@ TCanvas& TBitmap::Canvas() {
 
 void TBitmap::Modified() {
     rowsNewer_ = true;
+    rowsAlike_ = false;
     Changed();
 }
 
@@ -368,13 +385,23 @@ void TBitmap::SetSize(int w, int h) {
     const int ow = width_, oh = height_;
     if (old.empty()) {
         // Nothing to keep: every row is the same white row, encoded once
-        // (a bitmap made for each picture of a chart comes this way).
-        Allocate(w, h, pf_);
+        // (a bitmap made for each picture of a chart comes this way). Where
+        // that row is all 0xFF bytes, padding included (true colour without
+        // a fourth byte), the rows are allocated so and not written twice.
+        const int bits = PixelFormatBits(pf_);
+        const int stride = BytesPerScanline(w, bits);
+        bool allFF = bits >= 15 && bits != 32 && w > 0 && h > 0;
+        if (allFF) {
+            std::vector<uint8_t> row(static_cast<size_t>(stride), 0);
+            const std::vector<uint32_t> white(static_cast<size_t>(w), kWhite);
+            EncodeRow(white.data(), w, bits, nullptr, row.data());
+            allFF = std::all_of(row.begin(), row.end(), [](uint8_t b) { return b == 0xFF; });
+        }
+        Allocate(w, h, pf_, allFF ? 0xFF : 0);
         deviceNewer_ = false;
-        if (w > 0 && h > 0) {
+        if (w > 0 && h > 0 && !allFF) {
             const std::vector<uint32_t> white(static_cast<size_t>(w), kWhite);
             TNearest nearest(palette_);
-            const int bits = PixelFormatBits(pf_);
             uint8_t* first = bits_.data();
             EncodeRow(white.data(), w, bits, &nearest, first);
             if (bits == 32 && !(pf_ == pf32bit && AlphaFormat == afDefined))
@@ -382,6 +409,7 @@ void TBitmap::SetSize(int w, int h) {
             for (int y = 1; y < h; ++y) std::memcpy(first + static_cast<size_t>(y) * stride_, first, stride_);
         }
         Modified();
+        rowsAlike_ = true;
         return;
     }
     Allocate(w, h, pf_);
@@ -420,6 +448,7 @@ uint8_t* TBitmap::ScanLine(int row) {
     if (row < 0 || row >= height_) throw EInvalidGraphicOperation("Scan line index out of range");
     PullFromDevice();
     rowsNewer_ = true;
+    rowsAlike_ = false;
     return bits_.data() + static_cast<size_t>(row) * stride_;
 }
 

@@ -131,7 +131,8 @@ public:
     void Swap(TBitmap& other);
 
 private:
-    void Allocate(int w, int h, TPixelFormat pf);
+    // Rows of fill bytes (0, or 0xFF where that is the white row).
+    void Allocate(int w, int h, TPixelFormat pf, uint8_t fill = 0);
     void PullFromDevice() const;
     void PushToDevice();
     void Modified();
@@ -149,6 +150,9 @@ private:
     std::unique_ptr<TCanvas> canvas_;
     mutable bool deviceNewer_ = false;  // canvas drew since the rows were read
     bool rowsNewer_ = false;  // rows changed since the device was filled
+    // Every row holds the same bytes as the first (a bitmap just sized from
+    // nothing): the device then takes one decoded row for all.
+    mutable bool rowsAlike_ = false;
 };
 
 // Reads any BMP the readers support into bmp (a convenience for tests and

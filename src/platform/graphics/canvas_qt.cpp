@@ -447,7 +447,14 @@ void TQtCanvasDevice::ApplyPen() {
 void TQtCanvasDevice::ApplyFont() {
     fontDirty_ = false;
     const TLogFont& lf = s_.Font;
-    QFont f(FamilyFor(lf));
+    const bool fixed = (lf.PitchAndFamily & 3) == FIXED_PITCH;
+    if (!standInKnown_ || standInFixed_ != fixed || standInFace_ != lf.FaceName) {
+        standInFamily_ = FamilyFor(lf);
+        standInFace_ = lf.FaceName;
+        standInFixed_ = fixed;
+        standInKnown_ = true;
+    }
+    QFont f(standInFamily_);
     const double scale = std::abs(s_.Map.ScaleY());
     int h = std::lround(std::abs(lf.Height) * scale);
     if (h == 0) h = std::lround(12.0 * dpiY_ / 72 * 0.75);  // default 12-pixel-ish font

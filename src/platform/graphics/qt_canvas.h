@@ -208,6 +208,13 @@ private:
     bool pathDone_ = false;
     QPainterPath path_;
     QFont qfont_;
+    // The installed family standing in for the face asked for last: the
+    // font database lists every family at each look-up, and a chart asks
+    // for the same face label after label.
+    std::string standInFace_;
+    bool standInFixed_ = false;
+    bool standInKnown_ = false;
+    QString standInFamily_;
     std::optional<QFontMetrics> metrics_;
     bool fontSet_ = false;  // qfont_ is the painter's font
     // Widths in pixels of the texts measured in the current font (a list

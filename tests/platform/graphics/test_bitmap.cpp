@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 #include <utility>
@@ -466,5 +467,109 @@ TEST(Bitmap, RowsWrittenByHandReachTheCanvasWhole) {
             }
         }
         EXPECT_EQ(bmp.GetPixel(0, H - 1), clRed);
+    }
+}
+
+// A bitmap just sized holds the same white row throughout, which its canvas
+// takes whole; whatever changes its rows or how they read before the canvas
+// is first asked for is what the canvas shows.
+TEST(Bitmap, ANewBitmapsCanvasShowsWhatTheRowsHoldWhenFirstAskedFor) {
+    constexpr int W = 6, H = 4;
+    const TRGBQuad red{0, 0, 255, 0};  // blue, green, red
+    struct Case {
+        const char* Name;
+        TPixelFormat Pf;
+        std::function<void(TBitmap&)> Change;
+        TColor At22;  // expected at (2, 2)
+        TColor At00;  // expected at (0, 0)
+        TColor AtCorner;  // expected at (W - 1, H - 1)
+    } cases[] = {
+        {"just sized, 24 bits", pf24bit, [](TBitmap&) {}, clWhite, clWhite, clWhite},
+        {"just sized, 32 bits", pf32bit, [](TBitmap&) {}, clWhite, clWhite, clWhite},
+        {"just sized, 8 bits", pf8bit, [](TBitmap&) {}, clWhite, clWhite, clWhite},
+        {"a pixel set", pf24bit, [](TBitmap& b) { b.SetPixel(2, 2, clBlue); }, clBlue, clWhite, clWhite},
+        {"a row written", pf24bit,
+         [](TBitmap& b) {
+             uint8_t* row = b.ScanLine(2);
+             for (int i = 0; i < 3 * W; i += 3) row[i] = 0xFF, row[i + 1] = 0, row[i + 2] = 0;
+         },
+         clBlue, clWhite, clWhite},
+        {"the first row written", pf24bit,
+         [](TBitmap& b) {
+             uint8_t* row = b.ScanLine(0);
+             for (int i = 0; i < 3 * W; ++i) row[i] = 0;
+         },
+         clWhite, clBlack, clWhite},
+        {"the palette's white entry replaced", pf8bit,
+         [&](TBitmap& b) {
+             std::vector<TRGBQuad> pal(b.GetPalette().begin(), b.GetPalette().end());
+             for (TRGBQuad& q : pal)
+                 if (q.Red == 255 && q.Green == 255 && q.Blue == 255) q = red;
+             b.SetPalette(pal);
+         },
+         clRed, clRed, clRed},
+        {"pixels put in", pf24bit,
+         [](TBitmap& b) {
+             std::vector<uint32_t> px(W * H, 0xFF000000u);  // black
+             b.FromArgb(W, H, px);
+         },
+         clBlack, clBlack, clBlack},
+        {"another bitmap's pixels taken", pf24bit,
+         [](TBitmap& b) {
+             TBitmap other(W, H, pf24bit);
+             other.SetPixel(2, 2, clLime);
+             b.Assign(other);
+         },
+         clLime, clWhite, clWhite},
+        {"swapped with a drawn one", pf24bit,
+         [](TBitmap& b) {
+             TBitmap other(W, H, pf24bit);
+             other.Canvas().Brush().SetColor(clYellow);
+             other.Canvas().FillRect(Rect(0, 0, W, H));
+             b.Swap(other);
+         },
+         clYellow, clYellow, clYellow},
+        {"made larger after a drawing", pf24bit,
+         [](TBitmap& b) {
+             b.Canvas().Brush().SetColor(clRed);
+             b.Canvas().FillRect(Rect(0, 0, 1, 1));
+             b.SetSize(W + 2, H + 2);
+         },
+         clWhite, clRed, clWhite},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TBitmap bmp(W, H, c.Pf);
+        c.Change(bmp);
+        TCanvas& canvas = bmp.Canvas();
+        EXPECT_EQ(ColorToRGB(canvas.GetPixel(2, 2)), c.At22);
+        EXPECT_EQ(ColorToRGB(canvas.GetPixel(0, 0)), c.At00);
+        EXPECT_EQ(ColorToRGB(canvas.GetPixel(W - 1, H - 1)), c.AtCorner);
+    }
+}
+
+// The rows of a bitmap just sized are white in the DIB layout of its
+// format, padding bytes 0, whether or not the row needs padding.
+TEST(Bitmap, ANewBitmapsRowsAreWhiteInItsFormatsLayout) {
+    struct Case {
+        TPixelFormat Pf;
+        int Width;
+        std::vector<uint8_t> Row;
+    } cases[] = {
+        {pf24bit, 4, std::vector<uint8_t>(12, 0xFF)},
+        {pf24bit, 5, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0}},
+        {pf16bit, 2, {0xFF, 0xFF, 0xFF, 0xFF}},
+        {pf16bit, 3, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0}},
+        {pf15bit, 2, {0xFF, 0x7F, 0xFF, 0x7F}},
+        {pf32bit, 2, {0xFF, 0xFF, 0xFF, 0, 0xFF, 0xFF, 0xFF, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Pf * 100 + c.Width);
+        const TBitmap bmp(c.Width, 3, c.Pf);
+        ASSERT_EQ(bmp.RowBytes(), static_cast<int>(c.Row.size()));
+        for (int y = 0; y < 3; ++y) {
+            const uint8_t* row = bmp.ScanLine(y);
+            EXPECT_EQ(std::vector<uint8_t>(row, row + c.Row.size()), c.Row) << "row " << y;
+        }
     }
 }

@@ -4,8 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <iterator>
+#include <string>
+#include <vector>
 
 #include "test_util/gui_test_env.h"
+#include "platform/graphics/bitmap.h"
 #include "platform/graphics/fonts.h"
 #include "test_util/run_command.h"
 
@@ -107,4 +111,34 @@ TEST(Fonts, MetricsAreStableAndMetricCompatible) {
     EXPECT_GT(MeasureTextWidth(bold, "mmmm"), MeasureTextWidth(arial, "mmmm"));
     const TLogFont seg = MakeLogFont("DS-Digital", 20, 96);
     EXPECT_EQ(MeasureTextWidth(seg, "1"), MeasureTextWidth(seg, "8"));
+}
+
+// One canvas asked for faces in turn measures each as a canvas asked for
+// that face alone does: the stand-in family it remembers follows the face
+// and its pitch.
+TEST(Fonts, ACanvasMeasuresEachFaceItIsGivenInTurn) {
+    test::EnsureGuiSession();
+    struct Face {
+        const char* Name;
+        TFontPitch Pitch;
+    } faces[] = {{"Arial", fpDefault},       {"DS-Digital", fpDefault}, {"Arial", fpDefault},
+                 {"No Such Face", fpDefault}, {"No Such Face", fpFixed}, {"No Such Face", fpDefault}};
+    const std::string text = "iiiWW 0123";
+    auto widthOn = [&](TCanvas& c, const Face& f) {
+        c.Font().SetName(f.Name);
+        c.Font().SetPitch(f.Pitch);
+        c.Font().SetSize(12);
+        return c.TextWidth(text);
+    };
+    TBitmap shared(40, 20, pf24bit);
+    std::vector<int> alone;
+    for (const Face& f : faces) {
+        TBitmap own(40, 20, pf24bit);
+        alone.push_back(widthOn(own.Canvas(), f));
+    }
+    // The faces differ, so a stale stand-in would show.
+    EXPECT_NE(alone[0], alone[1]);
+    EXPECT_NE(alone[3], alone[4]);
+    for (size_t i = 0; i < std::size(faces); ++i)
+        EXPECT_EQ(widthOn(shared.Canvas(), faces[i]), alone[i]) << faces[i].Name << " " << faces[i].Pitch;
 }
