@@ -5,7 +5,7 @@
 # its list ("Forward", the second line) opens that series' page: the line
 # editor, "Stairs" checked, its "Point" tab (the style list drawn with its
 # markers, opened); then "Data Source", "Function", "Average" over another
-# series (the first one offered), applied; the chart after the editor closed.
+# series (this chart's "Reverse"), applied; the chart after the editor closed.
 #
 #   tools/chart_series_live_shots.sh [build-folder] [screenshot-folder]
 #
@@ -14,7 +14,8 @@
 # can be moved by FORWARD_DX/DY (the list line from "Add..."), DS_DX/DY (the
 # data-source box from the "Format" tab), SRC_DX/DY (the source series box
 # from "None"), FUNC_DX/DY (the function box from "Apply"), AVAIL_DX/DY (the
-# first line of the available sources from "Apply"), STYLE_DX/DY (the
+# first line of the available sources from "Apply"), RIGHT_DX/DY (the ">"
+# button from "Apply"), STYLE_DX/DY (the
 # pointer style list from "Pattern...").
 # Takes about two minutes: not a ctest.
 set -euo pipefail
@@ -80,19 +81,27 @@ if atnone="$(seek find "Editing " "push button" "None")"; then
     read -r xn yn <<<"$atnone"
     choose_in_list $((xn + ${SRC_DX:--137})) $((yn + ${SRC_DY:-0})) "Reverse" series_11_sources_open
 else
-    # Several sources: the first line of "Available" (the list paints its
-    # lines itself; it lies below and left of "Apply") double-clicked moves
-    # it to "Selected".
-    xdotool mousemove $((xa + ${AVAIL_DX:--341})) $((ya + ${AVAIL_DY:-69})) click --repeat 2 --delay 80 1
+    # Several sources. "Available" lists every series of the program's pages
+    # in their order (the list paints its lines itself; it lies below and
+    # left of "Apply"): its first line clicked, two pages down is this
+    # chart's "Reverse", which ">" moves to "Selected".
+    xdotool mousemove $((xa + ${AVAIL_DX:--341})) $((ya + ${AVAIL_DY:-69})) click 1
+    sleep 0.5
+    xdotool key Next
+    sleep 0.3
+    xdotool key Next
+    sleep 0.3
+    shot series_11_source_picked
+    xdotool mousemove $((xa + ${RIGHT_DX:--184})) $((ya + ${RIGHT_DY:-73})) click 1
     sleep 1
 fi
 shot series_12_average_chosen
 press_in "push button" "Apply" 1.5
 shot series_13_average_applied
 
-# ---- View Series Groups (a later step) ---------------------------------------------
-# Here the series list's "View Series &Groups" is to make a group and drag a
-# series into it, once the editor offers groups.
+# ---- View Series Groups -------------------------------------------------------------
+# Groups are shown by the stored editor choice; tools/chart_editor_groups_live_shots.sh
+# makes a group and drags a series into it on the live chart.
 # ---- end of View Series Groups -----------------------------------------------------
 
 xdotool key Escape
