@@ -24,6 +24,7 @@
 #include "platform/rtl/dialogs.h"
 #include "platform/rtl/typinfo.h"
 #include "test_util/gui_test_env.h"
+#include "editor_test_contexts.h"
 
 namespace qmx::test {
 
@@ -107,6 +108,7 @@ public:
         EmbedEditorFormFor(*form, *TheTabSheet, &series);
         return form;
     }
+
     std::vector<std::string> TabCaptions() const {
         std::vector<std::string> captions;
         for (int i = 0; i < PageSeries->PageCount(); ++i) captions.push_back(PageSeries->Pages(i)->GetCaption());
@@ -121,7 +123,7 @@ private:
 };
 
 // A chart on a shown form, the editor registrations and a stand-in page.
-struct SeriesEditorTest : ::testing::Test {
+struct SeriesEditorTest : ::testing::Test, test::TEditorContexts {
     static void SetUpTestSuite() { EnsureGuiSession(); }
     SeriesEditorTest() {
         RegisterChartTypes(engine);
@@ -158,11 +160,6 @@ struct SeriesEditorTest : ::testing::Test {
         return *e;
     }
 
-    TApplication app;
-    TClassRegistry registry;
-    TChartEngineContext engine{registry};
-    TScriptedDialogs dialogs;
-    TChartEditorContext context{engine, &dialogs};
     TForm* form = nullptr;
     TChart* chart = nullptr;
     TSeriesPageStandIn* page = nullptr;

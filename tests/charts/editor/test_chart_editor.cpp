@@ -16,6 +16,7 @@
 #include "platform/controls/test_input.h"
 #include "platform/rtl/dialogs.h"
 #include "test_util/gui_test_env.h"
+#include "editor_test_contexts.h"
 
 namespace qmx {
 
@@ -37,7 +38,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct EditorTest : ::testing::Test {
+struct EditorTest : ::testing::Test, test::TEditorContexts {
     static void SetUpTestSuite() { test::EnsureGuiSession(); }
     EditorTest() {
         dir = fs::temp_directory_path() /
@@ -66,6 +67,7 @@ struct EditorTest : ::testing::Test {
         chart->AttachSeries(*s);
         return *s;
     }
+
     std::unique_ptr<TChartEditForm> Dialog() { return std::make_unique<TChartEditForm>(nullptr, &context); }
     // Runs Execute; inspect sees the shown dialog, then it is closed.
     void ExecuteWith(TChartEditor& editor, const std::function<void(TChartEditForm&)>& inspect) {
@@ -88,11 +90,6 @@ struct EditorTest : ::testing::Test {
         return out;
     }
 
-    TApplication app;
-    TClassRegistry registry;
-    TChartEngineContext engine{registry};
-    TScriptedDialogs dialogs;
-    TChartEditorContext context{engine, &dialogs};
     fs::path dir;
     std::unique_ptr<TEditorOptions> options;
     TForm* form;

@@ -19,11 +19,12 @@
 #include "platform/controls/test_input.h"
 #include "platform/rtl/dialogs.h"
 #include "test_util/gui_test_env.h"
+#include "editor_test_contexts.h"
 
 namespace qmx {
 namespace {
 
-struct EditorReachTest : ::testing::Test {
+struct EditorReachTest : ::testing::Test, test::TEditorContexts {
     static void SetUpTestSuite() { test::EnsureGuiSession(); }
     EditorReachTest() {
         RegisterEditorPages(registry);
@@ -40,6 +41,7 @@ struct EditorReachTest : ::testing::Test {
             series.push_back(s);
         }
     }
+
     std::unique_ptr<TChartEditForm> Shown(const TChartEditorHiddenTabs& hidden, int defaultTab = -1) {
         auto d = std::make_unique<TChartEditForm>(nullptr, &context);
         d->SetChart(chart);
@@ -62,11 +64,6 @@ struct EditorReachTest : ::testing::Test {
         return out;
     }
 
-    TApplication app;
-    TClassRegistry registry;
-    TChartEngineContext engine{registry};
-    TScriptedDialogs dialogs;
-    TChartEditorContext context{engine, &dialogs};
     TForm* form;
     TChart* chart;
     std::vector<TLineSeries*> series;

@@ -80,6 +80,7 @@ struct ChartFileTest : ::testing::Test {
             EXPECT_FALSE(s->DontSaveData) << s->GetName();
         }
     }
+
     fs::path dir;
     TApplication app;
     TForm* form;

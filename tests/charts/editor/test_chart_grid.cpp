@@ -62,6 +62,7 @@ struct ChartGridTest : ::testing::Test {
         grid->SetChart(chart);
         grid->RecalcDimensions();
     }
+
     std::vector<std::string> RowTexts(int row) const {
         std::vector<std::string> out;
         for (int c = 0; c < grid->GetColCount(); ++c) out.push_back(grid->Layout().CellText(c, row));

@@ -11,11 +11,12 @@
 #include "platform/controls/test_input.h"
 #include "platform/rtl/dialogs.h"
 #include "test_util/gui_test_env.h"
+#include "editor_test_contexts.h"
 
 namespace qmx {
 namespace {
 
-struct ListBoxTest : ::testing::Test {
+struct ListBoxTest : ::testing::Test, test::TEditorContexts {
     static void SetUpTestSuite() { test::EnsureGuiSession(); }
     ListBoxTest() {
         form = new TForm(&app);
@@ -39,16 +40,13 @@ struct ListBoxTest : ::testing::Test {
         s.SetTitle(name);
         return s;
     }
+
     std::vector<std::string> Rows() const {
         std::vector<std::string> out;
         for (int i = 0; i < list->Count(); ++i) out.push_back(list->Items()[i]);
         return out;
     }
-    TApplication app;
-    TClassRegistry registry;
-    TChartEngineContext engine{registry};
-    TScriptedDialogs dialogs;
-    TChartEditorContext context{engine, &dialogs};
+
     TForm* form;
     TChart* chart;
     TChartListBox* list;

@@ -21,13 +21,14 @@
 #include "platform/controls/forms.h"
 #include "platform/rtl/dialogs.h"
 #include "test_util/gui_test_env.h"
+#include "editor_test_contexts.h"
 
 namespace qmx {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct TreeTest : ::testing::Test {
+struct TreeTest : ::testing::Test, test::TEditorContexts {
     static void SetUpTestSuite() { test::EnsureGuiSession(); }
     TreeTest() {
         dir = fs::temp_directory_path() /
@@ -88,6 +89,7 @@ struct TreeTest : ::testing::Test {
         ASSERT_NE(node, nullptr) << path.back();
         dialog->Tree->SelectByUser(node);
     }
+
     std::vector<TControl*> PanelControls() const {
         std::vector<TControl*> out;
         TPanel* p = dialog->TreeMode()->TreePanel;
@@ -111,11 +113,6 @@ struct TreeTest : ::testing::Test {
 
     fs::path dir;
     std::unique_ptr<TEditorOptions> options;
-    TApplication app;
-    TClassRegistry registry;
-    TChartEngineContext engine{registry};
-    TScriptedDialogs dialogs;
-    TChartEditorContext context{engine, &dialogs};
     TForm* form;
     TChart* chart;
     std::unique_ptr<TChartEditForm> dialog;

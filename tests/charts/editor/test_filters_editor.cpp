@@ -45,6 +45,7 @@ struct FiltersEditorTest : ::testing::Test {
         e->Show();
         return e;
     }
+
     std::vector<std::string> MenuCaptions(const TFiltersEditor& e) {
         std::vector<std::string> out;
         for (int i = 0; i < e.PopupFilters->Items().Count(); ++i)

@@ -18,11 +18,12 @@
 #include "platform/controls/forms.h"
 #include "platform/rtl/dialogs.h"
 #include "test_util/gui_test_env.h"
+#include "editor_test_contexts.h"
 
 namespace qmx {
 namespace {
 
-struct FontShapeTest : ::testing::Test {
+struct FontShapeTest : ::testing::Test, test::TEditorContexts {
     static void SetUpTestSuite() { test::EnsureGuiSession(); }
     FontShapeTest() {
         RegisterEditorPages(registry);
@@ -38,16 +39,13 @@ struct FontShapeTest : ::testing::Test {
         form->Show();
         return *e;
     }
+
     std::vector<std::string> Names(const TPlotFontEditor& e) {
         std::vector<std::string> out;
         for (int i = 0; i < e.CBName->Items().Count(); ++i) out.push_back(e.CBName->Items()[i]);
         return out;
     }
-    TApplication app;
-    TClassRegistry registry;
-    TChartEngineContext engine{registry};
-    TScriptedDialogs dialogs;
-    TChartEditorContext context{engine, &dialogs};
+
     TForm* form;
     TPageControl* sheetHost;
     TTabSheet* sheet;

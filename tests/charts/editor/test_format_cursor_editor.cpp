@@ -317,6 +317,7 @@ struct CursorEditorTest : ::testing::Test {
     ~CursorEditorTest() override {
         for (TCursor c = kFirstFileCursor; c < kFirstFileCursor + 8; ++c) app.Screen().SetCursorFile(c, {});
     }
+
     std::unique_ptr<TMouseCursorEdit> Shown(TComponent* component, TCursor cursor = crDefault) {
         auto e = std::make_unique<TMouseCursorEdit>(nullptr);
         e->Screen = &app.Screen();

@@ -27,13 +27,14 @@
 #include "test_util/gui_test_env.h"
 #include "test_util/run_command.h"
 #include "test_util/when_modal.h"
+#include "editor_test_contexts.h"
 
 namespace qmx {
 namespace {
 using test::Choose;
 using test::Texts;
 
-struct FuncEditorTest : ::testing::Test {
+struct FuncEditorTest : ::testing::Test, test::TEditorContexts {
     static void SetUpTestSuite() { test::EnsureGuiSession(); }
     FuncEditorTest() {
         RegisterEditorPages(registry);
@@ -66,11 +67,7 @@ struct FuncEditorTest : ::testing::Test {
         chooser.FromList->SetItemIndex(i);
         chooser.FromListDblClick();
     }
-    TApplication app;
-    TClassRegistry registry;
-    TChartEngineContext engine{registry};
-    TScriptedDialogs dialogs;
-    TChartEditorContext context{engine, &dialogs};
+
     TForm* form;
     TChart* chart;
     TForm* host = nullptr;

@@ -34,11 +34,12 @@
 #include "platform/rtl/dialogs.h"
 #include "platform/rtl/files.h"
 #include "test_util/gui_test_env.h"
+#include "editor_test_contexts.h"
 
 namespace qmx {
 namespace {
 
-struct PagesTest : ::testing::Test {
+struct PagesTest : ::testing::Test, test::TEditorContexts {
     static void SetUpTestSuite() { test::EnsureGuiSession(); }
     PagesTest() {
         RegisterSeriesUnitTypes(engine);
@@ -65,11 +66,6 @@ struct PagesTest : ::testing::Test {
         EXPECT_NE(page, nullptr);
         return *page;
     }
-    TApplication app;
-    TClassRegistry registry;
-    TChartEngineContext engine{registry};
-    TScriptedDialogs dialogs;
-    TChartEditorContext context{engine, &dialogs};
     TChartCanvasLibrary lib;
     TForm* form;
     TChart* chart;

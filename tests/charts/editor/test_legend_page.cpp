@@ -15,11 +15,12 @@
 #include "platform/controls/qt_dispatcher.h"
 #include "test_util/gui_test_env.h"
 #include "test_util/when_modal.h"
+#include "editor_test_contexts.h"
 
 namespace qmx {
 namespace {
 
-struct LegendTest : ::testing::Test {
+struct LegendTest : ::testing::Test, test::TEditorContexts {
     static void SetUpTestSuite() { test::EnsureGuiSession(); }
     LegendTest() {
         RegisterEditorPages(registry);
@@ -38,11 +39,7 @@ struct LegendTest : ::testing::Test {
         EXPECT_NE(page, nullptr);
         return *page;
     }
-    TApplication app;
-    TClassRegistry registry;
-    TChartEngineContext engine{registry};
-    TScriptedDialogs dialogs;
-    TChartEditorContext context{engine, &dialogs};
+
     TForm* form;
     TChart* chart;
     TChartEditForm* dialog = nullptr;

@@ -88,6 +88,7 @@ struct PictureExport : ::testing::Test {
         for (int i = 0; i < 10; ++i) line->AddPointXY(i, (i * 7) % 5);
         RegisterPictureExportFormats(context);
     }
+
     std::unique_ptr<TBMPExportFormat> Bitmap() {
         auto f = std::make_unique<TBMPExportFormat>();
         f->Panel = chart;

@@ -11,11 +11,12 @@
 #include "platform/controls/forms.h"
 #include "platform/rtl/dialogs.h"
 #include "test_util/gui_test_env.h"
+#include "editor_test_contexts.h"
 
 namespace qmx {
 namespace {
 
-struct Page3DTest : ::testing::Test {
+struct Page3DTest : ::testing::Test, test::TEditorContexts {
     static void SetUpTestSuite() { test::EnsureGuiSession(); }
     Page3DTest() {
         RegisterSeriesUnitTypes(engine);
@@ -34,11 +35,7 @@ struct Page3DTest : ::testing::Test {
         EXPECT_NE(page, nullptr);
         return *page;
     }
-    TApplication app;
-    TClassRegistry registry;
-    TChartEngineContext engine{registry};
-    TScriptedDialogs dialogs;
-    TChartEditorContext context{engine, &dialogs};
+
     TForm* form;
     TChart* chart;
     std::unique_ptr<TChartEditForm> dialog;

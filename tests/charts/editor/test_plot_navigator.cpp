@@ -40,6 +40,7 @@ struct NavigatorTest : ::testing::Test {
     void EnableAll() {
         for (int i = 0; i < kPlotNavButtonCount; ++i) nav->Button(static_cast<TPlotNavigateBtn>(i))->SetEnabled(true);
     }
+
     std::vector<int> VisibleWidths() const {
         std::vector<int> out;
         for (int i = 0; i < kPlotNavButtonCount; ++i)

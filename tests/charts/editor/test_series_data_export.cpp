@@ -94,6 +94,7 @@ struct SeriesDataTest : ::testing::Test {
         e.SaveToFile(path);
         return path;
     }
+
     fs::path dir;
     TApplication app;
     TForm* form;

@@ -22,11 +22,12 @@
 #include "platform/controls/test_input.h"
 #include "platform/rtl/dialogs.h"
 #include "test_util/gui_test_env.h"
+#include "editor_test_contexts.h"
 
 namespace qmx {
 namespace {
 
-struct GalleryTest : ::testing::Test {
+struct GalleryTest : ::testing::Test, test::TEditorContexts {
     static void SetUpTestSuite() { test::EnsureGuiSession(); }
     GalleryTest() {
         RegisterSeriesUnitTypes(engine);
@@ -42,11 +43,7 @@ struct GalleryTest : ::testing::Test {
             if (c->Title().Text().GetText() == title + "\n") return c;
         return nullptr;
     }
-    TApplication app;
-    TClassRegistry registry;
-    TChartEngineContext engine{registry};
-    TScriptedDialogs dialogs;
-    TChartEditorContext context{engine, &dialogs};
+
     TForm* form;
     TChartGalleryPanel* panel;
 };

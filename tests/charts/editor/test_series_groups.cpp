@@ -21,11 +21,12 @@
 #include "platform/controls/qt_dispatcher.h"
 #include "platform/rtl/dialogs.h"
 #include "test_util/gui_test_env.h"
+#include "editor_test_contexts.h"
 
 namespace qmx {
 namespace {
 
-struct GroupsTest : ::testing::Test {
+struct GroupsTest : ::testing::Test, test::TEditorContexts {
     static void SetUpTestSuite() { test::EnsureGuiSession(); }
     GroupsTest() {
         form = new TForm(&app);
@@ -61,13 +62,8 @@ struct GroupsTest : ::testing::Test {
         dialog->FormShow();
         return *dialog;
     }
-    std::vector<std::string> ListedSeries() const { return test::Texts(dialog->LBSeries->Items()); }
 
-    TApplication app;
-    TClassRegistry registry;
-    TChartEngineContext engine{registry};
-    TScriptedDialogs dialogs;
-    TChartEditorContext context{engine, &dialogs};
+    std::vector<std::string> ListedSeries() const { return test::Texts(dialog->LBSeries->Items()); }
     TForm* form;
     TChart* chart;
     std::unique_ptr<TChartEditForm> dialog;

@@ -25,6 +25,7 @@
 #include "platform/rtl/dialogs.h"
 #include "editor_test_items.h"
 #include "test_util/gui_test_env.h"
+#include "editor_test_contexts.h"
 
 namespace qmx {
 
@@ -42,7 +43,7 @@ namespace {
 using test::Choose;
 using test::Texts;
 
-struct SeriesPageTest : ::testing::Test {
+struct SeriesPageTest : ::testing::Test, test::TEditorContexts {
     static void SetUpTestSuite() { test::EnsureGuiSession(); }
     SeriesPageTest() {
         RegisterEditorPages(registry);
@@ -85,11 +86,7 @@ struct SeriesPageTest : ::testing::Test {
         page.PageSeries->SelectTabByUser(sheet->TabIndex());
         ASSERT_EQ(page.PageSeries->GetActivePage(), sheet);
     }
-    TApplication app;
-    TClassRegistry registry;
-    TChartEngineContext engine{registry};
-    TScriptedDialogs dialogs;
-    TChartEditorContext context{engine, &dialogs};
+
     TForm* form;
     TChart* chart;
     std::unique_ptr<TChartEditForm> dialog;

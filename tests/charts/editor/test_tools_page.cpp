@@ -12,12 +12,13 @@
 #include "platform/controls/qt_dispatcher.h"
 #include "platform/rtl/dialogs.h"
 #include "test_util/gui_test_env.h"
+#include "editor_test_contexts.h"
 
 namespace qmx {
 
 namespace {
 
-struct ToolsTest : ::testing::Test {
+struct ToolsTest : ::testing::Test, test::TEditorContexts {
     static void SetUpTestSuite() { test::EnsureGuiSession(); }
     ToolsTest() {
         RegisterEditorPages(registry);
@@ -42,16 +43,13 @@ struct ToolsTest : ::testing::Test {
         for (int i = 0; i < n; ++i)
             CreateChartTool(TTestMarkerTool::StaticClassInfo(), chart->Tools(), chart, "ChartTool");
     }
+
     std::vector<std::string> Rows(TFormPlotTools& page) {
         std::vector<std::string> out;
         for (int i = 0; i < page.LBTools->Count(); ++i) out.push_back(page.LBTools->Items()[i]);
         return out;
     }
-    TApplication app;
-    TClassRegistry registry;
-    TChartEngineContext engine{registry};
-    TScriptedDialogs dialogs;
-    TChartEditorContext context{engine, &dialogs};
+
     TForm* form;
     TChart* chart;
     std::unique_ptr<TChartEditForm> dialog;
