@@ -48,8 +48,8 @@ TObject* TreeWallAt(const TCustomChart& chart, int index) {
     }
 }
 
-std::vector<TEditorNodeSpec> TreeToolNodes(const TChartTools& tools, TEditorNodeKind kind) {
-    std::vector<TEditorNodeSpec> out;
+std::vector<TEditorNodeEntry> TreeToolNodes(const TChartTools& tools, TEditorNodeKind kind) {
+    std::vector<TEditorNodeEntry> out;
     for (int i = 0; i < tools.Count(); ++i) {
         TChartTool& tool = tools.GetTool(i);
         out.push_back({tool.Description(), kind, &tool, i, false, {}});
@@ -59,29 +59,29 @@ std::vector<TEditorNodeSpec> TreeToolNodes(const TChartTools& tools, TEditorNode
 
 }  // namespace
 
-std::vector<TEditorNodeSpec> EditorSeriesNodes(const TChartEditForm& dialog) {
-    std::vector<TEditorNodeSpec> out;
+std::vector<TEditorNodeEntry> EditorSeriesNodes(const TChartEditForm& dialog) {
+    std::vector<TEditorNodeEntry> out;
     const TStrings& rows = dialog.LBSeries->Items();
     for (int i = 0; i < rows.Count(); ++i)
         out.push_back({rows[i], TEditorNodeKind::Series, rows.GetObject(i), -1, false, {}});
     return out;
 }
 
-std::vector<TEditorNodeSpec> EditorTreeNodes(const TChartEditForm& dialog) {
-    std::vector<TEditorNodeSpec> roots;
+std::vector<TEditorNodeEntry> EditorTreeNodes(const TChartEditForm& dialog) {
+    std::vector<TEditorNodeEntry> roots;
     const TCustomChart* chart = dialog.EditedChart();
     if (dialog.TabSeriesList->GetTabVisible() || dialog.TabSeries->GetTabVisible()) {
-        TEditorNodeSpec series{dialog.TabSeriesList->GetCaption(), TEditorNodeKind::SubSheet, dialog.TabSeriesList};
+        TEditorNodeEntry series{dialog.TabSeriesList->GetCaption(), TEditorNodeKind::SubSheet, dialog.TabSeriesList};
         series.Children = EditorSeriesNodes(dialog);
         series.Expanded = !chart || chart->NumberOfSeries() < 11;
         roots.push_back(std::move(series));
     }
-    TEditorNodeSpec chartNode{dialog.TabChart->GetCaption(), TEditorNodeKind::ChartPages, dialog.SubPage};
+    TEditorNodeEntry chartNode{dialog.TabChart->GetCaption(), TEditorNodeKind::ChartPages, dialog.SubPage};
     chartNode.Expanded = true;
     for (int t = cetGeneral; t <= cet3D; ++t) {
         TTabSheet* sheet = dialog.SubTabs[t];
         if (!sheet->GetTabVisible()) continue;
-        TEditorNodeSpec node{sheet->GetCaption(), TEditorNodeKind::SubSheet, sheet};
+        TEditorNodeEntry node{sheet->GetCaption(), TEditorNodeKind::SubSheet, sheet};
         if (chart && t == cetAxis) {
             TStringList names;
             FillAxisList(chart, names, true);
@@ -102,7 +102,7 @@ std::vector<TEditorNodeSpec> EditorTreeNodes(const TChartEditForm& dialog) {
     for (int i = 2; i < dialog.MainPage->PageCount(); ++i) {
         TTabSheet* sheet = dialog.MainPage->Pages(i);
         if (!sheet->GetTabVisible()) continue;
-        TEditorNodeSpec node{sheet->GetCaption(), TEditorNodeKind::MainSheet, sheet};
+        TEditorNodeEntry node{sheet->GetCaption(), TEditorNodeKind::MainSheet, sheet};
         if (chart && sheet == dialog.TabTools) node.Children = TreeToolNodes(chart->Tools(), TEditorNodeKind::Tool);
         if (chart && sheet == dialog.TabAnimations)
             node.Children = TreeToolNodes(chart->Animations(), TEditorNodeKind::Animation);
@@ -138,42 +138,42 @@ void TEditorTree::Enter() {
     active_ = true;
 
     d.Tree->Items().Clear();
-    specs_.clear();
-    for (const TEditorNodeSpec& spec : EditorTreeNodes(d)) {
-        TTreeNode* node = AddNode(nullptr, spec);
-        if (spec.Object == d.TabSeriesList) SeriesNode = node;
-        else if (spec.Object == d.TabTools) ToolsNode = node;
-        else if (spec.Object == d.TabAnimations) AnimationsNode = node;
+    entries_.clear();
+    for (const TEditorNodeEntry& entry : EditorTreeNodes(d)) {
+        TTreeNode* node = AddNode(nullptr, entry);
+        if (entry.Object == d.TabSeriesList) SeriesNode = node;
+        else if (entry.Object == d.TabTools) ToolsNode = node;
+        else if (entry.Object == d.TabAnimations) AnimationsNode = node;
     }
     TTreeNode* first = SeriesNode ? SeriesNode : d.Tree->Items().GetFirstNode();
     if (first) d.Tree->SetSelected(first);
     if (d.Tree->CanFocus()) d.Tree->SetFocus();
 }
 
-TTreeNode* TEditorTree::AddNode(TTreeNode* parent, const TEditorNodeSpec& spec) {
-    auto copy = std::make_unique<TEditorNodeSpec>(spec);
+TTreeNode* TEditorTree::AddNode(TTreeNode* parent, const TEditorNodeEntry& entry) {
+    auto copy = std::make_unique<TEditorNodeEntry>(entry);
     copy->Children.clear();
-    TTreeNode* node = dialog_.Tree->Items().AddChildObject(parent, spec.Text, copy.get());
-    specs_.push_back(std::move(copy));
-    AddNodes(node, spec.Children);
-    node->SetExpanded(spec.Expanded);
+    TTreeNode* node = dialog_.Tree->Items().AddChildObject(parent, entry.Text, copy.get());
+    entries_.push_back(std::move(copy));
+    AddNodes(node, entry.Children);
+    node->SetExpanded(entry.Expanded);
     return node;
 }
 
-void TEditorTree::AddNodes(TTreeNode* parent, const std::vector<TEditorNodeSpec>& specs) {
-    for (const TEditorNodeSpec& s : specs) AddNode(parent, s);
+void TEditorTree::AddNodes(TTreeNode* parent, const std::vector<TEditorNodeEntry>& entries) {
+    for (const TEditorNodeEntry& s : entries) AddNode(parent, s);
 }
 
-const TEditorNodeSpec* TEditorTree::SpecOf(const TTreeNode* node) const {
-    return node ? static_cast<const TEditorNodeSpec*>(node->Data) : nullptr;
+const TEditorNodeEntry* TEditorTree::EntryOf(const TTreeNode* node) const {
+    return node ? static_cast<const TEditorNodeEntry*>(node->Data) : nullptr;
 }
 
 TTreeNode* TEditorTree::NodeOf(const TObject* object) const {
     if (!object) return nullptr;
     TTreeNodes& items = dialog_.Tree->Items();
     for (int i = 0; i < items.Count(); ++i) {
-        const TEditorNodeSpec* spec = SpecOf(items.Item(i));
-        if (spec && spec->Object == object) return items.Item(i);
+        const TEditorNodeEntry* entry = EntryOf(items.Item(i));
+        if (entry && entry->Object == object) return items.Item(i);
     }
     return nullptr;
 }
@@ -251,8 +251,8 @@ void TEditorTree::ActivateMainSheet(TTabSheet& sheet) {
 }
 
 void TEditorTree::NodeSelected(TTreeNode* node) {
-    const TEditorNodeSpec* spec = SpecOf(node);
-    if (!active_ || selecting_ || !spec) return;
+    const TEditorNodeEntry* entry = EntryOf(node);
+    if (!active_ || selecting_ || !entry) return;
     TChartEditForm& d = dialog_;
     selecting_ = true;
     struct Done {
@@ -260,15 +260,15 @@ void TEditorTree::NodeSelected(TTreeNode* node) {
         ~Done() { flag = false; }
     } done{selecting_};
     RestoreAll();
-    switch (spec->Kind) {
+    switch (entry->Kind) {
         case TEditorNodeKind::MainSheet: {
-            auto& sheet = static_cast<TTabSheet&>(*spec->Object);
+            auto& sheet = static_cast<TTabSheet&>(*entry->Object);
             ActivateMainSheet(sheet);
             ShowSheet(sheet);
             break;
         }
         case TEditorNodeKind::SubSheet: {
-            auto& sheet = static_cast<TTabSheet&>(*spec->Object);
+            auto& sheet = static_cast<TTabSheet&>(*entry->Object);
             ActivateSubSheet(sheet);
             ShowSheet(sheet);
             if (&sheet == d.TabSeriesList && d.LBSeries->CanFocus()) {
@@ -287,7 +287,7 @@ void TEditorTree::NodeSelected(TTreeNode* node) {
         case TEditorNodeKind::Series: {
             if (auto* page = dynamic_cast<TFormPlotSeries*>(d.PageOf(d.TabSeries)); page && !page->MayChange()) break;
             ShowSheet(*d.TabSeries);
-            d.LBSeries->SelectSeries(static_cast<TChartSeries*>(spec->Object));
+            d.LBSeries->SelectSeries(static_cast<TChartSeries*>(entry->Object));
             d.OpenSeriesPage();
             if (auto* page = dynamic_cast<TFormPlotSeries*>(d.PageOf(d.TabSeries))) page->PageSeriesChange();
             break;
@@ -295,7 +295,7 @@ void TEditorTree::NodeSelected(TTreeNode* node) {
         case TEditorNodeKind::Axis: {
             ActivateSubSheet(*d.SubTabs[cetAxis]);
             if (auto* page = dynamic_cast<TFormPlotAxis*>(d.PageOf(d.SubTabs[cetAxis]))) {
-                page->LBAxes->SetItemIndex(spec->Index);
+                page->LBAxes->SetItemIndex(entry->Index);
                 page->LBAxesClick();
                 MoveIntoPanel(*page->PageAxis);
             }
@@ -304,7 +304,7 @@ void TEditorTree::NodeSelected(TTreeNode* node) {
         case TEditorNodeKind::Title: {
             ActivateSubSheet(*d.SubTabs[cetTitles]);
             if (auto* page = dynamic_cast<TFormPlotTitle*>(d.PageOf(d.SubTabs[cetTitles]))) {
-                page->CBTitles->SetItemIndex(spec->Index);
+                page->CBTitles->SetItemIndex(entry->Index);
                 page->CBTitlesChange();
                 MoveIntoPanel(*page->PageControlTitle);
             }
@@ -315,17 +315,17 @@ void TEditorTree::NodeSelected(TTreeNode* node) {
             ActivateSubSheet(sheet);
             ShowSheet(sheet);
             if (auto* page = dynamic_cast<TFormPlotWall*>(d.PageOf(&sheet)))
-                page->SetWall(static_cast<TChartWall*>(spec->Object));
+                page->SetWall(static_cast<TChartWall*>(entry->Object));
             break;
         }
         case TEditorNodeKind::Tool:
         case TEditorNodeKind::Animation: {
-            TTabSheet& sheet = spec->Kind == TEditorNodeKind::Tool ? *d.TabTools : *d.TabAnimations;
+            TTabSheet& sheet = entry->Kind == TEditorNodeKind::Tool ? *d.TabTools : *d.TabAnimations;
             ActivateMainSheet(sheet);
             auto* page = dynamic_cast<TFormPlotTools*>(d.PageOf(&sheet));
             if (page && page->EditedTools) {
                 // By the tool: deleting one moves the others up.
-                page->SelectTool(page->EditedTools->IndexOf(static_cast<TChartTool*>(spec->Object)));
+                page->SelectTool(page->EditedTools->IndexOf(static_cast<TChartTool*>(entry->Object)));
                 MoveIntoPanel(*page->PanelToolEditor);
             }
             break;

@@ -33,7 +33,7 @@ enum class TEditorNodeKind : uint8_t {
     Animation
 };
 
-struct TEditorNodeSpec {
+struct TEditorNodeEntry {
     std::string Text;
     TEditorNodeKind Kind = TEditorNodeKind::MainSheet;
     // What the node stands for: a sheet, the sub-page control, a series,
@@ -43,16 +43,16 @@ struct TEditorNodeSpec {
     // tools); -1 for sheets and series.
     int Index = -1;
     bool Expanded = false;
-    std::vector<TEditorNodeSpec> Children;
+    std::vector<TEditorNodeEntry> Children;
 };
 
 // The roots in order: "Series" (with the listed series; expanded below 11
 // series), "Chart" (the visible sub-tabs with axes, titles and walls), then
 // the visible main tabs from Data on (tools and animations under theirs).
 // A root whose tab is hidden is left out.
-std::vector<TEditorNodeSpec> EditorTreeNodes(const TChartEditForm& dialog);
+std::vector<TEditorNodeEntry> EditorTreeNodes(const TChartEditForm& dialog);
 // The series nodes: one per row of the dialog's series list.
-std::vector<TEditorNodeSpec> EditorSeriesNodes(const TChartEditForm& dialog);
+std::vector<TEditorNodeEntry> EditorSeriesNodes(const TChartEditForm& dialog);
 
 class TEditorTree {
 public:
@@ -76,7 +76,7 @@ public:
 
     // The node of an object (nullptr when none stands for it).
     TTreeNode* NodeOf(const TObject* object) const;
-    const TEditorNodeSpec* SpecOf(const TTreeNode* node) const;
+    const TEditorNodeEntry* EntryOf(const TTreeNode* node) const;
     // Shows what a node stands for (the tree's change handler).
     void NodeSelected(TTreeNode* node);
     // A tab became active by other means: its node is selected.
@@ -87,8 +87,8 @@ public:
     void DialogResized();
 
 private:
-    void AddNodes(TTreeNode* parent, const std::vector<TEditorNodeSpec>& specs);
-    TTreeNode* AddNode(TTreeNode* parent, const TEditorNodeSpec& spec);
+    void AddNodes(TTreeNode* parent, const std::vector<TEditorNodeEntry>& entries);
+    TTreeNode* AddNode(TTreeNode* parent, const TEditorNodeEntry& entry);
     void RestoreAll();
     void MoveIntoPanel(TControl& control);
     void ShowSheet(TTabSheet& sheet);
@@ -102,7 +102,7 @@ private:
         TRect Bounds;
     };
     TChartEditForm& dialog_;
-    std::vector<std::unique_ptr<TEditorNodeSpec>> specs_;
+    std::vector<std::unique_ptr<TEditorNodeEntry>> entries_;
     std::vector<TTabSheet*> mainOrder_, subOrder_;
     std::vector<Moved> moved_;
     bool seriesListTabVisible_ = true;

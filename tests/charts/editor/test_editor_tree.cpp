@@ -96,9 +96,9 @@ struct TreeTest : ::testing::Test, test::TEditorContexts {
         for (int i = 0; i < p->ControlCount(); ++i) out.push_back(p->Controls(i));
         return out;
     }
-    static std::vector<std::string> Texts(const std::vector<TEditorNodeSpec>& nodes) {
+    static std::vector<std::string> Texts(const std::vector<TEditorNodeEntry>& nodes) {
         std::vector<std::string> out;
-        for (const TEditorNodeSpec& n : nodes) out.push_back(n.Text);
+        for (const TEditorNodeEntry& n : nodes) out.push_back(n.Text);
         return out;
     }
     static std::vector<std::string> Captions(const TPageControl& pages) {
@@ -132,7 +132,7 @@ TEST_F(TreeTest, NodesFollowTheVisibleTabsAndTheChartsElements) {
     AddTool(chart->Animations());
     TChartEditForm& d = Make(false);
     d.FormShow();  // applies the hidden tabs
-    const std::vector<TEditorNodeSpec> roots = EditorTreeNodes(d);
+    const std::vector<TEditorNodeEntry> roots = EditorTreeNodes(d);
     const V mainTabs = [&] {
         V out;
         for (int i = 2; i < d.MainPage->PageCount(); ++i) out.push_back(d.MainPage->Pages(i)->GetCaption());
@@ -143,7 +143,7 @@ TEST_F(TreeTest, NodesFollowTheVisibleTabsAndTheChartsElements) {
     EXPECT_EQ(Texts(roots), expected);
     EXPECT_EQ(Texts(roots[0].Children), (V{"Series1", "Series2"}));
     EXPECT_EQ(roots[0].Children[1].Object, chart->SeriesListObject().Get(1));
-    const TEditorNodeSpec& chartNode = roots[1];
+    const TEditorNodeEntry& chartNode = roots[1];
     EXPECT_EQ(chartNode.Object, d.SubPage);
     EXPECT_TRUE(chartNode.Expanded);
     EXPECT_EQ(Texts(chartNode.Children), (V{"General", "Axis", "Titles", "Legend", "Panel", "Paging", "Walls", "3D"}));
@@ -155,7 +155,7 @@ TEST_F(TreeTest, NodesFollowTheVisibleTabsAndTheChartsElements) {
     EXPECT_EQ(chartNode.Children[2].Children[3].Object, &chart->Foot());
     EXPECT_EQ(Texts(chartNode.Children[6].Children), (V{"Left", "Right", "Bottom", "Back"}));
     EXPECT_EQ(chartNode.Children[6].Children[2].Object, &chart->BottomWall());
-    for (const TEditorNodeSpec& root : roots) {
+    for (const TEditorNodeEntry& root : roots) {
         if (root.Object == d.TabTools) EXPECT_EQ(Texts(root.Children), (V{"Marker ChartTool1"}));
         if (root.Object == d.TabAnimations) EXPECT_EQ(Texts(root.Children), (V{"Marker ChartTool2"}));
     }
