@@ -64,7 +64,9 @@ TButtonPen* PenButton(TComponent* owner, TWinControl* parent, const char* name, 
     return b;
 }
 
-TChartAxis* StandardAxisAt(const TCustomChart& chart, int index) {
+}  // namespace
+
+TChartAxis* AxisAtListIndex(const TCustomChart& chart, int index) {
     switch (index) {
         case 0: return &chart.LeftAxis();
         case 1: return &chart.RightAxis();
@@ -72,10 +74,9 @@ TChartAxis* StandardAxisAt(const TCustomChart& chart, int index) {
         case 3: return &chart.BottomAxis();
         case 4: return &chart.DepthAxis();
         case 5: return &chart.DepthTopAxis();
-        default: return nullptr;
+        default: return &chart.AxesList().GetAxis(index);
     }
 }
-}  // namespace
 
 void FillAxisList(const TCustomChart* chart, TStrings& items, bool withDepthAxes) {
     items.BeginUpdate();
@@ -432,7 +433,7 @@ void TFormPlotAxis::FormShow() {
 void TFormPlotAxis::SelectAxisInList() {
     if (!chart_ || !axis_) return;
     for (int i = 0; i < 6; ++i)
-        if (StandardAxisAt(*chart_, i) == axis_) {
+        if (AxisAtListIndex(*chart_, i) == axis_) {
             LBAxes->SetItemIndex(i);
             return;
         }
@@ -471,9 +472,7 @@ void TFormPlotAxis::LBAxesClick() {
     if (!chart_) return;
     const int index = LBAxes->GetItemIndex();
     if (index < 0) return;
-    TChartAxis* axis = index < 6 ? StandardAxisAt(*chart_, index) : &chart_->AxesList().GetAxis(index);
-    if (!axis) return;
-    axis_ = axis;
+    axis_ = AxisAtListIndex(*chart_, index);
     loading_ = true;
     PageAxisChange();
 }

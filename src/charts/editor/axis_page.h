@@ -25,6 +25,9 @@ class TStrings;
 // "Custom 1", ... for the chart's further axes. Without a chart only the
 // standard names.
 void FillAxisList(const TCustomChart* chart, TStrings& items, bool withDepthAxes);
+// The axis at that index of the list: the six standard axes, then the
+// chart's axis list at the same index.
+TChartAxis* AxisAtListIndex(const TCustomChart& chart, int index);
 
 class TFormPlotAxis : public TChartEditorPage {
     QMX_DECLARE_CLASS(TFormPlotAxis)

@@ -18,18 +18,6 @@ namespace {
 constexpr const char* kTreeTitleNames[4] = {"Title", "SubTitle", "SubFoot", "Footer"};
 constexpr const char* kTreeWallNames[4] = {"Left", "Right", "Bottom", "Back"};
 
-TObject* TreeAxisAt(const TCustomChart& chart, int index) {
-    switch (index) {
-        case 0: return &chart.LeftAxis();
-        case 1: return &chart.RightAxis();
-        case 2: return &chart.TopAxis();
-        case 3: return &chart.BottomAxis();
-        case 4: return &chart.DepthAxis();
-        case 5: return &chart.DepthTopAxis();
-        default: return &chart.AxesList().GetAxis(index);
-    }
-}
-
 TObject* TreeTitleAt(const TCustomChart& chart, int index) {
     switch (index) {
         case 0: return &chart.Title();
@@ -86,7 +74,7 @@ std::vector<TEditorNodeEntry> EditorTreeNodes(const TChartEditForm& dialog) {
             TStringList names;
             FillAxisList(chart, names, true);
             for (int i = 0; i < names.Count(); ++i)
-                node.Children.push_back({names[i], TEditorNodeKind::Axis, TreeAxisAt(*chart, i), i, false, {}});
+                node.Children.push_back({names[i], TEditorNodeKind::Axis, AxisAtListIndex(*chart, i), i, false, {}});
         } else if (chart && t == cetTitles) {
             for (int i = 0; i < 4; ++i)
                 node.Children.push_back(
