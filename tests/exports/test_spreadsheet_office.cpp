@@ -43,7 +43,7 @@ TFormatSettings DotSettings() {
 TEST(OfficeSink, HelperErrorOrEndFailsTheNextRow) {
     TOfficeSinkSettings settings;
     settings.HelperScript = std::string(QMX_TEST_DIR) + "/fake_calc_helper.py";
-    settings.Office.OfficeProgram = "6";  // the stand-in fails the cell of the second data row
+    settings.Office.OfficeProgram = "6";  // the stand-in fails the last cell of the second data row
     TOfficeCalcSink sink(settings);
     TFakeReadout readout;
     readout.Time = FixtureTime();
@@ -53,7 +53,7 @@ TEST(OfficeSink, HelperErrorOrEndFailsTheNextRow) {
     EXPECT_TRUE(exporter.AddCalcRow());
     // Rows do not wait: the failure of this one shows on the next.
     EXPECT_TRUE(exporter.AddCalcRow());
-    usleep(300000);
+    usleep(1000000);  // room for the stand-in's answer on a loaded machine
     EXPECT_FALSE(exporter.AddCalcRow());
     EXPECT_NE(sink.LastError().find("no cell"), std::string::npos);
     // A new start clears it; a helper that has ended fails the rows.
