@@ -7,6 +7,8 @@
 #pragma once
 
 #include <array>
+#include <chrono>
+#include <functional>
 #include <cmath>
 #include <cstdint>
 #include <numbers>
@@ -70,11 +72,37 @@ inline double CompensatedWavelength(THeadLink& link) {
 }
 
 // True once every command the program has queued is written and its
-// acknowledgement wait over. A sample command (61, 63-66) restarts the
+// acknowledgement wait over, and the head has taken no command bytes for
+// kCommandsQuietMs of real time. A sample command (61, 63-66) restarts the
 // simulator's table (as its commands are specified), so a run's table is
 // started only then: a head clock faster than the program's command pace
 // reaches the still start of a pass while the run's own sample command, or
-// a repeat of it, is still on its way.
-inline bool CommandsThrough(THeadLink& link) { return link.Send.WaitUntilSent(0); }
+// a repeat of it, is still on its way. The acknowledgement waits run on the
+// program's clock, which the tests speed up: on a loaded machine the head
+// may answer a command only after its repeats have been written, and then
+// takes those repeats late, so the send queue alone is not enough.
+class TCommandsThrough {
+public:
+    static constexpr auto kCommandsQuietMs = std::chrono::milliseconds(300);
+    // headBytes: the command bytes the head has taken so far.
+    TCommandsThrough(THeadLink& link, std::function<uint64_t()> headBytes)
+        : link_(link), headBytes_(std::move(headBytes)) {}
+    bool operator()() {
+        const auto now = std::chrono::steady_clock::now();
+        const uint64_t bytes = headBytes_();
+        if (bytes != lastBytes_ || !link_.Send.WaitUntilSent(0)) {
+            lastBytes_ = bytes;
+            quietSince_ = now;
+            return false;
+        }
+        return now - quietSince_ >= kCommandsQuietMs;
+    }
+
+private:
+    THeadLink& link_;
+    std::function<uint64_t()> headBytes_;
+    uint64_t lastBytes_ = ~uint64_t(0);
+    std::chrono::steady_clock::time_point quietSince_{};
+};
 
 }  // namespace qmx::test

@@ -166,8 +166,9 @@ int main(int argc, char** argv) {
     const TFftSampling& fftHandler = f.Sampling()->FftHandler;
     emu.Simulator().SetCircularityTables(Vibration(2000));
     fft.FFTPomiarStartButton->Click();
+    test::TCommandsThrough commandsThrough(shell.Link(), [&] { return emu.Stats().CommandBytesReceived; });
     PumpUntil(
-        app, [&] { return fftHandler.DetectState() == 6 && test::CommandsThrough(shell.Link()); }, 20);
+        app, [&] { return fftHandler.DetectState() == 6 && commandsThrough(); }, 20);
     emu.Simulator().StartPlayback();
     const bool fftEnded = PumpUntil(
         app, [&] { return fft.FFTButtonNotebook->GetPageIndex() == 1; }, 60);
@@ -213,8 +214,7 @@ int main(int argc, char** argv) {
         const bool zero = PumpUntil(
             app, [&] { return fftHandler.SecondPass() == second && fftHandler.DetectState() == 7; }, 40);
         if (!zero) break;
-        PumpUntil(
-            app, [&] { return test::CommandsThrough(shell.Link()); }, 10);
+        PumpUntil(app, test::TCommandsThrough(shell.Link(), [&] { return emu.Stats().CommandBytesReceived; }), 10);
         emu.Simulator().StartPlayback();
         if (second) {
             circleEnded = PumpUntil(

@@ -181,7 +181,7 @@ void SampledPagesWindow::RunCircle(IClock* headClock) {
         if (!second)
             emu_->Simulator().SetCircularityTables(
                 test::CirclePathTables(test::MmPerCount(test::CompensatedWavelength(shell_->Link()))));
-        ASSERT_TRUE(Pump([&] { return test::CommandsThrough(shell_->Link()); }));
+        ASSERT_TRUE(Pump(test::TCommandsThrough(shell_->Link(), [&] { return emu_->Stats().CommandBytesReceived; })));
         emu_->Simulator().StartPlayback();
         if (!second) {
             ASSERT_TRUE(Pump([&] { return handler.SecondPass(); }))
