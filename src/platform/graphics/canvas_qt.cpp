@@ -812,6 +812,38 @@ void TQtCanvasDevice::WalkLine(QPoint a, QPoint b) {
         }
         return;
     }
+    if (period && s_.Rop2 == R2_COPYPEN && !region) {
+        // Styled in a plain clip (dotted grid lines): the pattern's runs in
+        // turn, each drawn or stepped over whole.
+        const int64_t start = (phase + i0) % period;
+        size_t k = 0;
+        int64_t seen = pattern[0];
+        while (seen <= start) seen += pattern[++k];
+        int64_t left = seen - start;
+        for (int64_t i = 0; i < n;) {
+            const int64_t len = std::min(left, n - i);
+            if (m == 0) {
+                // Along a row or a column: the run is a span.
+                if (k % 2 == 0)
+                    for (int64_t j = 0; j < len; ++j) bits[at + j * stepMaj] = color;
+                at += len * stepMaj;
+            } else {
+                for (int64_t j = 0; j < len; ++j) {
+                    if (k % 2 == 0) bits[at] = color;
+                    at += stepMaj;
+                    r += twoMinor;
+                    if (r >= twoM) {
+                        r -= twoM;
+                        at += stepMin;
+                    }
+                }
+            }
+            i += len;
+            if (++k == pattern.size()) k = 0;
+            left = pattern[k];
+        }
+        return;
+    }
     // Dash pattern as on/off per phase.
     bool on[32] = {};
     for (size_t k = 0, p = 0; k < pattern.size(); ++k)

@@ -151,6 +151,89 @@ TEST_F(CanvasTest, DottedAndAlternatePensAreWalkedPixelByPixel) {
     EXPECT_EQ(column, "#.#..");
 }
 
+// Styled pens in every direction, in chains whose pattern runs on across
+// corners, partly off the image and in a rectangular clip: the pixels set
+// are exactly those a reference worked out here gives. The reference steps
+// along the longer extent M, pixel i (0 <= i < M, the end left out) at
+// floor((2·i·m + M) / (2·M)) along the shorter extent m, and draws it when
+// the pattern (on, off, ... in pixels: dot 3 3, dash 18 6, dash dot 9 6 3 6,
+// dash dot dot 9 3 3 3 3 3, alternate 1 1) is on at the chain's pixel count
+// so far, a move starting the count anew.
+TEST_F(CanvasTest, StyledLinesSetThePatternsPixelsAlongTheWalk) {
+    constexpr int W = 90, H = 70;
+    struct PenCase {
+        const char* Name;
+        TPenStyle Style;
+        bool Alternate;
+        std::vector<int> Pattern;
+    };
+    const PenCase pens[] = {{"dot", psDot, false, {3, 3}},
+                            {"dash", psDash, false, {18, 6}},
+                            {"dash dot", psDashDot, false, {9, 6, 3, 6}},
+                            {"dash dot dot", psDashDotDot, false, {9, 3, 3, 3, 3, 3}},
+                            {"alternate", psSolid, true, {1, 1}}};
+    const std::vector<std::vector<TPoint>> chains = {
+        {{2, 3}, {80, 3}},  // along a row
+        {{85, 8}, {4, 8}},  // along a row, backwards
+        {{5, 12}, {5, 66}},  // down a column
+        {{9, 66}, {9, 14}},  // up a column
+        {{-37, 20}, {60, 20}, {60, 69}},  // starting off the image, round a corner
+        {{30, -41}, {30, 40}, {-5, 40}},  // from above, then leaving on the left
+        {{12, 15}, {70, 60}, {88, 25}, {40, 18}},  // slanting every way
+        {{14, 30}, {17, 68}, {20, 31}},  // steep
+        {{3, 50}, {80, 51}, {81, 10}},  // one pixel off a row, then a column
+        {{-50, -20}, {120, 55}},  // across, both ends off the image
+    };
+    const TRect clips[] = {{0, 0, W, H}, {7, 5, 61, 50}};
+    for (const PenCase& pen : pens)
+        for (const TRect& clip : clips) {
+            SCOPED_TRACE(std::string(pen.Name) + " clip " + std::to_string(clip.Left));
+            int period = 0;
+            for (int v : pen.Pattern) period += v;
+            std::vector<bool> want(W * H, false);
+            for (const auto& chain : chains) {
+                int count = 0;
+                for (size_t s = 1; s < chain.size(); ++s) {
+                    const TPoint a = chain[s - 1], b = chain[s];
+                    const int dx = b.X - a.X, dy = b.Y - a.Y;
+                    const int M = std::max(std::abs(dx), std::abs(dy)), m = std::min(std::abs(dx), std::abs(dy));
+                    const bool xMajor = std::abs(dx) >= std::abs(dy);
+                    for (int i = 0; i < M; ++i, ++count) {
+                        const int minor = (2 * i * m + M) / (2 * M);
+                        const int x = a.X + (xMajor ? i * (dx < 0 ? -1 : 1) : minor * (dx < 0 ? -1 : 1));
+                        const int y = a.Y + (xMajor ? minor * (dy < 0 ? -1 : 1) : i * (dy < 0 ? -1 : 1));
+                        int at = count % period, k = 0;
+                        while (at >= pen.Pattern[k]) at -= pen.Pattern[k++];
+                        if (k % 2 == 0 && x >= clip.Left && x < clip.Right && y >= clip.Top && y < clip.Bottom)
+                            want[y * W + x] = true;
+                    }
+                }
+            }
+            TImageCanvas c(W, H);
+            c.IntersectClipRect(clip);
+            c.Pen().SetColor(kRed);
+            c.Pen().SetStyle(pen.Style);
+            if (pen.Alternate) {
+                TLogPen alt;
+                alt.Style = PS_COSMETIC | PS_ALTERNATE;
+                alt.Color = kRed;
+                c.SetExtPen(alt);
+            }
+            for (const auto& chain : chains) {
+                c.MoveTo(chain[0].X, chain[0].Y);
+                for (size_t s = 1; s < chain.size(); ++s) c.LineTo(chain[s].X, chain[s].Y);
+            }
+            int wrong = 0;
+            for (int y = 0; y < H; ++y)
+                for (int x = 0; x < W; ++x) {
+                    const bool got = c.GetPixel(x, y) == kRed;
+                    if (got != want[y * W + x] && ++wrong <= 3)
+                        ADD_FAILURE() << "pixel " << x << ',' << y << (got ? " set" : " not set");
+                }
+            EXPECT_EQ(wrong, 0);
+        }
+}
+
 // A clipped line sets exactly the pixels of the whole line that lie in the
 // clip: the reference draws the same lines, shifted, on an image large enough
 // that nothing is clipped, and is then masked by the clip. Segments run
