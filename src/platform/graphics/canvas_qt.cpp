@@ -483,7 +483,17 @@ void TQtCanvasDevice::ApplyFont() {
     metrics_.emplace(qfont_);
     metricsF_.emplace(qfont_);
     fontAdvances_ = nullptr;
-    widths_.clear();
+    // An equal font measures alike: its widths are taken up again.
+    const auto same = std::find_if(fontWidths_.begin(), fontWidths_.end(),
+                                   [&](const TFontWidths& e) { return e.Font == qfont_; });
+    if (same != fontWidths_.end()) {
+        widthsAt_ = static_cast<size_t>(same - fontWidths_.begin());
+    } else {
+        widthsAt_ = widthsNext_;
+        widthsNext_ = (widthsNext_ + 1) % fontWidths_.size();
+        fontWidths_[widthsAt_].Font = qfont_;
+        fontWidths_[widthsAt_].Widths.clear();
+    }
     fontSet_ = false;
 }
 
@@ -1398,13 +1408,14 @@ void TQtCanvasDevice::ExtTextOut(int x, int y, unsigned options, const TRect* re
 }
 
 int TQtCanvasDevice::TextWidthPx(std::string_view text, const QString* s) {
-    if (const auto it = widths_.find(text); it != widths_.end()) return it->second;
+    TTextWidths& widths = fontWidths_[widthsAt_].Widths;
+    if (const auto it = widths.find(text); it != widths.end()) return it->second;
     const int w = s ? metrics_->horizontalAdvance(*s)
                     : metrics_->horizontalAdvance(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
     // Bounded: a chart's changing numbers would otherwise pile up.
     constexpr size_t kMaxWidths = 1024;
-    if (widths_.size() >= kMaxWidths) widths_.clear();
-    widths_.emplace(text, w);
+    if (widths.size() >= kMaxWidths) widths.clear();
+    widths.emplace(text, w);
     return w;
 }
 

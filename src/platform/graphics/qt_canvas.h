@@ -8,6 +8,7 @@
 #include <QPainterPath>
 #include <QRegion>
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <string>
@@ -217,14 +218,22 @@ private:
     QString standInFamily_;
     std::optional<QFontMetrics> metrics_;
     bool fontSet_ = false;  // qfont_ is the painter's font
-    // Widths in pixels of the texts measured in the current font (a list
-    // measures the same fields row after row, and text is measured again to
-    // be placed); emptied with the font.
+    // Widths in pixels of the texts measured in a font (a list measures the
+    // same fields row after row, and text is measured again to be placed),
+    // kept for the last few fonts: a chart goes back and forth between the
+    // fonts of its axis labels, titles and marks.
     struct TTextHash {
         using is_transparent = void;
         size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
     };
-    std::unordered_map<std::string, int, TTextHash, std::equal_to<>> widths_;
+    using TTextWidths = std::unordered_map<std::string, int, TTextHash, std::equal_to<>>;
+    struct TFontWidths {
+        QFont Font;
+        TTextWidths Widths;
+    };
+    std::array<TFontWidths, 4> fontWidths_;
+    size_t widthsAt_ = 0;  // the entry of qfont_
+    size_t widthsNext_ = 0;  // the entry a new font takes
     // The width of text (s: the same text converted, when at hand).
     int TextWidthPx(std::string_view text, const QString* s = nullptr);
     // Shaped widths (1/64 pixel) of single characters and of character

@@ -872,6 +872,51 @@ TEST_F(CanvasTest, InterCharacterSpacingWidensText) {
     EXPECT_GT(c.TextHeight("x"), 16);
 }
 
+// A canvas going back and forth between more fonts than it keeps widths
+// for measures every text in every font as a canvas that only ever had
+// that font does; the fonts differ in the settings that change widths.
+TEST_F(CanvasTest, TextWidthsFollowTheFontWhenFontsAlternate) {
+    struct FontCase {
+        int Height;
+        bool Bold;
+        bool Italic;
+        int Extra;  // character extra
+    };
+    const FontCase fonts[] = {{-12, false, false, 0}, {-20, false, false, 0}, {-12, true, false, 0},
+                              {-12, false, true, 0},   {-12, false, false, 2}, {-31, true, true, 1}};
+    const char* texts[] = {"0", "250", "1000", "Width", "W i W i"};
+    auto apply = [](TCanvas& c, const FontCase& f) {
+        c.Font().SetName("Arial");
+        c.Font().SetHeight(f.Height);
+        TFontStyles style;
+        if (f.Bold) style.Include(fsBold);
+        if (f.Italic) style.Include(fsItalic);
+        c.Font().SetStyle(style);
+        c.SetTextCharacterExtra(f.Extra);
+    };
+    std::vector<std::vector<int>> alone;  // [font][text]
+    for (const FontCase& f : fonts) {
+        alone.emplace_back();
+        for (const char* t : texts) {
+            TImageCanvas fresh(10, 10);
+            apply(fresh, f);
+            alone.back().push_back(fresh.TextWidth(t));
+        }
+    }
+    // The widths differ between the fonts, so a mix-up shows.
+    ASSERT_NE(alone[0][3], alone[1][3]);
+    ASSERT_NE(alone[0][3], alone[2][3]);
+    ASSERT_NE(alone[0][3], alone[4][3]);
+    TImageCanvas c(10, 10);
+    for (int round = 0; round < 3; ++round)
+        for (size_t k = 0; k < std::size(fonts); ++k) {
+            const size_t f = round == 1 ? std::size(fonts) - 1 - k : (k * 5) % std::size(fonts);
+            apply(c, fonts[f]);
+            for (size_t t = 0; t < std::size(texts); ++t)
+                EXPECT_EQ(c.TextWidth(texts[t]), alone[f][t]) << "font " << f << " text " << texts[t];
+        }
+}
+
 TEST_F(CanvasTest, RotatedTextRunsAlongItsEscapement) {
     // 90 degrees: the baseline runs upwards from the reference point, the
     // glyphs stand to its left (ascent side). Tolerance: 2 pixels.
