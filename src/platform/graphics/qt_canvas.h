@@ -171,6 +171,10 @@ private:
     void StrokeQPath(const QPainterPath& path, bool curve = false);
     void DrawShape(const QPainterPath& outline, const QPainterPath& fill, bool closed);
     void WalkLine(QPoint a, QPoint b);  // excludes b; clipped to the image and the clip region
+    // A whole picture stretched onto d in copy mode, pixel by pixel as the
+    // painter's nearest-pixel stretch; false where that is not sure (the
+    // painter then draws it).
+    bool StretchPixels(const QRect& d, const QImage& src);
     // Wide solid pens with round ends and joins in copy mode on a bitmap:
     // each piece filled as the pixels whose centres lie within half the pen
     // width of it, row by row, clipped like WalkLine.

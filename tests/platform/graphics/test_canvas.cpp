@@ -2,6 +2,9 @@
 // the drawing code relies on, and the pen/brush/font settings objects.
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QPainter>
+
 #include <algorithm>
 #include <cmath>
 #include <random>
@@ -232,6 +235,49 @@ TEST_F(CanvasTest, StyledLinesSetThePatternsPixelsAlongTheWalk) {
                 }
             EXPECT_EQ(wrong, 0);
         }
+}
+
+// A picture stretched onto a canvas in copy mode leaves exactly the pixels
+// the painter's own stretch of it leaves on an image: random sizes, scaled
+// up and down, placed partly off the image, with and without a
+// rectangular clip.
+TEST_F(CanvasTest, StretchedPicturesLeaveThePaintersPixels) {
+    constexpr int W = 64, H = 48;
+    std::mt19937 rng(77);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    int wrongCases = 0;
+    for (int k = 0; k < 600; ++k) {
+        const int sw = pick(1, 40), sh = pick(1, 40);
+        std::vector<uint32_t> px(static_cast<size_t>(sw) * sh);
+        for (uint32_t& p : px) p = 0xFF000000u | (static_cast<uint32_t>(rng()) & 0xFFFFFFu);
+        const TDibView view{sw, sh, sw * 4, reinterpret_cast<const uint8_t*>(px.data())};
+        const TRect dst{pick(-20, 50), pick(-20, 40), 0, 0};
+        const TRect d{dst.Left, dst.Top, dst.Left + pick(1, 130), dst.Top + pick(1, 100)};
+        const bool clipped = k % 3 == 0;
+        const TRect clip{pick(0, 30), pick(0, 20), pick(31, W), pick(21, H)};
+        TImageCanvas c(W, H);
+        if (clipped) c.IntersectClipRect(clip);
+        c.StretchDIBits(d, Rect(0, 0, sw, sh), view, SRCCOPY);
+
+        QImage want(W, H, QImage::Format_RGB32);
+        want.fill(0xFFFFFFFFu);
+        {
+            QPainter p(&want);
+            if (clipped) p.setClipRect(QRect(clip.Left, clip.Top, clip.Right - clip.Left, clip.Bottom - clip.Top));
+            p.drawImage(QRect(d.Left, d.Top, d.Right - d.Left, d.Bottom - d.Top),
+                        QImage(reinterpret_cast<const uchar*>(px.data()), sw, sh, sw * 4, QImage::Format_RGB32));
+        }
+        const TDibView got = c.Dib();
+        int wrong = 0;
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x)
+                if ((got.Row(y)[x] & 0xFFFFFFu) != (reinterpret_cast<const uint32_t*>(want.constScanLine(y))[x] & 0xFFFFFFu))
+                    ++wrong;
+        if (wrong && ++wrongCases <= 5)
+            ADD_FAILURE() << wrong << " pixels differ: " << sw << "x" << sh << " onto " << d.Left << "," << d.Top << " "
+                          << d.Right - d.Left << "x" << d.Bottom - d.Top << (clipped ? " clipped" : "");
+    }
+    EXPECT_EQ(wrongCases, 0);
 }
 
 // A clipped line sets exactly the pixels of the whole line that lie in the
