@@ -247,14 +247,16 @@ TBitmap::~TBitmap() {
     if (surface_ && surface_->Device) surface_->Device->EndPaint();
 }
 
-void TBitmap::Allocate(int w, int h, TPixelFormat pf, uint8_t fill) {
+void TBitmap::Allocate(int w, int h, TPixelFormat pf, uint8_t fill, bool oneRow) {
     CheckDimensions(w, h);
     width_ = w;
     height_ = h;
     pf_ = pf;
     stride_ = BytesPerScanline(w, PixelFormatBits(pf));
-    bits_.assign(static_cast<size_t>(stride_) * static_cast<size_t>(h), fill);
+    rowsDeferred_ = oneRow && h > 1;
+    bits_.assign(static_cast<size_t>(stride_) * static_cast<size_t>(rowsDeferred_ ? 1 : h), fill);
     rowsAlike_ = false;
+    drawnValid_ = false;
     if (pf == pf1bit || pf == pf4bit || pf == pf8bit) {
         if (palette_.empty() || palette_.size() > (1u << PixelFormatBits(pf)))
             palette_ = DefaultPalette(PixelFormatBits(pf));
@@ -264,11 +266,22 @@ void TBitmap::Allocate(int w, int h, TPixelFormat pf, uint8_t fill) {
     rowsNewer_ = true;
 }
 
+void TBitmap::MaterializeRows() const {
+    if (!rowsDeferred_) return;
+    rowsDeferred_ = false;
+    std::vector<uint8_t> rows;
+    rows.reserve(static_cast<size_t>(stride_) * static_cast<size_t>(height_));
+    for (int y = 0; y < height_; ++y) rows.insert(rows.end(), bits_.begin(), bits_.begin() + stride_);
+    bits_.swap(rows);
+}
+
 void TBitmap::PullFromDevice() const {
     if (!deviceNewer_ || !surface_ || !surface_->Device) return;
+    MaterializeRows();
     surface_->Device->EndPaint();
     deviceNewer_ = false;
     rowsAlike_ = false;
+    drawnValid_ = false;
     const QImage& img = surface_->Image;
     TNearest nearest(palette_);
     const int bits = PixelFormatBits(pf_);
@@ -339,6 +352,7 @@ void TBitmap::PushToDevice() {
         rowsNewer_ = false;
         return;
     }
+    MaterializeRows();
     for (int y = 0; y < height_; ++y) {
         const uint8_t* row = bits_.data() + static_cast<size_t>(y) * stride_;
         auto* out = reinterpret_cast<uint32_t*>(img.scanLine(y));
@@ -373,6 +387,7 @@ TCanvas& TBitmap::Canvas() {
 void TBitmap::Modified() {
     rowsNewer_ = true;
     rowsAlike_ = false;
+    drawnValid_ = false;
     Changed();
 }
 
@@ -397,7 +412,7 @@ void TBitmap::SetSize(int w, int h) {
             EncodeRow(white.data(), w, bits, nullptr, row.data());
             allFF = std::all_of(row.begin(), row.end(), [](uint8_t b) { return b == 0xFF; });
         }
-        Allocate(w, h, pf_, allFF ? 0xFF : 0);
+        Allocate(w, h, pf_, allFF ? 0xFF : 0, true);
         deviceNewer_ = false;
         if (w > 0 && h > 0 && !allFF) {
             const std::vector<uint32_t> white(static_cast<size_t>(w), kWhite);
@@ -406,7 +421,6 @@ void TBitmap::SetSize(int w, int h) {
             EncodeRow(white.data(), w, bits, &nearest, first);
             if (bits == 32 && !(pf_ == pf32bit && AlphaFormat == afDefined))
                 for (int x = 0; x < w; ++x) first[4 * x + 3] = 0;
-            for (int y = 1; y < h; ++y) std::memcpy(first + static_cast<size_t>(y) * stride_, first, stride_);
         }
         Modified();
         rowsAlike_ = true;
@@ -447,14 +461,17 @@ void TBitmap::SetMonochrome(bool mono) {
 uint8_t* TBitmap::ScanLine(int row) {
     if (row < 0 || row >= height_) throw EInvalidGraphicOperation("Scan line index out of range");
     PullFromDevice();
+    MaterializeRows();
     rowsNewer_ = true;
     rowsAlike_ = false;
+    drawnValid_ = false;
     return bits_.data() + static_cast<size_t>(row) * stride_;
 }
 
 const uint8_t* TBitmap::ScanLine(int row) const {
     if (row < 0 || row >= height_) throw EInvalidGraphicOperation("Scan line index out of range");
     PullFromDevice();
+    MaterializeRows();
     return bits_.data() + static_cast<size_t>(row) * stride_;
 }
 
@@ -499,8 +516,7 @@ std::vector<uint32_t> TBitmap::ToArgb() const {
     PullFromDevice();
     const bool alpha = pf_ == pf32bit && AlphaFormat == afDefined;
     for (int y = 0; y < height_; ++y)
-        DecodeRow(bits_.data() + static_cast<size_t>(y) * stride_, width_, PixelFormatBits(pf_), palette_, alpha,
-                  px.data() + static_cast<size_t>(y) * width_);
+        DecodeRow(RowToRead(y), width_, PixelFormatBits(pf_), palette_, alpha, px.data() + static_cast<size_t>(y) * width_);
     return px;
 }
 
@@ -538,6 +554,7 @@ void TBitmap::Swap(TBitmap& o) {
     std::swap(pf_, o.pf_);
     std::swap(stride_, o.stride_);
     std::swap(bits_, o.bits_);
+    std::swap(rowsDeferred_, o.rowsDeferred_);
     std::swap(palette_, o.palette_);
     std::swap(PixelsPerMeterX, o.PixelsPerMeterX);
     std::swap(PixelsPerMeterY, o.PixelsPerMeterY);
@@ -566,6 +583,7 @@ void TBitmap::Assign(const TPersistent& source) {
         pf_ = b->pf_;
         stride_ = b->stride_;
         bits_ = b->bits_;
+        rowsDeferred_ = b->rowsDeferred_;
         palette_ = b->palette_;
         PixelsPerMeterX = b->PixelsPerMeterX;
         PixelsPerMeterY = b->PixelsPerMeterY;
@@ -590,12 +608,28 @@ void TBitmap::Assign(const TPersistent& source) {
     TGraphic::Assign(source);
 }
 
+// As ToArgb, kept: a map or a picture drawn at every repaint is decoded
+// once, and again only after its rows have changed.
+const uint32_t* TBitmap::DrawnPixels() const {
+    PullFromDevice();
+    const bool alpha = pf_ == pf32bit && AlphaFormat == afDefined;
+    if (drawnValid_ && drawnAlpha_ == alpha) return drawn_.data();
+    // Not cleared first: every pixel is written.
+    drawn_.resize(static_cast<size_t>(width_) * height_);
+    for (int y = 0; y < height_; ++y)
+        DecodeRow(RowToRead(y), width_, PixelFormatBits(pf_), palette_, alpha, drawn_.data() + static_cast<size_t>(y) * width_);
+    drawnValid_ = true;
+    drawnAlpha_ = alpha;
+    return drawn_.data();
+}
+
 void TBitmap::Draw(TCanvas& canvas, const TRect& rect) const {
     if (Empty()) return;
     if (pf_ == pf24bit && !Transparent) {
         // A device that keeps 24-bit rows takes them as they are.
         if (auto* rows24 = dynamic_cast<IDib24Device*>(canvas.Device())) {
             PullFromDevice();
+            MaterializeRows();
             struct TWithdraw {
                 IDib24Device* Device;
                 ~TWithdraw() { Device->ExpectDib24(nullptr); }
@@ -606,15 +640,9 @@ void TBitmap::Draw(TCanvas& canvas, const TRect& rect) const {
             return;
         }
     }
-    // As ToArgb, into a buffer not cleared first: every pixel is written.
     const size_t count = static_cast<size_t>(width_) * height_;
-    std::unique_ptr<uint32_t[]> px(new uint32_t[count]);
-    PullFromDevice();
-    const bool alpha = pf_ == pf32bit && AlphaFormat == afDefined;
-    for (int y = 0; y < height_; ++y)
-        DecodeRow(bits_.data() + static_cast<size_t>(y) * stride_, width_, PixelFormatBits(pf_), palette_, alpha,
-                  px.get() + static_cast<size_t>(y) * width_);
-    TDibView v{width_, height_, width_ * 4, reinterpret_cast<const uint8_t*>(px.get())};
+    const uint32_t* px = DrawnPixels();
+    TDibView v{width_, height_, width_ * 4, reinterpret_cast<const uint8_t*>(px)};
     const TRect src = Rect(0, 0, width_, height_);
     if (!Transparent) {
         canvas.StretchDIBits(rect, src, v, SRCCOPY);

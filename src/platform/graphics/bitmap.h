@@ -131,8 +131,14 @@ public:
     void Swap(TBitmap& other);
 
 private:
-    // Rows of fill bytes (0, or 0xFF where that is the white row).
-    void Allocate(int w, int h, TPixelFormat pf, uint8_t fill = 0);
+    // Rows of fill bytes (0, or 0xFF where that is the white row); with
+    // oneRow only the first is kept until a row is needed (MaterializeRows).
+    void Allocate(int w, int h, TPixelFormat pf, uint8_t fill = 0, bool oneRow = false);
+    void MaterializeRows() const;
+    // Row y to read (the first one while the rows are deferred).
+    const uint8_t* RowToRead(int y) const {
+        return bits_.data() + (rowsDeferred_ ? 0 : static_cast<size_t>(y) * static_cast<size_t>(stride_));
+    }
     void PullFromDevice() const;
     void PushToDevice();
     void Modified();
@@ -153,6 +159,17 @@ private:
     // Every row holds the same bytes as the first (a bitmap just sized from
     // nothing): the device then takes one decoded row for all.
     mutable bool rowsAlike_ = false;
+    // Only the first row is allocated, and every row is that one: a bitmap
+    // sized from nothing and then only drawn on (a chart's picture) never
+    // needs its rows, as its canvas starts from one decoded row.
+    mutable bool rowsDeferred_ = false;
+
+    // The rows as drawn (0xAARRGGBB), kept between drawings of a picture
+    // drawn again and again unchanged; valid until the rows change.
+    mutable std::vector<uint32_t> drawn_;
+    mutable bool drawnValid_ = false;
+    mutable bool drawnAlpha_ = false;
+    const uint32_t* DrawnPixels() const;
 };
 
 // Reads any BMP the readers support into bmp (a convenience for tests and

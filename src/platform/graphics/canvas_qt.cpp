@@ -483,7 +483,17 @@ void TQtCanvasDevice::ApplyFont() {
     metrics_.emplace(qfont_);
     metricsF_.emplace(qfont_);
     fontAdvances_ = nullptr;
-    widths_.clear();
+    // An equal font measures alike: its widths are taken up again.
+    const auto same = std::find_if(fontWidths_.begin(), fontWidths_.end(),
+                                   [&](const TFontWidths& e) { return e.Font == qfont_; });
+    if (same != fontWidths_.end()) {
+        widthsAt_ = static_cast<size_t>(same - fontWidths_.begin());
+    } else {
+        widthsAt_ = widthsNext_;
+        widthsNext_ = (widthsNext_ + 1) % fontWidths_.size();
+        fontWidths_[widthsAt_].Font = qfont_;
+        fontWidths_[widthsAt_].Widths.clear();
+    }
     fontSet_ = false;
 }
 
@@ -809,6 +819,38 @@ void TQtCanvasDevice::WalkLine(QPoint a, QPoint b) {
                 x += dxMin;
                 y += dyMin;
             }
+        }
+        return;
+    }
+    if (period && s_.Rop2 == R2_COPYPEN && !region) {
+        // Styled in a plain clip (dotted grid lines): the pattern's runs in
+        // turn, each drawn or stepped over whole.
+        const int64_t start = (phase + i0) % period;
+        size_t k = 0;
+        int64_t seen = pattern[0];
+        while (seen <= start) seen += pattern[++k];
+        int64_t left = seen - start;
+        for (int64_t i = 0; i < n;) {
+            const int64_t len = std::min(left, n - i);
+            if (m == 0) {
+                // Along a row or a column: the run is a span.
+                if (k % 2 == 0)
+                    for (int64_t j = 0; j < len; ++j) bits[at + j * stepMaj] = color;
+                at += len * stepMaj;
+            } else {
+                for (int64_t j = 0; j < len; ++j) {
+                    if (k % 2 == 0) bits[at] = color;
+                    at += stepMaj;
+                    r += twoMinor;
+                    if (r >= twoM) {
+                        r -= twoM;
+                        at += stepMin;
+                    }
+                }
+            }
+            i += len;
+            if (++k == pattern.size()) k = 0;
+            left = pattern[k];
         }
         return;
     }
@@ -1366,13 +1408,14 @@ void TQtCanvasDevice::ExtTextOut(int x, int y, unsigned options, const TRect* re
 }
 
 int TQtCanvasDevice::TextWidthPx(std::string_view text, const QString* s) {
-    if (const auto it = widths_.find(text); it != widths_.end()) return it->second;
+    TTextWidths& widths = fontWidths_[widthsAt_].Widths;
+    if (const auto it = widths.find(text); it != widths.end()) return it->second;
     const int w = s ? metrics_->horizontalAdvance(*s)
                     : metrics_->horizontalAdvance(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
     // Bounded: a chart's changing numbers would otherwise pile up.
     constexpr size_t kMaxWidths = 1024;
-    if (widths_.size() >= kMaxWidths) widths_.clear();
-    widths_.emplace(text, w);
+    if (widths.size() >= kMaxWidths) widths.clear();
+    widths.emplace(text, w);
     return w;
 }
 
@@ -1574,6 +1617,8 @@ void TQtCanvasDevice::StretchDIBits(const TRect& dst, const TRect& srcRect, cons
     // The whole picture is drawn from the caller's pixels as they are.
     QImage part = s.normalized() == src.rect() ? src : src.copy(s.normalized());
     if (mirrorX || mirrorY) part = part.mirrored(mirrorX, mirrorY);
+    if (rop == SRCCOPY && image_ && !mirrorX && !mirrorY && s.normalized() == src.rect() && StretchPixels(d, src))
+        return;
     if (rop == SRCCOPY || !image_) {
         QPainter& p = Painter();
         ApplyComposition(R2_COPYPEN);
@@ -1582,6 +1627,53 @@ void TQtCanvasDevice::StretchDIBits(const TRect& dst, const TRect& srcRect, cons
     }
     // Same-size copy when possible, otherwise nearest-neighbour through the pixel pass.
     BlitPixels(d, &part, part.rect(), rop, s_.Brush);
+}
+
+// The painter's stretch steps through the source in 16.16 fixed point from
+// the centre of the first pixel drawn; the same steps here, a source row
+// met again for the next row copied whole, leave the same pixels without
+// a composition per pixel (a colour grid's map is a million nodes).
+bool TQtCanvasDevice::StretchPixels(const QRect& d, const QImage& src) {
+    if (image_->format() != QImage::Format_RGB32 || src.format() != QImage::Format_RGB32) return false;
+    if (painter_ && !painter_->worldTransform().isIdentity()) return false;
+    if (d.width() > 0x7FFF || d.height() > 0x7FFF || src.width() <= 0 || src.height() <= 0) return false;
+    QRect box(0, 0, image_->width(), image_->height());
+    if (s_.Clip) {
+        if (s_.Clip->rectCount() > 1) return false;
+        box &= s_.Clip->boundingRect();
+    }
+    const double sx = static_cast<double>(d.width()) / src.width();
+    const double sy = static_cast<double>(d.height()) / src.height();
+    const int ix = static_cast<int>(0x10000 / sx), iy = static_cast<int>(0x10000 / sy);
+    const int tx1 = std::max(d.left(), box.left()), tx2 = std::min(d.left() + d.width(), box.left() + box.width());
+    const int ty1 = std::max(d.top(), box.top()), ty2 = std::min(d.top() + d.height(), box.top() + box.height());
+    if (tx1 >= tx2 || ty1 >= ty2) return true;
+    const int64_t basex = static_cast<int64_t>(std::ceil((tx1 + 0.5 - d.left()) * ix)) - 1;
+    const int64_t basey = static_cast<int64_t>(std::ceil((ty1 + 0.5 - d.top()) * iy)) - 1;
+    const int w = tx2 - tx1, h = ty2 - ty1;
+    // Steps that would leave the picture: the painter's own bounds apply.
+    if (basex < 0 || basey < 0 || ((basex + int64_t{ix} * (w - 1)) >> 16) >= src.width() ||
+        ((basey + int64_t{iy} * (h - 1)) >> 16) >= src.height())
+        return false;
+    std::vector<int> columns(static_cast<size_t>(w));
+    for (int x = 0; x < w; ++x) columns[static_cast<size_t>(x)] = static_cast<int>((basex + int64_t{ix} * x) >> 16);
+    const qsizetype dstStride = image_->bytesPerLine();
+    uchar* bits = image_->bits();
+    int lastRow = -1;
+    const uint32_t* lastOut = nullptr;
+    for (int y = 0; y < h; ++y) {
+        const int row = static_cast<int>((basey + int64_t{iy} * y) >> 16);
+        auto* out = reinterpret_cast<uint32_t*>(bits + (ty1 + y) * dstStride) + tx1;
+        if (row == lastRow) {
+            std::memcpy(out, lastOut, static_cast<size_t>(w) * 4);
+        } else {
+            const auto* in = reinterpret_cast<const uint32_t*>(src.constScanLine(row));
+            for (int x = 0; x < w; ++x) out[x] = in[columns[static_cast<size_t>(x)]];
+            lastRow = row;
+        }
+        lastOut = out;
+    }
+    return true;
 }
 
 bool TQtCanvasDevice::GetDib(TDibView& out) const {

@@ -8,6 +8,7 @@
 #include <QPainterPath>
 #include <QRegion>
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <string>
@@ -170,6 +171,10 @@ private:
     void StrokeQPath(const QPainterPath& path, bool curve = false);
     void DrawShape(const QPainterPath& outline, const QPainterPath& fill, bool closed);
     void WalkLine(QPoint a, QPoint b);  // excludes b; clipped to the image and the clip region
+    // A whole picture stretched onto d in copy mode, pixel by pixel as the
+    // painter's nearest-pixel stretch; false where that is not sure (the
+    // painter then draws it).
+    bool StretchPixels(const QRect& d, const QImage& src);
     // Wide solid pens with round ends and joins in copy mode on a bitmap:
     // each piece filled as the pixels whose centres lie within half the pen
     // width of it, row by row, clipped like WalkLine.
@@ -217,14 +222,22 @@ private:
     QString standInFamily_;
     std::optional<QFontMetrics> metrics_;
     bool fontSet_ = false;  // qfont_ is the painter's font
-    // Widths in pixels of the texts measured in the current font (a list
-    // measures the same fields row after row, and text is measured again to
-    // be placed); emptied with the font.
+    // Widths in pixels of the texts measured in a font (a list measures the
+    // same fields row after row, and text is measured again to be placed),
+    // kept for the last few fonts: a chart goes back and forth between the
+    // fonts of its axis labels, titles and marks.
     struct TTextHash {
         using is_transparent = void;
         size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
     };
-    std::unordered_map<std::string, int, TTextHash, std::equal_to<>> widths_;
+    using TTextWidths = std::unordered_map<std::string, int, TTextHash, std::equal_to<>>;
+    struct TFontWidths {
+        QFont Font;
+        TTextWidths Widths;
+    };
+    std::array<TFontWidths, 4> fontWidths_;
+    size_t widthsAt_ = 0;  // the entry of qfont_
+    size_t widthsNext_ = 0;  // the entry a new font takes
     // The width of text (s: the same text converted, when at hand).
     int TextWidthPx(std::string_view text, const QString* s = nullptr);
     // Shaped widths (1/64 pixel) of single characters and of character

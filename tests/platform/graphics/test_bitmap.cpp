@@ -573,3 +573,213 @@ TEST(Bitmap, ANewBitmapsRowsAreWhiteInItsFormatsLayout) {
         }
     }
 }
+
+// A bitmap drawn again after its rows have changed, in any way, draws them
+// as they are now, not as they were at its last drawing. The expected
+// colours are the ones the case put in, worked out here.
+TEST(Bitmap, ABitmapDrawnAgainShowsItsRowsAsTheyAreNow) {
+    constexpr int W = 4, H = 3;
+    // Colours every format used here holds exactly (the VGA colours).
+    const TColor grid[H][W] = {{clRed, clLime, clBlue, clBlack},
+                               {clYellow, clAqua, clFuchsia, clWhite},
+                               {clMaroon, clGreen, clNavy, clGray}};
+    using Colors = std::vector<TColor>;  // W x H, rows top-down
+    auto start = [&] {
+        Colors c;
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) c.push_back(grid[y][x]);
+        return c;
+    };
+    auto argbOf = [](const Colors& c) {
+        std::vector<uint32_t> px;
+        for (TColor v : c) px.push_back(0xFF000000u | (GetRValue(v) << 16) | (GetGValue(v) << 8) | GetBValue(v));
+        return px;
+    };
+    struct Case {
+        const char* Name;
+        TPixelFormat Pf;
+        // Changes the bitmap; answers the colours it then holds, by row.
+        std::function<Colors(TBitmap&)> Change;
+    };
+    const Case cases[] = {
+        {"a row written", pf24bit,
+         [&](TBitmap& b) {
+             uint8_t* row = b.ScanLine(1);
+             for (int x = 0; x < W; ++x) row[3 * x] = 0xFF, row[3 * x + 1] = 0, row[3 * x + 2] = 0;
+             Colors c = start();
+             for (int x = 0; x < W; ++x) c[W + x] = clBlue;
+             return c;
+         }},
+        {"a pixel set", pf24bit,
+         [&](TBitmap& b) {
+             b.SetPixel(3, 2, clYellow);
+             Colors c = start();
+             c[2 * W + 3] = clYellow;
+             return c;
+         }},
+        {"pixels put in", pf24bit,
+         [&](TBitmap& b) {
+             Colors c(W * H, clGreen);
+             b.FromArgb(W, H, argbOf(c));
+             return c;
+         }},
+        {"drawn on through its canvas", pf24bit,
+         [&](TBitmap& b) {
+             b.Canvas().Brush().SetColor(clFuchsia);
+             b.Canvas().FillRect(Rect(0, 0, 2, 2));
+             Colors c = start();
+             c[0] = c[1] = c[W] = c[W + 1] = clFuchsia;
+             return c;
+         }},
+        {"another's pixels taken", pf24bit,
+         [&](TBitmap& b) {
+             TBitmap other(W, H, pf24bit);
+             Colors c(W * H, clNavy);
+             other.FromArgb(W, H, argbOf(c));
+             b.Assign(other);
+             return c;
+         }},
+        {"swapped with another", pf24bit,
+         [&](TBitmap& b) {
+             TBitmap other(W, H, pf24bit);
+             Colors c(W * H, clMaroon);
+             other.FromArgb(W, H, argbOf(c));
+             b.Swap(other);
+             return c;
+         }},
+        {"made larger", pf24bit,
+         [&](TBitmap& b) {
+             b.SetSize(W, H + 1);  // the new row white; drawn from the top
+             return start();
+         }},
+        {"read from a file", pf24bit,
+         [&](TBitmap& b) {
+             TBitmap other(W, H, pf24bit);
+             Colors c(W * H, clAqua);
+             other.FromArgb(W, H, argbOf(c));
+             TMemoryStream s;
+             other.SaveToStream(s);
+             s.SetPosition(0);
+             b.LoadFromStream(s);
+             return c;
+         }},
+        {"a palette entry replaced", pf8bit,
+         [&](TBitmap& b) {
+             // Every pixel showing red takes the entry's new colour.
+             std::vector<TRGBQuad> pal(b.GetPalette().begin(), b.GetPalette().end());
+             for (TRGBQuad& q : pal)
+                 if (q == TRGBQuad{0, 0, 255, 0}) q = TRGBQuad{0, 255, 0, 0};
+             b.SetPalette(pal);
+             Colors c = start();
+             for (TColor& v : c)
+                 if (v == clRed) v = clLime;
+             return c;
+         }},
+        {"its format changed", pf24bit,
+         [&](TBitmap& b) {
+             b.SetPixelFormat(pf8bit);
+             b.SetPixel(0, 0, clWhite);
+             Colors c = start();
+             c[0] = clWhite;
+             return c;
+         }},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.Name);
+        TBitmap bmp(W, H, k.Pf);
+        bmp.FromArgb(W, H, argbOf(start()));
+        // Drawn twice unchanged, then changed and drawn again.
+        for (int round = 0; round < 2; ++round) {
+            TBitmap target(W, H, pf32bit);
+            target.Canvas().Draw(0, 0, bmp);
+            ASSERT_EQ(ColorToRGB(target.GetPixel(1, 2)), grid[2][1]);
+        }
+        const Colors now = k.Change(bmp);
+        TBitmap target(W, H, pf32bit);
+        target.Canvas().Draw(0, 0, bmp);
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x)
+                EXPECT_EQ(ColorToRGB(target.GetPixel(x, y)), now[static_cast<size_t>(y * W + x)]) << x << ", " << y;
+    }
+}
+
+// A transparent bitmap drawn again with another transparent colour leaves
+// the destination where that colour is, and shows the rest.
+TEST(Bitmap, ATransparentBitmapDrawnAgainKeepsOutItsCurrentColour) {
+    TBitmap bmp(3, 1, pf24bit);
+    const std::vector<uint32_t> px = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu};  // red, lime, blue
+    bmp.FromArgb(3, 1, px);
+    bmp.Transparent = true;
+    bmp.SetTransparentColor(clRed);
+    const TColor first[] = {clYellow, clLime, clBlue};
+    const TColor second[] = {clRed, clYellow, clBlue};
+    for (const TColor* want : {first, second}) {
+        TBitmap under(3, 1, pf24bit);
+        under.Canvas().Brush().SetColor(clYellow);
+        under.Canvas().FillRect(Rect(0, 0, 3, 1));
+        under.Canvas().Draw(0, 0, bmp);
+        for (int x = 0; x < 3; ++x) EXPECT_EQ(under.GetPixel(x, 0), want[x]) << x;
+        bmp.SetTransparentColor(clLime);
+    }
+}
+
+// A bitmap just sized reads white in every row whichever way its rows are
+// reached: read, copied, exchanged, written to a file, drawn, or after a
+// drawing or a write in one row only (the other rows stay white).
+TEST(Bitmap, ANewBitmapsRowsAreAllThereWhicheverWayTheyAreRead) {
+    constexpr int W = 5, H = 4;
+    for (TPixelFormat pf : {pf24bit, pf32bit, pf16bit, pf8bit}) {
+        SCOPED_TRACE(pf);
+        auto allWhite = [&](const TBitmap& b, int skipRow, const char* what) {
+            for (int y = 0; y < b.GetHeight(); ++y)
+                for (int x = 0; x < b.GetWidth(); ++x)
+                    if (y != skipRow) EXPECT_EQ(ColorToRGB(b.GetPixel(x, y)), clWhite) << what << " " << x << ", " << y;
+        };
+        {
+            const TBitmap b(W, H, pf);
+            const std::vector<uint32_t> px = b.ToArgb();
+            ASSERT_EQ(px.size(), static_cast<size_t>(W * H));
+            for (uint32_t p : px) EXPECT_EQ(p & 0xFFFFFFu, 0xFFFFFFu);
+        }
+        {
+            TBitmap b(W, H, pf), copy;
+            copy.Assign(b);
+            allWhite(copy, -1, "copied");
+            TBitmap other(2, 2, pf);
+            other.Swap(b);
+            EXPECT_EQ(other.GetWidth(), W);
+            allWhite(other, -1, "exchanged");
+        }
+        {
+            TBitmap b(W, H, pf);
+            TMemoryStream s;
+            b.SaveToStream(s);
+            s.SetPosition(0);
+            TBitmap back;
+            back.LoadFromStream(s);
+            EXPECT_EQ(back.GetHeight(), H);
+            allWhite(back, -1, "file");
+        }
+        {
+            TBitmap b(W, H, pf), target(W, H, pf32bit);
+            target.Canvas().Brush().SetColor(clBlack);
+            target.Canvas().FillRect(Rect(0, 0, W, H));
+            target.Canvas().Draw(0, 0, b);
+            allWhite(target, -1, "drawn");
+        }
+        {
+            TBitmap b(W, H, pf);
+            b.Canvas().Brush().SetColor(clBlack);
+            b.Canvas().FillRect(Rect(0, 1, W, 2));
+            allWhite(b, 1, "after a drawing");
+            EXPECT_EQ(b.GetPixel(2, 1), clBlack);
+        }
+        {
+            TBitmap b(W, H, pf);
+            uint8_t* row = b.ScanLine(H - 1);
+            std::fill(row, row + b.RowBytes(), uint8_t{0});
+            allWhite(b, H - 1, "after a row written");
+            EXPECT_EQ(b.GetPixel(0, H - 1), clBlack);  // zero bytes: black, or the palette's first entry, black
+        }
+    }
+}

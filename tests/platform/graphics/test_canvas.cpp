@@ -2,6 +2,9 @@
 // the drawing code relies on, and the pen/brush/font settings objects.
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QPainter>
+
 #include <algorithm>
 #include <cmath>
 #include <random>
@@ -149,6 +152,132 @@ TEST_F(CanvasTest, DottedAndAlternatePensAreWalkedPixelByPixel) {
     for (int y = 2; y < 7; ++y) column += c.GetPixel(4, y) == kBlack ? '#' : '.';
     EXPECT_EQ(line, "#.#.#");
     EXPECT_EQ(column, "#.#..");
+}
+
+// Styled pens in every direction, in chains whose pattern runs on across
+// corners, partly off the image and in a rectangular clip: the pixels set
+// are exactly those a reference worked out here gives. The reference steps
+// along the longer extent M, pixel i (0 <= i < M, the end left out) at
+// floor((2·i·m + M) / (2·M)) along the shorter extent m, and draws it when
+// the pattern (on, off, ... in pixels: dot 3 3, dash 18 6, dash dot 9 6 3 6,
+// dash dot dot 9 3 3 3 3 3, alternate 1 1) is on at the chain's pixel count
+// so far, a move starting the count anew.
+TEST_F(CanvasTest, StyledLinesSetThePatternsPixelsAlongTheWalk) {
+    constexpr int W = 90, H = 70;
+    struct PenCase {
+        const char* Name;
+        TPenStyle Style;
+        bool Alternate;
+        std::vector<int> Pattern;
+    };
+    const PenCase pens[] = {{"dot", psDot, false, {3, 3}},
+                            {"dash", psDash, false, {18, 6}},
+                            {"dash dot", psDashDot, false, {9, 6, 3, 6}},
+                            {"dash dot dot", psDashDotDot, false, {9, 3, 3, 3, 3, 3}},
+                            {"alternate", psSolid, true, {1, 1}}};
+    const std::vector<std::vector<TPoint>> chains = {
+        {{2, 3}, {80, 3}},  // along a row
+        {{85, 8}, {4, 8}},  // along a row, backwards
+        {{5, 12}, {5, 66}},  // down a column
+        {{9, 66}, {9, 14}},  // up a column
+        {{-37, 20}, {60, 20}, {60, 69}},  // starting off the image, round a corner
+        {{30, -41}, {30, 40}, {-5, 40}},  // from above, then leaving on the left
+        {{12, 15}, {70, 60}, {88, 25}, {40, 18}},  // slanting every way
+        {{14, 30}, {17, 68}, {20, 31}},  // steep
+        {{3, 50}, {80, 51}, {81, 10}},  // one pixel off a row, then a column
+        {{-50, -20}, {120, 55}},  // across, both ends off the image
+    };
+    const TRect clips[] = {{0, 0, W, H}, {7, 5, 61, 50}};
+    for (const PenCase& pen : pens)
+        for (const TRect& clip : clips) {
+            SCOPED_TRACE(std::string(pen.Name) + " clip " + std::to_string(clip.Left));
+            int period = 0;
+            for (int v : pen.Pattern) period += v;
+            std::vector<bool> want(W * H, false);
+            for (const auto& chain : chains) {
+                int count = 0;
+                for (size_t s = 1; s < chain.size(); ++s) {
+                    const TPoint a = chain[s - 1], b = chain[s];
+                    const int dx = b.X - a.X, dy = b.Y - a.Y;
+                    const int M = std::max(std::abs(dx), std::abs(dy)), m = std::min(std::abs(dx), std::abs(dy));
+                    const bool xMajor = std::abs(dx) >= std::abs(dy);
+                    for (int i = 0; i < M; ++i, ++count) {
+                        const int minor = (2 * i * m + M) / (2 * M);
+                        const int x = a.X + (xMajor ? i * (dx < 0 ? -1 : 1) : minor * (dx < 0 ? -1 : 1));
+                        const int y = a.Y + (xMajor ? minor * (dy < 0 ? -1 : 1) : i * (dy < 0 ? -1 : 1));
+                        int at = count % period, k = 0;
+                        while (at >= pen.Pattern[k]) at -= pen.Pattern[k++];
+                        if (k % 2 == 0 && x >= clip.Left && x < clip.Right && y >= clip.Top && y < clip.Bottom)
+                            want[y * W + x] = true;
+                    }
+                }
+            }
+            TImageCanvas c(W, H);
+            c.IntersectClipRect(clip);
+            c.Pen().SetColor(kRed);
+            c.Pen().SetStyle(pen.Style);
+            if (pen.Alternate) {
+                TLogPen alt;
+                alt.Style = PS_COSMETIC | PS_ALTERNATE;
+                alt.Color = kRed;
+                c.SetExtPen(alt);
+            }
+            for (const auto& chain : chains) {
+                c.MoveTo(chain[0].X, chain[0].Y);
+                for (size_t s = 1; s < chain.size(); ++s) c.LineTo(chain[s].X, chain[s].Y);
+            }
+            int wrong = 0;
+            for (int y = 0; y < H; ++y)
+                for (int x = 0; x < W; ++x) {
+                    const bool got = c.GetPixel(x, y) == kRed;
+                    if (got != want[y * W + x] && ++wrong <= 3)
+                        ADD_FAILURE() << "pixel " << x << ',' << y << (got ? " set" : " not set");
+                }
+            EXPECT_EQ(wrong, 0);
+        }
+}
+
+// A picture stretched onto a canvas in copy mode leaves exactly the pixels
+// the painter's own stretch of it leaves on an image: random sizes, scaled
+// up and down, placed partly off the image, with and without a
+// rectangular clip.
+TEST_F(CanvasTest, StretchedPicturesLeaveThePaintersPixels) {
+    constexpr int W = 64, H = 48;
+    std::mt19937 rng(77);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    int wrongCases = 0;
+    for (int k = 0; k < 600; ++k) {
+        const int sw = pick(1, 40), sh = pick(1, 40);
+        std::vector<uint32_t> px(static_cast<size_t>(sw) * sh);
+        for (uint32_t& p : px) p = 0xFF000000u | (static_cast<uint32_t>(rng()) & 0xFFFFFFu);
+        const TDibView view{sw, sh, sw * 4, reinterpret_cast<const uint8_t*>(px.data())};
+        const TRect dst{pick(-20, 50), pick(-20, 40), 0, 0};
+        const TRect d{dst.Left, dst.Top, dst.Left + pick(1, 130), dst.Top + pick(1, 100)};
+        const bool clipped = k % 3 == 0;
+        const TRect clip{pick(0, 30), pick(0, 20), pick(31, W), pick(21, H)};
+        TImageCanvas c(W, H);
+        if (clipped) c.IntersectClipRect(clip);
+        c.StretchDIBits(d, Rect(0, 0, sw, sh), view, SRCCOPY);
+
+        QImage want(W, H, QImage::Format_RGB32);
+        want.fill(0xFFFFFFFFu);
+        {
+            QPainter p(&want);
+            if (clipped) p.setClipRect(QRect(clip.Left, clip.Top, clip.Right - clip.Left, clip.Bottom - clip.Top));
+            p.drawImage(QRect(d.Left, d.Top, d.Right - d.Left, d.Bottom - d.Top),
+                        QImage(reinterpret_cast<const uchar*>(px.data()), sw, sh, sw * 4, QImage::Format_RGB32));
+        }
+        const TDibView got = c.Dib();
+        int wrong = 0;
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x)
+                if ((got.Row(y)[x] & 0xFFFFFFu) != (reinterpret_cast<const uint32_t*>(want.constScanLine(y))[x] & 0xFFFFFFu))
+                    ++wrong;
+        if (wrong && ++wrongCases <= 5)
+            ADD_FAILURE() << wrong << " pixels differ: " << sw << "x" << sh << " onto " << d.Left << "," << d.Top << " "
+                          << d.Right - d.Left << "x" << d.Bottom - d.Top << (clipped ? " clipped" : "");
+    }
+    EXPECT_EQ(wrongCases, 0);
 }
 
 // A clipped line sets exactly the pixels of the whole line that lie in the
@@ -787,6 +916,51 @@ TEST_F(CanvasTest, InterCharacterSpacingWidensText) {
     EXPECT_NEAR(c.TextWidth("abcd"), plain + 12, 1);
     EXPECT_GT(c.TextWidth("WWWW"), c.TextWidth("iiii"));
     EXPECT_GT(c.TextHeight("x"), 16);
+}
+
+// A canvas going back and forth between more fonts than it keeps widths
+// for measures every text in every font as a canvas that only ever had
+// that font does; the fonts differ in the settings that change widths.
+TEST_F(CanvasTest, TextWidthsFollowTheFontWhenFontsAlternate) {
+    struct FontCase {
+        int Height;
+        bool Bold;
+        bool Italic;
+        int Extra;  // character extra
+    };
+    const FontCase fonts[] = {{-12, false, false, 0}, {-20, false, false, 0}, {-12, true, false, 0},
+                              {-12, false, true, 0},   {-12, false, false, 2}, {-31, true, true, 1}};
+    const char* texts[] = {"0", "250", "1000", "Width", "W i W i"};
+    auto apply = [](TCanvas& c, const FontCase& f) {
+        c.Font().SetName("Arial");
+        c.Font().SetHeight(f.Height);
+        TFontStyles style;
+        if (f.Bold) style.Include(fsBold);
+        if (f.Italic) style.Include(fsItalic);
+        c.Font().SetStyle(style);
+        c.SetTextCharacterExtra(f.Extra);
+    };
+    std::vector<std::vector<int>> alone;  // [font][text]
+    for (const FontCase& f : fonts) {
+        alone.emplace_back();
+        for (const char* t : texts) {
+            TImageCanvas fresh(10, 10);
+            apply(fresh, f);
+            alone.back().push_back(fresh.TextWidth(t));
+        }
+    }
+    // The widths differ between the fonts, so a mix-up shows.
+    ASSERT_NE(alone[0][3], alone[1][3]);
+    ASSERT_NE(alone[0][3], alone[2][3]);
+    ASSERT_NE(alone[0][3], alone[4][3]);
+    TImageCanvas c(10, 10);
+    for (int round = 0; round < 3; ++round)
+        for (size_t k = 0; k < std::size(fonts); ++k) {
+            const size_t f = round == 1 ? std::size(fonts) - 1 - k : (k * 5) % std::size(fonts);
+            apply(c, fonts[f]);
+            for (size_t t = 0; t < std::size(texts); ++t)
+                EXPECT_EQ(c.TextWidth(texts[t]), alone[f][t]) << "font " << f << " text " << texts[t];
+        }
 }
 
 TEST_F(CanvasTest, RotatedTextRunsAlongItsEscapement) {
