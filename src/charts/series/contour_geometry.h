@@ -51,7 +51,30 @@ struct TContourGrid {
 // in turn.
 class TContourJoiner {
 public:
-    void Add(const TContourPoint& p, const TContourPoint& q);
+    void Add(const TContourPoint& p, const TContourPoint& q) { Add(p, q, -1, -1); }
+    // The same for a walk that knows where its points lie. A point with a
+    // place (>= 0) lies, as the walk has proved, farther than either
+    // tolerance from every point the level can have except its twin (the
+    // same crossing cut by the neighbouring triangle), which has the same
+    // place: such a point meets at most that twin, and is matched through
+    // its place without a search. -1: the point is searched for by where it
+    // lies. Places run from 0 below the count given to UsePlaces.
+    void Add(const TContourPoint& p, const TContourPoint& q, int placeP, int placeQ);
+    void UsePlaces(size_t count);
+    // A segment with the places of its points.
+    struct TPlaced {
+        TContourPoint P;
+        TContourPoint Q;
+        int PlaceP = -1;
+        int PlaceQ = -1;
+    };
+    // The segments one cell gives the level, in the walk's order: the same
+    // lines as adding them one by one. A segment that would start a line
+    // only for the next one to join it to an older line goes on after that
+    // next one, where every point of both is placed and the shared point is
+    // the same in both: the lines come out point for point as in the walk's
+    // order, without the line made and merged away.
+    void AddCell(const TPlaced* segments, int count);
     // Empties the joiner for new segments, keeping its memory for them.
     void Clear();
     int Count() const { return alive_; }
@@ -89,6 +112,13 @@ private:
     struct TLine {
         TChain Points;
         bool Alive = true;
+        // Which ends are in the index of ends by place (the others are
+        // found through their places).
+        bool IndexedFirst = true;
+        bool IndexedLast = true;
+        // The line a merged line went into: an end that moved with it is
+        // found through its old line's place.
+        int Into = -1;
     };
     // One end of a live line in the index: open addressing with linear
     // probing on the hash of the end's cell; a removed entry pulls the later
@@ -122,7 +152,14 @@ private:
     // line may have both ends in one cell); the table's size if none.
     size_t SlotOf(const TContourPoint& end, uint64_t hash, int line) const;
     void GrowIndex();
-    int NewLine(const TContourPoint& p, const TContourPoint& q);
+    int NewLine(const TContourPoint& p, const TContourPoint& q, bool indexedP, bool indexedQ);
+    // Add for a segment both of whose points are placed.
+    void AddPlaced(const TContourPoint& p, const TContourPoint& q, int placeP, int placeQ);
+    // The live line one of whose ends is the point p put at that place, or
+    // -1. A place keeps the line last put there: a line merged since is
+    // followed to the line it went into, and a line whose end has moved on
+    // no longer ends at p.
+    int LineAtPlace(int place, const TContourPoint& p) const;
     TChain& ChainOf(int line) { return lines_[static_cast<size_t>(line)].Points; }
     // The first line other than grown, in order, with an end within the
     // merge tolerance of end among the ends found near it; -1 if none.
@@ -140,6 +177,7 @@ private:
     size_t used_ = 0;
     int shift_ = 64;  // the home of a hash: its top bits
     std::vector<TFound> found_;
+    std::vector<int> places_;
     // The slot of the end put in last when no other end lay near it: a
     // segment going on from that very point (the next triangle's, as a rule)
     // meets it alone, without a search around it.
