@@ -170,69 +170,64 @@ uint64_t TContourJoiner::Near(const TContourPoint& p, std::vector<TFound>& out) 
 
 // ---- joining ----
 
-int TContourJoiner::NewLine(const TContourPoint& p, const TContourPoint& q, bool indexedP, bool indexedQ) {
+int TContourJoiner::NewLine(const TContourPoint& p, const TContourPoint& q, int placeP, int placeQ) {
     if (static_cast<size_t>(lineCount_) == lines_.size()) lines_.emplace_back();
     TLine& line = lines_[static_cast<size_t>(lineCount_)];
     line.Points.Reset(p, q);
     line.Alive = true;
-    line.IndexedFirst = indexedP;
-    line.IndexedLast = indexedQ;
-    line.Into = -1;
+    line.FirstPlace = placeP;
+    line.LastPlace = placeQ;
     ++alive_;
     return lineCount_++;
 }
 
 void TContourJoiner::UsePlaces(size_t count) {
-    if (places_.size() != count) places_.assign(count, -1);
-}
-
-int TContourJoiner::LineAtPlace(int place, const TContourPoint& p) const {
-    int l = places_[static_cast<size_t>(place)];
-    // A place may still hold a line of earlier segments: any line that ends
-    // at p is the right one all the same, p's twin being the only end that
-    // can lie there.
-    if (l < 0 || l >= lineCount_) return -1;
-    while (!lines_[static_cast<size_t>(l)].Alive) l = lines_[static_cast<size_t>(l)].Into;
-    const TChain& c = lines_[static_cast<size_t>(l)].Points;
-    auto at = [&](const TContourPoint& e) { return e.X == p.X && e.Z == p.Z; };
-    return at(c.First()) || at(c.Last()) ? l : -1;
+    if (places_.size() != count) places_.assign(count, TPlaceEntry{});
 }
 
 std::vector<TContourPolyline> TContourJoiner::Polylines() const {
     std::vector<TContourPolyline> out;
-    out.reserve(static_cast<size_t>(alive_));
+    PolylinesInto(out);
+    return out;
+}
+
+void TContourJoiner::PolylinesInto(std::vector<TContourPolyline>& out) const {
+    out.resize(static_cast<size_t>(alive_));
+    size_t n = 0;
     for (int i = 0; i < lineCount_; ++i) {
         const TLine& line = lines_[static_cast<size_t>(i)];
         if (!line.Alive) continue;
         const TChain& c = line.Points;
-        TContourPolyline& points = out.emplace_back();
+        TContourPolyline& points = out[n++];
+        points.clear();
         points.reserve(c.Size());
         points.insert(points.end(), c.Front.rbegin(),
                       c.Front.rbegin() + static_cast<std::ptrdiff_t>(c.FrontSize()));
         points.insert(points.end(), c.Back.begin() + static_cast<std::ptrdiff_t>(c.BackStart), c.Back.end());
     }
-    return out;
 }
 
 void TContourJoiner::Clear() {
     lineCount_ = 0;
     alive_ = 0;
     if (used_ > 0) std::fill(slots_.begin(), slots_.end(), TSlot{});
+    std::fill(places_.begin(), places_.end(), TPlaceEntry{});
     used_ = 0;
     alone_ = kNoSlot;
 }
 
-void TContourJoiner::AddPlaced(const TContourPoint& p, const TContourPoint& q, int placeP, int placeQ) {
+void TContourJoiner::AddPlaced(const TPlaced& s, int atP, int atQ) {
+    const TContourPoint& p = s.P;
+    const TContourPoint& q = s.Q;
+    const int placeP = s.PlaceP, placeQ = s.PlaceQ;
     alone_ = kNoSlot;
     // Each point meets its twin alone, and that only where a line ends at
     // it: meeting is being equal.
-    const int atP = LineAtPlace(placeP, p);
-    const int atQ = LineAtPlace(placeQ, q);
-    int first = atP < 0 ? atQ : (atQ < 0 || atP < atQ ? atP : atQ);
+    const int first = atP < 0 ? atQ : (atQ < 0 || atP < atQ ? atP : atQ);
     if (first < 0) {
-        const int line = NewLine(p, q, false, false);
-        places_[static_cast<size_t>(placeP)] = line;
-        places_[static_cast<size_t>(placeQ)] = line;
+        const int line = NewLine(p, q, placeP, placeQ);
+        Put(placeP, line, p);
+        Put(placeQ, line, q);
         return;
     }
     TLine& grown = lines_[static_cast<size_t>(first)];
@@ -247,12 +242,13 @@ void TContourJoiner::AddPlaced(const TContourPoint& p, const TContourPoint& q, i
         addedQ = same(chain.Last(), p);
     }
     const TContourPoint& added = addedQ ? q : p;
+    const int placeAdded = addedQ ? placeQ : placeP;
     if (front) {
         chain.PushFront(added);
-        grown.IndexedFirst = false;
+        grown.FirstPlace = placeAdded;
     } else {
         chain.PushBack(added);
-        grown.IndexedLast = false;
+        grown.LastPlace = placeAdded;
     }
     // Only the twin's line can end near the new end.
     const int twin = addedQ ? atQ : atP;
@@ -260,7 +256,7 @@ void TContourJoiner::AddPlaced(const TContourPoint& p, const TContourPoint& q, i
         Merge(first, front, twin);
         return;
     }
-    places_[static_cast<size_t>(addedQ ? placeQ : placeP)] = first;
+    Put(placeAdded, first, added);
 }
 
 void TContourJoiner::AddCell(const TPlaced* segs, int count) {
@@ -270,37 +266,40 @@ void TContourJoiner::AddCell(const TPlaced* segs, int count) {
             Add(a.P, a.Q, a.PlaceP, a.PlaceQ);
             continue;
         }
-        if (i + 1 < count) {
+        const int atP = LineAtPlace(a.PlaceP, a.P);
+        const int atQ = LineAtPlace(a.PlaceQ, a.Q);
+        if (atP < 0 && atQ < 0 && i + 1 < count && segs[i + 1].PlaceP >= 0 && segs[i + 1].PlaceQ >= 0) {
             // a would start a line (no line ends at its points) that b,
             // joining an older line at its other point, would then merge
             // into that line. Taken the other way round, b grows the older
             // line to the shared point and a grows it on: the same points,
             // the shared one being the same in both.
             const TPlaced& b = segs[i + 1];
-            if (b.PlaceP >= 0 && b.PlaceQ >= 0 && LineAtPlace(a.PlaceP, a.P) < 0 && LineAtPlace(a.PlaceQ, a.Q) < 0) {
-                const TContourPoint* shared = nullptr;
-                const TContourPoint* own = nullptr;
-                int otherPlace = -1;
-                const TContourPoint* other = nullptr;
-                for (const auto& [place, pt] : {std::pair{a.PlaceP, &a.P}, std::pair{a.PlaceQ, &a.Q}}) {
-                    if (b.PlaceP == place) shared = &b.P, own = pt, otherPlace = b.PlaceQ, other = &b.Q;
-                    else if (b.PlaceQ == place) shared = &b.Q, own = pt, otherPlace = b.PlaceP, other = &b.P;
-                }
-                if (shared && ContourSameBits(*shared, *own) && LineAtPlace(otherPlace, *other) >= 0) {
-                    AddPlaced(b.P, b.Q, b.PlaceP, b.PlaceQ);
-                    AddPlaced(a.P, a.Q, a.PlaceP, a.PlaceQ);
+            const bool sharesP = b.PlaceP == a.PlaceP || b.PlaceP == a.PlaceQ;
+            const bool sharesQ = b.PlaceQ == a.PlaceP || b.PlaceQ == a.PlaceQ;
+            if (sharesP != sharesQ) {
+                const TContourPoint& shared = sharesP ? b.P : b.Q;
+                const TContourPoint& own = (sharesP ? b.PlaceP : b.PlaceQ) == a.PlaceP ? a.P : a.Q;
+                const int older = sharesP ? LineAtPlace(b.PlaceQ, b.Q) : LineAtPlace(b.PlaceP, b.P);
+                if (older >= 0 && ContourSameBits(shared, own)) {
+                    // Nothing ends at b's shared point yet (its twin is a's);
+                    // after b, the older line ends there and nothing at a's
+                    // other point.
+                    AddPlaced(b, sharesP ? -1 : older, sharesP ? older : -1);
+                    const bool ownIsP = &own == &a.P;
+                    AddPlaced(a, ownIsP ? older : -1, ownIsP ? -1 : older);
                     ++i;
                     continue;
                 }
             }
         }
-        AddPlaced(a.P, a.Q, a.PlaceP, a.PlaceQ);
+        AddPlaced(a, atP, atQ);
     }
 }
 
 void TContourJoiner::Add(const TContourPoint& p, const TContourPoint& q, int placeP, int placeQ) {
     if (placeP >= 0 && placeQ >= 0) {
-        AddPlaced(p, q, placeP, placeQ);
+        AddPlaced(TPlaced{p, q, placeP, placeQ}, LineAtPlace(placeP, p), LineAtPlace(placeQ, q));
         return;
     }
     const bool indexedP = placeP < 0, indexedQ = placeQ < 0;
@@ -334,11 +333,11 @@ void TContourJoiner::Add(const TContourPoint& p, const TContourPoint& q, int pla
         if (first < 0 || line < first) first = line;
     }
     if (first < 0) {
-        const int line = NewLine(p, q, indexedP, indexedQ);
+        const int line = NewLine(p, q, placeP, placeQ);
         if (indexedP) Index(p, hashP, line);
-        else places_[static_cast<size_t>(placeP)] = line;
+        else Put(placeP, line, p);
         if (!indexedQ) {
-            places_[static_cast<size_t>(placeQ)] = line;
+            Put(placeQ, line, q);
             return;
         }
         const size_t slot = Index(q, hashQ, line);
@@ -374,12 +373,13 @@ void TContourJoiner::Add(const TContourPoint& p, const TContourPoint& q, int pla
     }
     const TContourPoint& added = addedQ ? q : p;
     const bool indexedAdded = addedQ ? indexedQ : indexedP;
+    const int placeAdded = addedQ ? placeQ : placeP;
     if (front) {
         chain.PushFront(added);
-        grown.IndexedFirst = indexedAdded;
+        grown.FirstPlace = placeAdded;
     } else {
         chain.PushBack(added);
-        grown.IndexedLast = indexedAdded;
+        grown.LastPlace = placeAdded;
     }
     if (!indexedAdded) {
         // Only the twin's line can end near a placed point.
@@ -388,7 +388,7 @@ void TContourJoiner::Add(const TContourPoint& p, const TContourPoint& q, int pla
             Merge(first, front, twin);
             return;
         }
-        places_[static_cast<size_t>(addedQ ? placeQ : placeP)] = first;
+        Put(placeAdded, first, added);
         return;
     }
     // The lines near the new end are those found near the point added;
@@ -433,21 +433,23 @@ void TContourJoiner::Merge(int grown, bool atFront, int j) {
     // The other line's end at the shared point leaves the index and its far
     // end becomes the merged line's; the grown line's far end stays. Placed
     // ends stay at their places, found through the line gone into.
-    const bool sharedIndexed = firstMeets ? gone.IndexedFirst : gone.IndexedLast;
-    const bool farIndexed = firstMeets ? gone.IndexedLast : gone.IndexedFirst;
-    if (sharedIndexed) {
+    const int sharedPlace = firstMeets ? gone.FirstPlace : gone.LastPlace;
+    const int farPlace = firstMeets ? gone.LastPlace : gone.FirstPlace;
+    if (sharedPlace < 0) {
         const TContourPoint shared = firstMeets ? other.First() : other.Last();
         const size_t slot = SlotOf(shared, HashOf(shared), j);
         if (slot < slots_.size()) RemoveSlot(slot);
     }
-    if (farIndexed) {
+    if (farPlace < 0) {
         const TContourPoint far = firstMeets ? other.Last() : other.First();
         const size_t farSlot = SlotOf(far, HashOf(far), j);
         if (farSlot < slots_.size()) slots_[farSlot].Line = grown;
+    } else if (TPlaceEntry& e = places_[static_cast<size_t>(farPlace)]; e.Line == j) {
+        // Unless a point elsewhere has taken the place over since.
+        e.Line = grown;
     }
-    if (atFront) lines_[static_cast<size_t>(grown)].IndexedFirst = farIndexed;
-    else lines_[static_cast<size_t>(grown)].IndexedLast = farIndexed;
-    gone.Into = grown;
+    if (atFront) lines_[static_cast<size_t>(grown)].FirstPlace = farPlace;
+    else lines_[static_cast<size_t>(grown)].LastPlace = farPlace;
     // The other line runs on from (or into) the shared point, which is kept
     // once: the other line's where the grown line is put after it, the
     // grown line's where the other is put after the grown one. The shorter
@@ -723,6 +725,13 @@ std::vector<std::vector<TContourPolyline>> ContourPolylines(const TContourGrid& 
 
 std::vector<std::vector<TContourPolyline>> ContourPolylines(const TContourGrid& grid, std::span<const double> levels,
                                                             std::vector<TContourJoiner>& joiners) {
+    std::vector<std::vector<TContourPolyline>> out;
+    ContourPolylines(grid, levels, joiners, out);
+    return out;
+}
+
+void ContourPolylines(const TContourGrid& grid, std::span<const double> levels, std::vector<TContourJoiner>& joiners,
+                      std::vector<std::vector<TContourPolyline>>& out) {
     joiners.resize(levels.size());
     for (TContourJoiner& j : joiners) j.Clear();
     // On a plain tiling most crossings are matched through their places;
@@ -744,10 +753,8 @@ std::vector<std::vector<TContourPolyline>> ContourPolylines(const TContourGrid& 
         WalkContourSegments<false>(grid, levels, nullptr, [&](int level, const TContourPoint& p, const TContourPoint& q) {
             joiners[static_cast<size_t>(level)].Add(p, q);
         });
-    std::vector<std::vector<TContourPolyline>> out;
-    out.reserve(levels.size());
-    for (auto& j : joiners) out.push_back(j.Polylines());
-    return out;
+    out.resize(levels.size());
+    for (size_t l = 0; l < levels.size(); ++l) joiners[l].PolylinesInto(out[l]);
 }
 
 // ---- legend ----

@@ -79,6 +79,9 @@ public:
     void Clear();
     int Count() const { return alive_; }
     std::vector<TContourPolyline> Polylines() const;
+    // The same into out, whose lines' memory is used again where it
+    // suffices.
+    void PolylinesInto(std::vector<TContourPolyline>& out) const;
 
     static bool Meet(const TContourPoint& a, const TContourPoint& b);
 
@@ -112,14 +115,23 @@ private:
     struct TLine {
         TChain Points;
         bool Alive = true;
-        // Which ends are in the index of ends by place (the others are
-        // found through their places).
-        bool IndexedFirst = true;
-        bool IndexedLast = true;
-        // The line a merged line went into: an end that moved with it is
-        // found through its old line's place.
-        int Into = -1;
+        // The places of the ends; -1: the end is in the index of ends by
+        // position.
+        int FirstPlace = -1;
+        int LastPlace = -1;
     };
+    // What a place holds: the line that ended at the point put there last,
+    // and that point. An end that moved on (its twin having come) or a
+    // point whose twin never comes leaves its entry behind: only the twin
+    // reads it, and a point elsewhere that takes the place over is told
+    // apart by its value.
+    struct TPlaceEntry {
+        int Line = -1;
+        TContourPoint P;
+    };
+    void Put(int place, int line, const TContourPoint& p) {
+        places_[static_cast<size_t>(place)] = TPlaceEntry{line, p};
+    }
     // One end of a live line in the index: open addressing with linear
     // probing on the hash of the end's cell; a removed entry pulls the later
     // ones of its run back, so the table holds only live ends and allocates
@@ -152,14 +164,15 @@ private:
     // line may have both ends in one cell); the table's size if none.
     size_t SlotOf(const TContourPoint& end, uint64_t hash, int line) const;
     void GrowIndex();
-    int NewLine(const TContourPoint& p, const TContourPoint& q, bool indexedP, bool indexedQ);
-    // Add for a segment both of whose points are placed.
-    void AddPlaced(const TContourPoint& p, const TContourPoint& q, int placeP, int placeQ);
-    // The live line one of whose ends is the point p put at that place, or
-    // -1. A place keeps the line last put there: a line merged since is
-    // followed to the line it went into, and a line whose end has moved on
-    // no longer ends at p.
-    int LineAtPlace(int place, const TContourPoint& p) const;
+    int NewLine(const TContourPoint& p, const TContourPoint& q, int placeP, int placeQ);
+    // Add for a segment both of whose points are placed, given the lines
+    // found at their places (LineAtPlace).
+    void AddPlaced(const TPlaced& s, int atP, int atQ);
+    // The line ending at p's twin, the point at p's place, or -1.
+    int LineAtPlace(int place, const TContourPoint& p) const {
+        const TPlaceEntry& e = places_[static_cast<size_t>(place)];
+        return e.Line >= 0 && e.P.X == p.X && e.P.Z == p.Z ? e.Line : -1;
+    }
     TChain& ChainOf(int line) { return lines_[static_cast<size_t>(line)].Points; }
     // The first line other than grown, in order, with an end within the
     // merge tolerance of end among the ends found near it; -1 if none.
@@ -177,7 +190,7 @@ private:
     size_t used_ = 0;
     int shift_ = 64;  // the home of a hash: its top bits
     std::vector<TFound> found_;
-    std::vector<int> places_;
+    std::vector<TPlaceEntry> places_;
     // The slot of the end put in last when no other end lay near it: a
     // segment going on from that very point (the next triangle's, as a rule)
     // meets it alone, without a search around it.
@@ -199,6 +212,11 @@ std::vector<std::vector<TContourPolyline>> ContourPolylines(const TContourGrid& 
 // nothing for the joining.
 std::vector<std::vector<TContourPolyline>> ContourPolylines(const TContourGrid& grid, std::span<const double> levels,
                                                             std::vector<TContourJoiner>& joiners);
+// The same into out (one entry per level), the polylines of an earlier call
+// giving their memory to the new ones: a drawing like the one before
+// allocates nothing.
+void ContourPolylines(const TContourGrid& grid, std::span<const double> levels, std::vector<TContourJoiner>& joiners,
+                      std::vector<std::vector<TContourPolyline>>& out);
 
 // The legend of the levels: rows = levels div every (every at least 1);
 // row r shows level count - r * every - 1.
