@@ -170,13 +170,15 @@ uint64_t TContourJoiner::Near(const TContourPoint& p, std::vector<TFound>& out) 
 
 // ---- joining ----
 
-int TContourJoiner::NewLine(const TContourPoint& p, const TContourPoint& q, int placeP, int placeQ) {
+int TContourJoiner::NewLine(const TPlaced& s) {
     if (static_cast<size_t>(lineCount_) == lines_.size()) lines_.emplace_back();
     TLine& line = lines_[static_cast<size_t>(lineCount_)];
-    line.Points.Reset(p, q);
+    line.Points.Reset(s.P, s.Q);
     line.Alive = true;
-    line.FirstPlace = placeP;
-    line.LastPlace = placeQ;
+    line.FirstPlace = s.PlaceP;
+    line.LastPlace = s.PlaceQ;
+    line.FirstCross = s.CrossP;
+    line.LastCross = s.CrossQ;
     ++alive_;
     return lineCount_++;
 }
@@ -217,38 +219,36 @@ void TContourJoiner::Clear() {
 }
 
 void TContourJoiner::AddPlaced(const TPlaced& s, int atP, int atQ) {
-    const TContourPoint& p = s.P;
-    const TContourPoint& q = s.Q;
-    const int placeP = s.PlaceP, placeQ = s.PlaceQ;
     alone_ = kNoSlot;
     // Each point meets its twin alone, and that only where a line ends at
-    // it: meeting is being equal.
+    // it: meeting is being the same crossing.
     const int first = atP < 0 ? atQ : (atQ < 0 || atP < atQ ? atP : atQ);
     if (first < 0) {
-        const int line = NewLine(p, q, placeP, placeQ);
-        Put(placeP, line, p);
-        Put(placeQ, line, q);
+        const int line = NewLine(s);
+        Put(s.PlaceP, line, s.CrossP);
+        Put(s.PlaceQ, line, s.CrossQ);
         return;
     }
     TLine& grown = lines_[static_cast<size_t>(first)];
-    TChain& chain = grown.Points;
-    auto same = [](const TContourPoint& a, const TContourPoint& b) { return a.X == b.X && a.Z == b.Z; };
     bool front = true;
     bool addedQ = true;
-    if (same(chain.First(), p)) addedQ = true;
-    else if (same(chain.First(), q)) addedQ = false;
+    if (grown.FirstPlace == s.PlaceP && grown.FirstCross == s.CrossP) addedQ = true;
+    else if (grown.FirstPlace == s.PlaceQ && grown.FirstCross == s.CrossQ) addedQ = false;
     else {
         front = false;
-        addedQ = same(chain.Last(), p);
+        addedQ = grown.LastPlace == s.PlaceP && grown.LastCross == s.CrossP;
     }
-    const TContourPoint& added = addedQ ? q : p;
-    const int placeAdded = addedQ ? placeQ : placeP;
+    const TContourPoint& added = addedQ ? s.Q : s.P;
+    const int placeAdded = addedQ ? s.PlaceQ : s.PlaceP;
+    const int crossAdded = addedQ ? s.CrossQ : s.CrossP;
     if (front) {
-        chain.PushFront(added);
+        grown.Points.PushFront(added);
         grown.FirstPlace = placeAdded;
+        grown.FirstCross = crossAdded;
     } else {
-        chain.PushBack(added);
+        grown.Points.PushBack(added);
         grown.LastPlace = placeAdded;
+        grown.LastCross = crossAdded;
     }
     // Only the twin's line can end near the new end.
     const int twin = addedQ ? atQ : atP;
@@ -256,18 +256,18 @@ void TContourJoiner::AddPlaced(const TPlaced& s, int atP, int atQ) {
         Merge(first, front, twin);
         return;
     }
-    Put(placeAdded, first, added);
+    Put(placeAdded, first, crossAdded);
 }
 
 void TContourJoiner::AddCell(const TPlaced* segs, int count) {
     for (int i = 0; i < count; ++i) {
         const TPlaced& a = segs[i];
         if (a.PlaceP < 0 || a.PlaceQ < 0) {
-            Add(a.P, a.Q, a.PlaceP, a.PlaceQ);
+            Add(a);
             continue;
         }
-        const int atP = LineAtPlace(a.PlaceP, a.P);
-        const int atQ = LineAtPlace(a.PlaceQ, a.Q);
+        const int atP = LineAtPlace(a.PlaceP, a.CrossP);
+        const int atQ = LineAtPlace(a.PlaceQ, a.CrossQ);
         if (atP < 0 && atQ < 0 && i + 1 < count && segs[i + 1].PlaceP >= 0 && segs[i + 1].PlaceQ >= 0) {
             // a would start a line (no line ends at its points) that b,
             // joining an older line at its other point, would then merge
@@ -275,12 +275,14 @@ void TContourJoiner::AddCell(const TPlaced* segs, int count) {
             // line to the shared point and a grows it on: the same points,
             // the shared one being the same in both.
             const TPlaced& b = segs[i + 1];
-            const bool sharesP = b.PlaceP == a.PlaceP || b.PlaceP == a.PlaceQ;
-            const bool sharesQ = b.PlaceQ == a.PlaceP || b.PlaceQ == a.PlaceQ;
+            const bool sharesP = (b.PlaceP == a.PlaceP && b.CrossP == a.CrossP) ||
+                                 (b.PlaceP == a.PlaceQ && b.CrossP == a.CrossQ);
+            const bool sharesQ = (b.PlaceQ == a.PlaceP && b.CrossQ == a.CrossP) ||
+                                 (b.PlaceQ == a.PlaceQ && b.CrossQ == a.CrossQ);
             if (sharesP != sharesQ) {
                 const TContourPoint& shared = sharesP ? b.P : b.Q;
                 const TContourPoint& own = (sharesP ? b.PlaceP : b.PlaceQ) == a.PlaceP ? a.P : a.Q;
-                const int older = sharesP ? LineAtPlace(b.PlaceQ, b.Q) : LineAtPlace(b.PlaceP, b.P);
+                const int older = sharesP ? LineAtPlace(b.PlaceQ, b.CrossQ) : LineAtPlace(b.PlaceP, b.CrossP);
                 if (older >= 0 && ContourSameBits(shared, own)) {
                     // Nothing ends at b's shared point yet (its twin is a's);
                     // after b, the older line ends there and nothing at a's
@@ -297,11 +299,12 @@ void TContourJoiner::AddCell(const TPlaced* segs, int count) {
     }
 }
 
-void TContourJoiner::Add(const TContourPoint& p, const TContourPoint& q, int placeP, int placeQ) {
-    if (placeP >= 0 && placeQ >= 0) {
-        AddPlaced(TPlaced{p, q, placeP, placeQ}, LineAtPlace(placeP, p), LineAtPlace(placeQ, q));
-        return;
-    }
+void TContourJoiner::Add(const TContourPoint& p, const TContourPoint& q) { Add(TPlaced{p, q}); }
+
+void TContourJoiner::Add(const TPlaced& s) {
+    const TContourPoint& p = s.P;
+    const TContourPoint& q = s.Q;
+    const int placeP = s.PlaceP, placeQ = s.PlaceQ;
     const bool indexedP = placeP < 0, indexedQ = placeQ < 0;
     // A point that is the last end put in, while that end lies alone, meets
     // that end's line and no other: the search around it is left out
@@ -313,8 +316,8 @@ void TContourJoiner::Add(const TContourPoint& p, const TContourPoint& q, int pla
     found_.clear();
     uint64_t hashP = 0, hashQ = 0;
     // A placed point meets its twin's line alone, if that ends there.
-    const int atP = indexedP ? -1 : LineAtPlace(placeP, p);
-    const int atQ = indexedQ ? -1 : LineAtPlace(placeQ, q);
+    const int atP = indexedP ? -1 : LineAtPlace(placeP, s.CrossP);
+    const int atQ = indexedQ ? -1 : LineAtPlace(placeQ, s.CrossQ);
     if (indexedP && !pAlone) hashP = Near(p, found_);
     size_t splitQ = found_.size();
     if (indexedQ && !qAlone) hashQ = Near(q, found_);
@@ -333,11 +336,11 @@ void TContourJoiner::Add(const TContourPoint& p, const TContourPoint& q, int pla
         if (first < 0 || line < first) first = line;
     }
     if (first < 0) {
-        const int line = NewLine(p, q, placeP, placeQ);
+        const int line = NewLine(s);
         if (indexedP) Index(p, hashP, line);
-        else Put(placeP, line, p);
+        else Put(placeP, line, s.CrossP);
         if (!indexedQ) {
-            Put(placeQ, line, q);
+            Put(placeQ, line, s.CrossQ);
             return;
         }
         const size_t slot = Index(q, hashQ, line);
@@ -374,12 +377,15 @@ void TContourJoiner::Add(const TContourPoint& p, const TContourPoint& q, int pla
     const TContourPoint& added = addedQ ? q : p;
     const bool indexedAdded = addedQ ? indexedQ : indexedP;
     const int placeAdded = addedQ ? placeQ : placeP;
+    const int crossAdded = addedQ ? s.CrossQ : s.CrossP;
     if (front) {
         chain.PushFront(added);
         grown.FirstPlace = placeAdded;
+        grown.FirstCross = crossAdded;
     } else {
         chain.PushBack(added);
         grown.LastPlace = placeAdded;
+        grown.LastCross = crossAdded;
     }
     if (!indexedAdded) {
         // Only the twin's line can end near a placed point.
@@ -388,7 +394,7 @@ void TContourJoiner::Add(const TContourPoint& p, const TContourPoint& q, int pla
             Merge(first, front, twin);
             return;
         }
-        Put(placeAdded, first, added);
+        Put(placeAdded, first, crossAdded);
         return;
     }
     // The lines near the new end are those found near the point added;
@@ -435,6 +441,7 @@ void TContourJoiner::Merge(int grown, bool atFront, int j) {
     // ends stay at their places, found through the line gone into.
     const int sharedPlace = firstMeets ? gone.FirstPlace : gone.LastPlace;
     const int farPlace = firstMeets ? gone.LastPlace : gone.FirstPlace;
+    const int farCross = firstMeets ? gone.LastCross : gone.FirstCross;
     if (sharedPlace < 0) {
         const TContourPoint shared = firstMeets ? other.First() : other.Last();
         const size_t slot = SlotOf(shared, HashOf(shared), j);
@@ -444,12 +451,13 @@ void TContourJoiner::Merge(int grown, bool atFront, int j) {
         const TContourPoint far = firstMeets ? other.Last() : other.First();
         const size_t farSlot = SlotOf(far, HashOf(far), j);
         if (farSlot < slots_.size()) slots_[farSlot].Line = grown;
-    } else if (TPlaceEntry& e = places_[static_cast<size_t>(farPlace)]; e.Line == j) {
+    } else if (TPlaceEntry& e = places_[static_cast<size_t>(farPlace)]; e.Line == j && e.Cross == farCross) {
         // Unless a point elsewhere has taken the place over since.
         e.Line = grown;
     }
-    if (atFront) lines_[static_cast<size_t>(grown)].FirstPlace = farPlace;
-    else lines_[static_cast<size_t>(grown)].LastPlace = farPlace;
+    TLine& merged = lines_[static_cast<size_t>(grown)];
+    if (atFront) merged.FirstPlace = farPlace, merged.FirstCross = farCross;
+    else merged.LastPlace = farPlace, merged.LastCross = farCross;
     // The other line runs on from (or into) the shared point, which is kept
     // once: the other line's where the grown line is put after it, the
     // grown line's where the other is put after the grown one. The shorter
@@ -539,7 +547,9 @@ TContourTiling ContourTilingOf(const TContourGrid& grid) {
                 t.Rows[static_cast<size_t>(z)] = grid.Z[static_cast<size_t>(n)];
                 break;
             }
-    t.Plain = ContourRising(t.Columns) && ContourRising(t.Rows);
+    // Crossing numbers run up to (NumZ + 1) * (NumX + 1).
+    const bool numbered = (static_cast<long long>(grid.NumZ) + 2) * (grid.NumX + 1) < (1LL << 30);
+    t.Plain = numbered && ContourRising(t.Columns) && ContourRising(t.Rows);
     return t;
 }
 
@@ -597,7 +607,8 @@ bool WalkContourSegments(const TContourGrid& grid, std::span<const double> level
             bool placesMade = false;
             double borderLo[5], borderHi[5];  // X for borders 1 and 3, Z for 2 and 4
             double diagXLo[5], diagXHi[5], diagZLo[5], diagZHi[5];
-            int borderPlace[5], diagPlace[5];
+            int borderPlace[5], diagPlace[5], borderCross[5];
+            int diagCross = 0;
             auto makePlaces = [&] {
                 placesMade = true;
                 const auto& cols = tiling->Columns;
@@ -624,6 +635,13 @@ bool WalkContourSegments(const TContourGrid& grid, std::span<const double> level
                 borderPlace[2] = 2 * stride + x + 1;
                 borderPlace[3] = ((z + 1) & 1) * stride + x;
                 borderPlace[4] = 2 * stride + x;
+                // Crossing numbers: the border's row (or column) and the
+                // cell's column (or row); the cell's for its diagonals.
+                borderCross[1] = z * stride + x;
+                borderCross[2] = z * stride + x + 1;
+                borderCross[3] = (z + 1) * stride + x;
+                borderCross[4] = z * stride + x;
+                diagCross = z * stride + x;
                 for (int k = 1; k <= 4; ++k) {
                     diagXLo[k] = std::min(px[k], px[0]) + kClear;
                     diagXHi[k] = std::max(px[k], px[0]) - kClear;
@@ -698,7 +716,8 @@ bool WalkContourSegments(const TContourGrid& grid, std::span<const double> level
                                 default: return -1;
                             }
                         };
-                        cellSegments[cellCount++] = {p, q, placeOf(onP, p), placeOf(onQ, q)};
+                        auto crossOf = [&](int on) { return on == kBorder ? borderCross[m] : diagCross; };
+                        cellSegments[cellCount++] = {p, q, placeOf(onP, p), placeOf(onQ, q), crossOf(onP), crossOf(onQ)};
                     } else {
                         sink(static_cast<int>(li), p, q);
                     }
