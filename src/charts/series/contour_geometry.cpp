@@ -259,39 +259,90 @@ void TContourJoiner::AddPlaced(const TPlaced& s, int atP, int atQ) {
     Put(placeAdded, first, crossAdded);
 }
 
+namespace {
+
+using TContourPlaced = TContourJoiner::TPlaced;
+
+bool ContourAllPlaced(const TContourPlaced& s) { return s.PlaceP >= 0 && s.PlaceQ >= 0; }
+
+// Which point of x (0: P, 1: Q) is the same crossing as a point of y, and
+// which of y's (-1 if none).
+bool ContourSharedPoint(const TContourPlaced& x, const TContourPlaced& y, int& ofX, int& ofY) {
+    for (int i = 0; i < 2; ++i)
+        for (int k = 0; k < 2; ++k)
+            if ((i ? x.PlaceQ : x.PlaceP) == (k ? y.PlaceQ : y.PlaceP) &&
+                (i ? x.CrossQ : x.CrossP) == (k ? y.CrossQ : y.CrossP)) {
+                ofX = i, ofY = k;
+                return true;
+            }
+    return false;
+}
+
+const TContourPoint& ContourPointOf(const TContourPlaced& s, int i) { return i ? s.Q : s.P; }
+
+}  // namespace
+
 void TContourJoiner::AddCell(const TPlaced* segs, int count) {
+    // The lines at both points of a segment, the point given (0: P, 1: Q)
+    // ending at line and the other at none.
+    auto at = [](int i, int line, int& atP, int& atQ) { atP = i ? -1 : line, atQ = i ? line : -1; };
     for (int i = 0; i < count; ++i) {
         const TPlaced& a = segs[i];
-        if (a.PlaceP < 0 || a.PlaceQ < 0) {
+        if (!ContourAllPlaced(a)) {
             Add(a);
             continue;
         }
         const int atP = LineAtPlace(a.PlaceP, a.CrossP);
         const int atQ = LineAtPlace(a.PlaceQ, a.CrossQ);
-        if (atP < 0 && atQ < 0 && i + 1 < count && segs[i + 1].PlaceP >= 0 && segs[i + 1].PlaceQ >= 0) {
-            // a would start a line (no line ends at its points) that b,
-            // joining an older line at its other point, would then merge
-            // into that line. Taken the other way round, b grows the older
-            // line to the shared point and a grows it on: the same points,
-            // the shared one being the same in both.
+        // a would start a line (no line ends at its points) that the next
+        // segment or two would join to an older line only by merging it
+        // into that line. Taken from the older line on instead, each grows
+        // that line by one point: the same points, each shared point being
+        // the same in both.
+        if (atP < 0 && atQ < 0 && i + 1 < count && ContourAllPlaced(segs[i + 1])) {
             const TPlaced& b = segs[i + 1];
-            const bool sharesP = (b.PlaceP == a.PlaceP && b.CrossP == a.CrossP) ||
-                                 (b.PlaceP == a.PlaceQ && b.CrossP == a.CrossQ);
-            const bool sharesQ = (b.PlaceQ == a.PlaceP && b.CrossQ == a.CrossP) ||
-                                 (b.PlaceQ == a.PlaceQ && b.CrossQ == a.CrossQ);
-            if (sharesP != sharesQ) {
-                const TContourPoint& shared = sharesP ? b.P : b.Q;
-                const TContourPoint& own = (sharesP ? b.PlaceP : b.PlaceQ) == a.PlaceP ? a.P : a.Q;
-                const int older = sharesP ? LineAtPlace(b.PlaceQ, b.CrossQ) : LineAtPlace(b.PlaceP, b.CrossP);
-                if (older >= 0 && ContourSameBits(shared, own)) {
-                    // Nothing ends at b's shared point yet (its twin is a's);
-                    // after b, the older line ends there and nothing at a's
-                    // other point.
-                    AddPlaced(b, sharesP ? -1 : older, sharesP ? older : -1);
-                    const bool ownIsP = &own == &a.P;
-                    AddPlaced(a, ownIsP ? older : -1, ownIsP ? -1 : older);
+            int ofA = 0, ofB = 0;
+            if (ContourSharedPoint(b, a, ofB, ofA) &&
+                ContourSameBits(ContourPointOf(a, ofA), ContourPointOf(b, ofB))) {
+                const int otherOfB = 1 - ofB;
+                const int older = LineAtPlace(otherOfB ? b.PlaceQ : b.PlaceP, otherOfB ? b.CrossQ : b.CrossP);
+                int p1 = 0, q1 = 0;
+                if (older >= 0) {
+                    // b joins a to an older line: b, then a.
+                    at(otherOfB, older, p1, q1);
+                    AddPlaced(b, p1, q1);
+                    at(ofA, older, p1, q1);
+                    AddPlaced(a, p1, q1);
                     ++i;
                     continue;
+                }
+                // b only lengthens a's line; c may join it to an older line
+                // at a's free point or at b's.
+                if (i + 2 < count && ContourAllPlaced(segs[i + 2])) {
+                    const TPlaced& c = segs[i + 2];
+                    int ofC = 0, ofX = 0;
+                    // Not at the point a and b share: that crossing has its
+                    // two cuts already.
+                    const bool withA = ContourSharedPoint(c, a, ofC, ofX);
+                    const bool withB = !withA && ContourSharedPoint(c, b, ofC, ofX);
+                    const TPlaced& x = withA ? a : b;  // the one c meets, then y
+                    const TPlaced& y = withA ? b : a;
+                    const int yToX = withA ? ofB : ofA;  // y's point shared with x
+                    if ((withA || withB) && ContourSameBits(ContourPointOf(c, ofC), ContourPointOf(x, ofX))) {
+                        const int otherOfC = 1 - ofC;
+                        const int older3 =
+                            LineAtPlace(otherOfC ? c.PlaceQ : c.PlaceP, otherOfC ? c.CrossQ : c.CrossP);
+                        if (older3 >= 0) {
+                            at(otherOfC, older3, p1, q1);
+                            AddPlaced(c, p1, q1);
+                            at(ofX, older3, p1, q1);
+                            AddPlaced(x, p1, q1);
+                            at(yToX, older3, p1, q1);
+                            AddPlaced(y, p1, q1);
+                            i += 2;
+                            continue;
+                        }
+                    }
                 }
             }
         }
