@@ -53,10 +53,12 @@ BENCHMARK(BM_ContourSegmentsAlone_Anchor)->Unit(benchmark::kMillisecond);
 
 void BM_ContourSegmentsJoined(benchmark::State& state) {
     const TGrid& g = Grid();
-    // Kept between drawings, as the contour series keeps them.
+    // Kept between drawings, as the contour series keeps them: the joiners
+    // and the polylines of the drawing before.
     std::vector<TContourJoiner> joiners;
+    std::vector<std::vector<TContourPolyline>> lines;
     for (auto _ : state) {
-        auto lines = ContourPolylines(g.View, g.Levels, joiners);
+        ContourPolylines(g.View, g.Levels, joiners, lines);
         benchmark::DoNotOptimize(lines.data());
     }
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <numbers>
 
 #include "charts/canvas/canvas3d.h"
@@ -169,52 +170,208 @@ uint64_t TContourJoiner::Near(const TContourPoint& p, std::vector<TFound>& out) 
 
 // ---- joining ----
 
-int TContourJoiner::NewLine(const TContourPoint& p, const TContourPoint& q) {
+int TContourJoiner::NewLine(const TPlaced& s) {
     if (static_cast<size_t>(lineCount_) == lines_.size()) lines_.emplace_back();
     TLine& line = lines_[static_cast<size_t>(lineCount_)];
-    line.Points.Reset(p, q);
+    line.Points.Reset(s.P, s.Q);
     line.Alive = true;
+    line.FirstPlace = s.PlaceP;
+    line.LastPlace = s.PlaceQ;
+    line.FirstCross = s.CrossP;
+    line.LastCross = s.CrossQ;
     ++alive_;
     return lineCount_++;
 }
 
+void TContourJoiner::UsePlaces(size_t count) {
+    if (places_.size() != count) places_.assign(count, TPlaceEntry{});
+}
+
 std::vector<TContourPolyline> TContourJoiner::Polylines() const {
     std::vector<TContourPolyline> out;
-    out.reserve(static_cast<size_t>(alive_));
+    PolylinesInto(out);
+    return out;
+}
+
+void TContourJoiner::PolylinesInto(std::vector<TContourPolyline>& out) const {
+    out.resize(static_cast<size_t>(alive_));
+    size_t n = 0;
     for (int i = 0; i < lineCount_; ++i) {
         const TLine& line = lines_[static_cast<size_t>(i)];
         if (!line.Alive) continue;
         const TChain& c = line.Points;
-        TContourPolyline& points = out.emplace_back();
+        TContourPolyline& points = out[n++];
+        points.clear();
         points.reserve(c.Size());
         points.insert(points.end(), c.Front.rbegin(),
                       c.Front.rbegin() + static_cast<std::ptrdiff_t>(c.FrontSize()));
         points.insert(points.end(), c.Back.begin() + static_cast<std::ptrdiff_t>(c.BackStart), c.Back.end());
     }
-    return out;
 }
 
 void TContourJoiner::Clear() {
     lineCount_ = 0;
     alive_ = 0;
     if (used_ > 0) std::fill(slots_.begin(), slots_.end(), TSlot{});
+    std::fill(places_.begin(), places_.end(), TPlaceEntry{});
     used_ = 0;
     alone_ = kNoSlot;
 }
 
-void TContourJoiner::Add(const TContourPoint& p, const TContourPoint& q) {
+void TContourJoiner::AddPlaced(const TPlaced& s, int atP, int atQ) {
+    alone_ = kNoSlot;
+    // Each point meets its twin alone, and that only where a line ends at
+    // it: meeting is being the same crossing.
+    const int first = atP < 0 ? atQ : (atQ < 0 || atP < atQ ? atP : atQ);
+    if (first < 0) {
+        const int line = NewLine(s);
+        Put(s.PlaceP, line, s.CrossP);
+        Put(s.PlaceQ, line, s.CrossQ);
+        return;
+    }
+    TLine& grown = lines_[static_cast<size_t>(first)];
+    bool front = true;
+    bool addedQ = true;
+    if (grown.FirstPlace == s.PlaceP && grown.FirstCross == s.CrossP) addedQ = true;
+    else if (grown.FirstPlace == s.PlaceQ && grown.FirstCross == s.CrossQ) addedQ = false;
+    else {
+        front = false;
+        addedQ = grown.LastPlace == s.PlaceP && grown.LastCross == s.CrossP;
+    }
+    const TContourPoint& added = addedQ ? s.Q : s.P;
+    const int placeAdded = addedQ ? s.PlaceQ : s.PlaceP;
+    const int crossAdded = addedQ ? s.CrossQ : s.CrossP;
+    if (front) {
+        grown.Points.PushFront(added);
+        grown.FirstPlace = placeAdded;
+        grown.FirstCross = crossAdded;
+    } else {
+        grown.Points.PushBack(added);
+        grown.LastPlace = placeAdded;
+        grown.LastCross = crossAdded;
+    }
+    // Only the twin's line can end near the new end.
+    const int twin = addedQ ? atQ : atP;
+    if (twin >= 0 && twin != first) {
+        Merge(first, front, twin);
+        return;
+    }
+    Put(placeAdded, first, crossAdded);
+}
+
+namespace {
+
+using TContourPlaced = TContourJoiner::TPlaced;
+
+bool ContourAllPlaced(const TContourPlaced& s) { return s.PlaceP >= 0 && s.PlaceQ >= 0; }
+
+// Which point of x (0: P, 1: Q) is the same crossing as a point of y, and
+// which of y's (-1 if none).
+bool ContourSharedPoint(const TContourPlaced& x, const TContourPlaced& y, int& ofX, int& ofY) {
+    for (int i = 0; i < 2; ++i)
+        for (int k = 0; k < 2; ++k)
+            if ((i ? x.PlaceQ : x.PlaceP) == (k ? y.PlaceQ : y.PlaceP) &&
+                (i ? x.CrossQ : x.CrossP) == (k ? y.CrossQ : y.CrossP)) {
+                ofX = i, ofY = k;
+                return true;
+            }
+    return false;
+}
+
+const TContourPoint& ContourPointOf(const TContourPlaced& s, int i) { return i ? s.Q : s.P; }
+
+}  // namespace
+
+void TContourJoiner::AddCell(const TPlaced* segs, int count) {
+    // The lines at both points of a segment, the point given (0: P, 1: Q)
+    // ending at line and the other at none.
+    auto at = [](int i, int line, int& atP, int& atQ) { atP = i ? -1 : line, atQ = i ? line : -1; };
+    for (int i = 0; i < count; ++i) {
+        const TPlaced& a = segs[i];
+        if (!ContourAllPlaced(a)) {
+            Add(a);
+            continue;
+        }
+        const int atP = LineAtPlace(a.PlaceP, a.CrossP);
+        const int atQ = LineAtPlace(a.PlaceQ, a.CrossQ);
+        // a would start a line (no line ends at its points) that the next
+        // segment or two would join to an older line only by merging it
+        // into that line. Taken from the older line on instead, each grows
+        // that line by one point: the same points, each shared point being
+        // the same in both.
+        if (atP < 0 && atQ < 0 && i + 1 < count && ContourAllPlaced(segs[i + 1])) {
+            const TPlaced& b = segs[i + 1];
+            int ofA = 0, ofB = 0;
+            if (ContourSharedPoint(b, a, ofB, ofA) &&
+                ContourSameBits(ContourPointOf(a, ofA), ContourPointOf(b, ofB))) {
+                const int otherOfB = 1 - ofB;
+                const int older = LineAtPlace(otherOfB ? b.PlaceQ : b.PlaceP, otherOfB ? b.CrossQ : b.CrossP);
+                int p1 = 0, q1 = 0;
+                if (older >= 0) {
+                    // b joins a to an older line: b, then a.
+                    at(otherOfB, older, p1, q1);
+                    AddPlaced(b, p1, q1);
+                    at(ofA, older, p1, q1);
+                    AddPlaced(a, p1, q1);
+                    ++i;
+                    continue;
+                }
+                // b only lengthens a's line; c may join it to an older line
+                // at a's free point or at b's.
+                if (i + 2 < count && ContourAllPlaced(segs[i + 2])) {
+                    const TPlaced& c = segs[i + 2];
+                    int ofC = 0, ofX = 0;
+                    // Not at the point a and b share: that crossing has its
+                    // two cuts already.
+                    const bool withA = ContourSharedPoint(c, a, ofC, ofX);
+                    const bool withB = !withA && ContourSharedPoint(c, b, ofC, ofX);
+                    const TPlaced& x = withA ? a : b;  // the one c meets, then y
+                    const TPlaced& y = withA ? b : a;
+                    const int yToX = withA ? ofB : ofA;  // y's point shared with x
+                    if ((withA || withB) && ContourSameBits(ContourPointOf(c, ofC), ContourPointOf(x, ofX))) {
+                        const int otherOfC = 1 - ofC;
+                        const int older3 =
+                            LineAtPlace(otherOfC ? c.PlaceQ : c.PlaceP, otherOfC ? c.CrossQ : c.CrossP);
+                        if (older3 >= 0) {
+                            at(otherOfC, older3, p1, q1);
+                            AddPlaced(c, p1, q1);
+                            at(ofX, older3, p1, q1);
+                            AddPlaced(x, p1, q1);
+                            at(yToX, older3, p1, q1);
+                            AddPlaced(y, p1, q1);
+                            i += 2;
+                            continue;
+                        }
+                    }
+                }
+            }
+        }
+        AddPlaced(a, atP, atQ);
+    }
+}
+
+void TContourJoiner::Add(const TContourPoint& p, const TContourPoint& q) { Add(TPlaced{p, q}); }
+
+void TContourJoiner::Add(const TPlaced& s) {
+    const TContourPoint& p = s.P;
+    const TContourPoint& q = s.Q;
+    const int placeP = s.PlaceP, placeQ = s.PlaceQ;
+    const bool indexedP = placeP < 0, indexedQ = placeQ < 0;
     // A point that is the last end put in, while that end lies alone, meets
     // that end's line and no other: the search around it is left out
     // unless the merge needs it.
     const size_t alone = alone_;
     alone_ = kNoSlot;
-    const bool pAlone = alone != kNoSlot && ContourSameBits(slots_[alone].P, p);
-    const bool qAlone = !pAlone && alone != kNoSlot && ContourSameBits(slots_[alone].P, q);
+    const bool pAlone = indexedP && alone != kNoSlot && ContourSameBits(slots_[alone].P, p);
+    const bool qAlone = indexedQ && !pAlone && alone != kNoSlot && ContourSameBits(slots_[alone].P, q);
     found_.clear();
     uint64_t hashP = 0, hashQ = 0;
-    if (!pAlone) hashP = Near(p, found_);
+    // A placed point meets its twin's line alone, if that ends there.
+    const int atP = indexedP ? -1 : LineAtPlace(placeP, s.CrossP);
+    const int atQ = indexedQ ? -1 : LineAtPlace(placeQ, s.CrossQ);
+    if (indexedP && !pAlone) hashP = Near(p, found_);
     size_t splitQ = found_.size();
-    if (!qAlone) hashQ = Near(q, found_);
+    if (indexedQ && !qAlone) hashQ = Near(q, found_);
     // The first line in order with an end meeting either point: every such
     // end lies near the point it meets, so the ends found near p are tried
     // against p and those near q against q.
@@ -223,13 +380,20 @@ void TContourJoiner::Add(const TContourPoint& p, const TContourPoint& q) {
         const TFound& e = found_[i];
         if ((first < 0 || e.Line < first) && Meet(e.P, i < splitQ ? p : q)) first = e.Line;
     }
+    for (const int line : {atP, atQ})
+        if (line >= 0 && (first < 0 || line < first)) first = line;
     if (pAlone || qAlone) {
         const int line = slots_[alone].Line;
         if (first < 0 || line < first) first = line;
     }
     if (first < 0) {
-        const int line = NewLine(p, q);
-        Index(p, hashP, line);
+        const int line = NewLine(s);
+        if (indexedP) Index(p, hashP, line);
+        else Put(placeP, line, s.CrossP);
+        if (!indexedQ) {
+            Put(placeQ, line, s.CrossQ);
+            return;
+        }
         const size_t slot = Index(q, hashQ, line);
         // q lies alone when nothing was found near it and p is far off.
         if (splitQ == found_.size() && std::isfinite(q.X) && std::isfinite(q.Z) &&
@@ -237,7 +401,8 @@ void TContourJoiner::Add(const TContourPoint& p, const TContourPoint& q) {
             alone_ = slot;
         return;
     }
-    TChain& chain = ChainOf(first);
+    TLine& grown = lines_[static_cast<size_t>(first)];
+    TChain& chain = grown.Points;
     bool front = true;
     bool addedQ = true;  // the point put on the line: q when p met it
     if (Meet(chain.First(), p)) addedQ = true;
@@ -246,12 +411,13 @@ void TContourJoiner::Add(const TContourPoint& p, const TContourPoint& q) {
         front = false;
         addedQ = Meet(chain.Last(), p);
     }
-    // The end that met was found near the point it met (or is the end
-    // alone there): its entry goes.
+    // The end that met lies within reach of the point it met, so it is
+    // placed exactly when that point is; an indexed one was found near the
+    // point (or is the end alone there) and its entry goes.
     const TContourPoint end = front ? chain.First() : chain.Last();
     if (addedQ ? pAlone : qAlone) {
         RemoveSlot(alone);
-    } else {
+    } else if (addedQ ? indexedP : indexedQ) {
         const size_t from = addedQ ? 0 : splitQ, to = addedQ ? splitQ : found_.size();
         for (size_t i = from; i < to; ++i)
             if (found_[i].Line == first && ContourSameBits(found_[i].P, end)) {
@@ -260,8 +426,28 @@ void TContourJoiner::Add(const TContourPoint& p, const TContourPoint& q) {
             }
     }
     const TContourPoint& added = addedQ ? q : p;
-    if (front) chain.PushFront(added);
-    else chain.PushBack(added);
+    const bool indexedAdded = addedQ ? indexedQ : indexedP;
+    const int placeAdded = addedQ ? placeQ : placeP;
+    const int crossAdded = addedQ ? s.CrossQ : s.CrossP;
+    if (front) {
+        chain.PushFront(added);
+        grown.FirstPlace = placeAdded;
+        grown.FirstCross = crossAdded;
+    } else {
+        chain.PushBack(added);
+        grown.LastPlace = placeAdded;
+        grown.LastCross = crossAdded;
+    }
+    if (!indexedAdded) {
+        // Only the twin's line can end near a placed point.
+        const int twin = addedQ ? atQ : atP;
+        if (twin >= 0 && twin != first) {
+            Merge(first, front, twin);
+            return;
+        }
+        Put(placeAdded, first, crossAdded);
+        return;
+    }
     // The lines near the new end are those found near the point added;
     // only the grown line's ends have moved since. A point added that lay
     // alone is searched around now.
@@ -298,18 +484,31 @@ int TContourJoiner::MergePartner(int grown, const TContourPoint& end, const TFou
 void TContourJoiner::Merge(int grown, bool atFront, int j) {
     TChain& line = lines_[static_cast<size_t>(grown)].Points;
     TChain& other = lines_[static_cast<size_t>(j)].Points;
+    TLine& gone = lines_[static_cast<size_t>(j)];
     const TContourPoint end = atFront ? line.First() : line.Last();
     const bool firstMeets = ContourEndsNear(other.First(), end);
     // The other line's end at the shared point leaves the index and its far
-    // end becomes the merged line's; the grown line's far end stays.
-    {
+    // end becomes the merged line's; the grown line's far end stays. Placed
+    // ends stay at their places, found through the line gone into.
+    const int sharedPlace = firstMeets ? gone.FirstPlace : gone.LastPlace;
+    const int farPlace = firstMeets ? gone.LastPlace : gone.FirstPlace;
+    const int farCross = firstMeets ? gone.LastCross : gone.FirstCross;
+    if (sharedPlace < 0) {
         const TContourPoint shared = firstMeets ? other.First() : other.Last();
         const size_t slot = SlotOf(shared, HashOf(shared), j);
         if (slot < slots_.size()) RemoveSlot(slot);
+    }
+    if (farPlace < 0) {
         const TContourPoint far = firstMeets ? other.Last() : other.First();
         const size_t farSlot = SlotOf(far, HashOf(far), j);
         if (farSlot < slots_.size()) slots_[farSlot].Line = grown;
+    } else if (TPlaceEntry& e = places_[static_cast<size_t>(farPlace)]; e.Line == j && e.Cross == farCross) {
+        // Unless a point elsewhere has taken the place over since.
+        e.Line = grown;
     }
+    TLine& merged = lines_[static_cast<size_t>(grown)];
+    if (atFront) merged.FirstPlace = farPlace, merged.FirstCross = farCross;
+    else merged.LastPlace = farPlace, merged.LastCross = farCross;
     // The other line runs on from (or into) the shared point, which is kept
     // once: the other line's where the grown line is put after it, the
     // grown line's where the other is put after the grown one. The shorter
@@ -354,10 +553,70 @@ constexpr int kCaseTable[3][3][3] = {
 
 int Sign(double v) { return v > 0 ? 1 : (v < 0 ? -1 : 0); }
 
+// Where the cells lie when the grid is a plain tiling: every node of column
+// x at X = Columns[x], every node of row z at Z = Rows[z] (NaN where a column
+// or row has no node), both rising, finite, and small enough that the
+// rounding of the points cut stays far below the joining tolerances.
+struct TContourTiling {
+    std::vector<double> Columns;
+    std::vector<double> Rows;
+    bool Plain = false;
+};
+
+// A place proved for a point keeps it farther than this from every other
+// point of its level but its twin, in X or in Z: beyond the merge's 0.0001
+// (and so beyond Meet's reach), with room for rounding.
+constexpr double kContourPlaceClearance = 0.00012;
+
+bool ContourRising(const std::vector<double>& values) {
+    double last = -std::numeric_limits<double>::infinity();
+    for (double v : values) {
+        if (std::isnan(v)) continue;
+        if (!(std::fabs(v) <= 1e6) || !(v > last)) return false;
+        last = v;
+    }
+    return true;
+}
+
+// Takes each column's X and row's Z from one of its nodes; the walk checks
+// every cell it cuts against them.
+TContourTiling ContourTilingOf(const TContourGrid& grid) {
+    TContourTiling t;
+    if (!grid.Node || grid.NumX < 2 || grid.NumZ < 2) return t;
+    const double none = std::numeric_limits<double>::quiet_NaN();
+    t.Columns.assign(static_cast<size_t>(grid.NumX) + 2, none);
+    t.Rows.assign(static_cast<size_t>(grid.NumZ) + 2, none);
+    for (int x = 1; x <= grid.NumX; ++x)
+        for (int z = 1; z <= grid.NumZ; ++z)
+            if (const int n = grid.Node(x, z); n >= 0) {
+                t.Columns[static_cast<size_t>(x)] = grid.X[static_cast<size_t>(n)];
+                break;
+            }
+    for (int z = 1; z <= grid.NumZ; ++z)
+        for (int x = 1; x <= grid.NumX; ++x)
+            if (const int n = grid.Node(x, z); n >= 0) {
+                t.Rows[static_cast<size_t>(z)] = grid.Z[static_cast<size_t>(n)];
+                break;
+            }
+    // Crossing numbers run up to (NumZ + 1) * (NumX + 1).
+    const bool numbered = (static_cast<long long>(grid.NumZ) + 2) * (grid.NumX + 1) < (1LL << 30);
+    t.Plain = numbered && ContourRising(t.Columns) && ContourRising(t.Rows);
+    return t;
+}
+
+// Places of a grid of numX columns: crossings of the row borders (two rows
+// of them, by the border's parity), of the column borders, and of a cell's
+// four diagonals.
+size_t ContourPlaceCount(int numX) { return 3 * (static_cast<size_t>(numX) + 1) + 5; }
+
 // The segments through any sink; the joining calls its joiners directly.
-template <class Sink>
-void WalkContourSegments(const TContourGrid& grid, std::span<const double> levels, Sink&& sink) {
-    if (levels.empty() || !grid.Node) return;
+// Placed: the sink also gets each point's place (or -1), the grid being a
+// plain tiling; the walk stops, answering false, at a cell that lies
+// elsewhere than the tiling says.
+template <bool Placed, class Sink>
+bool WalkContourSegments(const TContourGrid& grid, std::span<const double> levels, const TContourTiling* tiling,
+                         Sink&& sink) {
+    if (levels.empty() || !grid.Node) return true;
     const double firstLevel = levels.front();
     const double lastLevel = levels.back();
     for (int z = 1; z < grid.NumZ; ++z) {
@@ -387,6 +646,78 @@ void WalkContourSegments(const TContourGrid& grid, std::span<const double> level
             const double lo = std::min({v[1], v[2], v[3], v[4]});
             const double hi = std::max({v[1], v[2], v[3], v[4]});
             if (lo > lastLevel || hi < firstLevel) continue;
+            // Places of the cell's crossings, made at its first crossing:
+            // a crossing is placed when it lies inside the open range of its
+            // line (border or diagonal) that keeps it clear of every other
+            // line the level's points can lie on (the grid lines and the
+            // cells' diagonals). On a border of length len between cells
+            // reaching m1 and m2 across it, at a from its nearer end: the
+            // lines crossing at that end lie a away, the diagonals from it
+            // a * m / (len + m), m the smaller of m1 and m2. On a diagonal:
+            // its ends (vertex and centre) in X and in Z.
+            bool placesMade = false;
+            double borderLo[5], borderHi[5];  // X for borders 1 and 3, Z for 2 and 4
+            double diagXLo[5], diagXHi[5], diagZLo[5], diagZHi[5];
+            int borderPlace[5], diagPlace[5], borderCross[5];
+            int diagCross = 0;
+            auto makePlaces = [&] {
+                placesMade = true;
+                const auto& cols = tiling->Columns;
+                const auto& rows = tiling->Rows;
+                const double w = x1 - x0, h = z1 - z0;
+                // A missing neighbour (NaN) has no points: the cell's own
+                // size serves.
+                const double below = z0 - rows[static_cast<size_t>(z) - 1];
+                const double above = rows[static_cast<size_t>(z) + 2] - z1;
+                const double left = x0 - cols[static_cast<size_t>(x) - 1];
+                const double right = cols[static_cast<size_t>(x) + 2] - x1;
+                const double across[5] = {0, below < h ? below : h, right < w ? right : w, above < h ? above : h,
+                                          left < w ? left : w};
+                constexpr double kClear = kContourPlaceClearance;
+                for (int m = 1; m <= 4; ++m) {
+                    const bool horizontal = m == 1 || m == 3;
+                    const double len = horizontal ? w : h;
+                    const double margin = kClear * (len + across[m]) / across[m];
+                    borderLo[m] = (horizontal ? x0 : z0) + margin;
+                    borderHi[m] = (horizontal ? x1 : z1) - margin;
+                }
+                const int stride = grid.NumX + 1;
+                borderPlace[1] = (z & 1) * stride + x;
+                borderPlace[2] = 2 * stride + x + 1;
+                borderPlace[3] = ((z + 1) & 1) * stride + x;
+                borderPlace[4] = 2 * stride + x;
+                // Crossing numbers: the border's row (or column) and the
+                // cell's column (or row); the cell's for its diagonals.
+                borderCross[1] = z * stride + x;
+                borderCross[2] = z * stride + x + 1;
+                borderCross[3] = (z + 1) * stride + x;
+                borderCross[4] = z * stride + x;
+                diagCross = z * stride + x;
+                for (int k = 1; k <= 4; ++k) {
+                    diagXLo[k] = std::min(px[k], px[0]) + kClear;
+                    diagXHi[k] = std::max(px[k], px[0]) - kClear;
+                    diagZLo[k] = std::min(pz[k], pz[0]) + kClear;
+                    diagZHi[k] = std::max(pz[k], pz[0]) - kClear;
+                    diagPlace[k] = 3 * stride + k;
+                }
+            };
+            // The place of a crossing of triangle m's border, and of
+            // diagonal k.
+            auto borderAt = [&](int m, const TContourPoint& pt) {
+                const double v = (m & 1) ? pt.X : pt.Z;
+                return v > borderLo[m] && v < borderHi[m] ? borderPlace[m] : -1;
+            };
+            auto diagAt = [&](int k, const TContourPoint& pt) {
+                return pt.X > diagXLo[k] && pt.X < diagXHi[k] && pt.Z > diagZLo[k] && pt.Z < diagZHi[k] ? diagPlace[k]
+                                                                                                          : -1;
+            };
+            if constexpr (Placed) {
+                const auto& cols = tiling->Columns;
+                const auto& rows = tiling->Rows;
+                if (x0 != cols[static_cast<size_t>(x)] || x1 != cols[static_cast<size_t>(x) + 1] ||
+                    z0 != rows[static_cast<size_t>(z)] || z1 != rows[static_cast<size_t>(z) + 1])
+                    return false;
+            }
             for (size_t li = 0; li < levels.size(); ++li) {
                 const double level = levels[li];
                 if (level < lo || level > hi) continue;
@@ -401,36 +732,60 @@ void WalkContourSegments(const TContourGrid& grid, std::span<const double> level
                     return TContourPoint{(h[b] * px[a] - h[a] * px[b]) / (h[b] - h[a]),
                                          (h[b] * pz[a] - h[a] * pz[b]) / (h[b] - h[a])};
                 };
+                TContourJoiner::TPlaced cellSegments[4];
+                int cellCount = 0;
                 for (int m = 1; m <= 4; ++m) {
                     const int m1 = m;
                     const int m2 = 0;
                     const int m3 = m == 4 ? 1 : m + 1;
                     TContourPoint p;
                     TContourPoint q;
+                    // The triangle's cuts: m1-m2 on diagonal m1, m2-m3 on
+                    // diagonal m3, m3-m1 on the cell's border m. Vertices (a
+                    // level on a node or the centre) are never placed:
+                    // several lines may pass through them.
+                    enum { kVertex, kDiag1, kDiag3, kBorder } onP = kVertex, onQ = kVertex;
                     switch (kCaseTable[sh[m1] + 1][sh[m2] + 1][sh[m3] + 1]) {
                         case 1: p = vertex(m1), q = vertex(m2); break;
                         case 2: p = vertex(m2), q = vertex(m3); break;
                         case 3: p = vertex(m3), q = vertex(m1); break;
-                        case 4: p = vertex(m1), q = cut(m2, m3); break;
-                        case 5: p = vertex(m2), q = cut(m3, m1); break;
-                        case 6: p = vertex(m3), q = cut(m1, m2); break;
-                        case 7: p = cut(m1, m2), q = cut(m2, m3); break;
-                        case 8: p = cut(m2, m3), q = cut(m3, m1); break;
-                        case 9: p = cut(m3, m1), q = cut(m1, m2); break;
+                        case 4: p = vertex(m1), q = cut(m2, m3), onQ = kDiag3; break;
+                        case 5: p = vertex(m2), q = cut(m3, m1), onQ = kBorder; break;
+                        case 6: p = vertex(m3), q = cut(m1, m2), onQ = kDiag1; break;
+                        case 7: p = cut(m1, m2), q = cut(m2, m3), onP = kDiag1, onQ = kDiag3; break;
+                        case 8: p = cut(m2, m3), q = cut(m3, m1), onP = kDiag3, onQ = kBorder; break;
+                        case 9: p = cut(m3, m1), q = cut(m1, m2), onP = kBorder, onQ = kDiag1; break;
                         default: continue;
                     }
-                    sink(static_cast<int>(li), p, q);
+                    if constexpr (Placed) {
+                        if (!placesMade) makePlaces();
+                        auto placeOf = [&](int on, const TContourPoint& pt) {
+                            switch (on) {
+                                case kDiag1: return diagAt(m1, pt);
+                                case kDiag3: return diagAt(m3, pt);
+                                case kBorder: return borderAt(m, pt);
+                                default: return -1;
+                            }
+                        };
+                        auto crossOf = [&](int on) { return on == kBorder ? borderCross[m] : diagCross; };
+                        cellSegments[cellCount++] = {p, q, placeOf(onP, p), placeOf(onQ, q), crossOf(onP), crossOf(onQ)};
+                    } else {
+                        sink(static_cast<int>(li), p, q);
+                    }
                 }
+                if constexpr (Placed)
+                    if (cellCount > 0) sink(static_cast<int>(li), cellSegments, cellCount);
             }
         }
     }
+    return true;
 }
 
 }  // namespace
 
 void ContourSegments(const TContourGrid& grid, std::span<const double> levels,
                      const std::function<void(int, const TContourPoint&, const TContourPoint&)>& sink) {
-    WalkContourSegments(grid, levels, sink);
+    WalkContourSegments<false>(grid, levels, nullptr, sink);
 }
 
 std::vector<std::vector<TContourPolyline>> ContourPolylines(const TContourGrid& grid, std::span<const double> levels) {
@@ -440,15 +795,36 @@ std::vector<std::vector<TContourPolyline>> ContourPolylines(const TContourGrid& 
 
 std::vector<std::vector<TContourPolyline>> ContourPolylines(const TContourGrid& grid, std::span<const double> levels,
                                                             std::vector<TContourJoiner>& joiners) {
+    std::vector<std::vector<TContourPolyline>> out;
+    ContourPolylines(grid, levels, joiners, out);
+    return out;
+}
+
+void ContourPolylines(const TContourGrid& grid, std::span<const double> levels, std::vector<TContourJoiner>& joiners,
+                      std::vector<std::vector<TContourPolyline>>& out) {
     joiners.resize(levels.size());
     for (TContourJoiner& j : joiners) j.Clear();
-    WalkContourSegments(grid, levels, [&](int level, const TContourPoint& p, const TContourPoint& q) {
-        joiners[static_cast<size_t>(level)].Add(p, q);
-    });
-    std::vector<std::vector<TContourPolyline>> out;
-    out.reserve(levels.size());
-    for (auto& j : joiners) out.push_back(j.Polylines());
-    return out;
+    // On a plain tiling most crossings are matched through their places;
+    // a cell off the tiling sends the whole grid through the search by
+    // position.
+    const TContourTiling tiling = ContourTilingOf(grid);
+    bool done = false;
+    if (tiling.Plain) {
+        for (TContourJoiner& j : joiners) j.UsePlaces(ContourPlaceCount(grid.NumX));
+        done = WalkContourSegments<true>(
+            grid, levels, &tiling,
+            [&](int level, const TContourJoiner::TPlaced* segments, int count) {
+                joiners[static_cast<size_t>(level)].AddCell(segments, count);
+            });
+        if (!done)
+            for (TContourJoiner& j : joiners) j.Clear();
+    }
+    if (!done)
+        WalkContourSegments<false>(grid, levels, nullptr, [&](int level, const TContourPoint& p, const TContourPoint& q) {
+            joiners[static_cast<size_t>(level)].Add(p, q);
+        });
+    out.resize(levels.size());
+    for (size_t l = 0; l < levels.size(); ++l) joiners[l].PolylinesInto(out[l]);
 }
 
 // ---- legend ----

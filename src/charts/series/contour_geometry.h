@@ -45,17 +45,46 @@ struct TContourGrid {
 // (round(10000 * (|dx| + |dz|)) = 0, halves to even), else starts a new
 // one; a polyline that grew is then merged with the first other polyline
 // whose end lies within 0.0001 (in X and in Z) of the grown end. The
-// polylines are searched through a hash index of their ends by place (cells
-// wider than either tolerance), trying only those near the segment and
-// taking the first of them in order: the same polylines as trying every one
+// polylines are searched through a hash index of their ends by position
+// (cells wider than either tolerance), trying only those near the segment
+// and taking the first of them in order, or, for crossings the grid walk
+// has placed, through their places: the same polylines as trying every one
 // in turn.
 class TContourJoiner {
 public:
     void Add(const TContourPoint& p, const TContourPoint& q);
+    // A segment as a walk that knows where its points lie gives it. A point
+    // with a place (>= 0) lies, as the walk has proved, farther than either
+    // tolerance from every point the level can have except its twin (the
+    // same crossing cut by the neighbouring triangle), which has the same
+    // place and crossing number: such a point meets at most that twin, and
+    // is matched through its place without a search. Other points coming to
+    // the same place (a row or cell later) have other crossing numbers.
+    // Place -1: the point is searched for by where it lies.
+    struct TPlaced {
+        TContourPoint P;
+        TContourPoint Q;
+        int PlaceP = -1;
+        int PlaceQ = -1;
+        int CrossP = -1;
+        int CrossQ = -1;
+    };
+    // Places run from 0 below count.
+    void UsePlaces(size_t count);
+    // The segments one cell gives the level, in the walk's order: the same
+    // lines as adding them one by one. A segment that would start a line
+    // only for the next one to join it to an older line goes on after that
+    // next one, where every point of both is placed and the shared point is
+    // the same in both: the lines come out point for point as in the walk's
+    // order, without the line made and merged away.
+    void AddCell(const TPlaced* segments, int count);
     // Empties the joiner for new segments, keeping its memory for them.
     void Clear();
     int Count() const { return alive_; }
     std::vector<TContourPolyline> Polylines() const;
+    // The same into out, whose lines' memory is used again where it
+    // suffices.
+    void PolylinesInto(std::vector<TContourPolyline>& out) const;
 
     static bool Meet(const TContourPoint& a, const TContourPoint& b);
 
@@ -89,7 +118,23 @@ private:
     struct TLine {
         TChain Points;
         bool Alive = true;
+        // The places and crossings of the ends; place -1: the end is in the
+        // index of ends by position.
+        int FirstPlace = -1;
+        int LastPlace = -1;
+        int FirstCross = -1;
+        int LastCross = -1;
     };
+    // What a place holds: the line that ended at the crossing put there
+    // last, and that crossing. An end that moved on (its twin having come)
+    // or a crossing whose twin never comes leaves its entry behind: only the
+    // twin reads it, and a later crossing at the place has another number.
+    struct TPlaceEntry {
+        int Line = -1;
+        int Cross = -1;
+    };
+    void Put(int place, int line, int cross) { places_[static_cast<size_t>(place)] = TPlaceEntry{line, cross}; }
+
     // One end of a live line in the index: open addressing with linear
     // probing on the hash of the end's cell; a removed entry pulls the later
     // ones of its run back, so the table holds only live ends and allocates
@@ -122,7 +167,16 @@ private:
     // line may have both ends in one cell); the table's size if none.
     size_t SlotOf(const TContourPoint& end, uint64_t hash, int line) const;
     void GrowIndex();
-    int NewLine(const TContourPoint& p, const TContourPoint& q);
+    int NewLine(const TPlaced& s);
+    void Add(const TPlaced& s);
+    // Add for a segment both of whose points are placed, given the lines
+    // found at their places (LineAtPlace).
+    void AddPlaced(const TPlaced& s, int atP, int atQ);
+    // The line ending at the twin of the crossing at that place, or -1.
+    int LineAtPlace(int place, int cross) const {
+        const TPlaceEntry& e = places_[static_cast<size_t>(place)];
+        return e.Cross == cross ? e.Line : -1;
+    }
     TChain& ChainOf(int line) { return lines_[static_cast<size_t>(line)].Points; }
     // The first line other than grown, in order, with an end within the
     // merge tolerance of end among the ends found near it; -1 if none.
@@ -140,6 +194,7 @@ private:
     size_t used_ = 0;
     int shift_ = 64;  // the home of a hash: its top bits
     std::vector<TFound> found_;
+    std::vector<TPlaceEntry> places_;
     // The slot of the end put in last when no other end lay near it: a
     // segment going on from that very point (the next triangle's, as a rule)
     // meets it alone, without a search around it.
@@ -161,6 +216,11 @@ std::vector<std::vector<TContourPolyline>> ContourPolylines(const TContourGrid& 
 // nothing for the joining.
 std::vector<std::vector<TContourPolyline>> ContourPolylines(const TContourGrid& grid, std::span<const double> levels,
                                                             std::vector<TContourJoiner>& joiners);
+// The same into out (one entry per level), the polylines of an earlier call
+// giving their memory to the new ones: a drawing like the one before
+// allocates nothing.
+void ContourPolylines(const TContourGrid& grid, std::span<const double> levels, std::vector<TContourJoiner>& joiners,
+                      std::vector<std::vector<TContourPolyline>>& out);
 
 // The legend of the levels: rows = levels div every (every at least 1);
 // row r shows level count - r * every - 1.

@@ -392,7 +392,10 @@ void TContourSeries::ComputeLevelSegments() {
     grid.X = XValues().Values();
     grid.Y = YValues().Values();
     grid.Z = ZValues().Values();
-    auto lines = ContourPolylines(grid, values, joiners_);
+    // The polylines of the last drawing lend their memory to the new ones.
+    std::vector<std::vector<TContourPolyline>> lines(values.size());
+    for (int i = 0; i < levels_->Count(); ++i) lines[static_cast<size_t>(i)] = std::move(levels_->Items(i)->Segments);
+    ContourPolylines(grid, values, joiners_, lines);
     for (int i = 0; i < levels_->Count(); ++i) levels_->Items(i)->Segments = std::move(lines[static_cast<size_t>(i)]);
 }
 

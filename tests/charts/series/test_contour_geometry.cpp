@@ -406,6 +406,78 @@ TEST(ContourJoiner, IndexedSearchGivesTheLinesOfTryingEveryOne) {
     }
 }
 
+// Grids whose crossings come close to one another or to the cell borders:
+// cells about as small as the tolerances or flat, crossings near nodes and
+// centres, nodes missing, nodes off their column, columns out of order.
+TEST(ContourJoiner, GridsOfEveryShapeGiveTheLinesOfTryingEveryOne) {
+    struct Case {
+        const char* name;
+        double width;  // cell width; heights follow `flat`
+        double flat;  // height / width
+        bool irregular;  // widths and heights vary from cell to cell
+        int disorder;  // 0 none; 1 some nodes off their column; 2 columns out of order; 3 rows falling
+        bool holes;
+        bool onNodes;  // values on a few steps, some a hair off them
+    };
+    const Case cases[] = {
+        {"unit cells", 1, 1, false, 0, false, false},
+        {"unit cells, levels on nodes", 1, 1, false, 0, false, true},
+        {"cells three tolerances wide", 0.0003, 1, false, 0, false, false},
+        {"cells one and a half tolerances wide", 0.00015, 1, false, 0, false, true},
+        {"cells two tolerances wide", 0.0002, 1, false, 0, false, false},
+        {"cells two tolerances wide, levels on nodes", 0.0002, 0.7, true, 0, false, true},
+        {"flat cells", 1, 0.0004, false, 0, false, false},
+        {"irregular cells near the tolerance", 0.002, 1, true, 0, true, false},
+        {"irregular cells, levels on nodes", 0.01, 0.5, true, 0, false, true},
+        {"holes", 1, 1, false, 0, true, true},
+        {"nodes off their column", 0.001, 1, false, 1, false, false},
+        {"columns out of order", 0.001, 1, false, 2, false, false},
+        {"rows falling", 0.0005, 1, false, 3, true, false},
+    };
+    std::mt19937 rng(4546);
+    std::uniform_real_distribution<double> u(-1, 1);
+    // Kept from case to case, as a series keeps them between drawings.
+    std::vector<TContourJoiner> kept;
+    std::vector<std::vector<TContourPolyline>> out;
+    for (const Case& c : cases) {
+        for (int round = 0; round < 30; ++round) {
+            SCOPED_TRACE(::testing::Message() << c.name << ", round " << round);
+            const int nx = 4 + round * 3 % 23, nz = 3 + round * 5 % 19;
+            std::vector<double> xs(static_cast<size_t>(nx)), zs(static_cast<size_t>(nz));
+            double at = 0;
+            for (double& x : xs) x = (at += c.width * (c.irregular ? 0.3 + std::fabs(u(rng)) : 1));
+            at = 0;
+            for (double& z : zs) z = (at += c.width * c.flat * (c.irregular ? 0.3 + std::fabs(u(rng)) : 1));
+            if (c.disorder == 2) std::shuffle(xs.begin(), xs.end(), rng);
+            if (c.disorder == 3) std::reverse(zs.begin(), zs.end());
+            TGridFixture f(nx, nz, [](double, double) { return 0.0; });
+            for (int z = 0; z < nz; ++z)
+                for (int x = 0; x < nx; ++x) {
+                    const size_t i = static_cast<size_t>(z * nx + x);
+                    f.X[i] = xs[static_cast<size_t>(x)];
+                    if (c.disorder == 1 && rng() % 6 == 0) f.X[i] += c.width * 0.01 * u(rng);
+                    f.Z[i] = zs[static_cast<size_t>(z)];
+                    double y = std::sin(x * 0.8) * std::cos(z * 0.6) + 0.4 * u(rng);
+                    if (c.onNodes) y = std::round(4 * y) / 4 + (rng() % 4 == 0 ? 1e-9 * u(rng) : 0.0);
+                    f.Y[i] = y;
+                    if (c.holes && rng() % 9 == 0) f.missing.push_back(static_cast<int>(i));
+                }
+            const std::vector<double> levels = {-1, -0.5, -0.25, 0, 0.1, 0.25, 0.5, 0.75, 1};
+            std::vector<TLinearJoiner> linear(levels.size());
+            ContourSegments(f.Grid(), levels, [&](int l, const TContourPoint& p, const TContourPoint& q) {
+                linear[static_cast<size_t>(l)].Add(p, q);
+            });
+            const auto fresh = ContourPolylines(f.Grid(), levels);
+            ContourPolylines(f.Grid(), levels, kept, out);
+            ASSERT_EQ(out.size(), levels.size());
+            for (size_t l = 0; l < levels.size(); ++l) {
+                ASSERT_TRUE(Identical(fresh[l], linear[l].lines)) << "level " << l;
+                ASSERT_TRUE(Identical(out[l], linear[l].lines)) << "level " << l << ", memory kept";
+            }
+        }
+    }
+}
+
 TEST(ContourLevels, EvenlySpacedFromSmallestToLargest) {
     EXPECT_EQ(ContourAutoLevelValues(0, 9, 10), (std::vector<double>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
     EXPECT_EQ(ContourAutoLevelValues(2, 2, 3), (std::vector<double>{2, 2, 2}));
