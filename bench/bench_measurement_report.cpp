@@ -38,6 +38,11 @@ namespace {
 
 using namespace qmx;
 
+TTempFolder& BenchFolder() {
+    static TTempFolder folder;
+    return folder;
+}
+
 struct TBenchWorld {
     TBenchWorld() : session(true), printers(std::vector<TPrinterEntry>{}) {
         TRpEngineServices services{
@@ -81,7 +86,8 @@ struct TBenchWorld {
     TClassRegistry registry;
     TScriptedDialogs dialogs;
     TTestDispatcher dispatcher;
-    TTempFolder temp;
+    // Not part of the world, which is never freed: removed at exit.
+    TTempFolder& temp = BenchFolder();
     TPrinters printers;
     std::unique_ptr<TRpEngine> engine;
     std::unique_ptr<TReportPageFiles> files;
@@ -98,6 +104,14 @@ TBenchWorld& World() {
     return *w;
 }
 
+// Page files stay until the program ends; a run of hundreds of reports
+// would otherwise leave gigabytes behind and time a filling disk.
+void DropPageFiles(benchmark::State& state, TBenchWorld& w) {
+    state.PauseTiming();
+    w.files->DeleteOwn();
+    state.ResumeTiming();
+}
+
 void BM_ThreeAxisReportToJoinedFile(benchmark::State& state) {
     TBenchWorld& w = World();
     const std::vector<std::string> titles{"Positioning", "Positioning - Y", "Positioning - Z"};
@@ -107,6 +121,7 @@ void BM_ThreeAxisReportToJoinedFile(benchmark::State& state) {
         w.dialogs.AnswerPrint(std::nullopt);  // the joined file made, nothing printed
         if (!w.drivers->PrintMeasurementReportCharts(TReportOutput::Print, w.chartList, titles, descriptions))
             state.SkipWithError("the report failed");
+        DropPageFiles(state, w);
     }
     state.counters["pages/s"] = benchmark::Counter(7, benchmark::Counter::kIsIterationInvariantRate);
 }
@@ -125,6 +140,7 @@ void BM_SevenPiecesPreparedAndSaved(benchmark::State& state) {
             form.RaportBandRep->Prepare();
             SavePageFile(*form.RaportBandRep->RpPrinter(), c.NewPageFile());
         }
+        DropPageFiles(state, w);
     }
     state.counters["pages/s"] = benchmark::Counter(7, benchmark::Counter::kIsIterationInvariantRate);
 }

@@ -1,5 +1,6 @@
 #include "platform/rtl/encoding.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <iconv.h>
@@ -252,6 +253,9 @@ std::u16string Utf8ToUtf16(std::string_view utf8) {
 }
 
 std::string Utf16ToUtf8(std::u16string_view utf16) {
+    // Plain ASCII (most texts played from pictures) needs no converter.
+    if (std::all_of(utf16.begin(), utf16.end(), [](char16_t u) { return u < 0x80; }))
+        return std::string(utf16.begin(), utf16.end());
     std::string bytes(utf16.size() * 2, '\0');
     for (size_t i = 0; i < utf16.size(); ++i) {
         bytes[2 * i] = static_cast<char>(utf16[i] & 0xFF);

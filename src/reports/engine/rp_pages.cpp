@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 
 #include "platform/rtl/sysutils.h"
 
@@ -153,6 +154,51 @@ void TRpStream::SaveToStream(TStream& target) {
         if (got == 0) break;
         target.WriteBuffer(buf.data(), got);
     }
+}
+
+bool TRpStream::MoveToFile(const std::string& fileName) {
+    namespace fs = std::filesystem;
+    TLock hold(lock_);
+    if (inMemory_ || readOnly_ || !file_ || spillFile_.empty() || fileName.empty()) return false;
+    std::error_code ec;
+    // A link is written through by a copy, so it is left to the copy.
+    const fs::file_status was = fs::symlink_status(fileName, ec);
+    if (fs::exists(was)) {
+        if (!fs::is_regular_file(was) || fs::hard_link_count(fileName, ec) != 1 || ec) return false;
+    } else {
+        try {
+            TFileStream made(fileName, TFileMode::fmCreate);  // the permissions a new copy gets
+        } catch (...) {
+            return false;
+        }
+    }
+    const fs::perms mode = fs::status(fileName, ec).permissions();
+    if (ec) return false;
+    fs::permissions(spillFile_, mode, ec);
+    if (ec) return false;
+    // Renamed onto a free name: a rename over an existing file makes some
+    // file systems write the renamed data out at once.
+    if (!fs::remove(fileName, ec) || ec) return false;
+    fs::rename(spillFile_, fileName, ec);
+    if (ec) {
+        // The copy that follows finds the name as it was.
+        try {
+            TFileStream made(fileName, TFileMode::fmCreate);
+        } catch (...) {
+        }
+        fs::permissions(fileName, mode, ec);
+        return false;
+    }
+    // The open file is now fileName's: read on from it as from a loaded file.
+    spillFile_.clear();
+    pos_ = file_->Seek(0, TSeekOrigin::soCurrent);
+    filePos_ = pos_;
+    size_ = file_->GetSize();
+    file_->Seek(filePos_, TSeekOrigin::soBeginning);
+    windowStart_ = 0;
+    windowLen_ = 0;
+    readOnly_ = true;
+    return true;
 }
 
 int TRpStream::Probe(bool& found) {

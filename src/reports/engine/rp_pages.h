@@ -55,6 +55,14 @@ public:
 
     // Copies the whole image from its start into target (10240-byte steps).
     void SaveToStream(TStream& target);
+    // Saves an image that lives in its own spill file as fileName by renaming
+    // that file over it: the bytes a copy would write, the permissions a copy
+    // would leave, without reading and writing megabytes of pictures again.
+    // Only a plain file (or none) of the same file system is replaced. The
+    // stream then reads on from fileName, which it no longer deletes, and
+    // takes no more writes. False, and nothing changed, for an image in
+    // memory or any failure: the caller copies.
+    bool MoveToFile(const std::string& fileName);
 
     // The header length the image's first page lies behind: the first of 124,
     // 120, 96 and 128 followed by a record whose metafile carries "EMF" (at

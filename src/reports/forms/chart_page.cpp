@@ -95,16 +95,16 @@ void RenderChartPage(TTempPageForm& form, TBitmap& bitmap, const std::string& fi
         spare->GetHeight() == h && w > 0 && h > 0;
     if (reuse) {
         target.Swap(*spare);
-        FillWhite24(target);
     } else {
         target.SetPixelFormat(pf24bit);
         target.SetSize(w, h);
     }
     if (angle == 0) {
+        if (reuse) FillWhite24(target);
         bitmap.Draw(target.Canvas(), TRect{0, 0, bitmap.GetWidth(), bitmap.GetHeight()});
     } else {
-        // New pixels are white: what no source pixel reaches stays white.
-        RotateBitmap(bitmap, target, angle);
+        // What no source pixel reaches is white.
+        RotateBitmapOntoWhite(bitmap, target, angle);
     }
     form.TempBandRep->Prepare();
     TRpPrinter* printer = form.TempBandRep->RpPrinter();

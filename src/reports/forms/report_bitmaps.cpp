@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <numbers>
 #include <utility>
 #include <vector>
@@ -42,7 +43,7 @@ int UnitOrZero(double v) {
 // in the cache; no two source pixels share a place, so the formula's order
 // of writing does not matter.
 void TurnByQuarters(const std::vector<const uint8_t*>& from, const std::vector<uint8_t*>& to, int ws, int hs,
-                    int wt, int ht, int ci, int si) {
+                    int wt, int ht, int ci, int si, bool whiteRest) {
     const int cxs = ws / 2, cys = hs / 2, cxt = wt / 2, cyt = ht / 2;
     // Forwards (u = tx - cxt, v = ty - cyt): u = ci dx - si dy, v = si dx + ci dy;
     // backwards: dx = ci u + si v, dy = ci v - si u.
@@ -63,12 +64,54 @@ void TurnByQuarters(const std::vector<const uint8_t*>& from, const std::vector<u
     while (tx1 > tx0 && !columnReached(tx1 - 1)) --tx1;
     while (ty0 < ht && !rowReached(ty0)) ++ty0;
     while (ty1 > ty0 && !rowReached(ty1 - 1)) --ty1;
+    if (whiteRest) {
+        const size_t rowBytes = 3 * static_cast<size_t>(wt);
+        for (int ty = 0; ty < ht; ++ty) {
+            uint8_t* row = to[static_cast<size_t>(ty)];
+            if (ty < ty0 || ty >= ty1) {
+                std::memset(row, 0xFF, rowBytes);
+                continue;
+            }
+            std::memset(row, 0xFF, 3 * static_cast<size_t>(tx0));
+            std::memset(row + 3 * static_cast<size_t>(tx1), 0xFF, rowBytes - 3 * static_cast<size_t>(tx1));
+        }
+    }
     constexpr int kBlockRows = 16, kBlockColumns = 64;
     for (int by = ty0; by < ty1; by += kBlockRows) {
         const int ey = std::min(by + kBlockRows, ty1);
         for (int bx = tx0; bx < tx1; bx += kBlockColumns) {
             const int ex = std::min(bx + kBlockColumns, tx1);
-            for (int ty = by; ty < ey; ++ty) {
+            int ty = by;
+            if (ci == 0) {
+                // A quarter turn: four target rows are four neighbouring
+                // source columns, so each source row visited yields twelve
+                // bytes at once, one pixel for each of the four rows.
+                for (; ty + 4 <= ey; ty += 4) {
+                    uint8_t* q[4];
+                    for (int k = 0; k < 4; ++k) q[k] = to[static_cast<size_t>(ty + k)] + 3 * static_cast<ptrdiff_t>(bx);
+                    const int x = sourceX(bx, ty);
+                    // Row ty + k reads column x - si k: from the left of the
+                    // twelve bytes, row 3 - k (si 1) or row k (si -1).
+                    const ptrdiff_t left = 3 * static_cast<ptrdiff_t>(si > 0 ? x - 3 : x);
+                    const int first = si > 0 ? 3 : 0, step = si > 0 ? -1 : 1;
+                    uint8_t* r0 = q[first];
+                    uint8_t* r1 = q[first + step];
+                    uint8_t* r2 = q[first + 2 * step];
+                    uint8_t* r3 = q[first + 3 * step];
+                    int y = sourceY(bx, ty);
+                    for (int tx = bx; tx < ex; ++tx, y += si) {
+                        const uint8_t* p = from[static_cast<size_t>(y)] + left;
+                        uint8_t px[12];
+                        std::memcpy(px, p, 12);
+                        const ptrdiff_t at = 3 * static_cast<ptrdiff_t>(tx - bx);
+                        std::memcpy(r0 + at, px, 3);
+                        std::memcpy(r1 + at, px + 3, 3);
+                        std::memcpy(r2 + at, px + 6, 3);
+                        std::memcpy(r3 + at, px + 9, 3);
+                    }
+                }
+            }
+            for (; ty < ey; ++ty) {
                 uint8_t* q = to[static_cast<size_t>(ty)] + 3 * static_cast<ptrdiff_t>(bx);
                 int x = sourceX(bx, ty), y = sourceY(bx, ty);
                 for (int tx = bx; tx < ex; ++tx, x -= ci, y += si, q += 3) {
@@ -82,27 +125,33 @@ void TurnByQuarters(const std::vector<const uint8_t*>& from, const std::vector<u
     }
 }
 
-}  // namespace
-
-void RotateBitmap(TBitmap& source, TBitmap& target, double angle) {
+// whiteRest: the target pixels no source pixel reaches become white.
+void RotatePagePixels(TBitmap& source, TBitmap& target, double angle, bool whiteRest) {
     source.SetPixelFormat(pf24bit);
     target.SetPixelFormat(pf24bit);
     const int ws = source.GetWidth(), hs = source.GetHeight();
     const int wt = target.GetWidth(), ht = target.GetHeight();
-    if (ws <= 0 || hs <= 0 || wt <= 0 || ht <= 0) return;
+    if (wt <= 0 || ht <= 0) return;
     // The start of every row, looked up once.
-    std::vector<const uint8_t*> from(static_cast<size_t>(hs));
     std::vector<uint8_t*> to(static_cast<size_t>(ht));
-    for (int y = 0; y < hs; ++y) from[static_cast<size_t>(y)] = std::as_const(source).ScanLine(y);
     for (int y = 0; y < ht; ++y) to[static_cast<size_t>(y)] = target.ScanLine(y);
+    if (ws <= 0 || hs <= 0) {
+        if (whiteRest)
+            for (uint8_t* row : to) std::memset(row, 0xFF, 3 * static_cast<size_t>(wt));
+        return;
+    }
+    std::vector<const uint8_t*> from(static_cast<size_t>(hs));
+    for (int y = 0; y < hs; ++y) from[static_cast<size_t>(y)] = std::as_const(source).ScanLine(y);
     const int cxs = ws / 2, cys = hs / 2, cxt = wt / 2, cyt = ht / 2;
     const double a = angle * std::numbers::pi / 180.0;
     const double c = std::cos(a), s = std::sin(a);
     const int ci = UnitOrZero(c), si = UnitOrZero(s);
     if (ci != 2 && si != 2 && std::abs(ci) + std::abs(si) == 1) {
-        TurnByQuarters(from, to, ws, hs, wt, ht, ci, si);
+        TurnByQuarters(from, to, ws, hs, wt, ht, ci, si, whiteRest);
         return;
     }
+    if (whiteRest)
+        for (uint8_t* row : to) std::memset(row, 0xFF, 3 * static_cast<size_t>(wt));
     // Each product of the formula depends on x or on y only: made once per
     // row and column, the same doubles as made per pixel.
     std::vector<double> dySin(static_cast<size_t>(hs)), dyCos(static_cast<size_t>(hs));
@@ -132,5 +181,11 @@ void RotateBitmap(TBitmap& source, TBitmap& target, double angle) {
         }
     }
 }
+
+}  // namespace
+
+void RotateBitmap(TBitmap& source, TBitmap& target, double angle) { RotatePagePixels(source, target, angle, false); }
+
+void RotateBitmapOntoWhite(TBitmap& source, TBitmap& target, double angle) { RotatePagePixels(source, target, angle, true); }
 
 }  // namespace qmx

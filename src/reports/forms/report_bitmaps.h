@@ -17,5 +17,8 @@ class TBitmap;
 // halves rounded to even); pixels falling outside are dropped, target pixels
 // no source pixel reaches keep their content.
 void RotateBitmap(TBitmap& source, TBitmap& target, double angle);
+// RotateBitmap onto a target made white beforehand, without the whole
+// target written twice: the pixels no source pixel reaches become white.
+void RotateBitmapOntoWhite(TBitmap& source, TBitmap& target, double angle);
 
 }  // namespace qmx

@@ -12,6 +12,10 @@ namespace qmx {
 void SavePageFile(TRpPageList& pages, const std::string& fileName) {
     TRpStream* stream = pages.Stream();
     if (!stream) throw ERpError("The report has no pages");
+    // Pictures of pages (a chart page, a joined report) outgrow the memory
+    // and live in a spill file of the same private folder: renamed into
+    // place, not copied.
+    if (stream->MoveToFile(fileName)) return;
     TFileStream out(fileName, TFileMode::fmCreate);
     stream->SaveToStream(out);
 }

@@ -20,8 +20,10 @@ struct TReportNumbering;
 
 // Writes the pages as a page file. Page files live in the program's private
 // folder and go with it, so they are written in place and not synced to the
-// disk (a report file the operator keeps is). The printer's pages only once
-// generated, as TRpPrinter::Save; ERpError for a list without pages' stream.
+// disk (a report file the operator keeps is). An image spilled into a file
+// (pictures of pages) is renamed into place instead of copied. The printer's
+// pages only once generated, as TRpPrinter::Save; ERpError for a list
+// without pages' stream.
 void SavePageFile(TRpPrinter& printer, const std::string& fileName);
 void SavePageFile(TRpPageList& pages, const std::string& fileName);
 

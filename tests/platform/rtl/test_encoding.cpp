@@ -111,6 +111,10 @@ TEST(Utf16, SurrogatePairsAndBadUnits) {
     EXPECT_EQ(Utf16ToUtf8(u"x\xD800y"), "x\xEF\xBF\xBDy");
     EXPECT_EQ(Utf16LEBytesToUtf8(std::string("a\0b", 3)), "a\xEF\xBF\xBD");
     EXPECT_EQ(Utf16LEBytesToUtf8(""), "");
+    // Each unit below 0x80 is its one byte, NUL included; 0x80 takes two.
+    EXPECT_EQ(Utf16ToUtf8(std::u16string(u"a\0\x7F", 3)), std::string("a\0\x7F", 3));
+    EXPECT_EQ(Utf16ToUtf8(u"a\x80"), "a\xC2\x80");
+    EXPECT_EQ(Utf16ToUtf8(u""), "");
 }
 
 TEST(Utf8, ValidityLengthAndPrefix) {

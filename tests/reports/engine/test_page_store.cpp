@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <random>
@@ -467,6 +468,115 @@ TEST(PageStore, RandomPagesSavedCompressedLoadBack) {
         ASSERT_NO_THROW(loaded.LoadFromFile(file));
         ASSERT_EQ(loaded.PageCount(), count);
         for (int n = count; n >= 1; --n) EXPECT_EQ(loaded.GetPage(n)->Bytes(), pages[n - 1]) << n;
+    }
+}
+
+// ---- saving a spilled image by renaming its file ----------------------------------------------
+
+namespace fs = std::filesystem;
+
+std::vector<uint8_t> BytesOfFile(const std::string& name) {
+    TMemoryStream m;
+    m.LoadFromFile(name);
+    return std::vector<uint8_t>(m.Memory(), m.Memory() + m.GetSize());
+}
+
+// A list spilled past a small limit: its pages, and its image as the copy
+// of earlier versions writes it (the reference the moved file must equal).
+struct TSpilled {
+    TTempFolder temp;
+    TRpPageList list;
+    std::vector<std::vector<uint8_t>> pages;
+    explicit TSpilled(int n) {
+        list.SetStream(std::make_unique<TRpStream>(1000, temp));
+        for (int i = 1; i <= n; ++i) {
+            auto m = MakePage({PageText(i), std::string(300, 'x')});
+            pages.push_back(m->Bytes());
+            list.AddPage(*m);
+        }
+        list.Finish();
+    }
+    TRpStream& Stream() { return *list.Stream(); }
+    // The stream copied into a file of the same kind as target.
+    std::string CopiedLike(bool existing) {
+        const std::string file = existing ? temp.CreateTempFile("copy", ".tmp") : temp.Path() + "copy.tmp";
+        TFileStream out(file, TFileMode::fmCreate);
+        Stream().SaveToStream(out);
+        return file;
+    }
+};
+
+TEST(PageStoreMove, ASpilledImageMovesIntoThePageFileWithTheCopysBytesAndPermissions) {
+    for (const bool existing : {true, false}) {
+        SCOPED_TRACE(existing ? "onto an empty private page file" : "onto a new name");
+        TSpilled s(4);
+        TRpStream& st = s.Stream();
+        ASSERT_FALSE(st.InMemory());
+        const std::string spill = st.SpillFileName();
+        const std::string reference = s.CopiedLike(existing);
+        const std::string target = existing ? s.temp.CreateTempFile("raport", ".tmp") : s.temp.Path() + "raport.tmp";
+        ASSERT_TRUE(st.MoveToFile(target));
+        EXPECT_EQ(BytesOfFile(target), BytesOfFile(reference));
+        EXPECT_EQ(fs::status(target).permissions(), fs::status(reference).permissions());
+        EXPECT_FALSE(FileExists(spill));
+        EXPECT_TRUE(st.SpillFileName().empty());
+        // The list reads on from the moved file, in any order.
+        for (int n = 4; n >= 1; --n) EXPECT_EQ(s.list.GetPage(n)->Bytes(), s.pages[n - 1]) << n;
+        for (int n = 1; n <= 4; ++n) EXPECT_EQ(s.list.GetPage(n)->Bytes(), s.pages[n - 1]) << n;
+        // No later write reaches the saved file, and the stream does not delete it.
+        const uint8_t more[16] = {};
+        EXPECT_THROW(st.WriteBuffer(more, sizeof more), EWriteError);
+        EXPECT_THROW(s.list.AddPage(*MakePage({PageText(5)})), EWriteError);
+        s.list.SetStream(nullptr);
+        EXPECT_EQ(BytesOfFile(target), BytesOfFile(reference));
+        TRpPageList loaded;
+        loaded.LoadFromFile(target);
+        EXPECT_EQ(loaded.PageCount(), 4);
+    }
+}
+
+// Whatever a rename would not save as a copy does is left to the copy: the
+// stream, its spill file and the target stay as they were.
+TEST(PageStoreMove, WhatARenameCannotSaveLikeACopyIsLeftToTheCopy) {
+    enum class TKind { InMemory, Link, SecondName, Folder, Empty };
+    const std::pair<const char*, TKind> cases[] = {
+        {"an image in memory", TKind::InMemory},
+        {"a link to a file (a copy writes through it)", TKind::Link},
+        {"a file with a second name (a copy changes both)", TKind::SecondName},
+        {"a folder", TKind::Folder},
+        {"no name", TKind::Empty},
+    };
+    for (const auto& [name, kind] : cases) {
+        SCOPED_TRACE(name);
+        TSpilled s(kind == TKind::InMemory ? 0 : 4);
+        TStore small(2);
+        TRpStream& st = kind == TKind::InMemory ? *small.list.Stream() : s.Stream();
+        const std::string spill = st.SpillFileName();
+        const std::string pointed = s.temp.Path() + "pointed.tmp";
+        {
+            TFileStream f(pointed, TFileMode::fmCreate);
+            f.WriteBuffer("old", 3);
+        }
+        std::string target = s.temp.Path() + "target.tmp";
+        switch (kind) {
+            case TKind::InMemory: target = pointed; break;
+            case TKind::Link: fs::create_symlink(pointed, target); break;
+            case TKind::SecondName: fs::create_hard_link(pointed, target); break;
+            case TKind::Folder: fs::create_directory(target); break;
+            case TKind::Empty: target.clear(); break;
+        }
+        const int64_t size = st.GetSize();
+        EXPECT_FALSE(st.MoveToFile(target));
+        EXPECT_EQ(st.SpillFileName(), spill);
+        if (!spill.empty()) EXPECT_TRUE(FileExists(spill));
+        EXPECT_EQ(BytesOfFile(pointed), (std::vector<uint8_t>{'o', 'l', 'd'}));
+        if (kind == TKind::Link) EXPECT_TRUE(fs::is_symlink(target));
+        if (kind == TKind::Folder) EXPECT_TRUE(fs::is_directory(target));
+        // Still the writable image it was.
+        st.Seek(0, TSeekOrigin::soEnd);
+        const uint8_t more[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+        st.WriteBuffer(more, sizeof more);
+        EXPECT_EQ(st.GetSize(), size + 8);
     }
 }
 

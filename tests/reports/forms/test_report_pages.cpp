@@ -7,6 +7,8 @@
 #include <iterator>
 
 #include "reports/engine/engine_fixture.h"
+#include "reports/engine/page_fixtures.h"
+#include "reports/engine/rp_pages.h"
 #include "reports/forms/report_context.h"
 #include "reports/forms/report_pages.h"
 
@@ -21,6 +23,19 @@ protected:
         RecordPages(printer, count);
         printer.Save(Path(name));
         return Path(name);
+    }
+    // A page file of count pages of some 50 KB each.
+    std::string LargePageFile(const std::string& file, int count) {
+        TRpPageList pages;
+        pages.SetStream(std::make_unique<TRpStream>(TRpStream::kDefaultMemoryLimit, temp_));
+        for (int k = 1; k <= count; ++k) {
+            std::vector<std::string> lines{PageText(k)};
+            for (int i = 0; i < 4; ++i) lines.push_back(std::string(2000, static_cast<char>('a' + k + i)));
+            pages.AddPage(*MakePage(lines));
+        }
+        pages.Finish();
+        SavePageFile(pages, file);
+        return file;
     }
     std::string Reader(const std::string& args) {
         return RunCommand(std::string(QMX_PYTHON) + " " + QMX_SOURCE_DIR "/tests/reports/engine/page_file.py " + args +
@@ -45,28 +60,42 @@ TEST_F(JoinPages, ArgumentErrorsLastFailingTestWins) {
 }
 
 TEST_F(JoinPages, TwoAndThreePagesGiveFiveInListOrder) {
-    // The list names the three-page file first: list order, not name order.
-    const std::vector<std::string> list{PageFile("b.tmp", 3), PageFile("a.tmp", 2)};
-    ASSERT_EQ(JoinReportPages(Path("joined.tmp"), &list, temp_), 0);
-    const std::string dump = Reader("dump " + Path("joined.tmp"));
-    EXPECT_NE(dump.find("\ncount 5\n"), std::string::npos) << dump;
-    // Every page's bytes as in its own file, in list order.
-    fs::create_directories(Path("b")), fs::create_directories(Path("a")), fs::create_directories(Path("j"));
-    Reader("pages " + Path("b.tmp") + " " + Path("b") + " 1 2 3");
-    Reader("pages " + Path("a.tmp") + " " + Path("a") + " 1 2");
-    const std::string out = Reader("pages " + Path("joined.tmp") + " " + Path("j") + " 1 2 3 4 5");
-    const std::vector<std::string> expected{Path("b/page1.emf"), Path("b/page2.emf"), Path("b/page3.emf"),
-                                            Path("a/page1.emf"), Path("a/page2.emf")};
-    for (int k = 1; k <= 5; ++k) {
-        SCOPED_TRACE("page " + std::to_string(k));
-        const std::string page = Bytes(Path("j/page" + std::to_string(k) + ".emf"));
-        ASSERT_FALSE(page.empty()) << out;
-        EXPECT_EQ(page, Bytes(expected[k - 1]));
+    // Small pages are joined in memory; large ones (pictures) in a spill
+    // file, onto a joined name made beforehand as the program makes it.
+    for (const bool large : {false, true}) {
+        SCOPED_TRACE(large ? "pages past the join's memory" : "small pages");
+        const std::string dir = Path(large ? "large" : "small");
+        fs::create_directories(dir);
+        auto made = [&](const std::string& name, int count) {
+            return large ? LargePageFile(dir + "/" + name, count) : PageFile((large ? "large/" : "small/") + name, count);
+        };
+        // The list names the three-page file first: list order, not name order.
+        const std::vector<std::string> list{made("b.tmp", 3), made("a.tmp", 2)};
+        const std::string joined = large ? temp_.CreateTempFile("raport", ".tmp") : dir + "/joined.tmp";
+        const auto modeBefore = large ? fs::status(joined).permissions() : fs::perms::none;
+        ASSERT_EQ(JoinReportPages(joined, &list, temp_), 0);
+        if (large) EXPECT_GT(fs::file_size(joined), 100000u);
+        if (large) EXPECT_EQ(fs::status(joined).permissions(), modeBefore);
+        const std::string dump = Reader("dump " + joined);
+        EXPECT_NE(dump.find("\ncount 5\n"), std::string::npos) << dump;
+        // Every page's bytes as in its own file, in list order.
+        for (const char* sub : {"/b", "/a", "/j"}) fs::create_directories(dir + sub);
+        Reader("pages " + list[0] + " " + dir + "/b 1 2 3");
+        Reader("pages " + list[1] + " " + dir + "/a 1 2");
+        const std::string out = Reader("pages " + joined + " " + dir + "/j 1 2 3 4 5");
+        const std::vector<std::string> expected{dir + "/b/page1.emf", dir + "/b/page2.emf", dir + "/b/page3.emf",
+                                                dir + "/a/page1.emf", dir + "/a/page2.emf"};
+        for (int k = 1; k <= 5; ++k) {
+            SCOPED_TRACE("page " + std::to_string(k));
+            const std::string page = Bytes(dir + "/j/page" + std::to_string(k) + ".emf");
+            ASSERT_FALSE(page.empty()) << out;
+            EXPECT_EQ(page, Bytes(expected[k - 1]));
+        }
+        // And the program's own reader takes it.
+        TRpPrinter printer(*engine_);
+        printer.Load(joined);
+        EXPECT_EQ(printer.PageCount(), 5);
     }
-    // And the program's own reader takes it.
-    TRpPrinter printer(*engine_);
-    printer.Load(Path("joined.tmp"));
-    EXPECT_EQ(printer.PageCount(), 5);
 }
 
 TEST_F(JoinPages, AMissingFileRaisesAndWritesNothing) {

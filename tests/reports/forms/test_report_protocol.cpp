@@ -174,6 +174,8 @@ TEST_F(ProtocolOracle, RotateBitmapMatchesTheFormulaByteForByte) {
         {"180, even, larger", 40, 26, 180, 47, 31},
         {"0, smaller", 41, 27, 0, 20, 12},
         {"89.9", 40, 30, 89.9, 30, 40},
+        {"90, source wider than the target is high", 70, 9, 90, 12, 50},
+        {"270, target larger both ways", 9, 14, 270, 20, 17},
     };
     std::mt19937 rng(7);
     for (const TCase& c : cases) {
@@ -183,17 +185,23 @@ TEST_F(ProtocolOracle, RotateBitmapMatchesTheFormulaByteForByte) {
             uint8_t* row = source.ScanLine(y);
             for (int i = 0; i < 3 * c.W; ++i) row[i] = static_cast<uint8_t>(rng());
         }
-        TBitmap target(c.TW, c.TH, pf24bit);
-        for (int y = 0; y < c.TH; ++y) std::fill_n(target.ScanLine(y), 3 * c.TW, uint8_t{0xAB});
         WriteRaw(source, Path("source.raw"));
-        RotateBitmap(source, target, c.Angle);
-        ASSERT_EQ(target.GetWidth(), c.TW);
-        WriteRaw(target, Path("target.raw"));
-        const TCommandResult r =
-            Oracle("rotate '" + Path("source.raw") + "' " + std::to_string(c.W) + " " + std::to_string(c.H) + " " +
-                   std::to_string(c.Angle) + " '" + Path("target.raw") + "' " + std::to_string(c.TW) + " " +
-                   std::to_string(c.TH) + " 171");
-        EXPECT_EQ(r.ExitCode, 0) << r.Out;
+        // Onto a target as it stands (0xAB everywhere), and onto white: the
+        // turn of the chart pages, whatever the target held.
+        for (const bool ontoWhite : {false, true}) {
+            SCOPED_TRACE(ontoWhite ? "onto white" : "onto the target as it stands");
+            TBitmap target(c.TW, c.TH, pf24bit);
+            for (int y = 0; y < c.TH; ++y) std::fill_n(target.ScanLine(y), 3 * c.TW, uint8_t{0xAB});
+            if (ontoWhite) RotateBitmapOntoWhite(source, target, c.Angle);
+            else RotateBitmap(source, target, c.Angle);
+            ASSERT_EQ(target.GetWidth(), c.TW);
+            WriteRaw(target, Path("target.raw"));
+            const TCommandResult r =
+                Oracle("rotate '" + Path("source.raw") + "' " + std::to_string(c.W) + " " + std::to_string(c.H) +
+                       " " + std::to_string(c.Angle) + " '" + Path("target.raw") + "' " + std::to_string(c.TW) +
+                       " " + std::to_string(c.TH) + (ontoWhite ? " 255" : " 171"));
+            EXPECT_EQ(r.ExitCode, 0) << r.Out;
+        }
     }
     // The Part's edge case: even width, the target's top row keeps its
     // content and the source's left column falls outside.
