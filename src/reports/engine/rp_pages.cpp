@@ -45,6 +45,7 @@ std::unique_ptr<TRpStream> TRpStream::CreateFromFile(const std::string& fileName
     s->inMemory_ = false;
     s->file_ = std::make_unique<TFileStream>(fileName, TFileMode::fmOpenRead);
     s->readOnly_ = true;
+    s->sourceFile_ = fileName;
     s->size_ = s->file_->GetSize();
     return s;
 }
@@ -159,8 +160,11 @@ void TRpStream::SaveToStream(TStream& target) {
 bool TRpStream::MoveToFile(const std::string& fileName) {
     namespace fs = std::filesystem;
     TLock hold(lock_);
-    if (inMemory_ || readOnly_ || !file_ || spillFile_.empty() || fileName.empty()) return false;
     std::error_code ec;
+    // Saved onto the file it reads from: the bytes are there already, and a
+    // copy would empty the file before reading it.
+    if (!sourceFile_.empty() && !fileName.empty() && fs::equivalent(sourceFile_, fileName, ec)) return true;
+    if (inMemory_ || readOnly_ || !file_ || spillFile_.empty() || fileName.empty()) return false;
     // A link is written through by a copy, so it is left to the copy.
     const fs::file_status was = fs::symlink_status(fileName, ec);
     if (fs::exists(was)) {
@@ -191,6 +195,7 @@ bool TRpStream::MoveToFile(const std::string& fileName) {
     }
     // The open file is now fileName's: read on from it as from a loaded file.
     spillFile_.clear();
+    sourceFile_ = fileName;
     pos_ = file_->Seek(0, TSeekOrigin::soCurrent);
     filePos_ = pos_;
     size_ = file_->GetSize();

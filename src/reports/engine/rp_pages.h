@@ -60,8 +60,9 @@ public:
     // would leave, without reading and writing megabytes of pictures again.
     // Only a plain file (or none) of the same file system is replaced. The
     // stream then reads on from fileName, which it no longer deletes, and
-    // takes no more writes. False, and nothing changed, for an image in
-    // memory or any failure: the caller copies.
+    // takes no more writes. True at once when fileName is the file the
+    // stream reads from (loaded or moved). False, and nothing changed, for
+    // an image in memory or any failure: the caller copies.
     bool MoveToFile(const std::string& fileName);
 
     // The header length the image's first page lies behind: the first of 124,
@@ -93,6 +94,8 @@ private:
     std::unique_ptr<TMemoryStream> memory_;
     std::unique_ptr<TFileStream> file_;
     std::string spillFile_;
+    // The file a stream opened on a file, or moved into one, reads from.
+    std::string sourceFile_;
     // A stream opened on a file reads through a 64 KiB window of it (a
     // record's fields and the pages that follow cost no system call each),
     // larger pieces straight; its size is taken once.

@@ -104,6 +104,35 @@ TEST_F(JoinPages, AMissingFileRaisesAndWritesNothing) {
     EXPECT_FALSE(fs::exists(Path("joined.tmp")));
 }
 
+// A list saved again onto the file it already lives in (a spilled list
+// renamed into it, or a list loaded from it) keeps that file's pages: the
+// save must not empty the file it reads from.
+TEST_F(JoinPages, SavingAListOntoItsOwnFileKeepsItsPages) {
+    fs::create_directories(Path("own"));
+    const std::string file = Path("own/report.tmp");
+    TRpPageList pages;
+    pages.SetStream(std::make_unique<TRpStream>(TRpStream::kDefaultMemoryLimit, temp_));
+    for (int k = 1; k <= 3; ++k) pages.AddPage(*MakePage({PageText(k), std::string(60000, static_cast<char>('a' + k))}));
+    pages.Finish();
+    ASSERT_FALSE(pages.Stream()->InMemory());
+    SavePageFile(pages, file);
+    const std::string saved = Bytes(file);
+    ASSERT_GT(saved.size(), 180000u);
+    for (const std::string& again : {file, Path("own/./report.tmp")}) {
+        SCOPED_TRACE(again);
+        SavePageFile(pages, again);
+        EXPECT_EQ(Bytes(file), saved);
+    }
+    TRpPageList loaded;
+    loaded.LoadFromFile(file);
+    SavePageFile(loaded, file);
+    EXPECT_EQ(Bytes(file), saved);
+    EXPECT_NE(Reader("dump " + file).find("\ncount 3\n"), std::string::npos);
+    // Another name still gets a copy.
+    SavePageFile(loaded, Path("own/copy.tmp"));
+    EXPECT_EQ(Bytes(Path("own/copy.tmp")), saved);
+}
+
 // ---- numbering -------------------------------------------------------------------------------
 
 // Tables of given page counts per axis; each rendered page takes its label.
