@@ -76,7 +76,7 @@ void TurnByQuarters(const std::vector<const uint8_t*>& from, const std::vector<u
             std::memset(row + 3 * static_cast<size_t>(tx1), 0xFF, rowBytes - 3 * static_cast<size_t>(tx1));
         }
     }
-    constexpr int kBlockRows = 16, kBlockColumns = 64;
+    constexpr int kBlockRows = 16, kBlockColumns = 64, kRowsAhead = 32;
     for (int by = ty0; by < ty1; by += kBlockRows) {
         const int ey = std::min(by + kBlockRows, ty1);
         for (int bx = tx0; bx < tx1; bx += kBlockColumns) {
@@ -100,6 +100,16 @@ void TurnByQuarters(const std::vector<const uint8_t*>& from, const std::vector<u
                     uint8_t* r3 = q[first + 3 * step];
                     int y = sourceY(bx, ty);
                     for (int tx = bx; tx < ex; ++tx, y += si) {
+                        // The source rows lie more than a page apart, too far
+                        // for the processor to guess the next read: the row a
+                        // few steps on is asked for now, both ends of its
+                        // twelve bytes, so that its line is near when reached.
+                        const int later = y + kRowsAhead * si;
+                        if (later >= 0 && later < hs) {
+                            const uint8_t* f = from[static_cast<size_t>(later)] + left;
+                            __builtin_prefetch(f);
+                            __builtin_prefetch(f + 11);
+                        }
                         const uint8_t* p = from[static_cast<size_t>(y)] + left;
                         uint8_t px[12];
                         std::memcpy(px, p, 12);

@@ -169,6 +169,7 @@ TEST_F(ProtocolOracle, RotateBitmapMatchesTheFormulaByteForByte) {
         {"90, target larger", 37, 22, 90, 31, 50},
         {"90, target smaller", 64, 41, 90, 20, 33},
         {"270, odd and even", 45, 28, 270, 28, 45},
+        {"270, a source of many rows", 90, 141, 270, 141, 90},
         {"-90", 30, 17, -90, 17, 30},
         {"450", 30, 18, 450, 18, 30},
         {"180, even, larger", 40, 26, 180, 47, 31},
