@@ -250,7 +250,23 @@ QPainter& TQtCanvasDevice::Painter() {
         penDirty_ = clipDirty_ = true;
         fontSet_ = false;
     }
-    if (clipDirty_) ApplyClip();
+    if (clipDirty_ || wideClip_) ApplyClip();
+    return *painter_;
+}
+
+// A clip region of many rectangles (a rotated 3D box's) makes the raster
+// painter clip every span of a fill against it. A shape whose pixels all lie
+// within one rectangle of the region in every row sets the same pixels under
+// the image's own clip, which the painter keeps until another drawing needs
+// the region back.
+QPainter& TQtCanvasDevice::PainterInsideClip() {
+    if (!image_ || !s_.Clip) return Painter();
+    if (!painter_) Painter();
+    if (clipDirty_ || !wideClip_) {
+        painter_->setClipRegion(QRegion(0, 0, image_->width(), image_->height()), Qt::ReplaceClip);
+        clipDirty_ = false;
+        wideClip_ = true;
+    }
     return *painter_;
 }
 
@@ -329,6 +345,7 @@ QRect TQtCanvasDevice::DevRect(const TRect& r) const {
 // ---- clipping ----
 void TQtCanvasDevice::ApplyClip() {
     clipDirty_ = false;
+    wideClip_ = false;
     if (!painter_) return;
     if (s_.Clip) {
         painter_->setClipRegion(*s_.Clip, Qt::ReplaceClip);
@@ -693,7 +710,7 @@ private:
 // steps whose pixel lies in the clip box are found first and only they are
 // walked, so a line far outside the box costs nothing; the dash phase still
 // advances by the whole line.
-void TQtCanvasDevice::WalkLine(QPoint a, QPoint b) {
+void TQtCanvasDevice::WalkLine(QPoint a, QPoint b, bool insideClip) {
     const int64_t dx = int64_t{b.x()} - a.x(), dy = int64_t{b.y()} - a.y();
     const int64_t adx = std::abs(dx), ady = std::abs(dy);
     const int64_t steps = std::max(adx, ady);
@@ -713,7 +730,7 @@ void TQtCanvasDevice::WalkLine(QPoint a, QPoint b) {
     const QRegion* region = nullptr;
     if (s_.Clip) {
         box &= s_.Clip->boundingRect();
-        if (s_.Clip->rectCount() > 1) region = &*s_.Clip;
+        if (!insideClip && s_.Clip->rectCount() > 1) region = &*s_.Clip;
     }
     if (box.isEmpty()) return;
 
@@ -1032,9 +1049,9 @@ void TQtCanvasDevice::StrokeQPath(const QPainterPath& path, bool curve) {
     else p.drawPath(path);
 }
 
-void TQtCanvasDevice::FillPath(const QPainterPath& path, const TLogBrush& b) {
+void TQtCanvasDevice::FillPath(const QPainterPath& path, const TLogBrush& b, bool insideClip) {
     if (b.Style == bsClear && !b.Pattern) return;
-    QPainter& p = Painter();
+    QPainter& p = insideClip ? PainterInsideClip() : Painter();
     ApplyComposition(s_.Rop2);
     p.fillPath(path, MakeBrush(b));
 }
@@ -1119,11 +1136,30 @@ void TQtCanvasDevice::Polygon(std::span<const TPoint> pts) {
         path_.addPath(path);
         return;
     }
-    FillPath(path, s_.Brush);
+    const bool cosmetic = !PenNull() && Cosmetic();
+    // Filled pixels have their centres inside the outline and one-pixel
+    // outlines run between its corners: a shape whose corners' box, one
+    // pixel wider all round, lies inside the clip region needs no clipping
+    // to it (the cells of a clipped 3D surface, mostly).
+    bool inside = false;
+    if (s_.Clip && image_ && s_.Clip->rectCount() > 1 && (PenNull() || cosmetic)) {
+        int l = INT_MAX, t = INT_MAX, r = INT_MIN, b = INT_MIN;
+        for (const TPoint& q : pts) {
+            const QPoint d = DevI(q);
+            l = std::min(l, d.x());
+            t = std::min(t, d.y());
+            r = std::max(r, d.x());
+            b = std::max(b, d.y());
+        }
+        TBandCursor bands(*s_.Clip, bandHint_);
+        inside = l > INT_MIN + 1 && t > INT_MIN + 1 && r < INT_MAX - 1 && b < INT_MAX - 1 &&
+                 bands.ContainsBox(l - 1, t - 1, r + 1, b + 1);
+    }
+    FillPath(path, s_.Brush, inside);
     if (PenNull()) return;
-    if (Cosmetic()) {
+    if (cosmetic) {
         stylePos_ = 0;
-        for (size_t i = 0; i < pts.size(); ++i) WalkLine(DevI(pts[i]), DevI(pts[(i + 1) % pts.size()]));
+        for (size_t i = 0; i < pts.size(); ++i) WalkLine(DevI(pts[i]), DevI(pts[(i + 1) % pts.size()]), inside);
     } else {
         StrokeQPath(path);
     }

@@ -167,10 +167,14 @@ private:
     void ApplyClip();
     void ApplyComposition(int rop2);
     QBrush MakeBrush(const TLogBrush& b) const;
-    void FillPath(const QPainterPath& path, const TLogBrush& b);
+    // insideClip: every pixel of the shape lies inside the clip region.
+    void FillPath(const QPainterPath& path, const TLogBrush& b, bool insideClip = false);
     void StrokeQPath(const QPainterPath& path, bool curve = false);
     void DrawShape(const QPainterPath& outline, const QPainterPath& fill, bool closed);
-    void WalkLine(QPoint a, QPoint b);  // excludes b; clipped to the image and the clip region
+    // Excludes b; clipped to the image and the clip region (to the region's
+    // bounds alone when the line lies inside it).
+    void WalkLine(QPoint a, QPoint b, bool insideClip = false);
+    QPainter& PainterInsideClip();  // the painter clipped to the image alone
     // A whole picture stretched onto d in copy mode, pixel by pixel as the
     // painter's nearest-pixel stretch; false where that is not sure (the
     // painter then draws it).
@@ -203,6 +207,7 @@ private:
     State s_;
     std::vector<State> saved_;
     bool penDirty_ = true, fontDirty_ = true, clipDirty_ = true;
+    bool wideClip_ = false;  // the painter clips to the image though a region is selected
     int stylePos_ = 0;  // position in the cosmetic dash pattern, carried along a polyline
     // Where the last clipped line found its band of the clip region: the
     // next line (the next cell of a chart) mostly starts close by, so the

@@ -392,6 +392,79 @@ TEST_F(CanvasTest, ClippedLinesSetTheUnclippedPixelsInsideTheClip) {
     }
 }
 
+// Polygons under a clip region set exactly the pixels the same polygons set
+// unclipped, where the region holds them, and nothing elsewhere: cells of a
+// grid (as a clipped 3D surface draws them) lying inside, across and outside
+// regions of many rectangles, with the other drawings between them clipped
+// as ever.
+TEST_F(CanvasTest, ClippedPolygonsSetTheUnclippedPixelsInsideTheClip) {
+    constexpr int kSize = 160;
+    std::mt19937 rng(4711);
+    std::uniform_int_distribution<int> jitter(-3, 3), shade(0, 0xFFFFFF);
+    struct Cell {
+        std::vector<TPoint> pts;
+        TColor color;
+    };
+    std::vector<Cell> cells;
+    for (int gy = -10; gy < kSize + 10; gy += 9)
+        for (int gx = -10; gx < kSize + 10; gx += 11) {
+            const TPoint a{gx + jitter(rng), gy + jitter(rng)}, b{gx + 11 + jitter(rng), gy + jitter(rng)};
+            const TPoint c{gx + 11 + jitter(rng), gy + 9 + jitter(rng)}, d{gx + jitter(rng), gy + 9 + jitter(rng)};
+            cells.push_back({{a, b, c, d}, static_cast<TColor>(shade(rng))});
+        }
+    cells.push_back({{{5, 5}, {150, 20}, {80, 150}}, kBlue});  // one across the whole region
+
+    struct PenCase {
+        const char* name;
+        TPenStyle style;
+        int width;
+    };
+    const PenCase pens[] = {{"solid", psSolid, 1}, {"clear", psClear, 1}, {"dot", psDot, 1}, {"wide", psSolid, 3}};
+    auto draw = [&](TImageCanvas& c, const PenCase& pen) {
+        c.Pen().SetColor(kBlack);
+        c.Pen().SetStyle(pen.style);
+        c.Pen().SetWidth(pen.width);
+        for (size_t k = 0; k < cells.size(); ++k) {
+            c.Brush().SetColor(cells[k].color);
+            c.Polygon(cells[k].pts);
+            if (k % 37 == 5) {
+                // Other drawings between the cells keep to the region.
+                c.Brush().SetColor(kGreen);
+                c.FillRect(Rect(0, static_cast<int>(k % kSize), kSize, static_cast<int>(k % kSize) + 2));
+                c.MoveTo(0, static_cast<int>(k % kSize));
+                c.LineTo(kSize, kSize - static_cast<int>(k % kSize));
+            }
+        }
+    };
+    const TPoint box[] = {{20, 90}, {120, 10}, {155, 70}, {70, 155}};
+    const TRegion regions[] = {
+        TRegion::FromPolygon(box), TRegion::FromEllipse(Rect(10, 20, 150, 140)),
+        TRegion::Combine(TRegion::FromRect(Rect(10, 10, 90, 70)), TRegion::FromRect(Rect(60, 100, 150, 150)), RGN_OR),
+        TRegion::FromRect(Rect(25, 30, 130, 120))};
+    for (const PenCase& pen : pens) {
+        TImageCanvas ref(kSize, kSize);
+        draw(ref, pen);
+        const TDibView r = ref.Dib();
+        for (size_t k = 0; k < std::size(regions); ++k) {
+            TImageCanvas c(kSize, kSize);
+            c.SelectClipRgn(&regions[k]);
+            draw(c, pen);
+            const TDibView d = c.Dib();
+            int wrong = 0, inside = 0;
+            for (int y = 0; y < kSize; ++y)
+                for (int x = 0; x < kSize; ++x) {
+                    const bool in = regions[k].Contains(x, y);
+                    const uint32_t want = in ? r.Row(y)[x] : 0xFFFFFFu;
+                    if ((d.Row(y)[x] & 0xFFFFFFu) != (want & 0xFFFFFFu) && ++wrong <= 3)
+                        ADD_FAILURE() << pen.name << " region " << k << ": pixel " << x << ',' << y;
+                    inside += in;
+                }
+            EXPECT_EQ(wrong, 0) << pen.name << " region " << k;
+            EXPECT_GT(inside, 1000) << pen.name << " region " << k;
+        }
+    }
+}
+
 // A wide solid pen with round ends covers the pixels whose centres lie
 // within half its width of the line; the painter's stroke of the same line
 // (a path bracket strokes through it) approximates the round ends by
