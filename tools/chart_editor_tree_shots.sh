@@ -40,4 +40,4 @@ shoot tree_title_subtitle --tree --node="Chart/Titles/SubTitle"
 shoot tree_wall_back --tree --node="Chart/Walls/Back"
 shoot tree_chart --tree --node=Chart
 shoot tree_series_forward --tree --node="Series/Forward"
-shoot tree_tool --tree --test-tool --node="Tools/Marker"
+shoot tree_tool --tree --test-tool --node="Tools/Marker ChartTool1"

@@ -83,6 +83,15 @@ constexpr uint8_t kFlagStateShift = 1;  // two bits: TCheckBoxState
 constexpr uint8_t kFlagStateMask = 0x06;
 constexpr uint8_t kFlagDisabled = 0x08;
 
+// The canvas an owner-drawn list or combo item starts with: the control's
+// font on its colour, or the highlight for a selected item.
+void PrepareItemCanvas(TCanvas& canvas, const TFont& font, TColor color, TOwnerDrawState state) {
+    canvas.Font().Assign(font);
+    canvas.Brush().SetStyle(bsSolid);
+    canvas.Brush().SetColor(state.Contains(odSelected) ? clHighlight : color);
+    if (state.Contains(odSelected)) canvas.Font().SetColor(clHighlightText);
+}
+
 }  // namespace
 
 std::string StripAccelChars(const std::string& caption, int* accelIndex) {
@@ -1085,13 +1094,7 @@ TCanvas& TComboBox::Canvas() const {
 }
 
 void TComboBox::DrawItemOn(TCanvas& canvas, int index, const TRect& rect, TOwnerDrawState state) {
-    canvas.Font().Assign(Font());
-    canvas.Brush().SetStyle(bsSolid);
-    canvas.Brush().SetColor(GetColor());
-    if (state.Contains(odSelected)) {
-        canvas.Brush().SetColor(clHighlight);
-        canvas.Font().SetColor(clHighlightText);
-    }
+    PrepareItemCanvas(canvas, Font(), GetColor(), state);
     struct TRestore {
         TCanvas*& slot;
         TCanvas* saved;
@@ -1488,13 +1491,7 @@ void TCustomListBox::Paint() {
         if (GetSelected(i)) state.Include(odSelected);
         if (focused && i == itemIndex_) state.Include(odFocused);
         if (!GetEnabled()) state.Include(odDisabled);
-        canvas.Font().Assign(Font());
-        canvas.Brush().SetStyle(bsSolid);
-        canvas.Brush().SetColor(GetColor());
-        if (state.Contains(odSelected)) {
-            canvas.Brush().SetColor(clHighlight);
-            canvas.Font().SetColor(clHighlightText);
-        }
+        PrepareItemCanvas(canvas, Font(), GetColor(), state);
         DrawItem(i, r, state);
         y = r.Bottom;
     }

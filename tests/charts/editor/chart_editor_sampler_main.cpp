@@ -70,31 +70,10 @@
 #include "platform/controls/qt_dialogs.h"
 #include "platform/controls/qt_dispatcher.h"
 #include "platform/rtl/files.h"
+#include "editor_test_tool.h"
 
 namespace qmx {
 
-class TSamplerMarkerTool : public TChartTool {
-    QMX_DECLARE_CLASS(TSamplerMarkerTool)
-public:
-    explicit TSamplerMarkerTool(TComponent* owner) : TChartTool(owner) {}
-    void ChartEvent(TChartToolEvent) override {}
-    std::string Description() const override { return "Marker"; }
-    std::string EditorClassName() const override { return "TSamplerMarkerEditor"; }
-};
-QMX_BEGIN_CLASS(TSamplerMarkerTool, TChartTool)
-QMX_END_CLASS()
-
-class TSamplerMarkerEditor : public TEditorForm {
-    QMX_DECLARE_CLASS(TSamplerMarkerEditor)
-public:
-    explicit TSamplerMarkerEditor(TComponent* owner) : TEditorForm(owner) {
-        auto* label = MakeControl<TLabel>(this, this, "LMarker", 8, 8, 200, 16);
-        label->SetCaption("Marker tool: no settings");
-        SetBounds(0, 0, 240, 120);
-    }
-};
-QMX_BEGIN_CLASS(TSamplerMarkerEditor, TEditorForm)
-QMX_END_CLASS()
 
 }  // namespace qmx
 
@@ -137,9 +116,9 @@ int main(int argc, char** argv) {
     if (!seriesTab.empty()) RegisterBasicFunctionTypes(engine);
     RegisterEditorPages(registry);
     if (testTool) {
-        registry.Register<TSamplerMarkerTool>();
-        registry.Register<TSamplerMarkerEditor>();
-        engine.ChartToolTypes().push_back(&TSamplerMarkerTool::StaticClassInfo());
+        registry.Register<TTestMarkerTool>();
+        registry.Register<TTestMarkerToolEditor>();
+        engine.ChartToolTypes().push_back(&TTestMarkerTool::StaticClassInfo());
     }
     TChartEditorContext context{engine, &dialogs};
     TClassBitmapLibrary bitmaps;
@@ -187,7 +166,7 @@ int main(int argc, char** argv) {
         chart->AttachSeries(*bar);
         for (int i = 0; i <= 10; ++i) bar->AddPointXY(i * 50.0, (i % 3) * 0.4);
     }
-    if (testTool) CreateChartTool(TSamplerMarkerTool::StaticClassInfo(), chart->Tools(), chart, "ChartTool");
+    if (testTool) CreateChartTool(TTestMarkerTool::StaticClassInfo(), chart->Tools(), chart, "ChartTool");
     // The series the Format tab of --series=fastline or shape opens.
     TChartSeries* formatSeries = nullptr;
     if (seriesTab == "fastline") {

@@ -20,7 +20,7 @@ public:
 class TTestMarkerToolEditor : public TEditorForm {
     QMX_DECLARE_CLASS(TTestMarkerToolEditor)
 public:
-    explicit TTestMarkerToolEditor(TComponent* owner) : TEditorForm(owner) {}
+    explicit TTestMarkerToolEditor(TComponent* owner);
 };
 
 }  // namespace qmx
