@@ -433,6 +433,12 @@ TSoakFigures RunSoak(int cycles, int targets, int64_t scale, bool threeAxis = fa
     // The readout's "0s" averaging: the count is not smoothed.
     TAcquisitionSettings settings = link.Acquisition.Settings();
     settings.FilterCoeff = 1.0;
+    // The side channels unaveraged: the head's ring of 16 beam frames spans
+    // a handful of milliseconds on a real line, but on a loaded computer the
+    // emulated head's passes on the compressed clock grow so far apart that
+    // the ring can still hold the previous point's channels when the
+    // averaging starts (the ring itself is the frame parser's tests' matter).
+    settings.XyAveragingCount = 1;
     link.Acquisition.SetSettings(settings);
     link.Compensation.SetMeteo(kAirT, 20.0, kAirRh, kAirP, AirFactorOf(kAirT, kAirRh, kAirP));
     double mmPerCount;
@@ -522,14 +528,18 @@ TSoakFigures RunSoak(int cycles, int targets, int64_t scale, bool threeAxis = fa
     emu.Simulator().SetMotionSource(script.Source());
     const auto realStart = std::chrono::steady_clock::now();
     const uint64_t framesBefore = emu.Stats().MeasurementFramesSent;
-    // The machine starts once the head has taken the entry's zero, and
-    // leaves the zero point once it has taken the detection's: a machine
-    // program dwells seconds, the head takes a command in milliseconds, but
-    // on a loaded computer the emulated head may read its line late while
-    // the compressed clock runs on.
+    // The machine starts once the head has taken the entry's zero and the
+    // detection its start reading (the frames right after a zeroing are
+    // skipped), and leaves the zero point once the head has taken the
+    // detection's zero: a machine program dwells seconds, the head takes a
+    // command in milliseconds, but on a loaded computer the emulated head may
+    // read its line late, or send its frames far apart, while the compressed
+    // clock runs on. A start reading taken with the machine already away
+    // waits for a return to a place it never comes back to.
     const uint64_t zeroings = emu.Simulator().Zeroings();
     page.StartClick();
     EXPECT_TRUE(await([&] { return emu.Simulator().Zeroings() > zeroings; }, 10000)) << "the head took no zero";
+    EXPECT_TRUE(await([&] { return detector.State().ZeroPhase == 1; }, 10000)) << "the detection did not start";
     counter.HeadZeroed = [&emu, zeroings] { return emu.Simulator().Zeroings() >= zeroings + 2; };
     script.Begin(clock.TickCount());
     int cyclesSeen = 0;
@@ -713,6 +723,11 @@ void Report(const TSoakFigures& f) {
 // The run's time compression: the clock runs 40 times as fast as real time
 // while the program keeps pace (TPacedClock).
 constexpr int kSoakScale = 40;
+// The three-axis runs at half that: each point also waits for the side-axis
+// averaging on the window thread, and twelve copies of the test beside four
+// busy loops on two cores lost a start approach one run in three at 40,
+// none at 20.
+constexpr int kThreeAxisSoakScale = 20;
 
 // About 30 minutes of frames in about 70 s: 3 cycles × 112 targets both ways;
 // memory flat from cycle to cycle.
@@ -772,9 +787,10 @@ public:
 TEST(PositioningSoak, ThreeAxesMeasuredOnTheEmulatorMakeAMultiAxisSet) {
     TMPSRun mps;
     std::array<TCykl, 3> measured;
+    const char* scale = std::getenv("QMX_SOAK_SCALE");
     for (int a = 0; a < 3; ++a) {
         mps.MPSAxis = a;
-        const TSoakFigures f = RunSoak(2, 6, kSoakScale, true, &mps);
+        const TSoakFigures f = RunSoak(2, 6, scale ? std::atoi(scale) : kThreeAxisSoakScale, true, &mps);
         Report(f);
         EXPECT_EQ(f.Stored, f.Visits) << "axis " << a + 1;
         EXPECT_LT(f.WorstSideMicrometres, 1e-4) << "axis " << a + 1;
