@@ -475,7 +475,6 @@ void TContourSeries::DrawVisiblePoints() {
     ISeriesParentChart* chart = ParentChart();
     if (!chart || PointCount() == 0 || GetNumLevels() <= 0) return;
     TCanvas3D& canvas = chart->ChartCanvas();
-    const bool is3D = Is3D();
 
     std::vector<TLevelDrawing> records;
     for (int i = 0; i < levels_->Count(); ++i) {
