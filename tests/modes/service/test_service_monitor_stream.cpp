@@ -41,8 +41,16 @@ TEST(MonitorWhileStreaming, TogglingTheMonitorWhileTheHeadStreams) {
     link.Driver.SetExtraDevices({{emu.PtyPath(), "QMX50", "EMU00001"}});
 
     TMonitorLogs logs;
-    link.Receive.Display.LogReceivedFrame = [&](const std::string& line) { logs.LogReceivedFrame(line); };
-    link.Send.OnSentFrameTrace = [&](const std::string& line) { logs.LogSentFrame(line); };
+    // Lines handed to each log, counted from the last run on.
+    std::atomic<int> received{0}, sent{0};
+    link.Receive.Display.LogReceivedFrame = [&](const std::string& line) {
+        ++received;
+        logs.LogReceivedFrame(line);
+    };
+    link.Send.OnSentFrameTrace = [&](const std::string& line) {
+        ++sent;
+        logs.LogSentFrame(line);
+    };
     TSettingsValues settings;
     settings.FiltrDane = true;
     settings.FiltrCRC = true;
@@ -72,10 +80,14 @@ TEST(MonitorWhileStreaming, TogglingTheMonitorWhileTheHeadStreams) {
         dispatcher.ProcessPending();
         std::this_thread::sleep_for(std::chrono::microseconds(500));
     }
-    // A last run long enough for both logs to fill.
+    // A last run long enough for both logs to fill: each log's own lines
+    // from its new file on, since the toggling already wrote hundreds, and a
+    // loaded computer may send few frames while many come in.
     model.BoxClicked(TSnifferBox::FiltrDane, true);
     model.BoxClicked(TSnifferBox::Monitoruj, true);
-    dispatcher.RunUntil([&] { return logs.LinesWritten() > 200; }, 10000);
+    received = 0;
+    sent = 0;
+    EXPECT_TRUE(dispatcher.RunUntil([&] { return received > 100 && sent > 100; }, 10000));
     model.BoxClicked(TSnifferBox::Monitoruj, false);
     run = false;
     producer.join();
