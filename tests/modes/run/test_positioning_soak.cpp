@@ -19,7 +19,7 @@
 // position, the averaging timer ticked on the paced clock) fills a
 // multi-axis set, whose files an independent Python reader checks.
 // QMX_SOAK_TARGETS sets the targets per cycle of either soak, QMX_SOAK_SCALE
-// their time compression, and QMX_SOAK_TRACE=1 prints the detection's
+// the time compression of every run here, and QMX_SOAK_TRACE=1 prints the detection's
 // progress every second and each stored visit.
 #include <fcntl.h>
 #include <sys/ioctl.h>
@@ -729,12 +729,17 @@ constexpr int kSoakScale = 40;
 // none at 20.
 constexpr int kThreeAxisSoakScale = 20;
 
+// The time compression QMX_SOAK_SCALE asks for, else the test's own.
+int SoakScale(int fallback) {
+    const char* scale = std::getenv("QMX_SOAK_SCALE");
+    return scale ? std::atoi(scale) : fallback;
+}
+
 // About 30 minutes of frames in about 70 s: 3 cycles × 112 targets both ways;
 // memory flat from cycle to cycle.
 TEST(PositioningSoak, ThirtyMinutesOfFramesStoreEveryVisitOnce) {
-    const char* scale = std::getenv("QMX_SOAK_SCALE");
     const char* targets = std::getenv("QMX_SOAK_TARGETS");
-    const TSoakFigures f = RunSoak(3, targets ? std::atoi(targets) : 112, scale ? std::atoi(scale) : kSoakScale);
+    const TSoakFigures f = RunSoak(3, targets ? std::atoi(targets) : 112, SoakScale(kSoakScale));
     Report(f);
     EXPECT_EQ(f.Stored, f.Visits);
     EXPECT_GE(f.MachineHours, targets ? 0.0 : 0.5);
@@ -746,8 +751,7 @@ TEST(PositioningSoak, ThirtyMinutesOfFramesStoreEveryVisitOnce) {
 // from the second cycle on (the run itself grows by some 50 kB a cycle).
 TEST(PositioningSoak, DISABLED_EightHoursOfFrames) {
     const char* targets = std::getenv("QMX_SOAK_TARGETS");
-    const char* scale = std::getenv("QMX_SOAK_SCALE");
-    const TSoakFigures f = RunSoak(5, targets ? std::atoi(targets) : 1000, scale ? std::atoi(scale) : kSoakScale);
+    const TSoakFigures f = RunSoak(5, targets ? std::atoi(targets) : 1000, SoakScale(kSoakScale));
     Report(f);
     EXPECT_EQ(f.Stored, f.Visits);
     ASSERT_GE(f.ResidentAtCycleEnd.size(), 5u);
@@ -787,10 +791,9 @@ public:
 TEST(PositioningSoak, ThreeAxesMeasuredOnTheEmulatorMakeAMultiAxisSet) {
     TMPSRun mps;
     std::array<TCykl, 3> measured;
-    const char* scale = std::getenv("QMX_SOAK_SCALE");
     for (int a = 0; a < 3; ++a) {
         mps.MPSAxis = a;
-        const TSoakFigures f = RunSoak(2, 6, scale ? std::atoi(scale) : kThreeAxisSoakScale, true, &mps);
+        const TSoakFigures f = RunSoak(2, 6, SoakScale(kThreeAxisSoakScale), true, &mps);
         Report(f);
         EXPECT_EQ(f.Stored, f.Visits) << "axis " << a + 1;
         EXPECT_LT(f.WorstSideMicrometres, 1e-4) << "axis " << a + 1;
