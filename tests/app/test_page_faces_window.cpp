@@ -226,6 +226,7 @@ TEST_F(PageFacesWindowTest, AFileReadAloneKeepsItsHeader) {
         TFlatnessRun lines;
         lines.Lines.CurrentCycles.Add().Punkt.Add() = {0, 0.001, 0};
         TNaglowekPliku fileHeader;
+        fileHeader.DataPomiaru = "of the file";  // the reader takes it over
         bool p3 = false;
         int unit = 0;
         ASSERT_TRUE(SaveFlatnessFile(dt5, lines, {}, TMeasurementFileContext{fileHeader, p3, unit, pgFlatness}));
