@@ -1,14 +1,16 @@
 // Damaged files through the main window: a file of random bytes, one cut
 // short, an empty one and a text file, opened by File/Open or from the
-// recent-file list on the pages whose readers the window holds, are refused
-// with "Error while reading the data file!" and change nothing: the current
-// header, the current file name and the caption, the recent list. A good
-// file afterwards is taken and named; the command line names its file too.
+// recent-file list on every page that reads one measurement file, are
+// refused with "Error while reading the data file!" and change nothing: the
+// current header, the current file name and the caption, the recent list,
+// the page (its next save writes the same bytes). A good file afterwards is
+// taken with its header and named; the command line names its file too.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -17,7 +19,12 @@
 #include "app/qmx_application.h"
 #include "core/language.h"
 #include "core/main_pages.h"
+#include "core/measurement_file.h"
 #include "core/measurement_mode.h"
+#include "core/mode_operations.h"
+#include "evaluation/straightness_run.h"
+#include "modes/sampling/sampling_handlers.h"
+#include "platform/controls/buttons.h"
 #include "platform/controls/menus.h"
 #include "shell_fixture.h"
 #include "test_util/gui_test_env.h"
@@ -27,19 +34,50 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// A page: its main-menu button, its files and recent list, how a run is
+// put on it and how its writer is reached (the dispatch of File/Save).
 struct PageRow {
     const char* Name;
-    int Page;
+    TModeButton Button;
     const char* Extension;
     TRecentList List;
+    std::function<void(TMainForm&)> Prepare;
+    std::function<bool(TMainForm&, const std::string&)> Write;
 };
 
-constexpr PageRow kPages[] = {
-    {"positioning", pgPositioningReport, "dt2", TRecentList::Positioning},
-    {"velocity", pgVelocity, "dt3", TRecentList::Velocity},
-    {"FFT", pgFFT, "dt7", TRecentList::FFT},
-    {"dynamic", pgDynamic, "dt10", TRecentList::Dynamic},
-};
+std::vector<PageRow> Pages() {
+    using F = TMainForm;
+    const auto positioningRun = [](F& f) {
+        f.PositioningRun().ClearResults();
+        TCyklItem& c = f.PositioningRun().CurrentCycles.Add();
+        for (int i = 0; i < 5; ++i) c.Punkt.Add() = TPunktItem{10.0 * i, 0.001 * i, -0.001 * i};
+    };
+    const auto straightnessRun = [](F& f) {
+        TStraightnessRun& run = f.Sampling()->StraightnessRun;
+        run.CurrentCycles.Clear();
+        TCyklItem& c = run.CurrentCycles.Add();
+        for (int i = 0; i < 6; ++i) c.Punkt.Add() = TPunktItem{100.0 * i, 0.001 * (i % 3), 0};
+        f.State().Fields.CurrentCycleIndex = 0;
+    };
+    const auto none = [](F&) {};
+    const auto positioning = [](F& f, const std::string& n) { return f.ModeOperations().WritePositioningFile(n, false); };
+    const auto flatness = [](F& f, const std::string& n) { return f.ModeOperations().WriteFlatnessFile(n, false); };
+    return {
+        {"positioning", TModeButton::Positioning, "dt2", TRecentList::Positioning, positioningRun, positioning},
+        {"rotary", TModeButton::Rotary, "dt11", TRecentList::Rotary, positioningRun, positioning},
+        {"velocity", TModeButton::Velocity, "dt3", TRecentList::Velocity, none,
+         [](F& f, const std::string& n) { return f.ModeOperations().WriteVelocityFile(n, false); }},
+        {"straightness", TModeButton::Straightness, "dt4", TRecentList::Straightness, straightnessRun,
+         [](F& f, const std::string& n) { return f.ModeOperations().WriteStraightnessFile(n, false); }},
+        {"flatness map", TModeButton::FlatnessMap, "dt5", TRecentList::Flatness, none, flatness},
+        {"squareness", TModeButton::Squareness, "dt6", TRecentList::Squareness, none, flatness},
+        {"parallelism", TModeButton::Parallelism, "dt8", TRecentList::Parallelism, none, flatness},
+        {"FFT", TModeButton::FFT, "dt7", TRecentList::FFT, none,
+         [](F& f, const std::string& n) { return f.ModeOperations().WriteFFTFile(n, false); }},
+        {"dynamic", TModeButton::Dynamic, "dt10", TRecentList::Dynamic, none,
+         [](F& f, const std::string& n) { return f.ModeOperations().WriteDynamicFile(n, false); }},
+    };
+}
 
 class DamagedFilesTest : public test::QuietShellTest {
 protected:
@@ -51,7 +89,7 @@ protected:
         return path;
     }
     // Random bytes, a file of the page's own writer cut inside its header and
-    // inside its data, nothing, and text.
+    // inside its first count, nothing, and text.
     std::vector<std::pair<std::string, std::string>> Damaged(const std::string& good) {
         std::mt19937 random(60);
         std::vector<std::pair<std::string, std::string>> files;
@@ -61,7 +99,7 @@ protected:
             files.emplace_back("random" + std::to_string(size), bytes);
         }
         files.emplace_back("cut-header", good.substr(0, 700));
-        files.emplace_back("cut-data", good.substr(0, good.size() - 3));
+        files.emplace_back("cut-count", good.substr(0, kHeaderSize + 2));
         files.emplace_back("empty", "");
         std::string text;
         while (text.size() < 2000) text += "Distance;Deviation\r\n100.0;0.002\r\n";
@@ -71,53 +109,43 @@ protected:
     std::string Text(std::string_view key) { return shell_->Language().GetLanguageText(key); }
 };
 
+std::string Bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
 TEST_F(DamagedFilesTest, RefusedFilesChangeNothingAndGoodOnesAreNamed) {
     TMainForm& f = StartWindow();
-    for (const PageRow& row : kPages) {
+    for (const PageRow& row : Pages()) {
         SCOPED_TRACE(row.Name);
-        // A good file of the page's own writer (a positioning run needs a
-        // cycle with a target).
-        f.SetProgramMode(row.Page);
-        if (row.Page == pgPositioningReport) {
-            f.PositioningRun().ClearResults();
-            TCyklItem& c = f.PositioningRun().CurrentCycles.Add();
-            for (int i = 0; i < 5; ++i) c.Punkt.Add() = TPunktItem{10.0 * i, 0.001 * i, -0.001 * i};
-        }
+        const std::string ext = row.Extension;
+        f.ModeButton(row.Button)->Click();
+        row.Prepare(f);
+        // A good file of the page's own writer, under its own header.
         TNaglowekPliku& header = f.State().Fields.CurrentHeader;
         header.TypMaszyny = "Machine of the file";
         header.NumerSeryjny = "SN-7";
-        const std::string goodPath = File(std::string("good.") + row.Extension, "");
-        fs::remove(goodPath);
-        const auto write = [&] {
-            switch (row.Page) {
-                case pgPositioningReport: return f.ModeOperations().WritePositioningFile(goodPath, false);
-                case pgVelocity: return f.ModeOperations().WriteVelocityFile(goodPath, false);
-                case pgFFT: return f.ModeOperations().WriteFFTFile(goodPath, false);
-                default: return f.ModeOperations().WriteDynamicFile(goodPath, false);
-            }
-        };
-        ASSERT_TRUE(write());
-        std::string good;
-        {
-            std::ifstream in(goodPath, std::ios::binary);
-            good.assign(std::istreambuf_iterator<char>(in), {});
-        }
+        const std::string goodPath = File("good." + ext, "");
+        ASSERT_TRUE(row.Write(f, goodPath));
+        const std::string good = Bytes(goodPath);
 
-        // The state a refused file must leave as it is.
+        // The state a refused file must leave as it is, and what a save
+        // writes from it.
         header.TypMaszyny = "Kept machine";
         header.NumerSeryjny = "Kept serial";
         const TNaglowekPliku headerBefore = header;
-        const std::string kept = "/kept/run." + std::string(row.Extension);
+        const std::string kept = "/kept/run." + ext;
         f.State().Fields.CurrentFileName = kept;
+        const std::string savedBefore = File("before." + ext, "");
+        ASSERT_TRUE(row.Write(f, savedBefore));
+        const int page = f.State().Modes.ProgramMode;
         for (const auto& [name, bytes] : Damaged(good)) {
             SCOPED_TRACE(name);
-            const std::string path = File(name + "." + row.Extension, bytes);
+            const std::string path = File(name + "." + ext, bytes);
             for (const bool recent : {false, true}) {
                 SCOPED_TRACE(recent ? "recent item" : "File/Open");
-                shell_->RecentFiles.List(row.List) = {"/kept/older." + std::string(row.Extension), path};
+                shell_->RecentFiles.List(row.List) = {"/kept/older." + ext, path};
                 const auto listBefore = shell_->RecentFiles.List(row.List);
-                f.SetProgramMode(row.Page);
-                f.State().Fields.DataSaved = true;
                 f.UpdateMenus();
                 const size_t before = dialogs_.Requests().size();
                 if (recent) {
@@ -136,17 +164,24 @@ TEST_F(DamagedFilesTest, RefusedFilesChangeNothingAndGoodOnesAreNamed) {
                 EXPECT_EQ(f.GetCaption().find(name), std::string::npos) << f.GetCaption();
                 EXPECT_EQ(shell_->RecentFiles.List(row.List), listBefore);
                 EXPECT_EQ(dialogs_.PendingAnswers(), 0u);
+                EXPECT_EQ(f.State().Modes.ProgramMode, page);
             }
         }
+        // The page's data and header are as they were: the next save writes
+        // the same bytes.
+        const std::string savedAfter = File("after." + ext, "");
+        ASSERT_TRUE(row.Write(f, savedAfter));
+        EXPECT_EQ(Bytes(savedAfter), Bytes(savedBefore));
 
-        // The good file is taken: its header, its name, the top of the recent list.
+        // The good file is taken: its header, its name, the top of the
+        // recent list.
         dialogs_.AnswerOpen(goodPath);
         f.MenuItem("OtworzMenuItem")->Click();
         EXPECT_EQ(header.TypMaszyny, "Machine of the file");
         EXPECT_EQ(header.NumerSeryjny, "SN-7");
         EXPECT_EQ(f.State().Fields.CurrentFileName, goodPath);
         EXPECT_EQ(shell_->RecentFiles.List(row.List).front(), goodPath);
-        EXPECT_TRUE(dialogs_.Failures().empty());
+        EXPECT_TRUE(dialogs_.Failures().empty()) << ::testing::PrintToString(dialogs_.Failures());
     }
 }
 
