@@ -26,7 +26,7 @@ double TApplicationCompensationSource::ExpansionCoefficient() const {
 const TUnitSettings& TApplicationCompensationSource::Units() const { return shell_.Settings.Units; }
 
 std::string TApplicationCompensationSource::OpenedFileName() const {
-    return ExtractFileName(shell_.MainForm()->OpenDialog->FileName);
+    return ExtractFileName(shell_.MainForm()->State().Fields.CurrentFileName);
 }
 
 TDateTime TApplicationCompensationSource::Now() const { return qmx::Now(); }

@@ -884,7 +884,7 @@ void TMainForm::BuildNavigation() {
         // No run in progress.
         state_.Modes.Run.Set(false);
         // The new run has no file yet.
-        if (OpenDialog) OpenDialog->FileName.clear();
+        state_.Fields.CurrentFileName.clear();
     };
     standInOperations_.OnRead = [this](const std::string& fileName) { return SayStandInCannotRead(fileName); };
     standInOperations_.OnCall = [this](const std::string& call) { shell_.Log("mode operation: " + call); };
@@ -944,7 +944,7 @@ void TMainForm::SetMeasurementRunning(bool running) {
 
 void TMainForm::ShowPageCaption(int page) {
     const std::string caption = FamilyPageCaption(page, state_.Modes, shell_.Link().State.ZnrHead,
-                                                  OpenDialog ? OpenDialog->FileName : std::string(),
+                                                  state_.Fields.CurrentFileName,
                                                   [this](const char* key) { return Text(key); });
     // Pages of no measurement keep the caption they have.
     if (!caption.empty()) SetCaption(caption);
@@ -1048,9 +1048,9 @@ void TMainForm::BuildVelocityPage() {
         },
         [this] { return MenuItem("TabelaWartosciMenuItem")->GetChecked(); },
         [this] { return MenuItem("PredkoscSredniaMenuItem")->GetChecked(); },
-        [this] { return OpenDialog ? OpenDialog->FileName : std::string(); },
+        [this] { return state_.Fields.CurrentFileName; },
         [this] {
-            if (OpenDialog) OpenDialog->FileName.clear();
+            state_.Fields.CurrentFileName.clear();
         },
         [this](const std::string& f) { shell_.RecentFiles.AddRecentFile(TRecentList::Velocity, f); },
         [this] { PageFace(pgReadout).ZeroClick(); },
@@ -1097,7 +1097,7 @@ void TMainForm::BuildSampledPages() {
         if (Application()) Application()->ProcessMessages();
     };
     auto forget = [this] {
-        if (OpenDialog) OpenDialog->FileName.clear();
+        state_.Fields.CurrentFileName.clear();
     };
     TFFTWindowContext f{PageHost(),
                         shell_.Link(),
@@ -1322,8 +1322,13 @@ void TMainForm::UpdateAcceptanceControls() {
 
 bool TMainForm::OpenCommandLineFile(TMeasurementFileMode mode, const std::string& fullPath) {
     const bool read = OpenMeasurementFileOnPage(ModeOperations(), mode, fullPath);
-    // The run is the file's: its header stays (see StampMeasurementHeader).
-    if (read) state_.Fields.RunMeasured = false;
+    // The run is the file's: its header stays (see StampMeasurementHeader),
+    // and captions and reports name it.
+    if (read) {
+        state_.Fields.RunMeasured = false;
+        state_.Fields.CurrentFileName = fullPath;
+        ShowFileCaption();
+    }
     // The file is read after the start-up's end: a 3D page asked for on the
     // command line shows the file's line, not the run it held before.
     if (read && mode == TMeasurementFileMode::Straightness &&
@@ -1354,7 +1359,20 @@ TFileCommands TMainForm::FileCommands() {
 void TMainForm::OtworzMenuItemClick(TObject* sender) {
     const auto* component = dynamic_cast<const TComponent*>(sender);
     const bool addToReport = component && component->GetName() == "PozycjonowanieRaportPrzegladanieDodajButton";
-    FileCommands().Open(addToReport);
+    OpenKeepingCaption([addToReport](TFileCommands& c) { c.Open(addToReport); });
+}
+
+void TMainForm::OpenKeepingCaption(const std::function<void(TFileCommands&)>& open) {
+    const std::string before = state_.Fields.CurrentFileName;
+    TFileCommands commands = FileCommands();
+    open(commands);
+    if (state_.Fields.CurrentFileName == before) ShowFileCaption();
+}
+
+void TMainForm::ShowFileCaption() {
+    const int page = MainNotebook->GetPageIndex();
+    if (page == pgPositioningReport && positioningReportPage_) SetCaption(positioningReportPage_->Page().Caption());
+    else ShowPageCaption(page);
 }
 
 void TMainForm::ZapiszMenuItemClick(TObject* sender) {
@@ -1676,7 +1694,10 @@ void TMainForm::BelkaChartMouseUp(TObject& sender, TMouseButton button, TShiftSt
 
 void TMainForm::PlikOtworz(TObject& sender) {
     // The item's hint holds the recent file's full name.
-    if (const auto* item = dynamic_cast<const TMenuItem*>(&sender)) FileCommands().OpenRecent(item->GetHint());
+    const auto* item = dynamic_cast<const TMenuItem*>(&sender);
+    if (!item) return;
+    const std::string fileName = item->GetHint();
+    OpenKeepingCaption([&fileName](TFileCommands& c) { c.OpenRecent(fileName); });
 }
 
 // ---- head connection: the service page's connection tab and timers --------------
@@ -2134,7 +2155,7 @@ void TMainForm::CreateStraightnessPages() {
     };
     c.UpdateAcceptanceControls = [this] { UpdateAcceptanceControls(); };
     c.ForgetFileName = [this] {
-        if (OpenDialog) OpenDialog->FileName.clear();
+        state_.Fields.CurrentFileName.clear();
     };
     c.SaveDialogFileName = [this] { return SaveDialog ? SaveDialog->FileName : std::string(); };
     c.AddRecentFile = [this](const std::string& f) { shell_.RecentFiles.AddRecentFile(TRecentList::Straightness, f); };
@@ -2221,7 +2242,7 @@ void TMainForm::CreateFlatnessPage() {
         return chart;
     };
     c.ForgetFileName = [this] {
-        if (OpenDialog) OpenDialog->FileName.clear();
+        state_.Fields.CurrentFileName.clear();
     };
     c.SaveDialogFileName = [this] { return SaveDialog ? SaveDialog->FileName : std::string(); };
     c.AddRecentFile = [this](uint8_t mode, const std::string& f) {

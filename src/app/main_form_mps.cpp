@@ -48,9 +48,9 @@ void TMainForm::CreateMPSPage() {
         return u;
     };
     in.ForwardOnly = [this] { return sampling_ && sampling_->AveragingSession.Settings.ForwardOnly; };
-    in.FileName = [this] { return OpenDialog ? OpenDialog->FileName : std::string(); };
+    in.FileName = [this] { return state_.Fields.CurrentFileName; };
     in.ClearFileName = [this] {
-        if (OpenDialog) OpenDialog->FileName.clear();
+        state_.Fields.CurrentFileName.clear();
     };
     in.ZnrHead = [this] { return headStart_ && headStart_->ZnrHead(); };
     in.DeviceStateZero = [this] { shell_.Link().Acquisition.DeviceState = 0; };

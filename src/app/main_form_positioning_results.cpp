@@ -34,7 +34,7 @@ void TMainForm::CreatePositioningResultPages() {
         u.ProgramMode = state_.Modes.ProgramMode;
         return u;
     };
-    const auto fileName = [this] { return OpenDialog ? OpenDialog->FileName : std::string(); };
+    const auto fileName = [this] { return state_.Fields.CurrentFileName; };
     const auto znr = [this] { return headStart_ && headStart_->ZnrHead(); };
     machineLimits_ = std::make_unique<TMachineTablesLimits>(shell_.MachineTables());
     if (TApplication* app = Application())

@@ -2,6 +2,7 @@
 
 #include "app/main_form.h"
 #include "app/qmx_application.h"
+#include "config/header_services.h"
 #include "core/language.h"
 
 namespace qmx {
@@ -29,6 +30,9 @@ void TMainPageHost::SetMeasurementRunning(bool running) { form_.SetMeasurementRu
 bool TMainPageHost::ConfirmLeaveMeasurement() { return form_.ConfirmLeaveMeasurement(); }
 void TMainPageHost::OtworzMenuItemClick(TObject* sender) { form_.OtworzMenuItemClick(sender); }
 void TMainPageHost::StampMeasurementHeader() { form_.StampMeasurementHeader(); }
+void TMainPageHost::ApplyFileHeader(const TNaglowekPliku& fromFile) {
+    qmx::ApplyFileHeader(form_.State().Fields.CurrentHeader, fromFile, form_.shell_.Settings.TemperatureUnit);
+}
 void TMainPageHost::AttachMeasuringBar(TCustomChart& chart, bool moveOnly) {
     form_.AttachMeasuringBar(chart, moveOnly);
 }

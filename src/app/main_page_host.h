@@ -30,6 +30,7 @@ public:
     void OtworzMenuItemClick(TObject* sender) override;
     bool SaveRun() override;
     void StampMeasurementHeader() override;
+    void ApplyFileHeader(const TNaglowekPliku& fromFile) override;
     void AttachMeasuringBar(TCustomChart& chart, bool moveOnly) override;
     void DetachMeasuringBar(TCustomChart& chart) override;
     void MeasuringBarReset() override;

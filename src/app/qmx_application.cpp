@@ -467,8 +467,8 @@ void TQmxApplication::InstallReportForms() {
     };
     s.Header = [&main] {
         const TNaglowekPliku& h = main.State().Fields.CurrentHeader;
-        const std::string file = main.OpenDialog ? main.OpenDialog->FileName : std::string();
-        TReportHeader r{h.TypMaszyny, h.NumerSeryjny, h.Os, h.DataPomiaru, ExtractFileName(file)};
+        TReportHeader r{h.TypMaszyny, h.NumerSeryjny, h.Os, h.DataPomiaru,
+                        ExtractFileName(main.State().Fields.CurrentFileName)};
         r.Humidity = h.Wilgotnosc;
         r.Pressure = h.Cisnienie;
         r.AirTemperature = h.TemperaturaPowietrza;

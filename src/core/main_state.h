@@ -165,6 +165,10 @@ struct TMainFields {
     // This session has measured into the run in memory (a run started); a
     // file read into it clears it. Only then is the header stamped.
     bool RunMeasured = false;
+    // The file the run in memory was last read from or saved to (File/Open,
+    // a recent file, the command line, File/Save); empty for a new run.
+    // Captions and reports name it.
+    std::string CurrentFileName;
     // Found Bluetooth devices (stack, name, address at one index); made by
     // the device search.
     std::unique_ptr<std::vector<std::string>> BluetoothStackNames, BluetoothDeviceNames, BluetoothDeviceAddresses;

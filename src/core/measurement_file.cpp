@@ -1,6 +1,7 @@
 #include "core/measurement_file.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 
@@ -87,10 +88,17 @@ std::string OldText(const uint8_t* old, size_t offset, size_t slot, size_t newMa
     return AnsiToUtf8(std::string_view(reinterpret_cast<const char*>(old + offset + 1), len), codePage);
 }
 
+// A header as read: the current one, or an old one converted.
+struct TReadHeader {
+    TNaglowekPliku Header;
+    bool Old = false;
+};
+
 // Reads the current header, or when the file is shorter or has no signature,
 // the old header from the start of the file, converted. The stream is left at
-// the start of the collection.
-TNaglowekPliku ReadFileHeader(TStream& stream, std::string_view codePage) {
+// the start of the collection. A file that begins with the signature but is
+// cut off inside the header is damaged, not old: it is refused.
+TReadHeader ReadFileHeader(TStream& stream, std::string_view codePage) {
     const int64_t start = stream.GetPosition();
     std::array<uint8_t, kHeaderSize> buf{};
     size_t got = 0;
@@ -99,15 +107,88 @@ TNaglowekPliku ReadFileHeader(TStream& stream, std::string_view codePage) {
         if (n == 0) break;
         got += n;
     }
-    if (got == buf.size() && TNaglowekPliku::HasSignature(buf.data()))
-        return TNaglowekPliku::FromBytes(buf.data(), codePage);
+    const bool signature = got >= kHeaderSignature.size() + 1 && TNaglowekPliku::HasSignature(buf.data());
+    if (signature && got == buf.size()) return {TNaglowekPliku::FromBytes(buf.data(), codePage), false};
+    if (signature) throw EReadError("Measurement file header cut off");
     stream.SetPosition(start);
     std::array<uint8_t, kOldHeaderSize> old{};
     stream.ReadBuffer(old.data(), old.size());
-    TNaglowekPliku header;
-    ConvertOldFileHeader(header, old.data(), codePage);
-    return header;
+    TReadHeader r{{}, true};
+    ConvertOldFileHeader(r.Header, old.data(), codePage);
+    return r;
 }
+
+// Files of the older generation carry no signature, so any bytes without one
+// would pass as such a file: one is taken only when its stream fills the
+// file exactly (up to a few bytes of zero padding, less than one point) and
+// every value is one a head can have measured.
+constexpr size_t kOldPaddingMax = 24;
+// The largest magnitude any writer stores: the not-measured mark in
+// thousandths of the base unit.
+constexpr double kPlausibleMagnitude = kNoValue * 1000;
+
+bool PlausibleValue(double v) { return std::isfinite(v) && std::fabs(v) <= kPlausibleMagnitude; }
+
+void RequireOldFileEnd(TStream& stream) {
+    const int64_t remaining = stream.Remaining();
+    if (remaining < 0 || remaining >= static_cast<int64_t>(kOldPaddingMax))
+        throw EReadError("Old measurement file longer than its stream");
+    std::array<uint8_t, kOldPaddingMax> rest{};
+    stream.ReadBuffer(rest.data(), static_cast<size_t>(remaining));
+    if (std::any_of(rest.begin(), rest.end(), [](uint8_t b) { return b != 0; }))
+        throw EReadError("Old measurement file longer than its stream");
+}
+
+void RequirePlausible(const TPunkt& points) {
+    for (const TPunktItem& p : points)
+        if (!PlausibleValue(p.Dystans) || !PlausibleValue(p.Xa) || !PlausibleValue(p.Xr))
+            throw EReadError("Old measurement file holds no measured values");
+}
+
+void RequirePlausible(const TCykl& cycles) {
+    for (const TCyklItem& c : cycles)
+        for (const TPunkt* list : {&c.Punkt, &c.Punkt_X, &c.Punkt_Y}) RequirePlausible(*list);
+}
+
+void RequirePlausible(const TVelValue& values) {
+    for (const TVelValueItem& v : values)
+        if (!PlausibleValue(v.Value)) throw EReadError("Old measurement file holds no measured values");
+}
+
+// An old file's stream, read from streamStart on: written again it gives
+// the same bytes (so no count was negative or left bytes unread), it ends the
+// file and it holds measured values. write(s) writes the items as read.
+template <typename Collection, typename WriteFn>
+void RequireOldFileFits(TStream& stream, int64_t streamStart, const Collection& items, WriteFn&& write) {
+    RequirePlausible(items);
+    const int64_t end = stream.GetPosition();
+    TMemoryStream again;
+    write(again);
+    if (again.GetSize() != end - streamStart) throw EReadError("Old measurement file stream damaged");
+    std::string read(static_cast<size_t>(end - streamStart), '\0');
+    stream.SetPosition(streamStart);
+    stream.ReadBuffer(read.data(), read.size());
+    if (read != again.DataString()) throw EReadError("Old measurement file stream damaged");
+    RequireOldFileEnd(stream);
+}
+
+// Puts a value back when the read it belongs to fails.
+template <typename T>
+class TRestoreUnlessKept {
+public:
+    explicit TRestoreUnlessKept(T& value) : value_(value), saved_(value) {}
+    ~TRestoreUnlessKept() {
+        if (!kept_) value_ = saved_;
+    }
+    TRestoreUnlessKept(const TRestoreUnlessKept&) = delete;
+    TRestoreUnlessKept& operator=(const TRestoreUnlessKept&) = delete;
+    void Keep() { kept_ = true; }
+
+private:
+    T& value_;
+    T saved_;
+    bool kept_ = false;
+};
 
 void WriteFileHeader(TStream& stream, const TMeasurementFileContext& ctx) {
     const auto bytes = ctx.CurrentHeader.ToBytes(ctx.CodePage);
@@ -211,9 +292,14 @@ bool ZapiszCykle(const TCykl& cycles, const std::string& fileName, std::string_v
 
 bool WczytajCykle(TCykl& cycles, TStream& stream, bool apply, std::string& trailer, TMeasurementFileContext& ctx) {
     trailer.clear();
+    // The flags decide how the stream is read; a failed read leaves them as
+    // they were.
+    TRestoreUnlessKept keep3D(ctx.Positioning3D);
+    TRestoreUnlessKept keepUnit(ctx.AngleUnit);
     try {
         cycles.Clear();
-        const TNaglowekPliku header = ReadFileHeader(stream, ctx.CodePage);
+        const TReadHeader read = ReadFileHeader(stream, ctx.CodePage);
+        const TNaglowekPliku& header = read.Header;
         // The variant decides the layout of the cycles; other variants (a
         // rotary "10", say) leave Positioning3D as the page set it.
         if (header.Wariant.empty() || header.Wariant == "0") ctx.Positioning3D = false;
@@ -222,15 +308,25 @@ bool WczytajCykle(TCykl& cycles, TStream& stream, bool apply, std::string& trail
             const char unit = header.Wariant.size() >= 2 ? header.Wariant[1] : '\0';
             ctx.AngleUnit = unit == '0' ? 0 : unit == '1' ? 1 : 2;
         }
+        const int64_t streamStart = stream.GetPosition();
         cycles.LoadFromStream(stream, ctx.Positioning3D, ctx.ProgramMode, ctx.Progress);
-        if (stream.Remaining() >= static_cast<int64_t>(kTrailerReadSize)) {
+        std::string text;
+        if (read.Old) {
+            RequireOldFileFits(stream, streamStart, cycles, [&](TStream& s) {
+                cycles.SaveToStream(s, ctx.Positioning3D, ctx.ProgramMode);
+            });
+        } else if (stream.Remaining() >= static_cast<int64_t>(kTrailerReadSize)) {
             std::array<uint8_t, kTrailerReadSize> t{};
             stream.ReadBuffer(t.data(), t.size());
-            trailer = ReadShortString(t.data(), kTrailerReadSize - 1, ctx.CodePage);
+            text = ReadShortString(t.data(), kTrailerReadSize - 1, ctx.CodePage);
         }
+        keep3D.Keep();
+        keepUnit.Keep();
+        trailer = std::move(text);
         if (apply) Apply(ctx, header);
         return true;
     } catch (...) {
+        cycles.Clear();
         return false;
     }
 }
@@ -260,12 +356,16 @@ bool ZapiszPunkty(const TPunkt& points, const std::string& fileName, const TMeas
 bool WczytajPunkty(TPunkt& points, TStream& stream, bool apply, TMeasurementFileContext& ctx) {
     try {
         points.Clear();
-        const TNaglowekPliku header = ReadFileHeader(stream, ctx.CodePage);
-        ctx.CurrentHeader.Wariant = Utf8Left(header.Wariant, TNaglowekPliku::kWariantMax);
+        const TReadHeader read = ReadFileHeader(stream, ctx.CodePage);
+        const int64_t streamStart = stream.GetPosition();
         points.LoadFromStream(stream, ctx.Progress);
-        if (apply) Apply(ctx, header);
+        if (read.Old) RequireOldFileFits(stream, streamStart, points, [&](TStream& s) { points.SaveToStream(s); });
+        // The current header changes only once the whole file was read.
+        ctx.CurrentHeader.Wariant = Utf8Left(read.Header.Wariant, TNaglowekPliku::kWariantMax);
+        if (apply) Apply(ctx, read.Header);
         return true;
     } catch (...) {
+        points.Clear();
         return false;
     }
 }
@@ -293,11 +393,14 @@ bool ZapiszPredkosci(const TVelValue& values, const std::string& fileName, const
 bool WczytajPredkosci(TVelValue& values, TStream& stream, TMeasurementFileContext& ctx) {
     try {
         values.Clear();
-        const TNaglowekPliku header = ReadFileHeader(stream, ctx.CodePage);
+        const TReadHeader read = ReadFileHeader(stream, ctx.CodePage);
+        const int64_t streamStart = stream.GetPosition();
         values.LoadFromStream(stream, ctx.Progress);
-        Apply(ctx, header);
+        if (read.Old) RequireOldFileFits(stream, streamStart, values, [&](TStream& s) { values.SaveToStream(s); });
+        Apply(ctx, read.Header);
         return true;
     } catch (...) {
+        values.Clear();
         return false;
     }
 }
@@ -310,20 +413,31 @@ bool WczytajPredkosci(TVelValue& values, const std::string& fileName, TMeasureme
 
 bool ReadOldFlatnessFile(TCykl& cycles, TStream& stream, int& method, int& horizontalLines, int& verticalLines,
                          TMeasurementFileContext& ctx) {
+    TRestoreUnlessKept keep3D(ctx.Positioning3D);
     try {
         cycles.Clear();
         std::array<uint8_t, kOldHeaderSize> old{};
         stream.ReadBuffer(old.data(), old.size());
+        // A current file cut short is no old one.
+        if (TNaglowekPliku::HasSignature(old.data())) return false;
         TNaglowekPliku header;
         ConvertOldFileHeader(header, old.data(), ctx.CodePage);
         if (IsPositioningPage(ctx.ProgramMode)) ctx.Positioning3D = false;
-        method = stream.ReadUInt8();
-        horizontalLines = stream.ReadInt32();
-        verticalLines = stream.ReadInt32();
+        const int m = stream.ReadUInt8();
+        const int32_t h = stream.ReadInt32();
+        const int32_t v = stream.ReadInt32();
+        const int64_t streamStart = stream.GetPosition();
         cycles.LoadFromStream(stream, ctx.Positioning3D, ctx.ProgramMode, ctx.Progress);
+        RequireOldFileFits(stream, streamStart, cycles,
+                           [&](TStream& s) { cycles.SaveToStream(s, ctx.Positioning3D, ctx.ProgramMode); });
+        keep3D.Keep();
+        method = m;
+        horizontalLines = h;
+        verticalLines = v;
         Apply(ctx, header);
         return true;
     } catch (...) {
+        cycles.Clear();
         return false;
     }
 }

@@ -334,33 +334,36 @@ namespace {
 TLineAngles RemoveLineThrough(const TPunkt& source, TPunkt& target, int f, int l, const TMemoSink& memo) {
     TLineAngles angles;
     target.Clear();
-    try {
-        if (source.Count() < 1) return angles;
-        const TPunktItem& a = source[f];
-        const TPunktItem& b = source[l];
-        const double length = b.Dystans - a.Dystans;
-        double ka = 0, kr = 0;
-        if (length != 0) {
-            ka = (b.Xa - a.Xa) / length;
-            kr = (b.Xr - a.Xr) / length;
-        }
-        for (const TPunktItem& p : source) {
-            TPunktItem& t = target.Add();
-            t.Dystans = p.Dystans;
-            if (length != 0) {
-                t.Xa = p.Xa - (a.Xa + ka * (p.Dystans - a.Dystans));
-                t.Xr = p.Xr - (a.Xr + kr * (p.Dystans - a.Dystans));
-            } else {
-                t.Xa = p.Xa;
-                t.Xr = p.Xr;
-            }
-            if (memo) memo(FloatToStr(t.Xa));
-        }
-        angles.AngleXa = ToArcSec(SafeArcSin(ka));
-        angles.AngleXr = ToArcSec(std::atan(kr));
-    } catch (const std::exception&) {
-        // Reference points outside the list: the target keeps what was done.
+    const int n = source.Count();
+    if (n < 1) return angles;
+    // Reference points outside the list (chosen on a longer line) would
+    // leave no deviations at all: the line runs through the end points then.
+    if (f < 0 || f >= n || l < 0 || l >= n) {
+        f = 0;
+        l = n - 1;
     }
+    const TPunktItem& a = source[f];
+    const TPunktItem& b = source[l];
+    const double length = b.Dystans - a.Dystans;
+    double ka = 0, kr = 0;
+    if (length != 0) {
+        ka = (b.Xa - a.Xa) / length;
+        kr = (b.Xr - a.Xr) / length;
+    }
+    for (const TPunktItem& p : source) {
+        TPunktItem& t = target.Add();
+        t.Dystans = p.Dystans;
+        if (length != 0) {
+            t.Xa = p.Xa - (a.Xa + ka * (p.Dystans - a.Dystans));
+            t.Xr = p.Xr - (a.Xr + kr * (p.Dystans - a.Dystans));
+        } else {
+            t.Xa = p.Xa;
+            t.Xr = p.Xr;
+        }
+        if (memo) memo(FloatToStr(t.Xa));
+    }
+    angles.AngleXa = ToArcSec(SafeArcSin(ka));
+    angles.AngleXr = ToArcSec(std::atan(kr));
     return angles;
 }
 

@@ -139,8 +139,9 @@ struct TLineAngles {
 // -1..1), AngleXr the arctangent. Equal first and last Dystans: a plain copy.
 TLineAngles RemoveEndPointLine(const TPunkt& source, TPunkt& target);
 // As RemoveEndPointLine with the line through points firstIndex and lastIndex
-// (a negative lastIndex: the last point); every point is transformed. Each
-// transformed Xa is also written to memo (general format, 15 digits).
+// (a negative lastIndex: the last point); every point is transformed. An
+// index beyond the list gives the end-point line. Each transformed Xa is
+// also written to memo (general format, 15 digits).
 TLineAngles RemoveEndPointLineInRange(const TPunkt& source, TPunkt& target, int firstIndex, int lastIndex,
                                       const TMemoSink& memo = {});
 // Deviations from the least-squares line (Xa and Xr each with their own

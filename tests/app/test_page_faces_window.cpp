@@ -59,11 +59,11 @@ TEST_F(PageFacesWindowTest, ARegisteredFaceTakesItsPagesCalls) {
 
     f.SetProgramMode(pgMenu);
     f.State().Modes.MeasurementKind = 0;
-    f.OpenDialog->FileName = "/m/old.dt3";
+    f.State().Fields.CurrentFileName = "/m/old.dt3";
     f.ModeButton(TModeButton::Velocity)->Click();
     // What every mode button sets up, the window did before the face heard it.
     EXPECT_EQ(f.State().Modes.MeasurementKind, 2);
-    EXPECT_TRUE(f.OpenDialog->FileName.empty());
+    EXPECT_TRUE(f.State().Fields.CurrentFileName.empty());
     EXPECT_TRUE(f.OpenCommandLineFile(TMeasurementFileMode::Velocity, "/m/v.dt3"));
     EXPECT_EQ(velocity.Calls,
               (std::vector<std::string>{"Button MenuPredkoscBitBtn", "Button MenuPredkoscBitBtn", "Read /m/v.dt3"}));
@@ -226,6 +226,7 @@ TEST_F(PageFacesWindowTest, AFileReadAloneKeepsItsHeader) {
         TFlatnessRun lines;
         lines.Lines.CurrentCycles.Add().Punkt.Add() = {0, 0.001, 0};
         TNaglowekPliku fileHeader;
+        fileHeader.DataPomiaru = "of the file";  // the reader takes it over
         bool p3 = false;
         int unit = 0;
         ASSERT_TRUE(SaveFlatnessFile(dt5, lines, {}, TMeasurementFileContext{fileHeader, p3, unit, pgFlatness}));

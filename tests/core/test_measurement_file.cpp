@@ -5,7 +5,12 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <cstring>
+#include <limits>
 #include <optional>
+#include <random>
+#include <tuple>
 #include <string>
 #include <vector>
 
@@ -593,6 +598,104 @@ TEST_F(MeasurementFileTest, ShortTruncatedAndDamagedFilesReadAsFalse) {
         EXPECT_FALSE(ok) << tc.file << " kind " << tc.kind;
         EXPECT_TRUE(c.applied.empty()) << tc.file << " applied a header of a failed read";
         EXPECT_EQ(trailer, tc.kind == Cycles ? "" : "stale") << tc.file;
+    }
+}
+
+// Bytes that are no measurement file: without the signature every reader
+// would take them for a file of the older generation.
+struct DamagedFile {
+    std::string Name;
+    std::string Bytes;
+    // A current file cut short goes to its own reader only (read by
+    // another, its rest may well be a file of that kind: the extension
+    // tells the kinds apart); other bytes to every reader.
+    int OnlyReader = -1;
+};
+
+std::vector<DamagedFile> DamagedFiles(const std::string& validCycles, const std::string& validPoints,
+                                      const std::string& validVelocity, const std::string& oldPoints) {
+    std::vector<DamagedFile> files;
+    std::mt19937 random(60);
+    for (const size_t size : {1u, 100u, 646u, 650u, 700u, 1187u, 1300u, 4096u, 20000u})
+        for (int seed = 0; seed < 8; ++seed) {
+            std::string bytes(size, '\0');
+            for (char& b : bytes) b = static_cast<char>(random() & 0xFF);
+            files.push_back({"random " + std::to_string(size) + "/" + std::to_string(seed), bytes});
+        }
+    files.push_back({"zero length", ""});
+    std::string text;
+    while (text.size() < 3000) text += "Position;Deviation\r\n12.5;0.003\r\n";
+    files.push_back({"text", text});
+    files.push_back({"short text", "QMX measurement\n"});
+    // Current files cut anywhere, also inside the header, where the rest
+    // once read as an old header over zero counts.
+    int reader = 0;
+    for (const auto& [kind, valid] : {std::pair{"cycles", &validCycles}, std::pair{"points", &validPoints},
+                                      std::pair{"velocity", &validVelocity}}) {
+        for (size_t cut : {size_t{30}, size_t{646}, size_t{650}, size_t{700}, kHeaderSize - 1, kHeaderSize + 3,
+                           valid->size() - 1})
+            files.push_back({std::string(kind) + " cut at " + std::to_string(cut), valid->substr(0, cut), reader});
+        ++reader;
+    }
+    // Old files whose stream does not fill the file, or holds values no head
+    // measures.
+    files.push_back({"old points with a tail", oldPoints + std::string(40, '\x11')});
+    for (const auto& [label, bad] : {std::pair{"NaN", std::numeric_limits<double>::quiet_NaN()},
+                                     std::pair{"infinity", std::numeric_limits<double>::infinity()},
+                                     std::pair{"1e300", 1e300}}) {
+        std::string bytes = oldPoints;
+        std::memcpy(bytes.data() + kOldHeaderSize + 4 + 8, &bad, sizeof bad);  // first point's Xa
+        files.push_back({std::string("old points holding ") + label, bytes});
+    }
+    return files;
+}
+
+TEST_F(MeasurementFileTest, DamagedFilesAreRefusedAndChangeNothing) {
+    // Valid files of our writers, to cut.
+    Context w(3);
+    w.current = GoldenHeader("0");
+    ASSERT_TRUE(ZapiszCykle(OneAxisCycles(), out_ / "valid.dt2", "", w.ctx));
+    ASSERT_TRUE(ZapiszPunkty(StraightnessPoints(), out_ / "valid.dt4", w.ctx));
+    ASSERT_TRUE(ZapiszPredkosci(VelocityValues(), out_ / "valid.dt3", w.ctx));
+    std::string oldPoints = GoldenBytes("old_points.dat");
+    oldPoints.resize(oldPoints.size() - 2);  // without its padding
+
+    enum Kind { Cycles, Points, Velocity, OldFlatness };
+    for (const DamagedFile& file : DamagedFiles(ReadFileBytes(out_ / "valid.dt2"), ReadFileBytes(out_ / "valid.dt4"),
+                                                ReadFileBytes(out_ / "valid.dt3"), oldPoints)) {
+        const std::string name = out_ / "damaged.dat";
+        {
+            std::ofstream f(name, std::ios::binary | std::ios::trunc);
+            f.write(file.Bytes.data(), static_cast<std::streamsize>(file.Bytes.size()));
+        }
+        for (const Kind kind : {Cycles, Points, Velocity, OldFlatness})
+            for (const int mode : {3, 10}) {
+                if (file.OnlyReader >= 0 && file.OnlyReader != kind) continue;
+                SCOPED_TRACE(file.Name + ", reader " + std::to_string(kind) + ", page " + std::to_string(mode));
+                Context c(mode, /*rotary=*/mode == 3);
+                c.current = GoldenHeader("41");
+                c.positioning3D = true;
+                c.angleUnit = 1;
+                TCykl cycles;
+                TPunkt points;
+                TVelValue values;
+                std::string trailer = "stale";
+                int m = 7, h = 7, v = 7;
+                bool ok = true;
+                switch (kind) {
+                    case Cycles: ok = WczytajCykle(cycles, name, true, trailer, c.ctx); break;
+                    case Points: ok = WczytajPunkty(points, name, true, c.ctx); break;
+                    case Velocity: ok = WczytajPredkosci(values, name, c.ctx); break;
+                    case OldFlatness: ok = ReadOldFlatnessFile(cycles, name, m, h, v, c.ctx); break;
+                }
+                EXPECT_FALSE(ok);
+                EXPECT_TRUE(c.applied.empty());
+                EXPECT_EQ(c.current, GoldenHeader("41"));
+                EXPECT_TRUE(c.positioning3D);
+                EXPECT_EQ(c.angleUnit, 1);
+                EXPECT_EQ(cycles.Count() + points.Count() + values.Count(), 0);
+                EXPECT_EQ(std::tie(m, h, v), std::make_tuple(7, 7, 7));
+            }
     }
 }
 

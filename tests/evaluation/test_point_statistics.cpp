@@ -423,12 +423,21 @@ TEST(ReferenceLines, LineInRangeTransformsEveryPointAndWritesTheMemo) {
     EXPECT_EQ(whole, endToEnd);
 }
 
-TEST(ReferenceLines, LineInRangeOutsideTheListEndsQuietly) {
-    TPunkt target = Points({{1, 1, 1}});
-    TLineAngles a;
-    EXPECT_NO_THROW(a = RemoveEndPointLineInRange(Points({{0, 1, 0}, {1, 2, 0}}), target, 0, 7));
-    EXPECT_EQ(target.Count(), 0);
-    EXPECT_EQ(a.AngleXa, 0);
+// Points chosen on a longer line never leave the shorter one without
+// deviations: the line through its end points is taken.
+TEST(ReferenceLines, LineInRangeOutsideTheListTakesTheEndPoints) {
+    const TPunkt source = Points({{0, 1, 0}, {10, 4, 0}, {20, 2, 0}, {30, 3, 0}});
+    // End points (0, 1) and (30, 3): the line is 1 + d/15.
+    const double expected[4] = {0, 4 - (1 + 10 / 15.0), 2 - (1 + 20 / 15.0), 0};
+    for (const auto& [first, last] : {std::pair{1, 5}, std::pair{6, -1}, std::pair{-2, 2}, std::pair{4, 7}}) {
+        SCOPED_TRACE(std::to_string(first) + ", " + std::to_string(last));
+        TPunkt target = Points({{1, 1, 1}});
+        TLineAngles a;
+        EXPECT_NO_THROW(a = RemoveEndPointLineInRange(source, target, first, last));
+        ASSERT_EQ(target.Count(), 4);
+        for (int i = 0; i < 4; ++i) EXPECT_NEAR(target[i].Xa, expected[i], 1e-12) << i;
+        EXPECT_DOUBLE_EQ(a.AngleXa, std::asin(2 / 30.0) * kArcSec);
+    }
 }
 
 TEST(ReferenceLines, LeastSquaresOnCollinearPointsLeavesZeros) {

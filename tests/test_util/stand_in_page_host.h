@@ -10,6 +10,7 @@
 
 #include "core/language.h"
 #include "core/main_state.h"
+#include "core/measurement_file.h"
 #include "core/mode_reports.h"
 #include "modes/pages/common/page_host.h"
 #include "platform/controls/extctrls.h"
@@ -48,6 +49,13 @@ public:
     bool ConfirmLeaveMeasurement() override { return true; }
     void OtworzMenuItemClick(TObject*) override {}
     void StampMeasurementHeader() override {}
+    // The file's texts as they stand; the variant stays the page's.
+    void ApplyFileHeader(const TNaglowekPliku& fromFile) override {
+        const std::string variant = state.Fields.CurrentHeader.Wariant;
+        state.Fields.CurrentHeader = fromFile;
+        state.Fields.CurrentHeader.Wariant = variant;
+        ++HeadersApplied;
+    }
     void AttachMeasuringBar(TCustomChart&, bool moveOnly) override { BarMoveOnly = moveOnly; }
     void DetachMeasuringBar(TCustomChart&) override {}
     void MeasuringBarReset() override { ++BarResets; }
@@ -72,6 +80,7 @@ public:
     std::string Caption;
     bool BarMoveOnly = false;
     int BarResets = 0;
+    int HeadersApplied = 0;
     std::vector<std::string> Pictures;
 
 private:

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <utility>
 
 #include "core/main_pages.h"
@@ -254,19 +255,36 @@ bool TMPSPage::ReadMPSFiles(const std::string& listFileName) {
             listed.push_back(line);
         }
     }
+    // The three files are read whole into scratch state: the axes, the
+    // three-axis flag and the header change only once all three have read.
+    std::array<TCykl, 3> axes;
+    TNaglowekPliku scratchHeader = ctx_.Files.CurrentHeader;
+    bool threeAxis = ctx_.Files.Positioning3D;
+    int angleUnit = ctx_.Files.AngleUnit;
+    std::optional<TNaglowekPliku> fileHeader;
+    TMeasurementFileContext files{scratchHeader,
+                                  threeAxis,
+                                  angleUnit,
+                                  ctx_.Files.ProgramMode,
+                                  ctx_.Files.RotaryMode,
+                                  [&fileHeader](const TNaglowekPliku& h) { fileHeader = h; },
+                                  ctx_.Files.Progress,
+                                  ctx_.Files.CodePage};
     bool ok = listed.size() == 3;
     for (int a = 0; ok && a < 3; ++a) {
         const std::string name = ResolveMPSAxisFile(listed[static_cast<size_t>(a)], listFileName);
-        ok = !name.empty() && MPSOdczytDanych(Axis(a), name, ctx_.Files);
-        if (ok) {
-            if (ctx_.SetPositioningType) ctx_.SetPositioningType(ctx_.Files.Positioning3D);
-            if (ctx_.SetTargets && Axis(a).Count() > 0) ctx_.SetTargets(Axis(a)[0].Punkt);
-        }
+        ok = !name.empty() && MPSOdczytDanych(axes[static_cast<size_t>(a)], name, files);
     }
     if (!ok) {
-        ctx_.Run.ClearMPSAxis(-1);
         view_.MessageBox(view_.Text("ErrBladOdczPlikDane"), view_.Text("ErrInfo"), TMsgButtons::OK, TMsgIcon::Error);
         return false;
+    }
+    ctx_.Files.Positioning3D = threeAxis;
+    if (fileHeader && ctx_.Files.ApplyHeader) ctx_.Files.ApplyHeader(*fileHeader);
+    for (int a = 0; a < 3; ++a) {
+        Axis(a) = std::move(axes[static_cast<size_t>(a)]);
+        if (ctx_.SetPositioningType) ctx_.SetPositioningType(threeAxis);
+        if (ctx_.SetTargets && Axis(a).Count() > 0) ctx_.SetTargets(Axis(a)[0].Punkt);
     }
     ctx_.Run.DataSaved = true;
     if (ctx_.AddRecentFile) ctx_.AddRecentFile(TRecentList::MPS, listFileName);

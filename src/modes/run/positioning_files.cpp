@@ -131,9 +131,6 @@ bool TPositioningFiles::Read(const std::string& fileName, bool append) {
         ShowError("ErrBladOdczPlikDane");
         return false;
     }
-    // The name enters the list once the file was read, before its content
-    // is checked.
-    if (env_.AddRecentFile) env_.AddRecentFile(RecentList(), fileName);
     // A file without a cycle or without a target has no run to take.
     if (read.Count() == 0 || read[0].Punkt.Count() == 0) {
         ShowError("ErrBladOdczPlikDane");
@@ -155,6 +152,8 @@ bool TPositioningFiles::Read(const std::string& fileName, bool append) {
         }
         for (const TCyklItem& cycle : read) run.CurrentCycles.Add().Assign(cycle);
         if (env_.Modes.RotaryMode) env_.Units.AngleUnit = angleUnit;
+        // Only a file that was taken enters the recent list.
+        if (env_.AddRecentFile) env_.AddRecentFile(RecentList(), fileName);
         return true;
     }
 
@@ -175,6 +174,7 @@ bool TPositioningFiles::Read(const std::string& fileName, bool append) {
     run.DataSaved = true;
     run.NoteHeaderCurrent();
     if (env_.SetStartPoint) env_.SetStartPoint(run.TargetPoints[0].Dystans);
+    if (env_.AddRecentFile) env_.AddRecentFile(RecentList(), fileName);
     return true;
 }
 

@@ -58,6 +58,9 @@ bool LoadStraightnessFile(const std::string& fileName, TStraightnessRun& run, bo
     run.DataSaved = true;
     run.StraightnessRawCycles.Assign(run.CurrentCycles);
     SortCyclesByPosition(run.CurrentCycles);
+    // Reference points chosen on the line shown before belong to it, not to
+    // the file's line.
+    run.ResetReference();
     return true;
 }
 

@@ -30,7 +30,7 @@ void ApplyStraightnessVariant(std::string_view variant, uint8_t& method, int& an
 // replaced, otherwise the whole run becomes that one line (cycle 0). The raw
 // list is the file's order, CurrentCycles sorted; DataSaved set. False when
 // the file is rejected: the run is untouched. Method and unit come from the
-// header's variant.
+// header's variant; the reference line runs through the end points again.
 bool LoadStraightnessFile(const std::string& fileName, TStraightnessRun& run, bool lineMode, int lineCycle,
                           TMeasurementFileContext& ctx, uint8_t& method, int& angleUnit);
 // Writes cycle of the run with the variant of method and unit set in the

@@ -139,6 +139,11 @@ void TFileCommands::AskForMachineData() {
 void TFileCommands::ShowError(std::string_view key) { TMessageBoxes(dialogs_, language_).ShowErrorText(key); }
 
 bool TFileCommands::Read(TModeFileKind kind, const std::string& fileName, bool add) {
+    // The pages name the file in their captions while they take it in; a
+    // refused file leaves the name of the run that stays.
+    std::string& current = state_.Fields.CurrentFileName;
+    const std::string before = current;
+    if (!add) current = fileName;
     bool read = false;
     switch (kind) {
         case K::Positioning: read = pages_.ReadPositioningFile(fileName, add); break;
@@ -149,6 +154,7 @@ bool TFileCommands::Read(TModeFileKind kind, const std::string& fileName, bool a
         case K::MPS: read = pages_.ReadMPSFiles(fileName); break;
         case K::Dynamic: read = pages_.ReadDynamicFile(fileName); break;
     }
+    if (!read) current = before;
     // The run is now the file's, with the file's header (added files join
     // the run in memory and leave it as it was).
     if (read && !add) state_.Fields.RunMeasured = false;
@@ -220,8 +226,9 @@ void TFileCommands::Save(TSaveCommand command) {
         return;
     }
     // The writer reports its own failures.
-    Write(row->Kind, chosen, false);
+    const bool written = Write(row->Kind, chosen, false);
     openDialog_.FileName = chosen;
+    if (written) state_.Fields.CurrentFileName = chosen;
 }
 
 void TFileCommands::Export() {

@@ -66,7 +66,8 @@ public:
                   const TLanguage& language, TFileDialogState& openDialog, TFileDialogState& saveDialog);
 
     // File/Open; addToReport: the report page's add-file button asked, the
-    // positioning reader then appends the file's cycles.
+    // positioning reader then appends the file's cycles. A file read
+    // becomes the current file (CurrentFileName); a refused one leaves it.
     void Open(bool addToReport);
     // File/Save, File/Save As and the pages' save questions.
     void Save(TSaveCommand command);

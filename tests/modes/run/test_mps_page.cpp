@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -189,7 +190,9 @@ TEST_F(MPSPageTest, ASetMovedFromAnotherMachineOpensFromItsOwnFolder) {
     EXPECT_NEAR(run.Axis(1)[0].Punkt_X[1].Xa, 0.02, 1e-15);
 }
 
-TEST_F(MPSPageTest, AFailedReadClearsAllThreeAxesAndSaysSo) {
+// A set that does not read whole changes nothing: the axes measured before
+// stay, and the operator is told.
+TEST_F(MPSPageTest, AFailedReadKeepsAllThreeAxesAndSaysSo) {
     TMPSPage page = MakePage();
     Fill(0, 0.001), Fill(1, 0.001), Fill(2, 0.001);
     const std::string list = (dir / "table.dt9").string();
@@ -204,11 +207,12 @@ TEST_F(MPSPageTest, AFailedReadClearsAllThreeAxesAndSaysSo) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.Name);
-        Fill(0, 0.001), Fill(1, 0.001), Fill(2, 0.001);
+        Fill(0, 0.002), Fill(1, 0.003), Fill(2, 0.004);
+        const std::array<TCykl, 3> before{page.Axis(0), page.Axis(1), page.Axis(2)};
         k.Damage();
         view.Trace.clear();
         EXPECT_FALSE(page.ReadMPSFiles(list));
-        for (int a = 0; a < 3; ++a) EXPECT_EQ(page.Axis(a).Count(), 0);
+        for (int a = 0; a < 3; ++a) EXPECT_EQ(page.Axis(a), before[static_cast<size_t>(a)]) << a;
         EXPECT_EQ(view.Trace.back(), "ask ErrBladOdczPlikDane");
     }
 }

@@ -281,8 +281,8 @@ TEST_F(PositioningFilesTest, AppendTakesCyclesOfTheSameLengthAndKindOnly) {
         EXPECT_EQ(r.Caption, Text("ErrInfo"));
         EXPECT_EQ(r.Icon, TMsgIcon::Error);
     }
-    // The name entered the recent list before the check.
-    EXPECT_EQ(recent.back(), "linear " + five3d);
+    // A refused file never enters the recent list: the last one taken stays on top.
+    EXPECT_EQ(recent.back(), "linear " + five);
 }
 
 TEST_F(PositioningFilesTest, DamagedEmptyAndMissingFilesLeaveTheRunFlagsAndHeader) {

@@ -503,6 +503,31 @@ TEST_F(StraightnessPageTest, MirrorAppliesTheChoiceToTheTakenOrderToo) {
 
 // ---- files through the page -------------------------------------------------------------
 
+// Reference points chosen on one line belong to it: a file read afterwards
+// is referenced to its own end points, also when it is shorter than the
+// line the points were chosen on.
+TEST_F(StraightnessPageTest, AFileReadIsReferencedToItsOwnEndPoints) {
+    const std::string file = ::testing::TempDir() + "/qmx_ref_" + std::to_string(::getpid()) + ".dt4";
+    modes.StraightnessMethod = smWollaston;
+    Measured({0, 10, 20, 30});
+    own.CurrentCycles[0].Punkt[1].Xa = 0.04;  // 0.03 above the end-point line
+    page.ShowStraightnessResults();
+    page.WriteStraightnessFile(file, false);
+
+    Measured({0, 10, 20, 30, 40, 50, 60, 70});
+    own.ResetReference();
+    page.PointClick(6);
+    page.PointClick(2);
+    ASSERT_EQ(std::pair(own.StraightnessRefFirst, own.StraightnessRefLast), std::pair(2, 6));
+    page.ReadStraightnessFile(file);
+    EXPECT_EQ(std::pair(own.StraightnessRefFirst, own.StraightnessRefLast), std::pair(0, -1));
+    const TPunkt& reduced = own.StraightnessCycles[0].Punkt;
+    ASSERT_EQ(reduced.Count(), 4);
+    const double expected[4] = {0, 0.03, 0, 0};
+    for (int i = 0; i < 4; ++i) EXPECT_NEAR(reduced[i].Xa, expected[i], 1e-12) << i;
+    std::remove(file.c_str());
+}
+
 TEST_F(StraightnessPageTest, FilesReportTheirFailuresAndShowTheResults) {
     const std::string folder = ::testing::TempDir();
     const std::string file = folder + "/qmx_page_" + std::to_string(::getpid()) + ".dt4";

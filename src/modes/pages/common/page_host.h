@@ -16,6 +16,7 @@ class TMainState;
 class IDialogService;
 class TLanguage;
 class IModeReports;
+struct TNaglowekPliku;
 
 class IPageHost {
 public:
@@ -59,6 +60,9 @@ public:
     // Date, time and meteo into the current header; only when this session
     // measured into the run (a file read alone keeps its header).
     virtual void StampMeasurementHeader() = 0;
+    // The header of a file the page has read whole into the current header
+    // (its texts, in the temperature unit in force; not the variant).
+    virtual void ApplyFileHeader(const TNaglowekPliku& fromFile) = 0;
     virtual void AttachMeasuringBar(TCustomChart& chart, bool moveOnly) = 0;
     virtual void DetachMeasuringBar(TCustomChart& chart) = 0;
     // The current chart's measuring bar drawn again after a dialog or report.

@@ -73,8 +73,12 @@ TFlatnessPageWindow::TFlatnessPageWindow(TFlatnessWindowContext context)
                                // Plain lines: a header's variant must not turn
                                // on the program's three-axis positioning switch.
                                linesAre3D_ = false;
-                               return TMeasurementFileContext{state.Fields.CurrentHeader, linesAre3D_,
-                                                              ctx_.Settings.Units.AngleUnit, pgFlatness};
+                               TMeasurementFileContext files{state.Fields.CurrentHeader, linesAre3D_,
+                                                             ctx_.Settings.Units.AngleUnit, pgFlatness};
+                               files.ApplyHeader = [this](const TNaglowekPliku& h) {
+                                   ctx_.Host.ApplyFileHeader(h);
+                               };
+                               return files;
                            },
                            [&state] {
                                const auto& f = state.Fields.AxisAutoScale;

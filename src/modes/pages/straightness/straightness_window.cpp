@@ -91,8 +91,10 @@ TStraightnessPageWindow::TStraightnessPageWindow(TStraightnessWindowContext cont
         [this] { ctx_.Link.Signal.ZatrzymajOdczytSygnalu(); },
         ctx_.Mirror,
         [this, &state] {
-            return TMeasurementFileContext{state.Fields.CurrentHeader, state.Modes.Positioning3D,
-                                           ctx_.Settings.Units.AngleUnit, pgStraightness};
+            TMeasurementFileContext files{state.Fields.CurrentHeader, state.Modes.Positioning3D,
+                                          ctx_.Settings.Units.AngleUnit, pgStraightness};
+            files.ApplyHeader = [this](const TNaglowekPliku& h) { ctx_.Host.ApplyFileHeader(h); };
+            return files;
         }};
     // Both copies of the run flag, so the signal thread hands the stations over.
     c.RunningChanged = [this](bool running) { ctx_.Host.SetMeasurementRunning(running); };

@@ -83,6 +83,7 @@ TVelocityPage& TVelocityPageWindow::Logic() {
                            [this, &state] {
                                TMeasurementFileContext fc{state.Fields.CurrentHeader, state.Modes.Positioning3D,
                                                           ctx_.Settings.Units.AngleUnit, pgVelocity};
+                               fc.ApplyHeader = [this](const TNaglowekPliku& h) { ctx_.Host.ApplyFileHeader(h); };
                                return fc;
                            },
                            ctx_.ZeroCounter,

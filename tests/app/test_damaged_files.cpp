@@ -1,0 +1,202 @@
+// Damaged files through the main window: a file of random bytes, one cut
+// short, an empty one and a text file, opened by File/Open or from the
+// recent-file list on every page that reads one measurement file, are
+// refused with "Error while reading the data file!" and change nothing: the
+// current header, the current file name and the caption, the recent list,
+// the page (its next save writes the same bytes). A good file afterwards is
+// taken with its header and named; the command line names its file too.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "app/main_form.h"
+#include "app/qmx_application.h"
+#include "core/language.h"
+#include "core/main_pages.h"
+#include "core/measurement_file.h"
+#include "core/measurement_mode.h"
+#include "core/mode_operations.h"
+#include "evaluation/straightness_run.h"
+#include "modes/sampling/sampling_handlers.h"
+#include "platform/controls/buttons.h"
+#include "platform/controls/menus.h"
+#include "shell_fixture.h"
+#include "test_util/gui_test_env.h"
+
+namespace qmx {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A page: its main-menu button, its files and recent list, how a run is
+// put on it and how its writer is reached (the dispatch of File/Save).
+struct PageRow {
+    const char* Name;
+    TModeButton Button;
+    const char* Extension;
+    TRecentList List;
+    std::function<void(TMainForm&)> Prepare;
+    std::function<bool(TMainForm&, const std::string&)> Write;
+};
+
+std::vector<PageRow> Pages() {
+    using F = TMainForm;
+    const auto positioningRun = [](F& f) {
+        f.PositioningRun().ClearResults();
+        TCyklItem& c = f.PositioningRun().CurrentCycles.Add();
+        for (int i = 0; i < 5; ++i) c.Punkt.Add() = TPunktItem{10.0 * i, 0.001 * i, -0.001 * i};
+    };
+    const auto straightnessRun = [](F& f) {
+        TStraightnessRun& run = f.Sampling()->StraightnessRun;
+        run.CurrentCycles.Clear();
+        TCyklItem& c = run.CurrentCycles.Add();
+        for (int i = 0; i < 6; ++i) c.Punkt.Add() = TPunktItem{100.0 * i, 0.001 * (i % 3), 0};
+        f.State().Fields.CurrentCycleIndex = 0;
+    };
+    const auto none = [](F&) {};
+    const auto positioning = [](F& f, const std::string& n) { return f.ModeOperations().WritePositioningFile(n, false); };
+    const auto flatness = [](F& f, const std::string& n) { return f.ModeOperations().WriteFlatnessFile(n, false); };
+    return {
+        {"positioning", TModeButton::Positioning, "dt2", TRecentList::Positioning, positioningRun, positioning},
+        {"rotary", TModeButton::Rotary, "dt11", TRecentList::Rotary, positioningRun, positioning},
+        {"velocity", TModeButton::Velocity, "dt3", TRecentList::Velocity, none,
+         [](F& f, const std::string& n) { return f.ModeOperations().WriteVelocityFile(n, false); }},
+        {"straightness", TModeButton::Straightness, "dt4", TRecentList::Straightness, straightnessRun,
+         [](F& f, const std::string& n) { return f.ModeOperations().WriteStraightnessFile(n, false); }},
+        {"flatness map", TModeButton::FlatnessMap, "dt5", TRecentList::Flatness, none, flatness},
+        {"squareness", TModeButton::Squareness, "dt6", TRecentList::Squareness, none, flatness},
+        {"parallelism", TModeButton::Parallelism, "dt8", TRecentList::Parallelism, none, flatness},
+        {"FFT", TModeButton::FFT, "dt7", TRecentList::FFT, none,
+         [](F& f, const std::string& n) { return f.ModeOperations().WriteFFTFile(n, false); }},
+        {"dynamic", TModeButton::Dynamic, "dt10", TRecentList::Dynamic, none,
+         [](F& f, const std::string& n) { return f.ModeOperations().WriteDynamicFile(n, false); }},
+    };
+}
+
+class DamagedFilesTest : public test::QuietShellTest {
+protected:
+    DamagedFilesTest() : QuietShellTest("qmx_damaged_") {}
+
+    std::string File(const std::string& name, const std::string& bytes) {
+        const std::string path = (fs::path(::testing::TempDir()) / ("qmx_damaged_" + std::to_string(::getpid()) + "_" + name)).string();
+        std::ofstream(path, std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        return path;
+    }
+    // Random bytes, a file of the page's own writer cut inside its header and
+    // inside its first count, nothing, and text.
+    std::vector<std::pair<std::string, std::string>> Damaged(const std::string& good) {
+        std::mt19937 random(60);
+        std::vector<std::pair<std::string, std::string>> files;
+        for (const size_t size : {650u, 700u, 2000u, 9000u}) {
+            std::string bytes(size, '\0');
+            for (char& b : bytes) b = static_cast<char>(random() & 0xFF);
+            files.emplace_back("random" + std::to_string(size), bytes);
+        }
+        files.emplace_back("cut-header", good.substr(0, 700));
+        files.emplace_back("cut-count", good.substr(0, kHeaderSize + 2));
+        files.emplace_back("empty", "");
+        std::string text;
+        while (text.size() < 2000) text += "Distance;Deviation\r\n100.0;0.002\r\n";
+        files.emplace_back("text", text);
+        return files;
+    }
+    std::string Text(std::string_view key) { return shell_->Language().GetLanguageText(key); }
+};
+
+std::string Bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST_F(DamagedFilesTest, RefusedFilesChangeNothingAndGoodOnesAreNamed) {
+    TMainForm& f = StartWindow();
+    for (const PageRow& row : Pages()) {
+        SCOPED_TRACE(row.Name);
+        const std::string ext = row.Extension;
+        f.ModeButton(row.Button)->Click();
+        row.Prepare(f);
+        // A good file of the page's own writer, under its own header.
+        TNaglowekPliku& header = f.State().Fields.CurrentHeader;
+        header.TypMaszyny = "Machine of the file";
+        header.NumerSeryjny = "SN-7";
+        const std::string goodPath = File("good." + ext, "");
+        ASSERT_TRUE(row.Write(f, goodPath));
+        const std::string good = Bytes(goodPath);
+
+        // The state a refused file must leave as it is, and what a save
+        // writes from it.
+        header.TypMaszyny = "Kept machine";
+        header.NumerSeryjny = "Kept serial";
+        const TNaglowekPliku headerBefore = header;
+        const std::string kept = "/kept/run." + ext;
+        f.State().Fields.CurrentFileName = kept;
+        const std::string savedBefore = File("before." + ext, "");
+        ASSERT_TRUE(row.Write(f, savedBefore));
+        const int page = f.State().Modes.ProgramMode;
+        for (const auto& [name, bytes] : Damaged(good)) {
+            SCOPED_TRACE(name);
+            const std::string path = File(name + "." + ext, bytes);
+            for (const bool recent : {false, true}) {
+                SCOPED_TRACE(recent ? "recent item" : "File/Open");
+                shell_->RecentFiles.List(row.List) = {"/kept/older." + ext, path};
+                const auto listBefore = shell_->RecentFiles.List(row.List);
+                f.UpdateMenus();
+                const size_t before = dialogs_.Requests().size();
+                if (recent) {
+                    dialogs_.AnswerMessage(mrOk);
+                    f.MenuItem("Plik1MainMenu")->Click();
+                } else {
+                    dialogs_.AnswerOpen(path).AnswerMessage(mrOk);
+                    f.MenuItem("OtworzMenuItem")->Click();
+                }
+                ASSERT_GT(dialogs_.Requests().size(), before);
+                const auto& box = dialogs_.Requests().back();
+                EXPECT_EQ(box.Kind, TDialogKind::MessageBox);
+                EXPECT_EQ(box.Text, Text("ErrBladOdczPlikDane"));
+                EXPECT_EQ(header, headerBefore);
+                EXPECT_EQ(f.State().Fields.CurrentFileName, kept);
+                EXPECT_EQ(f.GetCaption().find(name), std::string::npos) << f.GetCaption();
+                EXPECT_EQ(shell_->RecentFiles.List(row.List), listBefore);
+                EXPECT_EQ(dialogs_.PendingAnswers(), 0u);
+                EXPECT_EQ(f.State().Modes.ProgramMode, page);
+            }
+        }
+        // The page's data and header are as they were: the next save writes
+        // the same bytes.
+        const std::string savedAfter = File("after." + ext, "");
+        ASSERT_TRUE(row.Write(f, savedAfter));
+        EXPECT_EQ(Bytes(savedAfter), Bytes(savedBefore));
+
+        // The good file is taken: its header, its name, the top of the
+        // recent list.
+        dialogs_.AnswerOpen(goodPath);
+        f.MenuItem("OtworzMenuItem")->Click();
+        EXPECT_EQ(header.TypMaszyny, "Machine of the file");
+        EXPECT_EQ(header.NumerSeryjny, "SN-7");
+        EXPECT_EQ(f.State().Fields.CurrentFileName, goodPath);
+        EXPECT_EQ(shell_->RecentFiles.List(row.List).front(), goodPath);
+        EXPECT_TRUE(dialogs_.Failures().empty()) << ::testing::PrintToString(dialogs_.Failures());
+    }
+}
+
+// Reports name the file last opened, also one named on the command line,
+// which no dialog ever saw.
+TEST_F(DamagedFilesTest, TheCommandLineFileIsTheFileLastOpened) {
+    TMainForm& f = StartWindow();
+    f.SetProgramMode(pgVelocity);
+    const std::string path = File("line.dt3", "");
+    fs::remove(path);
+    ASSERT_TRUE(f.ModeOperations().WriteVelocityFile(path, false));
+    f.State().Fields.CurrentFileName.clear();
+    ASSERT_TRUE(f.OpenCommandLineFile(TMeasurementFileMode::Velocity, path));
+    EXPECT_EQ(f.State().Fields.CurrentFileName, path);
+}
+
+}  // namespace
+}  // namespace qmx
