@@ -8,6 +8,7 @@
 #include "core/collections.h"
 #include "core/main_pages.h"
 #include "platform/rtl/streams.h"
+#include "platform/rtl/value_scope.h"
 
 namespace qmx {
 
@@ -172,24 +173,6 @@ void RequireOldFileFits(TStream& stream, int64_t streamStart, const Collection& 
     RequireOldFileEnd(stream);
 }
 
-// Puts a value back when the read it belongs to fails.
-template <typename T>
-class TRestoreUnlessKept {
-public:
-    explicit TRestoreUnlessKept(T& value) : value_(value), saved_(value) {}
-    ~TRestoreUnlessKept() {
-        if (!kept_) value_ = saved_;
-    }
-    TRestoreUnlessKept(const TRestoreUnlessKept&) = delete;
-    TRestoreUnlessKept& operator=(const TRestoreUnlessKept&) = delete;
-    void Keep() { kept_ = true; }
-
-private:
-    T& value_;
-    T saved_;
-    bool kept_ = false;
-};
-
 void WriteFileHeader(TStream& stream, const TMeasurementFileContext& ctx) {
     const auto bytes = ctx.CurrentHeader.ToBytes(ctx.CodePage);
     stream.WriteBuffer(bytes.data(), bytes.size());
@@ -294,8 +277,8 @@ bool WczytajCykle(TCykl& cycles, TStream& stream, bool apply, std::string& trail
     trailer.clear();
     // The flags decide how the stream is read; a failed read leaves them as
     // they were.
-    TRestoreUnlessKept keep3D(ctx.Positioning3D);
-    TRestoreUnlessKept keepUnit(ctx.AngleUnit);
+    TValueScope keep3D(ctx.Positioning3D);
+    TValueScope keepUnit(ctx.AngleUnit);
     try {
         cycles.Clear();
         const TReadHeader read = ReadFileHeader(stream, ctx.CodePage);
@@ -413,7 +396,7 @@ bool WczytajPredkosci(TVelValue& values, const std::string& fileName, TMeasureme
 
 bool ReadOldFlatnessFile(TCykl& cycles, TStream& stream, int& method, int& horizontalLines, int& verticalLines,
                          TMeasurementFileContext& ctx) {
-    TRestoreUnlessKept keep3D(ctx.Positioning3D);
+    TValueScope keep3D(ctx.Positioning3D);
     try {
         cycles.Clear();
         std::array<uint8_t, kOldHeaderSize> old{};

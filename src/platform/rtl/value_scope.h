@@ -6,6 +6,9 @@
 //   if (filling_) return;
 //   TValueScope filling(filling_, true);   // false again however Fill ends
 //
+// A reader that must leave its inputs as they were unless it succeeds keeps
+// them with Keep() once everything is read.
+//
 // Any thread; the variable belongs to whoever owns it and must outlive the
 // scope.
 #pragma once
@@ -21,7 +24,11 @@ public:
     TValueScope(T& variable, T value) : variable_(variable), saved_(std::exchange(variable, std::move(value))) {}
     // Keeps the variable's value; the scope may change the variable freely.
     explicit TValueScope(T& variable) : variable_(variable), saved_(variable) {}
-    ~TValueScope() { variable_ = std::move(saved_); }
+    ~TValueScope() {
+        if (!kept_) variable_ = std::move(saved_);
+    }
+    // The scope ends with the variable as it is then, not as it was.
+    void Keep() { kept_ = true; }
 
     TValueScope(const TValueScope&) = delete;
     TValueScope& operator=(const TValueScope&) = delete;
@@ -29,6 +36,7 @@ public:
 private:
     T& variable_;
     T saved_;
+    bool kept_ = false;
 };
 
 // The new value takes the variable's type: TValueScope s(owner, nullptr).

@@ -49,6 +49,26 @@ TEST(ValueScope, NestedScopesPutBackTheValueTheyFound) {
     EXPECT_EQ("a", mode);
 }
 
+TEST(ValueScope, KeptScopeLeavesTheValueItEndsWith) {
+    // A reader that succeeded keeps what it set; one that raised before Keep
+    // puts the earlier value back.
+    int unit = 1;
+    {
+        TValueScope reading(unit);
+        unit = 2;
+        reading.Keep();
+    }
+    EXPECT_EQ(2, unit);
+    EXPECT_THROW(
+        {
+            TValueScope reading(unit, 5);
+            throw std::runtime_error("damaged");
+            reading.Keep();
+        },
+        std::runtime_error);
+    EXPECT_EQ(2, unit);
+}
+
 TEST(ValueScope, KeepOnlyFormPutsBackWhatTheScopeChanged) {
     std::vector<int> path{1, 2};
     {
