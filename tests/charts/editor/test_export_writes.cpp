@@ -134,6 +134,7 @@ struct ExportWrite : ::testing::Test {
     // The dialog on its own, with the base's native file (the panel's
     // plain component stream).
     TPlotExportFormBase& BaseDialog() {
+        if (dialog) return *dialog;
         dialog = std::make_unique<TPlotExportFormBase>(nullptr);
         dialog->SetContext(&context);
         dialog->SetPanel(chart);
@@ -209,6 +210,8 @@ const TWriter kWriters[] = {
      [](ExportWrite& t) { return t.DataBytes<TSeriesDataXLS>(); }},
 };
 
+void PrintTo(const TWriter& writer, std::ostream* os) { *os << writer.name; }
+
 // The file there before: as large as the picture that was lost.
 std::string EarlierFile() {
     std::string bytes;
@@ -225,6 +228,9 @@ TEST_P(EveryExportWriter, AFailedWriteLeavesTheFileAndAWrittenOneIsWhole) {
     const fs::path path = dir / writer.file;
     const std::string earlier = EarlierFile();
     std::ofstream(path, std::ios::binary) << earlier;
+    // What a whole file holds, taken while the chart still works (this also
+    // opens the dialog, which measures the chart as it shows).
+    const std::string whole = writer.bytes(*this);
     if (fails) {
         series->Fail = true;
         try {
@@ -240,7 +246,7 @@ TEST_P(EveryExportWriter, AFailedWriteLeavesTheFileAndAWrittenOneIsWhole) {
         const std::string written = Slurp(path);
         EXPECT_NE(written, earlier);
         EXPECT_GT(written.size(), 16u);
-        EXPECT_EQ(written, writer.bytes(*this));
+        EXPECT_EQ(written, whole);
     }
     EXPECT_EQ(FilesInDir(), std::vector<std::string>{writer.file}) << "a temporary file was left";
 }
