@@ -11,6 +11,7 @@
 #include "platform/graphics/colors.h"
 #include "platform/graphics/picture.h"
 #include "platform/rtl/dialogs.h"
+#include "platform/rtl/streams.h"
 
 namespace qmx {
 
@@ -86,7 +87,11 @@ bool LoadCursorFile(TScreen& screen, TCursor cursor, const std::string& fileName
     if (!picture || folder.empty()) return false;
     const std::string file = PictureFileIn(folder, cursor);
     try {
-        picture->SaveToFile(file);
+        // Through a temporary file: a cursor already set from this file
+        // keeps a whole picture when the write fails.
+        TMemoryStream bytes;
+        picture->SaveToStream(bytes);
+        bytes.SaveToFile(file);
     } catch (const std::exception&) {
         return false;
     }

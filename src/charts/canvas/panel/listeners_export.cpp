@@ -47,8 +47,11 @@ void TPlotExportData::SaveToStream(TStream& stream) {
 }
 
 void TPlotExportData::SaveToFile(const std::string& fileName) {
-    TFileStream file(fileName, TFileMode::fmCreate);  // closed by its destructor, also on failure
-    SaveToStream(file);
+    // The whole export in memory first: a failing exporter leaves the old
+    // file as it was.
+    TMemoryStream bytes;
+    SaveToStream(bytes);
+    bytes.SaveToFile(fileName);
 }
 
 }  // namespace qmx

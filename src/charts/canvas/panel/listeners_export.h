@@ -52,8 +52,9 @@ public:
     virtual std::string ExportText();
     virtual void CopyToClipboard(IClipboard& clipboard);
     virtual void SaveToStream(TStream& stream);
-    // Creates or empties the file and writes SaveToStream into it; the file
-    // is closed also when writing fails. EFCreateError when it cannot be made.
+    // SaveToStream into memory, then the file replaced through a temporary
+    // one; on any failure the error passes on and an existing file stays as
+    // it was. EFCreateError when it cannot be made.
     virtual void SaveToFile(const std::string& fileName);
 };
 

@@ -134,14 +134,18 @@ void StoreChartToXmlStream(TCustomAxisPanel& chart, TStream& stream, bool includ
     ObjectTextToXml(stream, declaration);
 }
 
+// Both files are made whole in memory and then replace the old file through
+// a temporary one, so that a chart that fails to stream destroys nothing.
 void StoreChartToFile(TCustomAxisPanel& chart, const std::string& fileName, bool includeData, bool textForm) {
-    TFileStream file(AddChartFileExtension(fileName), TFileMode::fmCreate);
-    StoreChartToStream(chart, file, includeData, textForm);
+    TMemoryStream bytes;
+    StoreChartToStream(chart, bytes, includeData, textForm);
+    bytes.SaveToFile(AddChartFileExtension(fileName));
 }
 
 void StoreChartToXmlFile(TCustomAxisPanel& chart, const std::string& fileName, bool includeData, bool declaration) {
-    TFileStream file(AddChartFileExtension(fileName), TFileMode::fmCreate);
-    StoreChartToXmlStream(chart, file, includeData, declaration);
+    TMemoryStream bytes;
+    StoreChartToXmlStream(chart, bytes, includeData, declaration);
+    bytes.SaveToFile(AddChartFileExtension(fileName));
 }
 
 }  // namespace qmx

@@ -63,8 +63,9 @@ void StoreChartToStream(TCustomAxisPanel& chart, TStream& stream, bool includeDa
 // The object text, then the stream from position 0 turned into XML in place
 // (UTF-16LE after its byte-order mark, the declaration first when asked).
 void StoreChartToXmlStream(TCustomAxisPanel& chart, TStream& stream, bool includeData, bool declaration);
-// AddChartFileExtension, then the file created (or emptied) and written;
-// the file is closed also on failure. EFCreateError when it cannot be made.
+// AddChartFileExtension; the chart is stored into memory and then replaces
+// the file through a temporary one. On any failure the error passes on and
+// an existing file stays as it was. EFCreateError when it cannot be made.
 void StoreChartToFile(TCustomAxisPanel& chart, const std::string& fileName, bool includeData, bool textForm);
 void StoreChartToXmlFile(TCustomAxisPanel& chart, const std::string& fileName, bool includeData, bool declaration);
 

@@ -541,14 +541,16 @@ void TPlotExportFormBase::SaveNativeFile(const std::string& fileName, bool /*inc
     if (!panel_) return;
     const bool visible = panel_->GetVisible();
     panel_->SetVisible(true);
+    // Streamed into memory first: a failing panel leaves the old file.
+    TMemoryStream bytes;
     try {
-        TFileStream file(fileName, TFileMode::fmCreate);
-        WriteComponentToStream(*panel_, file);
+        WriteComponentToStream(*panel_, bytes);
     } catch (...) {
         panel_->SetVisible(visible);
         throw;
     }
     panel_->SetVisible(visible);
+    bytes.SaveToFile(fileName);
 }
 
 std::string TPlotExportFormBase::NativeText() {

@@ -40,9 +40,12 @@ void TPlotExportFormat::SavePicture(const std::string& fileName, TEditorForm* op
     CheckPanel();
     OptionsForm(true);
     DefaultSizeFromPanel();
-    TFileStream file(fileName, TFileMode::fmCreate);
-    if (options) WriteToStreamWithOptions(file, options);
-    else WriteToStream(file);
+    // Drawn whole into memory first: a drawing that fails leaves the file
+    // that was there as it was.
+    TMemoryStream picture;
+    if (options) WriteToStreamWithOptions(picture, options);
+    else WriteToStream(picture);
+    picture.SaveToFile(fileName);
 }
 
 void RegisterExportFormat(TChartEditorContext& context, const TClassInfo& formatClass) {

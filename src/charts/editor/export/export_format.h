@@ -55,8 +55,9 @@ public:
     void DefaultSizeFromPanel();
     // Raises "Panel property is not set in Export format" without a panel.
     void CopyPicture();
-    // Creates or truncates the file and writes the picture (with the
-    // options form when given); the file is closed also on failure.
+    // Draws the picture into memory (with the options form when given),
+    // then replaces the file through a temporary one; when drawing or
+    // writing fails the error passes on and the old file stays unchanged.
     void SavePicture(const std::string& fileName, TEditorForm* options = nullptr);
 
 protected:

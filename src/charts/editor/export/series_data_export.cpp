@@ -729,10 +729,4 @@ void TSeriesDataXLS::SaveToStream(TStream& stream) {
     stream.WriteBuffer(bytes.data(), bytes.size());
 }
 
-void TSeriesDataXLS::SaveToFile(const std::string& fileName) {
-    const std::string bytes = Records();
-    TFileStream file(fileName, TFileMode::fmCreate);
-    file.WriteBuffer(bytes.data(), bytes.size());
-}
-
 }  // namespace qmx

@@ -158,8 +158,6 @@ public:
     // The BIFF records. ChartException, before anything is written, when
     // the rows or columns do not fit.
     void SaveToStream(TStream& stream) override;
-    // No file is made when the records are refused.
-    void SaveToFile(const std::string& fileName) override;
     // The records as bytes (the same checks).
     std::string Records();
 };
