@@ -96,7 +96,8 @@ TFFTPage& TFFTPageWindow::Logic() {
                 return e;
             },
             ctx_.AddRecentFile,
-            [&state] { state.Fields.RunMeasured = false; }};
+            [&state] { state.Fields.RunMeasured = false; },
+            [sampling] { return sampling->FftHandler.KeepShortBlock(); }};
         logic_ = std::make_unique<TFFTPage>(std::move(c), *this);
     }
     return *logic_;
