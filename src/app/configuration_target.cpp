@@ -143,11 +143,11 @@ void TAppConfigurationTarget::ReenterPage(int page, bool changed) {
         case pgPositioningReport:
         case pgVelocity:
         case pgStraightness:
-        case pgFlatness: window_.PageFace(page).Reapply(changed); break;
+        case pgFlatness:
+        case pgFFT: window_.PageFace(page).Reapply(changed); break;
         case pgPositioningTable: ops.ShowPositioningTablePage(); break;
         case pgStraightness3D: ops.ShowStraightness3DPage(); break;
         case pgStraightnessTable: ops.ShowStraightnessTablePage(); break;
-        case pgFFT: ops.ShowFFTPage(); break;
         case pgDynamic: ops.ShowDynamicPage(); break;
         default: return;
     }

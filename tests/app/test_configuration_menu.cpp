@@ -16,6 +16,8 @@
 #include "app/main_form.h"
 #include "app/qmx_application.h"
 #include "config/forms/configuration_dialog.h"
+#include "config/forms/machine_dialogs.h"
+#include "core/controls/real_spin_edit.h"
 #include "core/main_pages.h"
 #include "core/measurement_mode.h"
 #include "evaluation/flatness_run.h"
@@ -29,6 +31,7 @@
 #include "platform/controls/stdctrls.h"
 #include "shell_fixture.h"
 #include "test_util/run_command.h"
+#include "test_util/when_modal.h"
 
 namespace qmx {
 namespace {
@@ -242,6 +245,7 @@ TEST_F(ConfigurationMenuTest, ApplyReappliesTheMeasuringPageShown) {
          [](TKonfiguracjaForm& d) { d.MapaPlaskosciMetodaRadioGroup->UserSelect(1); }, "Reapply true"},
         {"flatness, other line counts", pgFlatness,
          [](TKonfiguracjaForm& d) { d.MapaPlaskosciOsiPoziomeRealSpinEdit->SetValue(5); }, "Reapply true"},
+        {"FFT", pgFFT, nullptr, "Reapply false"},
     };
     TMainForm& f = StartWindow();
     for (const Case& c : cases) {
@@ -299,7 +303,12 @@ TEST_F(ConfigurationMenuTest, OtherFlatnessLineCountsAskTheSaveQuestionFirst) {
         f.State().Fields.CurrentHeader.TypMaszyny = "Plate";
         const std::string saved = (folder_->Root / (std::string("saved_") + c.Name[0] + ".dt5")).string();
         dialogs_.AnswerMessage(c.Answer);
-        if (c.Written) dialogs_.AnswerSave(saved);
+        if (c.Written) {
+            // The run has no file name yet: Save goes through the machine data.
+            test::WhenModal<TDaneMaszynaForm>(shell_->App(),
+                                              [](TDaneMaszynaForm& d) { d.ZastosujButton->UserClick(); });
+            dialogs_.AnswerSave(saved);
+        }
         const size_t asked = dialogs_.Requests().size();
         WhenModal([&](TKonfiguracjaForm& d) {
             d.MapaPlaskosciOsiPoziomeRealSpinEdit->SetValue(3);

@@ -332,6 +332,11 @@ void TFFTPageWindow::Enter(bool startHead) {
     Logic().ShowFFTPage();
 }
 
+void TFFTPageWindow::Reapply(bool force) {
+    if (!force && FFTButtonNotebook->GetPageIndex() == 1) Logic().ShowFFTResults();
+    else Logic().ShowFFTPage();
+}
+
 void TFFTPageWindow::ModeButtonClick(TModeButton button) {
     if (button == TModeButton::Circularity) Logic().CyrkulacjaBitBtnClick();
     else Logic().MenuFFTBitBtnClick();
