@@ -7,6 +7,7 @@
 #include "config/forms/configuration_dialog.h"
 #include "core/controls/display_controls.h"
 #include "core/main_pages.h"
+#include "core/measurement_mode.h"
 #include "link/connection.h"
 #include "link/head_link.h"
 #include "modes/pages/positioning/positioning_page_form.h"
@@ -136,18 +137,17 @@ void TAppConfigurationTarget::ReenterPage(int page, bool changed) {
     IModeOperations& ops = window_.ModeOperations();
     switch (page) {
         case pgReadout: ops.ShowReadoutPage(); break;
-        case pgPositioning: ops.ShowPositioningPage(false); break;
-        case pgPositioningReport: ops.ShowPositioningReportPage(false); break;
-        case pgPositioningTable: ops.ShowPositioningTablePage(); break;
-        case pgVelocity: ops.ShowVelocityPage(); break;
+        // The measuring pages re-apply: a run on its cycle buttons or in its
+        // results keeps its data unless the page's method changed.
+        case pgPositioning:
+        case pgPositioningReport:
+        case pgVelocity:
         case pgStraightness:
-            if (changed) ops.PrepareStraightnessRun();
-            else ops.ShowStraightnessPage();
-            break;
+        case pgFlatness:
+        case pgFFT: window_.PageFace(page).Reapply(changed); break;
+        case pgPositioningTable: ops.ShowPositioningTablePage(); break;
         case pgStraightness3D: ops.ShowStraightness3DPage(); break;
         case pgStraightnessTable: ops.ShowStraightnessTablePage(); break;
-        case pgFlatness: ops.ShowFlatnessPage(changed); break;
-        case pgFFT: ops.ShowFFTPage(); break;
         case pgDynamic: ops.ShowDynamicPage(); break;
         default: return;
     }
@@ -192,6 +192,7 @@ std::unique_ptr<TConfigurationDialogs> MakeConfigurationDialogs(TMainForm& windo
         const TCykl* cycles = data ? &data->CurrentCycles : nullptr;
         return cycles && cycles->Count() > 0 && (*cycles)[cycles->Count() - 1].Punkt.Count() > 0;
     };
+    c.QuerySaveFlatness = [w] { return w->PageFace(pgFlatness).QuerySave(); };
     c.FlatnessHasData = [w] {
         const TCykl& map = w->FlatnessRun().FlatnessCycles;
         for (int i = 0; i < map.Count(); ++i)

@@ -1536,7 +1536,8 @@ void TMainForm::UpdateStatusInfo() {
                                       : nullptr;
     if (cycles && cycles->Count() > 0) {
         in.CycleCount = cycles->Count();
-        in.LastCyclePoints = (*cycles)[in.CycleCount - 1].Punkt.Count();
+        const int counted = StatusPointsCycle(page, in.CycleCount, state_.Fields.CurrentCycleIndex);
+        in.LastCyclePoints = (*cycles)[counted].Punkt.Count();
         in.StraightnessHasData = (*cycles)[0].Punkt.Count() > 0;
     }
     auto item = [this](const char* name) { return MenuItem(name); };

@@ -192,6 +192,9 @@ void ApplyConfiguration(const TConfigurationCopy& copy, IConfigurationTarget& ta
     s.StraightnessPointCheckNumber = c.StraightnessPointCheckNumber;
     s.Units.AngleUnit = c.Units.AngleUnit;
     const int previousStraightness = s.StraightnessMethod, previousFlatness = s.FlatnessMethod;
+    // Other line counts give the measured lines other places on the surface.
+    const bool flatnessLinesChanged = s.FlatnessVerticalLines != c.FlatnessVerticalLines ||
+        s.FlatnessHorizontalLines != c.FlatnessHorizontalLines;
     s.StraightnessMethod = c.StraightnessMethod;
     s.StraightnessStatisticsType = c.StraightnessStatisticsType;
     s.FlatnessMethod = c.FlatnessMethod;
@@ -235,7 +238,7 @@ void ApplyConfiguration(const TConfigurationCopy& copy, IConfigurationTarget& ta
     bool changed = false;
     if (page == pgPositioning) changed = previousMethod != s.PositioningMethod;
     if (page == pgStraightness) changed = previousStraightness != s.StraightnessMethod;
-    if (page == pgFlatness) changed = previousFlatness != s.FlatnessMethod;
+    if (page == pgFlatness) changed = previousFlatness != s.FlatnessMethod || flatnessLinesChanged;
     target.ReenterPage(page, changed);
 }
 

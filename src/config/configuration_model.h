@@ -177,7 +177,8 @@ public:
     virtual void SaveLogo(const std::string& fileName) = 0;
     // 13 the configuration made the one in force.
     virtual void ApplyPositioningConfig(bool rotary) = 0;
-    // 14 the current page entered again, told whether its method changed.
+    // 14 the current page entered again, told whether its method changed
+    // (on the flatness page also its line counts).
     virtual int CurrentPage() const = 0;
     virtual bool RotaryMode() const = 0;
     virtual void ReenterPage(int page, bool changed) = 0;

@@ -65,6 +65,7 @@ void TMainState::ApplySettings(const TSettingsValues& s) {
     Fields.DeviationGridMode = s.DeviationGridMode;
     Modes.PositioningMethod = static_cast<uint8_t>(s.PositioningMethod);
     Modes.StraightnessMethod = static_cast<uint8_t>(s.StraightnessMethod);
+    Modes.StraightnessReference = static_cast<uint8_t>(s.StraightnessStatisticsType);
     Modes.FlatnessMethod = static_cast<uint8_t>(s.FlatnessMethod);
     Modes.MeasurementKind = static_cast<uint8_t>(s.MeasurementKind);
 }

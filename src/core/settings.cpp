@@ -281,6 +281,10 @@ bool TSettingsModel::LoadSettings(const std::string& settingsFile, const std::st
         }
     }
 
+    // The positioning page puts the linear configuration in force on entry:
+    // it holds the method the file names.
+    LinearPositioningConfig.MetodaPomiaru = PositioningMethod;
+
     try {
         if (OnApplyUnits) OnApplyUnits();
     } catch (const std::exception&) {

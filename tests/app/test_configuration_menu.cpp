@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -15,7 +16,12 @@
 #include "app/main_form.h"
 #include "app/qmx_application.h"
 #include "config/forms/configuration_dialog.h"
+#include "config/forms/machine_dialogs.h"
+#include "core/controls/real_spin_edit.h"
 #include "core/main_pages.h"
+#include "core/measurement_mode.h"
+#include "evaluation/flatness_run.h"
+#include "modes/sampling/sampling_handlers.h"
 #include "modes/pages/readout/environment_inputs.h"
 #include "platform/controls/buttons.h"
 #include "platform/controls/comctrls.h"
@@ -24,6 +30,8 @@
 #include "platform/controls/qt_dispatcher.h"
 #include "platform/controls/stdctrls.h"
 #include "shell_fixture.h"
+#include "test_util/run_command.h"
+#include "test_util/when_modal.h"
 
 namespace qmx {
 namespace {
@@ -200,6 +208,162 @@ print(d["Directory_Positioning"], d["Directory_Straighness"], o["Straightness_Me
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     std::ifstream in(out);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "/runs/pos/|/runs/str/|3|1|2\n");
+}
+
+// A face that writes down how the page was entered again.
+class TReapplyLog : public IMeasurementMode {
+public:
+    explicit TReapplyLog(int page) : page_(page) {}
+    std::vector<std::string> Calls;
+    int Page() const override { return page_; }
+    void Enter(bool s) override { Calls.push_back(s ? "Enter true" : "Enter false"); }
+    void Reapply(bool force) override { Calls.push_back(force ? "Reapply true" : "Reapply false"); }
+
+private:
+    int page_;
+};
+
+// Apply re-applies the measuring page shown, told whether its method (on the
+// flatness page also its line counts) changed: a run on its cycle buttons or
+// in its results is not entered anew, which would clear it.
+TEST_F(ConfigurationMenuTest, ApplyReappliesTheMeasuringPageShown) {
+    struct Case {
+        const char* Name;
+        int Page;
+        std::function<void(TKonfiguracjaForm&)> Change;
+        const char* Expected;
+    };
+    const Case cases[] = {
+        {"positioning, nothing changed", pgPositioning, nullptr, "Reapply false"},
+        {"positioning report", pgPositioningReport, nullptr, "Reapply false"},
+        {"velocity", pgVelocity, nullptr, "Reapply false"},
+        {"straightness, nothing changed", pgStraightness, nullptr, "Reapply false"},
+        {"straightness, other method", pgStraightness,
+         [](TKonfiguracjaForm& d) { d.ProstoliniowoscMetodaPomiarRadioGroup->UserSelect(1); }, "Reapply true"},
+        {"flatness, nothing changed", pgFlatness, nullptr, "Reapply false"},
+        {"flatness, other method", pgFlatness,
+         [](TKonfiguracjaForm& d) { d.MapaPlaskosciMetodaRadioGroup->UserSelect(1); }, "Reapply true"},
+        {"flatness, other line counts", pgFlatness,
+         [](TKonfiguracjaForm& d) { d.MapaPlaskosciOsiPoziomeRealSpinEdit->SetValue(5); }, "Reapply true"},
+        {"FFT", pgFFT, nullptr, "Reapply false"},
+    };
+    TMainForm& f = StartWindow();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TReapplyLog face(c.Page);
+        f.SetPageFace(c.Page, &face);
+        f.SetProgramMode(c.Page);
+        WhenModal([&](TKonfiguracjaForm& d) {
+            if (c.Change) c.Change(d);
+            d.ZastosujButton->UserClick();
+        });
+        f.MenuItem("KonfiguracjaMenuItem")->Click();
+        EXPECT_EQ(face.Calls, std::vector<std::string>{c.Expected});
+        f.SetPageFace(c.Page, nullptr);
+    }
+}
+
+// Other line counts put the measured lines elsewhere on the surface: with an
+// unsaved map on its page, Apply asks the page's save question first;
+// Cancel keeps the counts in force and the map, No and a written Yes give
+// the new counts and a new, empty map.
+TEST_F(ConfigurationMenuTest, OtherFlatnessLineCountsAskTheSaveQuestionFirst) {
+    namespace fs = std::filesystem;
+    const std::string model =
+        std::string(QMX_PYTHON) + " '" + QMX_SOURCE_DIR + "/tests/modes/run/flatness_files.py'";
+    std::string points;
+    for (int line = 0; line < 16; ++line)
+        for (int i = 0; i < 5; ++i)
+            points += " " + std::to_string(line) + ":" + std::to_string(75 * i) + "," + std::to_string(0.1 * i) + ",0";
+    const std::string source = (folder_->Root / "grid.dt5").string();
+    ASSERT_EQ(test::RunCommand(model + " write '" + source + "' 'methode: 1; axis number (h/v): 8 / 8'" + points)
+                  .ExitCode,
+              0);
+    struct Case {
+        const char* Name;
+        TModalResult Answer;
+        bool Written;  // Yes: the file dialog gives a name
+        int Lines;  // counts in force after Apply
+        bool MapKept;
+    };
+    const Case cases[] = {
+        {"cancel", mrCancel, false, 8, true},
+        {"no", mrNo, false, 3, false},
+        {"yes, written", mrYes, true, 3, false},
+    };
+    TMainForm& f = StartWindow();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        f.State().Modes.FlatnessPageMode = 0;
+        f.SetProgramMode(pgFlatness);
+        ASSERT_TRUE(f.ModeOperations().ReadFlatnessFile(source));
+        ASSERT_EQ(shell_->Settings.FlatnessHorizontalLines, 8);
+        // As after a line measured in this session.
+        const_cast<TFlatnessRun&>(f.FlatnessRun()).SetSaved(false);
+        f.State().Fields.CurrentHeader.TypMaszyny = "Plate";
+        const std::string saved = (folder_->Root / (std::string("saved_") + c.Name[0] + ".dt5")).string();
+        dialogs_.AnswerMessage(c.Answer);
+        if (c.Written) {
+            // The run has no file name yet: Save goes through the machine data.
+            test::WhenModal<TDaneMaszynaForm>(shell_->App(),
+                                              [](TDaneMaszynaForm& d) { d.ZastosujButton->UserClick(); });
+            dialogs_.AnswerSave(saved);
+        }
+        const size_t asked = dialogs_.Requests().size();
+        WhenModal([&](TKonfiguracjaForm& d) {
+            d.MapaPlaskosciOsiPoziomeRealSpinEdit->SetValue(3);
+            d.MapaPlaskosciOsiPionoweRealSpinEdit->SetValue(3);
+            d.ZastosujButton->UserClick();
+        });
+        f.MenuItem("KonfiguracjaMenuItem")->Click();
+        EXPECT_EQ(dialogs_.PendingAnswers(), 0u);
+        ASSERT_GT(dialogs_.Requests().size(), asked);
+        EXPECT_EQ(dialogs_.Requests()[asked].Text, shell_->Language().GetLanguageText("InfoPomNieZap"));
+        EXPECT_EQ(shell_->Settings.FlatnessHorizontalLines, c.Lines);
+        EXPECT_EQ(shell_->Settings.FlatnessVerticalLines, c.Lines);
+        EXPECT_EQ(f.FlatnessRun().Lines.CurrentCycles[0].Punkt.Count(), c.MapKept ? 5 : 0);
+        EXPECT_EQ(fs::exists(saved), c.Written);
+        EXPECT_TRUE(dialogs_.Failures().empty());
+    }
+}
+
+// What the settings file holds at the start is in force as if applied: the
+// pages use it from their first entry on.
+TEST_F(ConfigurationMenuTest, TheSettingsFileIsInForceFromTheStart) {
+    struct Case {
+        const char* Name;
+        const char* Lines;  // of [Options] or [Point_Parameter]
+        TModeButton Entered;
+        std::function<bool(TMainForm&)> InForce;
+    };
+    const auto detection = [](TMainForm& f) -> const TPositioningSettings& {
+        return f.Sampling()->AveragingSession.Settings;
+    };
+    const Case cases[] = {
+        {"straightness reference", "[Options]\r\nStraightness_Statistics_Type=1\r\n", TModeButton::Straightness,
+         [](TMainForm& f) { return f.State().Modes.StraightnessReference == 1; }},
+        {"positioning method", "[Options]\r\nPositioning_Method=1\r\n", TModeButton::Positioning,
+         [](TMainForm& f) { return f.State().Modes.PositioningMethod == 1; }},
+        {"positioning cycles", "[Options]\r\nPositioning_Cycles_Number=7\r\n", TModeButton::Positioning,
+         [](TMainForm& f) { return f.State().Modes.CycleCount == 7; }},
+        {"one way", "[Options]\r\nPositioning_One_Way_Measurement=1\r\n", TModeButton::Positioning,
+         [detection](TMainForm& f) { return detection(f).ForwardOnly; }},
+        {"detection window", "[Point_Parameter]\r\nPositioning_Point_Distance=2500000\r\n", TModeButton::Positioning,
+         [detection](TMainForm& f) { return detection(f).DetectWindow == 2.5; }},
+        {"straightness method", "[Options]\r\nStraightness_Method=1\r\n", TModeButton::Straightness,
+         [](TMainForm& f) { return f.State().Modes.StraightnessMethod == 1; }},
+        {"flatness method", "[Options]\r\nFlatness_Method=1\r\n", TModeButton::FlatnessMap,
+         [](TMainForm& f) { return f.State().Modes.FlatnessMethod == 1; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::ofstream(folder_->SettingsFile(), std::ios::binary | std::ios::trunc) << c.Lines;
+        TMainForm& f = StartWindow();
+        f.SetProgramMode(pgMenu);
+        f.ModeOperations().ModeButtonClick(c.Entered);
+        EXPECT_TRUE(c.InForce(f));
+        shell_.reset();
+    }
 }
 
 }  // namespace

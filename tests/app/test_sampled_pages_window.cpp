@@ -25,6 +25,7 @@
 #include "modes/pages/fft/fft_page_window.h"
 #include "modes/sampling/sampling_handlers.h"
 #include "platform/controls/buttons.h"
+#include "platform/controls/comctrls.h"
 #include "platform/controls/notebook.h"
 #include "platform/controls/stdctrls.h"
 #include "platform/rtl/dialogs.h"
@@ -122,6 +123,37 @@ TEST_F(SampledPagesWindow, FFTSingleWindowFromTheMenuPageEndsInItsResultsWithThe
     dialogs_.AnswerMessage(mrNo);
     page.FFTCyklMenuButton->Click();
     EXPECT_EQ(state.Modes.ProgramMode, pgMenu);
+    EXPECT_TRUE(dialogs_.Failures().empty());
+}
+
+// Start pressed again before the window is full: the samples measured stay
+// as a shorter record, the results show it, and a message says why.
+TEST_F(SampledPagesWindow, FFTStoppedBeforeItsWindowIsFullKeepsWhatWasMeasured) {
+    Open({});
+    TFFTPageWindow& page = *form_->FFTPage();
+    TMainState& state = form_->State();
+    form_->ModeOperations().ModeButtonClick(TModeButton::FFT);
+    // "16s": 16384 samples.
+    page.FFTCzasPomiaruComboBox->UserSelect(5);
+    ASSERT_TRUE(page.FFTPomiarStartButton->GetVisible()) << page.FFTPomiarKomunikatLabel->GetCaption();
+    page.FFTPomiarStartButton->Click();
+    ASSERT_TRUE(state.Modes.Run.Running());
+    ASSERT_TRUE(Pump([&] { return shell_->Link().State.FftSamples.Count() > 300; }));
+    dialogs_.AnswerMessage(mrOk);
+    page.FFTPomiarStartButton->Click();
+    EXPECT_FALSE(state.Modes.Run.Running());
+    EXPECT_EQ(page.FFTButtonNotebook->GetPageIndex(), 1);
+    const int kept = form_->Sampling()->FftRun.Cycles[0].Punkt.Count();
+    EXPECT_GT(kept, 300);
+    EXPECT_LT(kept, 16384);
+    EXPECT_EQ(page.ChartStep().TimeSeries().PointCount(), kept);
+    ASSERT_FALSE(dialogs_.Requests().empty());
+    EXPECT_EQ(dialogs_.Requests().back().Text, shell_->Language().GetLanguageText("InfoFFTOknoNiepelne"));
+    EXPECT_NE(page.FFTStatusBar->Panels()[0]->GetText().find(": " + std::to_string(kept) + " / 16384"),
+              std::string::npos)
+        << page.FFTStatusBar->Panels()[0]->GetText();
+    dialogs_.AnswerMessage(mrNo);
+    page.FFTCyklMenuButton->Click();
     EXPECT_TRUE(dialogs_.Failures().empty());
 }
 

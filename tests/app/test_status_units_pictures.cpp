@@ -13,7 +13,10 @@
 #include "app/main_form.h"
 #include "app/qmx_application.h"
 #include "core/controls/real_spin_edit.h"
+#include "evaluation/flatness_run.h"
 #include "link/head_link.h"
+#include "modes/sampling/sampling_handlers.h"
+#include "modes/sampling/sampling_view.h"
 #include "platform/controls/buttons.h"
 #include "platform/controls/comctrls.h"
 #include "platform/controls/extctrls.h"
@@ -128,6 +131,64 @@ TEST_F(StatusUnitsPictures, InformationBarOfThePage) {
     // 2^12 samples of a single FFT run (the setting's default).
     EXPECT_NE(bar->Panels()[0]->GetText().find(": 0 / 4096"), std::string::npos);
     EXPECT_EQ(bar->Panels()[0]->GetWidth(), bar->ClientWidth() / 3);
+}
+
+// "Points" counts the line the page shows: an FFT window's samples (the
+// first of the run's cycles), the straightness points as they come, the
+// flatness line measured in line mode (not the last, empty line).
+TEST_F(StatusUnitsPictures, InformationBarCountsThePointsOfTheLineShown) {
+    TMainForm& f = Built(false);
+    TSamplingHandlers& sampling = *f.Sampling();
+    const auto fill = [](TCykl& cycles, int count, int line, int points) {
+        cycles.Clear();
+        for (int i = 0; i < count; ++i) cycles.Add();
+        for (int i = 0; i < points; ++i) cycles[line].Punkt.Add().Dystans = i;
+    };
+    struct Case {
+        const char* Name;
+        int Page;
+        const char* Bar;
+        std::function<void()> Set;
+        const char* Expected;  // the first panel ends with it
+    };
+    const Case cases[] = {
+        {"FFT window", pgFFT, "FFTStatusBar",
+         [&] {
+             sampling.FftRun.Clear();
+             for (int i = 0; i < 512; ++i) sampling.FftRun.Cycles[0].Punkt.Add();
+             f.UpdateStatusInfo();
+         },
+         ": 512 / 4096"},
+        {"straightness point shown", pgStraightness, "ProstoliniowoscStatusBar",
+         [&] {
+             f.State().Fields.FlatnessLineMode = false;
+             f.State().Fields.CurrentCycleIndex = 0;
+             fill(sampling.StraightnessRun.CurrentCycles, 1, 0, 36);
+             auto* view = dynamic_cast<IStraightnessSamplingView*>(&f.PageFace(pgStraightness));
+             ASSERT_NE(view, nullptr);
+             view->StraightnessPointShown(0, 35);
+         },
+         ": 36"},
+        {"flatness line", pgStraightness, "ProstoliniowoscStatusBar",
+         [&] {
+             f.State().Fields.FlatnessLineMode = true;
+             f.State().Fields.CurrentCycleIndex = 2;
+             fill(const_cast<TFlatnessRun&>(f.FlatnessRun()).Lines.CurrentCycles, 16, 2, 6);
+             f.UpdateStatusInfo();
+         },
+         ": 6"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        f.SetProgramMode(c.Page);
+        c.Set();
+        TStatusBar* bar = f.InfoStatusBar(c.Bar);
+        ASSERT_NE(bar, nullptr);
+        const std::string text = bar->Panels()[0]->GetText();
+        const std::string end = c.Expected;
+        EXPECT_TRUE(text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0)
+            << text;
+    }
 }
 
 // Pages 4 and 5: a quarter, a quarter and the rest of the bar's width, kept

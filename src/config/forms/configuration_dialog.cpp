@@ -1325,7 +1325,34 @@ bool TKonfiguracjaForm::SaveLogo(const std::string& name) {
     }
 }
 
+bool TKonfiguracjaForm::FlatnessLayoutAgreed() {
+    const TSettingsValues& inForce = copy_.Settings;
+    const bool methodChanged = MapaPlaskosciMetodaRadioGroup->GetItemIndex() != inForce.FlatnessMethod;
+    const bool linesChanged =
+        std::lround(MapaPlaskosciOsiPionoweRealSpinEdit->GetValue()) != inForce.FlatnessVerticalLines ||
+        std::lround(MapaPlaskosciOsiPoziomeRealSpinEdit->GetValue()) != inForce.FlatnessHorizontalLines;
+    if ((!methodChanged && !linesChanged) || !context_.FlatnessHasData || !context_.FlatnessHasData()) return true;
+    // On its page the map starts anew after Apply: the page's own question.
+    if (context_.Target.CurrentPage() == pgFlatness && context_.QuerySaveFlatness) return context_.QuerySaveFlatness();
+    // Elsewhere the method was asked for when it was chosen.
+    if (!linesChanged) return true;
+    return context_.Dialogs.MessageBox({Text("InfoZmianOsiMapPlas"), Text("ErrUwag"), TMsgButtons::YesNo,
+                                        TMsgIcon::Warning}) == mrYes;
+}
+
 void TKonfiguracjaForm::ZastosujButtonClick(TObject&) {
+    if (!FlatnessLayoutAgreed()) {
+        const TSettingsValues& inForce = copy_.Settings;
+        {
+            TValueScope<bool> quiet(loading_, true);
+            MapaPlaskosciMetodaRadioGroup->SetItemIndex(inForce.FlatnessMethod);
+        }
+        shownFlatnessMethod_ = inForce.FlatnessMethod;
+        MapaPlaskosciOsiPionoweRealSpinEdit->SetValue(inForce.FlatnessVerticalLines);
+        MapaPlaskosciOsiPoziomeRealSpinEdit->SetValue(inForce.FlatnessHorizontalLines);
+        MapaPlaskosciOsiPionoweRealSpinEdit->SetEnabled(inForce.FlatnessMethod == 1);
+        MapaPlaskosciOsiPoziomeRealSpinEdit->SetEnabled(inForce.FlatnessMethod == 1);
+    }
     Collect();
     std::string logoName;
     if (!logoFile_.empty()) {

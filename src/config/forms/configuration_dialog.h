@@ -57,6 +57,9 @@ struct TConfigurationDialogContext {
     std::function<bool()> MPSActive;
     std::function<bool()> PositioningHasData;
     std::function<bool()> FlatnessHasData;
+    // The flatness page's question to save its map (on that page); false
+    // when the operator cancelled or the save failed.
+    std::function<bool()> QuerySaveFlatness;
     std::function<bool()> RotaryConnected;
     // The link-state edit at creation: the intro text, four blanks, the
     // connection-type text.
@@ -280,6 +283,10 @@ public:
     const TConfigurationCopy& Copy() const { return copy_; }
     // The controls' values into the copy.
     void Collect();
+    // A map measured on one layout (method, line counts) is read on another
+    // after Apply: its data are offered for saving first; false puts the
+    // layout in force back into the controls.
+    bool FlatnessLayoutAgreed();
     // The logo picture's chosen file name (empty: none chosen).
     const std::string& LogoFileName() const { return logoFile_; }
     // The language ids in the order of the language group.

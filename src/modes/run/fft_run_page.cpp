@@ -115,10 +115,15 @@ void TFFTPage::FinishFFTMeasurement() {
     Send(67);
     Send(87);
     Send(50);
+    // Stopped before the first window was full: what was sampled stays as a
+    // shorter record, read once no further sample comes in.
+    view_.StopSignal();
+    const bool shortRecord = ctx_.KeepShortRecord && ctx_.KeepShortRecord();
     view_.UpdateMenus();
     view_.UpdateStatusInfo();
     view_.StampMeasurementHeader();
     ShowFFTResults();
+    if (shortRecord) ctx_.Boxes.ShowWarningText("InfoFFTOknoNiepelne");
 }
 
 void TFFTPage::ShowFFTResults() {

@@ -103,6 +103,9 @@ struct TFFTPageContext {
     std::function<TSampledExportContext()> ExportContext;
     std::function<void(const std::string&)> AddRecentFile;
     std::function<void()> FileRead;
+    // A run stopped before its first window was full: the samples taken
+    // become the run (the sampling's short block); false when there were none.
+    std::function<bool()> KeepShortRecord;
 };
 
 class TFFTPage {

@@ -21,7 +21,18 @@ void TStandInMode::Enter(bool startHead) {
 }
 
 void TStandInMode::Reapply(bool force) {
-    if (page_ == pgStraightness && force) log_.PrepareStraightnessRun();
+    switch (page_) {
+        case pgPositioning:
+        case pgPositioningReport: Enter(false); break;
+        case pgStraightness:
+            if (force) log_.PrepareStraightnessRun();
+            else Enter(true);
+            break;
+        case pgFlatness: Enter(force); break;
+        case pgVelocity:
+        case pgFFT: Enter(true); break;
+        default: break;
+    }
 }
 
 bool TStandInMode::QuerySave() {

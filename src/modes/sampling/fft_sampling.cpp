@@ -1,5 +1,6 @@
 #include "modes/sampling/fft_sampling.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/language.h"
@@ -33,8 +34,8 @@ TFftSampling::TFftSampling(TLinkState& link, TMainState& state, TFFTRun& run, IF
 bool TFftSampling::Znr() const { return link_.ZnrHead.load(); }
 bool TFftSampling::ZnrOnUsb() const { return Znr() && link_.LinkKind.load() == lkUsb; }
 
-double TFftSampling::Increment(size_t i, const TSignalFields& f) const {
-    return SampleIncrement(link_.FftSamples.At(i), Znr(), f.Wavelength);
+double TFftSampling::Increment(size_t i, double wavelength) const {
+    return SampleIncrement(link_.FftSamples.At(i), Znr(), wavelength);
 }
 
 double TFftSampling::Distance(double metres, const TFftSamplingSettings& s) const {
@@ -48,6 +49,7 @@ bool TFftSampling::HandleSample(TSignalFields& f) {
     s.View.ZnrHead = Znr();
     s.View.LinkKind = link_.LinkKind.load();
     if (!state_.Data()) return false;
+    wavelength_ = f.Wavelength;
     switch (f.DetectState) {
         case 0: {
             const int32_t e = s.Continuous ? s.ContinuousExponent : s.SingleExponent;
@@ -58,6 +60,7 @@ bool TFftSampling::HandleSample(TSignalFields& f) {
             circleIndex_ = 0;
             secondPass_ = false;
             f.DetectState = s.View.CircularityMode ? stCircleZero : stBlock;
+            firstBlockOpen_ = !s.View.CircularityMode;
             break;
         }
         case stBlock:
@@ -79,9 +82,35 @@ void TFftSampling::Block(TSignalFields& f, const TFftSamplingSettings& s) {
     view_->SetCountBarPosition(static_cast<int>(count));
     // The whole block must be there before it is read.
     if (wanted_ <= 0 || count < static_cast<size_t>(wanted_)) return;
+    TakeBlock(wanted_, f.Wavelength, s);
+    firstBlockOpen_ = false;
+    if (s.Continuous) {
+        link_.ResetFftSampleBuffer();
+    } else {
+        f.DetectState = kRunEndedState;
+        view_->FinishFFTMeasurement();
+    }
+}
+
+bool TFftSampling::KeepShortBlock() {
+    if (!firstBlockOpen_ || !state_.Data()) return false;
+    firstBlockOpen_ = false;
+    const size_t count = link_.FftSamples.Count();
+    if (count == 0) return false;
+    const int32_t n = wanted_ > 0 ? static_cast<int32_t>(std::min<size_t>(count, static_cast<size_t>(wanted_)))
+                                  : static_cast<int32_t>(count);
+    TFftSamplingSettings s = settings_ ? settings_() : TFftSamplingSettings{};
+    s.View.ZnrHead = Znr();
+    s.View.LinkKind = link_.LinkKind.load();
+    TakeBlock(n, wavelength_, s);
+    link_.ResetFftSampleBuffer();
+    return true;
+}
+
+void TFftSampling::TakeBlock(int32_t n, double wavelength, const TFftSamplingSettings& s) {
     run_.Clear();
     // A window of up to 2^21 samples: its list takes the size at once.
-    run_.Cycles[0].Punkt.Reserve(wanted_);
+    run_.Cycles[0].Punkt.Reserve(n);
     const double rate = ZnrOnUsb() ? 100000.0 : 1000.0;
     const bool znr = Znr();
     const auto scaled = [&](double v) {
@@ -89,8 +118,8 @@ void TFftSampling::Block(TSignalFields& f, const TFftSamplingSettings& s) {
         return ScaleByOpticsType(s.Units, v);
     };
     double previous = 0.0;
-    for (int32_t i = 0; i < wanted_; ++i) {
-        const double x = Increment(static_cast<size_t>(i), f);
+    for (int32_t i = 0; i < n; ++i) {
+        const double x = Increment(static_cast<size_t>(i), wavelength);
         fftAccumulator_ = i == 0 ? x : fftAccumulator_ + x;
         const double distance = fftAccumulator_ * 1000;
         const double velocity = x * rate;
@@ -102,12 +131,6 @@ void TFftSampling::Block(TSignalFields& f, const TFftSamplingSettings& s) {
     const TTickSource ticks = [this] { return static_cast<uint32_t>(clock_.TickCount()); };
     view_->FftChartsRedrawn(RedrawFFTCharts(run_.Cycles, run_.SpectrumPoints, run_.Transform, s.View, false, true, text,
                                             clock_.Now(), ticks));
-    if (s.Continuous) {
-        link_.ResetFftSampleBuffer();
-    } else {
-        f.DetectState = kRunEndedState;
-        view_->FinishFFTMeasurement();
-    }
 }
 
 void TFftSampling::CircleZeroStep(TSignalFields& f, const TFftSamplingSettings& s) {
@@ -117,7 +140,7 @@ void TFftSampling::CircleZeroStep(TSignalFields& f, const TFftSamplingSettings& 
     // from the same sums, so the distances of a pass are relative to it.
     double sum = 0.0, zero = 0.0;
     for (int i = 0; i < kCircleZeroSamples; ++i) {
-        sum += Increment(static_cast<size_t>(i), f);
+        sum += Increment(static_cast<size_t>(i), f.Wavelength);
         zero += Distance(sum, s);
     }
     circleZero_ = zero / kCircleZeroSamples;
@@ -132,7 +155,7 @@ void TFftSampling::CircleLeaveStep(TSignalFields& f, const TFftSamplingSettings&
     const size_t count = buffer.Count();
     size_t i = 0;
     for (; i < count; ++i) {
-        const double sum = fftAccumulator_ + Increment(i, f);
+        const double sum = fftAccumulator_ + Increment(i, f.Wavelength);
         if (std::fabs(Distance(sum, s) - circleZero_) > kCircleStillBand) {
             f.DetectState = stCirclePass;
             break;
@@ -148,7 +171,7 @@ void TFftSampling::CirclePassStep(TSignalFields& f, const TFftSamplingSettings& 
     TSampleBuffer& buffer = link_.FftSamples;
     const size_t count = buffer.Count();
     for (size_t i = 0; i < count; ++i) {
-        fftAccumulator_ += Increment(i, f);
+        fftAccumulator_ += Increment(i, f.Wavelength);
         const double d = Distance(fftAccumulator_, s) - circleZero_;
         if (-kCircleStillBand < d && d < kCircleStillBand) {
             if (circleStill_ > kCircleStillSamples) {

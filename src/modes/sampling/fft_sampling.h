@@ -59,6 +59,12 @@ public:
     // given at construction.
     void SetView(IFftSamplingView* view) { view_ = view ? view : &standIn_; }
 
+    // An FFT run stopped before its first window was full: the samples
+    // taken so far become the run, a shorter record (its charts redrawn);
+    // false when there were none or a window was already taken. Call after
+    // the signal thread stopped.
+    bool KeepShortBlock();
+
     // The wanted block (PointIndex of the run).
     int32_t WantedCount() const { return wanted_; }
     bool SecondPass() const { return secondPass_; }
@@ -71,12 +77,15 @@ public:
 
 private:
     void Block(TSignalFields& f, const TFftSamplingSettings& s);
+    // The first n samples of the buffer into the run's first cycle, the
+    // charts redrawn.
+    void TakeBlock(int32_t n, double wavelength, const TFftSamplingSettings& s);
     void CircleZeroStep(TSignalFields& f, const TFftSamplingSettings& s);
     void CircleLeaveStep(TSignalFields& f, const TFftSamplingSettings& s);
     void CirclePassStep(TSignalFields& f, const TFftSamplingSettings& s);
     // Accumulated increments (m) as a scaled distance in mm.
     double Distance(double metres, const TFftSamplingSettings& s) const;
-    double Increment(size_t i, const TSignalFields& f) const;
+    double Increment(size_t i, double wavelength) const;
     bool Znr() const;
     bool ZnrOnUsb() const;
 
@@ -90,6 +99,10 @@ private:
     std::function<TFftSamplingSettings()> settings_;
 
     int32_t wanted_ = 0;
+    // An FFT run's first window is being filled; the wavelength of the
+    // last sample handled.
+    bool firstBlockOpen_ = false;
+    double wavelength_ = 0.0;
     // Circularity: the pass's zero (mm), the next stored index, the
     // consecutive still samples, the pass; the increments summed (m) up to
     // the first unread sample of the buffer.

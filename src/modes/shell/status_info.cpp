@@ -42,6 +42,19 @@ std::vector<int> Widths(int cw, std::initializer_list<int> divisors) {
 
 }  // namespace
 
+int StatusPointsCycle(int page, int cycleCount, int currentCycleIndex) {
+    if (cycleCount <= 0) return -1;
+    switch (page) {
+        case pgStraightness:
+        case pgStraightness3D:
+        case pgStraightnessTable: return std::clamp(currentCycleIndex, 0, cycleCount - 1);
+        case pgVelocity:
+        case pgFFT:
+        case pgDynamic: return 0;
+        default: return cycleCount - 1;
+    }
+}
+
 std::string WithoutFirstAmpersand(std::string caption) {
     if (const auto at = caption.find('&'); at != std::string::npos) caption.erase(at, 1);
     return caption;

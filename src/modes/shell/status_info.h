@@ -18,7 +18,7 @@ struct TStatusInfoInputs {
     int Page = 0;
     int ClientWidth = 0;  // of the page's information bar
     int CycleCount = 0;  // cycles of the current measurement
-    int LastCyclePoints = 0;  // points of its last cycle
+    int LastCyclePoints = 0;  // points of the cycle the page counts (StatusPointsCycle)
     // Positioning menu items: checked state and caption (with its "&").
     bool PointListChecked = false;
     std::string PointListCaption, AutomaticPointsCaption;
@@ -50,6 +50,13 @@ using TLanguageText = std::function<std::string(const char* key)>;
 // The status line of the page; nullopt for pages without one.
 std::optional<TStatusInfo> UpdateStatusInfo(const TStatusInfoInputs& in, const TModeGlobals& modes,
                                             const TLanguageText& text);
+
+// The cycle whose points the page's status line counts: the positioning
+// pages the run's last cycle; the straightness pages the line shown (the
+// current cycle; one line outside the flatness lines); the sampled pages
+// (velocity, FFT, dynamic) their samples in the first cycle. -1 without
+// cycles.
+int StatusPointsCycle(int page, int cycleCount, int currentCycleIndex);
 
 // The caption without its first "&".
 std::string WithoutFirstAmpersand(std::string caption);

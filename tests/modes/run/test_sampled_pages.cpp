@@ -159,6 +159,33 @@ TEST_F(FFTPage, FinishSendsStopCommandsStampsAndShowsResults) {
     EXPECT_NE(std::find(stamp, trace.end(), "page 11/1"), trace.end());
 }
 
+// A run stopped before its first window was full: the page takes the short
+// record once the signal thread stands, shows it and says why it is short;
+// a run whose window was full says nothing.
+TEST_F(FFTPage, AStopBeforeTheWindowIsFullKeepsTheShortRecordAndSaysSo) {
+    for (bool shortRecord : {true, false}) {
+        SCOPED_TRACE(shortRecord ? "short" : "full window");
+        TFFTPageContext c{head,    clock,   modes,   run,     saved, single, continuous,
+                          boxes,   nullptr, nullptr, nullptr, [] { return uint8_t(3); }};
+        c.KeepShortRecord = [this, shortRecord] {
+            trace.push_back("keep short");
+            return shortRecord;
+        };
+        TFFTPage stopped(std::move(c), view);
+        if (shortRecord) dialogs.AnswerMessage(mrOk);
+        const size_t asked = dialogs.Requests().size();
+        modes.Run.Set(true);
+        trace.clear();
+        stopped.FFTPomiarStartButtonClick();
+        const auto at = [this](const char* entry) { return std::find(trace.begin(), trace.end(), entry); };
+        ASSERT_NE(at("keep short"), trace.end());
+        EXPECT_LT(at("stop signal"), at("keep short"));
+        EXPECT_LT(at("keep short"), at("page 11/1"));
+        ASSERT_EQ(dialogs.Requests().size(), asked + (shortRecord ? 1 : 0));
+        if (shortRecord) EXPECT_EQ(dialogs.Requests().back().Text, language.GetLanguageText("InfoFFTOknoNiepelne"));
+    }
+}
+
 TEST_F(FFTPage, EachTypeKeepsItsOwnWindow) {
     page.SingleClick();
     EXPECT_EQ(view.WindowItems, (std::vector<std::string>{"0.5s", "1s", "2s", "4s", "8s", "16s"}));

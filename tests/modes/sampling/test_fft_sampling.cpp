@@ -123,6 +123,56 @@ TEST_F(FftSampling, AContinuousRunStartsTheNextBlockFromWhatArrivesAfterTheLast)
     EXPECT_EQ(pages.Count("FinishFFTMeasurement"), 0);
 }
 
+// A run stopped before its first window was full keeps what was sampled as
+// a shorter record; a run with a window already taken, a circularity run and
+// one with nothing sampled keep what they had.
+TEST_F(FftSampling, AStopBeforeTheFirstWindowIsFullKeepsTheSamplesTaken) {
+    struct Case {
+        const char* Name;
+        bool Continuous, Circularity;
+        int Arrived;  // samples in the buffer at the stop (window: 16)
+        bool WindowTakenBefore;
+        bool Kept;
+        int Samples;  // of the run after the stop
+    };
+    const Case cases[] = {
+        {"single, a quarter", false, false, 4, false, true, 4},
+        {"single, one short", false, false, 15, false, true, 15},
+        {"single, nothing", false, false, 0, false, false, 0},
+        {"continuous, first window open", true, false, 9, false, true, 9},
+        {"continuous, a window taken", true, false, 9, true, false, 16},
+        {"circularity", false, true, 9, false, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        settings.Continuous = c.Continuous;
+        settings.View.CircularityMode = c.Circularity;
+        settings.SingleExponent = settings.ContinuousExponent = 4;
+        run.Clear();
+        link.ResetFftSampleBuffer();
+        pages.Calls.clear();
+        fields.DetectState = 0;
+        Sample(handler, 0);
+        if (c.WindowTakenBefore) {
+            Append(link.FftSamples, std::vector<int32_t>(16, 4));
+            Sample(handler, 0);
+            ASSERT_EQ(Samples().Count(), 16);
+        }
+        Append(link.FftSamples, std::vector<int32_t>(size_t(c.Arrived), 4));
+        EXPECT_EQ(handler.KeepShortBlock(), c.Kept);
+        ASSERT_EQ(Samples().Count(), c.Samples);
+        if (c.Kept) {
+            // Summed from the first sample, as a full window is.
+            EXPECT_NEAR(Samples()[c.Samples - 1].Dystans, c.Samples * FirstLineMetres(4) * 1000, 1e-15);
+            EXPECT_EQ(pages.Count("FftChartsRedrawn"), 1);
+            EXPECT_EQ(link.FftSamples.Count(), 0u);
+        }
+        // Asked again, nothing more happens.
+        EXPECT_FALSE(handler.KeepShortBlock());
+        EXPECT_EQ(pages.Count("FinishFFTMeasurement"), 0);
+    }
+}
+
 // ---- circularity --------------------------------------------------------------------
 
 // Second-line counts (0.1 nm): a move of 0.06 mm a sample.

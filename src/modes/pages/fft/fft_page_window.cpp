@@ -96,7 +96,8 @@ TFFTPage& TFFTPageWindow::Logic() {
                 return e;
             },
             ctx_.AddRecentFile,
-            [&state] { state.Fields.RunMeasured = false; }};
+            [&state] { state.Fields.RunMeasured = false; },
+            [sampling] { return sampling->FftHandler.KeepShortBlock(); }};
         logic_ = std::make_unique<TFFTPage>(std::move(c), *this);
     }
     return *logic_;
@@ -329,6 +330,11 @@ int TFFTPageWindow::Page() const { return pgFFT; }
 void TFFTPageWindow::Enter(bool startHead) {
     (void)startHead;  // the page always starts the head
     Logic().ShowFFTPage();
+}
+
+void TFFTPageWindow::Reapply(bool force) {
+    if (!force && FFTButtonNotebook->GetPageIndex() == 1) Logic().ShowFFTResults();
+    else Logic().ShowFFTPage();
 }
 
 void TFFTPageWindow::ModeButtonClick(TModeButton button) {

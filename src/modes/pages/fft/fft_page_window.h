@@ -89,6 +89,9 @@ public:
     // ---- IMeasurementMode ----
     int Page() const override;
     void Enter(bool startHead) override;
+    // After the configuration dialog: the results of a run stay shown (and
+    // redrawn); otherwise the page is entered.
+    void Reapply(bool force) override;
     void ModeButtonClick(TModeButton button) override;
     void Finish() override { Logic().FinishFFTMeasurement(); }
     bool QuerySave() override { return Logic().QuerySaveFFT(); }

@@ -884,6 +884,8 @@ void TStraightnessPageWindow::StraightnessPointShown(int cycle, int point) {
         g.SetRowCount(static_cast<int>(row) + 1);
         for (int c = 0; c < 3; ++c) g.SetCells(c, static_cast<int>(row), v.Table[row][static_cast<size_t>(c)]);
     }
+    // The status line counts the points as they come.
+    ctx_.Host.UpdateStatusInfo();
 }
 
 }  // namespace qmx
