@@ -169,11 +169,12 @@ bool TFileCommands::Write(TModeFileKind kind, const std::string& fileName, bool 
 }
 
 void TFileCommands::Open(bool addToReport) {
-    // Whatever the page, unsaved positioning data are offered for saving first.
-    if (!pages_.QuerySave(TCloseQuery::Positioning)) return;
     const int page = state_.Modes.ProgramMode;
     const auto row = FileRowForPage(page, state_.Modes.RotaryMode, state_.Modes.FlatnessPageMode);
     if (!row) return;
+    // The file read replaces the run of the page shown: its unsaved data are
+    // offered for saving first.
+    if (!pages_.QuerySave(CloseQueryForPage(page))) return;
     std::string chosen;
     try {
         TFileDialogOptions& o = openDialog_.Options;
@@ -192,10 +193,10 @@ void TFileCommands::Open(bool addToReport) {
     Read(row->Kind, chosen, row->Kind == K::Positioning && addToReport);
 }
 
-void TFileCommands::Save(TSaveCommand command) {
+bool TFileCommands::Save(TSaveCommand command) {
     const int page = state_.Modes.ProgramMode;
     const auto row = FileRowForPage(page, state_.Modes.RotaryMode, state_.Modes.FlatnessPageMode);
-    if (!row) return;
+    if (!row) return false;
     std::string chosen;
     try {
         TFileDialogOptions& o = saveDialog_.Options;
@@ -213,15 +214,17 @@ void TFileCommands::Save(TSaveCommand command) {
             saveDialog_.FileName = MachineFileName(*row);
         }
         o.DefaultExt = std::string(row->Extension);
-        if (!saveDialog_.Execute(dialogs_, /*save=*/true)) return;
+        if (!saveDialog_.Execute(dialogs_, /*save=*/true)) return false;
         chosen = saveDialog_.FileName;
     } catch (const std::exception&) {
         ShowError("ErrBladZapPlikDane");
-        return;
+        return false;
     }
-    // The writer reports its own failures.
-    Write(row->Kind, chosen, false);
+    // The writer reports its own failures; a file not written does not
+    // become the current one.
+    if (!Write(row->Kind, chosen, false)) return false;
     openDialog_.FileName = chosen;
+    return true;
 }
 
 void TFileCommands::Export() {
