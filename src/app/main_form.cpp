@@ -1212,7 +1212,7 @@ void TMainForm::ShowMenuSettings() {
 void TMainForm::UpdateMenus() {
     PullMenuStates();
     TApplication* app = Application();
-    qmx::UpdateMenus(menuModel_, MenuInputsOf(state_, &positioningRun_.CurrentCycles, &mpsRun_), shell_.RecentFiles,
+    qmx::UpdateMenus(menuModel_, MenuInputsOf(state_, PageFace(state_.Modes.ProgramMode).HasData()), shell_.RecentFiles,
                      [app] {
                          if (app) app->ProcessMessages();
                      });
@@ -1375,15 +1375,16 @@ void TMainForm::ShowFileCaption() {
     else ShowPageCaption(page);
 }
 
-void TMainForm::ZapiszMenuItemClick(TObject* sender) {
+bool TMainForm::ZapiszMenuItemClick(TObject* sender) {
     std::optional<std::string> caption;
     if (const auto* item = dynamic_cast<const TMenuItem*>(sender)) caption = item->GetCaption();
     else if (const auto* control = dynamic_cast<const TControl*>(sender)) caption = control->GetCaption();
-    FileCommands().Save(SaveCommandFor(caption, MenuItem("ZapiszMenuItem")->GetCaption()));
+    if (!FileCommands().Save(SaveCommandFor(caption, MenuItem("ZapiszMenuItem")->GetCaption()))) return false;
     // The report page's caption names the current file, which the save has
     // just set (its entry drew it before).
     if (MainNotebook->GetPageIndex() == pgPositioningReport && positioningReportPage_)
         SetCaption(positioningReportPage_->Page().Caption());
+    return true;
 }
 
 void TMainForm::EksportMenuItemClick(TObject&) { FileCommands().Export(); }
@@ -2055,7 +2056,7 @@ void TMainForm::CreatePositioningPage() {
         return r;
     };
     c.RequestPointAcceptance = [&link] { link.Signal.RequestPointAcceptance(); };
-    c.Save = [this] { ZapiszMenuItemClick(nullptr); };
+    c.Save = [this] { return ZapiszMenuItemClick(nullptr); };
     c.ShowReportPage = [this](bool evaluate) { ModeOperations().ShowPositioningReportPage(evaluate); };
     // The settings instance of the axis kind. The files and the target dialogs: WirePositioningFiles.
     c.ApplyLinearConfig = [this] {

@@ -55,7 +55,7 @@ void TMainForm::CreateMPSPage() {
     in.ZnrHead = [this] { return headStart_ && headStart_->ZnrHead(); };
     in.DeviceStateZero = [this] { shell_.Link().Acquisition.DeviceState = 0; };
     in.ReadoutButtonClick = [this] { pageFaces_.ModeButtonClick(TModeButton::Readout); };
-    in.Save = [this] { ZapiszMenuItemClick(nullptr); };
+    in.Save = [this] { return ZapiszMenuItemClick(nullptr); };
     in.AddRecentFile = [this](TRecentList list, const std::string& name) {
         shell_.RecentFiles.AddRecentFile(list, name);
         UpdateMenus();

@@ -37,8 +37,12 @@ public:
     virtual void Reapply(bool force) { (void)force; }
     // The run ends (Start while running, the last cycle, a device stop).
     virtual void Finish() {}
-    // Unsaved data: ask whether to save; false when the operator cancelled.
+    // Unsaved data: ask whether to save; false when the operator cancelled
+    // or the file was not written (the run stays).
     virtual bool QuerySave() { return true; }
+    // The page holds data to save, export or print (its own run's, not the
+    // shared cycles').
+    virtual bool HasData() const { return false; }
 
     // ---- files and reports ----
     // True when the file was read; add: appended to the run in memory.

@@ -113,6 +113,7 @@ public:
     void FinishDynamicMeasurement();
     void ShowDynamicResults();
     bool QuerySaveDynamic();
+    bool HasData() const { return ctx_.Run.HasData(); }
     void NowyClick();
     void MenuClick();
     // ReadDynamicFile / WriteDynamicFile; the results view follows always.

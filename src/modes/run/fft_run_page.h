@@ -119,6 +119,7 @@ public:
     void FinishFFTMeasurement();
     void ShowFFTResults();
     bool QuerySaveFFT();
+    bool HasData() const { return ctx_.Run.HasData(); }
     void NowyClick();  // "&Nowy"
     void MenuClick();  // "&Menu" of either button page
     // ReadFFTFile / WriteFFTFile (asText: the text export); the results view

@@ -181,6 +181,7 @@ public:
     void ShowFlatnessPage(bool rebuild);
     void ReapplyFlatnessPage(bool force);
     bool QuerySaveFlatness();
+    bool HasData() const { return map_.FlatnessHasData(); }
 
     // ---- handlers ----
     // The method list (0 Wollaston, 1 3D) in parallelism or squareness;

@@ -12,6 +12,7 @@
 #include "core/main_pages.h"
 #include "core/main_state.h"
 #include "core/units.h"
+#include "modes/run/page_family.h"
 
 namespace qmx {
 
@@ -207,13 +208,13 @@ bool TMPSPage::QuerySaveMPS() {
     if (n == 1 || n == 2)
         return view_.MessageBox(view_.Text("InfoAplTrakPom"), view_.Text("ErrUwag"), TMsgButtons::YesNo,
                                 TMsgIcon::Warning) == mrYes;
-    if (n == 3 && !ctx_.Run.DataSaved) {
-        const TModalResult r = view_.MessageBox(view_.Text("InfoPomNieZap"), view_.Text("ErrUwag"),
-                                                TMsgButtons::YesNoCancel, TMsgIcon::Question);
-        if (r == mrCancel) return false;
-        if (r == mrYes && ctx_.Save) ctx_.Save();
-    }
-    return true;
+    return QuerySaveRun(
+        n == 3, ctx_.Run.DataSaved,
+        [this] {
+            return view_.MessageBox(view_.Text("InfoPomNieZap"), view_.Text("ErrUwag"), TMsgButtons::YesNoCancel,
+                                    TMsgIcon::Question);
+        },
+        ctx_.Save);
 }
 
 void TMPSPage::MPSMenuButtonClick() {

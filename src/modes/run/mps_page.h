@@ -118,7 +118,8 @@ struct TMPSPageContext {
     std::function<bool()> ZnrHead;
     std::function<void()> DeviceStateZero;  // DeviceState := 0
     std::function<void()> ReadoutButtonClick;  // the main menu's readout button
-    std::function<void()> Save;  // File/Save (ZapiszMenuItemClick)
+    // File/Save As (ZapiszMenuItemClick): true when the files were written now.
+    std::function<bool()> Save;
     std::function<void(TRecentList, const std::string&)> AddRecentFile;
     // The positioning page's 1D/3D list after an axis file was read.
     std::function<void(bool threeAxis)> SetPositioningType;
@@ -139,6 +140,7 @@ public:
     void Enter(bool init) override { ShowMPSPage(init); }
     void ModeButtonClick(TModeButton button) override;
     bool QuerySave() override { return QuerySaveMPS(); }
+    bool HasData() const override { return ctx_.Run.MPSHasData(-1); }
     bool ReadFile(const std::string& fileName, bool add) override;
     bool WriteFile(const std::string& fileName, bool asText) override;
     void ReportOutput(TReportOutput output) override;

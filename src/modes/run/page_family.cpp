@@ -5,8 +5,14 @@
 namespace qmx {
 
 bool QuerySaveRun(bool hasData, bool dataSaved, const TMessageBoxes& boxes, const std::function<bool()>& save) {
+    return QuerySaveRun(hasData, dataSaved, [&boxes] { return boxes.AskUnsavedData(); }, save);
+}
+
+bool QuerySaveRun(bool hasData, bool dataSaved, const std::function<TModalResult()>& ask,
+                  const std::function<bool()>& save) {
     if (!hasData || dataSaved) return true;
-    switch (boxes.AskUnsavedData()) {
+    switch (ask ? ask() : mrCancel) {
+        // Only a file written now lets the caller clear the run.
         case mrYes: return save ? save() : false;
         case mrNo: return true;
         default: return false;

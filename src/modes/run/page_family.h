@@ -7,18 +7,24 @@
 #include <string_view>
 
 #include "core/mode_operations.h"
+#include "platform/rtl/dialogs.h"
 
 namespace qmx {
 
 class TMessageBoxes;
 
-// The question whether to save the run in memory. Without unsaved data
-// (nothing measured or read, or saved since) the answer is true without a
-// question. Otherwise "InfoPomNieZap" under "ErrUwag" (Yes/No/Cancel,
-// warning icon): No answers true, Cancel false, Yes runs save first and
-// answers whether the data are saved now, so a save dialog the operator
-// cancels keeps the run (and the page) as it was.
+// The question whether to save the run in memory, one rule for every page.
+// Without unsaved data (nothing measured or read, or saved since) the
+// answer is true without a question. Otherwise "InfoPomNieZap" under
+// "ErrUwag" (Yes/No/Cancel, warning icon): No answers true, Cancel false,
+// Yes runs save and answers whether the file was written now, so a save
+// dialog the operator cancels, or a write that failed, keeps the run (and
+// the page) as it was.
 bool QuerySaveRun(bool hasData, bool dataSaved, const TMessageBoxes& boxes, const std::function<bool()>& save);
+// The same with the page's own way of asking: ask answers mrYes, mrNo or
+// anything else for Cancel.
+bool QuerySaveRun(bool hasData, bool dataSaved, const std::function<TModalResult()>& ask,
+                  const std::function<bool()>& save);
 
 // What a page's report shows, for its print-failure message.
 enum class TReportKind {

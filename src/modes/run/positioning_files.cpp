@@ -60,7 +60,9 @@ TRecentList TPositioningFiles::RecentList() const {
 
 bool TPositioningFiles::WritePositioningFile(const std::string& fileName, bool asText) {
     const bool ok = asText ? WriteText(fileName) : WriteBinary(fileName);
-    if (env_.ShowReportFirstCycle) env_.ShowReportFirstCycle();
+    // A failed write changes nothing: the page (and its caption) stay where
+    // the operator was, e.g. on page 3 when a save question's save failed.
+    if (ok && env_.ShowReportFirstCycle) env_.ShowReportFirstCycle();
     return ok;
 }
 

@@ -49,7 +49,8 @@ struct TPositioningFileEnv {
     std::function<void(TRecentList list, const std::string& fileName)> AddRecentFile;
     // The start point (mm) a replacing read sets to its first target.
     std::function<void(double startPoint)> SetStartPoint;
-    // Every read and write ends on the report page's browse view, first cycle.
+    // Every read and every write that wrote ends on the report page's browse
+    // view, first cycle.
     std::function<void()> ShowReportFirstCycle;
     // The page's 1D/3D list shows "3D".
     std::function<bool()> List3DShown;

@@ -5,6 +5,8 @@
 #include "core/main_pages.h"
 #include "core/main_state.h"
 #include "core/units.h"
+#include "evaluation/standards_evaluation.h"
+#include "modes/run/page_family.h"
 
 namespace qmx {
 
@@ -242,15 +244,14 @@ void TPositioningPage::ReapplyPositioningPage(bool force) {
 bool TPositioningPage::QuerySavePositioning() {
     // Any cycle: after "Next" or an early stop of a pilgrim run the last
     // cycle may be empty while earlier ones hold points.
-    if (!ctx_.Run.AnyCycleHoldsPoint() || ctx_.Run.DataSaved) return true;
-    switch (view_.AskSave()) {
-        case 1:
-            if (ctx_.Save) ctx_.Save();
-            return true;
-        case 0: return true;
-        default: return false;
-    }
+    const auto ask = [this] {
+        const int answer = view_.AskSave();
+        return answer == 1 ? mrYes : answer == 0 ? mrNo : mrCancel;
+    };
+    return QuerySaveRun(ctx_.Run.AnyCycleHoldsPoint(), ctx_.Run.DataSaved, ask, ctx_.Save);
 }
+
+bool TPositioningPage::HasData() const { return PositioningHasData(ctx_.Run.CurrentCycles); }
 
 bool TPositioningPage::ReadFile(const std::string& fileName, bool add) {
     if (!ctx_.ReadFile) return false;

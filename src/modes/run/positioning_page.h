@@ -112,7 +112,8 @@ struct TPositioningPageContext {
     std::function<void(bool evaluate)> ShowReportPage;
     std::function<void()> ShowMPSPage;
     std::function<void()> CopyCyclesToMPS;  // the cycles to the MPS axis in force
-    std::function<void()> Save;  // File/Save (ZapiszMenuItemClick)
+    // File/Save As (ZapiszMenuItemClick): true when the file was written now.
+    std::function<bool()> Save;
     // The start point (mm) the operator set on the page: the readout's
     // setting and its spin edit follow.
     std::function<void(double startPoint)> SetStartPoint;
@@ -141,6 +142,7 @@ public:
     void Reapply(bool force) override { ReapplyPositioningPage(force); }
     void Finish() override { FinishPositioningMeasurement(); }
     bool QuerySave() override { return QuerySavePositioning(); }
+    bool HasData() const override;
     bool ReadFile(const std::string& fileName, bool add) override;
     bool WriteFile(const std::string& fileName, bool asText) override;
     bool AcceptCurrentPoint() override;

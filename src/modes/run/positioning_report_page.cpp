@@ -5,6 +5,7 @@
 
 #include "core/main_pages.h"
 #include "core/main_state.h"
+#include "evaluation/standards_evaluation.h"
 #include "core/units.h"
 #include "evaluation/point_statistics.h"
 #include "modes/run/positioning_export.h"
@@ -25,6 +26,8 @@ TPositioningReportPage::TPositioningReportPage(TPositioningReportContext context
 }
 
 int TPositioningReportPage::Page() const { return pgPositioningReport; }
+
+bool TPositioningReportPage::HasData() const { return PositioningHasData(ctx_.Run.CurrentCycles); }
 
 int TPositioningReportPage::CycleCount() const { return ctx_.Run.CurrentCycles.Count(); }
 

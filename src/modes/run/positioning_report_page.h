@@ -154,6 +154,7 @@ public:
     // The configuration dialog: evaluated again when the report buttons were shown.
     void Reapply(bool force) override;
     void MenuCommand(TPageCommand command) override;
+    bool HasData() const override;
     void Layout() override { view_.LayoutGrids(); }
     void ReportOutput(TReportOutput output) override {
         if (ctx_.ReportOutput) ctx_.ReportOutput(output);

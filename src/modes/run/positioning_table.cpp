@@ -3,6 +3,7 @@
 #include "core/collections.h"
 #include "core/main_pages.h"
 #include "core/main_state.h"
+#include "evaluation/standards_evaluation.h"
 #include "evaluation/positioning_run.h"
 #include "modes/run/positioning_export.h"
 #include "modes/run/positioning_report_page.h"
@@ -71,6 +72,8 @@ int WidenedColumn(int columnWidth, int textWidth) { return textWidth > columnWid
 // ---- the page ----------------------------------------------------------------------------
 
 int TPositioningTablePage::Page() const { return pgPositioningTable; }
+
+bool TPositioningTablePage::HasData() const { return PositioningHasData(ctx_.Run.CurrentCycles); }
 
 TPositioningTableInput TPositioningTablePage::Input() const {
     TPositioningTableInput in;

@@ -86,6 +86,7 @@ public:
     void Enter(bool) override { ShowPositioningTablePage(); }
     void Reapply(bool) override { ShowPositioningTablePage(); }
     void ReportOutput(TReportOutput output) override;
+    bool HasData() const override;
 
     void ShowPositioningTablePage();
     void WrocClick();  // "&Wróć": the report page in browse view

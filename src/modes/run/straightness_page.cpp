@@ -6,6 +6,7 @@
 #include "core/main_state.h"
 #include "core/units.h"
 #include "evaluation/point_statistics.h"
+#include "modes/run/page_family.h"
 #include "modes/run/straightness_files.h"
 
 namespace qmx {
@@ -256,13 +257,21 @@ bool TStraightnessPage::QuerySaveStraightness() {
     if (LineMode()) return true;
     const TStraightnessRun& run = ctx_.OwnRun;
     const bool data = run.CurrentCycles.Count() > 0 && run.CurrentCycles[0].Punkt.Count() > 0;
-    if (!data || run.DataSaved) return true;
-    switch (view_.AskSave()) {
-        case TSaveAnswer::Cancel: return false;
-        case TSaveAnswer::Yes: view_.SaveFile(); return true;
-        case TSaveAnswer::No: return true;
-    }
-    return true;
+    const auto ask = [this] {
+        switch (view_.AskSave()) {
+            case TSaveAnswer::Yes: return mrYes;
+            case TSaveAnswer::No: return mrNo;
+            case TSaveAnswer::Cancel: break;
+        }
+        return mrCancel;
+    };
+    return QuerySaveRun(data, run.DataSaved, ask, [this] { return view_.SaveFile(); });
+}
+
+bool TStraightnessPage::HasStraightnessData() const {
+    const TCykl& cycles = Run().CurrentCycles;
+    const int c = ctx_.Fields.CurrentCycleIndex;
+    return c >= 0 && c < cycles.Count() && cycles[c].Punkt.Count() > 0;
 }
 
 void TStraightnessPage::StartButtonClick() {

@@ -105,7 +105,8 @@ public:
     virtual void DrawLineLayout(int currentLine) = 0;
     // "InfoPomNieZap" / "ErrUwag", Yes, No, Cancel.
     virtual TSaveAnswer AskSave() = 0;
-    virtual void SaveFile() = 0;  // the window's save command
+    // The window's save command: true when the file was written now.
+    virtual bool SaveFile() = 0;
     virtual bool ConfirmLeaveMeasurement() = 0;
     virtual void ShowMainMenu() = 0;  // main notebook page 1
     virtual void ShowFlatnessPage() = 0;  // with rebuild
@@ -195,6 +196,9 @@ public:
     void ShowStraightnessResults();
     void ReapplyStraightnessPage(bool full);
     bool QuerySaveStraightness();
+    // The run shown holds points in its current line: File/Save, Export,
+    // Print and the table have something to take.
+    bool HasStraightnessData() const;
     void ComputeStraightnessDeviations(int cycle);
     void ShowStraightnessSpans();
     void LayoutStraightnessGrid();

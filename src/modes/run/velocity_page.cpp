@@ -168,12 +168,9 @@ void TVelocityPage::Reapply(bool force) {
 }
 
 bool TVelocityPage::QuerySave() {
-    if (!ctx_.Run.HasData() || ctx_.Run.Saved()) return true;
-    switch (ctx_.Boxes.AskUnsavedData(TMsgIcon::Question)) {
-        case mrYes: return view_.SaveRun();  // a cancelled or failed save keeps the run
-        case mrNo: return true;
-        default: return false;
-    }
+    return QuerySaveRun(
+        ctx_.Run.HasData(), ctx_.Run.Saved(), [this] { return ctx_.Boxes.AskUnsavedData(TMsgIcon::Question); },
+        [this] { return view_.SaveRun(); });
 }
 
 void TVelocityPage::NewClick() {

@@ -175,11 +175,12 @@ bool TFileCommands::Write(TModeFileKind kind, const std::string& fileName, bool 
 }
 
 void TFileCommands::Open(bool addToReport) {
-    // Whatever the page, unsaved positioning data are offered for saving first.
-    if (!pages_.QuerySave(TCloseQuery::Positioning)) return;
     const int page = state_.Modes.ProgramMode;
     const auto row = FileRowForPage(page, state_.Modes.RotaryMode, state_.Modes.FlatnessPageMode);
     if (!row) return;
+    // The file read replaces the run of the page shown: its unsaved data are
+    // offered for saving first.
+    if (!pages_.QuerySave(CloseQueryForPage(page))) return;
     std::string chosen;
     try {
         TFileDialogOptions& o = openDialog_.Options;
@@ -198,10 +199,10 @@ void TFileCommands::Open(bool addToReport) {
     Read(row->Kind, chosen, row->Kind == K::Positioning && addToReport);
 }
 
-void TFileCommands::Save(TSaveCommand command) {
+bool TFileCommands::Save(TSaveCommand command) {
     const int page = state_.Modes.ProgramMode;
     const auto row = FileRowForPage(page, state_.Modes.RotaryMode, state_.Modes.FlatnessPageMode);
-    if (!row) return;
+    if (!row) return false;
     std::string chosen;
     try {
         TFileDialogOptions& o = saveDialog_.Options;
@@ -219,16 +220,18 @@ void TFileCommands::Save(TSaveCommand command) {
             saveDialog_.FileName = MachineFileName(*row);
         }
         o.DefaultExt = std::string(row->Extension);
-        if (!saveDialog_.Execute(dialogs_, /*save=*/true)) return;
+        if (!saveDialog_.Execute(dialogs_, /*save=*/true)) return false;
         chosen = saveDialog_.FileName;
     } catch (const std::exception&) {
         ShowError("ErrBladZapPlikDane");
-        return;
+        return false;
     }
-    // The writer reports its own failures.
-    const bool written = Write(row->Kind, chosen, false);
+    // The writer reports its own failures; a file not written does not
+    // become the current one.
+    if (!Write(row->Kind, chosen, false)) return false;
     openDialog_.FileName = chosen;
-    if (written) state_.Fields.CurrentFileName = chosen;
+    state_.Fields.CurrentFileName = chosen;
+    return true;
 }
 
 void TFileCommands::Export() {

@@ -66,11 +66,14 @@ public:
                   const TLanguage& language, TFileDialogState& openDialog, TFileDialogState& saveDialog);
 
     // File/Open; addToReport: the report page's add-file button asked, the
-    // positioning reader then appends the file's cycles. A file read
-    // becomes the current file (CurrentFileName); a refused one leaves it.
+    // positioning reader then appends the file's cycles. The page's own save
+    // question comes first: the file read replaces that page's run. A file
+    // read becomes the current file (CurrentFileName); a refused one leaves it.
     void Open(bool addToReport);
-    // File/Save, File/Save As and the pages' save questions.
-    void Save(TSaveCommand command);
+    // File/Save, File/Save As and the pages' save questions: true only when
+    // the page's file was written now (a cancelled dialog or a failed write,
+    // which the writer reports, answer false and change no file name).
+    bool Save(TSaveCommand command);
     // File/Export: the page's data as a text table.
     void Export();
     // File/Print preview and File/Print of the current page.

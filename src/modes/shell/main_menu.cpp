@@ -2,10 +2,6 @@
 
 #include <stdexcept>
 
-#include "evaluation/fft_page.h"
-#include "evaluation/mps_run.h"
-#include "evaluation/standards_evaluation.h"
-
 namespace qmx {
 
 namespace {
@@ -147,31 +143,12 @@ void TMainMenuModel::ForEach(const std::function<void(TMenuEntry&)>& f) {
     }
 }
 
-bool CurrentModeHasData(int page, const TMainCollections& data, const TCykl* positioning, const TMPSRun* mps) {
-    const TCykl& cycles = data.CurrentCycles;
-    const bool firstCycleHoldsPoint = cycles.Count() > 0 && cycles[0].Punkt.Count() > 0;
-    switch (page) {
-        case pgPositioning:
-        case pgPositioningReport:
-        case pgPositioningTable: return PositioningHasData(positioning ? *positioning : cycles);
-        case pgVelocity:
-        case pgStraightness:
-        case pgStraightness3D:
-        case pgStraightnessTable:
-        case pgFlatness: return firstCycleHoldsPoint;
-        case pgFFT:
-        case pgDynamic: return FFTHasData(cycles);
-        case pgMPS: return mps && mps->MPSHasData(-1);
-        default: return false;
-    }
-}
-
-TMenuInputs MenuInputsOf(const TMainState& state, const TCykl* positioning, const TMPSRun* mps) {
+TMenuInputs MenuInputsOf(const TMainState& state, bool pageHasData) {
     TMenuInputs in;
     const TModeGlobals& g = state.Modes;
     in.Page = g.ProgramMode;
     in.Running = g.Run.Running();
-    in.HasData = state.Data() && CurrentModeHasData(g.ProgramMode, *state.Data(), positioning, mps);
+    in.HasData = pageHasData;
     in.RotaryMode = g.RotaryMode;
     in.PositioningMethod = g.PositioningMethod;
     in.StraightnessMethod = g.StraightnessMethod;

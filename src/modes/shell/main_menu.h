@@ -16,8 +16,6 @@
 
 namespace qmx {
 
-class TMPSRun;
-
 struct TMenuEntry {
     std::string Name;
     std::string Caption;
@@ -72,17 +70,9 @@ struct TMenuInputs {
     bool CircularityMode = false;
 };
 
-// D for a page: pages 3-5 the last cycle of the current cycles holds a
-// point; 6-11 and 15 the first; 14 every MPS axis holds data. Other pages
-// have none. positioning: the positioning run's cycles (pages 3-5 look at
-// data's CurrentCycles without them); mps: the multi-axis run (page 14 has
-// no data without it).
-bool CurrentModeHasData(int page, const TMainCollections& data, const TCykl* positioning = nullptr,
-                        const TMPSRun* mps = nullptr);
-
-// The inputs of the main window's state (D from its collections; none
-// without them).
-TMenuInputs MenuInputsOf(const TMainState& state, const TCykl* positioning = nullptr, const TMPSRun* mps = nullptr);
+// The inputs of the main window's state; D is what the page shown says of
+// its own run (each page keeps its points where it measures them).
+TMenuInputs MenuInputsOf(const TMainState& state, bool pageHasData);
 
 // The recent-file list a page shows; none for pages without a File menu.
 std::optional<TRecentList> RecentListOfPage(const TMenuInputs& in);

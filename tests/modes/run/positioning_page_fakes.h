@@ -141,7 +141,13 @@ struct TPageReplay {
     }
     TPositioningPageContext Context() {
         TPositioningPageContext c{head, clock, replay.State, replay.Data, replay.Session};
-        c.Save = [this] { trace.push_back("save"), replay.Data.DataSaved = true; };
+        // File/Save As: writes the file unless the test says the dialog was
+        // cancelled or the write failed.
+        c.Save = [this] {
+            trace.push_back("save");
+            if (SaveWrites) replay.Data.DataSaved = true;
+            return SaveWrites;
+        };
         return c;
     }
     // Start, then every visit of the method; a run stopped after a cycle goes
@@ -176,6 +182,7 @@ struct TPageReplay {
         return n;
     }
 
+    bool SaveWrites = true;
     TTrace trace;
     TPositioningReplay replay;
     TRecordingHead head;

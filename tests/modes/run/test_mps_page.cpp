@@ -94,7 +94,10 @@ protected:
         TMPSPageContext c{state, files, run};
         c.AddRecentFile = [this](TRecentList, const std::string& n) { recent.push_back(n); };
         c.ReadoutButtonClick = [this] { view.Trace.push_back("readout"); };
-        c.Save = [this] { view.Trace.push_back("save"); };
+        c.Save = [this] {
+            view.Trace.push_back("save");
+            return saveWrites;
+        };
         return TMPSPage(c, view);
     }
     // Axis a: two cycles of three targets 0, 100, 200 mm.
@@ -120,6 +123,7 @@ protected:
     TFakeMPSView view;
     std::vector<std::string> recent;
     fs::path dir;
+    bool saveWrites = true;  // false: the save dialog was cancelled or the write failed
 };
 
 TEST_F(MPSPageTest, WritingTableDt9ListsThreeAxisFilesInMicrometresWithVariantOne) {
@@ -294,6 +298,46 @@ TEST_F(MPSPageTest, LeavingAsksByTheNumberOfAxesMeasured) {
     page.MPSMenuButtonClick();
     EXPECT_EQ(view.Trace, (std::vector<std::string>{"ask InfoPomNieZap", "save"}));
     EXPECT_FALSE(state.Modes.MPSMode);
+}
+
+// Menu and closing the program with three unsaved axes: the page is left
+// only when the files were written now or the operator said No.
+TEST_F(MPSPageTest, TheAxesStayUnlessTheirFilesWereWrittenOrTheOperatorSaidNo) {
+    struct TAnswer {
+        const char* name;
+        TModalResult answer;
+        bool writes;
+        bool goesOn;
+    };
+    const TAnswer answers[] = {
+        {"yes, written", mrYes, true, true},
+        {"yes, dialog cancelled", mrYes, false, false},
+        {"yes, write failed", mrYes, false, false},
+        {"no", mrNo, true, true},
+        {"cancel", mrCancel, true, false},
+    };
+    for (const bool menu : {true, false}) {
+        for (const TAnswer& a : answers) {
+            SCOPED_TRACE(std::string(menu ? "menu: " : "close: ") + a.name);
+            TMPSPage page = MakePage();
+            page.MPSBitBtnClick();
+            Fill(0, 0.001), Fill(1, 0.002), Fill(2, 0.003);
+            run.DataSaved = false;
+            view.MainMenu = 0;
+            view.Answers = {a.answer};
+            saveWrites = a.writes;
+            view.Trace.clear();
+            const bool wentOn = menu ? (page.MPSMenuButtonClick(), view.MainMenu == 1) : page.QuerySaveMPS();
+            EXPECT_EQ(wentOn, a.goesOn);
+            EXPECT_EQ(view.Trace.front(), "ask InfoPomNieZap");
+            if (!a.goesOn) {
+                EXPECT_TRUE(state.Modes.MPSMode);
+                EXPECT_EQ(view.MainMenu, 0);
+                EXPECT_TRUE(run.MPSHasData(-1));
+                EXPECT_FALSE(run.DataSaved);
+            }
+        }
+    }
 }
 
 TEST_F(MPSPageTest, MeasuringAnAxisWithDataAsksFirstAndTheReturnStoresTheRun) {

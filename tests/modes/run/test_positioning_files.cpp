@@ -343,6 +343,9 @@ TEST_F(PositioningFilesTest, FailedWriteKeepsTheSavedFlagAndTheOldFile) {
     EXPECT_FALSE(run.DataSaved);
     EXPECT_EQ(Messages(), (std::vector<std::string>{Text("ErrBladZapPlikDane"), Text("ErrBladZapPlikDane")}));
     EXPECT_TRUE(recent.empty());
+    // The page stays where the operator was (a save question's save that
+    // failed leaves the live page, not the report).
+    EXPECT_EQ(reportEntries, 0);
 }
 
 TEST_F(PositioningFilesTest, ExportEqualsRowsPythonComputesFromTheFile) {

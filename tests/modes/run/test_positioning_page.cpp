@@ -339,6 +339,79 @@ TEST(PageEntry, QueryOnAnEmptyOrSavedRunAnswersWithoutAsking) {
     EXPECT_FALSE(r.page.QuerySave());
 }
 
+// ---- the save question before the run is dropped ------------------------------------------------
+
+// What the operator answers and what the save then does.
+enum class TSaveOutcome { YesWritten, YesDialogCancelled, YesWriteFailed, No, Cancel };
+
+struct TDropCase {
+    const char* name;
+    TSaveOutcome outcome;
+    bool goesOn;  // the trigger carries on and the run may go
+};
+const TDropCase kDropCases[] = {
+    {"yes_written", TSaveOutcome::YesWritten, true},
+    {"yes_dialog_cancelled", TSaveOutcome::YesDialogCancelled, false},
+    {"yes_write_failed", TSaveOutcome::YesWriteFailed, false},
+    {"no", TSaveOutcome::No, true},
+    {"cancel", TSaveOutcome::Cancel, false},
+};
+
+// Start, New, Menu and closing the program (the face's question) on a
+// stopped linear or rotary run with unsaved points: the run goes only when
+// the file was written now or the operator said No.
+TEST(PositioningSaveQuestion, TheRunStaysUnlessItsFileWasWrittenOrTheOperatorSaidNo) {
+    enum class TTrigger { Start, New, Menu, Close };
+    const std::pair<const char*, TTrigger> triggers[] = {
+        {"start", TTrigger::Start}, {"new", TTrigger::New}, {"menu", TTrigger::Menu}, {"close", TTrigger::Close}};
+    for (const bool rotary : {false, true}) {
+        for (const auto& [triggerName, trigger] : triggers) {
+            for (const TDropCase& c : kDropCases) {
+                SCOPED_TRACE(std::string(rotary ? "rotary " : "linear ") + triggerName + " " + c.name);
+                TPageReplay r(Linear());
+                r.replay.State.Modes.RotaryMode = rotary;
+                TCykl& cycles = r.replay.Data.CurrentCycles;
+                cycles.Clear();
+                cycles.Add().Punkt.Add() = TPunktItem{10.0, 0.002, -0.001};
+                r.replay.Data.DataSaved = false;
+                r.view.ButtonPageShown = 1;  // the cycle buttons of a stopped run
+                r.view.AskSaveAnswer = c.outcome == TSaveOutcome::No ? 0 : c.outcome == TSaveOutcome::Cancel ? -1 : 1;
+                r.SaveWrites = c.outcome == TSaveOutcome::YesWritten;
+
+                bool wentOn = false;
+                switch (trigger) {
+                    case TTrigger::Start:
+                        r.page.StartClick();
+                        wentOn = r.replay.State.Modes.Run.Running();
+                        break;
+                    case TTrigger::New:
+                        r.page.PozycjonowanieCyklNowyButtonClick();
+                        wentOn = !r.replay.Data.AnyCycleHoldsPoint();
+                        break;
+                    case TTrigger::Menu:
+                        r.page.PozycjonowanieRaportPrzegladanieMenuButtonClick();
+                        wentOn = r.view.MainMenuShown == 1;
+                        break;
+                    case TTrigger::Close: wentOn = r.page.QuerySave(); break;
+                }
+                EXPECT_EQ(r.view.AskSaveCalls, 1);
+                EXPECT_EQ(r.Count("save"), c.outcome == TSaveOutcome::No || c.outcome == TSaveOutcome::Cancel ? 0 : 1);
+                EXPECT_EQ(wentOn, c.goesOn);
+                if (!c.goesOn) {
+                    // The point measured is still there, unsaved, on the same buttons.
+                    ASSERT_EQ(cycles.Count(), 1);
+                    ASSERT_EQ(cycles[0].Punkt.Count(), 1);
+                    EXPECT_DOUBLE_EQ(cycles[0].Punkt[0].Xa, 0.002);
+                    EXPECT_FALSE(r.replay.Data.DataSaved);
+                    EXPECT_FALSE(r.replay.State.Modes.Run.Running());
+                    EXPECT_EQ(r.view.MainMenuShown, 0);
+                    EXPECT_EQ(r.view.ButtonPageShown, 1);
+                }
+            }
+        }
+    }
+}
+
 // ---- faults ----------------------------------------------------------------------------------------
 
 TEST(PositioningFaults, TheSaveQuestionAsksAfterNextWhenOnlyAnEarlierCycleHoldsPoints) {

@@ -6,7 +6,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -70,7 +72,10 @@ public:
         ++Questions;
         return Answer;
     }
-    void SaveFile() override { trace_.push_back("save"); }
+    bool SaveFile() override {
+        trace_.push_back("save");
+        return SaveWrites;
+    }
     bool ConfirmLeaveMeasurement() override { return true; }
     void ShowMainMenu() override { trace_.push_back("menu"); }
     void ShowFlatnessPage() override { trace_.push_back("flatness"); }
@@ -97,6 +102,7 @@ public:
     TStraightnessVisible Range{{0, 1e9}, {0, 1e9}};
     std::vector<TStraightnessPoint> LastLine;
     TSaveAnswer Answer = TSaveAnswer::No;
+    bool SaveWrites = true;  // false: the save dialog was cancelled or the write failed
 
 private:
     TTrace& trace_;
@@ -290,6 +296,54 @@ TEST_F(StraightnessPageTest, SaveQueryAnswers) {
     own.DataSaved = true;
     page.MenuClick();
     EXPECT_EQ(view.Questions, 2);  // saved: nothing asked
+}
+
+// Start, New, Menu, another method and closing the program on a finished
+// run: the points go only when the file was written now or the operator
+// said No; a save cancelled in its dialog or a failed write keep them.
+TEST_F(StraightnessPageTest, TheRunStaysUnlessItsFileWasWrittenOrTheOperatorSaidNo) {
+    struct TAnswer {
+        const char* name;
+        TSaveAnswer answer;
+        bool writes;
+        bool goesOn;
+    };
+    const TAnswer answers[] = {
+        {"yes, written", TSaveAnswer::Yes, true, true},
+        {"yes, dialog cancelled", TSaveAnswer::Yes, false, false},
+        {"yes, write failed", TSaveAnswer::Yes, false, false},
+        {"no", TSaveAnswer::No, true, true},
+        {"cancel", TSaveAnswer::Cancel, true, false},
+    };
+    const std::pair<const char*, std::function<bool()>> triggers[] = {
+        {"start", [&] { return page.StartButtonClick(), modes.Run.Running(); }},
+        {"new", [&] { return page.NewClick(), own.CurrentCycles[0].Punkt.Count() == 0; }},
+        {"menu", [&] { return page.MenuClick(), !trace.empty() && trace.back() == "menu"; }},
+        {"method", [&] { return page.MethodChange(smWollaston, false); }},
+        {"close", [&] { return page.QuerySaveStraightness(); }},
+    };
+    for (const auto& [triggerName, trigger] : triggers) {
+        for (const TAnswer& a : answers) {
+            SCOPED_TRACE(std::string(triggerName) + ": " + a.name);
+            modes.StraightnessMethod = smAngular;
+            Measured({0, 10, 20});
+            view.Answer = a.answer;
+            view.SaveWrites = a.writes;
+            view.Questions = 0;
+            trace.clear();
+            EXPECT_EQ(trigger(), a.goesOn);
+            EXPECT_EQ(view.Questions, 1);
+            if (!a.goesOn) {
+                EXPECT_FALSE(modes.Run.Running());
+                EXPECT_EQ(modes.StraightnessMethod, smAngular);
+                ASSERT_EQ(own.CurrentCycles.Count(), 1);
+                EXPECT_EQ(own.CurrentCycles[0].Punkt.Count(), 3);
+                EXPECT_FALSE(own.DataSaved);
+                EXPECT_EQ(std::count(trace.begin(), trace.end(), "menu"), 0);
+            }
+            modes.Run.Set(false);
+        }
+    }
 }
 
 // Every straightness run must be asked for, also before the flatness pages

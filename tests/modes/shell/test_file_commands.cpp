@@ -145,6 +145,9 @@ const TFileRowCase kRows[] = {
     {"dynamic", pgDynamic, false, 0, "Dynamic data ", "dt10", 6, "Dynamic", "ReadDynamicFile", "", "WriteDynamicFile"},
 };
 
+// The recorded save question of the page's mode.
+std::string QuestionOf(int page) { return "QuerySave " + std::to_string(static_cast<int>(CloseQueryForPage(page))); }
+
 std::string FilterOf(const std::string& description, const std::string& ext) {
     return description + "(*." + ext + ")|*." + ext + kAllFiles;
 }
@@ -168,8 +171,8 @@ TEST_F(FileCommandsTest, OpenBuildsThePagesDialogAndCallsItsReader) {
         EXPECT_EQ(o.Title, r.Description);
         EXPECT_EQ(o.Filter, FilterOf(r.Description, r.Extension));
         EXPECT_EQ(o.InitialDir, "/res/mode" + std::to_string(r.Folder) + "/");
-        // The positioning save question comes first on every page.
-        EXPECT_EQ(pages.Calls, (std::vector<std::string>{"QuerySave 1", r.Reader + " " + chosen + r.ReaderTail}));
+        // The page's own save question comes first: the file replaces its run.
+        EXPECT_EQ(pages.Calls, (std::vector<std::string>{QuestionOf(r.Page), r.Reader + " " + chosen + r.ReaderTail}));
         ExpectNoFailures();
     }
 }
@@ -203,6 +206,41 @@ TEST_F(FileCommandsTest, SaveBuildsThePagesDialogProposesANameAndCallsItsWriter)
             ExpectNoFailures();
         }
     }
+}
+
+// Save answers whether the page's file was written now: a cancelled or
+// failing dialog and a writer that failed answer false and leave the open
+// dialog's name (the current file) as it was.
+TEST_F(FileCommandsTest, SaveAnswersTrueOnlyWhenTheFileWasWritten) {
+    struct TCase {
+        const char* name;
+        std::optional<std::string> chosen;  // none: the dialog cancelled
+        bool dialogFails, writes, expected;
+    };
+    const TCase cases[] = {
+        {"written", std::string("/data/new.dt3"), false, true, true},
+        {"dialog cancelled", std::nullopt, false, true, false},
+        {"dialog failed", std::nullopt, true, true, false},
+        {"write failed", std::string("/data/new.dt3"), false, false, false},
+    };
+    for (const TSaveCommand command : {TSaveCommand::Save, TSaveCommand::SaveAs}) {
+        for (const TCase& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (command == TSaveCommand::Save ? " (save)" : " (save as)"));
+            OnPage(pgVelocity);
+            dialogs = TScriptedDialogs();
+            pages.Calls.clear();
+            pages.WriteResult = c.writes;
+            openDialog.FileName = "/data/old.dt3";
+            TFailingFileDialogs failing(dialogs);
+            if (c.dialogFails) dialogs.AnswerMessage(mrOk);  // the write error it is reported with
+            else dialogs.AnswerSave(c.chosen);
+            const bool saved = c.dialogFails ? Commands(failing).Save(command) : Commands().Save(command);
+            EXPECT_EQ(saved, c.expected);
+            EXPECT_EQ(pages.Calls.size(), c.chosen ? 1u : 0u);
+            EXPECT_EQ(openDialog.FileName, c.expected ? *c.chosen : "/data/old.dt3");
+        }
+    }
+    pages.WriteResult = true;
 }
 
 TEST_F(FileCommandsTest, ExportWritesATextTableWithTheLinearKeysOnTheRotaryPagesAndNothingOnMPS) {
@@ -250,8 +288,8 @@ TEST_F(FileCommandsTest, PagesWithoutFilesOpenSaveAndExportNothing) {
         Commands().Export();
         EXPECT_TRUE(dialogs.Requests().empty());
         EXPECT_TRUE(modeDialogs.Calls.empty());
-        // Only Open's save question, which it asks on every page.
-        EXPECT_EQ(pages.Calls, (std::vector<std::string>{"QuerySave 1"}));
+        // No run of theirs is replaced: nothing is asked.
+        EXPECT_TRUE(pages.Calls.empty());
     }
 }
 
@@ -384,7 +422,7 @@ TEST_F(FileCommandsTest, CancelledSaveQuestionStopsOpenBeforeTheDialog) {
     pages.QuerySaveResult = false;
     Commands().Open(false);
     EXPECT_TRUE(dialogs.Requests().empty());
-    EXPECT_EQ(pages.Calls, (std::vector<std::string>{"QuerySave 1"}));
+    EXPECT_EQ(pages.Calls, (std::vector<std::string>{QuestionOf(pgVelocity)}));
 }
 
 // The positioning question saving on Yes, as the pages' questions do: through
@@ -411,7 +449,7 @@ TEST_F(FileCommandsTest, UnsavedDataAreSavedInTheCurrentPagesFormatBeforeTheOpen
     EXPECT_EQ(Request(0).File.DefaultExt, "dt3");
     EXPECT_EQ(Request(1).Kind, TDialogKind::Open);
     EXPECT_EQ(saving.Calls,
-              (std::vector<std::string>{"QuerySave 1", "WriteVelocityFile /data/first.dt3 false",
+              (std::vector<std::string>{QuestionOf(pgVelocity), "WriteVelocityFile /data/first.dt3 false",
                                         "ReadVelocityFile /data/next.dt3"}));
     // The saved name is offered by the open dialog until one is chosen.
     EXPECT_EQ(Request(1).File.FileName, "/data/first.dt3");
@@ -517,7 +555,7 @@ TEST_F(FileCommandsTest, AFailingDialogIsReportedWithTheReadOrWriteError) {
         EXPECT_EQ(Request(i).Caption, "Error");
         EXPECT_EQ(Request(i).Icon, TMsgIcon::Error);
     }
-    EXPECT_EQ(pages.Calls, (std::vector<std::string>{"QuerySave 1"}));
+    EXPECT_EQ(pages.Calls, (std::vector<std::string>{QuestionOf(pgStraightness)}));
     EXPECT_TRUE(state.Modes.Positioning3D);
     ExpectNoFailures();
 }

@@ -370,29 +370,21 @@ TEST(UpdateMenus, RecentFileListPerPage) {
     }
 }
 
-// D from the collections: positioning asks the last cycle, the other
-// modes the first, MPS all three axes.
-TEST(UpdateMenus, DataOfTheCurrentMode) {
-    TMainCollections data;
-    auto point = [](TCykl& c, int cycle) {
-        while (c.Count() <= cycle) c.Add();
-        c[cycle].Punkt.Add();
-    };
-    for (int page = 0; page < 16; ++page) EXPECT_FALSE(CurrentModeHasData(page, data)) << page;
-    point(data.CurrentCycles, 0);
-    data.CurrentCycles.Add();  // an empty last cycle
-    EXPECT_FALSE(CurrentModeHasData(3, data));
-    for (int page : {6, 7, 8, 9, 10, 11, 15}) EXPECT_TRUE(CurrentModeHasData(page, data)) << page;
-    point(data.CurrentCycles, 1);
-    EXPECT_TRUE(CurrentModeHasData(4, data));
-    TMPSRun mps;
-    point(mps.Axis(0), 0);
-    point(mps.Axis(1), 0);
-    EXPECT_FALSE(CurrentModeHasData(14, data, nullptr, &mps));
-    point(mps.Axis(2), 0);
-    EXPECT_TRUE(CurrentModeHasData(14, data, nullptr, &mps));
-    EXPECT_FALSE(CurrentModeHasData(14, data));
-    for (int page : {0, 1, 2, 12, 13}) EXPECT_FALSE(CurrentModeHasData(page, data)) << page;
+// D is what the page shown says of its own run, whatever the shared
+// cycles hold (the straightness and flatness pages keep their points in
+// runs of their own).
+TEST(UpdateMenus, DataOfTheCurrentModeIsThePagesWord) {
+    TMainState state;
+    state.CreateCollections();
+    for (const int page : {pgPositioning, pgStraightness, pgFlatness, pgFFT}) {
+        SCOPED_TRACE(page);
+        state.Modes.ProgramMode = page;
+        state.Data()->CurrentCycles.Clear();
+        EXPECT_TRUE(MenuInputsOf(state, true).HasData);
+        state.Data()->CurrentCycles.Add().Punkt.Add();
+        EXPECT_FALSE(MenuInputsOf(state, false).HasData);
+        EXPECT_EQ(MenuInputsOf(state, false).Page, page);
+    }
 }
 
 }  // namespace

@@ -52,8 +52,8 @@ public:
     virtual bool ConfirmLeaveMeasurement() = 0;
     // File/Open; the report page's add-file button passes itself.
     virtual void OtworzMenuItemClick(TObject* sender) = 0;
-    // File/Save As, as the save questions run it; true when the run's data
-    // are saved now.
+    // File/Save As, as the save questions run it; true when the page's file
+    // was written now (not after a cancelled dialog or a failed write).
     virtual bool SaveRun() = 0;
 
     // ---- results ----

@@ -81,6 +81,7 @@ public:
     void ModeButtonClick(TModeButton button) override;
     void Finish() override { Logic().FinishDynamicMeasurement(); }
     bool QuerySave() override { return Logic().QuerySaveDynamic(); }
+    bool HasData() const override { return logic_ && logic_->HasData(); }
     bool ReadFile(const std::string& fileName, bool add) override;
     bool WriteFile(const std::string& fileName, bool asText) override { return Logic().WriteFile(fileName, asText); }
     void ReportOutput(TReportOutput output) override { Logic().ReportOutput(output); }

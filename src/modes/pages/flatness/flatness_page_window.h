@@ -76,6 +76,7 @@ public:
     void ModeButtonClick(TModeButton button) override;
     void Reapply(bool force) override { logic_->ReapplyFlatnessPage(force); }
     bool QuerySave() override { return logic_->QuerySaveFlatness(); }
+    bool HasData() const override { return logic_ && logic_->HasData(); }
     bool ReadFile(const std::string& fileName, bool add) override;
     bool WriteFile(const std::string& fileName, bool asText) override {
         return logic_->WriteFlatnessFile(fileName, asText);

@@ -116,6 +116,8 @@ TStraightness3DWindow::~TStraightness3DWindow() {
 
 int TStraightness3DWindow::Page() const { return pgStraightness3D; }
 
+bool TStraightness3DWindow::HasData() const { return straightness_.HasData(); }
+
 void TStraightness3DWindow::Enter(bool startHead) {
     (void)startHead;
     host_.SetProgramMode(pgStraightness3D);

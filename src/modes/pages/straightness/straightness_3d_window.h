@@ -53,6 +53,8 @@ public:
     // the chart filled afresh.
     void Enter(bool startHead) override;
     void ReportOutput(TReportOutput output) override;
+    // The straightness page's run: the table and the 3D view show it.
+    bool HasData() const override;
 
     // RedrawStraightness3DChart: the measurement's 3D view into the chart.
     void Redraw();

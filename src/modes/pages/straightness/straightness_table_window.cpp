@@ -77,6 +77,8 @@ TStraightnessTableWindow::~TStraightnessTableWindow() = default;
 
 int TStraightnessTableWindow::Page() const { return pgStraightnessTable; }
 
+bool TStraightnessTableWindow::HasData() const { return straightness_.HasData(); }
+
 void TStraightnessTableWindow::Enter(bool startHead) {
     (void)startHead;
     TMainState& state = host_.State();

@@ -30,6 +30,8 @@ public:
     // then the table.
     void Enter(bool startHead) override;
     void ReportOutput(TReportOutput output) override;
+    // The straightness page's run: the table and the 3D view show it.
+    bool HasData() const override;
     void Layout() override;
 
     TStringGrid* ProstoliniowoscTabelaStringGrid = nullptr;

@@ -792,7 +792,7 @@ TSaveAnswer TStraightnessPageWindow::AskSave() {
         default: return TSaveAnswer::Cancel;
     }
 }
-void TStraightnessPageWindow::SaveFile() { ctx_.Host.SaveRun(); }
+bool TStraightnessPageWindow::SaveFile() { return ctx_.Host.SaveRun(); }
 bool TStraightnessPageWindow::ConfirmLeaveMeasurement() { return ctx_.Host.ConfirmLeaveMeasurement(); }
 void TStraightnessPageWindow::ShowMainMenu() { ctx_.Host.SetProgramMode(pgMenu); }
 void TStraightnessPageWindow::ShowFlatnessPage() {

@@ -106,6 +106,7 @@ public:
     void Reapply(bool force) override { logic_->ReapplyStraightnessPage(force); }
     void Finish() override { logic_->FinishStraightnessMeasurement(); }
     bool QuerySave() override { return logic_->QuerySaveStraightness(); }
+    bool HasData() const override { return logic_ && logic_->HasStraightnessData(); }
     bool ReadFile(const std::string& fileName, bool add) override;
     bool WriteFile(const std::string& fileName, bool asText) override;
     void ReportOutput(TReportOutput output) override;
@@ -143,7 +144,7 @@ public:
     void AttachMeasuringBar(bool attach) override;
     void DrawLineLayout(int currentLine) override;
     TSaveAnswer AskSave() override;
-    void SaveFile() override;
+    bool SaveFile() override;
     bool ConfirmLeaveMeasurement() override;
     void ShowMainMenu() override;
     void ShowFlatnessPage() override;

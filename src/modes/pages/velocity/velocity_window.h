@@ -79,6 +79,7 @@ public:
     void Reapply(bool force) override { Logic().Reapply(force); }
     void Finish() override { Logic().Finish(); }
     bool QuerySave() override { return Logic().QuerySave(); }
+    bool HasData() const override { return run_ && run_->HasData(); }
     bool ReadFile(const std::string& fileName, bool add) override;
     bool WriteFile(const std::string& fileName, bool asText) override { return Logic().WriteFile(fileName, asText); }
     void ReportOutput(TReportOutput output) override { Logic().ReportOutput(output); }

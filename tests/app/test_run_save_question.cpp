@@ -1,0 +1,314 @@
+// A run is never dropped unasked, on the main window with every page: after
+// a run on each measuring page the File menu's items and Ctrl+S are there
+// and save it; the save question asked by Start, New, Menu, File/Open and
+// closing the program lets the run go only when its file was written now or
+// the operator said No (a cancelled save dialog or a write into a folder
+// that does not exist keep the run, the page, the title and the current file
+// name); closing with Yes and a cancelled dialog keeps the program open.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/main_form.h"
+#include "app/qmx_application.h"
+#include "core/language.h"
+#include "core/main_pages.h"
+#include "evaluation/flatness_run.h"
+#include "evaluation/mps_run.h"
+#include "evaluation/velocity_run.h"
+#include "modes/pages/fft/fft_page_window.h"
+#include "modes/pages/dynamic/dynamic_page_window.h"
+#include "modes/pages/straightness/straightness_window.h"
+#include "modes/pages/velocity/velocity_window.h"
+#include "modes/sampling/sampling_handlers.h"
+#include "platform/controls/buttons.h"
+#include "platform/controls/menus.h"
+#include "platform/controls/stdctrls.h"
+#include "shell_fixture.h"
+
+namespace qmx {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A measuring page and how a finished run gets into it.
+enum class TRunPage { Positioning, Rotary, Straightness, Flatness, Velocity, FFT, Dynamic, MPS };
+
+struct TPageCase {
+    const char* Name;
+    TRunPage Kind;
+    int Page;
+    const char* Extension;  // of the file File/Save writes
+    const char* NewButton;  // nullptr: the page has none
+    const char* MenuButton;
+    bool HasStart;
+};
+
+const TPageCase kPages[] = {
+    {"positioning", TRunPage::Positioning, pgPositioning, "dt2", "PozycjonowanieCyklNowyButton",
+     "PozycjonowanieCyklMenuButton", true},
+    {"rotary", TRunPage::Rotary, pgPositioning, "dt11", "PozycjonowanieCyklNowyButton", "PozycjonowanieCyklMenuButton",
+     true},
+    {"straightness", TRunPage::Straightness, pgStraightness, "dt4", "ProstoliniowoscCyklNowyButton",
+     "ProstoliniowoscCyklMenuButton", true},
+    {"flatness", TRunPage::Flatness, pgFlatness, "dt5", nullptr, "MapaPlaskosciMenuButton", false},
+    {"velocity", TRunPage::Velocity, pgVelocity, "dt3", "PredkoscCyklNowyButton", "PredkoscCyklMenuButton", true},
+    {"FFT", TRunPage::FFT, pgFFT, "dt7", "FFTCyklNowyButton", "FFTCyklMenuButton", true},
+    {"dynamic", TRunPage::Dynamic, pgDynamic, "dt10", "DynamicNowyPomiarButton", "DynamicRaportMenuButton", true},
+    {"MPS", TRunPage::MPS, pgMPS, "dt9", nullptr, "MPSMenuButton", false},
+};
+
+// Five stations of one line or cycle.
+TCyklItem Line(double scale) {
+    TCyklItem c;
+    for (int i = 0; i < 5; ++i) c.Punkt.Add() = TPunktItem{50.0 * i, scale * 0.001 * (i - 2), -scale * 0.0005 * i};
+    return c;
+}
+
+class RunSaveQuestionTest : public test::QuietShellTest {
+protected:
+    RunSaveQuestionTest() : QuietShellTest("qmx_run_save_") {}
+
+    TMainForm& Built() {
+        TMainForm& f = StartWindow();
+        f.State().Fields.CurrentHeader.TypMaszyny = "TX";
+        // The save questions save as by Save As: the recording machine-data
+        // dialog stands in for the modal one.
+        f.ModeDialogs() = f.StandInDialogs().All();
+        files_ = folder_->Root / "files";
+        fs::create_directories(files_);
+        return f;
+    }
+
+    // A finished, unsaved run on the page, which is shown.
+    void Measured(TMainForm& f, const TPageCase& p) {
+        TMainState& s = f.State();
+        s.Modes.Run.Set(false);
+        s.Modes.RotaryMode = p.Kind == TRunPage::Rotary;
+        s.Modes.MPSMode = p.Kind == TRunPage::MPS;
+        s.Modes.FlatnessPageMode = 0;
+        s.Fields.FlatnessLineMode = false;
+        switch (p.Kind) {
+            case TRunPage::Positioning:
+            case TRunPage::Rotary: {
+                TPositioningRun& run = f.PositioningRun();
+                run.CurrentCycles.Clear();
+                run.CurrentCycles.Add().Assign(Line(1));
+                run.CurrentCycles.Add().Assign(Line(2));
+                run.DataSaved = false;
+                break;
+            }
+            case TRunPage::Straightness: {
+                TStraightnessRun& run = StraightnessWindow(f).Logic().Run();
+                s.Fields.CurrentCycleIndex = 0;
+                run.CurrentCycles.Clear();
+                run.CurrentCycles.Add().Assign(Line(1));
+                run.DataSaved = false;
+                break;
+            }
+            case TRunPage::Flatness: {
+                // Two lines measured on the hub: the straightness page in
+                // line mode measures into the flatness run.
+                s.Fields.FlatnessLineMode = true;
+                TStraightnessRun& lines = StraightnessWindow(f).Logic().Run();
+                s.Fields.FlatnessLineMode = false;
+                lines.CurrentCycles.Clear();
+                for (int i = 0; i < 16; ++i) lines.CurrentCycles.Add();
+                lines.CurrentCycles[0].Assign(Line(1));
+                lines.CurrentCycles[1].Assign(Line(3));
+                lines.DataSaved = false;
+                break;
+            }
+            case TRunPage::Velocity: {
+                auto* w = dynamic_cast<TVelocityPageWindow*>(&f.PageFace(pgVelocity));
+                ASSERT_NE(w, nullptr);
+                TVelValue values;
+                for (double v : {10.0, 12.0, 11.0}) values.Add().Value = v;
+                w->Run().Load(values);
+                w->Run().SetSaved(false);
+                break;
+            }
+            case TRunPage::FFT:
+            case TRunPage::Dynamic: {
+                // The pages' logic over the sampling run is made at their entry.
+                if (p.Kind == TRunPage::FFT) f.FFTPage()->Logic();
+                else f.DynamicPage()->Logic();
+                TCykl& cycles =
+                    p.Kind == TRunPage::FFT ? f.Sampling()->FftRun.Cycles : f.Sampling()->DynamicRun.Cycles;
+                cycles.Clear();
+                TCyklItem& c = cycles.Add();
+                for (int i = 0; i < 64; ++i) c.Punkt.Add() = TPunktItem{0.001 * i, 0.002 * (i % 7), 0};
+                s.Fields.DataSaved = false;
+                break;
+            }
+            case TRunPage::MPS: {
+                TMPSRun& run = f.MPSRun();
+                for (int a = 0; a < 3; ++a) {
+                    run.Axis(a).Clear();
+                    TCyklItem& c = run.Axis(a).Add();
+                    c.Assign(Line(a + 1));
+                    c.Punkt_X.Assign(Line(0.5).Punkt);
+                    c.Punkt_Y.Assign(Line(0.25).Punkt);
+                }
+                run.DataSaved = false;
+                break;
+            }
+        }
+        f.SetProgramMode(p.Page);
+        f.UpdateMenus();
+    }
+
+    static TStraightnessPageWindow& StraightnessWindow(TMainForm& f) {
+        auto* w = dynamic_cast<TStraightnessPageWindow*>(&f.PageFace(pgStraightness));
+        EXPECT_NE(w, nullptr);
+        return *w;
+    }
+    std::string File(const std::string& name) const { return (files_ / name).string(); }
+
+    fs::path files_;
+};
+
+// ---- the File menu after a run ---------------------------------------------------------
+
+// After a run on every measuring page the File menu's Save, Save As, Export
+// (not on MPS), Print and Preview (not on the live positioning page) and
+// Edit › Measurement table (where the page offers it) are enabled, Ctrl+S
+// reaches Save, and Save writes the run's file.
+TEST_F(RunSaveQuestionTest, AfterARunOnEveryPageTheFileItemsAndCtrlSAreThereAndSaveTheRun) {
+    TMainForm& f = Built();
+    for (const TPageCase& p : kPages) {
+        SCOPED_TRACE(p.Name);
+        Measured(f, p);
+        ASSERT_TRUE(f.PageFace(p.Page).HasData());
+        const bool livePositioning = p.Page == pgPositioning;
+        for (const char* item : {"ZapiszMenuItem", "ZapiszJakoMenuItem"}) EXPECT_TRUE(f.MenuItem(item)->GetEnabled()) << item;
+        // The MPS page exports nothing (its menu leaves the item as it was).
+        if (p.Page != pgMPS) EXPECT_TRUE(f.MenuItem("EksportMenuItem")->GetEnabled());
+        for (const char* item : {"DrukujMenuItem", "PodgladWydrukuMenuItem"})
+            EXPECT_EQ(f.MenuItem(item)->GetEnabled(), !livePositioning) << item;
+        if (p.Page == pgStraightness) EXPECT_TRUE(f.MenuItem("TabelaPomiarowMenuItem")->GetEnabled());
+
+        // Ctrl+S: the menu's short cut runs Save, which writes the run.
+        const std::string saved = File(std::string("run_") + p.Name + "." + p.Extension);
+        dialogs_.AnswerSave(saved);
+        EXPECT_TRUE(f.MainMenu->IsShortCut('S', TShiftState{ssCtrl}));
+        EXPECT_EQ(dialogs_.PendingAnswers(), 0u);
+        EXPECT_TRUE(fs::exists(saved));
+        EXPECT_EQ(f.OpenDialog->FileName, saved);
+        ASSERT_TRUE(dialogs_.Failures().empty()) << dialogs_.Failures().front();
+    }
+}
+
+// ---- the save question before the run is dropped -----------------------------------------
+
+enum class TAnswer { YesWritten, YesDialogCancelled, YesWriteFailed, No, Cancel };
+enum class TTrigger { Start, New, Menu, Open, Close };
+
+struct TAnswerCase {
+    const char* Name;
+    TAnswer Answer;
+    bool GoesOn;
+};
+const TAnswerCase kAnswers[] = {
+    {"yes, written", TAnswer::YesWritten, true},
+    {"yes, dialog cancelled", TAnswer::YesDialogCancelled, false},
+    {"yes, write failed", TAnswer::YesWriteFailed, false},
+    {"no", TAnswer::No, true},
+    {"cancel", TAnswer::Cancel, false},
+};
+const std::pair<const char*, TTrigger> kTriggers[] = {
+    {"start", TTrigger::Start}, {"new", TTrigger::New},     {"menu", TTrigger::Menu},
+    {"open", TTrigger::Open},   {"close", TTrigger::Close},
+};
+
+TEST_F(RunSaveQuestionTest, EveryPagesRunStaysUnlessItsFileWasWrittenOrTheOperatorSaidNo) {
+    TMainForm& f = Built();
+    int n = 0;
+    for (const TPageCase& p : kPages) {
+        for (const auto& [triggerName, trigger] : kTriggers) {
+            if ((trigger == TTrigger::Start && !p.HasStart) || (trigger == TTrigger::New && !p.NewButton)) continue;
+            for (const TAnswerCase& a : kAnswers) {
+                SCOPED_TRACE(std::string(p.Name) + ", " + triggerName + ", " + a.Name);
+                Measured(f, p);
+                f.OpenDialog->FileName = File("before.dat");
+                const std::string target = File("q" + std::to_string(++n) + "." + p.Extension);
+                const std::string unwritable = (folder_->Root / "no such folder" / ("q." + std::string(p.Extension))).string();
+                const size_t requestsBefore = dialogs_.Requests().size();
+
+                dialogs_.AnswerMessage(a.Answer == TAnswer::No ? mrNo : a.Answer == TAnswer::Cancel ? mrCancel : mrYes);
+                if (a.Answer == TAnswer::YesWritten) dialogs_.AnswerSave(target);
+                if (a.Answer == TAnswer::YesDialogCancelled) dialogs_.AnswerSave(std::nullopt);
+                if (a.Answer == TAnswer::YesWriteFailed) dialogs_.AnswerSave(unwritable).AnswerMessage(mrOk);
+                // Going on, Open shows its dialog: cancelled here.
+                if (trigger == TTrigger::Open && a.GoesOn) dialogs_.AnswerOpen(std::nullopt);
+
+                bool canClose = false;
+                switch (trigger) {
+                    case TTrigger::Start: f.PageFace(p.Page).StartClick(); break;
+                    case TTrigger::New: dynamic_cast<TButton*>(f.FindComponent(p.NewButton))->Click(); break;
+                    case TTrigger::Menu: dynamic_cast<TButton*>(f.FindComponent(p.MenuButton))->Click(); break;
+                    case TTrigger::Open: f.OtworzMenuItemClick(nullptr); break;
+                    case TTrigger::Close: f.FormCloseQuery(f, canClose); break;
+                }
+                bool openShown = false;
+                std::vector<std::string> boxes;
+                for (size_t i = requestsBefore; i < dialogs_.Requests().size(); ++i) {
+                    const auto& r = dialogs_.Requests()[i];
+                    openShown = openShown || r.Kind == TDialogKind::Open;
+                    if (r.Kind == TDialogKind::MessageBox) boxes.push_back(r.Text);
+                }
+                ASSERT_TRUE(dialogs_.Failures().empty()) << dialogs_.Failures().front();
+                EXPECT_EQ(dialogs_.PendingAnswers(), 0u);
+                ASSERT_FALSE(boxes.empty());
+                EXPECT_EQ(boxes.front(), "The measurement has not been saved. Do you want to save it?");
+                if (a.Answer == TAnswer::YesWriteFailed) {
+                    // The writer says so.
+                    ASSERT_EQ(boxes.size(), 2u);
+                    EXPECT_EQ(boxes[1], shell_->Language().GetLanguageText("ErrBladZapPlikDane"));
+                }
+                EXPECT_EQ(fs::exists(target), a.Answer == TAnswer::YesWritten);
+
+                const bool wentOn = canClose || openShown || f.State().Modes.ProgramMode != p.Page ||
+                    !f.PageFace(p.Page).HasData();
+                EXPECT_EQ(wentOn, a.GoesOn);
+                if (!a.GoesOn) {
+                    EXPECT_FALSE(f.State().Modes.Run.Running());
+                    EXPECT_EQ(f.OpenDialog->FileName, File("before.dat"));
+                    // The title never names the file that was not written.
+                    EXPECT_EQ(f.GetCaption().find("q." + std::string(p.Extension)), std::string::npos);
+                    // Asked again: the run is still unsaved.
+                    dialogs_.AnswerMessage(mrCancel);
+                    EXPECT_FALSE(f.PageFace(p.Page).QuerySave());
+                }
+                f.State().Modes.Run.Set(false);
+                if (f.State().Modes.ProgramMode != p.Page) f.SetProgramMode(p.Page);
+            }
+        }
+    }
+}
+
+// Closing the program on a run, answering Yes and cancelling the save
+// dialog: the program stays open with the run.
+TEST_F(RunSaveQuestionTest, ClosingWithYesAndACancelledSaveDialogKeepsTheProgramAndTheRun) {
+    TMainForm& f = Built();
+    f.Show();
+    for (const TPageCase& p : kPages) {
+        SCOPED_TRACE(p.Name);
+        Measured(f, p);
+        dialogs_.AnswerMessage(mrYes).AnswerSave(std::nullopt);
+        f.Close();
+        EXPECT_EQ(dialogs_.PendingAnswers(), 0u);
+        EXPECT_TRUE(f.GetVisible());
+        EXPECT_EQ(f.State().Modes.ProgramMode, p.Page);
+        EXPECT_TRUE(f.PageFace(p.Page).HasData());
+        ASSERT_TRUE(dialogs_.Failures().empty()) << dialogs_.Failures().front();
+    }
+}
+
+}  // namespace
+}  // namespace qmx
