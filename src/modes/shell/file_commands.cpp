@@ -271,9 +271,14 @@ void TFileCommands::CompensationTable() {
 }
 
 void TFileCommands::OpenRecent(const std::string& fileName) {
+    const int page = state_.Modes.ProgramMode;
+    const auto row = FileRowForPage(page, state_.Modes.RotaryMode, state_.Modes.FlatnessPageMode);
+    if (!row) return;
+    // The file replaces the page's run as File/Open's does, so unsaved data
+    // are offered for saving first; no file dialog is shown.
+    if (!pages_.QuerySave(CloseQueryForPage(page))) return;
     openDialog_.FileName = fileName;
-    const auto row = FileRowForPage(state_.Modes.ProgramMode, state_.Modes.RotaryMode, state_.Modes.FlatnessPageMode);
-    if (row) Read(row->Kind, fileName, false);
+    Read(row->Kind, fileName, false);
 }
 
 }  // namespace qmx

@@ -82,7 +82,8 @@ public:
     void GenerateRoute();
     // File/Compensation table.
     void CompensationTable();
-    // A recent file of the File menu: read at once, no question, no dialog.
+    // A recent file of the File menu: read at once after the page's save
+    // question (unsaved data only), no file dialog.
     void OpenRecent(const std::string& fileName);
 
 private:

@@ -463,7 +463,7 @@ TEST_F(FileCommandsTest, TheReportPagesAddButtonAppendsTheFilesCycles) {
     EXPECT_EQ(pages.Calls.back(), "ReadPositioningFile /data/more.dt2 true");
 }
 
-TEST_F(FileCommandsTest, RecentFileIsReadWithoutQuestionOrDialog) {
+TEST_F(FileCommandsTest, RecentFileIsReadAfterThePagesOwnSaveQuestionWithoutADialog) {
     struct Row {
         int Page;
         std::string Call;  // empty: nothing
@@ -488,9 +488,21 @@ TEST_F(FileCommandsTest, RecentFileIsReadWithoutQuestionOrDialog) {
         SCOPED_TRACE(r.Page);
         OnPage(r.Page, /*rotary=*/r.Page == pgPositioningTable);
         pages.Calls.clear();
+        openDialog.FileName.clear();
+        pages.QuerySaveResult = true;
         Commands().OpenRecent("/r/f");
-        EXPECT_EQ(pages.Calls, r.Call.empty() ? std::vector<std::string>{} : std::vector<std::string>{r.Call});
-        EXPECT_EQ(openDialog.FileName, "/r/f");
+        // The recent file replaces the page's run: its question first.
+        EXPECT_EQ(pages.Calls,
+                  r.Call.empty() ? std::vector<std::string>{} : std::vector<std::string>{QuestionOf(r.Page), r.Call});
+        EXPECT_EQ(openDialog.FileName, r.Call.empty() ? "" : "/r/f");
+
+        // Cancelled: nothing is read and the open dialog keeps its name.
+        pages.Calls.clear();
+        openDialog.FileName.clear();
+        pages.QuerySaveResult = false;
+        Commands().OpenRecent("/r/f");
+        EXPECT_EQ(pages.Calls, r.Call.empty() ? std::vector<std::string>{} : std::vector<std::string>{QuestionOf(r.Page)});
+        EXPECT_EQ(openDialog.FileName, "");
     }
     EXPECT_TRUE(dialogs.Requests().empty());
 }
