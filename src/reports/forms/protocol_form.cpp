@@ -139,6 +139,8 @@ void TRaportProtokolForm::ParametryRpChildBandBeforePrint() {
             results.Values.insert(results.Values.end(), {"", "", ""});
             AppendProtocolWordGroups(data.HorizontalSpan, results);
         }
+    } else {
+        results = ProtocolNamedValues(data.ResultTexts);
     }
     if (!showStandard) ParametryNormaRpLabel->SetCaption("");
     ParametryNormaValueRpLabel->SetCaption(standard);
