@@ -69,7 +69,11 @@ TEST_F(RunHeaderStampTest, AFinishedRunOnEveryPageStampsTheDateAndConditions) {
         clock_.SetNow(end);
         page.StartClick();  // Stop
         ASSERT_FALSE(f.State().Modes.Run.Running());
-        EXPECT_EQ(h.DataPomiaru, ProgramDateTimeText(end));
+        // The clock moves on with the stop's waits: a second of the stop.
+        bool stamped = false;
+        for (TDateTime t = end; t <= clock_.Now() + 1e-9; t += 1.0 / 86400)
+            stamped = stamped || h.DataPomiaru == ProgramDateTimeText(t);
+        EXPECT_TRUE(stamped) << h.DataPomiaru << " for " << ProgramDateTimeText(end);
         for (const std::string* text : {&h.Wilgotnosc, &h.Cisnienie, &h.TemperaturaPowietrza,
                                         &h.TemperaturaMaterialu, &h.TemperaturaOdniesienia})
             EXPECT_NE(*text, "--");
