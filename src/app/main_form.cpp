@@ -1172,7 +1172,7 @@ void TMainForm::StampMeasurementHeader() {
     meteo.AirHumidity = v.AirHumidity;
     meteo.AirPressure = v.AirPressure;
     qmx::StampMeasurementHeader(state_.Fields.CurrentHeader, meteo, shell_.Settings.TemperatureUnit,
-                                shell_.Settings.PressureUnit, Now(), LocaleFormatSettings());
+                                shell_.Settings.PressureUnit, shell_.Clock().Now(), LocaleFormatSettings());
 }
 
 TMenuItem* TMainForm::MenuItem(std::string_view name) const {
@@ -2056,6 +2056,8 @@ void TMainForm::CreatePositioningPage() {
         return r;
     };
     c.RequestPointAcceptance = [&link] { link.Signal.RequestPointAcceptance(); };
+    // A started run is this session's: its end stamps the date and conditions.
+    c.RunningChanged = [this](bool running) { SetMeasurementRunning(running); };
     c.Save = [this] { return ZapiszMenuItemClick(nullptr); };
     c.ShowReportPage = [this](bool evaluate) { ModeOperations().ShowPositioningReportPage(evaluate); };
     // The settings instance of the axis kind. The files and the target dialogs: WirePositioningFiles.

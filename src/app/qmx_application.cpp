@@ -10,6 +10,7 @@
 #include "reports/forms/report_drivers.h"
 #include "config/configuration_model.h"
 #include "core/controls/header_listbox.h"
+#include "modes/pages/flatness/flatness_page_window.h"
 #include "modes/pages/positioning/positioning_report_form.h"
 #include "evaluation/straightness.h"
 #include <filesystem>
@@ -238,10 +239,25 @@ std::string StartupText(const TLanguage& language, const TStartupText& t) {
     return text + t.Suffix;
 }
 
+// The flatness family's results as page 10 shows them: the map's flatness,
+// or the angle between the two lines and each line's slope.
+std::vector<std::string> FlatnessResultTexts(TMainForm& main, const TLanguage& language) {
+    const TFlatnessPageWindow* page = main.FlatnessPage();
+    if (!page) return {};
+    const uint8_t mode = main.State().Modes.FlatnessPageMode;
+    if (mode == 0) return {page->MapaPlaskosciElewacjaLabel->GetCaption()};
+    if (mode != 1 && mode != 2) return {};
+    const std::string axis = language.GetLanguageText("InfoOs");
+    return {language.GetLanguageText(mode == 1 ? "CapRownolegl" : "CapProstopadl") + ": " +
+                page->KatOsieLabel->GetCaption(),
+            axis + " 1 - " + page->OsPierwszaWykresLabel->GetCaption(),
+            axis + " 2 - " + page->OsDrugaWykresLabel->GetCaption()};
+}
+
 // What only the pages show and the protocol prints: axis' results lines
 // and standard from the positioning report page, the mean-velocity text,
-// the straightness span texts.
-TProtocolPageData MainProtocolData(TMainForm& main, int axis) {
+// the straightness span texts, the flatness family's results.
+TProtocolPageData MainProtocolData(TMainForm& main, const TLanguage& language, int axis) {
     TProtocolPageData d;
     if (TPositioningReportForm* report = main.PositioningReportWindow(); report && axis >= 1 && axis <= kReportCharts) {
         const auto i = static_cast<size_t>(axis - 1);
@@ -259,6 +275,7 @@ TProtocolPageData MainProtocolData(TMainForm& main, int axis) {
     d.VerticalSpan = caption("ProstoliniowoscWykresPionowyDsLabel");
     d.HorizontalSpan = caption("ProstoliniowoscWykresPoziomyDsLabel");
     d.Straightness3D = main.State().Modes.StraightnessMethod == sm3D;
+    if (main.State().Modes.ProgramMode == pgFlatness) d.ResultTexts = FlatnessResultTexts(main, language);
     return d;
 }
 
@@ -484,17 +501,28 @@ void TQmxApplication::InstallReportForms() {
     s.Positioning3D = [&main] { return main.State().Modes.Positioning3D; };
     s.FlatnessPageMode = [&main] { return static_cast<int>(main.State().Modes.FlatnessPageMode); };
     auto data = [&main] { return main.State().Data(); };
+    // The run a straightness-measured page shows: the flatness family's
+    // lines on page 10 and while the straightness pages measure its lines,
+    // else the straightness run.
+    auto straightnessRun = [&main]() -> const TStraightnessRun* {
+        const TModeGlobals& m = main.State().Modes;
+        if (m.ProgramMode == pgFlatness || m.FlatnessPageMode != 3) return &main.FlatnessRun().Lines;
+        return main.Sampling() ? &main.Sampling()->StraightnessRun : nullptr;
+    };
     // The positioning pages' cycles are their run's; the other pages' the window's.
-    s.CurrentCycles = [data, &main]() -> const TCykl* {
+    s.CurrentCycles = [data, straightnessRun, &main]() -> const TCykl* {
         const int page = main.State().Modes.ProgramMode;
         if (IsPositioningPage(page)) return &main.PositioningRun().CurrentCycles;
-        if ((page == pgStraightness || page == pgStraightnessTable) && main.Sampling())
-            return &main.Sampling()->StraightnessRun.CurrentCycles;
+        if (page == pgStraightness || page == pgStraightnessTable || page == pgFlatness) {
+            const TStraightnessRun* run = straightnessRun();
+            return run ? &run->CurrentCycles : nullptr;
+        }
         return data() ? &data()->CurrentCycles : nullptr;
     };
     s.ReportCycles = [&main]() -> const TCykl* { return main.PositioningRun().ReportCycles.get(); };
-    s.StraightnessCycles = [&main]() -> const TCykl* {
-        return main.Sampling() ? &main.Sampling()->StraightnessRun.StraightnessCycles : nullptr;
+    s.StraightnessCycles = [straightnessRun]() -> const TCykl* {
+        const TStraightnessRun* run = straightnessRun();
+        return run ? &run->StraightnessCycles : nullptr;
     };
     s.MeasuringBarReset = [&main] { main.State().Fields.MeasuringBarReset = true; };
     // The logo through the configuration's one resolver: its logo folder,
@@ -503,7 +531,7 @@ void TQmxApplication::InstallReportForms() {
         const std::string logoFolder = (std::filesystem::path(paths_.WritableFolder()) / "Logo").string() + "/";
         return ResolveLogoFile({logoFolder, paths_.ProgramFolder()}, Settings.LogoPath);
     };
-    s.ProtocolData = [&main](int axis) { return MainProtocolData(main, axis); };
+    s.ProtocolData = [this, &main](int axis) { return MainProtocolData(main, *language_, axis); };
     s.ReportSeries = [&main] { return &main.State().Fields.ReportSeries; };
     reportContext_ = std::make_unique<TReportContext>(std::move(s));
     reportDrivers_ = std::make_unique<TReportDrivers>(*reportContext_, main.StandInReports());

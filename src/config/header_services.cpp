@@ -2,6 +2,7 @@
 
 #include <bitset>
 
+#include "core/program_date.h"
 #include "link/meteo_format.h"
 #include "platform/rtl/encoding.h"
 
@@ -45,16 +46,9 @@ void ApplyFileHeader(TNaglowekPliku& current, const TNaglowekPliku& fromFile, in
 }
 
 void StampMeasurementHeader(TNaglowekPliku& current, const THeaderMeteoValues& meteo, int temperatureUnit,
-                            int pressureUnit, TDateTime now, const TFormatSettings& settings) {
-    // The stamp always reads "dd/mm/yyyy hh:nn:ss"-like; the program's own
-    // date format is not touched.
-    TFormatSettings fs = settings;
-    fs.DateSeparator = '/';
-    fs.TimeSeparator = ':';
+                            int pressureUnit, TDateTime now, const TFormatSettings& fs) {
     current.Sygnatura = std::string(kHeaderSignature);
-    current.DataPomiaru =
-        Utf8Left(FormatDateTime(fs.ShortDateFormat, now, fs) + " " + FormatDateTime(fs.LongTimeFormat, now, fs),
-                 H::kDataPomiaruMax);
+    current.DataPomiaru = Utf8Left(ProgramDateTimeText(now, fs), H::kDataPomiaruMax);
     current.Wilgotnosc = Utf8Left(FormatHumidity(meteo.AirHumidity, fs), H::kShortTextMax);
     current.Cisnienie = Utf8Left(FormatPressure(pressureUnit, meteo.AirPressure, fs), H::kShortTextMax);
     current.TemperaturaPowietrza =

@@ -28,11 +28,9 @@ struct THeaderMeteoValues {
     double AirPressure = 1013.2;  // hPa
 };
 
-// Sets the signature, the date and time of `now` (short date format, a
-// blank, long time format, with the date separator "/" and the time
-// separator ":") and the meteo texts of the current header. The separators
-// are used for this text alone: fs is not changed. The machine and operator
-// texts are left as they are.
+// Sets the signature, the date and time of `now` in the program's one date
+// format (core/program_date.h) and the meteo texts of the current header.
+// The machine and operator texts are left as they are.
 void StampMeasurementHeader(TNaglowekPliku& current, const THeaderMeteoValues& meteo, int temperatureUnit,
                             int pressureUnit, TDateTime now, const TFormatSettings& fs);
 

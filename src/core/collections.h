@@ -4,8 +4,10 @@
 // counts, Doubles, no padding).
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/rtl/sysutils.h"
@@ -29,6 +31,15 @@ public:
 
 // A point value that was not measured.
 inline constexpr double kNoValue = 1e12;
+// What screens, reports and text exports show in its place.
+inline constexpr std::string_view kNoValueText = "--";
+inline bool IsNoValue(double x) { return std::fabs(x) >= kNoValue; }
+// The text of a point value: kNoValueText when it was not measured, else
+// what `format` makes of it.
+template <class Format>
+std::string MeasuredText(double x, Format&& format) {
+    return IsNoValue(x) ? std::string(kNoValueText) : format(x);
+}
 
 // Lists longer than this step the progress once per 100 items.
 inline constexpr int kProgressLongList = 20000;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "core/collections.h"
 #include "core/main_pages.h"
 namespace qmx {
 
@@ -115,6 +116,10 @@ std::string FormatInUnit(const TUnitSettings& units, int index, double x, const 
     const int decimals = UnitDecimals(units, index);
     if (decimals < 0 || !std::isfinite(x)) return "0";
     return Fixed(ToDisplayUnit(index, x), decimals, fs);
+}
+
+std::string FormatMeasuredInUnit(const TUnitSettings& units, int index, double x, const TFormatSettings& fs) {
+    return MeasuredText(x, [&](double v) { return FormatInUnit(units, index, v, fs); });
 }
 
 std::string FormatInVelocityUnit(int index, double x, const TFormatSettings& fs) {

@@ -61,6 +61,9 @@ double ToSmallLengthUnit(int index, double x);
 int UnitDecimals(const TUnitSettings& units, int index);
 std::string FormatInUnit(const TUnitSettings& units, int index, double x,
                          const TFormatSettings& fs = LocaleFormatSettings());
+// The same, or "--" for a value not measured (kNoValue).
+std::string FormatMeasuredInUnit(const TUnitSettings& units, int index, double x,
+                                 const TFormatSettings& fs = LocaleFormatSettings());
 std::string FormatInVelocityUnit(int index, double x, const TFormatSettings& fs = LocaleFormatSettings());
 std::string FormatAccelerationValue(double x, const TFormatSettings& fs = LocaleFormatSettings());
 std::string FormatTwoDecimals(double x, const TFormatSettings& fs = LocaleFormatSettings());

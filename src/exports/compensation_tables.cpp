@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "core/ansi_text_file.h"
+#include "core/program_date.h"
 #include "evaluation/point_statistics.h"
 #include "platform/rtl/encoding.h"
 #include "platform/rtl/streams.h"
@@ -62,10 +63,9 @@ const TPunkt* FirstCycle(const ICompensationSource& source) {
     return cycles.Count() > 0 ? &cycles[0].Punkt : nullptr;
 }
 
+// In the format of the acquisition date above it.
 std::string CurrentDateText(const ICompensationSource& source) {
-    const TFormatSettings& fs = source.DateFormat();
-    const TDateTime now = source.Now();
-    return DateToStr(now, fs) + " " + TimeToStr(now, fs);
+    return ProgramDateTimeText(source.Now(), source.DateFormat());
 }
 
 std::string HeaderAxis(const ICompensationSource& source) {

@@ -52,7 +52,8 @@ public:
     // Name part of the measurement file last opened; empty when none was.
     virtual std::string OpenedFileName() const = 0;
     virtual TDateTime Now() const = 0;
-    // The system's date and time formats for the "Current date" line.
+    // The locale whose formats the "Current date" line takes (with the
+    // program's separators, core/program_date.h).
     virtual const TFormatSettings& DateFormat() const = 0;
 };
 

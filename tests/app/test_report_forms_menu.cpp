@@ -14,6 +14,8 @@
 #include "app/qmx_application.h"
 #include "exports/forms/compensation_form.h"
 #include "exports/forms/route_dialog.h"
+#include "modes/pages/flatness/flatness_page_window.h"
+#include "modes/run/flatness_files.h"
 #include "platform/controls/menus.h"
 #include "platform/controls/qt_dispatcher.h"
 #include "platform/controls/stdctrls.h"
@@ -134,6 +136,46 @@ TEST_F(ReportFormsMenuTest, ThePositioningTableReadsTheWindowsRun) {
     EXPECT_NE(text.find("Frezarka FX-7"), std::string::npos) << text;
     EXPECT_NE(text.find("200.0000"), std::string::npos) << text;
     EXPECT_NE(text.find("--"), std::string::npos);
+}
+
+// The flatness map's report prints what page 10 shows: the flatness in the
+// protocol's results and the measured lines in the table after the chart.
+TEST_F(ReportFormsMenuTest, TheFlatnessReportPrintsTheFlatnessAndTheMeasuredLines) {
+    TMainForm& main = Start();
+    const std::string dt5 = pdf_ + ".dt5";
+    {
+        TFlatnessRun run;
+        for (int line = 0; line < 8; ++line) {
+            TPunkt& points = run.Lines.CurrentCycles.Add().Punkt;
+            for (int j = 0; j < 3; ++j) points.Add() = TPunktItem{100.0 * j, 0.001 * ((line + j) % 3), 0};
+        }
+        TNaglowekPliku header;
+        bool threeAxes = false;
+        int angleUnit = 0;
+        ASSERT_TRUE(
+            SaveFlatnessFile(dt5, run, {}, TMeasurementFileContext{header, threeAxes, angleUnit, pgFlatness}));
+    }
+    main.State().Modes.FlatnessPageMode = 0;
+    ASSERT_TRUE(main.OpenCommandLineFile(TMeasurementFileMode::FlatnessMap, dt5));
+    ASSERT_EQ(main.State().Modes.ProgramMode, pgFlatness);
+    TFlatnessPageWindow& page = *main.FlatnessPage();
+    // "Flatness: v µm" as the page shows it.
+    const std::string shown = page.MapaPlaskosciElewacjaLabel->GetCaption();
+    const size_t colon = shown.find(": ");
+    ASSERT_NE(colon, std::string::npos) << shown;
+    ASSERT_TRUE(page.MapaPlaskosciDrukujButton->GetEnabled());
+    dialogs_.AnswerMessage(mrYes);  // the measurement table too
+    AcceptPrint();
+    page.MapaPlaskosciDrukujButton->Click();
+    EXPECT_TRUE(dialogs_.Failures().empty()) << ::testing::PrintToString(dialogs_.Failures());
+    ASSERT_TRUE(std::filesystem::exists(pdf_));
+    const std::string text = PdfText();
+    // The protocol's results: the name and the value in their columns.
+    EXPECT_NE(text.find(shown.substr(0, colon + 1)), std::string::npos) << text;
+    EXPECT_NE(text.find(shown.substr(colon + 2)), std::string::npos) << text;
+    // The table: each line's points under its number.
+    EXPECT_NE(text.find("200.0000"), std::string::npos) << text;
+    std::filesystem::remove(dt5);
 }
 
 }  // namespace

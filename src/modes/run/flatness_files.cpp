@@ -141,8 +141,8 @@ std::vector<std::string> FlatnessExportLines(const TNaglowekPliku& header, const
             if (n > 0) row += "\t\t";
             const TPunkt& points = lines[n].Punkt;
             if (r < points.Count())
-                row += FormatInUnit(units, position, points[r].Dystans, fs) + "\t" +
-                    FormatInUnit(units, deviation, points[r].Xa, fs);
+                row += FormatMeasuredInUnit(units, position, points[r].Dystans, fs) + "\t" +
+                    FormatMeasuredInUnit(units, deviation, points[r].Xa, fs);
             else row += "--\t--";
         }
         out.push_back(row);

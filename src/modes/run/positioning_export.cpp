@@ -73,9 +73,10 @@ public:
                 const TPunkt& main = cycles[c].Punkt;
                 const TPunkt* values = Values(c, axis);
                 if (r < main.Count() && values && r < values->Count()) {
-                    line += FormatInUnit(units_, posUnit, main[r].Dystans, fs_) + "\t" +
-                        FormatInUnit(units_, devUnit, (*values)[r].Xa, fs_) + "\t" +
-                        FormatInUnit(units_, devUnit, (*values)[r].Xr, fs_);
+                    // A value never measured reads "--", as on the screen and paper.
+                    line += FormatMeasuredInUnit(units_, posUnit, main[r].Dystans, fs_) + "\t" +
+                        FormatMeasuredInUnit(units_, devUnit, (*values)[r].Xa, fs_) + "\t" +
+                        FormatMeasuredInUnit(units_, devUnit, (*values)[r].Xr, fs_);
                 } else {
                     line += "--\t--\t--";
                 }

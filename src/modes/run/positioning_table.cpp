@@ -13,7 +13,7 @@ namespace qmx {
 namespace {
 
 std::string Cell(const TPositioningTableInput& in, int unit, double x) {
-    return x >= kNoValue ? std::string("--") : FormatInUnit(in.Units, unit, x, in.Format);
+    return FormatMeasuredInUnit(in.Units, unit, x, in.Format);
 }
 
 std::string Key(const TPositioningTableInput& in, std::string_view key) {

@@ -100,9 +100,11 @@ bool WriteFFTExport(const TFFTRun& run, const std::string& fileName, const TSamp
         for (int i = 0; i < points.Count(); ++i) {
             const TPunktItem& p = points[i];
             lines.push_back(std::to_string(i) + ".\t" + FormatTwoDecimals(i / 1000.0, ctx.Format) + "\t" +
-                            FormatInUnit(ctx.Units, ctx.DistanceUnit, p.Dystans, ctx.Format) + "\t" +
-                            FormatInVelocityUnit(ctx.VelocityUnit, p.Xa, ctx.Format) + "\t" +
-                            FormatAccelerationValue(p.Xr, ctx.Format));
+                            FormatMeasuredInUnit(ctx.Units, ctx.DistanceUnit, p.Dystans, ctx.Format) + "\t" +
+                            MeasuredText(p.Xa, [&](double v) {
+                                return FormatInVelocityUnit(ctx.VelocityUnit, v, ctx.Format);
+                            }) +
+                            "\t" + MeasuredText(p.Xr, [&](double v) { return FormatAccelerationValue(v, ctx.Format); }));
         }
         return SaveText(fileName, lines, ctx.CodePage);
     } catch (...) {
@@ -118,10 +120,12 @@ bool WriteDynamicExport(const TDynamicRun& run, const std::string& fileName, con
                         ctx.Text("InfoPrzy"));
         const TPunkt& points = FirstPoints(run.Cycles);
         for (int i = 0; i < points.Count(); ++i) {
-            const double d = ScaleByResolution(ctx.Units, points[i].Dystans);
+            const std::string d = MeasuredText(points[i].Dystans, [&](double v) {
+                return FloatToStrF(ScaleByResolution(ctx.Units, v), TFloatFormat::ffFixed, 20, 12, ctx.Format);
+            });
             lines.push_back(std::to_string(i) + ".\t" +
-                            FormatTwoDecimals(static_cast<double>(i) / run.DynamicSampleRate, ctx.Format) + "\t" +
-                            FloatToStrF(d, TFloatFormat::ffFixed, 20, 12, ctx.Format) + "\t");
+                            FormatTwoDecimals(static_cast<double>(i) / run.DynamicSampleRate, ctx.Format) + "\t" + d +
+                            "\t");
         }
         return SaveText(fileName, lines, ctx.CodePage);
     } catch (...) {

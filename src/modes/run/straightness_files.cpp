@@ -105,8 +105,9 @@ std::vector<std::string> StraightnessExportLines(const TNaglowekPliku& h, const 
     lines.push_back(text("InfoNr") + "\t" + text("InfoDyst") + " [ " + ps + "]\tHv [" + ds + "]\tHh [" + ds + "]");
     for (int i = 0; i < points.Count(); ++i) {
         const TPunktItem& p = points[i];
-        lines.push_back(std::to_string(i) + ".\t" + FormatInUnit(units, position, p.Dystans, fs) + "\t" +
-                        FormatInUnit(units, deviation, p.Xa, fs) + "\t" + FormatInUnit(units, deviation, p.Xr, fs));
+        lines.push_back(std::to_string(i) + ".\t" + FormatMeasuredInUnit(units, position, p.Dystans, fs) + "\t" +
+                        FormatMeasuredInUnit(units, deviation, p.Xa, fs) + "\t" +
+                        FormatMeasuredInUnit(units, deviation, p.Xr, fs));
     }
     return lines;
 }

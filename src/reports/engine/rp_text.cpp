@@ -618,7 +618,10 @@ void TRpSysData::Print(int offsetX, int offsetY) {
         switch (data_) {
             case rpsTime: value = FormatDateTime("t", context.Clock().Now(), fs); break;
             case rpsDate: value = FormatDateTime("c", std::floor(context.Clock().Now()), fs); break;
-            case rpsDateTime: value = FormatDateTime("c", context.Clock().Now(), fs); break;
+            case rpsDateTime:
+                value = DateTimeText ? DateTimeText(context.Clock().Now(), fs)
+                                     : FormatDateTime("c", context.Clock().Now(), fs);
+                break;
             case rpsPageNumber: value = std::to_string(report->PageNumber); break;
             case rpsReportTitle: value = report->ReportTitle; break;
             case rpsDetailCount:

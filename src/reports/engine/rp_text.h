@@ -14,10 +14,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "platform/components/strings.h"
+#include "platform/rtl/sysutils.h"
 #include "reports/engine/rp_printable.h"
 #include "reports/engine/rp_text_layout.h"
 
@@ -199,6 +201,9 @@ public:
     // The published "Text": printed before the value.
     const std::string& GetTextPrefix() const { return prefix_; }
     void SetTextPrefix(const std::string& v);
+    // The text of the date and time for rpsDateTime, in the report's
+    // formats; unset: the short date and the long time ("c").
+    std::function<std::string(TDateTime, const TFormatSettings&)> DateTimeText;
 
     void Print(int offsetX, int offsetY) override;
 

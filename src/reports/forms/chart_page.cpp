@@ -169,13 +169,7 @@ TRaportDrukowanieWykresForm::TRaportDrukowanieWykresForm(TReportContext& context
     RaportBandRep->Page().SetOrientation(TPrinterOrientation::poLandscape);
     const double width = 1047;  // the landscape page between its margins
     SystemDataWydrukRpLabel = Label(SystemRpBand, "SystemDataWydrukRpLabel", "Data wydruku:", 0, 1);
-    printDate_ = new TRpSysData(this);
-    printDate_->SetName("SystemDataWydrukRpSysData");
-    printDate_->SetParent(SystemRpBand);
-    printDate_->SetData(rpsDateTime);
-    printDate_->Size().SetLeft(PxToMm(100));
-    printDate_->Size().SetTop(PxToMm(1));
-    printDate_->Size().SetHeight(PxToMm(17));
+    printDate_ = PrintDate(SystemRpBand, "SystemDataWydrukRpSysData", 100, 1);
     SystemNazwaRpLabel->SetAutoSize(false);
     SystemNazwaRpLabel->SetAlignment(taCenter);
     SystemNazwaRpLabel->Size().SetLeft(PxToMm(width / 2 - 100));

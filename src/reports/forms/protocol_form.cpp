@@ -47,13 +47,7 @@ TRaportProtokolForm::TRaportProtokolForm(TReportContext& context) : TReportForm(
         opisCaptions_[i] = Label(OpisRpBand, captionNames[i], captions[i], left, top);
         if (i < 5) opisValues_[i] = Label(OpisRpBand, valueNames[i], "", left + 100, top);
     }
-    auto* printDate = new TRpSysData(this);
-    printDate->SetName("OpisDataWydrukuRpSysData");
-    printDate->SetParent(OpisRpBand);
-    printDate->SetData(rpsDateTime);
-    printDate->Size().SetLeft(PxToMm(460));
-    printDate->Size().SetTop(PxToMm(46));
-    printDate->Size().SetHeight(PxToMm(17));
+    PrintDate(OpisRpBand, "OpisDataWydrukuRpSysData", 460, 46);
     OpisRpBand->BeforePrint = [this](TObject&, bool&) { OpisRpBandBeforePrint(); };
 
     ParametryRpChildBand = ChildBand("ParametryRpChildBand", OpisRpBand, 519);
@@ -145,6 +139,8 @@ void TRaportProtokolForm::ParametryRpChildBandBeforePrint() {
             results.Values.insert(results.Values.end(), {"", "", ""});
             AppendProtocolWordGroups(data.HorizontalSpan, results);
         }
+    } else {
+        results = ProtocolNamedValues(data.ResultTexts);
     }
     if (!showStandard) ParametryNormaRpLabel->SetCaption("");
     ParametryNormaValueRpLabel->SetCaption(standard);

@@ -57,6 +57,10 @@ struct TProtocolPageData {
     std::string VelocityText;
     std::string VerticalSpan, HorizontalSpan;
     bool Straightness3D = false;  // the horizontal span is printed too
+    // The result texts ("name: value") of a page without a block of its own
+    // above (the flatness map's flatness, the angle and slopes of
+    // parallelism and squareness), as the page shows them.
+    std::vector<std::string> ResultTexts;
 };
 
 // The page-sized pictures of the turned chart pages, kept from one report to

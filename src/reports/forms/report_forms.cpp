@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/language.h"
+#include "core/program_date.h"
 #include "platform/rtl/dialogs.h"
 #include "reports/engine/rp_engine.h"
 #include "reports/engine/rp_printer.h"
@@ -126,6 +127,18 @@ TRpLabel* TReportForm::Label(TRpCustomBand* band, const std::string& name, const
     return label;
 }
 
+TRpSysData* TReportForm::PrintDate(TRpCustomBand* band, const std::string& name, double leftPx, double topPx) {
+    auto* date = new TRpSysData(this);
+    date->SetName(name);
+    date->SetParent(band);
+    date->SetData(rpsDateTime);
+    date->DateTimeText = [](TDateTime when, const TFormatSettings& fs) { return ProgramDateTimeText(when, fs); };
+    date->Size().SetLeft(PxToMm(leftPx));
+    date->Size().SetTop(PxToMm(topPx));
+    date->Size().SetHeight(PxToMm(17));
+    return date;
+}
+
 void TReportForm::RaportBandRepBeforePrint() {
     if (TLanguage* language = context_.Services().Language) language->TranslateForm(*this);
     SetTitle();
@@ -226,13 +239,7 @@ TTableReportForm::TTableReportForm(TReportContext& context, const std::string& n
             opisValues_[i] = Label(OpisRpChildBand, valueNames[i], "", left + 100, top);
         }
     }
-    auto* printDate = new TRpSysData(this);
-    printDate->SetName("OpisDataWydrukuRpSysData");
-    printDate->SetParent(OpisRpChildBand);
-    printDate->SetData(rpsDateTime);
-    printDate->Size().SetLeft(PxToMm(460));
-    printDate->Size().SetTop(PxToMm(46));
-    printDate->Size().SetHeight(PxToMm(17));
+    PrintDate(OpisRpChildBand, "OpisDataWydrukuRpSysData", 460, 46);
     OpisRpChildBand->BeforePrint = [this](TObject&, bool&) { OpisRpChildBandBeforePrint(); };
 
     const double columns[4] = {8, 150, 330, 510};

@@ -74,6 +74,9 @@ protected:
     TRpChildBand* ChildBand(const std::string& name, TRpCustomBand* parent, double heightPx);
     TRpLabel* Label(TRpCustomBand* band, const std::string& name, const std::string& caption, double leftPx,
                     double topPx, double widthPx = 0, double heightPx = 17);
+    // The print date and time, in the program's one date format (that of
+    // the measurement date beside it).
+    TRpSysData* PrintDate(TRpCustomBand* band, const std::string& name, double leftPx, double topPx);
     // The progress of the current run, percent.
     void SetProgress(int percent);
 

@@ -61,6 +61,22 @@ void AppendProtocolWordGroups(const std::string& text, TProtocolColumns& columns
     columns.Values.push_back(gathered);
 }
 
+TProtocolColumns ProtocolNamedValues(const std::vector<std::string>& texts) {
+    TProtocolColumns c;
+    for (const std::string& text : texts) {
+        const size_t colon = text.find(':');
+        if (colon == std::string::npos) {
+            c.Names.push_back(text);
+            c.Values.emplace_back();
+            continue;
+        }
+        c.Names.push_back(text.substr(0, colon + 1));
+        const size_t value = text.find_first_not_of(' ', colon + 1);
+        c.Values.push_back(value == std::string::npos ? std::string() : text.substr(value));
+    }
+    return c;
+}
+
 std::vector<std::string> ProtocolNotes(const std::vector<std::string>& notes) {
     std::vector<std::string> memo;
     for (const std::string& line : notes)

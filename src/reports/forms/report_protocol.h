@@ -33,6 +33,11 @@ std::string ProtocolVelocityValue(const std::string& text);
 // is gathered at the end goes to values.
 void AppendProtocolWordGroups(const std::string& text, TProtocolColumns& columns);
 
+// Result texts as a page shows them ("Flatness: 3.2 µm"): the name up to
+// and with the first colon, the value after it without the blank; a text
+// without a colon is a name with an empty value.
+TProtocolColumns ProtocolNamedValues(const std::vector<std::string>& texts);
+
 // The notes memo: every non-empty line of the header's notes, then a blank line.
 std::vector<std::string> ProtocolNotes(const std::vector<std::string>& notes);
 

@@ -86,8 +86,6 @@ TTableRow TTableCursor::Next() {
     return r;
 }
 
-bool IsNoValue(double x) { return std::fabs(x) >= kNoValue; }
-
 int PositionUnitIndex(const TUnitSettings& units) {
     const bool straightness = units.ProgramMode == pgStraightness || units.ProgramMode == pgStraightnessTable;
     if (straightness && !units.RotaryMode && units.StraightnessMethod == 3)  // pitch and yaw
@@ -102,10 +100,9 @@ TTableRowText FormatTableRow(const TTableRow& row, const TUnitSettings& units, c
     t.Point = std::to_string(row.Point);
     // FormatInUnit converts from the base unit itself: pitch and yaw too
     // are converted once.
-    auto text = [&](int unit, double x) { return IsNoValue(x) ? std::string("--") : FormatInUnit(units, unit, x, fs); };
-    t.Target = text(unit0, row.Values.Dystans);
-    t.Forward = text(unit1, row.Values.Xa);
-    t.Backward = text(unit1, row.Values.Xr);
+    t.Target = FormatMeasuredInUnit(units, unit0, row.Values.Dystans, fs);
+    t.Forward = FormatMeasuredInUnit(units, unit1, row.Values.Xa, fs);
+    t.Backward = FormatMeasuredInUnit(units, unit1, row.Values.Xr, fs);
     return t;
 }
 

@@ -108,7 +108,5 @@ TTableRowText FormatStraightnessRow(const TTableRow& row, const TUnitSettings& u
 // straightness line measured by pitch and yaw keeps its positions in length
 // (only its deviations are angles).
 int PositionUnitIndex(const TUnitSettings& units);
-// Not measured: the no-value mark.
-bool IsNoValue(double x);
 
 }  // namespace qmx

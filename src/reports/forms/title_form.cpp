@@ -62,13 +62,7 @@ TRaportTytulForm::TRaportTytulForm(TReportContext& context) : TReportForm(contex
             if (i < 3) values_[i]->Font().SetStyle({fsBold});
         }
     }
-    auto* printDate = new TRpSysData(this);
-    printDate->SetName("StopkaDataWydrukuRpSysData");
-    printDate->SetParent(NrStronyRpBand);
-    printDate->SetData(rpsDateTime);
-    printDate->Size().SetLeft(PxToMm(460));
-    printDate->Size().SetTop(PxToMm(26));
-    printDate->Size().SetHeight(PxToMm(17));
+    PrintDate(NrStronyRpBand, "StopkaDataWydrukuRpSysData", 460, 26);
     NrStronyRpBand->BeforePrint = [this](TObject&, bool&) { StopkaRpBandBeforePrint(); };
 }
 

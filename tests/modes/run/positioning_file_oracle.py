@@ -113,16 +113,15 @@ def cmd_write(path, variant):
 
 
 def fmt(value, decimals):
-    # Fixed decimals; a number of more than 15 whole digits comes out in the
-    # general form with an exponent ("1E15"), as fixed-point formatting of
-    # 15 significant digits does.
     from decimal import Decimal, ROUND_HALF_EVEN
-    if abs(value) >= 1e15:
-        mantissa, exponent = ("%.14E" % value).split("E")
-        mantissa = mantissa.rstrip("0").rstrip(".")
-        return f"{mantissa}E{int(exponent)}"
     q = Decimal(1).scaleb(-decimals)
     return str(Decimal(value).quantize(q, rounding=ROUND_HALF_EVEN))
+
+
+def cell(mm, decimals, scale=1):
+    # A value never measured (1e12 mm, stored as 1e15 in the main lists)
+    # reads "--", as on the screen and paper.
+    return "--" if abs(mm) >= 1e12 else fmt(mm * scale, decimals)
 
 
 def expected_table(cycles, side):
@@ -139,7 +138,7 @@ def expected_table(cycles, side):
                 xa, xr = vals[r][1], vals[r][2]
                 if side == 0:
                     xa, xr = xa / 1000, xr / 1000
-                row += [fmt(main[r][0], 4), fmt(xa * 1000, 1), fmt(xr * 1000, 1)]
+                row += [cell(main[r][0], 4), cell(xa, 1, 1000), cell(xr, 1, 1000)]
             else:
                 row += ["--", "--", "--"]
         rows.append(row)

@@ -374,10 +374,11 @@ TEST_F(PositioningFilesTest, ExportEqualsRowsPythonComputesFromTheFile) {
         const auto r =
             test::RunCommand(Oracle() + " export '" + txt + "' '" + dt2 + "'" + (k.ThreeAxis ? " 3D" : "") + " 2>&1");
         EXPECT_EQ(r.Out, "OK\n");
-        // The stored no-value is printed as the number it is (in µm).
+        // The stored no-value reads "--", never as the number it is.
         std::ifstream f(txt, std::ios::binary);
         const std::string text(std::istreambuf_iterator<char>(f), {});
-        EXPECT_NE(text.find("\t1E15\t"), std::string::npos);
+        EXPECT_EQ(text.find("E15"), std::string::npos);
+        EXPECT_NE(text.find("\t--\t"), std::string::npos);
         EXPECT_NE(text.find("\r\n0.\t0.0000\t"), std::string::npos);
     }
     EXPECT_TRUE(dialogs.Requests().empty());

@@ -492,8 +492,8 @@ TEST_F(FileCommandsTest, RecentFileIsReadAfterThePagesOwnSaveQuestionWithoutADia
         pages.QuerySaveResult = true;
         Commands().OpenRecent("/r/f");
         // The recent file replaces the page's run: its question first.
-        EXPECT_EQ(pages.Calls,
-                  r.Call.empty() ? std::vector<std::string>{} : std::vector<std::string>{QuestionOf(r.Page), r.Call});
+        const std::vector<std::string> questionAndRead{QuestionOf(r.Page), r.Call};
+        EXPECT_EQ(pages.Calls, r.Call.empty() ? std::vector<std::string>{} : questionAndRead);
         EXPECT_EQ(openDialog.FileName, r.Call.empty() ? "" : "/r/f");
 
         // Cancelled: nothing is read and the open dialog keeps its name.

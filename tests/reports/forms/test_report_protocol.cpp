@@ -56,6 +56,12 @@ TEST(ProtocolTexts, VelocityWordGroupsNotesAndTitles) {
     AppendProtocolWordGroups("Ds: 0.8 asec", ds);
     EXPECT_EQ(ds, (TProtocolColumns{{"Ds:"}, {"0.8 asec"}}));
 
+    // The flatness family's texts: name with its colon, value after the blank.
+    EXPECT_EQ(ProtocolNamedValues({"Flatness: 3.2 \u00b5m", "Squareness: 0\u00b0 0' 12\"", "Axis 1 - Slope angle: ---",
+                                   "Heading", "Empty:"}),
+              (TProtocolColumns{{"Flatness:", "Squareness:", "Axis 1 - Slope angle:", "Heading", "Empty:"},
+                                {"3.2 \u00b5m", "0\u00b0 0' 12\"", "---", "", ""}}));
+
     EXPECT_EQ(ProtocolNotes({"First", "", "Third", "", ""}), (std::vector<std::string>{"First", "Third", " "}));
     EXPECT_EQ(ProtocolNotes({"", "", "", "", ""}), (std::vector<std::string>{" "}));
 
