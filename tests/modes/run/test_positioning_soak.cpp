@@ -19,8 +19,11 @@
 // position, the averaging timer ticked on the paced clock) fills a
 // multi-axis set, whose files an independent Python reader checks.
 // QMX_SOAK_TARGETS sets the targets per cycle of either soak, QMX_SOAK_SCALE
-// the time compression of every run here, and QMX_SOAK_TRACE=1 prints the detection's
-// progress every second and each stored visit.
+// the time compression of every run here (1: real pace), QMX_SOAK_SEED the
+// seed of the machine's noise, and QMX_SOAK_TRACE=1 prints the detection's
+// progress every second and each stored visit. A visit stored more than
+// 2 um off its rest prints the samples the detection saw of it, and each
+// run the samples per cycle taken from frames without a count.
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -589,6 +592,7 @@ TSoakFigures RunSoak(int cycles, int targets, int64_t scale, bool threeAxis = fa
     }
     TMotionOptions mo;
     mo.MmPerCount = mmPerCount;
+    if (const char* seed = std::getenv("QMX_SOAK_SEED")) mo.Seed = uint32_t(std::strtoul(seed, nullptr, 10));
     mo.LeadHoldMs = kLeadHoldMs;
     // A three-axis point waits for its averaging (3 s) after settling.
     if (threeAxis) mo.DwellMs = 4000;
