@@ -53,6 +53,10 @@ bool TPositioningDetector::TargetKnownInSettle() const {
 void TPositioningDetector::ShowTarget() { session_.View.ShowTargetValue(st_.PointIndex); }
 
 bool TPositioningDetector::HandleSample(TSignalFields& f) {
+    // A frame without a count repeats the previous reading: counted as a
+    // settle sample it would let a point pass on one reading taken while the
+    // axis still moved. The trigger stays latched for the next reading.
+    if (!f.NewReading) return false;
     const TPositioningSettings& set = session_.Settings;
     IPositioningView& view = session_.View;
     const double v = f.Value;

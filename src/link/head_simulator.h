@@ -159,6 +159,11 @@ public:
     void SetMotionSource(TMotionSource source);
     // Zeroings (72) carried out so far.
     uint64_t Zeroings() const { return zeroings_.load(); }
+    // The source's count the last zeroing counts from.
+    int32_t MotionZero() const {
+        std::lock_guard<std::mutex> lock(motionMutex_);
+        return motionZero_;
+    }
     // Rebuilds the circularity tables from the two edits' values.
     void SetCircularity(int startPoint, int noise);
     TCircularityTables CircularityTables() const;

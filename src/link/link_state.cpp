@@ -25,14 +25,16 @@ void TLinkState::StoreRawSample(int32_t frameCommand, double value, int32_t sign
     RawSample.FrameCommand = frameCommand;
     RawSample.Value = value;
     RawSample.SignalLevel = signalLevel;
-    if (announce) ++rawSampleSerial_;
+    if (!announce) return;
+    announced_ = RawSample;
+    ++rawSampleSerial_;
 }
 
 bool TLinkState::TakeRawSample(uint64_t& taken, TMeasurementSample& raw) const {
     std::lock_guard<std::mutex> lock(ValuesLock);
     if (rawSampleSerial_ == taken) return false;
     taken = rawSampleSerial_;
-    raw = RawSample;
+    raw = announced_;
     return true;
 }
 

@@ -125,18 +125,24 @@ public:
     void ResetFftSampleBuffer();
     void ResetDynamicSampleBuffer();
 
-    // The measurement data for the signal thread, a latest-value slot over
-    // RawSample. StoreRawSample writes the frame's values and, with announce,
-    // gives them a new serial, in one step; the caller then sets
-    // LinkEvents[leMeasurementData]. TakeRawSample hands over the data
-    // announced after those the taker took last (taken: its serial): data
-    // announced while the signal thread processes the previous ones wait for
-    // it, and only newer data announced before it looks replace them.
+    // The measurement data for the signal thread, a latest-value slot.
+    // StoreRawSample writes the frame's values to RawSample and, with
+    // announce, also to the slot with a new serial, in one step; the caller
+    // then sets LinkEvents[leMeasurementData]. TakeRawSample hands over the
+    // data announced after those the taker took last (taken: its serial):
+    // data announced while the signal thread processes the previous ones
+    // wait for it, and only newer data announced before it looks replace
+    // them. A frame that is not announced (a sample frame between two of the
+    // FFT's announced ones) leaves the slot alone: had it overwritten the
+    // measurement frame announced just before it, the signal thread would
+    // take the sample frame's command under the measurement's serial and
+    // hand the point detection the previous reading once more.
     void StoreRawSample(int32_t frameCommand, double value, int32_t signalLevel, bool announce);
     bool TakeRawSample(uint64_t& taken, TMeasurementSample& raw) const;
 
 private:
     uint64_t rawSampleSerial_ = 0;  // ValuesLock
+    TMeasurementSample announced_;  // ValuesLock: the data of rawSampleSerial_
 };
 
 // The byte path of the link in use as the send and receive threads see it;

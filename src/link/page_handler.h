@@ -16,6 +16,10 @@ namespace qmx {
 // touches them meanwhile.
 struct TSignalFields {
     double Value = 0.0;  // current value in the base unit of the measurement kind
+    // Value was read from this frame. False for a frame that carries no
+    // count (a sample frame of the FFT's stream): Value is then the previous
+    // frame's, a repeated reading and no new sample of the axis.
+    bool NewReading = true;
     bool Triggered = false;  // a point acceptance or external trigger is pending; handlers clear it
     bool PreviousTriggered = false;
     bool RunStarted = false;  // the run has received its first sample

@@ -318,6 +318,7 @@ void TOdczytSygnaluThread::ProcessFrame(const TMeasurementSample& raw) {
         std::lock_guard<std::mutex> lock(link.ValuesLock);
         frameCommand = link.CurrentSample.FrameCommand;
     }
+    fields_.NewReading = IsDistanceCommand(frameCommand) || IsVelocityCommand(frameCommand);
     Compute(frameCommand, settings);
 
     const bool levelOk = conn.IsSignalLevelOk();

@@ -281,6 +281,14 @@ struct Scripted {
     void FeedN(int n, double v) {
         for (int i = 0; i < n; ++i) Feed(v);
     }
+    // A frame without a count: the signal thread hands over the value it had.
+    bool FeedRepeat(bool trigger = false) {
+        f.NewReading = false;
+        if (trigger) f.Triggered = true;
+        const bool pause = detector.HandleSample(f);
+        f.NewReading = true;
+        return pause;
+    }
     int Stored() const { return view.CountPrefix("AddPositioningPointToChart"); }
 
     TMainState state;
@@ -371,6 +379,56 @@ TEST(PointSettling, TenSamplesWithinTheBandAcceptAndOneOutsideStartsAgain) {
     s.Feed(9.54);
     EXPECT_EQ(s.Stored(), 2);
     EXPECT_NEAR(s.run.CurrentCycles[0].Punkt[1].Xa, -0.46, 1e-12);
+}
+
+// Frames without a count repeat the reading before them; they are no
+// samples of the axis. The soak's first cycle, where the emulated head
+// streamed sample frames after the zeroing: the reading at the end of the
+// travel, 50 um beyond the rest, repeated through the settle pauses, was
+// taken as ten settle samples and stored 49.6 um off. Each row starts at
+// target 10 in the error window; rest 10.0, overshoot 10.05 settling.
+TEST(PointSettling, FramesWithoutACountAreNoSamples) {
+    struct TStep {
+        double Value;  // NAN: a frame without a count
+        bool Trigger;
+    };
+    constexpr double kRepeat = NAN;
+    struct Case {
+        const char* Name;
+        bool Manual;
+        std::vector<TStep> Steps;
+        double Stored;  // Xa of target 10
+    };
+    std::vector<TStep> overshootHeld{{9.3, false}, {10.0496, false}};
+    for (int i = 0; i < 10; ++i) overshootHeld.push_back({kRepeat, false});
+    for (double v : {10.0307, 10.0143, 10.0048, 10.0010}) overshootHeld.push_back({v, false});
+    for (int i = 0; i < 8; ++i) overshootHeld.push_back({10.0, false});
+    const Case cases[] = {
+        {"the overshoot repeated through the settle", false, overshootHeld, 0.0},
+        {"a trigger on a repeat stores the next reading", true,
+         {{9.3, false}, {10.0496, false}, {kRepeat, true}, {kRepeat, false}, {10.001, false}}, 0.001},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Scripted s;
+        s.session.Settings.ResetApproach = true;
+        s.Feed(0);
+        s.Feed(0);
+        s.FeedN(12, 0);  // the zero point
+        if (c.Manual) s.session.Settings.Acceptance = TAcceptanceMode::Manual;
+        s.Feed(0.5);
+        s.Feed(2.0);  // searching target 10
+        ASSERT_EQ(s.Stored(), 1);
+        ASSERT_EQ(s.f.DetectState, 5);
+        for (size_t k = 0; k < c.Steps.size(); ++k) {
+            const TStep& step = c.Steps[k];
+            if (std::isnan(step.Value)) s.FeedRepeat(step.Trigger);
+            else s.Feed(step.Value, step.Trigger);
+            if (k + 1 < c.Steps.size()) ASSERT_EQ(s.Stored(), 1) << "stored at step " << k;
+        }
+        ASSERT_EQ(s.Stored(), 2);
+        EXPECT_NEAR(s.run.CurrentCycles[0].Punkt[1].Xa, c.Stored, 1e-9);
+    }
 }
 
 TEST(PointSettling, LeavingTheErrorWindowReturnsToTheSearch) {

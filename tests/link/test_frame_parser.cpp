@@ -393,6 +393,25 @@ TEST_F(FrameParserTest, FirstLineSampleFramesAppendFourLittleEndianWords) {
     EXPECT_EQ(state.DynamicBlockCounter.load(), 4);
 }
 
+// A head streaming sample frames beside its measurement frames: a sample
+// frame not announced after a measurement frame that was leaves the
+// signal thread's slot holding the measurement (RawSample still shows the
+// last frame). Taken with the sample frame's command, the measurement's
+// serial would hand the point detection the previous reading once more.
+TEST_F(FrameParserTest, AnUnannouncedSampleFrameLeavesTheAnnouncedMeasurementInTheSlot) {
+    uint64_t taken = 0;
+    TMeasurementSample raw;
+    state.TakeRawSample(taken, raw);
+    Feed(Reply(0xB0, 5, {0x00, 0x01, 0x00, 0x00, 0, 0, 0, 0, 0, 0x01, 0x09, 200}));
+    Feed(Reply(0xB0, 9, {0, 1, 2, 3, 4, 5, 6, 7, 8, 0x01, 0x09, 180}));
+    EXPECT_EQ(state.RawSample.FrameCommand, 9);
+    ASSERT_TRUE(state.TakeRawSample(taken, raw));
+    EXPECT_EQ(raw.FrameCommand, 5);
+    EXPECT_EQ(raw.Value, 65536);
+    EXPECT_EQ(raw.SignalLevel, 200);
+    EXPECT_FALSE(state.TakeRawSample(taken, raw));
+}
+
 TEST_F(FrameParserTest, SampleEventsComeAtTheirCadence) {
     struct Case {
         const char* what;

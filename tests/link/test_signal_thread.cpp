@@ -636,6 +636,29 @@ TEST(SignalThreadFrames, ABurstOfBackedUpFramesDuringTheSettlePauseIsOneSample) 
     EXPECT_EQ(rig.clock.TickCount() - ticks, uint64_t(kHandlerPauseMs));
 }
 
+// An announced frame without a count (every 65th sample frame of the FFT's
+// stream) reaches the page handler with the value it had, marked as no new
+// reading; the next measurement frame is one again.
+TEST(SignalThreadFrames, AFrameWithoutACountIsHandedOverAsNoNewReading) {
+    SignalRig rig;
+    rig.acq.Run.Set(true);
+    rig.Start();
+    rig.Arm();
+    const size_t before = rig.handler.CallCount();
+    rig.Frame(5, 1000);
+    rig.Frame(9, 0);
+    rig.Frame(5, 1200);
+    const auto calls = rig.handler.Calls();
+    ASSERT_EQ(calls.size(), before + 3);
+    const double mm = kLambda * 1e-6 / 4.0;
+    EXPECT_NEAR(calls[before].Value, 1000 * mm, 1e-12);
+    EXPECT_TRUE(calls[before].NewReading);
+    EXPECT_NEAR(calls[before + 1].Value, 1000 * mm, 1e-12);
+    EXPECT_FALSE(calls[before + 1].NewReading);
+    EXPECT_NEAR(calls[before + 2].Value, 1200 * mm, 1e-12);
+    EXPECT_TRUE(calls[before + 2].NewReading);
+}
+
 TEST(SignalThreadFrames, SecondLineHeadIsNeverSmoothed) {
     SignalRig rig;
     rig.Change([](TAcquisitionSettings& s) { s.FilterCoeff = 0.1; });

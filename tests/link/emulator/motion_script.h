@@ -180,6 +180,12 @@ public:
         return s.To;
     }
 
+    // Script time at a tick of the head's clock, as At reads it now.
+    int64_t ScriptTime(uint64_t tickMs) const {
+        const int64_t t = tickMs < begin_ ? 0 : int64_t(tickMs - begin_) - waited_;
+        return std::clamp<int64_t>(t, 0, duration_);
+    }
+
     // The operator's side of a visit: the machine stays at rest after its
     // dwell until the program has stored that many visits (a machine
     // program that waits for the acceptance), so a loaded computer cannot

@@ -19,8 +19,11 @@
 // position, the averaging timer ticked on the paced clock) fills a
 // multi-axis set, whose files an independent Python reader checks.
 // QMX_SOAK_TARGETS sets the targets per cycle of either soak, QMX_SOAK_SCALE
-// the time compression of every run here, and QMX_SOAK_TRACE=1 prints the detection's
-// progress every second and each stored visit.
+// the time compression of every run here (1: real pace), QMX_SOAK_SEED the
+// seed of the machine's noise, and QMX_SOAK_TRACE=1 prints the detection's
+// progress every second and each stored visit. A visit stored more than
+// 2 um off its rest prints the samples the detection saw of it, and each
+// run the samples per cycle taken from frames without a count.
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -35,6 +38,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -316,6 +320,8 @@ public:
         }
     }
     int CycleEnds = 0, Finishes = 0;
+    // Each store, after the page has it.
+    std::function<void(int, int, bool)> OnStored;
     void ShowTargetValue(int n) override { p_.ShowTargetValue(n); }
     void DrawTargetPictogram(bool l) override { p_.DrawTargetPictogram(l); }
     void SetLabelVisible(TPositioningLabel l, bool v) override { p_.SetLabelVisible(l, v); }
@@ -359,11 +365,98 @@ public:
         if (c == 0 && p == 0 && !b && HeadZeroed && !HeadZeroed()) ZeroPointHeld = true;
         else ++StoredCount;
         p_.AddPositioningPointToChart(c, p, b);
+        if (OnStored) OnStored(c, p, b);
     }
     void RedrawPositioningChart(bool a) override { p_.RedrawPositioningChart(a); }
 
 private:
     IPositioningView& p_;
+};
+
+// What the emulated head made: each data pass's tick of the head's clock,
+// the script's time and the source's count, newest last (a ring of the last
+// minute or so of passes).
+class TFrameLog {
+public:
+    struct TEntry {
+        uint64_t Tick = 0;
+        int64_t T = -1;
+        int32_t Count = 0;
+    };
+    void Add(uint64_t tick, int64_t t, int32_t count) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        ring_[size_t(next_++ % ring_.size())] = {tick, t, count};
+    }
+    // The newest pass no later than `tick` that gave `count`.
+    bool Find(int32_t count, uint64_t tick, TEntry& found) const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (uint64_t k = next_; k > 0 && next_ - k < ring_.size(); --k) {
+            const TEntry& e = ring_[size_t((k - 1) % ring_.size())];
+            if (e.T >= 0 && e.Tick <= tick && e.Count == count) {
+                found = e;
+                return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<TEntry> ring_ = std::vector<TEntry>(1 << 16);
+    uint64_t next_ = 0;
+};
+
+// The detection as the signal thread calls it, keeping the samples it saw
+// last: the tick of the program's clock, the value, the head's count, the
+// command of the frame the signal thread took, and the detection's state,
+// settle count and reference before the sample. Counts per cycle the
+// samples taken from a frame that brought no distance reading (the value
+// left from an earlier frame), and the points accepted with such samples
+// among their settle samples.
+class TTracedDetector final : public IPageHandler {
+public:
+    struct TSeen {
+        uint64_t Tick = 0;
+        double Value = 0, Count = 0, Reference = 0;
+        int Command = 0, State = 0, Settle = 0;
+    };
+    struct TCycleFigures {
+        int64_t Samples = 0, WithoutReading = 0, AcceptedWithRepeats = 0;
+    };
+    TTracedDetector(TPositioningDetector& d, IClock& clock, TLinkState& link) : d_(d), clock_(clock), link_(link) {}
+    bool HandleSample(TSignalFields& f) override {
+        const TDetectionState& st = d_.State();
+        TSeen s{clock_.TickCount(), f.Value, 0, st.Reference, 0, int(f.DetectState), st.SettleCount};
+        {
+            std::lock_guard<std::mutex> lock(link_.ValuesLock);
+            s.Count = link_.CurrentSample.Filtered;
+            s.Command = link_.CurrentSample.FrameCommand;
+        }
+        if (seen_.size() >= 64) seen_.pop_front();
+        seen_.push_back(s);
+        const size_t c = size_t(std::max(0, st.CycleIndex));
+        if (c >= cycles_.size()) cycles_.resize(c + 1);
+        ++cycles_[c].Samples;
+        const bool stale = s.Command != 5 && s.Command != 21;
+        cycles_[c].WithoutReading += stale;
+        const bool pause = d_.HandleSample(f);
+        if (s.State == 6 && f.DetectState == 7) {
+            int repeats = 0;
+            for (size_t k = seen_.size(), n = 0; k > 0 && n < 10; --k, ++n)
+                repeats += seen_[k - 1].Command != 5 && seen_[k - 1].Command != 21;
+            cycles_[c].AcceptedWithRepeats += repeats > 0;
+        }
+        return pause;
+    }
+    const std::deque<TSeen>& Seen() const { return seen_; }
+    const std::vector<TCycleFigures>& Cycles() const { return cycles_; }
+
+private:
+    TPositioningDetector& d_;
+    IClock& clock_;
+    TLinkState& link_;
+    std::deque<TSeen> seen_;
+    std::vector<TCycleFigures> cycles_;
 };
 
 int64_t ResidentBytes() {
@@ -485,7 +578,8 @@ TSoakFigures RunSoak(int cycles, int targets, int64_t scale, bool threeAxis = fa
     counter.Scale = programScale;
     relay.SetTarget(&counter);
     TPositioningDetector detector(TPageHandlerKind::PositioningLinear, session);
-    link.Signal.SetPageHandler(TPageHandlerKind::PositioningLinear, &detector);
+    TTracedDetector traced(detector, clock, link.State);
+    link.Signal.SetPageHandler(TPageHandlerKind::PositioningLinear, &traced);
     link.Acquisition.MeasurementKind = mkDistance;
     link.Acquisition.ProgramMode = pgPositioning;
     link.Acquisition.PositioningMethod = 0;
@@ -498,6 +592,7 @@ TSoakFigures RunSoak(int cycles, int targets, int64_t scale, bool threeAxis = fa
     }
     TMotionOptions mo;
     mo.MmPerCount = mmPerCount;
+    if (const char* seed = std::getenv("QMX_SOAK_SEED")) mo.Seed = uint32_t(std::strtoul(seed, nullptr, 10));
     mo.LeadHoldMs = kLeadHoldMs;
     // A three-axis point waits for its averaging (3 s) after settling.
     if (threeAxis) mo.DwellMs = 4000;
@@ -525,7 +620,51 @@ TSoakFigures RunSoak(int cycles, int targets, int64_t scale, bool threeAxis = fa
     // the head (a loaded machine may take long over the entry).
     script.Begin(UINT64_MAX / 4);
     script.WaitForStores(&counter.StoredCount);
-    emu.Simulator().SetMotionSource(script.Source());
+    TFrameLog frames;
+    emu.Simulator().SetMotionSource([&script, &frames](uint64_t tick) {
+        const TSimulatedMotion m = script.At(tick);
+        frames.Add(tick, script.ScriptTime(tick), m.Count);
+        return m;
+    });
+    // A visit stored off its rest: the samples the detection saw from its
+    // search on, each with the frame the head made for it (its tick and
+    // the machine's true position then) and the true position when the
+    // detection took it, in micrometres from the rest.
+    int badVisits = 0;
+    counter.OnStored = [&](int c, int p, bool b) {
+        if (c < 0 || p < 0 || c >= cycles || p >= targets || badVisits >= 12) return;
+        const TMotionVisit& v = plan[size_t(c) * size_t(2 * targets) + size_t(b ? 2 * targets - 1 - p : p)];
+        const TPunktItem& item = run.CurrentCycles[c].Punkt[p];
+        // The program's millimetres are the script's times its count scale.
+        const double r = programScale();
+        const double rest = v.Target + v.Expected;
+        const double off = (b ? item.Xr : item.Xa) + v.Target - rest * r;
+        if (std::fabs(off) < 0.002) return;
+        ++badVisits;
+        const double zero = emu.Simulator().MotionZero() * mmPerCount;
+        const auto um = [&](double mmFromZero) { return (mmFromZero - rest) * 1000; };
+        std::printf("soak visit: cycle %d point %d %s stored %.3f um from its rest (rest at script %lld ms)\n", c, p,
+                    b ? "back" : "fwd", off * 1000,
+                    static_cast<long long>(script.RestStarts[size_t(&v - plan.data())]));
+        const auto& seen = traced.Seen();
+        size_t from = seen.size();
+        while (from > 0 && seen[from - 1].State != 5) --from;
+        from = from >= 4 ? from - 4 : 0;
+        std::printf("soak visit:  tick ms | cmd | state settle | value um | ref um | frame tick ms | script ms | "
+                    "true at frame um | true now um\n");
+        for (size_t k = from; k < seen.size(); ++k) {
+            const auto& s = seen[k];
+            TFrameLog::TEntry e;
+            const int32_t count = int32_t(std::llround(s.Count)) + emu.Simulator().MotionZero();
+            const bool found = frames.Find(count, s.Tick, e);
+            const int64_t tNow = script.ScriptTime(s.Tick);
+            std::printf("soak visit: %9llu | %2d | %d %2d | %9.3f | %9.3f | %9lld | %9lld | %9.3f | %9.3f\n",
+                        static_cast<unsigned long long>(s.Tick), s.Command, s.State, s.Settle, (s.Value - rest * r) * 1000,
+                        (s.Reference - rest * r) * 1000, found ? static_cast<long long>(e.Tick) : -1LL,
+                        found ? static_cast<long long>(e.T) : -1LL, found ? um(script.PositionAt(e.T) - zero) : NAN,
+                        um(script.PositionAt(tNow) - zero));
+        }
+    };
     const auto realStart = std::chrono::steady_clock::now();
     const uint64_t framesBefore = emu.Stats().MeasurementFramesSent;
     // The machine starts once the head has taken the entry's zero and the
@@ -593,6 +732,13 @@ TSoakFigures RunSoak(int cycles, int targets, int64_t scale, bool threeAxis = fa
     EXPECT_TRUE(link.Acquisition.HeadReady) << "the link was lost";
     EXPECT_EQ(indicators.Errors, 0);
 
+    for (size_t c = 0; c < traced.Cycles().size(); ++c) {
+        const auto& t = traced.Cycles()[c];
+        std::printf("soak: cycle %zu: %lld samples, %lld without a distance reading, %lld points accepted with such "
+                    "samples among their last ten\n",
+                    c, static_cast<long long>(t.Samples), static_cast<long long>(t.WithoutReading),
+                    static_cast<long long>(t.AcceptedWithRepeats));
+    }
     fig.SlowSeconds = clock.SlowSeconds();
     fig.LongestGapSeconds = clock.LongestGapSeconds();
     fig.MaxBacklog = clock.MaxBacklog();
