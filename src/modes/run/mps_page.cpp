@@ -9,6 +9,7 @@
 #include <optional>
 #include <utility>
 
+#include "core/ansi_text_file.h"
 #include "core/main_pages.h"
 #include "core/main_state.h"
 #include "core/units.h"
@@ -229,12 +230,10 @@ bool TMPSPage::ReadFile(const std::string& fileName, bool add) { return add ? fa
 
 bool TMPSPage::WriteMPSFiles(const std::string& listFileName) {
     const std::vector<std::string> names = MPSAxisFileNames(listFileName);
-    bool ok = false;
-    {
-        std::ofstream list(listFileName, std::ios::binary | std::ios::trunc);
-        for (const std::string& n : names) list << n << "\r\n";
-        ok = static_cast<bool>(list);
-    }
+    // The list replaces an old one only once it is written whole.
+    std::string list;
+    for (const std::string& n : names) list += n + "\r\n";
+    bool ok = SaveBytesAtomically(listFileName, list);
     for (int a = 0; ok && a < 3; ++a) ok = MPSZapisDanych(Axis(a), names[static_cast<size_t>(a)], ctx_.Files);
     if (!ok) {
         view_.MessageBox(view_.Text("ErrBladZapPlikDane"), view_.Text("ErrInfo"), TMsgButtons::OK, TMsgIcon::Error);

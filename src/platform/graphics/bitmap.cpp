@@ -966,8 +966,11 @@ void TBitmap::LoadFromFile(const std::string& path) {
 }
 
 void TBitmap::SaveToFile(const std::string& path) const {
-    TFileStream f(path, TFileMode::fmCreate);
-    SaveToStream(f);
+    // Encoded into memory, then written through a temporary file: a failure
+    // anywhere leaves the old file as it was.
+    TMemoryStream m;
+    SaveToStream(m);
+    m.SaveToFile(path);
 }
 
 // ---- PNG ---------------------------------------------------------------------------

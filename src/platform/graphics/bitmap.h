@@ -116,6 +116,8 @@ public:
     void LoadFromStream(TStream& s);
     void SaveToStream(TStream& s) const;
     void LoadFromFile(const std::string& path);
+    // Through a temporary file: on any failure the error passes on and an
+    // existing file stays as it was.
     void SaveToFile(const std::string& path) const;
     // PNG through the image library.
     void LoadFromPngStream(TStream& s);

@@ -220,6 +220,15 @@ std::vector<std::string> FindFiles(const std::string& dir, std::string_view mask
     return out;
 }
 
+void SyncFileFolder(const std::string& fileName) {
+    std::string dir = ExtractFilePath(fileName);
+    if (dir.empty()) dir = ".";
+    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
 std::string ExtractFilePath(std::string_view fileName) {
     size_t p = fileName.rfind('/');
     return p == std::string_view::npos ? std::string() : std::string(fileName.substr(0, p + 1));

@@ -56,6 +56,9 @@ bool DirectoryExists(const std::string& dir);
 bool ForceDirectories(const std::string& dir);
 bool DeleteFile(const std::string& fileName);
 bool RenameFile(const std::string& from, const std::string& to);
+// Makes a rename into fileName's folder durable (fsync of the folder);
+// failures are ignored, the rename itself has already happened.
+void SyncFileFolder(const std::string& fileName);
 bool IsWritableDirectory(const std::string& dir);
 // Names (not paths) of the regular files in dir whose names match a mask with
 // '*' and '?', letter case ignored; sorted by name (byte order).

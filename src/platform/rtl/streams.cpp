@@ -458,14 +458,7 @@ void TAtomicFileStream::Commit() {
         throw EWriteError(kWriteError);
     }
     committed_ = true;
-    // Make the rename itself durable.
-    std::string dir = ExtractFilePath(target_);
-    if (dir.empty()) dir = ".";
-    int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        ::fsync(dfd);
-        ::close(dfd);
-    }
+    SyncFileFolder(target_);
 }
 
 // ---- whole files --------------------------------------------------------------

@@ -167,7 +167,8 @@ bool TRpStream::MoveToFile(const std::string& fileName) {
     if (inMemory_ || readOnly_ || !file_ || spillFile_.empty() || fileName.empty()) return false;
     // A link is written through by a copy, so it is left to the copy.
     const fs::file_status was = fs::symlink_status(fileName, ec);
-    if (fs::exists(was)) {
+    const bool existed = fs::exists(was);
+    if (existed) {
         if (!fs::is_regular_file(was) || fs::hard_link_count(fileName, ec) != 1 || ec) return false;
     } else {
         try {
@@ -176,23 +177,27 @@ bool TRpStream::MoveToFile(const std::string& fileName) {
             return false;
         }
     }
-    const fs::perms mode = fs::status(fileName, ec).permissions();
-    if (ec) return false;
-    fs::permissions(spillFile_, mode, ec);
-    if (ec) return false;
-    // Renamed onto a free name: a rename over an existing file makes some
-    // file systems write the renamed data out at once.
-    if (!fs::remove(fileName, ec) || ec) return false;
-    fs::rename(spillFile_, fileName, ec);
-    if (ec) {
-        // The copy that follows finds the name as it was.
-        try {
-            TFileStream made(fileName, TFileMode::fmCreate);
-        } catch (...) {
-        }
-        fs::permissions(fileName, mode, ec);
+    // Refused, the name is left as it was found: an old file whole, a name
+    // made only for its permissions gone again.
+    auto refuse = [&] {
+        std::error_code ignored;
+        if (!existed) fs::remove(fileName, ignored);
         return false;
+    };
+    const fs::perms mode = fs::status(fileName, ec).permissions();
+    if (ec) return refuse();
+    fs::permissions(spillFile_, mode, ec);
+    if (ec) return refuse();
+    // On the disk before it takes the name, then renamed over the old file
+    // in one step: whatever fails, the name holds the old file or the new.
+    try {
+        file_->Flush();
+    } catch (...) {
+        return refuse();
     }
+    fs::rename(spillFile_, fileName, ec);
+    if (ec) return refuse();
+    SyncFileFolder(fileName);
     // The open file is now fileName's: read on from it as from a loaded file.
     spillFile_.clear();
     sourceFile_ = fileName;

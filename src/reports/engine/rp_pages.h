@@ -56,7 +56,7 @@ public:
     // Copies the whole image from its start into target (10240-byte steps).
     void SaveToStream(TStream& target);
     // Saves an image that lives in its own spill file as fileName by renaming
-    // that file over it: the bytes a copy would write, the permissions a copy
+    // that file, flushed to the disk, over it in one step: the bytes a copy would write, the permissions a copy
     // would leave, without reading and writing megabytes of pictures again.
     // Only a plain file (or none) of the same file system is replaced. The
     // stream then reads on from fileName, which it no longer deletes, and

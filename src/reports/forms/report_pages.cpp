@@ -16,8 +16,11 @@ void SavePageFile(TRpPageList& pages, const std::string& fileName) {
     // and live in a spill file of the same private folder: renamed into
     // place, not copied.
     if (stream->MoveToFile(fileName)) return;
-    TFileStream out(fileName, TFileMode::fmCreate);
+    // Copied through a temporary file: a copy failing partway leaves the
+    // old page file whole.
+    TAtomicFileStream out(fileName);
     stream->SaveToStream(out);
+    out.Commit();
 }
 
 void SavePageFile(TRpPrinter& printer, const std::string& fileName) {

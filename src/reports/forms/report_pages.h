@@ -18,10 +18,10 @@ class TRpPrinter;
 class TTempFolder;
 struct TReportNumbering;
 
-// Writes the pages as a page file. Page files live in the program's private
-// folder and go with it, so they are written in place and not synced to the
-// disk (a report file the operator keeps is). An image spilled into a file
-// (pictures of pages) is renamed into place instead of copied. The printer's
+// Writes the pages as a page file: an image spilled into a file (pictures of
+// pages) is renamed into place, any other is copied through a temporary
+// file; either way a failed save raises and leaves an existing file whole,
+// and no temporary file stays behind. The printer's
 // pages only once generated, as TRpPrinter::Save; ERpError for a list
 // without pages' stream.
 void SavePageFile(TRpPrinter& printer, const std::string& fileName);

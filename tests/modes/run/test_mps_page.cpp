@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -17,6 +19,7 @@
 #include "core/main_pages.h"
 #include "core/main_state.h"
 #include "modes/run/mps_page.h"
+#include "test_util/failing_writes.h"
 
 namespace qmx {
 namespace {
@@ -144,6 +147,37 @@ TEST_F(MPSPageTest, WritingTableDt9ListsThreeAxisFilesInMicrometresWithVariantOn
     EXPECT_NE(out.find("raw 0 12.3 -12.3\n"), std::string::npos) << out;
     // The side lists stay in millimetres.
     EXPECT_NE(out.find("p 0 1 100.0 0.002 0.001\n"), std::string::npos) << out;
+}
+
+// Saved over an old list file: written, it lists the three axis files;
+// failing partway (the disk full), the save says so and the old list stays
+// byte for byte. Either way no temporary file is left beside it.
+TEST_F(MPSPageTest, AFailedSaveLeavesTheOldListFile) {
+    const std::string old = "earlier list " + std::string(500, '#') + "\r\n";
+    for (const bool fails : {false, true}) {
+        SCOPED_TRACE(fails ? "disk full" : "written");
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        TMPSPage page = MakePage();
+        Fill(0, 0.0123), Fill(1, 0.002), Fill(2, -0.004);
+        const std::string list = (dir / "table.dt9").string();
+        std::ofstream(list, std::ios::binary) << old;
+        std::vector<std::string> expected{"table.dt9"};
+        if (fails) {
+            EXPECT_EQ(test::RunWithFileSizeLimit(64, [&] { return page.WriteMPSFiles(list); }),
+                      test::TLimitedWrite::ReturnedFalse);
+            std::ifstream in(list, std::ios::binary);
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), old);
+        } else {
+            ASSERT_TRUE(page.WriteMPSFiles(list));
+            EXPECT_EQ(Lines(list).size(), 3u);
+            expected = {"table.dt9", "table_os1.dt2", "table_os2.dt2", "table_os3.dt2"};
+        }
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename());
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, expected);
+    }
 }
 
 TEST_F(MPSPageTest, ASetReadBackHoldsEveryValueAndDrawsTheSurfaces) {

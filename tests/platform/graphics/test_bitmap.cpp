@@ -15,6 +15,7 @@
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/colors.h"
 #include "platform/rtl/streams.h"
+#include "test_util/failing_writes.h"
 #include "test_util/run_command.h"
 
 using namespace qmx;
@@ -781,5 +782,39 @@ TEST(Bitmap, ANewBitmapsRowsAreAllThereWhicheverWayTheyAreRead) {
             allWhite(b, H - 1, "after a row written");
             EXPECT_EQ(b.GetPixel(0, H - 1), clBlack);  // zero bytes: black, or the palette's first entry, black
         }
+    }
+}
+
+// Saved over an old file: written, the file holds what SaveToStream writes;
+// failing partway (the disk full), the save raises and the old file stays
+// byte for byte. Either way no temporary file is left beside it.
+TEST(Bitmap, AFailedSaveRaisesAndLeavesTheOldFile) {
+    const std::string old = "earlier picture " + std::string(20000, '#');
+    for (const bool fails : {false, true}) {
+        SCOPED_TRACE(fails ? "disk full" : "written");
+        TempDir dir;
+        const fs::path file = dir.Path / "logo.bmp";
+        std::ofstream(file, std::ios::binary) << old;
+        TBitmap bmp(0, 0, pf24bit);
+        std::vector<uint32_t> px(200 * 100);
+        for (size_t i = 0; i < px.size(); ++i) px[i] = 0xFF000000u | static_cast<uint32_t>(i * 2654435761u >> 8);
+        bmp.FromArgb(200, 100, px);
+        TMemoryStream whole;
+        bmp.SaveToStream(whole);
+        if (fails) {
+            EXPECT_EQ(test::RunWithFileSizeLimit(8192,
+                                                 [&] {
+                                                     bmp.SaveToFile(file.string());
+                                                     return true;
+                                                 }),
+                      test::TLimitedWrite::Raised);
+            EXPECT_EQ(ReadFile(file), old);
+        } else {
+            bmp.SaveToFile(file.string());
+            EXPECT_EQ(ReadFile(file), whole.DataString());
+        }
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(dir.Path)) names.push_back(e.path().filename());
+        EXPECT_EQ(names, std::vector<std::string>{"logo.bmp"});
     }
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "page_fixtures.h"
+#include "test_util/failing_writes.h"
 #include "platform/rtl/files.h"
 #include "platform/rtl/streams.h"
 #include "reports/engine/rp_pages.h"
@@ -577,6 +578,32 @@ TEST(PageStoreMove, WhatARenameCannotSaveLikeACopyIsLeftToTheCopy) {
         const uint8_t more[8] = {1, 2, 3, 4, 5, 6, 7, 8};
         st.WriteBuffer(more, sizeof more);
         EXPECT_EQ(st.GetSize(), size + 8);
+    }
+}
+
+// A rename that the file system refuses (the target on another one) leaves
+// the name as it was found, an old file byte for byte and no file where
+// there was none, and hands the image back to the copy, still spilled.
+TEST(PageStoreMove, ARefusedRenameLeavesTheNameAsItWasFound) {
+    for (const bool existing : {true, false}) {
+        SCOPED_TRACE(existing ? "onto an old page file" : "onto a new name");
+        TSpilled s(4);
+        test::TOtherFileSystemFolder other(s.temp.Path());
+        if (!other.Usable()) GTEST_SKIP() << "no second file system to rename onto";
+        TRpStream& st = s.Stream();
+        const std::string spill = st.SpillFileName();
+        const std::string target = other.File("raport.tmp");
+        const std::vector<uint8_t> old{'o', 'l', 'd', ' ', 'p', 'a', 'g', 'e', 's'};
+        if (existing) {
+            TFileStream f(target, TFileMode::fmCreate);
+            f.WriteBuffer(old.data(), old.size());
+        }
+        EXPECT_FALSE(st.MoveToFile(target));
+        if (existing) EXPECT_EQ(BytesOfFile(target), old);
+        EXPECT_EQ(other.Names(), existing ? std::vector<std::string>{"raport.tmp"} : std::vector<std::string>{});
+        EXPECT_EQ(st.SpillFileName(), spill);
+        EXPECT_TRUE(FileExists(spill));
+        for (int n = 1; n <= 4; ++n) EXPECT_EQ(s.list.GetPage(n)->Bytes(), s.pages[n - 1]) << n;
     }
 }
 

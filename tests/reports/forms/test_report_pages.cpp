@@ -11,6 +11,7 @@
 #include "reports/engine/rp_pages.h"
 #include "reports/forms/report_context.h"
 #include "reports/forms/report_pages.h"
+#include "test_util/failing_writes.h"
 
 namespace qmx::test {
 namespace {
@@ -131,6 +132,61 @@ TEST_F(JoinPages, SavingAListOntoItsOwnFileKeepsItsPages) {
     // Another name still gets a copy.
     SavePageFile(loaded, Path("own/copy.tmp"));
     EXPECT_EQ(Bytes(Path("own/copy.tmp")), saved);
+}
+
+// ---- a failed save --------------------------------------------------------------------------
+
+// Every way a page file is written over an old one: an image in memory is
+// copied, a spilled one renamed (here onto another file system, where the
+// rename is refused and it is copied too). Written, the file holds the whole
+// image; failing partway (the disk full), the save raises and the old file
+// stays byte for byte. Either way no temporary file is left beside it.
+TEST_F(JoinPages, AFailedSaveRaisesAndLeavesTheOldPageFile) {
+    struct Case {
+        const char* what;
+        bool spilled;
+        bool fails;
+    } cases[] = {
+        {"in memory, written", false, false},
+        {"in memory, disk full", false, true},
+        {"spilled, onto another file system, written", true, false},
+        {"spilled, onto another file system, disk full", true, true},
+    };
+    const std::string old = "earlier report pages " + std::string(3000, '#');
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TRpPageList pages;
+        pages.SetStream(std::make_unique<TRpStream>(c.spilled ? 1000 : 10000000, temp_));
+        for (int k = 1; k <= 3; ++k) pages.AddPage(*MakePage({PageText(k), std::string(20000, static_cast<char>('a' + k))}));
+        pages.Finish();
+        ASSERT_EQ(pages.Stream()->InMemory(), !c.spilled);
+        TMemoryStream whole;
+        pages.Stream()->SaveToStream(whole);
+        ASSERT_GT(whole.GetSize(), 50000);
+        TOtherFileSystemFolder other(temp_.Path());
+        if (c.spilled && !other.Usable()) GTEST_SKIP() << "no second file system to save onto";
+        const std::string folder = Path("save");
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        const std::string file = c.spilled ? other.File("report.tmp") : folder + "/report.tmp";
+        std::ofstream(file, std::ios::binary) << old;
+        if (c.fails) {
+            EXPECT_EQ(RunWithFileSizeLimit(16384, [&] {
+                          SavePageFile(pages, file);
+                          return true;
+                      }),
+                      TLimitedWrite::Raised);
+            EXPECT_EQ(Bytes(file), old);
+        } else {
+            SavePageFile(pages, file);
+            EXPECT_EQ(Bytes(file), whole.DataString());
+        }
+        std::vector<std::string> names;
+        if (c.spilled) names = other.Names();
+        else
+            for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename());
+        EXPECT_EQ(names, std::vector<std::string>{"report.tmp"});
+    }
 }
 
 // ---- numbering -------------------------------------------------------------------------------
