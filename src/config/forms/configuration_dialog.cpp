@@ -759,12 +759,7 @@ void TKonfiguracjaForm::LoadControls() {
     ProstoliniowoscMetodaPomiarRadioGroup->SetItemIndex(s.StraightnessMethod);
     ProstoliniowoscRodzajStatystykaRadioGroup->SetItemIndex(s.StraightnessStatisticsType);
     ProstoliniowoscDetekcjaZaliczenieRealSpinEdit->SetValue(s.StraightnessPointCheckNumber / 10.0);
-    MapaPlaskosciMetodaRadioGroup->SetItemIndex(s.FlatnessMethod);
-    shownFlatnessMethod_ = s.FlatnessMethod;
-    MapaPlaskosciOsiPionoweRealSpinEdit->SetValue(s.FlatnessVerticalLines);
-    MapaPlaskosciOsiPoziomeRealSpinEdit->SetValue(s.FlatnessHorizontalLines);
-    MapaPlaskosciOsiPionoweRealSpinEdit->SetEnabled(s.FlatnessMethod == 1);
-    MapaPlaskosciOsiPoziomeRealSpinEdit->SetEnabled(s.FlatnessMethod == 1);
+    ShowFlatnessLayout(s);
     FFTPomiarCiaglyRadioGroup->SetItemIndex(s.FFTContinuousSamplesExponent - 9);
     FFTPomiarPojedynczyRadioGroup->SetItemIndex(s.FFTSingleSamplesExponent - 9);
 
@@ -1325,6 +1320,19 @@ bool TKonfiguracjaForm::SaveLogo(const std::string& name) {
     }
 }
 
+void TKonfiguracjaForm::ShowFlatnessLayout(const TSettingsValues& s) {
+    {
+        // Shown, not chosen: the method's own question stays silent.
+        TValueScope<bool> quiet(loading_, true);
+        MapaPlaskosciMetodaRadioGroup->SetItemIndex(s.FlatnessMethod);
+    }
+    shownFlatnessMethod_ = s.FlatnessMethod;
+    MapaPlaskosciOsiPionoweRealSpinEdit->SetValue(s.FlatnessVerticalLines);
+    MapaPlaskosciOsiPoziomeRealSpinEdit->SetValue(s.FlatnessHorizontalLines);
+    MapaPlaskosciOsiPionoweRealSpinEdit->SetEnabled(s.FlatnessMethod == 1);
+    MapaPlaskosciOsiPoziomeRealSpinEdit->SetEnabled(s.FlatnessMethod == 1);
+}
+
 bool TKonfiguracjaForm::FlatnessLayoutAgreed() {
     const TSettingsValues& inForce = copy_.Settings;
     const bool methodChanged = MapaPlaskosciMetodaRadioGroup->GetItemIndex() != inForce.FlatnessMethod;
@@ -1341,18 +1349,7 @@ bool TKonfiguracjaForm::FlatnessLayoutAgreed() {
 }
 
 void TKonfiguracjaForm::ZastosujButtonClick(TObject&) {
-    if (!FlatnessLayoutAgreed()) {
-        const TSettingsValues& inForce = copy_.Settings;
-        {
-            TValueScope<bool> quiet(loading_, true);
-            MapaPlaskosciMetodaRadioGroup->SetItemIndex(inForce.FlatnessMethod);
-        }
-        shownFlatnessMethod_ = inForce.FlatnessMethod;
-        MapaPlaskosciOsiPionoweRealSpinEdit->SetValue(inForce.FlatnessVerticalLines);
-        MapaPlaskosciOsiPoziomeRealSpinEdit->SetValue(inForce.FlatnessHorizontalLines);
-        MapaPlaskosciOsiPionoweRealSpinEdit->SetEnabled(inForce.FlatnessMethod == 1);
-        MapaPlaskosciOsiPoziomeRealSpinEdit->SetEnabled(inForce.FlatnessMethod == 1);
-    }
+    if (!FlatnessLayoutAgreed()) ShowFlatnessLayout(copy_.Settings);
     Collect();
     std::string logoName;
     if (!logoFile_.empty()) {

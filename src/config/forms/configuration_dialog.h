@@ -287,6 +287,8 @@ public:
     // after Apply: its data are offered for saving first; false puts the
     // layout in force back into the controls.
     bool FlatnessLayoutAgreed();
+    // The flatness method and line counts of a settings record in the controls.
+    void ShowFlatnessLayout(const TSettingsValues& s);
     // The logo picture's chosen file name (empty: none chosen).
     const std::string& LogoFileName() const { return logoFile_; }
     // The language ids in the order of the language group.
