@@ -94,9 +94,9 @@ int main(int argc, char** argv) {
     demo::WhenModal<TKonfiguracjaForm>(app, [&app](TKonfiguracjaForm& d) {
         EveryTab(app, d, "en");
         d.KonfiguracjaPageControl->SetActivePageIndex(ctPositioning);
-        d.PozycjonowanieMetodaPomiaruRadioGroup->UserSelect(1);
+        d.PozycjonowanieMetodaPomiaruButtons->UserSelect(1);
         Shot(app, "44_en_method_picture");
-        d.PozycjonowanieMetodaPomiaruRadioGroup->UserSelect(0);
+        d.PozycjonowanieMetodaPomiaruButtons->UserSelect(0);
         d.KonfiguracjaPageControl->SetActivePageIndex(ctGeneral);
         d.OgolneSystemJednostekRadioGroup->UserSelect(1);
         Shot(app, "44_en_inch_chosen");

@@ -149,7 +149,7 @@ TEST_F(ConfigurationDialogTest, CancelLeavesEverything) {
         f.InterfejsKomunikacjaSymulatorRadioButton->UserClick();
         f.PozycjonowaniePozycjonowanieProstoliniowoscCheckBox->UserClick();
         f.OgolneSystemJednostekRadioGroup->UserSelect(1);
-        f.PozycjonowanieMetodaPomiaruRadioGroup->UserSelect(2);
+        f.PozycjonowanieMetodaPomiaruButtons->UserSelect(2);
         f.MeteoJednostkaTemperaturaRadioGroup->UserSelect(1);
         f.AnulujButton->UserClick();
         stayed = f.GetModalResult() != mrCancel;
@@ -179,11 +179,11 @@ TEST_F(ConfigurationDialogTest, ApplyReadBackWithConfigparser) {
     f->OgolneJednostkaPredkosciRadioGroup->UserSelect(1);  // in/min
     f->OgolneRozszerzonaPrecyzjaRadioGroup->UserSelect(1);
     f->OgolneTypInterferometrRadioGroup->UserSelect(1);
-    f->PozycjonowanieMetodaPomiaruRadioGroup->UserSelect(3);
+    f->PozycjonowanieMetodaPomiaruButtons->UserSelect(3);
     f->PozycjonowanieMetodaPomiaruLiczbaCykliRealSpinEdit->SetValue(5);
     f->ProstoliniowoscMetodaPomiarRadioGroup->UserSelect(1);
     f->ProstoliniowoscRodzajStatystykaRadioGroup->UserSelect(2);
-    f->MapaPlaskosciMetodaRadioGroup->UserSelect(1);
+    f->MapaPlaskosciMetodaButtons->UserSelect(1);
     f->MapaPlaskosciOsiPionoweRealSpinEdit->SetValue(6);
     f->MeteoJednostkaCisnienieRadioGroup->UserSelect(2);
     f->MeteoCzujnikCheckBoxes[0]->UserClick();
@@ -286,7 +286,7 @@ TEST_F(ConfigurationDialogTest, PilgrimStepAndTheQuestion) {
     target_.InForce.LinearPositioningConfig.Punkty = 0;
     {
         auto f = Make();
-        f->PozycjonowanieMetodaPomiaruRadioGroup->UserSelect(1);
+        f->PozycjonowanieMetodaPomiaruButtons->UserSelect(1);
         EXPECT_FALSE(f->PozycjonowaniePomiarPrzodCheckBox->GetChecked());
         EXPECT_FALSE(f->PozycjonowaniePomiarPrzodCheckBox->GetEnabled());
         EXPECT_FALSE(f->PozycjonowanieAutomatycznaZmianaZnakuCheckBox->GetChecked());
@@ -302,9 +302,9 @@ TEST_F(ConfigurationDialogTest, PilgrimStepAndTheQuestion) {
     for (TModalResult answer : {mrNo, mrYes}) {
         dialogs_.AnswerMessage(answer);
         auto f = Make();
-        f->PozycjonowanieMetodaPomiaruRadioGroup->UserSelect(2);
+        f->PozycjonowanieMetodaPomiaruButtons->UserSelect(2);
         EXPECT_EQ(dialogs_.Requests().back().Text, language_.GetLanguageText("InfoZmianMetPoz"));
-        EXPECT_EQ(f->PozycjonowanieMetodaPomiaruRadioGroup->GetItemIndex(), answer == mrNo ? 0 : 2);
+        EXPECT_EQ(f->PozycjonowanieMetodaPomiaruButtons->GetItemIndex(), answer == mrNo ? 0 : 2);
     }
     // "Z listy" chosen by the operator opens the target-point dialog at once.
     hasData_ = false;
