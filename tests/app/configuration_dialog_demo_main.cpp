@@ -111,6 +111,8 @@ int main(int argc, char** argv) {
     f.SetProgramMode(pgPositioning);
     demo::WhenModal<TKonfiguracjaForm>(app, [&app](TKonfiguracjaForm& d) {
         Shot(app, "44_en_rotary_tab");
+        d.RotaryPageControl->SetActivePageIndex(1);
+        Shot(app, "44_en_rotary_method_buttons");
         d.AnulujButton->UserClick();
     });
     f.MenuItem("KonfiguracjaMenuItem")->Click();
