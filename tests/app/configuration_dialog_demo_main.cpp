@@ -97,6 +97,9 @@ int main(int argc, char** argv) {
         d.PozycjonowanieMetodaPomiaruButtons->UserSelect(1);
         Shot(app, "44_en_method_picture");
         d.PozycjonowanieMetodaPomiaruButtons->UserSelect(0);
+        // The pilgrim step put the points on the list; back to generated
+        // ones, so that Apply opens no point dialog.
+        d.PozycjonowaniePunktyRadioGroup->SetItemIndex(0);
         d.KonfiguracjaPageControl->SetActivePageIndex(ctGeneral);
         d.OgolneSystemJednostekRadioGroup->UserSelect(1);
         Shot(app, "44_en_inch_chosen");
