@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Screenshots of the configuration dialog on a virtual display: every shown
 # tab in Polish and English, the method picture, the inch system applied and
-# the readout page showing it, the rotary tab in rotary mode.
+# the readout page showing it, the rotary tab in rotary mode. The picture
+# bundle (the method glyphs) comes from the build: build the databit target.
 #
 #   tools/configuration_dialog_shots.sh [screenshot-folder] [path/to/demo-program]
 #
@@ -17,7 +18,8 @@ trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/program/Languages" "$work/runtime"
 chmod 700 "$work/runtime"
 cp "$root"/data/Languages/*.lng "$work/program/Languages/"
-[[ -e "$(dirname "$exe")/../src/app/databit.rcc" ]] && cp "$(dirname "$exe")/../src/app/databit.rcc" "$work/program/"
+bundle="$(dirname "$exe")/../src/app/databit/databit.rcc"
+[[ -e "$bundle" ]] && cp "$bundle" "$work/program/"
 mkdir -p "$shots"
 XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=xcb \
     xvfb-run -a -s "-screen 0 1024x768x24" "$(realpath "$exe")" "$work/program" "$(realpath "$shots")" \

@@ -94,9 +94,12 @@ int main(int argc, char** argv) {
     demo::WhenModal<TKonfiguracjaForm>(app, [&app](TKonfiguracjaForm& d) {
         EveryTab(app, d, "en");
         d.KonfiguracjaPageControl->SetActivePageIndex(ctPositioning);
-        d.PozycjonowanieMetodaPomiaruRadioGroup->UserSelect(1);
+        d.PozycjonowanieMetodaPomiaruButtons->UserSelect(1);
         Shot(app, "44_en_method_picture");
-        d.PozycjonowanieMetodaPomiaruRadioGroup->UserSelect(0);
+        d.PozycjonowanieMetodaPomiaruButtons->UserSelect(0);
+        // The pilgrim step put the points on the list; back to generated
+        // ones, so that Apply opens no point dialog.
+        d.PozycjonowaniePunktyRadioGroup->SetItemIndex(0);
         d.KonfiguracjaPageControl->SetActivePageIndex(ctGeneral);
         d.OgolneSystemJednostekRadioGroup->UserSelect(1);
         Shot(app, "44_en_inch_chosen");
@@ -111,6 +114,8 @@ int main(int argc, char** argv) {
     f.SetProgramMode(pgPositioning);
     demo::WhenModal<TKonfiguracjaForm>(app, [&app](TKonfiguracjaForm& d) {
         Shot(app, "44_en_rotary_tab");
+        d.RotaryPageControl->SetActivePageIndex(1);
+        Shot(app, "44_en_rotary_method_buttons");
         d.AnulujButton->UserClick();
     });
     f.MenuItem("KonfiguracjaMenuItem")->Click();

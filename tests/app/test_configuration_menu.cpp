@@ -183,7 +183,7 @@ TEST_F(ConfigurationMenuTest, AppliedAndChosenSurviveTheRestart) {
         d.FolderEdits[0]->SetText("/runs/pos/");
         d.FolderEdits[2]->SetText("/runs/str/");
         d.ProstoliniowoscMetodaPomiarRadioGroup->UserSelect(1);
-        d.MapaPlaskosciMetodaRadioGroup->UserSelect(1);
+        d.MapaPlaskosciMetodaButtons->UserSelect(1);
         d.OgolneSystemJednostekRadioGroup->UserSelect(1);
         d.ZastosujButton->UserClick();
     });
@@ -242,7 +242,7 @@ TEST_F(ConfigurationMenuTest, ApplyReappliesTheMeasuringPageShown) {
          [](TKonfiguracjaForm& d) { d.ProstoliniowoscMetodaPomiarRadioGroup->UserSelect(1); }, "Reapply true"},
         {"flatness, nothing changed", pgFlatness, nullptr, "Reapply false"},
         {"flatness, other method", pgFlatness,
-         [](TKonfiguracjaForm& d) { d.MapaPlaskosciMetodaRadioGroup->UserSelect(1); }, "Reapply true"},
+         [](TKonfiguracjaForm& d) { d.MapaPlaskosciMetodaButtons->UserSelect(1); }, "Reapply true"},
         {"flatness, other line counts", pgFlatness,
          [](TKonfiguracjaForm& d) { d.MapaPlaskosciOsiPoziomeRealSpinEdit->SetValue(5); }, "Reapply true"},
         {"FFT", pgFFT, nullptr, "Reapply false"},

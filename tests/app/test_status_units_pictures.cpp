@@ -114,6 +114,11 @@ TEST(PictureBundle, HoldsEveryNameTheProgramUses) {
         names.push_back("syg" + std::to_string(i));
         names.push_back("bat" + std::to_string(i));
     }
+    // The configuration dialog's method glyphs and the positioning method pictures.
+    for (const char* n : {"liniowe_small", "pielgrzym_1_small", "pielgrzym_2_small", "pielgrzym_3_small", "koperta_small",
+                          "siatka_small", "liniowe", "liniowe_jednokierunkowe", "pielgrzym_1", "pielgrzym_2",
+                          "pielgrzym_3"})
+        names.push_back(n);
     for (const std::string& name : names) {
         TPicture p;
         EXPECT_TRUE(library.LoadBitmap(p, name)) << name;

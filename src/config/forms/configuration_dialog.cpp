@@ -289,10 +289,15 @@ void TKonfiguracjaForm::BuildLinkTab() {
 
 void TKonfiguracjaForm::BuildPositioningTab() {
     TTabSheet* t = Tabs[ctPositioning];
-    PozycjonowanieMetodaPomiaruRadioGroup =
-        MakeRadioGroup(this, t, "PozycjonowanieMetodaPomiaruRadioGroup", "Metoda pomiaru", 12, 8, 200, 124,
-                       {"Liniowa", "Pielgrzym 1", "Pielgrzym efektywny", "Pielgrzym standard"});
-    PozycjonowanieMetodaPomiaruRadioGroup->OnClick = [this](TObject& s) { PozycjonowanieMetodaClick(s); };
+    PozycjonowanieMetodaPomiaruButtons = std::make_unique<TMethodButtons>(
+        this, t, "PozycjonowanieMetodaPomiaruGroupBox", "Metoda pomiaru", 12, 8, 200,
+        std::vector<TMethodButtonItem>{{"PozycjonowanieLiniowaSpeedButton", "Liniowa", "liniowe_small"},
+                                       {"PozycjonowaniePielgrzym1SpeedButton", "Pielgrzym 1", "pielgrzym_1_small"},
+                                       {"PozycjonowaniePielgrzym2SpeedButton", "Pielgrzym efektywny",
+                                        "pielgrzym_2_small"},
+                                       {"PozycjonowaniePielgrzym3SpeedButton", "Pielgrzym standard",
+                                        "pielgrzym_3_small"}});
+    PozycjonowanieMetodaPomiaruButtons->OnClick = [this](TObject& s) { PozycjonowanieMetodaClick(s); };
     MakeLabel(this, t, "PozycjonowanieMetodaPomiaruLiczbaCykliLabel", "Liczba cykli w serii", 12, 142, 130);
     PozycjonowanieMetodaPomiaruLiczbaCykliRealSpinEdit =
         MakeSpin(this, t, "PozycjonowanieMetodaPomiaruLiczbaCykliRealSpinEdit", 150, 138, 1, 255, 1, 0);
@@ -397,21 +402,23 @@ void TKonfiguracjaForm::BuildPageTabs() {
     };
 
     TTabSheet* f = Tabs[ctFlatness];
-    MapaPlaskosciMetodaRadioGroup = MakeRadioGroup(this, f, "MapaPlaskosciMetodaRadioGroup", "Metoda pomiaru", 12, 70,
-                                                   200, 70, {"Koperta", "Siatka"});
+    MapaPlaskosciMetodaButtons = std::make_unique<TMethodButtons>(
+        this, f, "MapaPlaskosciMetodaGroupBox", "Metoda pomiaru", 12, 70, 200,
+        std::vector<TMethodButtonItem>{{"MapaPlaskosciKopertaSpeedButton", "Koperta", "koperta_small"},
+                                       {"MapaPlaskosciSiatkaSpeedButton", "Siatka", "siatka_small"}});
     MakeLabel(this, f, "MapaPlaskosciOsiPionoweLabel", "Liczba osi pionowych", 232, 84, 170);
     MakeLabel(this, f, "MapaPlaskosciOsiPoziomeLabel", "Liczba osi poziomych", 232, 114, 170);
     MapaPlaskosciOsiPionoweRealSpinEdit = MakeSpin(this, f, "MapaPlaskosciOsiPionoweRealSpinEdit", 410, 80, 3, 8, 1, 0);
     MapaPlaskosciOsiPoziomeRealSpinEdit =
         MakeSpin(this, f, "MapaPlaskosciOsiPoziomeRealSpinEdit", 410, 110, 3, 8, 1, 0);
-    MapaPlaskosciMetodaRadioGroup->OnClick = [this](TObject&) {
-        const int method = MapaPlaskosciMetodaRadioGroup->GetItemIndex();
+    MapaPlaskosciMetodaButtons->OnClick = [this](TObject&) {
+        const int method = MapaPlaskosciMetodaButtons->GetItemIndex();
         if (!loading_ && method != shownFlatnessMethod_ && context_.FlatnessHasData && context_.FlatnessHasData()) {
             const TModalResult r = context_.Dialogs.MessageBox(
                 {Text("InfoZmianMetMapPlas"), Text("ErrUwag"), TMsgButtons::YesNo, TMsgIcon::Warning});
             if (r == mrNo) {
                 TValueScope<bool> quiet(loading_, true);
-                MapaPlaskosciMetodaRadioGroup->SetItemIndex(shownFlatnessMethod_);
+                MapaPlaskosciMetodaButtons->SetItemIndex(shownFlatnessMethod_);
                 return;
             }
         }
@@ -595,9 +602,13 @@ void TKonfiguracjaForm::BuildRotaryTab() {
     StatusPolaczeniaRotaryEdit = MakeControl<TEdit>(this, conn, "StatusPolaczeniaRotaryEdit", 12, 222, 420, 24);
     StatusPolaczeniaRotaryEdit->SetReadOnly(true);
 
-    PozycjonowanieRotaryMetodaPomiaruRadioGroup =
-        MakeRadioGroup(this, run, "PozycjonowanieRotaryMetodaPomiaruRadioGroup", "Metoda pomiaru", 12, 8, 200, 124,
-                       {"Liniowa", "Pielgrzym 1", "Pielgrzym efektywny", "Pielgrzym standard"});
+    PozycjonowanieRotaryMetodaPomiaruButtons = std::make_unique<TMethodButtons>(
+        this, run, "PozycjonowanieRotaryMetodaPomiaruGroupBox", "Metoda pomiaru", 12, 8, 200,
+        std::vector<TMethodButtonItem>{
+            {"PozycjonowanieRotaryLiniowaSpeedButton", "Liniowa", "liniowe_small"},
+            {"PozycjonowanieRotaryPielgrzym1SpeedButton", "Pielgrzym 1", "pielgrzym_1_small"},
+            {"PozycjonowanieRotaryPielgrzym2SpeedButton", "Pielgrzym efektywny", "pielgrzym_2_small"},
+            {"PozycjonowanieRotaryPielgrzym3SpeedButton", "Pielgrzym standard", "pielgrzym_3_small"}});
     MakeLabel(this, run, "PozycjonowanieRotaryLiczbaCykliLabel", "Liczba cykli w serii", 12, 142, 130);
     PozycjonowanieRotaryLiczbaCykliRealSpinEdit =
         MakeSpin(this, run, "PozycjonowanieRotaryLiczbaCykliRealSpinEdit", 150, 138, 1, 255, 1, 0);
@@ -614,8 +625,8 @@ void TKonfiguracjaForm::BuildRotaryTab() {
     PozycjonowanieRotaryZaliczaniePunktowRadioGroup =
         MakeRadioGroup(this, run, "PozycjonowanieRotaryZaliczaniePunktowRadioGroup", "Zaliczenie punkt\u00F3w", 222,
                        172, 200, 60, {"R\u0119czne", "Automatyczne"});
-    PozycjonowanieRotaryMetodaPomiaruRadioGroup->OnClick = [this](TObject&) {
-        const TMethodDependencies d = MethodDependencies(PozycjonowanieRotaryMetodaPomiaruRadioGroup->GetItemIndex());
+    PozycjonowanieRotaryMetodaPomiaruButtons->OnClick = [this](TObject&) {
+        const TMethodDependencies d = MethodDependencies(PozycjonowanieRotaryMetodaPomiaruButtons->GetItemIndex());
         PozycjonowanieRotaryPomiarPrzodCheckBox->SetEnabled(d.ForwardOnlyEnabled);
         PozycjonowanieRotaryPunktyRadioGroup->SetEnabled(d.PointsEnabled);
         if (!d.ForwardOnlyEnabled) PozycjonowanieRotaryPomiarPrzodCheckBox->SetChecked(false);
@@ -680,6 +691,26 @@ void TKonfiguracjaForm::FillLanguages() {
     InterfejsJezykRadioGroup->SetItemIndex(chosen >= 0 ? chosen : (list.Count() > 0 ? 0 : -1));
 }
 
+void TKonfiguracjaForm::LoadMethodGlyphs() {
+    if (!context_.LoadPicture) return;
+    // A glyph the picture library lacks leaves its button with the caption.
+    auto load = [this](TBitmap& glyph, const std::string& name) {
+        TImage picture(nullptr);
+        try {
+            context_.LoadPicture(picture, name);
+        } catch (const std::exception&) {
+            return false;
+        }
+        auto* bitmap = dynamic_cast<TBitmap*>(picture.Picture().GetGraphic());
+        if (!bitmap || bitmap->Empty()) return false;
+        glyph.Assign(*bitmap);
+        return true;
+    };
+    for (TMethodButtons* buttons : {PozycjonowanieMetodaPomiaruButtons.get(),
+                                    PozycjonowanieRotaryMetodaPomiaruButtons.get(), MapaPlaskosciMetodaButtons.get()})
+        buttons->LoadGlyphs(load);
+}
+
 void TKonfiguracjaForm::FormCreate(TObject&) {
     context_.Language.TranslateForm(*this);
     ListaPortow->SetCells(0, 0, Text("RotaryName"));
@@ -690,6 +721,7 @@ void TKonfiguracjaForm::FormCreate(TObject&) {
     const TSettingsValues& s = copy_.Settings;
     for (int i = 0; i < 6; ++i) FolderEdits[i]->SetText(s.ModeFolders[kConfigFolderSlots[i]]);
     FillLanguages();
+    LoadMethodGlyphs();
 
     // ---- link ----
     simulator_ = copy_.Link.Choice == lcSimulator;
@@ -724,7 +756,7 @@ void TKonfiguracjaForm::FormCreate(TObject&) {
 void TKonfiguracjaForm::LoadControls() {
     const TSettingsValues& s = copy_.Settings;
     const TPozycjonowanieKonfiguracja& l = s.LinearPositioningConfig;
-    PozycjonowanieMetodaPomiaruRadioGroup->SetItemIndex(l.MetodaPomiaru);
+    PozycjonowanieMetodaPomiaruButtons->SetItemIndex(l.MetodaPomiaru);
     shownMethod_ = l.MetodaPomiaru;
     PozycjonowanieMetodaPomiaruLiczbaCykliRealSpinEdit->SetValue(l.LiczbaCykli);
     PozycjonowaniePomiarPrzodCheckBox->SetChecked(l.PomiarPrzod);
@@ -742,7 +774,7 @@ void TKonfiguracjaForm::LoadControls() {
 
     if (copy_.RotaryTabLoaded) {
         const TPozycjonowanieKonfiguracja& r = s.RotaryPositioningConfig;
-        PozycjonowanieRotaryMetodaPomiaruRadioGroup->SetItemIndex(r.MetodaPomiaru);
+        PozycjonowanieRotaryMetodaPomiaruButtons->SetItemIndex(r.MetodaPomiaru);
         PozycjonowanieRotaryLiczbaCykliRealSpinEdit->SetValue(r.LiczbaCykli);
         PozycjonowanieRotaryStopPoCykluCheckBox->SetChecked(r.StopPoCyklu);
         PozycjonowanieRotaryKorekcjaWartosciCheckBox->SetChecked(r.KorekcjaWartosci);
@@ -890,7 +922,7 @@ void TKonfiguracjaForm::DetectionVibrationExit(TObject&) {
 // ---- methods ------------------------------------------------------------------------------
 
 void TKonfiguracjaForm::ShowMethodDependencies() {
-    const int method = std::max(0, PozycjonowanieMetodaPomiaruRadioGroup->GetItemIndex());
+    const int method = std::max(0, PozycjonowanieMetodaPomiaruButtons->GetItemIndex());
     const TMethodDependencies d = MethodDependencies(method);
     PozycjonowaniePomiarPrzodCheckBox->SetEnabled(d.ForwardOnlyEnabled);
     PozycjonowanieAutomatycznaZmianaZnakuCheckBox->SetEnabled(d.AutoSignEnabled);
@@ -904,14 +936,14 @@ void TKonfiguracjaForm::ShowMethodDependencies() {
 }
 
 void TKonfiguracjaForm::PozycjonowanieMetodaClick(TObject&) {
-    const int method = PozycjonowanieMetodaPomiaruRadioGroup->GetItemIndex();
+    const int method = PozycjonowanieMetodaPomiaruButtons->GetItemIndex();
     if (!loading_ && method != shownMethod_ &&
         MethodChangeAsks(context_.Target.CurrentPage(), context_.PositioningHasData && context_.PositioningHasData())) {
         const TModalResult r = context_.Dialogs.MessageBox(
             {Text("InfoZmianMetPoz"), Text("ErrUwag"), TMsgButtons::YesNo, TMsgIcon::Warning});
         if (r == mrNo) {
             TValueScope<bool> quiet(loading_, true);
-            PozycjonowanieMetodaPomiaruRadioGroup->SetItemIndex(shownMethod_);
+            PozycjonowanieMetodaPomiaruButtons->SetItemIndex(shownMethod_);
             return;
         }
     }
@@ -1220,7 +1252,7 @@ void TKonfiguracjaForm::Collect() {
 
     const TUnitSystem sys = copy_.System;
     TPozycjonowanieKonfiguracja& l = s.LinearPositioningConfig;
-    l.MetodaPomiaru = std::max(0, PozycjonowanieMetodaPomiaruRadioGroup->GetItemIndex());
+    l.MetodaPomiaru = std::max(0, PozycjonowanieMetodaPomiaruButtons->GetItemIndex());
     l.LiczbaCykli = static_cast<int32_t>(std::lround(PozycjonowanieMetodaPomiaruLiczbaCykliRealSpinEdit->GetValue()));
     l.PomiarPrzod = PozycjonowaniePomiarPrzodCheckBox->GetChecked();
     l.Pomiar3D = copy_.Positioning3D;
@@ -1246,7 +1278,7 @@ void TKonfiguracjaForm::Collect() {
 
     if (copy_.RotaryTabLoaded) {
         TPozycjonowanieKonfiguracja& r = s.RotaryPositioningConfig;
-        r.MetodaPomiaru = std::max(0, PozycjonowanieRotaryMetodaPomiaruRadioGroup->GetItemIndex());
+        r.MetodaPomiaru = std::max(0, PozycjonowanieRotaryMetodaPomiaruButtons->GetItemIndex());
         r.LiczbaCykli = static_cast<int32_t>(std::lround(PozycjonowanieRotaryLiczbaCykliRealSpinEdit->GetValue()));
         r.StopPoCyklu = PozycjonowanieRotaryStopPoCykluCheckBox->GetChecked();
         r.KorekcjaWartosci = PozycjonowanieRotaryKorekcjaWartosciCheckBox->GetChecked();
@@ -1267,7 +1299,7 @@ void TKonfiguracjaForm::Collect() {
     s.StraightnessPointVibration = lengthOf(ProstoliniowoscDetekcjaDrganiaRealSpinEdit, s.StraightnessPointVibration);
     s.StraightnessPointCheckNumber =
         static_cast<int32_t>(std::lround(ProstoliniowoscDetekcjaZaliczenieRealSpinEdit->GetValue() * 10));
-    s.FlatnessMethod = std::max(0, MapaPlaskosciMetodaRadioGroup->GetItemIndex());
+    s.FlatnessMethod = std::max(0, MapaPlaskosciMetodaButtons->GetItemIndex());
     s.FlatnessVerticalLines = static_cast<int32_t>(std::lround(MapaPlaskosciOsiPionoweRealSpinEdit->GetValue()));
     s.FlatnessHorizontalLines = static_cast<int32_t>(std::lround(MapaPlaskosciOsiPoziomeRealSpinEdit->GetValue()));
     s.FFTContinuousSamplesExponent = FFTPomiarCiaglyRadioGroup->GetItemIndex() + 9;
@@ -1324,7 +1356,7 @@ void TKonfiguracjaForm::ShowFlatnessLayout(const TSettingsValues& s) {
     {
         // Shown, not chosen: the method's own question stays silent.
         TValueScope<bool> quiet(loading_, true);
-        MapaPlaskosciMetodaRadioGroup->SetItemIndex(s.FlatnessMethod);
+        MapaPlaskosciMetodaButtons->SetItemIndex(s.FlatnessMethod);
     }
     shownFlatnessMethod_ = s.FlatnessMethod;
     MapaPlaskosciOsiPionoweRealSpinEdit->SetValue(s.FlatnessVerticalLines);
@@ -1335,7 +1367,7 @@ void TKonfiguracjaForm::ShowFlatnessLayout(const TSettingsValues& s) {
 
 bool TKonfiguracjaForm::FlatnessLayoutAgreed() {
     const TSettingsValues& inForce = copy_.Settings;
-    const bool methodChanged = MapaPlaskosciMetodaRadioGroup->GetItemIndex() != inForce.FlatnessMethod;
+    const bool methodChanged = MapaPlaskosciMetodaButtons->GetItemIndex() != inForce.FlatnessMethod;
     const bool linesChanged =
         std::lround(MapaPlaskosciOsiPionoweRealSpinEdit->GetValue()) != inForce.FlatnessVerticalLines ||
         std::lround(MapaPlaskosciOsiPoziomeRealSpinEdit->GetValue()) != inForce.FlatnessHorizontalLines;

@@ -16,6 +16,7 @@
 
 #include "config/configuration_model.h"
 #include "config/forms/firmware_panel.h"
+#include "config/forms/method_buttons.h"
 #include "core/main_state.h"
 #include "core/mode_dialogs.h"
 #include "link/connection_commands.h"
@@ -144,7 +145,9 @@ public:
     TGroupBox* InterfejsJezykGroupBox = nullptr;
 
     // ---- tab 1: positioning ----
-    TRadioGroup* PozycjonowanieMetodaPomiaruRadioGroup = nullptr;
+    // The four method buttons ("Liniowa", "Pielgrzym 1", "Pielgrzym efektywny",
+    // "Pielgrzym standard"), method 0 to 3.
+    std::unique_ptr<TMethodButtons> PozycjonowanieMetodaPomiaruButtons;
     TRealSpinEdit* PozycjonowanieMetodaPomiaruLiczbaCykliRealSpinEdit = nullptr;
     TCheckBox* PozycjonowaniePomiarPrzodCheckBox = nullptr;
     TCheckBox* PozycjonowaniePozycjonowanieProstoliniowoscCheckBox = nullptr;
@@ -173,7 +176,8 @@ public:
     TRealSpinEdit* ProstoliniowoscDetekcjaOdstepRealSpinEdit = nullptr;
     TRealSpinEdit* ProstoliniowoscDetekcjaDrganiaRealSpinEdit = nullptr;
     TRealSpinEdit* ProstoliniowoscDetekcjaZaliczenieRealSpinEdit = nullptr;
-    TRadioGroup* MapaPlaskosciMetodaRadioGroup = nullptr;
+    // "Koperta" (0) and "Siatka" (1).
+    std::unique_ptr<TMethodButtons> MapaPlaskosciMetodaButtons;
     TRealSpinEdit* MapaPlaskosciOsiPionoweRealSpinEdit = nullptr;
     TRealSpinEdit* MapaPlaskosciOsiPoziomeRealSpinEdit = nullptr;
     TRadioGroup* FFTPomiarCiaglyRadioGroup = nullptr;
@@ -226,7 +230,7 @@ public:
     TButton* RotaryPolaczButton = nullptr;
     TButton* RotaryRozlaczButton = nullptr;
     TEdit* StatusPolaczeniaRotaryEdit = nullptr;
-    TRadioGroup* PozycjonowanieRotaryMetodaPomiaruRadioGroup = nullptr;
+    std::unique_ptr<TMethodButtons> PozycjonowanieRotaryMetodaPomiaruButtons;
     TRealSpinEdit* PozycjonowanieRotaryLiczbaCykliRealSpinEdit = nullptr;
     TCheckBox* PozycjonowanieRotaryStopPoCykluCheckBox = nullptr;
     TCheckBox* PozycjonowanieRotaryKorekcjaWartosciCheckBox = nullptr;
@@ -305,6 +309,7 @@ private:
     void BuildFirmwareTab();
     void BuildRotaryTab();
     void FillLanguages();
+    void LoadMethodGlyphs();
     void LoadControls();
     void ShowDetection();
     void ShowUnitLists();

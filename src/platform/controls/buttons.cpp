@@ -45,8 +45,23 @@ void DrawContent(TCanvas& canvas, const TRect& client, TBitmap& glyph, int numGl
         TBitmap frame(gs.cx, gs.cy);
         frame.Canvas().CopyRect(TRect{0, 0, gs.cx, gs.cy}, glyph.Canvas(),
                                 TRect{index * gs.cx, 0, (index + 1) * gs.cx, gs.cy});
-        frame.Transparent = true;
-        canvas.Draw(lay.GlyphPos.X, lay.GlyphPos.Y, frame);
+        // Row by row, the runs that are not the key colour, copied: a window's
+        // painter keeps no raster operations, so the masked blit of a
+        // transparent bitmap would paint the key colour on a button.
+        const TColor key = frame.GetTransparentColor();
+        for (int y = 0; y < gs.cy; ++y) {
+            for (int x = 0; x < gs.cx;) {
+                if (frame.GetPixel(x, y) == key) {
+                    ++x;
+                    continue;
+                }
+                int end = x + 1;
+                while (end < gs.cx && frame.GetPixel(end, y) != key) ++end;
+                const int gx = lay.GlyphPos.X, gy = lay.GlyphPos.Y;
+                canvas.CopyRect(TRect{gx + x, gy + y, gx + end, gy + y + 1}, frame.Canvas(), TRect{x, y, end, y + 1});
+                x = end;
+            }
+        }
     }
     if (text.empty()) return;
     canvas.Brush().SetStyle(bsClear);

@@ -29,6 +29,7 @@
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/colors.h"
 #include "platform/graphics/picture.h"
+#include "platform/graphics/picture_library.h"
 #include "platform/rtl/threads.h"
 #include "platform/rtl/dispatcher.h"
 #include "comm/comm_api.h"
@@ -149,7 +150,7 @@ TEST_F(ConfigurationDialogTest, CancelLeavesEverything) {
         f.InterfejsKomunikacjaSymulatorRadioButton->UserClick();
         f.PozycjonowaniePozycjonowanieProstoliniowoscCheckBox->UserClick();
         f.OgolneSystemJednostekRadioGroup->UserSelect(1);
-        f.PozycjonowanieMetodaPomiaruRadioGroup->UserSelect(2);
+        f.PozycjonowanieMetodaPomiaruButtons->UserSelect(2);
         f.MeteoJednostkaTemperaturaRadioGroup->UserSelect(1);
         f.AnulujButton->UserClick();
         stayed = f.GetModalResult() != mrCancel;
@@ -179,11 +180,11 @@ TEST_F(ConfigurationDialogTest, ApplyReadBackWithConfigparser) {
     f->OgolneJednostkaPredkosciRadioGroup->UserSelect(1);  // in/min
     f->OgolneRozszerzonaPrecyzjaRadioGroup->UserSelect(1);
     f->OgolneTypInterferometrRadioGroup->UserSelect(1);
-    f->PozycjonowanieMetodaPomiaruRadioGroup->UserSelect(3);
+    f->PozycjonowanieMetodaPomiaruButtons->UserSelect(3);
     f->PozycjonowanieMetodaPomiaruLiczbaCykliRealSpinEdit->SetValue(5);
     f->ProstoliniowoscMetodaPomiarRadioGroup->UserSelect(1);
     f->ProstoliniowoscRodzajStatystykaRadioGroup->UserSelect(2);
-    f->MapaPlaskosciMetodaRadioGroup->UserSelect(1);
+    f->MapaPlaskosciMetodaButtons->UserSelect(1);
     f->MapaPlaskosciOsiPionoweRealSpinEdit->SetValue(6);
     f->MeteoJednostkaCisnienieRadioGroup->UserSelect(2);
     f->MeteoCzujnikCheckBoxes[0]->UserClick();
@@ -286,7 +287,7 @@ TEST_F(ConfigurationDialogTest, PilgrimStepAndTheQuestion) {
     target_.InForce.LinearPositioningConfig.Punkty = 0;
     {
         auto f = Make();
-        f->PozycjonowanieMetodaPomiaruRadioGroup->UserSelect(1);
+        f->PozycjonowanieMetodaPomiaruButtons->UserSelect(1);
         EXPECT_FALSE(f->PozycjonowaniePomiarPrzodCheckBox->GetChecked());
         EXPECT_FALSE(f->PozycjonowaniePomiarPrzodCheckBox->GetEnabled());
         EXPECT_FALSE(f->PozycjonowanieAutomatycznaZmianaZnakuCheckBox->GetChecked());
@@ -302,15 +303,138 @@ TEST_F(ConfigurationDialogTest, PilgrimStepAndTheQuestion) {
     for (TModalResult answer : {mrNo, mrYes}) {
         dialogs_.AnswerMessage(answer);
         auto f = Make();
-        f->PozycjonowanieMetodaPomiaruRadioGroup->UserSelect(2);
+        f->PozycjonowanieMetodaPomiaruButtons->UserSelect(2);
         EXPECT_EQ(dialogs_.Requests().back().Text, language_.GetLanguageText("InfoZmianMetPoz"));
-        EXPECT_EQ(f->PozycjonowanieMetodaPomiaruRadioGroup->GetItemIndex(), answer == mrNo ? 0 : 2);
+        EXPECT_EQ(f->PozycjonowanieMetodaPomiaruButtons->GetItemIndex(), answer == mrNo ? 0 : 2);
     }
     // "Z listy" chosen by the operator opens the target-point dialog at once.
     hasData_ = false;
     auto f = Make();
     f->PozycjonowaniePunktyRadioGroup->UserSelect(1);
     EXPECT_EQ(events_, std::vector<std::string>{"points dialog"});
+}
+
+// Each method is chosen by its glyph button: exactly that button is down,
+// the controls the method rules are enabled or cleared as the settings
+// table lists them, the method picture follows, Apply stores the method and
+// the next dialog shows that button down again.
+TEST_F(ConfigurationDialogTest, MethodButtonsChooseStoreAndRestore) {
+    std::vector<std::string> pictures;
+    context_.ShowMethodPicture = [&](const std::string& name) { pictures.push_back(name); };
+    const struct {
+        int method;
+        bool linearOnly;  // forward only, automatic sign change and "Punkty" enabled
+        const char* picture;
+    } cases[] = {{0, true, "liniowe"}, {1, false, "pielgrzym_1"}, {2, false, "pielgrzym_2"}, {3, false, "pielgrzym_3"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.method);
+        target_.InForce.LinearPositioningConfig.MetodaPomiaru = (c.method + 1) % 4;
+        target_.InForce.LinearPositioningConfig.Punkty = 0;
+        target_.InForce.LinearPositioningConfig.PomiarPrzod = true;
+        target_.InForce.LinearPositioningConfig.AutomatycznaZmianaZnaku = true;
+        auto f = Make();
+        TMethodButtons& b = *f->PozycjonowanieMetodaPomiaruButtons;
+        ASSERT_EQ(b.Count(), 4);
+        b.Button(c.method).UserClick();
+        EXPECT_EQ(b.GetItemIndex(), c.method);
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(b.Button(i).GetDown(), i == c.method) << i;
+        EXPECT_EQ(f->PozycjonowaniePomiarPrzodCheckBox->GetEnabled(), c.linearOnly);
+        EXPECT_EQ(f->PozycjonowanieAutomatycznaZmianaZnakuCheckBox->GetEnabled(), c.linearOnly);
+        EXPECT_EQ(f->PozycjonowaniePunktyRadioGroup->GetEnabled(), c.linearOnly);
+        if (!c.linearOnly) {
+            EXPECT_FALSE(f->PozycjonowaniePomiarPrzodCheckBox->GetChecked());
+            EXPECT_FALSE(f->PozycjonowanieAutomatycznaZmianaZnakuCheckBox->GetChecked());
+            EXPECT_EQ(f->PozycjonowaniePunktyRadioGroup->GetItemIndex(), 1);
+        }
+        ASSERT_FALSE(pictures.empty());
+        EXPECT_EQ(pictures.back(), c.picture);
+        f->ZastosujButton->UserClick();
+        EXPECT_EQ(target_.InForce.LinearPositioningConfig.MetodaPomiaru, c.method);
+        f.reset();
+        auto again = Make();
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(again->PozycjonowanieMetodaPomiaruButtons->Button(i).GetDown(), i == c.method) << i;
+    }
+
+    // The rotary tab, filled while the table is connected: the same buttons
+    // and rules, stored into the rotary settings.
+    rotaryConnected_ = true;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.method);
+        target_.InForce.RotaryPositioningConfig.MetodaPomiaru = (c.method + 1) % 4;
+        target_.InForce.RotaryPositioningConfig.PomiarPrzod = true;
+        target_.InForce.RotaryPositioningConfig.Punkty = 0;
+        auto f = Make();
+        TMethodButtons& b = *f->PozycjonowanieRotaryMetodaPomiaruButtons;
+        EXPECT_TRUE(b.Button((c.method + 1) % 4).GetDown());
+        b.UserSelect(c.method);
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(b.Button(i).GetDown(), i == c.method) << i;
+        EXPECT_EQ(f->PozycjonowanieRotaryPomiarPrzodCheckBox->GetEnabled(), c.linearOnly);
+        EXPECT_EQ(f->PozycjonowanieRotaryPunktyRadioGroup->GetEnabled(), c.linearOnly);
+        if (!c.linearOnly) EXPECT_EQ(f->PozycjonowanieRotaryPunktyRadioGroup->GetItemIndex(), 1);
+        f->ZastosujButton->UserClick();
+        EXPECT_EQ(target_.InForce.RotaryPositioningConfig.MetodaPomiaru, c.method);
+    }
+    rotaryConnected_ = false;
+
+    // Flatness: the line counts only with "Siatka".
+    for (int method : {1, 0}) {
+        SCOPED_TRACE(method);
+        target_.InForce.FlatnessMethod = 1 - method;
+        auto f = Make();
+        TMethodButtons& b = *f->MapaPlaskosciMetodaButtons;
+        ASSERT_EQ(b.Count(), 2);
+        EXPECT_TRUE(b.Button(1 - method).GetDown());
+        b.Button(method).UserClick();
+        EXPECT_TRUE(b.Button(method).GetDown());
+        EXPECT_FALSE(b.Button(1 - method).GetDown());
+        EXPECT_EQ(f->MapaPlaskosciOsiPionoweRealSpinEdit->GetEnabled(), method == 1);
+        EXPECT_EQ(f->MapaPlaskosciOsiPoziomeRealSpinEdit->GetEnabled(), method == 1);
+        f->ZastosujButton->UserClick();
+        EXPECT_EQ(target_.InForce.FlatnessMethod, method);
+    }
+}
+
+// A click on the button already down changes nothing and asks nothing; No
+// to the question puts the method in force back down.
+TEST_F(ConfigurationDialogTest, MethodButtonDownStaysAndNoPutsTheOldOneBack) {
+    hasData_ = true;
+    target_.Page = pgPositioning;
+    target_.InForce.LinearPositioningConfig.MetodaPomiaru = 2;
+    auto f = Make();
+    TMethodButtons& b = *f->PozycjonowanieMetodaPomiaruButtons;
+    const size_t asked = dialogs_.Requests().size();
+    b.Button(2).UserClick();
+    EXPECT_EQ(dialogs_.Requests().size(), asked);
+    EXPECT_TRUE(b.Button(2).GetDown());
+    EXPECT_EQ(b.GetItemIndex(), 2);
+    dialogs_.AnswerMessage(mrNo);
+    b.Button(0).UserClick();
+    EXPECT_EQ(dialogs_.Requests().size(), asked + 1);
+    EXPECT_EQ(b.GetItemIndex(), 2);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(b.Button(i).GetDown(), i == 2) << i;
+}
+
+// The glyphs come from the picture library by the names the dialog gives
+// them; one the library lacks leaves that button with its caption alone.
+TEST_F(ConfigurationDialogTest, MethodGlyphsByName) {
+    std::vector<std::string> asked;
+    context_.LoadPicture = [&](TImage& image, const std::string& name) {
+        asked.push_back(name);
+        if (name == "siatka_small") throw EResNotFound(name);
+        image.Picture().Bitmap().SetSize(40, 20);
+    };
+    auto f = Make();
+    std::sort(asked.begin(), asked.end());
+    EXPECT_EQ(asked, (std::vector<std::string>{"koperta_small", "liniowe_small", "liniowe_small", "pielgrzym_1_small",
+                                               "pielgrzym_1_small", "pielgrzym_2_small", "pielgrzym_2_small",
+                                               "pielgrzym_3_small", "pielgrzym_3_small", "siatka_small"}));
+    for (TMethodButtons* b : {f->PozycjonowanieMetodaPomiaruButtons.get(),
+                              f->PozycjonowanieRotaryMetodaPomiaruButtons.get()})
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(b->Button(i).Glyph().GetWidth(), 40) << i;
+    EXPECT_EQ(f->MapaPlaskosciMetodaButtons->Button(0).Glyph().GetWidth(), 40);
+    EXPECT_EQ(f->MapaPlaskosciMetodaButtons->Button(1).Glyph().GetWidth(), 0);
+    EXPECT_EQ(f->MapaPlaskosciMetodaButtons->Button(1).GetCaption(), "Grid");
 }
 
 // ---- link --------------------------------------------------------------------------------

@@ -6,6 +6,8 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QImage>
+#include <QPixmap>
 
 #include <string>
 #include <vector>
@@ -14,6 +16,7 @@
 #include "platform/controls/extctrls.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/colors.h"
+#include "platform/graphics/qt_canvas.h"
 #include "test_util/gui_test_env.h"
 #include "platform/graphics/picture.h"
 #include "platform/graphics/recording_canvas.h"
@@ -476,6 +479,48 @@ TEST(ButtonLayout, GlyphAndCaptionPlacement) {
     // Without a glyph the spacing is dropped; pressed moves both by one.
     const auto r = LayoutButtonContent(client, TSize{0, 0}, text, blGlyphLeft, -1, 4, TPoint{1, 1});
     EXPECT_EQ(r.TextRect, (TRect{33, 12, 73, 25}));
+}
+
+// A glyph's bottom-left colour is left out wherever the button is painted:
+// on a bitmap, and on a window's painter, which keeps no raster operations.
+TEST_F(StdCtrls, SpeedButtonGlyphKeyColourLeftOutOnEveryDevice) {
+    constexpr TColor kKey = RGB(255, 0, 255), kInk = RGB(200, 0, 0);
+    auto* b = new TSpeedButton(nullptr);
+    b->SetParent(form.get());
+    b->SetBounds(0, 0, 40, 30);
+    TBitmap glyph(0, 0, pf24bit);
+    glyph.SetSize(10, 10);
+    glyph.Canvas().Brush().SetColor(kKey);
+    glyph.Canvas().FillRect(TRect{0, 0, 10, 10});
+    glyph.Canvas().Brush().SetColor(kInk);
+    glyph.Canvas().FillRect(TRect{4, 4, 6, 6});
+    b->SetGlyph(&glyph);
+    // Where the button puts a 10 x 10 glyph without a caption, up.
+    const TPoint at = LayoutButtonContent(TRect{1, 1, 39, 29}, TSize{10, 10}, TSize{0, 0}, blGlyphLeft, -1, 4).GlyphPos;
+    for (bool window : {true, false}) {
+        SCOPED_TRACE(window ? "window" : "bitmap");
+        QImage pixels(40, 30, QImage::Format_RGB32);
+        pixels.fill(Qt::white);
+        // A pixmap takes a painter as a window does, without pixel access.
+        QPixmap screen(40, 30);
+        screen.fill(Qt::white);
+        auto device = window ? std::make_unique<TQtCanvasDevice>(static_cast<QPaintDevice*>(&screen), 96, 96)
+                             : std::make_unique<TQtCanvasDevice>(&pixels);
+        {
+            TCanvas canvas(device.get());
+            b->PaintTo(canvas);
+        }
+        device->EndPaint();
+        if (window) pixels = screen.toImage().convertToFormat(QImage::Format_RGB32);
+        auto colour = [&](int x, int y) {
+            const QRgb c = pixels.pixel(at.X + x, at.Y + y);
+            return RGB(qRed(c), qGreen(c), qBlue(c));
+        };
+        EXPECT_EQ(colour(5, 5), kInk);
+        for (const TPoint p : {TPoint{0, 0}, TPoint{9, 9}, TPoint{1, 8}, TPoint{8, 1}})
+            EXPECT_NE(colour(p.X, p.Y), kKey) << p.X << "," << p.Y;
+    }
+    delete b;
 }
 
 // ---- the owner-drawn list box ----------------------------------------------------------
