@@ -1,9 +1,10 @@
 #!/bin/sh
-# Runs every benchmark program once, each case for a single iteration (or the
-# fixed count it asks for), so that none stops building, starting or exiting
-# cleanly unseen; the figures themselves mean nothing here. Fails when any
-# program exits other than with 0 (a crash at exit included) or runs longer
-# than the time limit; its output is then shown.
+# Runs every benchmark program once, so that none stops building, starting or
+# exiting cleanly unseen; the figures themselves mean nothing here. Each
+# benchmark runs for a single iteration (or the fixed count it asks for) and
+# only at its first argument, the smallest in this tree's benchmarks, to keep
+# the run short. Fails when any program exits other than with 0 (a crash at
+# exit included) or runs longer than the time limit; its output is then shown.
 #
 #   tools/run_benchmarks_once.sh [bench-folder]   (default: build/bench)
 #
@@ -21,7 +22,11 @@ for prog in "$dir"/bench_*; do
   name=$(basename "$prog")
   count=$((count + 1))
   t0=$(date +%s)
-  timeout "$limit" "$prog" --benchmark_min_time=0 >"$log" 2>&1
+  # The first case of each benchmark (its name up to the first '/'), as one
+  # anchored alternation with the names' regex characters escaped.
+  filter=$("$prog" --benchmark_list_tests 2>/dev/null |
+    awk -F/ '!seen[$1]++' | sed 's/[][\\.*^$+?(){}|]/\\&/g' | paste -sd'|' -)
+  timeout "$limit" "$prog" --benchmark_min_time=0 --benchmark_filter="^($filter)\$" >"$log" 2>&1
   rc=$?
   t1=$(date +%s)
   cases=$(grep -c '^BM_' "$log")
