@@ -20,7 +20,6 @@
 #include "bare_axis_chart.h"
 #include "charts/canvas/effects/blending.h"
 #include "charts/series/bar_series.h"
-#include "platform/controls/gui_session.h"
 #include "platform/graphics/bitmap.h"
 
 namespace qmx {
@@ -28,11 +27,6 @@ namespace {
 
 constexpr int kWidth = 1920;
 constexpr int kHeight = 1080;
-
-TGuiSession& Session() {
-    static TGuiSession session(true);
-    return session;
-}
 
 // Value of bar i of n in series k.
 double Value(int i, int n, int k) {
@@ -44,7 +38,6 @@ double Value(int i, int n, int k) {
 
 // ---- anchor -----------------------------------------------------------------------------------
 void RunAnchor(benchmark::State& state, int series) {
-    Session();
     const int n = static_cast<int>(state.range(0));
     QCustomPlot plot;
     plot.setNotAntialiasedElements(QCP::aeAll);
@@ -85,7 +78,6 @@ void RunAnchor(benchmark::State& state, int series) {
 
 // ---- our chart -------------------------------------------------------------------------------
 void RunChart(benchmark::State& state, int series) {
-    Session();
     const int n = static_cast<int>(state.range(0));
     TChartCanvasLibrary lib;
     InstallChartEffects(lib);

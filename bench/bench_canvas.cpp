@@ -19,18 +19,12 @@
 
 #include "platform/graphics/canvas.h"
 #include "platform/graphics/fonts.h"
-#include "platform/controls/gui_session.h"
 
 namespace {
 
 constexpr int kW = 1920, kH = 1080;
 constexpr int kLines = 1000000;
 constexpr int kTexts = 100000;
-
-qmx::TGuiSession& Session() {
-    static qmx::TGuiSession session(true);
-    return session;
-}
 
 const std::vector<qmx::TPoint>& Points() {
     static const std::vector<qmx::TPoint> pts = [] {
@@ -152,7 +146,6 @@ void BM_CanvasZoomedPolyline(benchmark::State& s) { CanvasPolyline(s, ZoomedPoin
 void BM_QPainterZoomedPolyline(benchmark::State& s) { QPainterPolyline(s, ZoomedPoints(), true); }
 
 void BM_CanvasTexts(benchmark::State& state) {
-    Session();
     const auto& pts = Points();
     qmx::TImageCanvas c(kW, kH);
     c.Font().SetName("Arial");
@@ -166,7 +159,6 @@ void BM_CanvasTexts(benchmark::State& state) {
 }
 
 void BM_QPainterTexts(benchmark::State& state) {
-    Session();
     const auto& pts = Points();
     QImage img(kW, kH, QImage::Format_RGB32);
     img.fill(0xFFFFFFFFu);

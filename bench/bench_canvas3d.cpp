@@ -7,14 +7,11 @@
 #include "charts/canvas/chart_pens.h"
 #include "charts/canvas/gdi_canvas3d.h"
 #include "platform/graphics/colors.h"
-#include "platform/controls/gui_session.h"
 
 namespace {
 
 void BM_ProjectedLinesAndTexts(benchmark::State& state) {
     using namespace qmx;
-    // Text needs the GUI runtime (off-screen).
-    static TGuiSession session(true);
     TView3DOptions opts;
     opts.SetOrthogonal(false);
     opts.SetElevation(330);

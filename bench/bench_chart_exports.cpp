@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "gui_main.h"
 #include "charts/editor/export/chart_file.h"
 #include "charts/editor/export/series_data_export.h"
 #include "charts/engine/chart.h"
 #include "charts/engine/series-types/series_line.h"
 #include "charts/engine/series_data.h"
 #include "platform/controls/forms.h"
-#include "platform/controls/gui_session.h"
 #include "platform/rtl/streams.h"
 
 namespace {
@@ -38,7 +38,6 @@ struct TBenchChart {
         series->EndPointUpdate();
         values.assign(series->YValues().Values().begin(), series->YValues().Values().end());
     }
-    TGuiSession session{true};
     TApplication app;
     TForm* form;
     TChart* chart;
@@ -46,10 +45,7 @@ struct TBenchChart {
     std::vector<double> values;
 };
 
-TBenchChart& Bench() {
-    static TBenchChart bench;
-    return bench;
-}
+TBenchChart& Bench() { return bench::Kept<TBenchChart>(); }
 
 void BM_Anchor_ToChars(benchmark::State& state) {
     const std::vector<double>& v = Bench().values;

@@ -9,7 +9,6 @@
 
 #include "bare_axis_chart.h"
 #include "charts/canvas/effects/blending.h"
-#include "platform/controls/gui_session.h"
 #include "platform/graphics/bitmap.h"
 
 namespace qmx {
@@ -19,15 +18,9 @@ constexpr int kPoints = 100'000;
 constexpr int kWidth = 1920;
 constexpr int kHeight = 1080;
 
-TGuiSession& Session() {
-    static TGuiSession session(true);
-    return session;
-}
-
 double Wave(int i) { return (i * 7919 % 1000) * 0.01 + (i % 100) * 0.1; }
 
 void BM_ClearBitmapAnchor(benchmark::State& state) {
-    Session();
     TBitmap bmp;
     bmp.SetSize(kWidth, kHeight);
     for (auto _ : state) {
@@ -39,7 +32,6 @@ void BM_ClearBitmapAnchor(benchmark::State& state) {
 BENCHMARK(BM_ClearBitmapAnchor)->Unit(benchmark::kMillisecond);
 
 void BM_RectanglesStraightOnTheBitmap(benchmark::State& state) {
-    Session();
     TBitmap bmp;
     bmp.SetSize(kWidth, kHeight);
     TCanvas& c = bmp.Canvas();
@@ -59,7 +51,6 @@ void BM_RectanglesStraightOnTheBitmap(benchmark::State& state) {
 BENCHMARK(BM_RectanglesStraightOnTheBitmap)->Unit(benchmark::kMillisecond);
 
 void BM_ChartPassWithPointers(benchmark::State& state) {
-    Session();
     TChartCanvasLibrary lib;
     InstallChartEffects(lib);
     test::TBareAxisChart chart(nullptr, &lib);

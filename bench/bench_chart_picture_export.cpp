@@ -13,18 +13,12 @@
 #include "charts/engine/chart.h"
 #include "charts/engine/series-types/series_line.h"
 #include "platform/controls/forms.h"
-#include "platform/controls/gui_session.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/rtl/streams.h"
 
 namespace {
 
 constexpr int kW = 1920, kH = 1080;
-
-qmx::TGuiSession& Session() {
-    static qmx::TGuiSession session(true);
-    return session;
-}
 
 struct TExportChart {
     qmx::TApplication app;
@@ -48,7 +42,6 @@ struct TExportChart {
 };
 
 void ExportAt(benchmark::State& state, int colors) {
-    Session();
     TExportChart c(colors);
     int64_t bytes = 0;
     for (auto _ : state) {
@@ -63,7 +56,6 @@ void BM_ChartExport24Bit(benchmark::State& state) { ExportAt(state, 6); }
 void BM_ChartExport8Bit(benchmark::State& state) { ExportAt(state, 3); }
 
 void BM_BmpWriter24Bit(benchmark::State& state) {
-    Session();
     TExportChart c(6);
     const std::unique_ptr<qmx::TBitmap> picture = c.format.BitmapWithFilters();
     for (auto _ : state) {
@@ -75,7 +67,6 @@ void BM_BmpWriter24Bit(benchmark::State& state) {
 
 // The anchor: Qt writing the same picture as a 24-bit BMP.
 void BM_QtBmpWriterAnchor(benchmark::State& state) {
-    Session();
     TExportChart c(6);
     const std::unique_ptr<qmx::TBitmap> picture = c.format.BitmapWithFilters();
     const std::vector<uint32_t> argb = picture->ToArgb();

@@ -9,17 +9,11 @@
 #include "exports/compensation_tables.h"
 #include "platform/components/strings.h"
 #include "platform/controls/forms.h"
-#include "platform/controls/gui_session.h"
 #include "platform/controls/stdctrls.h"
 
 namespace {
 
 using namespace qmx;
-
-qmx::TGuiSession& Session() {
-    static qmx::TGuiSession session(true);
-    return session;
-}
 
 class TBenchSource : public ICompensationSource {
 public:
@@ -75,7 +69,6 @@ void BM_CompensationBuild(benchmark::State& state) {
 }
 
 void BM_CompensationMemo(benchmark::State& state) {
-    Session();
     TForm form(nullptr);
     TMemo* memo = MakeControl<TMemo>(&form, &form, "Memo", 0, 0, 600, 400);
     const TCompensationTable t = BuildCompensationTable(Source(), OptionsOf(static_cast<int>(state.range(0))));

@@ -14,7 +14,6 @@
 #include "exports/route_program.h"
 #include "platform/components/strings.h"
 #include "platform/controls/forms.h"
-#include "platform/controls/gui_session.h"
 #include "platform/controls/stdctrls.h"
 
 namespace qmx {
@@ -60,8 +59,6 @@ void BM_RouteCopyToStringList(benchmark::State& state) {
 }
 
 void BM_RouteFillMemo(benchmark::State& state) {
-    static TGuiSession* session = new TGuiSession(/*offscreen=*/true);
-    (void)session;
     const auto& lines = Program(static_cast<int>(state.range(0)));
     TApplication app;
     auto form = std::make_unique<TForm>(&app);

@@ -23,7 +23,6 @@
 #include "bare_axis_chart.h"
 #include "charts/canvas/effects/blending.h"
 #include "charts/engine/series-types/series_fastline.h"
-#include "platform/controls/gui_session.h"
 #include "platform/graphics/bitmap.h"
 #include "series_test_chart.h"
 
@@ -33,11 +32,6 @@ namespace {
 constexpr int kWidth = 1920;
 constexpr int kHeight = 1080;
 constexpr double kYMin = -80, kYMax = 80;
-
-TGuiSession& Session() {
-    static TGuiSession session(true);
-    return session;
-}
 
 // A measured signal: a slow wave with noise, X = index.
 struct TSignal {
@@ -62,7 +56,6 @@ const TSignal& Signal(int n) {
 
 // ---- anchor -----------------------------------------------------------------------------------
 void RunAnchor(benchmark::State& state, int n, bool adaptive, bool newImage = false) {
-    Session();
     const TSignal& s = Signal(n);
     QCustomPlot plot;
     plot.setNotAntialiasedElements(QCP::aeAll);
@@ -108,7 +101,6 @@ BENCHMARK(BM_Anchor_1e4_EveryPoint)->Unit(benchmark::kMillisecond);
 // into one QImage; newBitmap: into a new bitmap each time (MakeBitmap, the
 // chart's picture export); ends: only the first and the last point.
 void RunChart(benchmark::State& state, int n, bool decimate, bool newBitmap = false, bool ends = false) {
-    Session();
     const TSignal& s = Signal(n);
     TChartCanvasLibrary lib;
     InstallChartEffects(lib);
@@ -194,7 +186,6 @@ private:
 };
 
 void RunSeriesAlone(benchmark::State& state, int n, bool decimate) {
-    Session();
     const TSignal& s = Signal(n);
     TBitmapChart chart;
     chart.ScaleX(n - 1);

@@ -18,13 +18,13 @@
 #include <vector>
 
 #include "bench_program.h"
+#include "gui_main.h"
 #include "app/main_form.h"
 #include "app/qmx_application.h"
 #include "app/splash_screen.h"
 #include "charts/engine/chart.h"
 #include "core/settings.h"
 #include "modes/pages/flatness/flatness_page_window.h"
-#include "platform/controls/gui_session.h"
 #include "platform/controls/stdctrls.h"
 #include "platform/controls/test_input.h"
 
@@ -63,11 +63,7 @@ struct TProgram : qmx::bench::TBenchProgram {
     }
 };
 
-TProgram& Program() {
-    static qmx::TGuiSession session(/*offscreen=*/true);
-    static TProgram program;
-    return program;
-}
+TProgram& Program() { return qmx::bench::Kept<TProgram>(); }
 
 void BM_FlatnessPageEntry(benchmark::State& state) {
     TProgram& p = Program();

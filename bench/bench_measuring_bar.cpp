@@ -14,18 +14,12 @@
 #include "core/main_state.h"
 #include "modes/shell/measuring_bar.h"
 #include "platform/controls/forms.h"
-#include "platform/controls/gui_session.h"
 #include "platform/controls/test_input.h"
 
 namespace qmx {
 namespace {
 
 constexpr int kW = 1920, kH = 1080, kPoints = 10'000;
-
-TGuiSession& Session() {
-    static TGuiSession session(true);
-    return session;
-}
 
 struct TShownChart {
     TApplication app;
@@ -49,7 +43,6 @@ struct TShownChart {
 
 // The anchor: the chart drawn afresh (its drawing pass over all points).
 void BM_FullRepaintAnchor(benchmark::State& state) {
-    Session();
     TShownChart shown;
     for (auto _ : state) {
         shown.chart->Invalidate();
@@ -60,14 +53,12 @@ BENCHMARK(BM_FullRepaintAnchor)->Unit(benchmark::kMicrosecond);
 
 // For scale: a repaint that only shows the chart's buffered image again.
 void BM_BufferedRepaint(benchmark::State& state) {
-    Session();
     TShownChart shown;
     for (auto _ : state) shown.chart->Repaint();
 }
 BENCHMARK(BM_BufferedRepaint)->Unit(benchmark::kMicrosecond);
 
 void BM_MeasuringBarMove(benchmark::State& state) {
-    Session();
     TShownChart shown;
     TMainFields fields;
     fields.WindowActive = true;

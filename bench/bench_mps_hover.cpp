@@ -11,6 +11,7 @@
 #include <string>
 
 #include "bench_page_host.h"
+#include "gui_main.h"
 #include "charts/canvas/effects/blending.h"
 #include "charts/engine/chart.h"
 #include "charts/engine/series-types/series_3d.h"
@@ -30,7 +31,6 @@ constexpr int kNodes[3] = {20, 25, 40};  // 20,000 nodes: the map's cap
 static_assert(kNodes[0] * kNodes[1] * kNodes[2] == kMPSMaxNodes);
 constexpr int kWidth = 1200, kHeight = 800;
 
-using bench::Session;
 using THost = bench::TPageHost;
 
 // Three axes of two cycles each, targets 10 mm apart, deviations of a few
@@ -65,7 +65,6 @@ struct TMPSFixture {
     int hoverX = 0, hoverY = 0;
 
     TMPSFixture() {
-        Session();
         InstallChartEffects(lib);
         form = std::make_unique<TForm>(nullptr);
         form->SetBounds(0, 0, kWidth + 250, kHeight);
@@ -102,10 +101,7 @@ struct TMPSFixture {
     }
 };
 
-TMPSFixture& Fixture() {
-    static TMPSFixture f;
-    return f;
-}
+TMPSFixture& Fixture() { return bench::Kept<TMPSFixture>(); }
 
 void BM_MPSHoverMove(benchmark::State& st) {
     TMPSFixture& f = Fixture();

@@ -14,7 +14,6 @@
 #include "charts/canvas/gdi_canvas3d.h"
 #include "charts/canvas/panel/panel_extended.h"
 #include "platform/controls/forms.h"
-#include "platform/controls/gui_session.h"
 #include "platform/controls/test_input.h"
 #include "platform/graphics/bitmap.h"
 #include "draw_image_anchor.h"
@@ -22,11 +21,6 @@
 namespace {
 
 constexpr int kW = 1920, kH = 1080;
-
-qmx::TGuiSession& Session() {
-    static qmx::TGuiSession session(true);
-    return session;
-}
 
 std::unique_ptr<qmx::TBitmap> Picture(int w, int h) {
     auto b = std::make_unique<qmx::TBitmap>(w, h, qmx::pf24bit);
@@ -72,7 +66,6 @@ struct TShownPanel {
 };
 
 void BM_PanelUnchangedRepaint(benchmark::State& state) {
-    Session();
     TShownPanel shown;
     const int passes = shown.panel->Passes;
     for (auto _ : state) qmx::test_input::SendExpose(*shown.panel);
@@ -81,13 +74,11 @@ void BM_PanelUnchangedRepaint(benchmark::State& state) {
 BENCHMARK(BM_PanelUnchangedRepaint)->Unit(benchmark::kMicrosecond);
 
 void BM_AnchorDrawImage(benchmark::State& state) {
-    Session();
     qmx::bench::RunDrawImageAnchor(state, kW, kH);
 }
 BENCHMARK(BM_AnchorDrawImage)->Unit(benchmark::kMicrosecond);
 
 void BM_PanelFullPassGradientTiled(benchmark::State& state) {
-    Session();
     TShownPanel shown;
     for (auto _ : state) {
         shown.panel->Invalidate();
@@ -97,7 +88,6 @@ void BM_PanelFullPassGradientTiled(benchmark::State& state) {
 BENCHMARK(BM_PanelFullPassGradientTiled)->Unit(benchmark::kMillisecond);
 
 void BM_BackImageOnRotatedPlane(benchmark::State& state) {
-    Session();
     qmx::TChartCanvasLibrary lib;
     qmx::InstallChartEffects(lib);
     lib.HasDCBrushColor = state.range(0) != 0;

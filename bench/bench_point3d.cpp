@@ -19,7 +19,6 @@
 #include "charts/canvas/effects/blending.h"
 #include "charts/engine/chart.h"
 #include "charts/engine/series-types/series_3d.h"
-#include "platform/controls/gui_session.h"
 #include "platform/graphics/bitmap.h"
 
 namespace qmx {
@@ -31,18 +30,12 @@ constexpr int kHeight = 1080;
 // Points per line of the grid the points lie on.
 constexpr int kRow = 320;
 
-TGuiSession& Session() {
-    static TGuiSession session(true);
-    return session;
-}
-
 double Height(int i) { return (i * 7919 % 1000) * 0.001 + (i % kRow) * 0.01; }
 
 struct RotatedChart {
     TChartCanvasLibrary lib;
     std::unique_ptr<TChart> chart;
     explicit RotatedChart(bool view3D = true) {
-        Session();
         InstallChartEffects(lib);
         chart = std::make_unique<TChart>(nullptr, &lib);
         chart->SetBounds(0, 0, kWidth, kHeight);
@@ -99,7 +92,6 @@ const TScreenPoints& ScreenPoints() {
 }
 
 void RunAnchor(benchmark::State& state, int penWidth, bool pointers) {
-    Session();
     const TScreenPoints& p = ScreenPoints();
     QCustomPlot plot;
     plot.setNotAntialiasedElements(QCP::aeAll);

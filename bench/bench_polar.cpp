@@ -15,7 +15,6 @@
 #include "charts/engine/chart.h"
 #include "charts/engine/series-types/series_fastline.h"
 #include "charts/engine/series-types/series_polar.h"
-#include "platform/controls/gui_session.h"
 #include "platform/graphics/bitmap.h"
 
 namespace qmx {
@@ -24,11 +23,6 @@ namespace {
 constexpr int kPoints = 3600;
 constexpr int kWidth = 1920;
 constexpr int kHeight = 1080;
-
-TGuiSession& Session() {
-    static TGuiSession session(true);
-    return session;
-}
 
 // A measured roundness profile: radius 100 with lobes and a little noise.
 double Radius(int profile, int i) {
@@ -62,7 +56,6 @@ void FillFastLines(TChart& chart) {
 }
 
 void Run(benchmark::State& state, void (*fill)(TChart&), bool newBitmap) {
-    Session();
     TChartCanvasLibrary lib;
     InstallChartEffects(lib);
     TChart chart(nullptr, &lib);

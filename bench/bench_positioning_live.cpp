@@ -16,18 +16,12 @@
 #include "evaluation/positioning_live_chart.h"
 #include "evaluation/positioning_readings.h"
 #include "modes/pages/positioning/positioning_chart_sink.h"
-#include "platform/controls/gui_session.h"
 #include "platform/controls/grids.h"
 
 namespace qmx {
 namespace {
 
 constexpr int kCycles = 10, kPoints = 1024;
-
-TGuiSession& Session() {
-    static TGuiSession session(true);
-    return session;
-}
 
 // Three charts and grids on one owner, as the page holds them.
 struct TLivePage {
@@ -36,7 +30,6 @@ struct TLivePage {
     std::array<TStringGrid*, kLiveCharts> grids{};
     std::unique_ptr<TPositioningChartSink> sink;
     TLivePage() {
-        Session();
         for (int c = 0; c < kLiveCharts; ++c) {
             charts[c] = new TChart(owner.get());
             charts[c]->SetView3D(false);

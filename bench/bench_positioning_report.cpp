@@ -24,7 +24,6 @@ namespace {
 
 constexpr int kCycles = 30, kPoints = 1024;
 
-using bench::Session;
 using THost = bench::TPageHost;
 
 void FillRun(TPositioningRun& run) {
@@ -47,7 +46,6 @@ void Prepare(TMainState& state) {
 
 // The real page: charts, grids, results lists.
 void BM_ReportRebuildIntoPage(benchmark::State& st) {
-    Session();
     auto form = std::make_unique<TForm>(nullptr);
     form->SetBounds(0, 0, 1200, 800);
     auto* notebook = new TNotebook(form.get());

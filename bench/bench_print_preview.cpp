@@ -6,11 +6,11 @@
 
 #include <cmath>
 
+#include "gui_main.h"
 #include "charts/editor/print_preview_panel.h"
 #include "charts/engine/chart.h"
 #include "charts/engine/series-types/series_line.h"
 #include "platform/controls/forms.h"
-#include "platform/controls/gui_session.h"
 #include "platform/controls/test_input.h"
 #include "platform/graphics/printers.h"
 #include "platform/rtl/files.h"
@@ -36,7 +36,6 @@ struct TBenchPreview {
         form->Show();
         test_input::ProcessEvents();
     }
-    TGuiSession session{true};
     TTempFolder temp;
     TPrinters printers{{{"PDF", temp.Path() + "bench.pdf", 0, true}}};
     TChartCanvasLibrary lib;
@@ -46,10 +45,7 @@ struct TBenchPreview {
     TPlotPreviewPanel* preview;
 };
 
-TBenchPreview& Bench() {
-    static TBenchPreview bench;
-    return bench;
-}
+TBenchPreview& Bench() { return bench::Kept<TBenchPreview>(); }
 
 void BM_Anchor_FullPreviewRepaint(benchmark::State& state) {
     TBenchPreview& b = Bench();

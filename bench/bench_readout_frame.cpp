@@ -24,7 +24,6 @@
 #include "core/controls/display_controls.h"
 #include "platform/controls/comctrls.h"
 #include "platform/controls/forms.h"
-#include "platform/controls/gui_session.h"
 #include "platform/controls/test_input.h"
 #include "platform/rtl/dialogs.h"
 #include "platform/rtl/dispatcher.h"
@@ -33,7 +32,6 @@ namespace {
 
 using namespace qmx;
 
-using bench::Session;
 using TBenchHost = bench::TPageHost;
 
 struct TShownReadout {
@@ -68,7 +66,6 @@ struct TShownReadout {
 // One frame as the signal thread hands it over on page 2 (kind 0 distance,
 // 1 3D distance with its X and Y channels).
 void BM_ReadoutFrame(benchmark::State& state) {
-    Session();
     TShownReadout shown;
     const uint8_t kind = static_cast<uint8_t>(state.range(0));
     shown.page->LayoutDisplays(ReadoutLayout(kind, 600, false, false));
@@ -94,7 +91,6 @@ BENCHMARK(BM_ReadoutFrame)->Arg(0)->Arg(1)->ArgName("kind")->Unit(benchmark::kMi
 // Its parts: the main display alone (text and paint of a new reading), and
 // the status bar's repaint alone.
 void BM_ReadoutMainDisplayOnly(benchmark::State& state) {
-    Session();
     TShownReadout shown;
     shown.page->LayoutDisplays(ReadoutLayout(0, 600, false, false));
     int64_t n = 0;
@@ -107,7 +103,6 @@ void BM_ReadoutMainDisplayOnly(benchmark::State& state) {
 BENCHMARK(BM_ReadoutMainDisplayOnly)->Unit(benchmark::kMicrosecond);
 
 void BM_ReadoutStatusBarOnly(benchmark::State& state) {
-    Session();
     TShownReadout shown;
     for (auto _ : state) {
         shown.bar->Repaint();

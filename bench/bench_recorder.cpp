@@ -12,11 +12,11 @@
 #include <memory>
 #include <string>
 
+#include "gui_main.h"
 #include "core/controls/header_listbox.h"
 #include "exports/spreadsheet_export.h"
 #include "modes/pages/readout/recorder_form.h"
 #include "platform/controls/forms.h"
-#include "platform/controls/gui_session.h"
 #include "platform/controls/test_input.h"
 #include "platform/rtl/dialogs.h"
 #include "platform/rtl/threads.h"
@@ -26,11 +26,6 @@ namespace {
 using namespace qmx;
 
 constexpr int kDayRows = 86400;
-
-TGuiSession& Session() {
-    static TGuiSession session(true);
-    return session;
-}
 
 class TBenchReadout final : public IReadoutSource {
 public:
@@ -83,11 +78,7 @@ struct TDayRecorder {
     }
 };
 
-TDayRecorder& Day() {
-    Session();
-    static TDayRecorder day;
-    return day;
-}
+TDayRecorder& Day() { return bench::Kept<TDayRecorder>(); }
 
 void BM_RecorderAppendRow(benchmark::State& state) {
     TDayRecorder& d = Day();

@@ -29,16 +29,10 @@
 #include "evaluation/sampled_runs.h"
 #include "modes/pages/dynamic/dynamic_chart_step.h"
 #include "modes/pages/fft/fft_chart_step.h"
-#include "platform/controls/gui_session.h"
 #include "platform/graphics/bitmap.h"
 
 namespace qmx {
 namespace {
-
-TGuiSession& Session() {
-    static TGuiSession session(true);
-    return session;
-}
 
 double Vibration(int i, int n) {
     return 0.01 * std::sin(2 * M_PI * 50.0 * i / 1000.0) + 0.002 * std::sin(i * 0.37 + n);
@@ -63,7 +57,6 @@ void BM_FFTWindow_AnchorReferenceTransform(benchmark::State& state) {
 }
 
 void BM_FFTWindow_StoredTransformedRedrawnRepainted(benchmark::State& state) {
-    Session();
     const int n = static_cast<int>(state.range(0));
     const bool secondLine = n > (1 << 14);
     TChartCanvasLibrary lib;
@@ -130,7 +123,6 @@ const TDynamicChartData& DynamicData() {
 }
 
 void BM_DynamicChart_AnchorPlottingLibrary(benchmark::State& state) {
-    Session();
     const TDynamicChartData& d = DynamicData();
     QVector<double> x, y;
     x.reserve(kDynamicSamples);
@@ -157,7 +149,6 @@ void BM_DynamicChart_AnchorPlottingLibrary(benchmark::State& state) {
 }
 
 void BM_DynamicChart_RefilledRepainted(benchmark::State& state) {
-    Session();
     const TDynamicChartData& d = DynamicData();
     TChartCanvasLibrary lib;
     InstallChartEffects(lib);

@@ -13,13 +13,13 @@
 #include <string>
 
 #include "bench_program.h"
+#include "gui_main.h"
 #include "app/main_form.h"
 #include "app/qmx_application.h"
 #include "app/splash_screen.h"
 #include "core/language.h"
 #include "modes/pages/straightness/straightness_window.h"
 #include "modes/sampling/sampling_handlers.h"
-#include "platform/controls/gui_session.h"
 #include "platform/controls/stdctrls.h"
 
 namespace {
@@ -46,11 +46,7 @@ struct TProgram : qmx::bench::TBenchProgram {
     }
 };
 
-TProgram& Program() {
-    static qmx::TGuiSession session(/*offscreen=*/true);
-    static TProgram program;
-    return program;
-}
+TProgram& Program() { return qmx::bench::Kept<TProgram>(); }
 
 void BM_ResultsViewRebuild(benchmark::State& state) {
     TProgram& p = Program();

@@ -23,7 +23,6 @@
 #include "charts/engine/chart.h"
 #include "charts/series/color_grid_series.h"
 #include "charts/series/surface_series.h"
-#include "platform/controls/gui_session.h"
 #include "platform/graphics/bitmap.h"
 
 namespace qmx {
@@ -31,11 +30,6 @@ namespace {
 
 constexpr int kWidth = 1920;
 constexpr int kHeight = 1080;
-
-TGuiSession& Session() {
-    static TGuiSession session(true);
-    return session;
-}
 
 double Height(int x, int z, int n) {
     const double u = 6.0 * x / n, v = 6.0 * z / n;
@@ -47,7 +41,6 @@ struct SurfaceChart {
     std::unique_ptr<TChart> chart;
     TSurfaceSeries* series = nullptr;
     explicit SurfaceChart(int n) {
-        Session();
         InstallChartEffects(lib);
         chart = std::make_unique<TChart>(nullptr, &lib);
         chart->SetBounds(0, 0, kWidth, kHeight);
@@ -153,7 +146,6 @@ TQuads ProjectedCells(int n) {
 
 void BM_SurfaceAnchorPolygons(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
-    Session();
     const TQuads q = ProjectedCells(n);
     for (auto _ : state) {
         TBitmap bmp(kWidth, kHeight, pf24bit);
@@ -176,7 +168,6 @@ struct GridChart {
     std::unique_ptr<TChart> chart;
     TColorGridSeries* series = nullptr;
     explicit GridChart(int n) {
-        Session();
         InstallChartEffects(lib);
         chart = std::make_unique<TChart>(nullptr, &lib);
         chart->SetBounds(0, 0, kWidth, kHeight);

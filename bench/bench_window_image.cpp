@@ -9,7 +9,6 @@
 
 #include "platform/controls/controls.h"
 #include "platform/controls/forms.h"
-#include "platform/controls/gui_session.h"
 #include "platform/controls/test_input.h"
 #include "platform/graphics/canvas.h"
 #include "draw_image_anchor.h"
@@ -17,11 +16,6 @@
 namespace {
 
 constexpr int kW = 1920, kH = 1080;
-
-qmx::TGuiSession& Session() {
-    static qmx::TGuiSession session(true);
-    return session;
-}
 
 class TStripes : public qmx::TCustomControl {
 public:
@@ -51,7 +45,6 @@ struct TShownControl {
 };
 
 void BM_UnchangedRepaint(benchmark::State& state) {
-    Session();
     TShownControl shown;
     for (auto _ : state) qmx::test_input::SendExpose(*shown.control);
     state.counters["paints"] = shown.control->PeerPaintCount();
@@ -59,13 +52,11 @@ void BM_UnchangedRepaint(benchmark::State& state) {
 BENCHMARK(BM_UnchangedRepaint)->Unit(benchmark::kMicrosecond);
 
 void BM_AnchorDrawImage(benchmark::State& state) {
-    Session();
     qmx::bench::RunDrawImageAnchor(state, kW, kH);
 }
 BENCHMARK(BM_AnchorDrawImage)->Unit(benchmark::kMicrosecond);
 
 void BM_RepaintAfterInvalidate(benchmark::State& state) {
-    Session();
     TShownControl shown;
     for (auto _ : state) shown.control->Repaint();
 }
