@@ -47,7 +47,8 @@ TExportDesktop SystemExportDesktop(const TTempFolder& folder) {
 
 std::optional<int> PictureSide(std::string_view text) {
     const std::string t = Trim(text);
-    // Seven digits already pass the maximum; more cannot overflow the sum.
+    // Seven digits already pass the maximum; longer texts are refused
+    // before they could overflow the conversion.
     if (t.empty() || t.size() > 7 || !std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; }))
         return std::nullopt;
     const int v = std::stoi(t);
