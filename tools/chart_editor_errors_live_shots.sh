@@ -60,9 +60,11 @@ error_box errors_02_missing_folder_box "/no/such/folder"
 
 # Export > Picture > Size: a width of -5, then "Save...".
 press "page tab" "Size" 1
-at="$(find_at "label" "Width:")" || fail "no width field"
-read -r xw yw <<<"$at"
-xdotool mousemove $((xw + ${WIDTH_DX:-60})) "$yw" click --repeat 3 --delay 80 1
+# The width box lies above "Keep aspect ratio" (its text boxes have no
+# name on the accessibility bus).
+at="$(find_at "check box" "Keep aspect ratio")" || fail "no size page"
+read -r xa ya <<<"$at"
+xdotool mousemove $((xa + ${WIDTH_DX:-17})) $((ya + ${WIDTH_DY:--56})) click --repeat 3 --delay 80 1
 xdotool key ctrl+a
 xdotool type --delay 80 -- "-5"
 sleep 0.5
