@@ -177,6 +177,9 @@ void TQmxApplication::CreateChartContexts() {
     // The text editor copies to the desktop's clipboard; the font editor
     // offers the program's display fonts beside the others.
     chartEditor_->Clipboard = clipboard_.get();
+    // The editor's own messages (export sizes, mail and preview) in the
+    // program's language, as chosen when they are shown.
+    chartEditor_->LanguageText = [this](std::string_view key) { return language_->GetLanguageText(key); };
     chartEditor_->FontNamesHook = [](std::vector<std::string>& names) {
         for (std::string& n : EmbeddedDisplayFontNames()) names.push_back(std::move(n));
     };

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "charts/engine/series_registry.h"
@@ -70,6 +71,13 @@ struct TChartEditorContext {
     // Passed every editor form once built (the library's control hook).
     std::function<void(TComponent&)> ControlHook{};
     // ==== end of the text, font and text-shape editors ====
+
+    // The program's message texts by language key, for the messages the
+    // editor adds to the library's own (none: the key itself).
+    std::function<std::string(std::string_view key)> LanguageText{};
+    std::string GetLanguageText(std::string_view key) const {
+        return LanguageText ? LanguageText(key) : std::string(key);
+    }
 };
 
 }  // namespace qmx

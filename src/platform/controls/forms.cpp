@@ -37,17 +37,33 @@ void ReportToStandardError(std::exception_ptr error) {
     }
 }
 
-// Runs fn; an exception goes to the application, or to the standard error
-// for a component outside one. Nothing escapes into the runtime's loop.
+// The application of the program's windows, for a window no owner ties to
+// one (the chart editor's dialog is made without an owner): that of the
+// modal window, the active window, else of any window that has one.
+// Nullptr without a GUI runtime or when no window belongs to an application.
+TApplication* ApplicationOfWindows() {
+    if (!QApplication::instance()) return nullptr;
+    const auto of = [](const QWidget* w) -> TApplication* {
+        const auto* form = w ? dynamic_cast<const TCustomForm*>(ControlOfWidget(w->window())) : nullptr;
+        return form ? form->Application() : nullptr;
+    };
+    if (TApplication* app = of(QApplication::activeModalWidget())) return app;
+    if (TApplication* app = of(QApplication::activeWindow())) return app;
+    for (const QWidget* w : QApplication::topLevelWidgets())
+        if (TApplication* app = of(w)) return app;
+    return nullptr;
+}
+
+// Runs fn; an exception goes to the application (the form's, else that of
+// the program's windows), or to the standard error when there is none.
+// Nothing escapes into the runtime's loop.
 void Guarded(TApplication* app, const std::function<void()>& fn) {
-    if (app) {
-        app->Guard(fn);
-        return;
-    }
     try {
         fn();
     } catch (...) {
-        ReportToStandardError(std::current_exception());
+        if (!app) app = ApplicationOfWindows();
+        if (app) app->HandleException(std::current_exception());
+        else ReportToStandardError(std::current_exception());
     }
 }
 
@@ -783,7 +799,9 @@ QMX_END_CLASS()
 
 void ReportEventException(const TComponent* component, std::exception_ptr error) noexcept {
     try {
-        if (TApplication* app = ApplicationOf(component)) {
+        TApplication* app = ApplicationOf(component);
+        if (!app) app = ApplicationOfWindows();
+        if (app) {
             app->HandleException(error);
             return;
         }

@@ -32,8 +32,10 @@ TMouseButton MouseButtonFromRuntime(Qt::MouseButton button);
 QColor ToQColor(TColor color);
 Qt::CursorShape ToCursorShape(TCursor cursor);
 // An exception escaped an event handler of the control: it goes to the
-// control's application (or the standard error), never into the runtime's
-// event loop.
+// control's application, or for a control no owner ties to one to the
+// application of the program's windows, so that the operator sees it in a
+// message box; to the standard error only when no window has an
+// application. Never into the runtime's event loop.
 void ReportEventException(const TComponent* component, std::exception_ptr error) noexcept;
 template <class F>
 void GuardEvent(const TComponent* component, F&& fn) noexcept {

@@ -8,6 +8,7 @@
 
 #include "charts/editor/axis_dialogs.h"
 #include "charts/editor/axis_page.h"
+#include "charts/editor/chart_editor.h"
 #include "charts/editor/font_shape_editors.h"
 #include "charts/editor/plot3d_page.h"
 #include "charts/engine/engine_context.h"
@@ -504,6 +505,68 @@ TEST_F(AxisPageTest, LimitsThroughTheLimitDialog) {
     ASSERT_EQ(dialogs.Requests().size(), 1u);
     EXPECT_EQ(dialogs.Requests()[0].Text, "Axis Minimum Value must be <= Maximum");
     EXPECT_EQ(a.GetMinimum(), -5);
+}
+
+// The editor as Execute opens it, a dialog without an owner: a minimum
+// above the maximum, asked for with the mouse, still reaches the error box,
+// and the axis keeps its range and its automatic minimum.
+TEST_F(AxisPageTest, AMinimumAboveTheMaximumInTheOpenedEditorShowsTheErrorBox) {
+    for (int i = 0; i < chart->AxesList().Count(); ++i) chart->AxesList().GetAxis(i).TakeRangeFromSeries();
+    TChartAxis& a = chart->LeftAxis();
+    const double minimum = a.GetMinimum(), maximum = a.GetMaximum();
+    ASSERT_LT(minimum, 50);
+    ASSERT_LT(maximum, 50);
+    const bool automatic = a.GetAutomaticMinimum();
+    TChartEditor editor(form);
+    editor.Context = &context;
+    editor.DefaultTab = cetAxis;
+    editor.SetChart(chart);
+    dialogs.AnswerMessage(mrOk);
+    bool clicked = false, autoBoxAfter = false;
+    std::function<void(int)> answer;
+    editor.OnShow = [&](TObject&) {
+        app.Dispatcher().Post([&] {
+            TChartEditForm& d = *editor.Dialog();
+            EXPECT_EQ(d.Owner(), nullptr);
+            auto* page = dynamic_cast<TFormPlotAxis*>(d.PageOf(d.SubTabs[cetAxis]));
+            if (!page) {
+                ADD_FAILURE() << "no axis page";
+                d.SetModalResult(mrCancel);
+                return;
+            }
+            // The limit dialog, once up, takes 50 and OK (it belongs to the
+            // page, not to the application's screen).
+            answer = [&, page](int tries) {
+                for (int i = 0; i < page->ComponentCount(); ++i)
+                    if (auto* limit = dynamic_cast<TAxisMaxMin*>(page->Components(i)); limit && limit->Modal()) {
+                        limit->EMaximum->UserType("50");
+                        limit->BitBtn1->UserClick();
+                        return;
+                    }
+                if (tries > 0) app.Dispatcher().Post([&answer, tries] { answer(tries - 1); });
+                else ADD_FAILURE() << "no limit dialog";
+            };
+            app.Dispatcher().Post([&answer] { answer(2000); });
+            const TRect r = page->BAxisMin->ClientRect();
+            test_input::SendMouseDown(*page->BAxisMin, mbLeft, {}, r.Right / 2, r.Bottom / 2);
+            test_input::SendMouseUp(*page->BAxisMin, mbLeft, {}, r.Right / 2, r.Bottom / 2);
+            test_input::ProcessEvents();
+            clicked = true;
+            autoBoxAfter = page->CBAutoMin->GetChecked();
+            d.SetModalResult(mrCancel);
+        });
+    };
+    editor.Execute();
+    ASSERT_TRUE(clicked);
+    ASSERT_EQ(dialogs.Requests().size(), 1u);
+    EXPECT_EQ(dialogs.Requests()[0].Kind, TDialogKind::MessageBox);
+    EXPECT_EQ(dialogs.Requests()[0].Text, "Axis Minimum Value must be <= Maximum");
+    EXPECT_EQ(dialogs.Requests()[0].Icon, TMsgIcon::Error);
+    EXPECT_TRUE(dialogs.Failures().empty());
+    EXPECT_EQ(a.GetMinimum(), minimum);
+    EXPECT_EQ(a.GetMaximum(), maximum);
+    EXPECT_EQ(a.GetAutomaticMinimum(), automatic);
+    EXPECT_EQ(autoBoxAfter, automatic);
 }
 
 TEST_F(AxisPageTest, IncrementThroughItsDialog) {

@@ -7,6 +7,7 @@
 
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -63,9 +64,16 @@ struct ExportDialog : ::testing::Test {
         desktop->HasHandler = [this](const std::string& ext) { return ext == handled; };
         desktop->Open = [this](const std::string& file) {
             opened.push_back(file);
-            return true;
+            return openWorks;
         };
         context.Desktop = desktop;
+        // The program's texts stand in by their keys and format codes.
+        context.LanguageText = [](std::string_view key) {
+            const std::string k(key);
+            if (k == "ErrEksportSzerokosc" || k == "ErrEksportWysokosc") return k + " %d..%d";
+            if (k == "ErrEksportPodglad") return k + " .%s";
+            return k;
+        };
         lib.Clipboard = &clipboard;
         form = new TForm(&app);
         chart = new TChart(form, &lib);
@@ -104,6 +112,7 @@ struct ExportDialog : ::testing::Test {
     std::unique_ptr<TPlotExportForm> dialog;
     bool canMail = true;
     bool mailWorks = true;
+    bool openWorks = true;
     std::string handled = "bmp";
     std::vector<std::string> mailed, mailedFiles, opened;
 };
@@ -187,8 +196,12 @@ TEST_F(ExportDialog, KeepingTheAspectRatio) {
         int otherAfter;
     };
     // 400 x 250: height = round(width / 1.6), width = round(height * 1.6).
-    const Case cases[] = {{true, true, 200, 125}, {true, true, 101, 63},   {true, false, 100, 160},
-                          {true, false, 33, 53},  {false, true, 200, 250}, {false, false, 100, 400}};
+    // A side out of range leaves the other as it was; a side in range never
+    // makes the other leave it (3000 high would be 4800 wide).
+    const Case cases[] = {{true, true, 200, 125},   {true, true, 101, 63},    {true, false, 100, 160},
+                          {true, false, 33, 53},    {false, true, 200, 250},  {false, false, 100, 400},
+                          {true, true, 99999, 250}, {true, true, -5, 250},    {true, false, 5000, 400},
+                          {true, false, 3000, 3000}, {true, true, 3000, 1875}};
     for (const Case& c : cases) {
         TPlotExportForm& d = Open();
         d.CBAspect->SetChecked(c.keep);
@@ -461,13 +474,154 @@ TEST_F(ExportDialog, MailedAndPreviewedFilesStayInThePrivateFolder) {
 
     mailWorks = false;
     d.PageControl1->SetActivePage(d.TabPicture);
-    try {
-        d.SendClick();
-        ADD_FAILURE() << "no error";
-    } catch (const Exception& e) {
-        EXPECT_STREQ(e.what(), "Can not email VavIdudu.");
-    }
+    dialogs.AnswerMessage(mrOk);
+    d.SendClick();
+    ASSERT_EQ(dialogs.Requests().size(), 1u);
+    EXPECT_EQ(dialogs.Requests()[0].Text, "ErrEksportPoczta");
     EXPECT_TRUE(FileExists(temp.Path() + "export-5/VavIdudu.bmp"));
+}
+
+// When the desktop cannot mail or open the export, the operator is told in
+// the error box what happened, in the program's language.
+TEST_F(ExportDialog, SendAndPreviewSayWhyNothingHappened) {
+    struct Case {
+        const char* name;
+        bool mail, mailWorks, openWorks;
+        bool send;  // Send clicked, else Preview
+        TExportTab tab;
+        const char* message;
+        bool sendStaysEnabled;
+    };
+    const Case cases[] = {
+        {"no mail program", false, true, true, true, TExportTab::Picture, "ErrEksportBrakPoczty", false},
+        {"the mail program does not start", true, false, true, true, TExportTab::Data, "ErrEksportPoczta", true},
+        {"no program opens the picture", true, true, false, false, TExportTab::Picture, "ErrEksportPodglad .bmp",
+         true},
+        {"no program opens the text", true, true, false, false, TExportTab::Native, "ErrEksportPodglad .txt", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        canMail = c.mail;
+        mailWorks = c.mailWorks;
+        openWorks = c.openWorks;
+        TPlotExportForm& d = Open();
+        d.PageControl1->SetActivePage(c.tab == TExportTab::Picture ? d.TabPicture
+                                      : c.tab == TExportTab::Native ? d.TabNative
+                                                                    : d.TabData);
+        if (c.tab == TExportTab::Native) d.RGNative->SetItemIndex(1);
+        d.RefreshButtons();
+        const size_t before = dialogs.Requests().size();
+        dialogs.AnswerMessage(mrOk);
+        c.send ? d.SendClick() : d.PreviewClick();
+        ASSERT_EQ(dialogs.Requests().size(), before + 1);
+        const auto& box = dialogs.Requests().back();
+        EXPECT_EQ(box.Kind, TDialogKind::MessageBox);
+        EXPECT_EQ(box.Text, c.message);
+        EXPECT_EQ(box.Caption, "ErrInfo");
+        EXPECT_EQ(box.Icon, TMsgIcon::Error);
+        EXPECT_EQ(d.BSend->GetEnabled(), c.sendStaysEnabled && c.mail);
+        EXPECT_TRUE(dialogs.Failures().empty());
+    }
+}
+
+// The Size tab's sides: whole pixels from 0 (the chart's own side) to 3000,
+// the range of their up-down buttons; anything else is no side.
+TEST(PictureSide, TakesWholePixelsFromZeroToTheMaximum) {
+    struct Case {
+        const char* text;
+        std::optional<int> side;
+    };
+    const Case cases[] = {{"0", 0},
+                          {"1", 1},
+                          {"640", 640},
+                          {" 480 ", 480},
+                          {"3000", 3000},
+                          {"3001", std::nullopt},
+                          {"99999", std::nullopt},
+                          {"99999999999999999999", std::nullopt},
+                          {"-5", std::nullopt},
+                          {"+5", std::nullopt},
+                          {"12.5", std::nullopt},
+                          {"1e3", std::nullopt},
+                          {"", std::nullopt},
+                          {" ", std::nullopt},
+                          {"abc", std::nullopt},
+                          {"4O0", std::nullopt}};
+    EXPECT_EQ(kPictureSideMax, 3000);
+    for (const Case& c : cases) EXPECT_EQ(PictureSide(c.text), c.side) << '"' << c.text << '"';
+}
+
+// A side out of its range is refused with a message naming the field and
+// its range before anything is drawn: no file (not even a 0 x 0 bitmap), no
+// save dialog, no clipboard picture, nothing mailed or opened.
+TEST_F(ExportDialog, APictureSizeOutOfRangeIsRefusedAndNothingIsWritten) {
+    struct Size {
+        const char* width;
+        const char* height;
+        const char* message;
+    };
+    const Size sizes[] = {{"-5", "250", "ErrEksportSzerokosc 0..3000"},
+                          {"99999", "250", "ErrEksportSzerokosc 0..3000"},
+                          {"", "250", "ErrEksportSzerokosc 0..3000"},
+                          {"wide", "250", "ErrEksportSzerokosc 0..3000"},
+                          {"400", "3001", "ErrEksportWysokosc 0..3000"},
+                          {"400", "-1", "ErrEksportWysokosc 0..3000"}};
+    enum class TAction { Save, Copy, Send, Preview };
+    const TAction actions[] = {TAction::Save, TAction::Copy, TAction::Send, TAction::Preview};
+    int n = 0;
+    for (const Size& z : sizes)
+        for (TAction a : actions) {
+            SCOPED_TRACE(std::string(z.width) + " x " + z.height + " action " + std::to_string(static_cast<int>(a)));
+            TPlotExportForm& d = Open();
+            d.CBAspect->SetChecked(false);
+            d.CBFileSize->SetChecked(true);
+            d.EWidth->SetText(z.width);
+            d.EHeight->SetText(z.height);
+            // Typing measures nothing out of range.
+            EXPECT_EQ(d.SizeText(), "?");
+            const std::string path = temp.Path() + "refused-" + std::to_string(++n) + ".bmp";
+            const size_t before = dialogs.Requests().size();
+            dialogs.AnswerMessage(mrOk);
+            clipboard.Clear();
+            switch (a) {
+                case TAction::Save: d.SaveClick(); break;
+                case TAction::Copy: d.CopyClick(); break;
+                case TAction::Send: d.SendClick(); break;
+                case TAction::Preview: d.PreviewClick(); break;
+            }
+            ASSERT_EQ(dialogs.Requests().size(), before + 1);
+            EXPECT_EQ(dialogs.Requests().back().Kind, TDialogKind::MessageBox);
+            EXPECT_EQ(dialogs.Requests().back().Text, z.message);
+            EXPECT_EQ(dialogs.Requests().back().Icon, TMsgIcon::Error);
+            EXPECT_TRUE(dialogs.Failures().empty());
+            EXPECT_FALSE(FileExists(path));
+            EXPECT_FALSE(clipboard.HasPicture());
+            EXPECT_TRUE(mailed.empty());
+            EXPECT_TRUE(opened.empty());
+            EXPECT_FALSE(DirectoryExists(temp.Path() + "export-1"));
+        }
+}
+
+// The sides that are in range still export: 0 takes the chart's own side.
+TEST_F(ExportDialog, PictureSizesAtTheEndsOfTheRangeAreWritten) {
+    struct Case {
+        const char* width;
+        const char* height;
+        int bytes;  // a 32-bit BMP: 54 header bytes, four a pixel
+    };
+    const Case cases[] = {{"0", "0", 54 + 400 * 250 * 4}, {"1", "1", 54 + 4}, {"3000", "1", 54 + 3000 * 4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.width) + " x " + c.height);
+        TPlotExportForm& d = Open();
+        d.CBAspect->SetChecked(false);
+        d.EWidth->SetText(c.width);
+        d.EHeight->SetText(c.height);
+        const std::string path = temp.Path() + "side-" + c.width + ".bmp";
+        dialogs.AnswerSave(path);
+        d.SaveClick();
+        EXPECT_EQ(Slurp(path).size(), static_cast<size_t>(c.bytes));
+    }
+    EXPECT_TRUE(dialogs.Failures().empty());
 }
 
 TEST_F(ExportDialog, SendAndPreviewOnlyWhereTheDesktopHasThem) {

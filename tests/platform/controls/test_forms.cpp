@@ -19,6 +19,8 @@
 #include "platform/controls/stdctrls.h"
 #include "platform/controls/test_input.h"
 
+#include <QWidget>
+
 namespace qmx {
 namespace {
 
@@ -608,6 +610,71 @@ TEST_F(FormsTest, ExceptionsFromHandlersGoToTheApplication) {
     clock.Advance(200);
     EXPECT_EQ(handled, (std::vector<std::string>{"tick 1", "tick 2"}));
     EXPECT_EQ(dialogs.Requests().size(), 1u);
+}
+
+// Whatever owns the window, an exception from one of its events reaches the
+// operator in the program's error box: a window made without an owner (the
+// chart editor's dialog) goes to the application of the program's windows.
+TEST_F(FormsTest, ExceptionsFromEventsOfEveryWindowReachTheErrorBox) {
+    enum class TOwner { Application, OwnedForm, NoOwner, OwnedByOwnerless };
+    enum class TEventKind { ButtonClick, CloseQuery };
+    struct TCase {
+        const char* Name;
+        TOwner Owner;
+        TEventKind Event;
+    };
+    const TCase cases[] = {
+        {"form of the application, button", TOwner::Application, TEventKind::ButtonClick},
+        {"form owned by the main form, button", TOwner::OwnedForm, TEventKind::ButtonClick},
+        {"form without owner, button", TOwner::NoOwner, TEventKind::ButtonClick},
+        {"form without owner, its window closed", TOwner::NoOwner, TEventKind::CloseQuery},
+        {"form owned by a form without owner, button", TOwner::OwnedByOwnerless, TEventKind::ButtonClick},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TScriptedDialogs dialogs;
+        dialogs.AnswerMessage(mrOk);
+        TApplication app(&dialogs);
+        app.Title = "QMX50-3D";
+        auto* main = app.CreateForm<TForm>();
+        std::unique_ptr<TForm> ownerless;
+        TForm* form = nullptr;
+        switch (c.Owner) {
+            case TOwner::Application: form = app.CreateForm<TForm>(); break;
+            case TOwner::OwnedForm: form = new TForm(main); break;
+            case TOwner::NoOwner:
+                ownerless = std::make_unique<TForm>(nullptr);
+                form = ownerless.get();
+                break;
+            case TOwner::OwnedByOwnerless:
+                ownerless = std::make_unique<TForm>(nullptr);
+                form = new TForm(ownerless.get());
+                break;
+        }
+        form->Show();
+        if (c.Event == TEventKind::ButtonClick) {
+            auto* button = new TButton(form);
+            button->SetParent(form);
+            button->SetBounds(8, 8, 80, 24);
+            button->OnClick = [](TObject&) { throw std::runtime_error("Cannot create file \"/missing/a.bmp\"."); };
+            test_input::SendMouseDown(*button, mbLeft, {}, 10, 10);
+            test_input::SendMouseUp(*button, mbLeft, {}, 10, 10);
+        } else {
+            form->OnCloseQuery = [](TObject&, bool&) {
+                throw std::runtime_error("Cannot create file \"/missing/a.bmp\".");
+            };
+            // The window's own close box, as the operator clicks it.
+            form->Widget()->close();
+        }
+        test_input::ProcessEvents();
+        ASSERT_EQ(dialogs.Requests().size(), 1u);
+        EXPECT_EQ(dialogs.Requests()[0].Kind, TDialogKind::MessageBox);
+        EXPECT_EQ(dialogs.Requests()[0].Text, "Cannot create file \"/missing/a.bmp\".");
+        EXPECT_EQ(dialogs.Requests()[0].Caption, "QMX50-3D");
+        EXPECT_EQ(dialogs.Requests()[0].Icon, TMsgIcon::Error);
+        EXPECT_TRUE(dialogs.Failures().empty());
+        if (ownerless) ownerless.reset();
+    }
 }
 
 TEST_F(FormsTest, ModalQuestionAskedByAHandlerIsAnsweredByTheScript) {

@@ -45,14 +45,18 @@ TExportDesktop SystemExportDesktop(const TTempFolder& folder) {
     return d;
 }
 
-namespace {
-
-int EditNumber(const TEdit& edit, int fallback) {
-    const std::string text = edit.GetText();
-    char* end = nullptr;
-    const long v = std::strtol(text.c_str(), &end, 10);
-    return !text.empty() && end && *end == '\0' ? static_cast<int>(v) : fallback;
+std::optional<int> PictureSide(std::string_view text) {
+    const std::string t = Trim(text);
+    // Seven digits already pass the maximum; longer texts are refused
+    // before they could overflow the conversion.
+    if (t.empty() || t.size() > 7 || !std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+    const int v = std::stoi(t);
+    if (v > kPictureSideMax) return std::nullopt;
+    return v;
 }
+
+namespace {
 
 std::string WithoutAmpersands(std::string text) {
     text.erase(std::remove(text.begin(), text.end(), '&'), text.end());
@@ -473,29 +477,59 @@ void TPlotExportFormBase::FormatChange() {
 
 void TPlotExportFormBase::SizeChange(bool widthEdited) {
     if (updating_) return;
-    if (!CBAspect->GetChecked() || aspect_ <= 0) return RefreshSizeLabel();
+    // The other side follows only a side in range, and stays in range itself.
+    const std::optional<int> edited = PictureSide((widthEdited ? EWidth : EHeight)->GetText());
+    if (!CBAspect->GetChecked() || aspect_ <= 0 || !edited) return RefreshSizeLabel();
     updating_ = true;
-    if (widthEdited) {
-        const int h = static_cast<int>(std::lround(EditNumber(*EWidth, 0) / aspect_));
-        UDHeight->SetPosition(h);
-        EHeight->SetText(std::to_string(h));
-    } else {
-        const int w = static_cast<int>(std::lround(EditNumber(*EHeight, 0) * aspect_));
-        UDWidth->SetPosition(w);
-        EWidth->SetText(std::to_string(w));
-    }
+    const double other = widthEdited ? *edited / aspect_ : *edited * aspect_;
+    const int side = static_cast<int>(std::min<long>(std::lround(other), kPictureSideMax));
+    (widthEdited ? UDHeight : UDWidth)->SetPosition(side);
+    (widthEdited ? EHeight : EWidth)->SetText(std::to_string(side));
     updating_ = false;
     RefreshSizeLabel();
 }
 
+std::optional<std::pair<int, int>> TPlotExportFormBase::PictureSize() {
+    const std::optional<int> width = PictureSide(EWidth->GetText());
+    const std::optional<int> height = PictureSide(EHeight->GetText());
+    if (width && height) return std::make_pair(*width, *height);
+    TEdit* field = width ? EHeight : EWidth;
+    const std::string pattern = width ? GetLanguageText("ErrEksportWysokosc") : GetLanguageText("ErrEksportSzerokosc");
+    ShowError(Format(pattern, {0, kPictureSideMax}));
+    if (field->CanFocus()) field->SetFocus();
+    return std::nullopt;
+}
+
+bool TPlotExportFormBase::TakePictureSize(TPlotExportFormat& format) {
+    const std::optional<std::pair<int, int>> size = PictureSize();
+    if (!size) return false;
+    format.Width = size->first;
+    format.Height = size->second;
+    return true;
+}
+
+std::string TPlotExportFormBase::GetLanguageText(std::string_view key) const {
+    return context_ ? context_->GetLanguageText(key) : std::string(key);
+}
+
+void TPlotExportFormBase::ShowError(const std::string& text) {
+    IDialogService* dialogs = context_ ? context_->Dialogs : nullptr;
+    // Without the dialogs the error goes on to the application's box.
+    if (!dialogs) throw Exception(text);
+    dialogs->MessageBox(text, GetLanguageText("ErrInfo"), TMsgButtons::OK, TMsgIcon::Error);
+}
+
 void TPlotExportFormBase::RefreshSizeLabel() {
     TPlotExportFormat* f = SelectedFormat();
-    if (!CBFileSize->GetChecked() || !f) {
+    // A side out of range is told when something is drawn, not per key.
+    const std::optional<int> width = PictureSide(EWidth->GetText());
+    const std::optional<int> height = PictureSide(EHeight->GetText());
+    if (!CBFileSize->GetChecked() || !f || !width || !height) {
         LSize->SetCaption("?");
         return;
     }
-    f->Width = EditNumber(*EWidth, 0);
-    f->Height = EditNumber(*EHeight, 0);
+    f->Width = *width;
+    f->Height = *height;
     f->OptionsForm(true);
     f->DefaultSizeFromPanel();
     TMemoryStream memory;
@@ -567,11 +601,8 @@ std::string TPlotExportFormBase::NativeText() {
 void TPlotExportFormBase::CopyClick() {
     switch (CurrentTab()) {
         case TExportTab::Picture:
-            if (TPlotExportFormat* f = SelectedFormat()) {
-                f->Width = EditNumber(*EWidth, 0);
-                f->Height = EditNumber(*EHeight, 0);
-                f->CopyPicture();
-            }
+            if (TPlotExportFormat* f = SelectedFormat())
+                if (TakePictureSize(*f)) f->CopyPicture();
             break;
         case TExportTab::Data:
             if (IClipboard* clip = Clipboard())
@@ -604,9 +635,7 @@ TPlotExportFormat* TPlotExportFormBase::FormatForFile(const std::string& fileNam
 
 void TPlotExportFormBase::SavePictureAs(const std::string& fileName) {
     TPlotExportFormat* f = FormatForFile(fileName);
-    if (!f) return;
-    f->Width = EditNumber(*EWidth, 0);
-    f->Height = EditNumber(*EHeight, 0);
+    if (!f || !TakePictureSize(*f)) return;
     f->SavePicture(fileName);
 }
 
@@ -629,7 +658,8 @@ void TPlotExportFormBase::SaveClick() {
     switch (CurrentTab()) {
         case TExportTab::Picture: {
             TPlotExportFormat* f = SelectedFormat();
-            if (!f) return;
+            // A refused size is told before a file name is asked for.
+            if (!f || !PictureSize()) return;
             o.Filter = pictureFilter_;
             o.DefaultExt = f->DefaultExtension();
             o.FilterIndex = f->CurrentFilterIndex();
@@ -670,6 +700,7 @@ std::string TPlotExportFormBase::TempExtension() {
 
 std::string TPlotExportFormBase::WriteTempFile() {
     if (!context_ || !context_->TempFolder) throw Exception("Can not find Temp folder");
+    if (CurrentTab() == TExportTab::Picture && !PictureSize()) return {};
     // A folder of its own per export: a mail program still reading an
     // earlier attachment keeps it as it was.
     std::string folder;
@@ -687,19 +718,23 @@ std::string TPlotExportFormBase::WriteTempFile() {
 void TPlotExportFormBase::SendClick() {
     if (!CanMail()) {
         BSend->SetEnabled(false);
+        ShowError(GetLanguageText("ErrEksportBrakPoczty"));
         return;
     }
     const std::string file = WriteTempFile();
+    if (file.empty()) return;
     // The file stays: the mail program reads it after xdg-email returns;
     // it goes with the private folder when the program ends.
     if (!context_->Desktop->Mail || !context_->Desktop->Mail(file, kExportTempBaseName))
-        throw Exception("Can not email VavIdudu.");
+        ShowError(GetLanguageText("ErrEksportPoczta"));
 }
 
 void TPlotExportFormBase::PreviewClick() {
     if (!context_ || !context_->Desktop || !context_->Desktop->Open) return;
     const std::string file = WriteTempFile();
-    context_->Desktop->Open(file);
+    if (file.empty()) return;
+    if (!context_->Desktop->Open(file))
+        ShowError(Format(GetLanguageText("ErrEksportPodglad"), {TempExtension()}));
 }
 
 void TPlotExportFormBase::NativeViewClick() {

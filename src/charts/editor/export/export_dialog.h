@@ -11,7 +11,10 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "charts/editor/chart_editor.h"
@@ -40,6 +43,14 @@ TExportDesktop SystemExportDesktop(const TTempFolder& folder);
 
 inline constexpr const char* kExportTempBaseName = "VavIdudu";
 inline constexpr const char* kNativeFilterTitle = "VavIdudu files";
+
+// The Size tab's sides: whole pixels from 0 (the chart's own side on the
+// screen) to kPictureSideMax, the range of their up-down buttons; a side
+// beyond it would draw a picture of gigabytes.
+inline constexpr int kPictureSideMax = 3000;
+// A side as typed, spaces around it allowed; nullopt for anything outside
+// that range (empty, letters, a sign, a fraction, beyond the maximum).
+std::optional<int> PictureSide(std::string_view text);
 
 enum class TExportTab { Picture, Native, Data };
 enum class TNativeForm { Binary, Text, Xml };
@@ -148,8 +159,12 @@ public:
     std::string SizeText() const { return LSize->GetCaption(); }
     // The folder of the last temporary export file (mail, preview).
     const std::string& LastTempFile() const { return lastTemp_; }
+    // The Size tab's width and height; a side outside its range is refused
+    // with a message naming the range, and nullopt means nothing may be
+    // drawn or written.
+    std::optional<std::pair<int, int>> PictureSize();
     // Writes the current tab's export into a new private temporary file and
-    // returns its full name.
+    // returns its full name; empty when a refused picture size wrote nothing.
     std::string WriteTempFile();
     // The temporary file's extension of the current tab.
     std::string TempExtension();
@@ -179,6 +194,12 @@ private:
     void WriteExport(const std::string& fileName);
     IClipboard* Clipboard() const;
     bool CanMail();
+    // The program's text of a message key.
+    std::string GetLanguageText(std::string_view key) const;
+    // The operator is told what went wrong (the program's error box).
+    void ShowError(const std::string& text);
+    // False (message shown) when the Size tab's sides are refused.
+    bool TakePictureSize(TPlotExportFormat& format);
 
     TCustomPlotPanel* panel_ = nullptr;
     bool embedded_ = false;
