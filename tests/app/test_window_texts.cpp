@@ -510,8 +510,8 @@ protected:
     }
 
     // The main window's texts on the page shown: its menus and caption, and
-    // the controls and series of that page (the other pages show theirs when
-    // they are entered).
+    // the controls and series shown on that page (the other pages show
+    // theirs when they are entered).
     TShownTexts MainWindowTexts() {
         TMainForm& f = Window();
         const TPage* shown = f.MainNotebook->Page(f.MainNotebook->GetPageIndex());
@@ -520,8 +520,11 @@ protected:
         collector.Shown = [notebook, shown](TComponent& c) {
             const TControl* control = dynamic_cast<TControl*>(&c);
             if (auto* series = dynamic_cast<TChartSeries*>(&c)) control = dynamic_cast<TControl*>(series->ParentChart());
-            for (const TControl* at = control; at; at = at->GetParent())
+            // A control hidden, or inside a hidden one, shows nothing.
+            for (const TControl* at = control; at; at = at->GetParent()) {
                 if (at->GetParent() == notebook) return at == shown;
+                if (!at->GetVisible()) return false;
+            }
             return true;
         };
         return collector.Collect();
@@ -600,17 +603,21 @@ TEST_F(LanguageSwitchTest, SwitchedBothWaysEveryWindowShowsOneLanguage) {
     StartIn("pl");
     const TShownTexts freshPolish = Walk();
     // Each walk meets what a switch must re-read.
+    // (Without a head the positioning page hides its charts; their legend
+    // entries are the editor's series list.)
     for (const char* key : {"menu page: MainForm.caption", "MenuPozycjonowanieBitBtn: MainForm.caption",
-                            "MenuPozycjonowanieBitBtn: PozycjonowaniePomiarDoPrzoduLineSeries.title",
-                            "configuration: InterfejsStanPolaczeniaEdit.text",
-                            "chart editor: LBSeries.items.0"})
+                            "configuration: InterfejsStanPolaczeniaEdit.text", "chart editor: LBSeries.items.1"})
         EXPECT_TRUE(freshPolish.count(key)) << key;
 
+    // The runtime's own dialogs follow: its Polish texts, then its own English.
+    EXPECT_EQ(shell_->ToolkitTexts().InUse(), "pl");
     SwitchTo("English");
     EXPECT_EQ(shell_->Language().LanguageId, "en");
+    EXPECT_EQ(shell_->ToolkitTexts().InUse(), "");
     EXPECT_EQ(OtherLanguage(Walk(), freshEnglish, true), "") << "Polish left after the switch to English";
     SwitchTo("Polski");
     EXPECT_EQ(shell_->Language().LanguageId, "pl");
+    EXPECT_EQ(shell_->ToolkitTexts().InUse(), "pl");
     EXPECT_EQ(OtherLanguage(Walk(), freshPolish, false), "") << "English left after the switch back to Polish";
 }
 
