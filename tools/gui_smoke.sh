@@ -262,13 +262,23 @@ english_run() {
     # the texts of the language shown.
     language_switch_run() {
         english_lng="$lng" polish_lng="$program/Languages/Qmx50_3D_Polski.lng" switch_faults=()
+        # The dialog's step that failed is named; the dialog is closed then.
+        switch_step() {
+            press "$1" "$2" && return 0
+            echo "gui_smoke: language switch: no $1 \"$2\"" >&2
+            /usr/bin/python3 "$tools/shown_texts.py" texts "$pid" >"$texts_dir/switch_dead_end.txt" 2>&1 || true
+            xdotool key Escape
+            sleep 0.5
+            return 1
+        }
         switch_language() {
             focus_main
             press "push button" "$(en MenuKonfiguracjaBitBtn.caption)" || return 1
-            sleep 1
-            press "page tab" "$(en OgolneTabSheet.caption KonfiguracjaForm)" || return 1
-            press "radio button" "$1" || return 1
-            press "push button" "$(en ZastosujButton.caption KonfiguracjaForm)" || return 1
+            sleep 1.5
+            switch_step "page tab" "$(en OgolneTabSheet.caption KonfiguracjaForm)" || return 1
+            # The language list's entries show as check boxes to the bus.
+            press "radio button" "$1" 2>/dev/null || switch_step "check box" "$1" || return 1
+            switch_step "push button" "$(en ZastosujButton.caption KonfiguracjaForm)" || return 1
             lng="$2"
             shown="$3"
             wait_page menu 5
