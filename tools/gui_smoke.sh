@@ -14,7 +14,9 @@
 # The English run (see english_run) goes through the menu page, each mode
 # button and back, every menu of the positioning page, Help › About and the
 # service page's Terminal and Sniffer tabs, and checks each screen's texts
-# for Polish words.
+# for Polish words; then the language is switched to Polish and back in the
+# configuration dialog, every mode page entered after each switch, and a
+# word of the other language on any screen fails the run.
 # A further run finds the head emulator on a pseudo-terminal as a USB
 # converter, connects to it at the start, and on the service page (opened
 # by the code) the connection tab disconnects, searches and connects again;
@@ -29,6 +31,7 @@
 #   tools/gui_smoke.sh [path/to/qmx] [screenshot-folder] [path/to/qmx_head_emulator]
 #   GUI_SMOKE_ONLY=english tools/gui_smoke.sh ...    (the English run alone)
 #   GUI_SMOKE_ONLY=readout tools/gui_smoke.sh ...    (its readout page steps alone)
+#   GUI_SMOKE_ONLY=switch tools/gui_smoke.sh ...     (its language switch alone)
 #
 # Needs xvfb-run and xdotool; the English run also the accessibility bus
 # (at-spi2-core, dbus-x11, python3-gi, gir1.2-atspi-2.0) and is left out
@@ -192,15 +195,17 @@ english_run() {
     }
     # The texts shown now, checked; the Simulator window is a developer's
     # tool with the texts it was designed with and is left out.
+    # The language the screens are to show: en, or pl after a switch.
+    shown=en
     check_texts() {
         local rc=0
         /usr/bin/python3 "$tools/shown_texts.py" texts "$pid" --skip Simulator --check "$program/Languages" "$allow" \
-            >"$texts_dir/$1.txt" 2>&1 || rc=$?
+            --shown "$shown" >"$texts_dir/$1.txt" 2>&1 || rc=$?
         if [[ $rc -ne 0 ]]; then
-            grep '^POLISH' "$texts_dir/$1.txt" | sed "s|^|gui_smoke: $1: |" >&2 || cat "$texts_dir/$1.txt" >&2
+            grep '^POLISH\|^ENGLISH' "$texts_dir/$1.txt" | sed "s|^|gui_smoke: $1: |" >&2 || cat "$texts_dir/$1.txt" >&2
             polish+=("$1")
         fi
-        echo "gui_smoke: $1: $(grep -vc '^POLISH\|^UNKNOWN' "$texts_dir/$1.txt") texts shown, $(grep -c '^POLISH' "$texts_dir/$1.txt" || true) Polish words"
+        echo "gui_smoke: $1: $(grep -vc '^POLISH\|^ENGLISH\|^UNKNOWN' "$texts_dir/$1.txt") texts shown, $(grep -c '^POLISH\|^ENGLISH' "$texts_dir/$1.txt" || true) words of the other language"
     }
     # Clicks the shown control of that role and text.
     press() {
@@ -250,8 +255,84 @@ english_run() {
         return 1
     }
 
+    # ---- the language switched both ways without a restart: to Polish in
+    # the configuration dialog, every mode page entered, then back to
+    # English and every page again ("sw_pl_*", "sw_en_*"); a word of the
+    # other language on any screen fails the run. The controls are found by
+    # the texts of the language shown.
+    language_switch_run() {
+        english_lng="$lng" polish_lng="$program/Languages/Qmx50_3D_Polski.lng" switch_faults=()
+        # The dialog's step that failed is named; the dialog is closed then.
+        switch_step() {
+            press "$1" "$2" && return 0
+            echo "gui_smoke: language switch: no $1 \"$2\"" >&2
+            /usr/bin/python3 "$tools/shown_texts.py" texts "$pid" >"$texts_dir/switch_dead_end.txt" 2>&1 || true
+            xdotool key Escape
+            sleep 0.5
+            return 1
+        }
+        switch_language() {
+            focus_main
+            press "push button" "$(en MenuKonfiguracjaBitBtn.caption)" || return 1
+            sleep 1.5
+            switch_step "page tab" "$(en OgolneTabSheet.caption KonfiguracjaForm)" || return 1
+            # The language list's entries show as check boxes to the bus.
+            press "radio button" "$1" 2>/dev/null || switch_step "check box" "$1" || return 1
+            switch_step "push button" "$(en ZastosujButton.caption KonfiguracjaForm)" || return 1
+            lng="$2"
+            shown="$3"
+            wait_page menu 5
+        }
+        walk_pages() {
+            local n=0 key caption name
+            sleep 0.5
+            shot "$1_menu_page"
+            check_texts "$1_menu_page"
+            for key in "${mode_keys[@]}"; do
+                n=$((n + 1))
+                caption="$(en "$key.caption")"
+                name="$1_mode_$(printf %02d $n)_${key%BitBtn}"
+                if ! show_mode_button "$caption" || ! press "push button" "$caption" || ! wait_page other 5; then
+                    switch_faults+=("$1: no page entered by \"$caption\"")
+                    continue
+                fi
+                sleep 0.5
+                echo "gui_smoke: switched: \"$caption\" shows \"$title\""
+                shot "$name"
+                check_texts "$name"
+                back_to_menu || { switch_faults+=("$1: no way back from \"$caption\""); return 1; }
+            done
+        }
+        if switch_language Polski "$polish_lng" pl; then
+            echo "gui_smoke: switched to Polish: \"$title\""
+            walk_pages sw_pl
+            if switch_language English "$english_lng" en; then
+                echo "gui_smoke: switched back to English: \"$title\""
+                walk_pages sw_en
+            else
+                switch_faults+=("no switch back to English")
+            fi
+        else
+            switch_faults+=("no switch to Polish")
+        fi
+        lng="$english_lng"
+        shown=en
+    }
+    local english_lng switch_faults=() mode_keys=(MenuLinioweBitBtn MenuPozycjonowanieBitBtn MenuProstoliniowoscBitBtn RotaryBitBtn
+        MenuPredkoscBitBtn MenuFFTBitBtn DynamicBitBtn MenuMapaPlaskosciBitBtn RownolegloscBitBtn ProstopadloscBitBtn
+        MenuPitchBitBtn MPSBitBtn)
+
     start_english
     echo "gui_smoke: English: main window \"$menu_title\""
+    if [[ "${GUI_SMOKE_ONLY:-}" == switch ]]; then
+        language_switch_run
+        end_english
+        kill "$launcher" "$bus" 2>/dev/null || true
+        a11y_pids=()
+        [[ ${#switch_faults[@]} -eq 0 && ${#polish[@]} -eq 0 ]] ||
+            english_failed="language switch: ${switch_faults[*]} ${polish[*]}"
+        return 0
+    fi
     shot en_menu_page
     check_texts en_menu_page
 
@@ -351,9 +432,7 @@ english_run() {
 
     # ---- each mode button, then back to the menu page
     local n=0 key caption
-    for key in MenuLinioweBitBtn MenuPozycjonowanieBitBtn MenuProstoliniowoscBitBtn RotaryBitBtn MenuPredkoscBitBtn \
-        MenuFFTBitBtn DynamicBitBtn MenuMapaPlaskosciBitBtn RownolegloscBitBtn ProstopadloscBitBtn MenuPitchBitBtn \
-        MPSBitBtn; do
+    for key in "${mode_keys[@]}"; do
         n=$((n + 1))
         caption="$(en "$key.caption")"
         [[ -n "$caption" ]] || fail "English: no text for $key in the language file"
@@ -456,13 +535,16 @@ english_run() {
         echo "gui_smoke: English: DEAD END: the service page's Back button left the page as it was" >&2
         dead_ends+=("the service page")
     fi
+
+    language_switch_run
     end_english
     kill "$launcher" "$bus" 2>/dev/null || true
     a11y_pids=()
     unset DBUS_SESSION_BUS_ADDRESS DBUS_SESSION_BUS_PID
     local problems=""
     [[ ${#dead_ends[@]} -eq 0 ]] || problems+="; no way back to the menu page from: ${dead_ends[*]}"
-    [[ ${#polish[@]} -eq 0 ]] || problems+="; Polish words shown on: ${polish[*]}"
+    [[ ${#polish[@]} -eq 0 ]] || problems+="; words of the other language shown on: ${polish[*]}"
+    [[ ${#switch_faults[@]} -eq 0 ]] || problems+="; language switch: ${switch_faults[*]}"
     [[ ${#missing[@]} -eq 0 ]] || problems+="; missing: ${missing[*]}"
     if [[ -n "$problems" ]]; then
         english_failed="${problems#; }"
@@ -472,7 +554,7 @@ english_run() {
     fi
 }
 
-if [[ "${GUI_SMOKE_ONLY:-}" == english || "${GUI_SMOKE_ONLY:-}" == readout ]]; then
+if [[ "${GUI_SMOKE_ONLY:-}" == english || "${GUI_SMOKE_ONLY:-}" == readout || "${GUI_SMOKE_ONLY:-}" == switch ]]; then
     cd "$work"
     english_run
     finish

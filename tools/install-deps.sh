@@ -12,7 +12,7 @@ PKGS="build-essential cmake ninja-build ccache git pkg-config lld
       libmuparser-dev
       linuxcnc-uspace
       libbluetooth-dev python3-dbusmock dbus
-      qt6-base-dev qt6-svg-dev libqcustomplot-dev xvfb xauth xdotool fontconfig fonts-liberation fonts-dseg libemf2svg-dev emf2svg libuemf-dev poppler-utils pxlib-dev libtiff-tools
+      qt6-base-dev qt6-svg-dev qt6-translations-l10n libqcustomplot-dev xvfb xauth xdotool fontconfig fonts-liberation fonts-dseg libemf2svg-dev emf2svg libuemf-dev poppler-utils pxlib-dev libtiff-tools
       at-spi2-core dbus-x11 python3-gi gir1.2-atspi-2.0
       srecord python3-intelhex
       libreoffice-calc python3-uno

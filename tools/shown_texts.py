@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """What a program shows on the screen, read from its accessibility tree.
 
-    shown_texts.py texts PID [--skip TITLE]... [--check LANGUAGE_FOLDER ALLOW_LIST_SOURCE]
+    shown_texts.py texts PID [--skip TITLE]... [--check LANGUAGE_FOLDER ALLOW_LIST_SOURCE] [--shown pl]
     shown_texts.py find PID ROLE TEXT
     shown_texts.py seek PID WHAT TITLE ROLE TEXT
 
@@ -21,7 +21,10 @@ allow-list); words in capitals and single letters are abbreviations and
 symbols. Each Polish word is printed as "POLISH: word  (role: text)", each
 other word that no language file uses as "UNKNOWN: word  (role: text)"
 (data, or a text missing from both files); the exit status is 1 when a
-Polish word is shown.
+Polish word is shown. With --shown pl the screens are to be Polish: a word
+the English language file uses and the Polish one does not (and that has
+no Polish letter) is printed as "ENGLISH: word  (role: text)" and fails
+the check instead.
 
 "find" prints the screen position "x y" of the middle of the first shown
 object with that role ("push button", "page tab", "menu item", "check
@@ -127,7 +130,7 @@ def allow_list(source):
     }
 
 
-def check_words(texts, folder, source):
+def check_words(texts, folder, source, shown="en"):
     polish, english = set(), set()
     for path in glob.glob(folder + "/*.lng"):
         ident = re.search(r"^Id_Jezyk=(\w+)", open(path, encoding="utf-8", errors="replace").read(), re.M)
@@ -143,7 +146,13 @@ def check_words(texts, folder, source):
         for word in WORD.findall(text):
             if len(word) == 1 or (word[0].isascii() and word == word.upper()) or word in same:
                 continue
-            if POLISH_LETTERS & set(word) or (word in polish and word not in english):
+            is_polish = POLISH_LETTERS & set(word) or (word in polish and word not in english)
+            if shown == "pl":
+                if not is_polish and word in english and word not in polish:
+                    found.append((word, role, text))
+                elif word not in polish and word not in english:
+                    unknown.append((word, role, text))
+            elif is_polish:
                 found.append((word, role, text))
             elif word not in english:
                 unknown.append((word, role, text))
@@ -206,7 +215,7 @@ def main():
         print(hits[0])
         return
     args = sys.argv[3:]
-    skip, check = [], None
+    skip, check, language = [], None, "en"
     while args:
         if args[0] == "--skip" and len(args) >= 2:
             skip.append(args[1])
@@ -214,6 +223,9 @@ def main():
         elif args[0] == "--check" and len(args) >= 3:
             check = (args[1], args[2])
             args = args[3:]
+        elif args[0] == "--shown" and len(args) >= 2 and args[1] in ("en", "pl"):
+            language = args[1]
+            args = args[2:]
         else:
             sys.exit(__doc__)
     texts = []
@@ -227,11 +239,12 @@ def main():
     for role, text in texts:
         print(f"{role}: {text}")
     if check:
-        found, unknown = check_words(texts, *check)
+        found, unknown = check_words(texts, *check, shown=language)
         for word, role, text in unknown:
             print(f"UNKNOWN: {word}  ({role}: {text})")
+        label = "ENGLISH" if language == "pl" else "POLISH"
         for word, role, text in found:
-            print(f"POLISH: {word}  ({role}: {text})")
+            print(f"{label}: {word}  ({role}: {text})")
         sys.exit(1 if found else 0)
 
 

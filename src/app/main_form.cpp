@@ -511,7 +511,25 @@ void TMainForm::FormShow(TObject&) {
 void TMainForm::ApplyLanguage() {
     if (readoutPage_) readoutPage_->ApplyLanguage([this] { shell_.Language().TranslateForm(*this); });
     else shell_.Language().TranslateForm(*this);
+    shell_.LanguageApplied();
     FormShow(*this);
+    // Translating sets only what the language files name; texts made in
+    // code from keys are made again, each by the window that made it.
+    for (const auto& [window, show] : languageTexts_) show();
+    if (startupStatus_ && WstepLabel->GetCaption() == startupStatusShown_) ShowStartupStatus(startupStatus_);
+    ShowShownPageCaption();
+}
+
+void TMainForm::SetLanguageTexts(const void* window, std::function<void()> show) {
+    std::erase_if(languageTexts_, [window](const auto& entry) { return entry.first == window; });
+    if (show) languageTexts_.emplace_back(window, std::move(show));
+}
+
+void TMainForm::ShowShownPageCaption() {
+    const int page = MainNotebook->GetPageIndex();
+    if (page == pgIntro) SetCaption(ProgramCaption());
+    else if (page == pgMenu) SetCaption(ProgramCaption() + " - " + Text("CapMenuGlow"));
+    else ShowFileCaption();
 }
 
 void TMainForm::SetProgramMode(int page) {
@@ -531,7 +549,7 @@ void TMainForm::MainNotebookPageChanged(TObject&) {
     if (page == pgIntro) ShowStartupStatus("");
     if (page == pgMenu) {
         StopAcquisition();
-        SetCaption(ProgramCaption() + " - " + Text("CapMenuGlow"));
+        ShowShownPageCaption();
         if (app) app->ProcessMessages();
         for (TMenuEntry& top : menuModel_.Menus) {
             if (TMenuItem* item = MenuItem(top.Name)) item->SetVisible(false);
@@ -587,6 +605,12 @@ void TMainForm::ShowStartupStatus(const std::string& text) {
     // navigation: an open configuration dialog shows the same status.
     IConfigurationDialogs& configuration = *ModeDialogs().Configuration;
     if (configuration.KonfiguracjaFormExists()) configuration.ShowConnectionState(text);
+}
+
+void TMainForm::ShowStartupStatus(std::function<std::string()> text) {
+    startupStatus_ = std::move(text);
+    startupStatusShown_ = startupStatus_ ? startupStatus_() : std::string();
+    ShowStartupStatus(startupStatusShown_);
 }
 
 void TMainForm::DarkenBehindStatusText(const std::string& text) {

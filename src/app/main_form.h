@@ -178,6 +178,9 @@ public:
     void ApplyWindowSize();
     void ReadMachineNames();
     bool StopAcquisition();
+    // The language in force on every text of the window: the window
+    // translated again, then what it and its pages made from language keys
+    // (the caption, the start-up status, the pages' own texts) made again.
     void ApplyLanguage();
     void MainNotebookPageChanged(TObject& sender);
     // The one way the program mode changes: the notebook's page, ProgramMode
@@ -188,6 +191,9 @@ public:
     void LoadTerminated();
     // The intro page's status line and progress bar (the head start-up).
     void ShowStartupStatus(const std::string& text);
+    // A status made from language texts: shown now and, while it stands,
+    // made again when the language changes.
+    void ShowStartupStatus(std::function<std::string()> text);
     void SetStartupProgress(int percent);
     void PlikOtworz(TObject& sender);
 
@@ -271,6 +277,8 @@ public:
     TRecordingModeReports& StandInReports() { return standInReports_; }
     // The family's caption of a page (program name, mode, method or file).
     void ShowPageCaption(int page);
+    // A page window's own language texts (IPageHost::SetLanguageTexts).
+    void SetLanguageTexts(const void* window, std::function<void()> show);
 
     // ---- file commands: open, save, export, print, recent files ----
     // File/Open; also the report page's add-file button, which passes itself.
@@ -420,6 +428,8 @@ private:
     std::string NoticeLine() const;
     // The program's name for the window caption, by the head type.
     std::string ProgramCaption() const;
+    // The caption of the page shown, in the language in force.
+    void ShowShownPageCaption();
     // The key handler over the mode operations in force, with the stored
     // service code.
     void MakeKeyHandler();
@@ -490,6 +500,11 @@ private:
     TPageFaces pageFaces_{standInOperations_};
     friend class TMainPageHost;
     std::unique_ptr<TMainPageHost> pageHost_;
+    // The page windows' own language texts, by window.
+    std::vector<std::pair<const void*, std::function<void()>>> languageTexts_;
+    // The start-up status as made from its keys, and the text it made.
+    std::function<std::string()> startupStatus_;
+    std::string startupStatusShown_;
     TRecordingModeReports standInReports_;
     IModeReports* modeReports_ = &standInReports_;
     // The readout page (page 2), built before the window's stand-ins.

@@ -365,14 +365,13 @@ void TQmxApplication::WireLink() {
 
     TStartupDisplay& d = link.Startup.Display;
     d.ShowIntroText = [this](const TStartupText& t) {
-        if (mainForm_) mainForm_->ShowStartupStatus(StartupText(*language_, t));
+        if (mainForm_) mainForm_->ShowStartupStatus([this, t] { return StartupText(*language_, t); });
     };
     // The status line is also the service page's status bar.
     d.ShowStatus = [this](const TStartupText& t) {
         if (!mainForm_) return;
-        const std::string text = StartupText(*language_, t);
-        mainForm_->ShowStartupStatus(text);
-        mainForm_->ShowServiceStatus(text);
+        mainForm_->ShowStartupStatus([this, t] { return StartupText(*language_, t); });
+        mainForm_->ShowServiceStatus(StartupText(*language_, t));
     };
     d.SetProgress = [this](int percent) {
         if (mainForm_) mainForm_->SetStartupProgress(percent);

@@ -30,6 +30,7 @@
 #include "platform/rtl/files.h"
 #include "platform/controls/forms.h"
 #include "platform/controls/gui_session.h"
+#include "platform/controls/toolkit_texts.h"
 #include "platform/rtl/single_instance.h"
 #include "platform/rtl/typinfo.h"
 
@@ -132,6 +133,10 @@ public:
     TSettingsModel Settings;
     TRecentFiles RecentFiles;
     TLanguage& Language() { return *language_; }
+    // The language in force reaches the runtime's own dialogs too (their
+    // standard buttons, the file and print dialogs).
+    void LanguageApplied() { toolkitTexts_.Use(language_->LanguageId); }
+    const TToolkitTexts& ToolkitTexts() const { return toolkitTexts_; }
     TTempFolder& TempFolder() { return *temp_; }
     TReportPageFiles& ReportPageFiles() { return *reportFiles_; }
     // The report engine's context: page printers, previews and print dialogs
@@ -217,6 +222,7 @@ private:
     IClock* clock_ = nullptr;
     TProgramPaths paths_;
     std::unique_ptr<TLanguage> language_;
+    TToolkitTexts toolkitTexts_;
     std::unique_ptr<TTempFolder> temp_;
     std::unique_ptr<TReportPageFiles> reportFiles_;
     std::unique_ptr<TRpEngine> reportEngine_;

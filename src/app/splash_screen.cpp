@@ -91,6 +91,7 @@ void TSplashScreen::FormShow(TObject&) {
         language.LanguageId = "en";
     }
     language.TranslateForm(*this);
+    shell_.LanguageApplied();
     SplashButton1->SetCaption(SplashButton1->GetCaption() + " [F5]");
     SplashWstepLabel->SetCaption(language.GetLanguageText("InfoLaczSys"));
 }

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -22,6 +23,8 @@
 #include "app/main_form.h"
 #include "app/qmx_application.h"
 #include "app/splash_screen.h"
+#include "charts/editor/chart_editor.h"
+#include "charts/engine/chart.h"
 #include "config/forms/configuration_dialog.h"
 #include "config/forms/machine_dialogs.h"
 #include "config/machine_tables.h"
@@ -39,11 +42,16 @@
 #include "platform/controls/forms.h"
 #include "platform/controls/qt_dispatcher.h"
 #include "platform/controls/dbctrls.h"
+#include "platform/controls/buttons.h"
+#include "platform/controls/extctrls.h"
+#include "platform/controls/notebook.h"
+#include "platform/controls/test_input.h"
 #include "platform/rtl/dispatcher.h"
 #include "platform/rtl/threads.h"
 #include "platform/rtl/typinfo.h"
 #include "shell_fixture.h"
 #include "test_util/gui_test_env.h"
+#include "test_util/when_modal.h"
 
 namespace qmx {
 namespace {
@@ -143,6 +151,9 @@ public:
         return texts_;
     }
 
+    // Only the components this holds for (the window's own always).
+    std::function<bool(TComponent&)> Shown;
+
 private:
     static std::string StrProp(const TObject& obj, std::string_view name) {
         const TPropInfo* info = GetPropInfo(obj, name);
@@ -158,6 +169,7 @@ private:
     // radio group's buttons) show the texts of their control.
     void Visit(TComponent& c, const std::string& name) {
         if (!seen_.insert(&c).second) return;
+        if (Shown && &c != &form_ && !Shown(c)) return;
         // The recent-file items hold placeholders until a file name replaces them.
         const bool fileSlot = name.rfind("Plik", 0) == 0 && name.find("MainMenu") != std::string::npos;
         if (!fileSlot) Texts(c, name);
@@ -407,6 +419,206 @@ TEST_F(WindowTextsTest, CompensationDialog) {
             TCompensationFormContext{language, dialogs_, source, state, report, root_.string(), [] {}}));
         return std::make_unique<TTabelaKompensacjiForm>(nullptr, *contexts.back());
     }));
+}
+
+// ---- a language switched without a restart ---------------------------------------------
+
+// The words of the two language files' texts; a word of one language is one
+// the other file's texts lack (a Polish letter makes any word Polish).
+class TLanguageWords {
+public:
+    TLanguageWords() {
+        Read("Qmx50_3D_Polski.lng", polish_);
+        Read("Qmx50_3D_English.lng", english_);
+    }
+
+    // The words of text that belong to the language other than the shown one.
+    std::vector<std::string> Foreign(const std::string& text, bool englishShown) const {
+        std::vector<std::string> found;
+        for (const std::u32string& word : Words(text)) {
+            const std::string w = Utf8(word);
+            if (IsSymbol(word) || kSameInBothLanguages.count(w) || kSameInBothLanguagesConfiguration.count(w)) continue;
+            const bool polishLetter = word.find_first_of(U"ąćęłńóśźżĄĆĘŁŃÓŚŹŻ") != std::u32string::npos;
+            const bool polish = polishLetter || (polish_.count(w) && !english_.count(w));
+            const bool english = !polishLetter && english_.count(w) && !polish_.count(w);
+            if (englishShown ? polish : english) found.push_back(w);
+        }
+        return found;
+    }
+
+private:
+    static std::vector<std::u32string> Words(const std::string& text) {
+        std::vector<std::u32string> words(1);
+        for (size_t at = 0; at < text.size();) {
+            const char32_t c = NextCodePoint(text, at);
+            if (IsLetter(c)) words.back() += c;
+            else if (!words.back().empty()) words.emplace_back();
+        }
+        if (words.back().empty()) words.pop_back();
+        return words;
+    }
+    static void Read(const char* file, std::set<std::string>& words) {
+        std::ifstream in(std::string(QMX_SOURCE_DIR) + "/data/Languages/" + file);
+        for (std::string line; std::getline(in, line);) {
+            if (line.empty() || line[0] == '[' || line[0] == ';') continue;
+            const size_t eq = line.find('=');
+            if (eq == std::string::npos) continue;
+            for (const std::u32string& w : Words(line.substr(eq + 1))) words.insert(Utf8(w));
+        }
+    }
+
+    std::set<std::string> polish_, english_;
+};
+
+// What the program shows in one language, walked over every window: the
+// main window on the menu page and on each mode page entered by its button
+// (every page's controls, shown or not, and the window's caption), the
+// configuration dialog and the chart editor on the positioning chart.
+class LanguageSwitchTest : public test::QuietShellTest {
+protected:
+    LanguageSwitchTest() : QuietShellTest("qmx_language_switch_") {}
+
+    void StartIn(const std::string& id) {
+        std::filesystem::create_directories(folder_->Program);
+        std::ofstream(folder_->SettingsFile()) << "[Options]\nLanguage=" << id << "\nType_Connection=0\n";
+        StartWindow();
+        shell_->Language().ShowError = [](const std::string&, const std::string&) {};
+        // The head's start-up has ended: its status stands on the intro page
+        // and in the configuration dialog's connection field.
+        shell_->Link().Startup.Display.ShowStatus({"InfoSysOk", {}, {}});
+    }
+    TMainForm& Window() { return *shell_->MainForm(); }
+
+    // The configuration dialog opened from the menu page; `fn` acts in it.
+    void InConfiguration(const std::function<void(TKonfiguracjaForm&)>& fn) {
+        Window().SetProgramMode(pgMenu);
+        test::WhenModal<TKonfiguracjaForm>(shell_->App(), [fn](TKonfiguracjaForm& d) {
+            fn(d);
+            if (d.Modal() && d.GetModalResult() == mrNone) d.AnulujButton->UserClick();
+        });
+        Window().MenuKonfiguracjaBitBtn->Click();
+    }
+
+    // The language chosen in the configuration dialog and applied.
+    void SwitchTo(const std::string& name) {
+        InConfiguration([&](TKonfiguracjaForm& d) {
+            const int at = d.InterfejsJezykRadioGroup->Items().IndexOf(name);
+            ASSERT_GE(at, 0) << name;
+            d.InterfejsJezykRadioGroup->SetItemIndex(at);
+            d.ZastosujButton->UserClick();
+        });
+    }
+
+    // The main window's texts on the page shown: its menus and caption, and
+    // the controls and series shown on that page (the other pages show
+    // theirs when they are entered).
+    TShownTexts MainWindowTexts() {
+        TMainForm& f = Window();
+        const TPage* shown = f.MainNotebook->Page(f.MainNotebook->GetPageIndex());
+        TTextCollector collector(f, folder_->Root.string());
+        const TWinControl* notebook = f.MainNotebook;
+        collector.Shown = [notebook, shown](TComponent& c) {
+            const TControl* control = dynamic_cast<TControl*>(&c);
+            if (auto* series = dynamic_cast<TChartSeries*>(&c)) control = dynamic_cast<TControl*>(series->ParentChart());
+            // A control hidden, or inside a hidden one, shows nothing.
+            for (const TControl* at = control; at; at = at->GetParent()) {
+                if (at->GetParent() == notebook) return at == shown;
+                if (!at->GetVisible()) return false;
+            }
+            return true;
+        };
+        return collector.Collect();
+    }
+
+    // Every window's texts, keyed by window and place.
+    TShownTexts Walk() {
+        TShownTexts all;
+        auto add = [&all](const std::string& where, const TShownTexts& texts) {
+            for (const auto& [key, text] : texts) all[where + " " + key] = text;
+        };
+        TMainForm& f = Window();
+        const std::string skip = folder_->Root.string();
+        f.SetProgramMode(pgMenu);
+        add("menu page:", MainWindowTexts());
+        for (TModeButton b : {TModeButton::Readout, TModeButton::Positioning, TModeButton::Straightness,
+                              TModeButton::Rotary, TModeButton::Velocity, TModeButton::FFT, TModeButton::Dynamic,
+                              TModeButton::FlatnessMap, TModeButton::Parallelism, TModeButton::Squareness,
+                              TModeButton::PitchYaw, TModeButton::MPS}) {
+            f.SetProgramMode(pgMenu);
+            f.ModeButton(b)->Click();
+            add(f.ModeButton(b)->GetName() + ":", MainWindowTexts());
+        }
+        f.SetProgramMode(pgMenu);
+        InConfiguration([&](TKonfiguracjaForm& d) {
+            TShownTexts texts = TTextCollector(d, skip).Collect();
+            texts["InterfejsStanPolaczeniaEdit.text"] = d.InterfejsStanPolaczeniaEdit->GetText();
+            add("configuration:", texts);
+        });
+        f.ModeButton(TModeButton::Positioning)->Click();
+        auto* chart = dynamic_cast<TChart*>(f.FindComponent("PozycjonowanieWykresChart"));
+        EXPECT_NE(chart, nullptr);
+        TChartEditor* editor = f.ChartEditor1;
+        if (chart && editor) {
+            editor->OnShow = [&](TObject&) {
+                shell_->App().Dispatcher().Post([&] {
+                    if (TChartEditForm* dialog = editor->Dialog()) {
+                        TShownTexts texts = TTextCollector(*dialog, skip).Collect();
+                        const TStrings& lines = dialog->LBSeries->Items();
+                        for (int i = 0; i < lines.Count(); ++i)
+                            texts["LBSeries.items." + std::to_string(i)] = lines.Get(i);
+                        add("chart editor:", texts);
+                        dialog->SetModalResult(mrCancel);
+                    }
+                });
+            };
+            test_input::SendDoubleClick(*chart, mbLeft, {}, 40, 40);
+            editor->OnShow = nullptr;
+        }
+        f.SetProgramMode(pgMenu);
+        return all;
+    }
+
+    // The texts that show a word of the other language where a fresh start in
+    // the shown language shows something else.
+    static std::string OtherLanguage(const TShownTexts& shown, const TShownTexts& fresh, bool englishShown) {
+        static const TLanguageWords words;
+        std::string out;
+        for (const auto& [key, text] : shown) {
+            const std::vector<std::string> foreign = words.Foreign(text, englishShown);
+            if (foreign.empty()) continue;
+            const auto it = fresh.find(key);
+            if (it != fresh.end() && it->second == text) continue;
+            out += "\n  " + key + "=" + text + "  (" + foreign.front() + ")";
+        }
+        return out;
+    }
+};
+
+TEST_F(LanguageSwitchTest, SwitchedBothWaysEveryWindowShowsOneLanguage) {
+    StartIn("en");
+    const TShownTexts freshEnglish = Walk();
+    EXPECT_GT(freshEnglish.size(), 1000u);
+    TearDown();
+    SetUp();
+    StartIn("pl");
+    const TShownTexts freshPolish = Walk();
+    // Each walk meets what a switch must re-read.
+    // (Without a head the positioning page hides its charts; their legend
+    // entries are the editor's series list.)
+    for (const char* key : {"menu page: MainForm.caption", "MenuPozycjonowanieBitBtn: MainForm.caption",
+                            "configuration: InterfejsStanPolaczeniaEdit.text", "chart editor: LBSeries.items.1"})
+        EXPECT_TRUE(freshPolish.count(key)) << key;
+
+    // The runtime's own dialogs follow: its Polish texts, then its own English.
+    EXPECT_EQ(shell_->ToolkitTexts().InUse(), "pl");
+    SwitchTo("English");
+    EXPECT_EQ(shell_->Language().LanguageId, "en");
+    EXPECT_EQ(shell_->ToolkitTexts().InUse(), "");
+    EXPECT_EQ(OtherLanguage(Walk(), freshEnglish, true), "") << "Polish left after the switch to English";
+    SwitchTo("Polski");
+    EXPECT_EQ(shell_->Language().LanguageId, "pl");
+    EXPECT_EQ(shell_->ToolkitTexts().InUse(), "pl");
+    EXPECT_EQ(OtherLanguage(Walk(), freshPolish, false), "") << "English left after the switch back to Polish";
 }
 
 }  // namespace

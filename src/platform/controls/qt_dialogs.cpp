@@ -7,6 +7,7 @@
 #include <QCloseEvent>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -105,6 +106,17 @@ struct TQtDialogs::TRun final : TShownDialog {
     std::vector<TModalResult> Buttons() const override {
         std::vector<TModalResult> out;
         for (const auto& b : buttons) out.push_back(b.second);
+        return out;
+    }
+    std::vector<std::string> ButtonTexts() const override {
+        std::vector<std::string> out;
+        if (kind == TDialogKind::MessageBox) {
+            for (const auto& b : buttons) out.push_back(S(b.first->text()));
+        } else if (dialog) {
+            for (const QDialogButtonBox* row : dialog->findChildren<QDialogButtonBox*>())
+                for (const QAbstractButton* b : row->buttons())
+                    if (b->isVisibleTo(dialog)) out.push_back(S(b->text()));
+        }
         return out;
     }
     bool IsOpen() const override { return dialog && dialog->isVisible(); }

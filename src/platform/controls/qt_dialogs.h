@@ -24,6 +24,9 @@ public:
     virtual std::string Caption() const = 0;
     // Results of a message box's buttons, in order (empty for the others).
     virtual std::vector<TModalResult> Buttons() const = 0;
+    // The texts of the dialog's buttons as shown ("&" marks the access key):
+    // a message box's in order, the other dialogs' button row.
+    virtual std::vector<std::string> ButtonTexts() const = 0;
     virtual bool IsOpen() const = 0;
     // Presses the button with that result (message boxes).
     virtual void Press(TModalResult result) = 0;

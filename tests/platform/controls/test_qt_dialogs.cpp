@@ -14,6 +14,7 @@
 
 #include "test_util/gui_test_env.h"
 #include "platform/controls/qt_dialogs.h"
+#include "platform/controls/toolkit_texts.h"
 #include "platform/rtl/sysutils.h"
 
 namespace qmx {
@@ -56,6 +57,46 @@ TEST_F(QtDialogsTest, MessageBoxButtonsGiveTheirResults) {
                 << ModalResultName(press);
             EXPECT_EQ(shown, 1);
         }
+    }
+}
+
+// The runtime's own texts follow the program's language: Polish from the
+// runtime's Polish translation file, English again once English is chosen,
+// and a language without a file keeps English.
+TEST_F(QtDialogsTest, StandardButtonsSpeakTheProgramsLanguage) {
+    struct TCase {
+        std::string language;
+        bool loaded;
+        std::vector<std::string> messageBox;  // Yes, No, Cancel
+        std::vector<std::string> openDialog;
+    };
+    const TCase cases[] = {
+        {"pl", true, {"&Tak", "&Nie", "Anuluj"}, {"&Otw\u00F3rz", "Anuluj"}},
+        {"en", false, {"&Yes", "&No", "Cancel"}, {"&Open", "Cancel"}},
+        {"pl", true, {"&Tak", "&Nie", "Anuluj"}, {"&Otw\u00F3rz", "Anuluj"}},
+        {"xx", false, {"&Yes", "&No", "Cancel"}, {"&Open", "Cancel"}},
+    };
+    TToolkitTexts texts;
+    TQtDialogs dialogs;
+    for (const TCase& c : cases) {
+        EXPECT_EQ(texts.Use(c.language), c.loaded) << c.language;
+        EXPECT_EQ(texts.InUse(), c.loaded ? c.language : "");
+        std::vector<std::string> shown;
+        dialogs.SetShownHook([&](TShownDialog& d) {
+            shown = d.ButtonTexts();
+            d.Press(mrCancel);
+        });
+        dialogs.MessageBox("Zapisa\u0107 pomiar?", "Uwaga", TMsgButtons::YesNoCancel, TMsgIcon::Question);
+        EXPECT_EQ(shown, c.messageBox) << c.language;
+        dialogs.SetShownHook([&](TShownDialog& d) {
+            shown = d.ButtonTexts();
+            d.Cancel();
+        });
+        TFileDialogOptions options;
+        options.Filter = "Pomiar (*.dt2)|*.dt2";
+        options.InitialDir = fs::temp_directory_path().string();
+        dialogs.OpenFile(options);
+        EXPECT_EQ(shown, c.openDialog) << c.language;
     }
 }
 

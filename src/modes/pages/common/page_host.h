@@ -3,6 +3,7 @@
 // never include each other's. Window thread only.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -41,6 +42,11 @@ public:
     // The family's caption of a page (navigation.h's FamilyPageCaption with
     // the head line and the current file name).
     virtual void ShowPageCaption(int page) = 0;
+    // The texts a page window makes from language keys itself (legend
+    // entries, list lines): `show` makes them again whenever the operator
+    // changes the language. One per window; nullptr removes it (the
+    // window's destructor).
+    virtual void SetLanguageTexts(const void* window, std::function<void()> show) = 0;
     virtual void UpdateMenus() = 0;
     virtual void UpdateStatusInfo() = 0;
     virtual void ApplyUnitsAndPrecision() = 0;

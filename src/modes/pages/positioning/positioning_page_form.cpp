@@ -56,6 +56,13 @@ TPositioningPageForm::TPositioningPageForm(IPageHost& host, TPositioningPageCont
     o.Text = [this](std::string_view key) { return host_.Text(key); };
     o.Today = [] { return DateToStr(Now()); };
     if (in_.Units) o.Units = in_.Units();
+    ShowLegendTexts();
+    host_.SetLanguageTexts(this, [this] { ShowLegendTexts(); });
+}
+
+TPositioningPageForm::~TPositioningPageForm() { host_.SetLanguageTexts(this, nullptr); }
+
+void TPositioningPageForm::ShowLegendTexts() {
     // Legend entries: the direction of each line and point series.
     for (int c = 0; c < kLiveCharts; ++c)
         for (TLiveSeriesKind k : {TLiveSeriesKind::ForwardLine, TLiveSeriesKind::ForwardPoints,
@@ -64,8 +71,6 @@ TPositioningPageForm::TPositioningPageForm(IPageHost& host, TPositioningPageCont
             if (TChartSeries* s = sink_->Series(c, k)) s->SetTitle(host_.Text(backward ? "InfoWTyl" : "InfoWPrzod"));
         }
 }
-
-TPositioningPageForm::~TPositioningPageForm() = default;
 
 void TPositioningPageForm::Build(TWinControl& page) {
     TComponent* owner = &host_.ControlOwner();

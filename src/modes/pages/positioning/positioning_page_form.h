@@ -176,6 +176,8 @@ private:
     void LayoutTab(int tab);
     // The linear axis's controls back after a rotary set-up.
     void ShowLinearControls();
+    // The legend's direction texts, in the language in force.
+    void ShowLegendTexts();
 
     IPageHost& host_;
     TPositioningFormInputs in_;

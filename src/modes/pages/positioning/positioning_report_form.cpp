@@ -139,9 +139,12 @@ TPositioningReportForm::TPositioningReportForm(IPageHost& host, TPositioningRepo
     for (int a = 0; a < kReportCharts; ++a) lists_[a] = std::make_unique<TResultsListBox>(*ResultsBoxes[a]);
     context.ReportOutput = [this](TReportOutput output) { ReportOutput(output, nullptr); };
     page_ = std::make_unique<TPositioningReportPage>(std::move(context), *this);
+    ShowSeriesTitles();
+    host_.SetLanguageTexts(this, [this] { ShowSeriesTitles(); });
 }
 
 TPositioningReportForm::~TPositioningReportForm() {
+    host_.SetLanguageTexts(this, nullptr);
     for (TChart* chart : ChartsOf)
         if (chart) chart->OnRemoveSeries = nullptr;
 }
@@ -367,6 +370,14 @@ void TPositioningReportForm::BuildTab(int t) {
     };
 }
 
+void TPositioningReportForm::ShowSeriesTitles() {
+    for (int c = 0; c < kReportCharts; ++c)
+        for (int k = 0; k < kReportSeriesKinds; ++k) {
+            const std::string_view key = TitleKey(static_cast<K>(k));
+            if (series_[c][k] && !key.empty()) series_[c][k]->SetTitle(host_.Text(key));
+        }
+}
+
 void TPositioningReportForm::MakeSeries(int c) {
     TComponent& owner = host_.ControlOwner();
     for (int k = 0; k < kReportSeriesKinds; ++k) {
@@ -379,7 +390,6 @@ void TPositioningReportForm::MakeSeries(int c) {
         s->SetSeriesColor(ColourOf(kind));
         const std::string_view key = TitleKey(kind);
         s->SetShowInLegend(!key.empty() && !IsBand(kind));
-        if (!key.empty()) s->SetTitle(host_.Text(key));
         if (IsBand(kind)) s->LinePen().SetStyle(psDot);
         const bool pointer = kind == K::MeasurementForward || kind == K::MeasurementBackward ||
             kind == K::ReadingsForward || kind == K::ReadingsBackward;

@@ -151,6 +151,8 @@ private:
     void Build(TWinControl& page);
     void BuildTab(int tab);
     void MakeSeries(int chart);
+    // The series' legend titles, in the language in force.
+    void ShowSeriesTitles();
     TChartSeries* Find(int chart, TReportSeriesKind kind) const;
     void DrawResultCell(int axis, int index, int col, const TRect& rect, bool selected);
     void OsYMenuItemClick();
