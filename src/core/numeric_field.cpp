@@ -41,11 +41,17 @@ TNumericCheck CheckNumericText(std::string_view text, const TNumericRange& range
     return {pastOnItsSide ? TNumericVerdict::Refused : TNumericVerdict::Typing, v};
 }
 
+std::string NumericRangeMessage(const TLanguageTextFn& text, const TNumericRange& range, int precision,
+                                const TFormatSettings& fs) {
+    if (!range.Limited()) return text("ErrLiczbaPola");
+    const auto limit = [&](double v) { return FloatToStrF(v, TFloatFormat::ffFixed, 15, precision, fs); };
+    return FillLanguagePattern(text("ErrZakresPola"), {limit(range.Min), limit(range.Max)});
+}
+
 std::string NumericRangeMessage(const TLanguage& language, const TNumericRange& range, int precision,
                                 const TFormatSettings& fs) {
-    if (!range.Limited()) return language.GetLanguageText("ErrLiczbaPola");
-    const auto limit = [&](double v) { return FloatToStrF(v, TFloatFormat::ffFixed, 15, precision, fs); };
-    return FillLanguagePattern(language.GetLanguageText("ErrZakresPola"), {limit(range.Min), limit(range.Max)});
+    return NumericRangeMessage([&language](std::string_view key) { return language.GetLanguageText(key); }, range,
+                               precision, fs);
 }
 
 }  // namespace qmx

@@ -5,6 +5,7 @@
 // (core/controls) runs it on every change, on leaving and on Enter.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -50,6 +51,10 @@ TNumericCheck CheckNumericText(std::string_view text, const TNumericRange& range
 // The field's message: "ErrZakresPola" with the range's limits written with
 // the field's decimals ("Enter a number from 2 to 1024."), or "ErrLiczbaPola"
 // for a field without limits.
+// text gives the language text of a key.
+using TLanguageTextFn = std::function<std::string(std::string_view key)>;
+std::string NumericRangeMessage(const TLanguageTextFn& text, const TNumericRange& range, int precision,
+                                const TFormatSettings& fs = LocaleFormatSettings());
 std::string NumericRangeMessage(const TLanguage& language, const TNumericRange& range, int precision,
                                 const TFormatSettings& fs = LocaleFormatSettings());
 

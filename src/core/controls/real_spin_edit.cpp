@@ -225,17 +225,22 @@ void TRealSpinEdit::BoundsChanged() {
     placing_ = false;
 }
 
-void RefuseOutOfRangeInputs(TComponent& owner, const TLanguage& language, IDialogService& dialogs) {
+void RefuseOutOfRangeInputs(TComponent& owner, const TLanguageTextFn& text, IDialogService& dialogs) {
     for (int i = 0; i < owner.ComponentCount(); ++i) {
         TComponent* c = owner.Components(i);
         if (auto* edit = dynamic_cast<TRealSpinEdit*>(c)) {
-            edit->SetRefusal([&language, &dialogs](TRealSpinEdit& e) {
-                dialogs.MessageBox(NumericRangeMessage(language, e.Range(), e.GetPrecision()),
-                                   language.GetLanguageText("ErrInfo"), TMsgButtons::OK, TMsgIcon::Error);
+            edit->SetRefusal([text, &dialogs](TRealSpinEdit& e) {
+                dialogs.MessageBox(NumericRangeMessage(text, e.Range(), e.GetPrecision()), text("ErrInfo"),
+                                   TMsgButtons::OK, TMsgIcon::Error);
             });
         }
-        RefuseOutOfRangeInputs(*c, language, dialogs);
+        RefuseOutOfRangeInputs(*c, text, dialogs);
     }
+}
+
+void RefuseOutOfRangeInputs(TComponent& owner, const TLanguage& language, IDialogService& dialogs) {
+    RefuseOutOfRangeInputs(owner, [&language](std::string_view key) { return language.GetLanguageText(key); },
+                           dialogs);
 }
 
 }  // namespace qmx

@@ -106,5 +106,7 @@ private:
 // the range as the field has it then) under "ErrInfo". Each window calls it
 // once its fields are built; language and dialogs outlive the fields.
 void RefuseOutOfRangeInputs(TComponent& owner, const TLanguage& language, IDialogService& dialogs);
+// The same with the language texts from text (kept by each field).
+void RefuseOutOfRangeInputs(TComponent& owner, const TLanguageTextFn& text, IDialogService& dialogs);
 
 }  // namespace qmx

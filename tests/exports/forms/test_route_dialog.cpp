@@ -28,6 +28,7 @@
 #include "platform/controls/test_input.h"
 #include "platform/rtl/dialogs.h"
 #include "test_util/gui_test_env.h"
+#include "test_util/numeric_field_sweep.h"
 #include "test_util/when_modal.h"
 
 namespace qmx {
@@ -325,6 +326,32 @@ TEST_F(RouteDialogTest, ParametersOutsideTheirRangeAreRefused) {
         EXPECT_LE(e.GetValue(), e.GetMaxValue());
         EXPECT_EQ(Memo(), GenerujProgramCNC(f.Parameters()));
     }
+    EXPECT_TRUE(dialogs_.Failures().empty());
+}
+
+// The sweep over every parameter: letters, nothing, huge and huge negative
+// are refused with the field's message and each keeps a value in its range,
+// the ranges being those the dialog's table gives.
+TEST_F(RouteDialogTest, EveryFieldRefusesWhatLiesOutsideItsRange) {
+    const std::vector<test::TSweptField> swept = test::SweepNumericFields(Form(), dialogs_);
+    const struct {
+        const char* name;
+        double min, max;
+    } ranges[] = {
+        {"ParametryPrzesuwRealSpinEdit", 100, 10000},      {"ParametryCzasPostojuRealSpinEdit", 1, 20},
+        {"ParametryKrokRealSpinEdit", -50000, 50000},      {"ParametryOdjazdRealSpinEdit", -50000, 50000},
+        {"ParametryIloscCykliRealSpinEdit", 1, 255},       {"ParametryIloscPunktowRealSpinEdit", 2, 1024},
+        {"ParametryPunktBazowyRealSpinEdit", -50000, 50000},
+    };
+    ASSERT_EQ(swept.size(), std::size(ranges));
+    for (const auto& r : ranges) {
+        SCOPED_TRACE(r.name);
+        const auto f = std::find_if(swept.begin(), swept.end(), [&](const auto& s) { return s.Name == r.name; });
+        ASSERT_NE(f, swept.end());
+        EXPECT_EQ(f->Min, r.min);
+        EXPECT_EQ(f->Max, r.max);
+    }
+    EXPECT_EQ(Memo(), GenerujProgramCNC(Form().Parameters()));
     EXPECT_TRUE(dialogs_.Failures().empty());
 }
 

@@ -23,6 +23,7 @@
 #include "platform/rtl/dialogs.h"
 #include "platform/rtl/sysutils.h"
 #include "test_util/gui_test_env.h"
+#include "test_util/numeric_field_sweep.h"
 
 namespace qmx {
 namespace {
@@ -350,6 +351,25 @@ TEST_F(AxisScalingForm, TextsInBothLanguages) {
         });
         EXPECT_FALSE(Show());
     }
+}
+
+// The sweep over both fields, in a length and a velocity unit: letters,
+// nothing, huge and huge negative are refused with the field's message.
+TEST_F(AxisScalingForm, EveryFieldRefusesWhatLiesOutsideItsRange) {
+    for (const bool velocity : {false, true}) {
+        SCOPED_TRACE(velocity ? "velocity" : "length");
+        Fix(0, 10);
+        size_t swept = 0;
+        WhenModal([&](TSkalowanieOsiForm& f) {
+            swept = test::SweepNumericFields(f, dialogs_).size();
+            f.AnulujButton->UserClick();
+        });
+        EXPECT_FALSE(Show(1, velocity));
+        EXPECT_EQ(swept, 2u);
+        EXPECT_DOUBLE_EQ(Axis().GetMinimum(), 0);
+        EXPECT_DOUBLE_EQ(Axis().GetMaximum(), 10);
+    }
+    EXPECT_TRUE(dialogs_.Failures().empty());
 }
 
 }  // namespace
