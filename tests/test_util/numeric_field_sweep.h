@@ -57,7 +57,8 @@ inline std::vector<TSweptField> SweepNumericFields(TComponent& owner, TScriptedD
             dialogs.AnswerMessage(mrOk);
             e->SetText(b.text);
             e->DoExit();
-            ASSERT_EQ(dialogs.Requests().size(), asked + 1) << "refused once, with a message";
+            EXPECT_EQ(dialogs.Requests().size(), asked + 1) << "refused once, with a message";
+            if (dialogs.Requests().size() != asked + 1) continue;
             EXPECT_EQ(dialogs.Requests().back().Kind, TDialogKind::MessageBox);
             EXPECT_EQ(dialogs.Requests().back().Icon, TMsgIcon::Error);
             EXPECT_EQ(dialogs.Requests().back().Text.rfind("Enter a number", 0), 0u) << dialogs.Requests().back().Text;
