@@ -185,6 +185,10 @@ TMainForm::TMainForm(TComponent* owner, TQmxApplication& shell)
     PrintDialog = new TShellPrintDialog(this);
     PrintDialog->SetName("PrintDialog");
 
+    // Every numeric field of the pages takes only its range; the rest is
+    // refused with its message (again once the run pages exist).
+    RefuseOutOfRangeInputs(*this, shell_.Language(), shell_.Dialogs());
+
     OnCreate = [this](TObject& s) { FormCreate(s); };
     OnShow = [this](TObject& s) { FormShow(s); };
     OnCloseQuery = [this](TObject& s, bool& can) { FormCloseQuery(s, can); };
@@ -384,6 +388,7 @@ void TMainForm::FormCreate(TObject&) {
         CreateStraightnessPages();
         CreatePositioningResultPages();
         CreateMPSPage();
+        RefuseOutOfRangeInputs(*this, shell_.Language(), shell_.Dialogs());
     });
     steps.SetHook(OpenMachineTables, [this] {
         bool ok = false;

@@ -23,6 +23,11 @@ void TRealSpinEditLogic::SetPrecision(int precision) {
 }
 
 double TRealSpinEditLogic::Value() {
+    if (Refuses) {
+        const TNumericCheck c = Check(false);
+        if (c.Verdict == TNumericVerdict::Accepted) accepted_ = c.Value;
+        return Accepted();
+    }
     double v = 0;
     if (!TryStrToFloat(text_, v, fs_) || !std::isfinite(v)) {
         SetValue(MinValue);
@@ -39,6 +44,7 @@ double TRealSpinEditLogic::CheckValue(double v) const {
 }
 
 void TRealSpinEditLogic::SetValue(double v) {
+    accepted_ = CheckValue(v);
     SetText(FloatToStrF(CheckValue(v), TFloatFormat::ffFixed, 15, precision_, fs_));
 }
 
@@ -67,9 +73,19 @@ void TRealSpinEditLogic::Step(double delta) {
 void TRealSpinEditLogic::StepUp() { Step(Increment); }
 void TRealSpinEditLogic::StepDown() { Step(-Increment); }
 
-void TRealSpinEditLogic::Exit() {
+bool TRealSpinEditLogic::Exit() {
+    if (Refuses) {
+        const TNumericCheck c = Check(true);
+        if (c.Verdict == TNumericVerdict::Accepted) {
+            accepted_ = c.Value;
+            return false;
+        }
+        Restore();
+        return true;
+    }
     const double v = Value();
     if (CheckValue(v) != v) SetValue(v);
+    return false;
 }
 
 int SpinEditMinHeight(int fontTextHeight, int systemFontTextHeight, int borderHeight) {

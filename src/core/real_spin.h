@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/numeric_field.h"
 #include "platform/rtl/sysutils.h"
 
 namespace qmx {
@@ -50,7 +51,14 @@ public:
     // 0..14; other values are ignored. The text is re-written in the new precision.
     void SetPrecision(int precision);
 
+    // A field that refuses (set by the windows through the control) takes
+    // only numbers within its range: Value never gives anything else, and
+    // what is refused is replaced by the value taken last (Restore).
+    bool Refuses = false;
+
     // A text that is no number writes MinValue into the edit and gives it.
+    // A refusing field gives the text's number when it lies in the range,
+    // else the value it took last, and leaves the text alone.
     double Value();
     void SetValue(double v);
     double CheckValue(double v) const;
@@ -63,10 +71,21 @@ public:
     void StepDown();
     bool CutPasteAllowed() const { return EditorEnabled && !ReadOnly; }
     // Leaving the control: an out-of-range text is replaced by its limit; an
-    // in-range text keeps the form it was typed in.
-    void Exit();
+    // in-range text keeps the form it was typed in. A refusing field puts
+    // back the value it took last when the text is no number in its range,
+    // and says so (true).
+    bool Exit();
 
     const TFormatSettings& Format() const { return fs_; }
+
+    TNumericRange Range() const { return {MinValue, MaxValue}; }
+    // The text against the range (CheckNumericText), while typing or finished.
+    TNumericCheck Check(bool finished) const { return CheckNumericText(text_, Range(), precision_, finished, fs_); }
+    // The value taken last (set from code, or a typed number in range),
+    // within the range as it is now.
+    double Accepted() const { return CheckValue(accepted_); }
+    // Writes the value taken last back as the text.
+    void Restore() { SetValue(Accepted()); }
 
 private:
     void Step(double delta);
@@ -74,6 +93,7 @@ private:
     TFormatSettings fs_;
     std::string text_;
     int precision_ = 3;
+    double accepted_ = 0;
 };
 
 // Lowest height: the font's text height + min(system font, control font text

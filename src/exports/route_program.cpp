@@ -1,5 +1,6 @@
 #include "exports/route_program.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -58,7 +59,24 @@ std::string SecondsText(int64_t ms) {
 
 }  // namespace
 
-std::vector<std::string> GenerujProgramCNC(const TRouteParameters& p) {
+TRouteParameters WithinRouteLimits(TRouteParameters p) {
+    using L = TRouteLimits;
+    const auto limit = [](double& v, double lo, double hi) { v = std::isfinite(v) ? std::clamp(v, lo, hi) : lo; };
+    limit(p.Feed, L::FeedMin, L::FeedMax);
+    limit(p.DwellSeconds, L::DwellMin, L::DwellMax);
+    limit(p.Step, L::LengthMin, L::LengthMax);
+    limit(p.MoveAway, L::LengthMin, L::LengthMax);
+    limit(p.Cycles, L::CyclesMin, L::CyclesMax);
+    limit(p.Points, L::PointsMin, L::PointsMax);
+    limit(p.BasePoint, L::LengthMin, L::LengthMax);
+    return p;
+}
+
+std::vector<std::string> GenerujProgramCNC(const TRouteParameters& requested) {
+    // The dialog's fields hold their limits, but a program is never built
+    // from more than they allow, whoever asks: a count of 10^8 points would
+    // be gigabytes of lines.
+    const TRouteParameters p = WithinRouteLimits(requested);
     std::vector<std::string> lines;
     TRouteWriter w(p, lines);
     const bool iso = p.Dialect == TRouteDialect::Iso;

@@ -53,8 +53,12 @@ int64_t RoundRouteValue(double v);
 // The dwell in ms the program waits at each point.
 int64_t RouteDwellMs(const TRouteParameters& p);
 
+// Every number of p within TRouteLimits (one that is no number at its lower
+// limit).
+TRouteParameters WithinRouteLimits(TRouteParameters p);
+
 // The program, one line per memo line; plain ASCII, numbers without any
-// locale's separators.
+// locale's separators. It is built from WithinRouteLimits(p).
 std::vector<std::string> GenerujProgramCNC(const TRouteParameters& p);
 
 // The move-away distance a method starts with: 2 mm for the third pilgrim

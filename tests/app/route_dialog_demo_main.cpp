@@ -6,7 +6,11 @@
 // photographed while the dialog is up (ImageMagick's "import" of the whole
 // screen) and the dialog is then closed as the operator would.
 //
-//   qmx_route_dialog_demo <program-folder-with-Languages> <shot-folder>
+// With "refuse" after the folders it types 99999999 into "Number of points"
+// key by key, with the runtime's own message boxes: each refusal's box is
+// photographed as it stands and answered.
+//
+//   qmx_route_dialog_demo <program-folder-with-Languages> <shot-folder> [refuse]
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -21,7 +25,9 @@
 #include "exports/forms/route_dialog.h"
 #include "platform/controls/extctrls.h"
 #include "platform/controls/menus.h"
+#include "platform/controls/qt_dialogs.h"
 #include "platform/controls/qt_dispatcher.h"
+#include "platform/controls/test_input.h"
 #include "platform/controls/stdctrls.h"
 #include "platform/rtl/dialogs.h"
 #include "platform/rtl/files.h"
@@ -51,6 +57,9 @@ int main(int argc, char** argv) {
     TScriptedDialogs dialogs;
     TManualTimerSource timers;
     TQmxOptions o = demo::Options(program, paths, dialogs, timers);
+    const bool refuse = argc > 3 && std::string(argv[3]) == "refuse";
+    TQtDialogs boxes;
+    if (refuse) o.Dialogs = &boxes;
     TQmxApplication shell(std::move(o));
     shell.ShowSplash();
     shell.CreateMainForm();
@@ -58,6 +67,29 @@ int main(int argc, char** argv) {
     TApplication& app = shell.App();
     f.Show();
     shell.Language().LanguageId = "en";
+
+    if (refuse) {
+        int boxes_shown = 0;
+        boxes.SetShownHook([&](TShownDialog& box) {
+            ++boxes_shown;
+            demo::Shot(app, shots, "route_points_refused_" + std::to_string(boxes_shown));
+            std::cout << "message box \"" << box.Caption() << "\": " << box.Text() << "\n";
+            box.Press(mrOk);
+        });
+        std::string points;
+        demo::WhenModal<TGcodesForm>(app, [&](TGcodesForm& d) {
+            TRealSpinEdit& e = *d.ParametryIloscPunktowRealSpinEdit;
+            e.SetFocus();
+            e.SelectAll();
+            for (char c : std::string("99999999")) test_input::SendKey(e, static_cast<uint16_t>(c), {}, c);
+            demo::Shot(app, shots, "route_points_after");
+            points = e.GetText();
+            std::cout << "points field: " << points << ", program lines: " << d.MemoLines().size() << "\n";
+            d.ZamknijButton->UserClick();
+        });
+        f.MenuItem("GenerujTraseMenuItem")->Click();
+        return boxes_shown > 0 && points == "999" ? 0 : 1;
+    }
 
     int shown = 0;
     demo::WhenModal<TGcodesForm>(app, [&app, &shown](TGcodesForm& d) {

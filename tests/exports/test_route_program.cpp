@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <locale>
 #include <sstream>
 
@@ -295,6 +296,46 @@ TEST(RouteProgram, SavedFileHasCrLfLinesAndAFailureThrows) {
     EXPECT_EQ(ReadAll(file), "%\r\n");
     EXPECT_ANY_THROW(SaveRouteFile((dir / "missing" / "route.txt").string(), {"%"}));
     std::filesystem::remove_all(dir);
+}
+
+// Whoever asks, a program is built only from values within the dialog's
+// limits: each value outside them (huge, negative, no number) gives the
+// program of its nearest limit, so 10^8 points never become gigabytes.
+TEST(RouteProgram, ValuesOutsideTheLimitsBuildTheLimitsProgram) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        const char* what;
+        double TRouteParameters::*field;
+        double requested;
+        double limit;
+    } cases[] = {
+        {"points huge", &TRouteParameters::Points, 99999999, 1024},
+        {"points negative", &TRouteParameters::Points, -5, 2},
+        {"points no number", &TRouteParameters::Points, nan, 2},
+        {"cycles huge", &TRouteParameters::Cycles, 1e12, 255},
+        {"cycles zero", &TRouteParameters::Cycles, 0, 1},
+        {"feed huge", &TRouteParameters::Feed, 1e9, 10000},
+        {"feed negative", &TRouteParameters::Feed, -100, 100},
+        {"dwell huge", &TRouteParameters::DwellSeconds, 1e6, 20},
+        {"dwell zero", &TRouteParameters::DwellSeconds, 0, 1},
+        {"step huge", &TRouteParameters::Step, 1e9, 50000},
+        {"step far below", &TRouteParameters::Step, -1e9, -50000},
+        {"move-away huge", &TRouteParameters::MoveAway, 1e9, 50000},
+        {"base point far below", &TRouteParameters::BasePoint, -1e9, -50000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TRouteParameters requested, atLimit;
+        requested.*c.field = c.requested;
+        atLimit.*c.field = c.limit;
+        EXPECT_EQ(GenerujProgramCNC(requested), GenerujProgramCNC(atLimit));
+    }
+    TRouteParameters most;
+    most.Points = 99999999;
+    most.Cycles = 99999999;
+    // 255 cycles of 1024 points out and back, each a move and a dwell, and
+    // four lines around each cycle: a bounded program.
+    EXPECT_LE(GenerujProgramCNC(most).size(), 255u * (1024u * 4u + 8u) + 20u);
 }
 
 }  // namespace

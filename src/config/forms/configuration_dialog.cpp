@@ -751,6 +751,8 @@ void TKonfiguracjaForm::FormCreate(TObject&) {
     const int tab = ConfigTabForPage(context_.Target.CurrentPage(), context_.Target.RotaryMode(), rotaryConnected);
     KonfiguracjaPageControl->SetActivePageIndex(tab);
     if (tab == ctRotary) RotaryPageControl->SetActivePageIndex(0);
+    // Every numeric field takes only its range; the rest is refused with its message.
+    RefuseOutOfRangeInputs(*this, context_.Language, context_.Dialogs);
 }
 
 void TKonfiguracjaForm::LoadControls() {

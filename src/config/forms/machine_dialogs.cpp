@@ -405,6 +405,8 @@ void TDlugoscPodstawkaForm::FormCreate(TObject&) {
     WartoscRealSpinEdit->SetMaxValue(ToDisplayUnit(unit_, kBaseLengthMax));
     JednostkaLabel->SetCaption(std::string(kUnitNames[static_cast<size_t>(std::clamp(unit_, 0, 7))]));
     SetCaption(DlugoscPodstawkiLabel->GetCaption());
+    // Every numeric field takes only its range; the rest is refused with its message.
+    RefuseOutOfRangeInputs(*this, context_.Language, context_.Dialogs);
 }
 
 void TDlugoscPodstawkaForm::ZastosujButtonClick(TObject&) {

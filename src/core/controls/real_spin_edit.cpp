@@ -2,11 +2,13 @@
 
 #include <algorithm>
 
+#include "core/language.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/canvas.h"
 #include "platform/graphics/colors.h"
 #include "platform/controls/menus.h"
 #include "platform/controls/spin_button.h"
+#include "platform/rtl/dialogs.h"
 
 namespace qmx {
 
@@ -117,7 +119,36 @@ void TRealSpinEdit::StepDown(TObject&) {
     logic_.StepDown();
 }
 
+void TRealSpinEdit::SetRefusal(std::function<void(TRealSpinEdit&)> refusal) {
+    refusal_ = std::move(refusal);
+    logic_.Refuses = static_cast<bool>(refusal_);
+}
+
+void TRealSpinEdit::Refuse() {
+    refusing_ = true;
+    logic_.Restore();
+    refusing_ = false;
+    if (refusal_) refusal_(*this);
+}
+
+void TRealSpinEdit::Change() {
+    // A text refused while typing never reaches OnChange: the handlers see
+    // the value put back instead.
+    if (logic_.Refuses && !refusing_) {
+        Sync();
+        if (logic_.Check(false).Verdict == TNumericVerdict::Refused) {
+            Refuse();
+            return;
+        }
+    }
+    TEdit::Change();
+}
+
 void TRealSpinEdit::DoKeyDown(uint16_t& key, TShiftState shift) {
+    if (key == vk::Return && logic_.Refuses) {
+        Sync();
+        if (logic_.Check(true).Verdict != TNumericVerdict::Accepted) Refuse();
+    }
     if (key == vk::Up) StepUp(*this);
     else if (key == vk::Down) StepDown(*this);
     TEdit::DoKeyDown(key, shift);
@@ -148,7 +179,12 @@ void TRealSpinEdit::DoEnter() {
 
 void TRealSpinEdit::DoExit() {
     Sync();
-    logic_.Exit();
+    if (logic_.Refuses) {
+        if (logic_.Check(true).Verdict != TNumericVerdict::Accepted) Refuse();
+        else logic_.Value();  // taken
+    } else {
+        logic_.Exit();
+    }
     TEdit::DoExit();
 }
 
@@ -187,6 +223,24 @@ void TRealSpinEdit::BoundsChanged() {
     if (GetHeight() < minHeight) SetHeight(minHeight);
     PlaceButton();
     placing_ = false;
+}
+
+void RefuseOutOfRangeInputs(TComponent& owner, const TLanguageTextFn& text, IDialogService& dialogs) {
+    for (int i = 0; i < owner.ComponentCount(); ++i) {
+        TComponent* c = owner.Components(i);
+        if (auto* edit = dynamic_cast<TRealSpinEdit*>(c)) {
+            edit->SetRefusal([text, &dialogs](TRealSpinEdit& e) {
+                dialogs.MessageBox(NumericRangeMessage(text, e.Range(), e.GetPrecision()), text("ErrInfo"),
+                                   TMsgButtons::OK, TMsgIcon::Error);
+            });
+        }
+        RefuseOutOfRangeInputs(*c, text, dialogs);
+    }
+}
+
+void RefuseOutOfRangeInputs(TComponent& owner, const TLanguage& language, IDialogService& dialogs) {
+    RefuseOutOfRangeInputs(owner, [&language](std::string_view key) { return language.GetLanguageText(key); },
+                           dialogs);
 }
 
 }  // namespace qmx

@@ -13,6 +13,8 @@
 
 namespace qmx {
 
+class IDialogService;
+class TLanguage;
 class TSpinButton;
 
 using TUpDownChangeEvent = TEvent<void(TObject&)>;
@@ -55,6 +57,17 @@ public:
     virtual void StepDown(TObject& sender);
 
     TUpDownChangeEvent OnUpDownChange;
+
+    // A field given a refusal takes only numbers within its range: a text
+    // that no more typing can bring into it is refused at once, anything
+    // else not in range when the field is left or Enter is pressed; the
+    // value taken last comes back and refusal tells the operator (the
+    // windows set it with RefuseOutOfRangeInputs). GetValue then never
+    // gives a value outside the range. Without one, the field limits its
+    // text on leaving, as it always did.
+    void SetRefusal(std::function<void(TRealSpinEdit&)> refusal);
+    bool Refuses() const { return logic_.Refuses; }
+    TNumericRange Range() const { return logic_.Range(); }
     // The warning sound; tests replace it.
     std::function<void()> OnBeep;
 
@@ -69,10 +82,13 @@ public:
 
 protected:
     void BoundsChanged() override;
+    void Change() override;
 
 private:
     // The logic works on a copy of the text: take the edit's text first.
     void Sync();
+    // Puts back the value taken last and tells the operator.
+    void Refuse();
     void Beep();
     void FocusNextControl();
     void PlaceButton();
@@ -81,6 +97,16 @@ private:
     TRealSpinEditLogic logic_;
     TSpinButton* button_ = nullptr;
     bool placing_ = false;
+    bool refusing_ = false;
+    std::function<void(TRealSpinEdit&)> refusal_;
 };
+
+// Every real spin edit owned by owner, or by a component it owns, refuses
+// what lies outside its range with the field's message (NumericRangeMessage,
+// the range as the field has it then) under "ErrInfo". Each window calls it
+// once its fields are built; language and dialogs outlive the fields.
+void RefuseOutOfRangeInputs(TComponent& owner, const TLanguage& language, IDialogService& dialogs);
+// The same with the language texts from text (kept by each field).
+void RefuseOutOfRangeInputs(TComponent& owner, const TLanguageTextFn& text, IDialogService& dialogs);
 
 }  // namespace qmx

@@ -164,6 +164,8 @@ void TTabelaKompensacjiForm::FormCreate() {
     // Choosing the first error unit rebuilds with a fresh layout.
     ErrorUnitRadioGroup->SetItemIndex(0);
     ErrorUnitRadioGroupClick(*ErrorUnitRadioGroup);
+    // Every numeric field takes only its range; the rest is refused with its message.
+    RefuseOutOfRangeInputs(*this, context_.Language, context_.Dialogs);
 }
 
 void TTabelaKompensacjiForm::FillBasePoints() {

@@ -182,6 +182,9 @@ void TGcodesForm::FormCreate(TObject&) {
     limits(ParametryPunktBazowyRealSpinEdit, L::LengthMin, L::LengthMax, d.BasePoint, 3);
     ParametryTypRadioGroup->SetItemIndex(0);
     moveAway_ = TRouteMoveAway(0);
+    // Each field takes only its range: a count typed past it is refused at
+    // once, before any program is built from it.
+    RefuseOutOfRangeInputs(*this, context_.Language, context_.Dialogs);
     updating_ = false;
     GenerujProgramCNC();
 }

@@ -107,7 +107,12 @@ TPodgladForm::TPodgladForm(TReportContext& context, TComponent* owner) : TForm(o
     PodgladDrukujSpeedButton->OnClick = [this](TObject&) { DrukujClick(); };
     PodgladZamknijSpeedButton->OnClick = [this](TObject&) { ZamknijClick(); };
 
-    if (TLanguage* language = context_.Services().Language) language->TranslateForm(*this);
+    if (TLanguage* language = context_.Services().Language) {
+        language->TranslateForm(*this);
+        // The page, zoom and copies take only their ranges.
+        if (auto* app = dynamic_cast<TApplication*>(context_.Services().Owner); app && app->Dialogs())
+            RefuseOutOfRangeInputs(*this, *language, *app->Dialogs());
+    }
     context_.PodgladForm = this;
 }
 

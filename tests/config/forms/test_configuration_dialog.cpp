@@ -42,6 +42,7 @@
 #include "forms_fixture.h"
 #include "link/link_state.h"
 #include "link/rotary_link.h"
+#include "test_util/numeric_field_sweep.h"
 
 namespace qmx {
 namespace {
@@ -750,6 +751,15 @@ TEST_F(ConfigurationDialogTest, SsidSearch) {
         again.Close();
         api.Unload();
     }
+}
+
+// The sweep over every numeric field of every tab: letters, nothing, huge
+// and huge negative are refused with the field's message, each field keeping
+// a value in its range.
+TEST_F(ConfigurationDialogTest, EveryFieldRefusesWhatLiesOutsideItsRange) {
+    auto f = Make();
+    EXPECT_FALSE(test::SweepNumericFields(*f, dialogs_).empty());
+    EXPECT_TRUE(dialogs_.Failures().empty());
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "platform/controls/test_input.h"
 #include "platform/rtl/dialogs.h"
 #include "test_util/gui_test_env.h"
+#include "test_util/numeric_field_sweep.h"
 
 namespace qmx {
 namespace {
@@ -307,6 +308,14 @@ TEST_F(CompensationFormTest, EnterAndEscClose) {
         f.ShowModal();
         EXPECT_FALSE(open);
     }
+}
+
+// The sweep over the dialog's numeric field (the base point): letters,
+// nothing, huge and huge negative are refused with the field's message.
+TEST_F(CompensationFormTest, EveryFieldRefusesWhatLiesOutsideItsRange) {
+    auto f = Open();
+    EXPECT_EQ(test::SweepNumericFields(*f, dialogs_).size(), 1u);
+    EXPECT_TRUE(dialogs_.Failures().empty());
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -18,6 +19,7 @@
 #include "core/language.h"
 #include "core/mode_dialogs.h"
 #include "exports/forms/route_dialog.h"
+#include "exports/route_program.h"
 #include "exports/route_report.h"
 #include "platform/controls/extctrls.h"
 #include "platform/controls/forms.h"
@@ -26,6 +28,7 @@
 #include "platform/controls/test_input.h"
 #include "platform/rtl/dialogs.h"
 #include "test_util/gui_test_env.h"
+#include "test_util/numeric_field_sweep.h"
 #include "test_util/when_modal.h"
 
 namespace qmx {
@@ -242,6 +245,114 @@ TEST_F(RouteDialogTest, PreviewAndPrintHandTheMemoToTheListing) {
     EXPECT_FALSE(report_.Calls[0].Print);
     EXPECT_TRUE(report_.Calls[1].Print);
     EXPECT_EQ(report_.Calls[0].Lines, Memo());
+}
+
+// Every parameter takes only its range. 99999999 typed key by key into
+// "Number of points" is refused at once, at the first digit that passes
+// 1024, with the field's message; the field gets its value back and no
+// program is ever built from more points. Letters, nothing and numbers
+// short of the range are refused when the field is left or Enter pressed.
+TEST_F(RouteDialogTest, ParametersOutsideTheirRangeAreRefused) {
+    TGcodesForm& f = Form();
+    TRouteParameters most;
+    most.Points = 1024;
+    const size_t longest = GenerujProgramCNC(most).size();
+
+    TRealSpinEdit& points = *f.ParametryIloscPunktowRealSpinEdit;
+    const auto type = [&](TRealSpinEdit& e, const std::string& text) {
+        e.SelectAll();
+        if (text.empty()) e.UserType("");  // the text deleted
+        size_t biggest = 0;
+        for (char ch : text) {
+            e.UserKeyPress(ch);
+            biggest = std::max(biggest, Memo().size());
+        }
+        return biggest;
+    };
+    for (int i = 0; i < 8; ++i) dialogs_.AnswerMessage(mrOk);
+    EXPECT_LE(type(points, "99999999"), longest);
+    // "9999" was refused; the digits after it were typed onto the 5 put back
+    // and refused in turn as they passed 1024.
+    ASSERT_FALSE(dialogs_.Requests().empty());
+    EXPECT_EQ(dialogs_.Requests()[0].Text, "Enter a number from 2 to 1024.");
+    EXPECT_EQ(dialogs_.Requests()[0].Caption, "Error");
+    EXPECT_EQ(dialogs_.Requests()[0].Icon, TMsgIcon::Error);
+    EXPECT_GE(points.GetValue(), 2);
+    EXPECT_LE(points.GetValue(), 1024);
+    EXPECT_LE(Memo().size(), longest);
+
+    // A digit that passes the range is refused the moment it is typed and
+    // the field keeps the value it took last ("30" of "300"); what is no
+    // number in the range is refused on Enter or on leaving. The program
+    // always stands for the fields' values.
+    struct Case {
+        const char* what;
+        TRealSpinEdit* field;
+        const char* typed;
+        uint16_t finish;  // 0: the field is left
+        const char* message;
+        const char* after;
+    } cases[] = {
+        {"points 1, Enter", &points, "1", vk::Return, "Enter a number from 2 to 1024.", "5"},
+        {"points emptied, left", &points, "", 0, "Enter a number from 2 to 1024.", "5"},
+        {"points -2, at once", &points, "-2", vk::Return, "Enter a number from 2 to 1024.", "5"},
+        {"cycles 300", f.ParametryIloscCykliRealSpinEdit, "300", 0, "Enter a number from 1 to 255.", "30"},
+        {"feed 99", f.ParametryPrzesuwRealSpinEdit, "99", vk::Return, "Enter a number from 100 to 10000.", "100"},
+        {"dwell 25", f.ParametryCzasPostojuRealSpinEdit, "25", 0, "Enter a number from 1.0 to 20.0.", "2.0"},
+        {"step -60000", f.ParametryKrokRealSpinEdit, "-60000", 0, "Enter a number from -50000.000 to 50000.000.",
+         "-6000.000"},
+        {"move-away 50001", f.ParametryOdjazdRealSpinEdit, "50001", 0,
+         "Enter a number from -50000.000 to 50000.000.", "5000.000"},
+        {"base point -", f.ParametryPunktBazowyRealSpinEdit, "-", vk::Return,
+         "Enter a number from -50000.000 to 50000.000.", "0.000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        points.SetValue(5);
+        TRealSpinEdit& e = *c.field;
+        const size_t asked = dialogs_.Requests().size();
+        dialogs_.AnswerMessage(mrOk);
+        type(e, c.typed);
+        if (c.finish) {
+            uint16_t key = c.finish;
+            e.DoKeyDown(key, {});
+        } else {
+            e.DoExit();
+        }
+        ASSERT_EQ(dialogs_.Requests().size(), asked + 1);
+        EXPECT_EQ(dialogs_.Requests().back().Text, c.message);
+        EXPECT_EQ(e.GetText(), c.after);
+        EXPECT_GE(e.GetValue(), e.GetMinValue());
+        EXPECT_LE(e.GetValue(), e.GetMaxValue());
+        EXPECT_EQ(Memo(), GenerujProgramCNC(f.Parameters()));
+    }
+    EXPECT_TRUE(dialogs_.Failures().empty());
+}
+
+// The sweep over every parameter: letters, nothing, huge and huge negative
+// are refused with the field's message and each keeps a value in its range,
+// the ranges being those the dialog's table gives.
+TEST_F(RouteDialogTest, EveryFieldRefusesWhatLiesOutsideItsRange) {
+    const std::vector<test::TSweptField> swept = test::SweepNumericFields(Form(), dialogs_);
+    const struct {
+        const char* name;
+        double min, max;
+    } ranges[] = {
+        {"ParametryPrzesuwRealSpinEdit", 100, 10000},      {"ParametryCzasPostojuRealSpinEdit", 1, 20},
+        {"ParametryKrokRealSpinEdit", -50000, 50000},      {"ParametryOdjazdRealSpinEdit", -50000, 50000},
+        {"ParametryIloscCykliRealSpinEdit", 1, 255},       {"ParametryIloscPunktowRealSpinEdit", 2, 1024},
+        {"ParametryPunktBazowyRealSpinEdit", -50000, 50000},
+    };
+    ASSERT_EQ(swept.size(), std::size(ranges));
+    for (const auto& r : ranges) {
+        SCOPED_TRACE(r.name);
+        const auto f = std::find_if(swept.begin(), swept.end(), [&](const auto& s) { return s.Name == r.name; });
+        ASSERT_NE(f, swept.end());
+        EXPECT_EQ(f->Min, r.min);
+        EXPECT_EQ(f->Max, r.max);
+    }
+    EXPECT_EQ(Memo(), GenerujProgramCNC(Form().Parameters()));
+    EXPECT_TRUE(dialogs_.Failures().empty());
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 // opens the dialog as often as the operator likes. With a folder it runs a
 // script and photographs the screen into it (tools/x11_shot.py): the dialog
 // as it opens over the chart, then a minimum above the maximum typed and
-// applied by Enter in its field, and the chart after it.
+// Enter pressed in its field: the refusal's message box over the dialog,
+// photographed and answered, the dialog then cancelled and the chart as it
+// was.
 //
 //   qmx_axis_scaling_demo [shot-folder [en|pl]]
 #include <chrono>
@@ -23,6 +25,7 @@
 #include "modes/pages/common/axis_scaling_form.h"
 #include "platform/controls/forms.h"
 #include "platform/controls/gui_session.h"
+#include "platform/controls/qt_dialogs.h"
 #include "platform/controls/qt_dispatcher.h"
 #include "platform/controls/stdctrls.h"
 #include "platform/controls/test_input.h"
@@ -116,7 +119,8 @@ void Type(TEdit& edit, const std::string& text) {
 int main(int argc, char** argv) {
     using namespace qmx;
     TGuiSession session;
-    TApplication app;
+    TQtDialogs dialogs;
+    TApplication app(&dialogs);
     TLanguage language(QMX_SOURCE_DIR "/data/Languages/");
     language.LanguageId = argc > 2 ? argv[2] : "en";
     TMainFields fields;
@@ -127,6 +131,13 @@ int main(int argc, char** argv) {
         return 0;
     }
     const std::string shots = argv[1];
+    int refused = 0;
+    dialogs.SetShownHook([&](TShownDialog& box) {
+        Shot(app, shots, "axis_refused");
+        std::cout << "message box \"" << box.Caption() << "\": " << box.Text() << "\n";
+        ++refused;
+        box.Press(mrOk);
+    });
     form->Show();
     Settle(app);
     Shot(app, shots, "axis_chart");
@@ -149,8 +160,10 @@ int main(int argc, char** argv) {
         Type(*d.MinimumRealSpinEdit, "9");
         Shot(app, shots, "axis_dialog_typed");
         test_input::SendKey(*d.MinimumRealSpinEdit, vk::Return, {}, '\r');
+        Settle(app);
+        d.AnulujButton->UserClick();
     });
     const bool applied = form->OpenDialog();
-    Shot(app, shots, "axis_applied");
-    return applied ? 0 : 1;
+    Shot(app, shots, "axis_after");
+    return !applied && refused == 1 ? 0 : 1;
 }

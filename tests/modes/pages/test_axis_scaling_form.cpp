@@ -23,6 +23,7 @@
 #include "platform/rtl/dialogs.h"
 #include "platform/rtl/sysutils.h"
 #include "test_util/gui_test_env.h"
+#include "test_util/numeric_field_sweep.h"
 
 namespace qmx {
 namespace {
@@ -202,7 +203,9 @@ TEST_F(AxisScalingForm, ZastosujSetsTheAxisAndTheFlags) {
         {"fixed, wholly above the axis", false, false, "30", "20", 20, 30},
         {"fixed, wholly below the axis", false, false, "-20", "-30", -30, -20},
         {"automatic maximum only", true, false, "7", "-3", -3, 7},
-        {"no number in the minimum", false, false, "12", "abc", -50000000, 12},
+        // Letters are refused at once with the field's message and the
+        // field keeps the axis's minimum.
+        {"no number in the minimum", false, false, "12", "abc", 0, 12},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -213,7 +216,14 @@ TEST_F(AxisScalingForm, ZastosujSetsTheAxisAndTheFlags) {
             // Text set directly: the fields are left alone, as a mouse
             // click on Zastosuj after typing in them would.
             f.MaximumRealSpinEdit->SetText(Loc(c.maxText));
+            const size_t asked = dialogs_.Requests().size();
+            const bool letters = std::string(c.minText) == "abc";
+            if (letters) dialogs_.AnswerMessage(mrOk);
             f.MinimumRealSpinEdit->SetText(c.minText);
+            EXPECT_EQ(dialogs_.Requests().size(), asked + (letters ? 1 : 0));
+            if (letters) {
+                EXPECT_EQ(dialogs_.Requests().back().Text, "Enter a number from -50000000.0 to 50000000.0.");
+            }
             if (c.autoMax) f.AutoMaximumCheckBox->UserClick();
             if (c.autoMin) f.AutoMinimumCheckBox->UserClick();
             f.ZastosujButton->UserClick();
@@ -230,27 +240,33 @@ TEST_F(AxisScalingForm, ZastosujSetsTheAxisAndTheFlags) {
     }
 }
 
-// Enter in a field applies at once, without leaving the field: Zastosuj
-// runs the keeping rule itself, so a minimum typed above the maximum never
-// reaches the axis (which would refuse it) whether or not the field's exit
-// runs before the values are read. The field typed last keeps its value.
-TEST_F(AxisScalingForm, EnterInAFieldKeepsTheRangeBeforeApplying) {
+// Enter in a field applies at once, without leaving it: Zastosuj itself
+// refuses a minimum not below the maximum with a message, whether or not a
+// field's exit has run, and the dialog stays open; the axis never sees
+// the range (it would raise half-way, after taking the Auto switches), and
+// cancelling then leaves the range and both Auto switches as they were.
+TEST_F(AxisScalingForm, ZastosujRefusesAMinimumNotBelowTheMaximum) {
     struct Case {
         const char* what;
         double axisMin, axisMax;
         const char* maxText;  // nullptr: left as it is
         const char* minText;
         bool enterInMinimum;
-        double wantMin, wantMax;
+        bool autoMax;
     } cases[] = {
-        {"minimum 9 over maximum 4, Enter in the minimum", 0, 10, "4", "9", true, 9, 10},
-        {"maximum 4 under minimum 6, Enter in the maximum", 6, 10, nullptr, "4", false, 3, 4},
-        {"minimum at the maximum, Enter in the minimum", 0, 10, nullptr, "10", true, 10, 11},
+        {"minimum 9 over maximum 4, Enter in the minimum", 0, 10, "4", "9", true, false},
+        {"maximum 4 under minimum 6, Enter in the maximum", 6, 10, nullptr, "4", false, false},
+        {"minimum at the maximum, Enter in the minimum", 0, 10, nullptr, "10", true, false},
+        {"minimum 40 over the automatic maximum's 10", 0, 10, nullptr, "40", true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Fix(c.axisMin, c.axisMax);
-        fields_.AxisAutoScale[2] = fields_.AxisAutoScale[3] = false;
+        Axis().SetAutomaticMaximum(c.autoMax);
+        fields_.AxisAutoScale[2] = c.autoMax;
+        fields_.AxisAutoScale[3] = false;
+        const size_t asked = dialogs_.Requests().size();
+        dialogs_.AnswerMessage(mrOk);
         WhenModal([&](TSkalowanieOsiForm& f) {
             TRealSpinEdit& last = c.enterInMinimum ? *f.MinimumRealSpinEdit : *f.MaximumRealSpinEdit;
             if (c.maxText) Type(*f.MaximumRealSpinEdit, c.maxText);
@@ -259,19 +275,21 @@ TEST_F(AxisScalingForm, EnterInAFieldKeepsTheRangeBeforeApplying) {
             last.SelectAll();
             for (char ch : std::string(c.minText)) test_input::SendKey(last, static_cast<uint16_t>(ch), {}, ch);
             test_input::SendKey(last, vk::Return, {}, '\r');
-            // Zastosuj has run and the field was not left: the range is
-            // kept already, not only by the exit the window's closing
-            // happens to cause later.
-            EXPECT_NE(f.GetModalResult(), mrNone);
-            EXPECT_TRUE(last.Focused());
-            EXPECT_DOUBLE_EQ(f.MinimumRealSpinEdit->GetValue(), c.wantMin);
-            EXPECT_DOUBLE_EQ(f.MaximumRealSpinEdit->GetValue(), c.wantMax);
+            EXPECT_EQ(f.GetModalResult(), mrNone);
+            ASSERT_EQ(dialogs_.Requests().size(), asked + 1);
+            EXPECT_EQ(dialogs_.Requests().back().Text, "The minimum must be less than the maximum.");
+            EXPECT_EQ(dialogs_.Requests().back().Icon, TMsgIcon::Error);
+            f.AnulujButton->UserClick();
         });
-        EXPECT_TRUE(Show());
-        EXPECT_DOUBLE_EQ(Axis().GetMinimum(), c.wantMin);
-        EXPECT_DOUBLE_EQ(Axis().GetMaximum(), c.wantMax);
-        EXPECT_FALSE(Axis().GetAutomatic());
+        EXPECT_FALSE(Show());
+        EXPECT_DOUBLE_EQ(Axis().GetMinimum(), c.axisMin);
+        EXPECT_DOUBLE_EQ(Axis().GetMaximum(), c.axisMax);
+        EXPECT_EQ(Axis().GetAutomaticMaximum(), c.autoMax);
+        EXPECT_FALSE(Axis().GetAutomaticMinimum());
+        EXPECT_EQ(fields_.AxisAutoScale[2], c.autoMax);
+        EXPECT_FALSE(fields_.AxisAutoScale[3]);
     }
+    EXPECT_TRUE(dialogs_.Failures().empty());
 }
 
 // Anuluj, Esc and closing the window leave the axis and the flags as they
@@ -333,6 +351,25 @@ TEST_F(AxisScalingForm, TextsInBothLanguages) {
         });
         EXPECT_FALSE(Show());
     }
+}
+
+// The sweep over both fields, in a length and a velocity unit: letters,
+// nothing, huge and huge negative are refused with the field's message.
+TEST_F(AxisScalingForm, EveryFieldRefusesWhatLiesOutsideItsRange) {
+    for (const bool velocity : {false, true}) {
+        SCOPED_TRACE(velocity ? "velocity" : "length");
+        Fix(0, 10);
+        size_t swept = 0;
+        WhenModal([&](TSkalowanieOsiForm& f) {
+            swept = test::SweepNumericFields(f, dialogs_).size();
+            f.AnulujButton->UserClick();
+        });
+        EXPECT_FALSE(Show(1, velocity));
+        EXPECT_EQ(swept, 2u);
+        EXPECT_DOUBLE_EQ(Axis().GetMinimum(), 0);
+        EXPECT_DOUBLE_EQ(Axis().GetMaximum(), 10);
+    }
+    EXPECT_TRUE(dialogs_.Failures().empty());
 }
 
 }  // namespace

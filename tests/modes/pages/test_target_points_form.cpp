@@ -25,6 +25,7 @@
 #include "platform/rtl/dialogs.h"
 #include "platform/rtl/sysutils.h"
 #include "test_util/gui_test_env.h"
+#include "test_util/numeric_field_sweep.h"
 
 namespace qmx {
 namespace {
@@ -272,6 +273,31 @@ TEST_F(TargetValueForm, OffersThePlannedTargetAndTakesTheAnswer) {
         });
         EXPECT_EQ(dialog_.ShowPodajZadanaForm(k.Target), k.Target);
     }
+}
+
+// The sweep over the numeric fields of both dialogs: letters, nothing, huge
+// and huge negative are refused with the field's message, each field
+// keeping a value in its range.
+TEST_F(TargetPointsForm, EveryFieldRefusesWhatLiesOutsideItsRange) {
+    size_t swept = 0;
+    WhenModal<TPunktyForm>([&](TPunktyForm& f) {
+        swept = test::SweepNumericFields(f, dialogs_).size();
+        f.AnulujButton->UserClick();
+    });
+    dialog_.ShowPunktyForm();
+    EXPECT_EQ(swept, 5u);
+    EXPECT_TRUE(dialogs_.Failures().empty());
+}
+
+TEST_F(TargetValueForm, EveryFieldRefusesWhatLiesOutsideItsRange) {
+    size_t swept = 0;
+    WhenModal<TPodajZadanaForm>([&](TPodajZadanaForm& f) {
+        swept = test::SweepNumericFields(f, dialogs_).size();
+        f.AnulujButton->UserClick();
+    });
+    dialog_.ShowPodajZadanaForm(10);
+    EXPECT_EQ(swept, 1u);
+    EXPECT_TRUE(dialogs_.Failures().empty());
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "core/controls/real_spin_edit.h"
 #include "core/language.h"
 #include "core/main_state.h"
+#include "core/message_boxes.h"
 #include "platform/controls/stdctrls.h"
 
 namespace qmx {
@@ -92,7 +93,11 @@ TSkalowanieOsiForm::TSkalowanieOsiForm(TComponent* owner, const TAxisScalingCont
 
 TSkalowanieOsiForm::~TSkalowanieOsiForm() = default;
 
-void TSkalowanieOsiForm::FormCreate(TObject&) { context_.Language.TranslateForm(*this); }
+void TSkalowanieOsiForm::FormCreate(TObject&) {
+    context_.Language.TranslateForm(*this);
+    if (IDialogService* dialogs = context_.Application.Dialogs())
+        RefuseOutOfRangeInputs(*this, context_.Language, *dialogs);
+}
 
 void TSkalowanieOsiForm::FormShow(TObject&) {
     PlaceRow(*MaximumLabel_1, *MaximumRealSpinEdit, *MaximumLabel_2, *AutoMaximumCheckBox);
@@ -131,15 +136,9 @@ void TSkalowanieOsiForm::Keep(TAxisEnd field) {
 }
 
 void TSkalowanieOsiForm::MaximumRealSpinEditExit(TObject&) { Keep(TAxisEnd::Maximum); }
-void TSkalowanieOsiForm::MaximumRealSpinEditEnter(TObject&) {
-    editing_ = TAxisEnd::Maximum;
-    Keep(TAxisEnd::Maximum);
-}
+void TSkalowanieOsiForm::MaximumRealSpinEditEnter(TObject&) { Keep(TAxisEnd::Maximum); }
 void TSkalowanieOsiForm::MinimumRealSpinEditExit(TObject&) { Keep(TAxisEnd::Minimum); }
-void TSkalowanieOsiForm::MinimumRealSpinEditEnter(TObject&) {
-    editing_ = TAxisEnd::Minimum;
-    Keep(TAxisEnd::Minimum);
-}
+void TSkalowanieOsiForm::MinimumRealSpinEditEnter(TObject&) { Keep(TAxisEnd::Minimum); }
 
 void TSkalowanieOsiForm::AutoMaximumCheckBoxClick(TObject&) {
     MaximumRealSpinEdit->SetEnabled(!AutoMaximumCheckBox->GetChecked());
@@ -151,12 +150,14 @@ void TSkalowanieOsiForm::AutoMinimumCheckBoxClick(TObject&) {
 
 void TSkalowanieOsiForm::ZastosujButtonClick(TObject&) {
     // Enter applies from inside a field without leaving it, so its exit
-    // handler may not have run: keep the range here, for the field being
-    // edited, or the axis would get a minimum above its maximum and raise.
-    TWinControl* active = ActiveControl();
-    if (active == MinimumRealSpinEdit) Keep(TAxisEnd::Minimum);
-    else if (active == MaximumRealSpinEdit) Keep(TAxisEnd::Maximum);
-    else Keep(editing_);
+    // handler may not have run: a minimum not below the maximum is refused
+    // here, never moved silently nor handed to the axis (which would raise
+    // half-way, after taking the Auto switches). The dialog stays open.
+    if (!(MinimumRealSpinEdit->GetValue() < MaximumRealSpinEdit->GetValue())) {
+        if (IDialogService* dialogs = context_.Application.Dialogs())
+            TMessageBoxes(*dialogs, context_.Language).ShowErrorText("ErrMinWiekMax");
+        return;
+    }
     SetModalResult(mrOk);
 }
 
@@ -178,14 +179,32 @@ bool TSkalowanieOsiForm::EditAxis(TChartAxis& axis, int kind, bool velocity, boo
 
     const double minimum = MinimumRealSpinEdit->GetValue();
     const double maximum = MaximumRealSpinEdit->GetValue();
-    axis.SetAutomaticMinimum(AutoMinimumCheckBox->GetChecked());
-    axis.SetAutomaticMaximum(AutoMaximumCheckBox->GetChecked());
-    if (MaximumFirst(minimum, axis.GetMaximum())) {
-        axis.SetMaximum(maximum);
-        axis.SetMinimum(minimum);
-    } else {
-        axis.SetMinimum(minimum);
-        axis.SetMaximum(maximum);
+    // All or nothing: an axis that refuses the range keeps its range and
+    // its Auto switches.
+    const double oldMinimum = axis.GetMinimum(), oldMaximum = axis.GetMaximum();
+    const bool oldAutoMinimum = axis.GetAutomaticMinimum(), oldAutoMaximum = axis.GetAutomaticMaximum();
+    try {
+        axis.SetAutomaticMinimum(AutoMinimumCheckBox->GetChecked());
+        axis.SetAutomaticMaximum(AutoMaximumCheckBox->GetChecked());
+        if (MaximumFirst(minimum, axis.GetMaximum())) {
+            axis.SetMaximum(maximum);
+            axis.SetMinimum(minimum);
+        } else {
+            axis.SetMinimum(minimum);
+            axis.SetMaximum(maximum);
+        }
+    } catch (...) {
+        // One end at most has moved, so one of the two orders passes.
+        if (oldMinimum <= axis.GetMaximum()) {
+            axis.SetMinimum(oldMinimum);
+            axis.SetMaximum(oldMaximum);
+        } else {
+            axis.SetMaximum(oldMaximum);
+            axis.SetMinimum(oldMinimum);
+        }
+        axis.SetAutomaticMinimum(oldAutoMinimum);
+        axis.SetAutomaticMaximum(oldAutoMaximum);
+        throw;
     }
     autoMaximum = AutoMaximumCheckBox->GetChecked();
     autoMinimum = AutoMinimumCheckBox->GetChecked();

@@ -53,7 +53,9 @@ public:
     // Shows the axis's range modally (kind 0 X, 1 Y, any other Z; velocity:
     // a velocity axis). On Zastosuj the axis takes the automatic switches
     // and the typed range, the flags the switches, and the result is true;
-    // otherwise nothing changes and the result is false.
+    // otherwise nothing changes and the result is false. Each field takes
+    // only its range, and Zastosuj refuses a minimum not below the maximum
+    // with a message, the dialog left open.
     bool EditAxis(TChartAxis& axis, int kind, bool velocity, bool& autoMaximum, bool& autoMinimum);
     void SetLengthRange(int unitIndex);
     void SetVelocityRange(int velocityUnitIndex);
@@ -79,8 +81,6 @@ private:
 
     TAxisScalingContext context_;
     TAxisSpinRange range_;
-    // The field entered last: Zastosuj keeps the range for it.
-    TAxisEnd editing_ = TAxisEnd::Maximum;
 };
 
 // The pages' way to the dialog: creates it when it is not open and runs

@@ -210,6 +210,8 @@ void TPunktyForm::FormCreate(TObject&) {
     ParametryDystansRadioButton->SetChecked(true);
     RadioClick(*this);
     RefreshPointsGrid();
+    // Every numeric field takes only its range; the rest is refused with its message.
+    RefuseOutOfRangeInputs(*this, context_.Language, context_.Dialogs);
 }
 
 void TPunktyForm::FormShow(TObject&) {

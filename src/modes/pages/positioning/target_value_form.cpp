@@ -45,6 +45,9 @@ TPodajZadanaForm::~TPodajZadanaForm() = default;
 void TPodajZadanaForm::FormCreate(TObject&) {
     context_.Language.TranslateForm(*this);
     SetCaption(PodajWartoscLabel->GetCaption());
+    // Every numeric field takes only its range; the rest is refused with its message.
+    if (IDialogService* dialogs = context_.Application.Dialogs())
+        RefuseOutOfRangeInputs(*this, context_.Language, *dialogs);
 }
 
 void TPodajZadanaForm::FormClose(TObject&, TCloseAction& action) {

@@ -106,6 +106,8 @@ void TRejestracjaForm::FormCreate() {
     InterwalTimer->SetEnabled(true);
     StopButtonClick();
     EnableRowButtons();
+    // Every numeric field takes only its range; the rest is refused with its message.
+    if (ctx_.Text) RefuseOutOfRangeInputs(*this, ctx_.Text, ctx_.Dialogs);
 }
 
 void TRejestracjaForm::FormShow() {
