@@ -20,9 +20,8 @@ source "$tools/live_run_session.sh" "$@"
 start_run
 sleep 4
 shot positioning_panel_01_running
-wait_run_end || fail "the run did not end"
-sleep 1
-shot positioning_panel_02_finished
+sleep 20
+shot positioning_panel_02_points
 # The live chart fills the tab left of its value table; its plot's middle.
 eval "$(xdotool getwindowgeometry --shell "$main")"
 xdotool mousemove $((X + ${CHART_X:-300})) $((Y + ${CHART_Y:-420})) click 3
