@@ -1224,8 +1224,10 @@ void TMainForm::ShowChartAxisSettings() {
                     if (handler) handler(sender);
                     settings.*field = item->GetChecked();
                 };
-        // Through the handler, so the page's chart follows the check.
-        (settings.*s.Field ? item : other)->Click();
+        // Through the handler, so the page's chart follows the check; an
+        // item already checked leaves the page as it stands.
+        TMenuItem* chosen = settings.*s.Field ? item : other;
+        if (!chosen->GetChecked()) chosen->Click();
     }
     chartAxisSwitchesWired_ = true;
 }
