@@ -1236,6 +1236,29 @@ void TMainForm::ShowMenuSettings() {
     PullMenuStates();
     ShowSettingsInMenu(shell_.Settings, menuModel_);
     PushMenuStates();
+    ShowChartAxisSettings();
+}
+
+void TMainForm::ShowChartAxisSettings() {
+    TSettingsData& settings = shell_.Settings;
+    for (const TChartAxisSwitch& s : ChartAxisSwitches()) {
+        TMenuItem* item = MenuItem(s.Item);
+        TMenuItem* other = MenuItem(s.Other);
+        if (!item || !other) continue;
+        // Either choice writes the key at once (the items' own handlers
+        // check them and redraw their chart first).
+        if (!chartAxisSwitchesWired_)
+            for (TMenuItem* i : {item, other})
+                i->OnClick = [&settings, item, field = s.Field, handler = i->OnClick](TObject& sender) {
+                    if (handler) handler(sender);
+                    settings.*field = item->GetChecked();
+                };
+        // Through the handler, so the page's chart follows the check; an
+        // item already checked leaves the page as it stands.
+        TMenuItem* chosen = settings.*s.Field ? item : other;
+        if (!chosen->GetChecked()) chosen->Click();
+    }
+    chartAxisSwitchesWired_ = true;
 }
 
 void TMainForm::UpdateMenus() {
@@ -1705,7 +1728,10 @@ void TMainForm::BelkaChartMouseDown(TObject& sender, TMouseButton button, TShift
     TChartBarSurface* surface = BarSurfaceOf(sender);
     if (!surface) return;
     const auto menuName = measuringBar_.MouseDown(*surface, MainNotebook->GetPageIndex(), BarButton(button), x, y);
-    if (!menuName) return;
+    // A chart carrying its menu opens it on the context request that
+    // follows the press, wherever on the chart: opened here too it would
+    // come up twice.
+    if (!menuName || surface->Chart().GetPopupMenu()) return;
     // The pages bring their chart menus; without one nothing opens.
     if (auto* menu = dynamic_cast<TPopupMenu*>(FindComponent(*menuName))) {
         const TPoint at = surface->Chart().ClientToScreen(TPoint{x, y});
@@ -2136,9 +2162,21 @@ void TMainForm::CreatePositioningPage() {
             LinioweParametryPunktStartowyRealSpinEdit->SetValue(
                 ToDisplayUnit(IndeksJednostki(shell_.Settings.Units, false), startPoint));
     };
+    // "+" and "-" are the readout's sign, which the signal thread applies.
+    c.SignMinus = [this] { return !shell_.Settings.DisplayValueSignPlus; };
+    c.SetSign = [this](bool minus) { readoutPage_->Logic().SignClick(minus); };
     WirePositioningFiles(c);
     WireMPSReturn(c);
     positioningPage_ = std::make_unique<TPositioningPageForm>(PageHost(), std::move(c), std::move(in));
+    // The measured panel follows each frame the signal thread hands over
+    // while the page lives.
+    positioningFrames_ = std::make_shared<int>(0);
+    std::weak_ptr<int> alive = positioningFrames_;
+    auto previous = link.Signal.Display.ShowFrame;
+    link.Signal.Display.ShowFrame = [this, alive, previous](const TSignalFrameView& v) {
+        if (previous) previous(v);
+        if (!alive.expired() && positioningPage_) positioningPage_->Page().FrameShown(v);
+    };
     PozycjonowanieWyswietlaczMierzonaPunktStartowyRealSpinEdit = positioningPage_->StartPointSpinEdit;
     // The page replaced the stand-ins of its display captions and digits up-down.
     PozycjonowanieWyswietlaczMierzonaLabel = positioningPage_->MeasuredUnitLabel;
@@ -2154,6 +2192,7 @@ void TMainForm::FreePositioningPage() {
     if (sampling_) sampling_->PositioningPage.SetTarget(nullptr);
     SetPageFace(pgPositioning, nullptr);
     PozycjonowanieWyswietlaczMierzonaPunktStartowyRealSpinEdit = nullptr;
+    positioningFrames_.reset();
     positioningPage_.reset();
     headStart_.reset();
 }

@@ -474,6 +474,8 @@ private:
     void PushMenuStates();
     // The settings' check marks into the menu (at start and on a re-read).
     void ShowMenuSettings();
+    // The chart pop-ups' X-axis items from their settings keys.
+    void ShowChartAxisSettings();
     std::vector<TMenuItem*> menuItems_;
     TMainMenuModel menuModel_ = TMainMenuModel::Design();
     TRecordingModeOperations standInOperations_;
@@ -611,6 +613,10 @@ private:
     void FreePositioningPage();
     std::unique_ptr<THeadLinkStart> headStart_;
     std::unique_ptr<TPositioningPageForm> positioningPage_;
+    // Alive while the positioning page takes the signal thread's frames.
+    std::shared_ptr<int> positioningFrames_;
+    // The chart pop-ups' X-axis items write their settings keys.
+    bool chartAxisSwitchesWired_ = false;
 
     // ---- the positioning report and table pages (main_form_positioning_results.cpp) ----
     void CreatePositioningResultPages();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -13,6 +14,7 @@
 
 #include "app/main_form.h"
 #include "app/qmx_application.h"
+#include "modes/pages/positioning/positioning_page_form.h"
 #include "modes/pages/positioning/target_points_form.h"
 #include "platform/controls/buttons.h"
 #include "platform/controls/forms.h"
@@ -165,6 +167,57 @@ TEST_F(MenuChecksTest, CheckMarksComeFromTheSettingsAndGoBackAtClose) {
             if (std::string(k.Item) == "PunktyAutomatycznieMenuItem") expected = !expected;
             EXPECT_EQ(stored.at(k.Key), expected ? "1" : "0") << k.Key;
         }
+    }
+}
+
+// The chart pop-ups' X-axis items: the key checks the distance (time) item,
+// else the point number; the page's own handler runs, so its chart follows;
+// either choice writes the key at once, and the file holds it after close.
+TEST_F(MenuChecksTest, ChartAxisItemsComeFromTheirKeysAndWriteThemWhenChosen) {
+    struct TAxisKey {
+        const char* Key;
+        const char* Item;  // checked by "1"
+        const char* Other;  // checked by "0"
+    };
+    const TAxisKey keys[] = {
+        {"Show_Positioning_Distance", "PozycjonowanieDystansMenuItem", "PozycjonowanieNumerPunktuMenuItem"},
+        {"Show_Positioning_Raport_Distance", "PozycjonowanieRaportDystansMenuItem",
+         "PozycjonowanieRaportNumerPunktuMenuItem"},
+        {"Show_Velocity_Time", "PredkoscCzasMenuItem", "PredkoscNumerPunktuMenuItem"},
+        {"Show_Straigtness_Vertical_Distance", "ProstoliniowoscPionowyDystansMenuItem",
+         "ProstoliniowoscPionowyNumerPunktuMenuItem"},
+        {"Show_Straigtness_Horizontal_Distance", "ProstoliniowoscPoziomyDystansMenuItem",
+         "ProstoliniowoscPoziomyNumerPunktuMenuItem"},
+        {"Show_FFT_Time", "FFTCzasMenuItem", "FFTCzasNumerPunktuMenuItem"},
+    };
+    // Every key set, then none (the defaults: the point numbers).
+    for (const bool set : {true, false}) {
+        SCOPED_TRACE(set ? "keys set" : "no keys");
+        shell_.reset();
+        std::filesystem::remove(folder_->SettingsFile());
+        std::string file = "[Options]\n";
+        if (set)
+            for (const TAxisKey& k : keys) file += std::string(k.Key) + "=1\n";
+        TMainForm& f = Built(file);
+        for (const TAxisKey& k : keys) {
+            SCOPED_TRACE(k.Key);
+            TMenuItem* item = f.MenuItem(k.Item);
+            TMenuItem* other = f.MenuItem(k.Other);
+            ASSERT_NE(item, nullptr);
+            ASSERT_NE(other, nullptr);
+            EXPECT_EQ(item->GetChecked(), set);
+            EXPECT_EQ(other->GetChecked(), !set);
+            // The operator chooses the other way: the key follows at once.
+            (set ? other : item)->Click();
+            EXPECT_EQ(item->GetChecked(), !set);
+        }
+        // The pages took the choice too.
+        EXPECT_EQ(f.PositioningWindow()->Page().Live.Options.PointNumberAxis, set);
+        f.Close();
+        std::vector<std::string> names;
+        for (const TAxisKey& k : keys) names.push_back(k.Key);
+        const std::map<std::string, std::string> stored = Stored(names);
+        for (const TAxisKey& k : keys) EXPECT_EQ(stored.at(k.Key), set ? "0" : "1") << k.Key;
     }
 }
 

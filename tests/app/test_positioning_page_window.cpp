@@ -3,12 +3,17 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "app/main_form.h"
+#include "core/recent_files.h"
+#include "charts/engine/series.h"
+#include "charts/engine/chart.h"
+#include "charts/engine/axis.h"
 #include "core/mode_operations.h"
 #include "core/settings.h"
 #include "evaluation/positioning_readings.h"
@@ -17,7 +22,12 @@
 #include "platform/controls/menus.h"
 #include "platform/controls/qt_dispatcher.h"
 #include "modes/sampling/sampling_handlers.h"
+#include "core/controls/display_controls.h"
 #include "core/controls/form_resizer_component.h"
+#include "link/head_link.h"
+#include "link/signal_thread.h"
+#include "modes/pages/positioning/positioning_page_form.h"
+#include "platform/controls/comctrls.h"
 #include "core/main_pages.h"
 #include "platform/controls/buttons.h"
 #include "platform/controls/notebook.h"
@@ -181,6 +191,118 @@ TEST_F(PositioningPageWindowTest, TheReportPageCaptionCarriesTheSavedFileName) {
     EXPECT_TRUE(std::filesystem::exists(file));
     EXPECT_TRUE(f.GetCaption().ends_with(" - " + name)) << f.GetCaption();
     std::filesystem::remove(file);
+}
+
+// The measured panel: the display shows the reading each frame of page 3
+// brings, in the unit shown, with the digits of the up-down; "+" and "-"
+// turn the readout's sign, which the signal thread applies; the level bar
+// shows the frame's signal level.
+TEST_F(PositioningPageWindowTest, TheMeasuredPanelFollowsTheRunningMeasurement) {
+    TMainForm& f = StartWindow();
+    f.SetProgramMode(pgMenu);
+    f.ModeButton(TModeButton::Positioning)->Click();
+    TPositioningPageForm& w = *f.PositioningWindow();
+    auto* panel = dynamic_cast<TWinControl*>(f.FindComponent("PozycjonowanieWyswietlaczMierzonaPanel"));
+    ASSERT_NE(panel, nullptr);
+    auto* display = dynamic_cast<TDisplay*>(f.FindComponent("PozycjonowanieWyswietlaczMierzonaDisplay"));
+    auto* level = dynamic_cast<TGradientProgressBar*>(
+        f.FindComponent("PozycjonowanieWyswietlaczMierzonaPoziomGradientProgressBar"));
+    auto* plus = dynamic_cast<TSpeedButton*>(f.FindComponent("PozycjonowanieWyswietlaczMierzonaZnakPlusSpeedButton"));
+    auto* minus = dynamic_cast<TSpeedButton*>(f.FindComponent("PozycjonowanieWyswietlaczMierzonaZnakMinusSpeedButton"));
+    ASSERT_NE(display, nullptr);
+    ASSERT_NE(level, nullptr);
+    ASSERT_NE(plus, nullptr);
+    ASSERT_NE(minus, nullptr);
+    for (const TControl* c : std::initializer_list<const TControl*>{display, level, plus, minus, w.DigitsUpDown}) {
+        EXPECT_EQ(c->GetParent(), panel) << c->GetName();
+        EXPECT_TRUE(c->GetVisible()) << c->GetName();
+    }
+
+    // Frames as the signal thread hands them over: 25.4 mm in inches.
+    shell_->Settings.Units.DistanceUnit = 2;
+    level->SetMax(4000);
+    TSignalFrameView v;
+    v.Page = pgPositioning;
+    v.SignalLevel = 2100;
+    v.HasReadout = true;
+    v.Kind = 0;
+    v.Value = 25.4;
+    w.ApplyUnitsAndPrecision();
+    shell_->Link().Signal.Display.ShowFrame(v);
+    EXPECT_NEAR(display->GetValue(), 1.0, 1e-12);
+    EXPECT_EQ(level->GetPosition(), 2100);
+    // A frame of another page leaves the panel.
+    v.Page = pgReadout;
+    v.Value = 50.8;
+    v.SignalLevel = 100;
+    shell_->Link().Signal.Display.ShowFrame(v);
+    EXPECT_NEAR(display->GetValue(), 1.0, 1e-12);
+    EXPECT_EQ(level->GetPosition(), 2100);
+
+    // The up-down's position is the display's number of digits.
+    TUpDown& digits = *w.DigitsUpDown;
+    digits.SetMax(6);
+    digits.SetPosition(3);
+    digits.UserClick(btPrev);
+    EXPECT_EQ(display->GetPrecision(), digits.GetPosition());
+    EXPECT_EQ(display->GetPrecision(), 2);
+    digits.UserClick(btNext);
+    EXPECT_EQ(display->GetPrecision(), 3);
+
+    // The sign is the readout's: the settings and the signal thread's copy.
+    minus->UserClick();
+    EXPECT_FALSE(shell_->Settings.DisplayValueSignPlus);
+    EXPECT_TRUE(minus->GetDown());
+    EXPECT_TRUE(shell_->Link().Acquisition.Settings().SignMinus);
+    plus->UserClick();
+    EXPECT_TRUE(shell_->Settings.DisplayValueSignPlus);
+    EXPECT_TRUE(plus->GetDown());
+    EXPECT_FALSE(shell_->Link().Acquisition.Settings().SignMinus);
+}
+
+// A large run written by the page's writer (the file keeps the deviations
+// in micrometres) and opened again: the report chart draws them in the
+// deviation unit its axis names, micrometres, not in millimetres.
+TEST_F(PositioningPageWindowTest, A100000PointFileDrawsItsDeviationsInTheUnitItsAxisNames) {
+    TMainForm& f = StartWindow();
+    TPositioningRun& run = f.PositioningRun();
+    run.ClearResults();
+    constexpr int kCycles = 2, kPoints = 50000;
+    // Deviations up to 1.76 um (0.00176 mm), forward up, backward down.
+    for (int c = 0; c < kCycles; ++c) {
+        TCyklItem& cycle = run.CurrentCycles.Add();
+        for (int i = 0; i < kPoints; ++i) {
+            const double d = 0.00176 * (i % 11) / 10.0;
+            cycle.Punkt.Add() = TPunktItem{0.01 * i, d, -d};
+        }
+    }
+    const std::string file = (folder_->Root / "large.dt2").string();
+    ASSERT_TRUE(f.ModeOperations().WritePositioningFile(file, false));
+    run.ClearResults();
+    run.DataSaved = true;
+    shell_->RecentFiles.List(TRecentList::Positioning) = {file};
+    f.SetProgramMode(pgPositioning);
+    f.UpdateMenus();
+    f.MenuItem("Plik0MainMenu")->Click();
+    ASSERT_EQ(run.CurrentCycles.Count(), kCycles);
+    ASSERT_EQ(run.CurrentCycles[0].Punkt.Count(), kPoints);
+    EXPECT_NEAR(run.CurrentCycles[0].Punkt[10].Xa, 0.00176, 1e-12);  // mm in the program
+    ASSERT_EQ(f.State().Modes.ProgramMode, pgPositioningReport);
+    auto* chart = dynamic_cast<TChart*>(f.FindComponent("PozycjonowanieRaportWykresChart"));
+    ASSERT_NE(chart, nullptr);
+    EXPECT_NE(chart->LeftAxis().Title().GetCaption().find("\u00B5m"), std::string::npos)
+        << chart->LeftAxis().Title().GetCaption();
+    double smallest = 0, largest = 0;
+    int drawn = 0;
+    for (TChartSeries* s : chart->SeriesList()) {
+        if (!s->GetActive() || s->PointCount() == 0) continue;
+        drawn += s->PointCount();
+        smallest = std::min(smallest, s->SmallestYValue());
+        largest = std::max(largest, s->LargestYValue());
+    }
+    EXPECT_GE(drawn, kPoints);
+    EXPECT_NEAR(largest, 1.76, 1e-9);
+    EXPECT_NEAR(smallest, -1.76, 1e-9);
 }
 
 }  // namespace

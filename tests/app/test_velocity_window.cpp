@@ -99,6 +99,8 @@ TEST_F(VelocityWindowTest, AxisYDialogSetsTheVerticalAxisAndTheRedrawKeepsIt) {
 // zoom gives the mean of all again.
 TEST_F(VelocityWindowTest, ZoomSetsTheMeanOfTheVisibleSamples) {
     TMainForm& f = StartWindow();
+    // The X axis in seconds (the samples 25 a second).
+    Item(f, "PredkoscCzasMenuItem")->Click();
     std::vector<double> samples;
     for (int i = 0; i < 100; ++i) samples.push_back(10 + i);
     TVelocityPageWindow& w = Results(f, samples);

@@ -6,7 +6,9 @@
 #include "core/main_state.h"
 #include "core/units.h"
 #include "evaluation/standards_evaluation.h"
+#include "link/signal_thread.h"
 #include "modes/run/page_family.h"
+#include "modes/run/readout_page.h"
 
 namespace qmx {
 
@@ -170,6 +172,8 @@ void TPositioningPage::PageStep(int step, bool running) {
             view_.ShowDisplays(!pictogram);
             view_.SetStartEnabled(!pictogram);
             view_.SetTargetDisplay(0.0);
+            // Another page may have turned the shared sign.
+            view_.ShowSign(SignMinusDown());
             view_.SetStartVisible(true);
             view_.SetZeroVisible(true);
             view_.UpdateAcceptanceControls();
@@ -361,6 +365,24 @@ void TPositioningPage::GridHeaderClick(int row) {
 
 void TPositioningPage::StartPointChange(double shown) {
     if (ctx_.SetStartPoint) ctx_.SetStartPoint(FromDisplayUnit(IndeksJednostki(Live.Options.Units, false), shown));
+}
+
+void TPositioningPage::DigitsChange(int digits) { view_.SetDisplayDigits(digits); }
+
+bool TPositioningPage::SignMinusDown() const { return ctx_.SignMinus ? ctx_.SignMinus() : false; }
+
+void TPositioningPage::SignClick(bool minus) {
+    if (ctx_.SetSign) ctx_.SetSign(minus);
+    view_.ShowSign(SignMinusDown());
+}
+
+void TPositioningPage::FrameShown(const TSignalFrameView& frame) {
+    if (frame.Page != pgPositioning) return;
+    view_.SetSignalLevel(frame.SignalLevel);
+    if (!frame.HasReadout) return;
+    // The reading as the readout shows it: the position unit, or the angle
+    // unit on a rotary axis.
+    view_.SetMeasuredDisplay(ReadoutDisplayValue(frame.Kind, frame.Value, Live.Options.Units));
 }
 
 void TPositioningPage::XAxisModeChanged(bool pointNumber) {

@@ -26,6 +26,7 @@ namespace qmx {
 
 class IClock;
 class TMainState;
+struct TSignalFrameView;
 
 // The page's controls and the window's shared steps as the logic uses them.
 // Indicator calls of the detection (labels, target display, pictogram,
@@ -81,6 +82,15 @@ public:
     // start point, digits and sign controls hidden.
     virtual void SetUpRotaryDisplays(const TRotaryDisplayFormat& format) = 0;
 
+    // ---- the measured panel ----
+    // The measured display's value, in the unit it shows.
+    virtual void SetMeasuredDisplay(double value) = 0;
+    virtual void SetSignalLevel(int level) = 0;
+    // The number of digits of both displays (measured and target).
+    virtual void SetDisplayDigits(int digits) = 0;
+    // The "-" button down (minus), else the "+" button.
+    virtual void ShowSign(bool minus) = 0;
+
     // ---- the window's shared steps ----
     virtual void UpdateMenus() = 0;
     virtual void UpdateStatusInfo() = 0;
@@ -117,6 +127,11 @@ struct TPositioningPageContext {
     // The start point (mm) the operator set on the page: the readout's
     // setting and its spin edit follow.
     std::function<void(double startPoint)> SetStartPoint;
+    // The readout's sign, which every page's "+" and "-" share and the signal
+    // thread applies to the readings: its state (true: minus) and its
+    // handler.
+    std::function<bool()> SignMinus;
+    std::function<void(bool minus)> SetSign;
 
     // ---- filled by the files and dialogs of the page (their own code) ----
     // ReadPositioningFile / WritePositioningFile; false when unset.
@@ -179,6 +194,12 @@ public:
     // The start-point spin edit's up-down, Exit or Enter: its value in the
     // position unit shown.
     void StartPointChange(double shown);
+    // The measured panel's controls: the digits up-down, "+" and "-".
+    void DigitsChange(int digits);
+    void SignClick(bool minus);
+    // A frame of the signal thread: the level bar and, with a reading of
+    // page 3, the measured display.
+    void FrameShown(const TSignalFrameView& frame);
 
     // ---- IPositioningView: what the detection calls ----
     void ShowTargetValue(int n) override { ind_.ShowTargetValue(n); }
@@ -193,9 +214,10 @@ public:
     void DefaultBeep() override { ind_.DefaultBeep(); }
     void ShowFormattedError(std::string_view key, int arg) override { ind_.ShowFormattedError(key, arg); }
     void ZeroCounter() override;
-    bool SignMinusDown() const override { return ind_.SignMinusDown(); }
-    void SignPlusClick() override { ind_.SignPlusClick(); }
-    void SignMinusClick() override { ind_.SignMinusClick(); }
+    // The automatic sign change reads and presses the shared sign buttons.
+    bool SignMinusDown() const override;
+    void SignPlusClick() override { SignClick(false); }
+    void SignMinusClick() override { SignClick(true); }
     void PositioningCycleEnded() override;
     void FinishPositioningMeasurement(int flag) override;
     void SetPositioningChartTitles(int cycle, int point) override { Live.SetPositioningChartTitles(cycle, point); }

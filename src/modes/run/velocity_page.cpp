@@ -72,6 +72,9 @@ THeadStartResult TVelocityPage::ShowVelocityPage() {
     view_.SetCaption(CaptionHead());
 
     view_.SetMeasuringBar(false);
+    // The menu a run took away comes back with the page (a run takes it
+    // away again below).
+    view_.SetChartPopupMenu(true);
     view_.ApplyUnitsAndPrecision();
     view_.RedrawChart(false);
     view_.SetVerticalAxisAutomatic();
@@ -135,6 +138,7 @@ void TVelocityPage::ShowResults() {
     view_.RedrawChart(false);
     ShowMeanVelocity();
     view_.SetMeasuringBar(true);
+    view_.SetChartPopupMenu(true);
 }
 
 void TVelocityPage::ShowMeanVelocity() {

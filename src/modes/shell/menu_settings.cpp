@@ -40,7 +40,22 @@ constexpr TSwitch kAcceptance[] = {
 constexpr std::string_view kAutomaticTargets = "PunktyAutomatycznieMenuItem";
 constexpr std::string_view kListTargets = "PunktyListaMenuItem";
 
+constexpr TChartAxisSwitch kChartAxisSwitches[] = {
+    {"PozycjonowanieDystansMenuItem", "PozycjonowanieNumerPunktuMenuItem",
+     &TSettingsData::PozycjonowanieDystans},  // "Show_Positioning_Distance"
+    {"PozycjonowanieRaportDystansMenuItem", "PozycjonowanieRaportNumerPunktuMenuItem",
+     &TSettingsData::PozycjonowanieRaportDystans},  // "Show_Positioning_Raport_Distance"
+    {"PredkoscCzasMenuItem", "PredkoscNumerPunktuMenuItem", &TSettingsData::PredkoscCzas},  // "Show_Velocity_Time"
+    {"ProstoliniowoscPionowyDystansMenuItem", "ProstoliniowoscPionowyNumerPunktuMenuItem",
+     &TSettingsData::ProstoliniowoscPionowyDystans},  // "Show_Straigtness_Vertical_Distance"
+    {"ProstoliniowoscPoziomyDystansMenuItem", "ProstoliniowoscPoziomyNumerPunktuMenuItem",
+     &TSettingsData::ProstoliniowoscPoziomyDystans},  // "Show_Straigtness_Horizontal_Distance"
+    {"FFTCzasMenuItem", "FFTCzasNumerPunktuMenuItem", &TSettingsData::FFTCzas},  // "Show_FFT_Time"
+};
+
 }  // namespace
+
+std::span<const TChartAxisSwitch> ChartAxisSwitches() { return kChartAxisSwitches; }
 
 void ShowSettingsInMenu(const TSettingsData& settings, TMainMenuModel& menu) {
     for (const TSwitch& s : kSwitches) menu.Item(s.Item).Checked = settings.*s.Field;

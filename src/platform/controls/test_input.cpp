@@ -1,6 +1,7 @@
 #include "platform/controls/test_input.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QEnterEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -113,6 +114,15 @@ void SendMouseUpOver(TControl& holder, TMouseButton button, TControl& over, TShi
     const Qt::MouseButton b = RuntimeButton(button);
     SendMouse(holder, QEvent::MouseButtonRelease, b, HeldButtons(shift) & ~Qt::MouseButtons(b), shift, local.x(),
               local.y());
+}
+
+void SendRightClick(TControl& control, int x, int y) {
+    SendMouseDown(control, mbRight, {}, x, y);
+    QWidget& w = PeerOf(control);
+    const QPoint local(x, y);
+    QContextMenuEvent e(QContextMenuEvent::Mouse, local, w.mapToGlobal(local));
+    QApplication::sendEvent(&w, &e);
+    SendMouseUp(control, mbRight, {}, x, y);
 }
 
 void SendDoubleClick(TControl& control, TMouseButton button, TShiftState shift, int x, int y) {

@@ -21,6 +21,9 @@ void SendMouseUp(TControl& control, TMouseButton button, TShiftState shift, int 
 void SendMouseMoveOver(TControl& holder, TControl& over, TShiftState shift, int x, int y);
 void SendMouseUpOver(TControl& holder, TMouseButton button, TControl& over, TShiftState shift, int x, int y);
 void SendDoubleClick(TControl& control, TMouseButton button, TShiftState shift, int x, int y);
+// The right button's click as the window system reports it: the press, the
+// context-menu request at the same place, the release.
+void SendRightClick(TControl& control, int x, int y);
 // One wheel turn of delta (120 a notch, positive away from the operator) at
 // client (x, y). An unhandled turn climbs to the parents as it does on screen.
 void SendWheel(TControl& control, int delta, TShiftState shift, int x, int y);

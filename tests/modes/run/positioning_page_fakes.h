@@ -23,6 +23,10 @@ public:
     bool TypeListEnabled = false, Grids = false, MessageVisible = false, StartPointEnabled = false;
     bool MenuEnabled = false, NextEnabled = false, Displays = false, SideTabs = false;
     std::string Caption, Picture, StartCaption, Message, MenuCaption;
+    // The measured panel.
+    std::vector<double> Measured;
+    int Level = -1, Digits = -1;
+    std::string SignShown;
     int Stamps = 0, AskSaveCalls = 0, AskSaveAnswer = 0, MainMenuShown = 0, UpdateMenusCalls = 0;
 
     std::string Text(std::string_view key) const override { return std::string(key); }
@@ -62,6 +66,10 @@ public:
         trace_.push_back(std::string("rotary displays ") + (f.AngleFormat ? "dms " : "plain ") +
                          std::to_string(f.Digits));
     }
+    void SetMeasuredDisplay(double v) override { Measured.push_back(v); }
+    void SetSignalLevel(int level) override { Level = level; }
+    void SetDisplayDigits(int d) override { Digits = d; }
+    void ShowSign(bool minus) override { SignShown = minus ? "-" : "+"; }
     void UpdateMenus() override { ++UpdateMenusCalls; }
     void UpdateStatusInfo() override {}
     void ApplyUnitsAndPrecision() override {}

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "link/signal_thread.h"
 #include "modes/run/positioning_page_fakes.h"
 
 namespace qmx::test {
@@ -527,6 +528,82 @@ TEST(PositioningPage, TheStartPointSetOnThePageReachesTheReadoutInMillimetres) {
         ASSERT_EQ(set.size(), 1u) << "unit " << k.DistanceUnit;
         EXPECT_NEAR(set[0], k.Millimetres, 1e-12) << "unit " << k.DistanceUnit;
     }
+}
+
+// The measured panel shows each frame of page 3: the level always, the
+// reading in the position unit (or the angle unit of a rotary axis) when the
+// frame carries one; frames of other pages leave it.
+TEST(PositioningMeasuredPanel, EachFrameOfThePageShowsItsLevelAndItsReadingInTheUnitShown) {
+    struct Case {
+        const char* Name;
+        int Page;
+        bool HasReadout;
+        uint8_t Kind;
+        double Value;  // mm or arc seconds
+        int DistanceUnit, AngleUnit;
+        int Level;  // -1: not shown
+        std::vector<double> Shown;
+    };
+    // 1 in = 25.4 mm; 1 degree = 3600 arc seconds; 1 arc second =
+    // pi / 648000 rad = 4.84813681109536 urad.
+    const Case cases[] = {
+        {"millimetres", pgPositioning, true, 0, 12.3456, 0, 0, 900, {12.3456}},
+        {"inches", pgPositioning, true, 0, 25.4, 2, 0, 900, {1.0}},
+        {"arc seconds", pgPositioning, true, 3, 5400.0, 0, 0, 900, {5400.0}},
+        {"degrees", pgPositioning, true, 3, 5400.0, 0, 2, 900, {1.5}},
+        {"microradians", pgPositioning, true, 3, 1.0, 0, 1, 900, {4.84813681109536}},
+        {"level only", pgPositioning, false, 0, 7.0, 0, 0, 350, {}},
+        {"readout page", pgReadout, true, 0, 7.0, 0, 0, -1, {}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.Name);
+        TPageReplay r(TReplayOptions{});
+        r.page.Live.Options.Units.DistanceUnit = k.DistanceUnit;
+        r.page.Live.Options.Units.AngleUnit = k.AngleUnit;
+        TSignalFrameView v;
+        v.Page = k.Page;
+        v.SignalLevel = k.Level < 0 ? 500 : k.Level;
+        v.HasReadout = k.HasReadout;
+        v.Kind = k.Kind;
+        v.Value = k.Value;
+        r.page.FrameShown(v);
+        EXPECT_EQ(r.view.Level, k.Level);
+        ASSERT_EQ(r.view.Measured.size(), k.Shown.size());
+        for (size_t i = 0; i < k.Shown.size(); ++i) EXPECT_NEAR(r.view.Measured[i], k.Shown[i], 1e-9);
+    }
+}
+
+// "+" and "-" are the readout's shared sign: a click sets it and presses
+// the button; the automatic sign change reads it and turns it the same way.
+TEST(PositioningMeasuredPanel, TheSignButtonsAndTheAutomaticSignChangeTurnTheSharedSign) {
+    TPageReplay r(TReplayOptions{});
+    bool minus = false;
+    std::vector<bool> set;
+    TPositioningPageContext c = r.Context();
+    c.SignMinus = [&] { return minus; };
+    c.SetSign = [&](bool m) {
+        set.push_back(m);
+        minus = m;
+    };
+    TPositioningPage page(c, r.view, r.indicators, r.sink);
+    page.SignClick(true);
+    EXPECT_TRUE(minus);
+    EXPECT_EQ(r.view.SignShown, "-");
+    // What the detection sees and does (IPositioningView).
+    IPositioningView& detection = page;
+    EXPECT_TRUE(detection.SignMinusDown());
+    detection.SignPlusClick();
+    EXPECT_FALSE(minus);
+    EXPECT_EQ(r.view.SignShown, "+");
+    EXPECT_FALSE(detection.SignMinusDown());
+    // Another page turned the sign: the page's entry presses the button.
+    minus = true;
+    page.ShowPositioningPage(false);
+    EXPECT_EQ(r.view.SignShown, "-");
+    EXPECT_EQ(set, (std::vector<bool>{true, false}));
+    // The digits up-down sets both displays' digits.
+    page.DigitsChange(2);
+    EXPECT_EQ(r.view.Digits, 2);
 }
 
 }  // namespace

@@ -223,6 +223,8 @@ TEST_F(VelocityPageTest, StartAndStop) {
     EXPECT_EQ(trace, (TTrace{"stamp", "StopSignal", "page 6 Cykl", "redraw"}));
     EXPECT_TRUE(page->ResultsShown());
     EXPECT_TRUE(view.Bar);
+    // The chart's menu the run took away is back on the results.
+    EXPECT_TRUE(view.Popup);
     EXPECT_EQ(view.ChartMessage, "");
     EXPECT_EQ(view.MeanText, "InfoPredSred: 11.000 mm/s");
     EXPECT_EQ(view.Caption, "CapKalvimor - CapPomPred - untitled");

@@ -223,6 +223,8 @@ void TDynamicPageWindow::Build() {
     item(DynamicWykresPopupMenu->Items(), "DynamicOsYMenuItem", "O\u015b &Y", [this] { AxisYClick(); });
     item(DynamicWykresPopupMenu->Items(), "DynamicKopiujDoSchowkaMenuItem", "&Kopiuj do schowka",
          [this] { CopyChartToClipboard(*DynamicChart); });
+    // A right click anywhere on the chart opens it, on the plot too.
+    DynamicChart->SetPopupMenu(DynamicWykresPopupMenu);
 
     auto button = [&](TWinControl& parent, const char* name, const char* caption, int left,
                       std::function<void()> click) {

@@ -269,6 +269,8 @@ void TFFTPageWindow::Build() {
     item(FFTCzasPopupMenu->Items(), "FFTCzasOsYMenuItem", "O\u015b &Y", [this] { AxisYClick(); });
     item(FFTCzasPopupMenu->Items(), "FFTCzasKopiujDoSchowkaMenuItem", "&Kopiuj do schowka",
          [this] { CopyChartToClipboard(*FFTWykresCzasChart); });
+    // A right click anywhere on the chart opens it, on the plot too.
+    FFTWykresCzasChart->SetPopupMenu(FFTCzasPopupMenu);
 
     FFTButtonNotebook = TakeControl<TNotebook>(owner, page, "FFTButtonNotebook", 0, kButtonsTop, kPageWidth, 40);
     FFTButtonNotebook->Pages().Add("Pomiar");

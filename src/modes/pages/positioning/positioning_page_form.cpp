@@ -10,10 +10,12 @@
 #include "charts/engine/series.h"
 #include "core/main_pages.h"
 #include "core/main_state.h"
+#include "core/controls/display_controls.h"
 #include "core/controls/numeric_display.h"
 #include "core/controls/real_spin_edit.h"
 #include "core/units.h"
 #include "modes/pages/common/page_host.h"
+#include "modes/pages/common/take_control.h"
 #include "platform/controls/buttons.h"
 #include "platform/controls/comctrls.h"
 #include "platform/controls/extctrls.h"
@@ -28,6 +30,9 @@ namespace {
 
 constexpr int kButtonWidth = 110;
 constexpr int kButtonHeight = 28;
+// The target and measured panels: a caption, the display, and below the
+// measured one the 1D/3D list and the start point.
+constexpr int kDisplaysHeight = 96;
 constexpr std::string_view kTabNames[kLiveCharts] = {"X", "Y", "Z"};
 constexpr std::string_view kChartNames[kLiveCharts] = {"PozycjonowanieWykresChart", "PozycjonowanieWykresXChart",
                                                        "PozycjonowanieWykresYChart"};
@@ -123,14 +128,17 @@ void TPositioningPageForm::Build(TWinControl& page) {
     };
 
     // Target and measured panels with the message and the averaging bar.
-    auto* displays = MakeControl<TPanel>(owner, &page, "PozycjonowanieWyswietlaczPanel", 0, 36, 800, 64);
+    auto* displays =
+        MakeControl<TPanel>(owner, &page, "PozycjonowanieWyswietlaczPanel", 0, 36, 800, kDisplaysHeight);
     displays->SetAlign(alTop);
     displays->SetCaption("");
-    TargetPanel = MakeControl<TPanel>(owner, displays, "PozycjonowanieWyswietlaczZadanaPanel", 0, 0, 400, 64);
+    TargetPanel =
+        MakeControl<TPanel>(owner, displays, "PozycjonowanieWyswietlaczZadanaPanel", 0, 0, 400, kDisplaysHeight);
     TargetPanel->SetAlign(alLeft);
     TargetPanel->SetCaption("");
-    TargetValueLabel = MakeControl<TLabel>(owner, TargetPanel, "PozycjonowanieWyswietlaczZadanaDisplay", 8, 4, 200, 32);
-    TargetValueLabel->Font().SetHeight(-24);
+    TargetValueLabel =
+        MakeControl<TLabel>(owner, TargetPanel, "PozycjonowanieWyswietlaczZadanaDisplay", 8, 20, 200, 44);
+    TargetValueLabel->Font().SetHeight(-36);
     TargetValueLabel->SetCaption("0");
     InWindowLabel = MakeControl<TLabel>(owner, TargetPanel, "PozycjonowanieWOknieLabel", 220, 4, 80, 16);
     InWindowLabel->SetCaption("W oknie");
@@ -138,17 +146,37 @@ void TPositioningPageForm::Build(TWinControl& page) {
     AcceptedLabel->SetCaption("Zaliczony");
     SearchingLabel = MakeControl<TLabel>(owner, TargetPanel, "PozycjonowanieSzukanieLabel", 220, 40, 80, 16);
     SearchingLabel->SetCaption("Szukanie");
-    MeasuredPanel = MakeControl<TPanel>(owner, displays, "PozycjonowanieWyswietlaczMierzonaPanel", 400, 0, 400, 64);
+    MeasuredPanel =
+        MakeControl<TPanel>(owner, displays, "PozycjonowanieWyswietlaczMierzonaPanel", 400, 0, 400, kDisplaysHeight);
     MeasuredPanel->SetAlign(alClient);
     MeasuredPanel->SetCaption("");
-    TypeComboBox = MakeControl<TComboBox>(owner, MeasuredPanel, "PozycjonowanieTypPomiaruComboBox", 8, 8, 80, 24);
+    // The measured display with its digits, sign buttons and signal level;
+    // below them the 1D/3D list and the start point.
+    MeasuredDisplay = MakeControl<TDisplay>(owner, MeasuredPanel, "PozycjonowanieWyswietlaczMierzonaDisplay", 8, 20,
+                                            240, 44);
+    MeasuredDisplay->Font().SetHeight(-40);
+    auto sign = [&](const char* name, const char* caption, int left, bool minus) {
+        auto* b = MakeControl<TSpeedButton>(owner, MeasuredPanel, name, left, 20, 26, 26);
+        b->SetCaption(caption);
+        b->SetGroupIndex(1);
+        b->OnClick = [this, minus](TObject&) { page_->SignClick(minus); };
+        return b;
+    };
+    SignPlusButton = sign("PozycjonowanieWyswietlaczMierzonaZnakPlusSpeedButton", "+", 276, false);
+    SignMinusButton = sign("PozycjonowanieWyswietlaczMierzonaZnakMinusSpeedButton", "-", 304, true);
+    SignPlusButton->SetDown(true);
+    // The service page may have made a stand-in of the bar to set its limits.
+    LevelBar = TakeControl<TGradientProgressBar>(*owner, *MeasuredPanel,
+                                                 "PozycjonowanieWyswietlaczMierzonaPoziomGradientProgressBar", 276, 52,
+                                                 116, 12);
+    TypeComboBox = MakeControl<TComboBox>(owner, MeasuredPanel, "PozycjonowanieTypPomiaruComboBox", 8, 68, 80, 24);
     TypeComboBox->SetStyle(csDropDownList);
     TypeComboBox->Items().Add("1D");
     TypeComboBox->Items().Add("3D");
     TypeComboBox->SetItemIndex(0);
     TypeComboBox->OnChange = [this](TObject&) { page_->PozycjonowanieTypPomiaruComboBoxChange(); };
     StartPointSpinEdit = MakeControl<TRealSpinEdit>(
-        owner, MeasuredPanel, "PozycjonowanieWyswietlaczMierzonaPunktStartowyRealSpinEdit", 100, 8, 130, 24);
+        owner, MeasuredPanel, "PozycjonowanieWyswietlaczMierzonaPunktStartowyRealSpinEdit", 100, 68, 130, 24);
     StartPointSpinEdit->SetPrecision(6);
     StartPointSpinEdit->SetIncrement(1);
     auto startPoint = [this] {
@@ -167,19 +195,21 @@ void TPositioningPageForm::Build(TWinControl& page) {
     for (const char* name : {"PozycjonowanieWyswietlaczZadanaLabel", "PozycjonowanieWyswietlaczMierzonaLabel",
                              "PozycjonowanieWyswietlaczMierzonaCyfryUpDown"})
         delete owner->FindComponent(name);
-    TargetUnitLabel = MakeControl<TLabel>(owner, TargetPanel, "PozycjonowanieWyswietlaczZadanaLabel", 8, 44, 200, 16);
+    TargetUnitLabel = MakeControl<TLabel>(owner, TargetPanel, "PozycjonowanieWyswietlaczZadanaLabel", 8, 2, 200, 16);
     MeasuredUnitLabel =
-        MakeControl<TLabel>(owner, MeasuredPanel, "PozycjonowanieWyswietlaczMierzonaLabel", 240, 12, 200, 16);
+        MakeControl<TLabel>(owner, MeasuredPanel, "PozycjonowanieWyswietlaczMierzonaLabel", 8, 2, 240, 16);
     DigitsUpDown =
-        MakeControl<TUpDown>(owner, MeasuredPanel, "PozycjonowanieWyswietlaczMierzonaCyfryUpDown", 444, 8, 17, 24);
+        MakeControl<TUpDown>(owner, MeasuredPanel, "PozycjonowanieWyswietlaczMierzonaCyfryUpDown", 252, 20, 17, 44);
     DigitsUpDown->SetMin(0);
-    MessageLabel = MakeControl<TLabel>(owner, &page, "PozycjonowanieKomunikatLabel", 8, 104, 600, 24);
+    DigitsUpDown->OnClick = [this](TObject&, TUDBtnType) { page_->DigitsChange(DigitsUpDown->GetPosition()); };
+    MessageLabel = MakeControl<TLabel>(owner, &page, "PozycjonowanieKomunikatLabel", 8, 40 + kDisplaysHeight, 600, 24);
     MessageLabel->Font().SetHeight(-18);
-    AveragingBar = MakeControl<TProgressBar>(owner, &page, "PozycjonowanieUsrednianieProgressBar", 8, 104, 300, 20);
+    AveragingBar = MakeControl<TProgressBar>(owner, &page, "PozycjonowanieUsrednianieProgressBar", 8,
+                                             40 + kDisplaysHeight, 300, 20);
     AveragingBar->SetVisible(false);
 
     // Charts and grids, or the set-up picture.
-    PageNotebook = MakeControl<TNotebook>(owner, &page, "PozycjonowanieNotebook", 0, 130, 800, 400);
+    PageNotebook = MakeControl<TNotebook>(owner, &page, "PozycjonowanieNotebook", 0, 66 + kDisplaysHeight, 800, 400);
     PageNotebook->SetAlign(alClient);
     PageNotebook->Pages().Add("Wykresy");
     PageNotebook->Pages().Add("Obraz");
@@ -313,6 +343,7 @@ void TPositioningPageForm::ShowDisplays(bool v) {
 void TPositioningPageForm::SetTargetDisplay(double value) {
     // As the readout's display: rounded to its digits first, so a rotary
     // target in arc seconds carries into minutes and degrees.
+    targetValue_ = value;
     TargetValueLabel->SetCaption(
         RoundedDisplayText(value, targetDigits_, LocaleFormatSettings().DecimalSeparator, targetAngle_));
 }
@@ -362,19 +393,16 @@ void TPositioningPageForm::SetUpRotaryDisplays(const TRotaryDisplayFormat& given
     DistanceItem->SetCaption(host_.Text("InfoKat"));
     DisplayPageControl->Pages(0)->SetCaption(host_.Text("InfoKat"));
     // The start point, the digits and the sign buttons belong to a linear axis.
-    StartPointSpinEdit->SetVisible(false);
-    if (auto* c =
-            dynamic_cast<TControl*>(host_.ControlOwner().FindComponent("PozycjonowanieWyswietlaczMierzonaCyfryUpDown")))
-        c->SetVisible(false);
+    for (TControl* c : LinearControls()) c->SetVisible(false);
+    MeasuredDisplay->SetAngle(format.AngleFormat);
+    MeasuredDisplay->SetPrecision(format.Digits);
 }
 
 void TPositioningPageForm::ShowLinearControls() {
     DistanceItem->SetCaption(host_.Text("InfoDyst"));
     DisplayPageControl->Pages(0)->SetCaption(host_.Text("InfoDyst"));
-    StartPointSpinEdit->SetVisible(true);
-    if (auto* c =
-            dynamic_cast<TControl*>(host_.ControlOwner().FindComponent("PozycjonowanieWyswietlaczMierzonaCyfryUpDown")))
-        c->SetVisible(true);
+    for (TControl* c : LinearControls()) c->SetVisible(true);
+    MeasuredDisplay->SetAngle(false);
 }
 
 void TPositioningPageForm::UpdateMenus() { host_.UpdateMenus(); }
@@ -382,7 +410,26 @@ void TPositioningPageForm::UpdateStatusInfo() { host_.UpdateStatusInfo(); }
 void TPositioningPageForm::ApplyUnitsAndPrecision() {
     host_.ApplyUnitsAndPrecision();
     if (in_.Units) page_->Live.Options.Units = in_.Units();
+    // A linear axis shows the digits of the up-down the units set; a rotary
+    // one keeps its angle format's.
+    if (!targetAngle_ && DigitsUpDown->GetVisible()) page_->DigitsChange(DigitsUpDown->GetPosition());
 }
+
+std::array<TControl*, 4> TPositioningPageForm::LinearControls() const {
+    return {StartPointSpinEdit, DigitsUpDown, SignPlusButton, SignMinusButton};
+}
+
+// ---- the measured panel ----------------------------------------------------------------
+
+void TPositioningPageForm::SetMeasuredDisplay(double value) { MeasuredDisplay->SetValue(value); }
+void TPositioningPageForm::SetSignalLevel(int level) { LevelBar->SetPosition(level); }
+void TPositioningPageForm::SetDisplayDigits(int digits) {
+    MeasuredDisplay->SetPrecision(digits);
+    targetDigits_ = digits;
+    TargetValueLabel->SetCaption(
+        RoundedDisplayText(targetValue_, targetDigits_, LocaleFormatSettings().DecimalSeparator, targetAngle_));
+}
+void TPositioningPageForm::ShowSign(bool minus) { (minus ? SignMinusButton : SignPlusButton)->SetDown(true); }
 void TPositioningPageForm::UpdateAcceptanceControls() {
     if (in_.UpdateAcceptanceControls) in_.UpdateAcceptanceControls();
 }

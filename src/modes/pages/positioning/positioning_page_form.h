@@ -22,6 +22,10 @@ class TChart;
 class TChartAxis;
 struct TChartCanvasLibrary;
 class TComboBox;
+class TControl;
+class TDisplay;
+class TGradientProgressBar;
+class TSpeedButton;
 class TImage;
 class TLabel;
 class TNotebook;
@@ -100,6 +104,10 @@ public:
     void LayoutPicturePanel() override;
     void SetUpLinearDisplays(const std::string& positionUnit) override;
     void SetUpRotaryDisplays(const TRotaryDisplayFormat& format) override;
+    void SetMeasuredDisplay(double value) override;
+    void SetSignalLevel(int level) override;
+    void SetDisplayDigits(int digits) override;
+    void ShowSign(bool minus) override;
     void UpdateMenus() override;
     void UpdateStatusInfo() override;
     void ApplyUnitsAndPrecision() override;
@@ -121,9 +129,10 @@ public:
     void DefaultBeep() override;
     void ShowFormattedError(std::string_view key, int arg) override;
     void ZeroCounter() override {}
-    bool SignMinusDown() const override { return signMinus_; }
-    void SignPlusClick() override { signMinus_ = false; }
-    void SignMinusClick() override { signMinus_ = true; }
+    // The page keeps the sign (the shared readout's).
+    bool SignMinusDown() const override { return page_->SignMinusDown(); }
+    void SignPlusClick() override { page_->SignClick(false); }
+    void SignMinusClick() override { page_->SignClick(true); }
     void PositioningCycleEnded() override {}
     void FinishPositioningMeasurement(int) override {}
     void SetPositioningChartTitles(int, int) override {}
@@ -158,6 +167,10 @@ public:
     TLabel* TargetUnitLabel = nullptr;  // PozycjonowanieWyswietlaczZadanaLabel
     TLabel* MeasuredUnitLabel = nullptr;  // PozycjonowanieWyswietlaczMierzonaLabel
     TUpDown* DigitsUpDown = nullptr;  // PozycjonowanieWyswietlaczMierzonaCyfryUpDown
+    TDisplay* MeasuredDisplay = nullptr;  // PozycjonowanieWyswietlaczMierzonaDisplay
+    TSpeedButton* SignPlusButton = nullptr;  // PozycjonowanieWyswietlaczMierzonaZnakPlusSpeedButton
+    TSpeedButton* SignMinusButton = nullptr;  // PozycjonowanieWyswietlaczMierzonaZnakMinusSpeedButton
+    TGradientProgressBar* LevelBar = nullptr;  // PozycjonowanieWyswietlaczMierzonaPoziomGradientProgressBar
     TProgressBar* AveragingBar = nullptr;
     TPageControl* DisplayPageControl = nullptr;
     std::array<TChart*, kLiveCharts> Charts{};
@@ -178,15 +191,17 @@ private:
     void ShowLinearControls();
     // The legend's direction texts, in the language in force.
     void ShowLegendTexts();
+    // The start point, the digits up-down and the sign buttons.
+    std::array<TControl*, 4> LinearControls() const;
 
     IPageHost& host_;
     TPositioningFormInputs in_;
     std::unique_ptr<TPositioningChartSink> sink_;
     std::unique_ptr<TPositioningPage> page_;
     TPositioningRun& run_;
-    bool signMinus_ = false;
     bool gridsShown_ = true;
     int targetDigits_ = 4;
+    double targetValue_ = 0.0;
     // A rotary axis in arc seconds: the target in degrees, minutes, seconds.
     bool targetAngle_ = false;
 };
