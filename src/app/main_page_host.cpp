@@ -14,6 +14,7 @@ const TLanguage& TMainPageHost::Language() const { return form_.shell_.Language(
 IDialogService& TMainPageHost::Dialogs() { return form_.shell_.Dialogs(); }
 IModeReports& TMainPageHost::Reports() { return form_.ModeReports(); }
 void TMainPageHost::ShowPageCaption(int page) { form_.ShowPageCaption(page); }
+void TMainPageHost::ShowResultsCaption(int page) { form_.ShowPageCaption(page, true); }
 bool TMainPageHost::SaveRun() { return form_.ZapiszMenuItemClick(nullptr); }
 void TMainPageHost::SetProgramMode(int page) { form_.SetProgramMode(page); }
 void TMainPageHost::SetCaption(const std::string& caption) { form_.SetCaption(caption); }

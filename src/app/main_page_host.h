@@ -21,6 +21,7 @@ public:
     void SetProgramMode(int page) override;
     void SetCaption(const std::string& caption) override;
     void ShowPageCaption(int page) override;
+    void ShowResultsCaption(int page) override;
     void UpdateMenus() override;
     void UpdateStatusInfo() override;
     void ApplyUnitsAndPrecision() override;

@@ -35,6 +35,7 @@ public:
     IDialogService& Dialogs() override { return dialogs; }
     IModeReports& Reports() override { return reports; }
     void ShowPageCaption(int) override {}
+    void ShowResultsCaption(int) override {}
     void SetMeasurementRunning(bool running) override { state.Modes.Run.Set(running); }
     bool SaveRun() override { return true; }
     void SetProgramMode(int page) override {

@@ -41,6 +41,8 @@ public:
     // The family's caption of a page (navigation.h's FamilyPageCaption with
     // the head line and the current file name).
     virtual void ShowPageCaption(int page) = 0;
+    // The same for a page's results view, which names the file.
+    virtual void ShowResultsCaption(int page) = 0;
     virtual void UpdateMenus() = 0;
     virtual void UpdateStatusInfo() = 0;
     virtual void ApplyUnitsAndPrecision() = 0;
