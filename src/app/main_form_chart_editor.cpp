@@ -7,6 +7,7 @@
 #include "link/head_link.h"
 #include "link/signal_thread.h"
 #include "modes/shell/navigation.h"
+#include "platform/controls/notebook.h"
 
 namespace qmx {
 

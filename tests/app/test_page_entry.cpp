@@ -255,6 +255,20 @@ TEST_F(PageEntryTest, TheResultsFolderTheDialogsStartInIsMade) {
     EXPECT_EQ(f.State().Fields.ModeFolders[1], results.string() + "/");
 }
 
+// The MPS page's memo only collects the evaluation's lines: entered by its
+// button or by "--page=14" it is empty (not its control's name).
+TEST_F(PageEntryTest, TheMPSMemoStartsEmpty) {
+    for (const int start : {-1, int(pgMPS)}) {
+        SCOPED_TRACE(start);
+        TMainForm& f = Started(start);
+        if (start < 0) dynamic_cast<TBitBtn*>(f.FindComponent(ModeButtonName(TModeButton::MPS)))->Click();
+        ASSERT_EQ(f.MainNotebook->GetPageIndex(), pgMPS);
+        auto* memo = dynamic_cast<TMemo*>(f.FindComponent("Memo1"));
+        ASSERT_NE(memo, nullptr);
+        EXPECT_EQ(memo->Lines().Count(), 0);
+    }
+}
+
 // The pages no mode leads to: the intro page stays, the empty page 13
 // gives the menu page.
 TEST_F(PageEntryTest, PagesOfNoModeShowAsThemselvesOrTheMenu) {
