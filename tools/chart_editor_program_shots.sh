@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The chart editor in the running program on a virtual display: the
 # positioning page (page 3) on the built-in simulator; a double click on its
-# live chart opens the editor on that chart ("Editing
-# PozycjonowanieWykresChart", the program's hidden tabs); its series list;
+# live chart opens the editor on that chart ("Editing " and the chart's
+# title or the page's name, the program's hidden tabs); its series list;
 # "Add..." opens the series gallery; Chart › 3D shows the 3D page.
 #
 #   tools/chart_editor_program_shots.sh [path/to/qmx] [screenshot-folder]
@@ -75,7 +75,7 @@ shot positioning_page
 
 # The live chart fills the display tab left of its value table.
 click_in "$main" "${CHART_X:-300}" "${CHART_Y:-330}" 2
-editor="$(wait_window "^Editing PozycjonowanieWykresChart$" 10)" || fail "no editor after the double click"
+editor="$(wait_window "^Editing " 10)" || fail "no editor after the double click"
 echo "chart_editor_program: editor \"$(xdotool getwindowname "$editor")\""
 sleep 1
 shot editor_series_list

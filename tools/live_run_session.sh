@@ -94,7 +94,7 @@ wait_run_end() {
 # display tab left of its value table; sets $editor.
 open_chart_editor() {
     click_in "$main" "${CHART_X:-300}" "${CHART_Y:-330}" 2
-    editor="$(wait_window "^Editing PozycjonowanieWykresChart$" 10)" || fail "no editor after the double click"
+    editor="$(wait_window "^Editing " 10)" || fail "no editor after the double click"
     sleep 1
     xdotool windowfocus --sync "$editor" 2>/dev/null || true
 }

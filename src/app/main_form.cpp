@@ -6,8 +6,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstdint>
+#include <filesystem>
 #include <initializer_list>
 #include <optional>
+#include <system_error>
 
 #include "app/chart_measuring_bar.h"
 #include "app/main_page_host.h"
@@ -436,7 +438,15 @@ void TMainForm::FormCreate(TObject&) {
         this->CreateFlatnessSeries();
         CreateFlatnessPage();
     });
-    steps.SetHook(DefaultModeFolders, [this] { state_.DefaultModeFolders(shell_.Paths().ProgramFolder()); });
+    steps.SetHook(DefaultModeFolders, [this] {
+        state_.DefaultModeFolders(shell_.Paths().ProgramFolder());
+        // The file dialogs start in the results folder: one not made yet
+        // would send them to the working folder. A folder that cannot be
+        // made leaves them there.
+        std::error_code ec;
+        std::filesystem::create_directories(
+            std::filesystem::path(shell_.Paths().ProgramFolder()) / std::string(kMeasurementResultsFolder), ec);
+    });
     steps.SetHook(RecentFileMenuItems, [this] {
         const int at = PlikListaMenuItem->MenuIndex();
         for (int i = 0; i < kRecentFileMenuItems; ++i) {
@@ -590,12 +600,9 @@ void TMainForm::LoadTerminated() {
     // A page asked for on the command line (by its notebook index) in place
     // of the menu; a page the menus guard only through the service code.
     const TStartPage start = StartPageAfterStartup(shell_.StartPage());
-    // No menu leads to the straightness 3D page: asked for here, it is
-    // entered (with the run in memory, a file named on the command line).
-    if (start.Page == pgStraightness3D) ModeOperations().ShowStraightness3DPage();
-    // Page 10 opens as its main-menu button does: an empty flatness map.
-    else if (start.Page == pgFlatness) ModeOperations().ModeButtonClick(TModeButton::FlatnessMap);
-    else SetProgramMode(start.Page);
+    // Each page is set up as its mode button sets it up (page 10: an empty
+    // flatness map); the pages no mode enters are only shown.
+    if (!EnterPageAsTheMenusDo(ModeOperations(), start.Page)) SetProgramMode(start.Page);
     if (start.AskServiceCode)
         shell_.Dialogs().MessageBox(Text("InfoKodSerwisowy"), ProgramCaption(), TMsgButtons::OK, TMsgIcon::Information);
 }
@@ -971,10 +978,10 @@ void TMainForm::SetMeasurementRunning(bool running) {
     UpdateAcceptanceControls();
 }
 
-void TMainForm::ShowPageCaption(int page) {
+void TMainForm::ShowPageCaption(int page, bool results) {
     const std::string caption = FamilyPageCaption(page, state_.Modes, shell_.Link().State.ZnrHead,
                                                   state_.Fields.CurrentFileName,
-                                                  [this](const char* key) { return Text(key); });
+                                                  [this](const char* key) { return Text(key); }, results);
     // Pages of no measurement keep the caption they have.
     if (!caption.empty()) SetCaption(caption);
 }
@@ -1431,11 +1438,13 @@ bool TMainForm::ZapiszMenuItemClick(TObject* sender) {
     std::optional<std::string> caption;
     if (const auto* item = dynamic_cast<const TMenuItem*>(sender)) caption = item->GetCaption();
     else if (const auto* control = dynamic_cast<const TControl*>(sender)) caption = control->GetCaption();
+    const std::string before = state_.Fields.CurrentFileName;
     if (!FileCommands().Save(SaveCommandFor(caption, MenuItem("ZapiszMenuItem")->GetCaption()))) return false;
-    // The report page's caption names the current file, which the save has
-    // just set (its entry drew it before).
+    // The caption names the current file, which the save has just set (the
+    // page's entry drew it before, "untitled" for a new run).
     if (MainNotebook->GetPageIndex() == pgPositioningReport && positioningReportPage_)
         SetCaption(positioningReportPage_->Page().Caption());
+    else SetCaption(CaptionFollowingFile(GetCaption(), before, state_.Fields.CurrentFileName));
     return true;
 }
 
@@ -2149,7 +2158,7 @@ void TMainForm::CreatePositioningPage() {
                                 autoMaximum, autoMinimum);
     };
     in.ChartEditor = [this](TChart& chart) {
-        if (ChartEditor1) EditChartOnDoubleClick(*ChartEditor1, chart);
+        if (ChartEditor1) EditChartOnDoubleClick(*ChartEditor1, chart, ShownPageName());
     };
     in.ProcessMessages = [this] {
         if (TApplication* app = Application()) app->ProcessMessages();

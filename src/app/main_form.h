@@ -276,9 +276,10 @@ public:
     void SetModeReports(IModeReports* reports) { modeReports_ = reports ? reports : &standInReports_; }
     TRecordingModeReports& StandInReports() { return standInReports_; }
     // The family's caption of a page (program name, mode, method or file).
-    void ShowPageCaption(int page);
     // A page window's own language texts (IPageHost::SetLanguageTexts).
     void SetLanguageTexts(const void* window, std::function<void()> show);
+    // results: the page's results view, which names the file.
+    void ShowPageCaption(int page, bool results = false);
 
     // ---- file commands: open, save, export, print, recent files ----
     // File/Open; also the report page's add-file button, which passes itself.
@@ -663,6 +664,9 @@ private:
     void CreateChartEditor();
     // A double click on the chart opens ChartEditor1 on it.
     void BindChartEditor(TChart& chart);
+    // The shown page's name after the program's ("Velocity measurement"):
+    // the chart editor's caption for a chart without a title.
+    std::string ShownPageName() const;
 };
 
 }  // namespace qmx

@@ -6,6 +6,8 @@
 #include "charts/engine/chart.h"
 #include "link/head_link.h"
 #include "link/signal_thread.h"
+#include "modes/shell/navigation.h"
+#include "platform/controls/notebook.h"
 
 namespace qmx {
 
@@ -22,9 +24,14 @@ void TMainForm::CreateChartEditor() {
     };
 }
 
+std::string TMainForm::ShownPageName() const {
+    return ModePageCaption(MainNotebook->GetPageIndex(), state_.Modes, state_.Fields.CurrentFileName,
+                           [this](const char* key) { return Text(key); });
+}
+
 void TMainForm::BindChartEditor(TChart& chart) {
     chart.OnDblClick = [this](TObject& sender) {
-        if (ChartEditor1) EditChartOnDoubleClick(*ChartEditor1, sender);
+        if (ChartEditor1) EditChartOnDoubleClick(*ChartEditor1, sender, ShownPageName());
     };
 }
 

@@ -17,6 +17,7 @@ void TMainPageHost::ShowPageCaption(int page) { form_.ShowPageCaption(page); }
 void TMainPageHost::SetLanguageTexts(const void* window, std::function<void()> show) {
     form_.SetLanguageTexts(window, std::move(show));
 }
+void TMainPageHost::ShowResultsCaption(int page) { form_.ShowPageCaption(page, true); }
 bool TMainPageHost::SaveRun() { return form_.ZapiszMenuItemClick(nullptr); }
 void TMainPageHost::SetProgramMode(int page) { form_.SetProgramMode(page); }
 void TMainPageHost::SetCaption(const std::string& caption) { form_.SetCaption(caption); }

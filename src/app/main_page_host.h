@@ -22,6 +22,7 @@ public:
     void SetCaption(const std::string& caption) override;
     void ShowPageCaption(int page) override;
     void SetLanguageTexts(const void* window, std::function<void()> show) override;
+    void ShowResultsCaption(int page) override;
     void UpdateMenus() override;
     void UpdateStatusInfo() override;
     void ApplyUnitsAndPrecision() override;

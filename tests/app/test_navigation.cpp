@@ -149,8 +149,8 @@ TEST_F(NavigationTest, EveryModeButtonsPageLeadsBackToTheMenuPage) {
         {TModeButton::Readout, "LinioweMenuButton", "CapPomLiniow"},
         {TModeButton::Positioning, "PozycjonowaniePomiarMenuButton", "CapPoz"},
         {TModeButton::Straightness, "ProstoliniowoscPomiarMenuButton", "CapProsto"},
-        // Page 3 names positioning whatever the axis.
-        {TModeButton::Rotary, "PozycjonowaniePomiarMenuButton", "CapPoz"},
+        // Page 3 names the rotary axis in rotary mode.
+        {TModeButton::Rotary, "PozycjonowaniePomiarMenuButton", "CapRotary"},
         {TModeButton::Velocity, "PredkoscPomiarMenuButton", "CapPomPred"},
         {TModeButton::FFT, "FFTPomiarMenuButton", "CapFFT"},
         {TModeButton::Dynamic, "DynamicPomiarMenuButton", "CapDynamic"},
@@ -230,7 +230,7 @@ TEST_F(NavigationTest, ModeButtonsSetTheirPageModeTitleAndUnits) {
     press(TModeButton::Rotary);
     EXPECT_TRUE(f.State().Modes.RotaryMode);
     EXPECT_EQ(f.State().Modes.MeasurementKind, 3);
-    EXPECT_NE(f.GetCaption().find(language.GetLanguageText("CapPoz")), std::string::npos) << f.GetCaption();
+    EXPECT_NE(f.GetCaption().find(language.GetLanguageText("CapRotary")), std::string::npos) << f.GetCaption();
     // The rotary set-up takes the length unit off the display labels.
     EXPECT_EQ(f.PozycjonowanieWyswietlaczMierzonaLabel->GetCaption(), language.GetLanguageText("InfoWartMierz") + " ");
     EXPECT_EQ(f.PozycjonowanieWyswietlaczZadanaLabel->GetCaption(), language.GetLanguageText("InfoWartZad") + " ");

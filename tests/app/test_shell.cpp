@@ -3,6 +3,7 @@
 // machine names, the window size, the language switch.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <algorithm>
@@ -33,6 +34,7 @@
 #include "platform/controls/comctrls.h"
 #include "platform/controls/extctrls.h"
 #include "test_util/gui_test_env.h"
+#include "test_util/run_command.h"
 #include "platform/components/inifiles.h"
 #include "platform/controls/menus.h"
 #include "platform/controls/notebook.h"
@@ -733,10 +735,35 @@ TEST_F(ShellTest, StartUpWithSkipEndsWithTheSplashFreedAndTheOtherWindowsMade) {
     EXPECT_FALSE(s.LockDialog()->GetVisible());
 }
 
+// The offscreen screen is 800 × 600, the main window's least size, so a
+// window beside it has no room there: such a test runs its body in a child
+// of this test program on a screen of 1600 × 1000.
+constexpr const char* kWideScreenChild = "QMX_TEST_WIDE_SCREEN";
+
+bool OnWideScreen() { return std::getenv(kWideScreenChild) != nullptr; }
+
+// Runs the current test again in a child on the wide screen; its output.
+test::TCommandResult RunOnWideScreen() {
+    const ::testing::TestInfo& info = *::testing::UnitTest::GetInstance()->current_test_info();
+    const fs::path config = fs::temp_directory_path() / ("qmx_wide_screen_" + std::to_string(::getpid()) + ".json");
+    std::ofstream(config) << R"({"screens": [{"name": "wide", "x": 0, "y": 0, "width": 1600, "height": 1000,)"
+                          << R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})";
+    const std::string self = fs::read_symlink("/proc/self/exe").string();
+    test::TCommandResult r = test::RunCommand(std::string(kWideScreenChild) + "=1 QT_QPA_PLATFORM='offscreen:configfile=" +
+                                              config.string() + "' '" + self + "' --gtest_filter='" +
+                                              info.test_suite_name() + "." + info.name() + "' 2>&1");
+    fs::remove(config);
+    return r;
+}
+
 // The simulator window opens beside the main window, not over its mode buttons.
-// Off for now: the main window no longer gets smaller than 800 x 600, and the
-// offscreen screen is 800 wide, so there is no room beside it to test in.
-TEST_F(ShellTest, DISABLED_TheSimulatorWindowOpensBesideTheMainWindow) {
+TEST_F(ShellTest, TheSimulatorWindowOpensBesideTheMainWindow) {
+    if (!OnWideScreen()) {
+        const test::TCommandResult child = RunOnWideScreen();
+        EXPECT_EQ(child.ExitCode, 0) << child.Out;
+        EXPECT_NE(child.Out.find("[  PASSED  ] 1 test"), std::string::npos) << child.Out;
+        return;
+    }
     TQmxApplication& s = Built();
     s.CreateSimulatorWindow();
     TSymulatorForm& w = *s.SimulatorForm();

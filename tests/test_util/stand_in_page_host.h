@@ -36,6 +36,7 @@ public:
     IModeReports& Reports() override { return reports; }
     void ShowPageCaption(int) override {}
     void SetLanguageTexts(const void*, std::function<void()>) override {}
+    void ShowResultsCaption(int) override {}
     void SetMeasurementRunning(bool running) override { state.Modes.Run.Set(running); }
     bool SaveRun() override { return true; }
     void SetProgramMode(int page) override {

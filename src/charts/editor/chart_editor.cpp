@@ -821,9 +821,25 @@ bool TEditorOpening::Poll() {
     return false;
 }
 
-void EditChartOnDoubleClick(TChartEditor& editor, TObject& sender) {
+std::string ProgramChartEditorTitle(const TCustomChart& chart, const std::string& pageName) {
+    std::string title;
+    const TStrings& lines = chart.Title().Text();
+    for (int i = 0; i < lines.Count(); ++i) {
+        const std::string& line = lines.Get(i);
+        const size_t first = line.find_first_not_of(" \t");
+        if (first == std::string::npos) continue;
+        const size_t last = line.find_last_not_of(" \t");
+        if (!title.empty()) title += ' ';
+        title += line.substr(first, last - first + 1);
+    }
+    if (title.empty()) title = pageName;
+    return title.empty() ? std::string() : "Editing " + title;
+}
+
+void EditChartOnDoubleClick(TChartEditor& editor, TObject& sender, const std::string& pageName) {
     auto* chart = dynamic_cast<TCustomChart*>(&sender);
     if (!chart) return;
+    editor.Title = ProgramChartEditorTitle(*chart, pageName);
     editor.RequestOpening(*chart);
 }
 

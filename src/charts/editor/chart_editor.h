@@ -334,7 +334,13 @@ private:
 // program hides and no stored sizes.
 void ConfigureProgramChartEditor(TChartEditor& editor);
 // A live chart's double click (the chart is the sender): the editor edits
-// that chart. Senders that are not charts open nothing.
-void EditChartOnDoubleClick(TChartEditor& editor, TObject& sender);
+// that chart, named by the chart's title or, for a chart without one, by
+// the name of the page it stands on (pageName). Senders that are not charts
+// open nothing.
+void EditChartOnDoubleClick(TChartEditor& editor, TObject& sender, const std::string& pageName = {});
+// The editor's caption for a chart: "Editing " and its title's lines joined
+// by blanks, else pageName; empty when both are (the editor then names the
+// chart's component, which is no text for the operator).
+std::string ProgramChartEditorTitle(const TCustomChart& chart, const std::string& pageName);
 
 }  // namespace qmx

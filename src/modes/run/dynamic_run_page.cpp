@@ -136,8 +136,10 @@ void TDynamicPage::FinishDynamicMeasurement() {
 void TDynamicPage::ShowDynamicResults() {
     ctx_.Run.DynamicResultsShown = true;
     view_.StopSignal();
-    view_.UpdateResultsCaption();
+    // The page first: showing it gives the measuring caption, which the
+    // results caption (naming the file) replaces.
     view_.ShowDynamicNotebookPage();
+    view_.UpdateResultsCaption();
     view_.ShowMeasuringPanel(false);
     const int item = DynamicItemOfRate(ctx_.Run.DynamicSampleRate);
     view_.SetRateList(DynamicRateLabels(ctx_.Run.DynamicFastMode), item < 0 ? 0 : item);

@@ -91,8 +91,10 @@ void TPositioningPage::UstawPomiarRotary(bool rotary) {
 std::string TPositioningPage::Caption() const {
     const TModeGlobals& g = ctx_.State.Modes;
     const int method = g.PositioningMethod < 4 ? g.PositioningMethod : 0;
-    return view_.Text(ctx_.Link.ZnrHead() ? "CapKalvimorZNR" : "CapKalvimor") + " - " + view_.Text("CapPoz") + " - " +
-        view_.Text("InfoMetPom") + ": " + view_.Text(kMethodKeys[method]);
+    // The rotary variant names itself: its caption is never the linear one.
+    return view_.Text(ctx_.Link.ZnrHead() ? "CapKalvimorZNR" : "CapKalvimor") + " - " +
+        view_.Text(g.RotaryMode ? "CapRotary" : "CapPoz") + " - " + view_.Text("InfoMetPom") + ": " +
+        view_.Text(kMethodKeys[method]);
 }
 
 std::string TPositioningPage::SetupPicture() const {

@@ -69,14 +69,15 @@ std::array<std::string, 2> SideAxisSpanTexts(const TPositioningRun& run, int cyc
 }
 
 std::string PositioningResultsCaption(const std::function<std::string(std::string_view)>& text, bool znrHead,
-                                      const std::string& fileName) {
-    return text(znrHead ? "CapKalvimorZNR" : "CapKalvimor") + " - " + text("CapPoz") + " - " +
+                                      bool rotary, const std::string& fileName) {
+    return text(znrHead ? "CapKalvimorZNR" : "CapKalvimor") + " - " + text(rotary ? "CapRotary" : "CapPoz") + " - " +
         (fileName.empty() ? std::string("untitled") : ExtractFileName(fileName));
 }
 
 std::string TPositioningReportPage::Caption() const {
     return PositioningResultsCaption([this](std::string_view k) { return view_.Text(k); },
-                                     ctx_.ZnrHead && ctx_.ZnrHead(), ctx_.FileName ? ctx_.FileName() : std::string());
+                                     ctx_.ZnrHead && ctx_.ZnrHead(), ctx_.State.Modes.RotaryMode,
+                                     ctx_.FileName ? ctx_.FileName() : std::string());
 }
 
 void TPositioningReportPage::UpdateOptions() {

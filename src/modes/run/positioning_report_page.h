@@ -27,9 +27,10 @@ class IMachineLimits;
 class TMainState;
 
 // The caption of the report and table pages: the head's caption, the
-// positioning caption and the file part of the file name ("untitled").
+// positioning caption (the rotary one in rotary mode) and the file part of
+// the file name ("untitled").
 std::string PositioningResultsCaption(const std::function<std::string(std::string_view)>& text, bool znrHead,
-                                      const std::string& fileName);
+                                      bool rotary, const std::string& fileName);
 
 // One cell of a results list: an item is the name, the value and the limit
 // joined by "|", drawn a part per section; an item without "|" is a heading

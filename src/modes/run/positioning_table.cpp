@@ -89,7 +89,7 @@ void TPositioningTablePage::ShowPositioningTablePage() {
     const TCykl& cycles = ctx_.Run.CurrentCycles;
     // 1.-2.
     view_.SetCaption(PositioningResultsCaption([this](std::string_view k) { return view_.Text(k); },
-                                               ctx_.ZnrHead && ctx_.ZnrHead(),
+                                               ctx_.ZnrHead && ctx_.ZnrHead(), g.RotaryMode,
                                                ctx_.FileName ? ctx_.FileName() : std::string()));
     view_.ShowSideTabs(g.Positioning3D);
     // 3.

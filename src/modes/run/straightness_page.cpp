@@ -161,6 +161,7 @@ void TStraightnessPage::PrintPreviewEnabled() {
 
 void TStraightnessPage::MenuStraightnessClick() {
     ctx_.Fields.FlatnessLineMode = false;
+    ctx_.Modes.MethodChoiceFixed = false;
     view_.SetEnabled(TStraightnessControl::MethodSelector, true);
     PrepareStraightnessRun();
 }
@@ -168,6 +169,9 @@ void TStraightnessPage::MenuStraightnessClick() {
 void TStraightnessPage::MenuPitchClick() {
     ctx_.Fields.FlatnessLineMode = false;
     ctx_.Modes.StraightnessMethod = smPitchYaw;
+    // The pitch/yaw button chooses the method: the end of a run does not
+    // offer the other methods again.
+    ctx_.Modes.MethodChoiceFixed = true;
     view_.SetEnabled(TStraightnessControl::MethodSelector, false);
     PrepareStraightnessRun();
 }

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <exception>
+#include <filesystem>
 
 #include "core/file_names.h"
 #include "core/language.h"
@@ -136,6 +137,16 @@ void TFileCommands::AskForMachineData() {
     if (TMessageBoxes(dialogs_, language_).AskEnterMachineData()) modeDialogs_.MachineData->ShowDaneMaszynaForm();
 }
 
+const std::string& TFileCommands::DialogFolder(const TModeFileRow& row) const {
+    return state_.Fields.ModeFolders.at(static_cast<size_t>(row.FolderIndex));
+}
+
+void TFileCommands::RememberFolder(const TModeFileRow& row, const std::string& chosen) {
+    const std::filesystem::path parent = std::filesystem::path(chosen).parent_path();
+    if (parent.empty()) return;
+    state_.Fields.ModeFolders.at(static_cast<size_t>(row.FolderIndex)) = parent.string() + "/";
+}
+
 void TFileCommands::ShowError(std::string_view key) { TMessageBoxes(dialogs_, language_).ShowErrorText(key); }
 
 bool TFileCommands::Read(TModeFileKind kind, const std::string& fileName, bool add) {
@@ -185,10 +196,11 @@ void TFileCommands::Open(bool addToReport) {
     try {
         TFileDialogOptions& o = openDialog_.Options;
         o.Title = Title(*row);
-        o.InitialDir = state_.Fields.ModeFolders.at(static_cast<size_t>(row->FolderIndex));
+        o.InitialDir = DialogFolder(*row);
         o.Filter = Filter(*row, row->Extension);
         if (!openDialog_.Execute(dialogs_, /*save=*/false)) return;
         chosen = openDialog_.FileName;
+        RememberFolder(*row, chosen);
     } catch (const std::exception&) {
         ShowError("ErrBladOdczPlikDane");
         return;
@@ -208,7 +220,7 @@ bool TFileCommands::Save(TSaveCommand command) {
         TFileDialogOptions& o = saveDialog_.Options;
         o.Title = Title(*row);
         o.Filter = Filter(*row, row->Extension);
-        const std::string& folder = state_.Fields.ModeFolders.at(static_cast<size_t>(row->FolderIndex));
+        const std::string folder = DialogFolder(*row);
         o.InitialDir = folder;
         if (command == TSaveCommand::Save) {
             saveDialog_.FileName = StartFileName(*row, folder, [&] {
@@ -229,6 +241,7 @@ bool TFileCommands::Save(TSaveCommand command) {
     // The writer reports its own failures; a file not written does not
     // become the current one.
     if (!Write(row->Kind, chosen, false)) return false;
+    RememberFolder(*row, chosen);
     openDialog_.FileName = chosen;
     state_.Fields.CurrentFileName = chosen;
     return true;
@@ -243,7 +256,7 @@ void TFileCommands::Export() {
         TFileDialogOptions& o = saveDialog_.Options;
         o.Title = Title(*row) + " - " + Text("InfoEksp");
         o.Filter = Filter(*row, kExportExtension);
-        const std::string& folder = state_.Fields.ModeFolders.at(static_cast<size_t>(row->FolderIndex));
+        const std::string folder = DialogFolder(*row);
         o.InitialDir = folder;
         saveDialog_.FileName = StartFileName(*row, folder, [this] { AskForMachineData(); });
         o.DefaultExt = std::string(kExportExtension);
@@ -254,7 +267,7 @@ void TFileCommands::Export() {
         return;
     }
     // The writer takes the text table's name from the save dialog.
-    Write(row->Kind, chosen, true);
+    if (Write(row->Kind, chosen, true)) RememberFolder(*row, chosen);
 }
 
 void TFileCommands::Report(TReportOutput output) {

@@ -102,6 +102,12 @@ private:
                               const std::function<void()>& noMachineData);
     // "InfoBrakInfoMasz"; the machine-data dialog on Yes.
     void AskForMachineData();
+    // The folder a mode's file dialog opens in: the mode's folder setting,
+    // the configured results folder until a file of the mode has been
+    // chosen, then the folder last used.
+    const std::string& DialogFolder(const TModeFileRow& row) const;
+    // The chosen file's folder becomes the mode's folder ("Directory").
+    void RememberFolder(const TModeFileRow& row, const std::string& chosen);
     bool Read(TModeFileKind kind, const std::string& fileName, bool add);
     bool Write(TModeFileKind kind, const std::string& fileName, bool asText);
     void ShowError(std::string_view key);

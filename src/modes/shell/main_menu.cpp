@@ -332,6 +332,11 @@ void UpdateMenus(TMainMenuModel& m, const TMenuInputs& in, const TRecentFiles& r
             PlainFileMenu(s, r, d);
             MachineDataAndConfiguration(s, r);
             if (in.FlatnessPageMode == 2) s.ShowIf("ProstopadloscMenuItem", !r);
+            // The hub has no measurement or view commands: those a line's
+            // page showed go when Back leads here.
+            s.Hide("PomiarMenuItem");
+            s.Hide("WidokMenuItem");
+            for (const char* n : {"TabelaPomiarowMenuItem", "DlugoscPodstawkaMenuItem"}) s.Hide(n);
             HelpMenu(s, r);
             break;
         case pgFFT:

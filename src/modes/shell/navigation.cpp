@@ -56,9 +56,40 @@ int OpenServicePage(TMainFields& fields, int currentPage) {
 bool IsGuardedPage(int page) { return page == pgService; }
 
 TStartPage StartPageAfterStartup(int requested) {
-    if (requested < 0 || requested >= kMainPageCount) return {pgMenu, false};
+    // Page 13 is an empty page that nothing leads to.
+    if (requested < 0 || requested >= kMainPageCount || requested == pgParallelism) return {pgMenu, false};
     if (IsGuardedPage(requested)) return {pgMenu, true};
     return {requested, false};
+}
+
+bool EnterPageAsTheMenusDo(IModeOperations& ops, int page) {
+    switch (page) {
+        case pgReadout: ops.ModeButtonClick(TModeButton::Readout); return true;
+        case pgPositioning: ops.ModeButtonClick(TModeButton::Positioning); return true;
+        case pgPositioningReport:
+            ops.ModeButtonClick(TModeButton::Positioning);
+            ops.ShowPositioningReportPage(false);
+            return true;
+        case pgPositioningTable:
+            ops.ModeButtonClick(TModeButton::Positioning);
+            ops.ShowPositioningTablePage();
+            return true;
+        case pgVelocity: ops.ModeButtonClick(TModeButton::Velocity); return true;
+        case pgStraightness: ops.ModeButtonClick(TModeButton::Straightness); return true;
+        case pgStraightness3D:
+            ops.ModeButtonClick(TModeButton::Straightness);
+            ops.ShowStraightness3DPage();
+            return true;
+        case pgStraightnessTable:
+            ops.ModeButtonClick(TModeButton::Straightness);
+            ops.ShowStraightnessTablePage();
+            return true;
+        case pgFlatness: ops.ModeButtonClick(TModeButton::FlatnessMap); return true;
+        case pgFFT: ops.ModeButtonClick(TModeButton::FFT); return true;
+        case pgMPS: ops.ModeButtonClick(TModeButton::MPS); return true;
+        case pgDynamic: ops.ModeButtonClick(TModeButton::Dynamic); return true;
+        default: return false;
+    }
 }
 
 // ---- mode buttons, captions and the way back to the menu page ----------------
@@ -154,7 +185,7 @@ void SetUpModeButton(TMainState& state, TModeButton button) {
 }
 
 std::string ModePageCaption(int page, const TModeGlobals& modes, const std::string& fileName,
-                            const std::function<std::string(const char*)>& text) {
+                            const std::function<std::string(const char*)>& text, bool results) {
     const std::string positioning = text(modes.RotaryMode ? "CapRotary" : "CapPoz");
     auto method = [&](const char* key) { return " - " + text("InfoMetPom") + ": " + text(key); };
     const std::string file = " - " + FilePart(fileName);
@@ -163,7 +194,7 @@ std::string ModePageCaption(int page, const TModeGlobals& modes, const std::stri
         case pgPositioning: return positioning + method(MethodKey(kPositioningMethodKeys, modes.PositioningMethod));
         case pgPositioningReport:
         case pgPositioningTable: return positioning + file;
-        case pgVelocity: return text("CapPomPred");
+        case pgVelocity: return text("CapPomPred") + (results ? file : "");
         case pgStraightness:
             return text("CapProsto") + method(MethodKey(kStraightnessMethodKeys, modes.StraightnessMethod));
         case pgStraightness3D:
@@ -173,18 +204,25 @@ std::string ModePageCaption(int page, const TModeGlobals& modes, const std::stri
                             : modes.FlatnessPageMode == 2 ? "CapProstopadl"
                                                           : "CapMapPlas") +
                 file;
-        case pgFFT: return text("CapFFT");
+        case pgFFT: return text("CapFFT") + (results ? file : "");
         case pgMPS: return text("CapMPS") + file;
-        case pgDynamic: return text("CapDynamic");
+        case pgDynamic: return text("CapDynamic") + (results ? file : "");
         default: return {};
     }
 }
 
 std::string FamilyPageCaption(int page, const TModeGlobals& modes, bool znrHead, const std::string& fileName,
-                              const std::function<std::string(const char*)>& text) {
-    const std::string mode = ModePageCaption(page, modes, fileName, text);
+                              const std::function<std::string(const char*)>& text, bool results) {
+    const std::string mode = ModePageCaption(page, modes, fileName, text, results);
     if (mode.empty()) return {};
     return text(znrHead ? "CapKalvimorZNR" : "CapKalvimor") + " - " + mode;
+}
+
+std::string CaptionFollowingFile(const std::string& caption, const std::string& before, const std::string& after) {
+    const std::string tail = " - " + FilePart(before);
+    if (caption.size() < tail.size() || caption.compare(caption.size() - tail.size(), tail.size(), tail) != 0)
+        return caption;
+    return caption.substr(0, caption.size() - tail.size()) + " - " + FilePart(after);
 }
 
 std::span<const TPageMenuButton> PageMenuButtons() { return kPageMenuButtons; }

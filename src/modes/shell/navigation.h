@@ -47,6 +47,14 @@ struct TStartPage {
 };
 TStartPage StartPageAfterStartup(int requested);
 
+// Enters a page of the start-up's "--page=N" the one way the menus enter
+// it, so that it is set up as after a click: a page of a mode button by
+// that button; the result pages of a mode (positioning report and table,
+// straightness 3D and table) by their mode's button, then their own entry.
+// False for the pages no mode enters (intro, menu, service): the caller
+// shows them as they are.
+bool EnterPageAsTheMenusDo(IModeOperations& ops, int page);
+
 // ---- mode buttons, captions and the way back to the menu page ----------------
 
 // What a mode button sets before its page shows, as the page's own button
@@ -60,17 +68,24 @@ void SetUpModeButton(TMainState& state, TModeButton button);
 // mode's caption key, on the positioning and straightness measuring pages
 // " - ", "InfoMetPom", ": " and the method, on the result pages " - " and
 // the file part of fileName ("untitled" when empty). The rotary variant of
-// the positioning pages has its own key, "CapRotary". Empty for the pages
-// that are no measurement's (the caller leaves the caption alone).
+// the positioning pages has its own key, "CapRotary". The velocity, FFT and
+// dynamic pages are measuring pages until their results show (results):
+// then they name the file too. Empty for the pages that are no
+// measurement's (the caller leaves the caption alone).
 std::string ModePageCaption(int page, const TModeGlobals& modes, const std::string& fileName,
-                            const std::function<std::string(const char*)>& text);
+                            const std::function<std::string(const char*)>& text, bool results = false);
 
 // The whole window caption of a page of the measurement family: the
 // program's name ("CapKalvimorZNR" for a second-line head, else
 // "CapKalvimor"), then " - " and ModePageCaption. Empty for the pages that
 // are no measurement's (the caller leaves the caption alone).
 std::string FamilyPageCaption(int page, const TModeGlobals& modes, bool znrHead, const std::string& fileName,
-                              const std::function<std::string(const char*)>& text);
+                              const std::function<std::string(const char*)>& text, bool results = false);
+
+// A caption that names the file before (its file part, "untitled" for
+// none) as its last part names the file after instead; any other caption
+// stays as it is. After a save or an open the caption follows the file.
+std::string CaptionFollowingFile(const std::string& caption, const std::string& before, const std::string& after);
 
 // The "&Menu" button of each measuring page, by its page.
 struct TPageMenuButton {

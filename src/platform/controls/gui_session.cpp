@@ -25,7 +25,11 @@ TGuiSession::TGuiSession(bool offscreen) : impl_(std::make_unique<Impl>()) {
     const char* display = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     const bool noDisplay = (!display || !*display) && (!wayland || !*wayland);
-    if (offscreen || noDisplay) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // An offscreen platform chosen with its options (a screen of another
+    // size, "offscreen:configfile=…") stays as chosen.
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    const bool offscreenChosen = platform && std::string(platform).rfind("offscreen", 0) == 0;
+    if ((offscreen || noDisplay) && !offscreenChosen) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     impl_->app = std::make_unique<QApplication>(impl_->argc, impl_->argv);
     impl_->offscreen = QGuiApplication::platformName() == QStringLiteral("offscreen");
 }

@@ -439,6 +439,42 @@ TEST_F(EditorTest, TheDoubleClickedChartIsEdited) {
     EXPECT_EQ(shown, 1);
 }
 
+// The editor opened on a live chart is named by the chart's title, else by
+// the page's name; the chart's component name never shows.
+TEST_F(EditorTest, ADoubleClickedChartsEditorIsNamedByItsTitleOrThePage) {
+    struct TCase {
+        std::vector<std::string> title;
+        std::string page, caption;
+    };
+    const TCase cases[] = {
+        {{"Positioning X"}, "Linear positioning", "Editing Positioning X"},
+        {{" Run 2 ", "", "axis Y"}, "Linear positioning", "Editing Run 2 axis Y"},
+        {{}, "Velocity measurement", "Editing Velocity measurement"},
+        {{"  "}, "Velocity measurement", "Editing Velocity measurement"},
+    };
+    TChartEditor editor(form);
+    editor.Context = &context;
+    ConfigureProgramChartEditor(editor);
+    auto* named = new TChart(form);
+    named->SetName("PredkoscWykresChart");
+    std::string caption;
+    editor.OnShow = [&](TObject&) {
+        app.Dispatcher().Post([&] {
+            caption = editor.Dialog()->GetCaption();
+            editor.Dialog()->SetModalResult(mrCancel);
+        });
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.caption);
+        named->Title().Text().Clear();
+        for (const std::string& line : c.title) named->Title().Text().Add(line);
+        caption.clear();
+        EditChartOnDoubleClick(editor, *named, c.page);
+        EXPECT_EQ(caption, c.caption);
+        EXPECT_EQ(caption.find("PredkoscWykresChart"), std::string::npos);
+    }
+}
+
 TEST_F(EditorTest, ADoubleClickDuringAHandedOverCallOpensTheEditorAfterTheCall) {
     // A measuring thread's call draws a point and lets the double click
     // through: the editor's modal loop must not run inside that call.

@@ -137,7 +137,8 @@ TEST_F(ReadoutWindowTest, TheAlignmentChartSpansPlusMinus1000WithItsSeries) {
         EXPECT_EQ(axis->GetMinimum(), -1000);
         EXPECT_EQ(axis->GetMaximum(), 1000);
     }
-    EXPECT_EQ(chart->BottomAxis().Title().GetCaption(), "um");
+    // The micrometre sign, not its ASCII stand-in.
+    EXPECT_EQ(chart->BottomAxis().Title().GetCaption(), "\u00B5m");
     EXPECT_EQ(chart->SeriesListObject().Count(), 8);
     EXPECT_EQ(Named<TChartSeries>("LinioweJustowanieRedPointSeries")->GetTitle(), "Punkt - czerwona");
     EXPECT_EQ(Named<TChartSeries>("LinioweJustowanieBlueArrowSeries")->GetTitle(), "Strza\u0142ka - niebieska");

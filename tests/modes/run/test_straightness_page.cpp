@@ -280,6 +280,27 @@ TEST_F(StraightnessPageTest, StartThenStopSortsAndKeepsTheTakenOrder) {
     EXPECT_FALSE(view.Enabled[C::MethodSelector]);
 }
 
+// Entered by the pitch/yaw button the method is chosen: a run started and
+// stopped leaves the selector off; the straightness button offers it again.
+TEST_F(StraightnessPageTest, PitchYawKeepsTheMethodSelectorOffAfterARun) {
+    page.MenuPitchClick();
+    EXPECT_FALSE(view.Enabled[C::MethodSelector]);
+    page.StartButtonClick();
+    ASSERT_TRUE(modes.Run.Running());
+    own.CurrentCycles[0].Punkt.Add() = {0, 0, 0};
+    page.StartButtonClick();
+    ASSERT_FALSE(modes.Run.Running());
+    EXPECT_FALSE(view.Enabled[C::MethodSelector]);
+    EXPECT_EQ(modes.StraightnessMethod, smPitchYaw);
+    view.Answer = TSaveAnswer::No;
+    page.MenuStraightnessClick();
+    EXPECT_TRUE(view.Enabled[C::MethodSelector]);
+    page.StartButtonClick();
+    own.CurrentCycles[0].Punkt.Add() = {0, 0, 0};
+    page.StartButtonClick();
+    EXPECT_TRUE(view.Enabled[C::MethodSelector]);
+}
+
 TEST_F(StraightnessPageTest, SaveQueryAnswers) {
     Measured({0, 10});
     view.Answer = TSaveAnswer::Cancel;

@@ -159,6 +159,7 @@ TEST_F(FileCommandsTest, OpenBuildsThePagesDialogAndCallsItsReader) {
     for (const TFileRowCase& r : kRows) {
         SCOPED_TRACE(r.Name);
         OnPage(r.Page, r.Rotary, r.FlatnessPageMode);
+        Folders()[r.Folder] = "/res/mode" + std::to_string(r.Folder) + "/";
         dialogs = TScriptedDialogs();
         pages.Calls.clear();
         const std::string chosen = "/data/run." + r.Extension;
@@ -171,6 +172,8 @@ TEST_F(FileCommandsTest, OpenBuildsThePagesDialogAndCallsItsReader) {
         EXPECT_EQ(o.Title, r.Description);
         EXPECT_EQ(o.Filter, FilterOf(r.Description, r.Extension));
         EXPECT_EQ(o.InitialDir, "/res/mode" + std::to_string(r.Folder) + "/");
+        // The mode's dialogs start in the chosen file's folder next.
+        EXPECT_EQ(Folders()[r.Folder], "/data/");
         // The page's own save question comes first: the file replaces its run.
         EXPECT_EQ(pages.Calls, (std::vector<std::string>{QuestionOf(r.Page), r.Reader + " " + chosen + r.ReaderTail}));
         ExpectNoFailures();
@@ -183,6 +186,7 @@ TEST_F(FileCommandsTest, SaveBuildsThePagesDialogProposesANameAndCallsItsWriter)
             SCOPED_TRACE(std::string(r.Name) + (trailing ? ", folder with trailing separator" : ", folder without"));
             OnPage(r.Page, r.Rotary, r.FlatnessPageMode);
             Folders()[r.Folder] = "/res/" + std::string(r.Name) + (trailing ? "/" : "");
+            const std::string folder = Folders()[r.Folder];
             dialogs = TScriptedDialogs();
             pages.Calls.clear();
             modeDialogs.Calls.clear();
@@ -195,7 +199,8 @@ TEST_F(FileCommandsTest, SaveBuildsThePagesDialogProposesANameAndCallsItsWriter)
             EXPECT_EQ(Request(0).Kind, TDialogKind::Save);
             EXPECT_EQ(o.Title, r.Description);
             EXPECT_EQ(o.Filter, FilterOf(r.Description, r.Extension));
-            EXPECT_EQ(o.InitialDir, Folders()[r.Folder]);
+            EXPECT_EQ(o.InitialDir, folder);
+            EXPECT_EQ(Folders()[r.Folder], "/data/");
             EXPECT_EQ(o.FileName, trailing ? r.NameText + kMachinePart : std::string(r.Name));
             EXPECT_EQ(o.DefaultExt, r.Extension);
             EXPECT_EQ(pages.Calls, (std::vector<std::string>{r.Writer + " " + chosen + " false"}));
@@ -251,6 +256,7 @@ TEST_F(FileCommandsTest, ExportWritesATextTableWithTheLinearKeysOnTheRotaryPages
             // The rotary pages export with the linear positioning row.
             const TFileRowCase& e = r.Rotary ? kRows[0] : r;
             Folders()[e.Folder] = "/res/" + std::string(e.Name) + (trailing ? "/" : "");
+            const std::string folder = Folders()[e.Folder];
             dialogs = TScriptedDialogs();
             pages.Calls.clear();
             if (r.Page == pgMPS) {
@@ -266,7 +272,8 @@ TEST_F(FileCommandsTest, ExportWritesATextTableWithTheLinearKeysOnTheRotaryPages
             const TFileDialogOptions& o = Request(0).File;
             EXPECT_EQ(o.Title, e.Description + " - Export");
             EXPECT_EQ(o.Filter, FilterOf(e.Description, "txt"));
-            EXPECT_EQ(o.InitialDir, Folders()[e.Folder]);
+            EXPECT_EQ(o.InitialDir, folder);
+            EXPECT_EQ(Folders()[e.Folder], "/data/");
             EXPECT_EQ(o.FileName, trailing ? e.NameText + kMachinePart : std::string(e.Name));
             EXPECT_EQ(o.DefaultExt, "txt");
             EXPECT_EQ(pages.Calls, (std::vector<std::string>{e.Writer + " /data/table.txt true"}));
@@ -302,6 +309,39 @@ TEST_F(FileCommandsTest, SaveAndSaveAsAreToldApartByTheSendersCaption) {
     EXPECT_EQ(SaveCommandFor(std::string("&zapisz"), "&Zapisz"), TSaveCommand::SaveAs);
     // Captions translated alike make both items save plainly.
     EXPECT_EQ(SaveCommandFor(std::string("Save"), "Save"), TSaveCommand::Save);
+}
+
+// The mode's folder setting ("Directory") is the folder its dialogs start
+// in: the configured results folder until a file is chosen, then the folder
+// of the file last opened, saved or exported. A cancelled dialog or a file
+// not written leaves it; another mode's folder stays as it is.
+TEST_F(FileCommandsTest, TheDialogsStartInTheFolderLastUsedByTheMode) {
+    OnPage(pgVelocity);
+    const std::string results = Folders()[1];
+    dialogs.AnswerSave(std::nullopt);
+    Commands().Save(TSaveCommand::SaveAs);
+    EXPECT_EQ(Folders()[1], results);
+    pages.WriteResult = false;
+    dialogs.AnswerSave(std::string("/failed/run.dt3"));
+    Commands().Save(TSaveCommand::SaveAs);
+    EXPECT_EQ(Folders()[1], results);
+    pages.WriteResult = true;
+    dialogs.AnswerSave(std::string("/cell 4/runs/run.dt3"));
+    Commands().Save(TSaveCommand::SaveAs);
+    EXPECT_EQ(Folders()[1], "/cell 4/runs/");
+    dialogs.AnswerOpen(std::string("/archive/old.dt3"));
+    Commands().Open(false);
+    EXPECT_EQ(Folders()[1], "/archive/");
+    dialogs.AnswerSave(std::string("/tables/t.txt"));
+    Commands().Export();
+    EXPECT_EQ(Folders()[1], "/tables/");
+    dialogs.AnswerSave(std::nullopt);
+    Commands().Save(TSaveCommand::Save);
+    ASSERT_EQ(dialogs.Requests().size(), 6u);
+    const std::vector<std::string> started = {results, results, results, "/cell 4/runs/", "/archive/", "/tables/"};
+    for (size_t i = 0; i < started.size(); ++i) EXPECT_EQ(Request(i).File.InitialDir, started[i]) << i;
+    EXPECT_EQ(Folders()[2], "/res/mode2/");
+    ExpectNoFailures();
 }
 
 TEST_F(FileCommandsTest, SaveAsOpensTheMachineDataDialogAndProposesTheMachineName) {

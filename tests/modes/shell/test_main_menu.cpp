@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/main_pages.h"
 #include "core/recent_files.h"
 #include "evaluation/mps_run.h"
 #include "modes/shell/main_menu.h"
@@ -209,6 +210,31 @@ TEST(UpdateMenus, UnnamedItemsKeepTheirState) {
         EXPECT_TRUE(m.Item(n).Enabled) << n;
     }
     EXPECT_FALSE(m.Item("OtworzMenuItem").Enabled);
+}
+
+// Back from a line's straightness page to the flatness hub: the line's
+// Measurement and View menus and its table and base-length items go, in
+// every mode of the hub; File, Edit and Help stay.
+TEST(UpdateMenus, TheFlatnessHubDropsTheMenusOfALine) {
+    for (const uint8_t mode : {0, 1, 2}) {
+        SCOPED_TRACE(int(mode));
+        TMainMenuModel m = TMainMenuModel::Design();
+        TMenuInputs line;
+        line.Page = pgStraightness;
+        line.HasData = true;
+        UpdateMenus(m, line, TRecentFiles());
+        ASSERT_TRUE(m.Item("PomiarMenuItem").Visible);
+        ASSERT_TRUE(m.Item("WidokMenuItem").Visible);
+        TMenuInputs hub;
+        hub.Page = pgFlatness;
+        hub.FlatnessPageMode = mode;
+        hub.HasData = true;
+        UpdateMenus(m, hub, TRecentFiles());
+        for (const char* n : {"PomiarMenuItem", "WidokMenuItem", "TabelaPomiarowMenuItem", "DlugoscPodstawkaMenuItem"})
+            EXPECT_FALSE(m.Item(n).Visible) << n;
+        for (const char* n : {"PlikMenuItem", "EdycjaMenuItem", "PomocMenuItem", "KonfiguracjaMenuItem"})
+            EXPECT_TRUE(m.Item(n).Visible) << n;
+    }
 }
 
 // The checks the positioning and straightness pages move.

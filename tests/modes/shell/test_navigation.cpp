@@ -107,9 +107,46 @@ TEST(StartPage, TheServicePageIsAskedForNeverShown) {
         {pgService, {pgMenu, true}},     {-1, {pgMenu, false}},       {kMainPageCount, {pgMenu, false}},
         {-7, {pgMenu, false}},           {pgIntro, {pgIntro, false}}, {pgMenu, {pgMenu, false}},
         {pgReadout, {pgReadout, false}}, {pgFFT, {pgFFT, false}},     {pgDynamic, {pgDynamic, false}},
+        // The empty page that nothing leads to.
+        {pgParallelism, {pgMenu, false}},
     };
     for (const TCase& c : cases) EXPECT_EQ(StartPageAfterStartup(c.requested), c.start) << c.requested;
     for (int page = 0; page < kMainPageCount; ++page) EXPECT_EQ(IsGuardedPage(page), page == pgService) << page;
+}
+
+// "--page=N" enters a page the one way the menus do: its mode button, and
+// for a result page then the page's own entry; the pages of no mode are
+// left to the caller.
+TEST(StartPage, EntersEachPageAsTheMenusDo) {
+    struct TCase {
+        int page;
+        TCalls calls;
+    };
+    const std::string positioning = "ModeButtonClick MenuPozycjonowanieBitBtn";
+    const std::string straightness = "ModeButtonClick MenuProstoliniowoscBitBtn";
+    const TCase cases[] = {
+        {pgIntro, {}},
+        {pgMenu, {}},
+        {pgReadout, {"ModeButtonClick MenuLinioweBitBtn"}},
+        {pgPositioning, {positioning}},
+        {pgPositioningReport, {positioning, "ShowPositioningReportPage false"}},
+        {pgPositioningTable, {positioning, "ShowPositioningTablePage"}},
+        {pgVelocity, {"ModeButtonClick MenuPredkoscBitBtn"}},
+        {pgStraightness, {straightness}},
+        {pgStraightness3D, {straightness, "ShowStraightness3DPage"}},
+        {pgStraightnessTable, {straightness, "ShowStraightnessTablePage"}},
+        {pgFlatness, {"ModeButtonClick MenuMapaPlaskosciBitBtn"}},
+        {pgFFT, {"ModeButtonClick MenuFFTBitBtn"}},
+        {pgService, {}},
+        {pgParallelism, {}},
+        {pgMPS, {"ModeButtonClick MPSBitBtn"}},
+        {pgDynamic, {"ModeButtonClick DynamicBitBtn"}},
+    };
+    for (const TCase& c : cases) {
+        TRecordingModeOperations ops;
+        EXPECT_EQ(EnterPageAsTheMenusDo(ops, c.page), !c.calls.empty()) << c.page;
+        EXPECT_EQ(ops.Calls, c.calls) << c.page;
+    }
 }
 
 // The language lookup of these tests: the key in angle brackets.
@@ -207,6 +244,58 @@ TEST(ModePageCaption, ResultPagesNameTheFile) {
     EXPECT_EQ(ModePageCaption(pgFlatness, modes, "", Key), "<CapMapPlas> - untitled");
     for (int page : {int(pgIntro), int(pgMenu), int(pgService), int(pgParallelism), -1, kMainPageCount})
         EXPECT_EQ(ModePageCaption(page, modes, file, Key), "") << page;
+}
+
+// Where the captions name the file: the result pages always, the velocity,
+// FFT and dynamic pages once their results show; the rotary variant of the
+// positioning pages has its own name on each of them.
+TEST(ModePageCaption, ResultViewsAndTheRotaryVariant) {
+    struct TCase {
+        int page;
+        bool rotary, results;
+        const char* file;
+        const char* caption;
+    };
+    const TCase cases[] = {
+        {pgVelocity, false, false, "/d/v.dt3", "<CapPomPred>"},
+        {pgVelocity, false, true, "/d/v.dt3", "<CapPomPred> - v.dt3"},
+        {pgVelocity, false, true, "", "<CapPomPred> - untitled"},
+        {pgFFT, false, false, "/d/f.dt7", "<CapFFT>"},
+        {pgFFT, false, true, "/d/f.dt7", "<CapFFT> - f.dt7"},
+        {pgDynamic, false, false, "", "<CapDynamic>"},
+        {pgDynamic, false, true, "/d/y.dt10", "<CapDynamic> - y.dt10"},
+        {pgPositioning, true, false, "", "<CapRotary> - <InfoMetPom>: <InfoLin>"},
+        {pgPositioning, false, false, "", "<CapPoz> - <InfoMetPom>: <InfoLin>"},
+        {pgPositioningReport, true, false, "/d/r.dt11", "<CapRotary> - r.dt11"},
+        {pgPositioningTable, true, true, "", "<CapRotary> - untitled"},
+        // Pages that name the file anyway, or never, take no notice.
+        {pgMPS, false, true, "/d/m.dt9", "<CapMPS> - m.dt9"},
+        {pgReadout, false, true, "/d/m.dt9", "<CapPomLiniow>"},
+    };
+    for (const TCase& c : cases) {
+        TModeGlobals modes;
+        modes.RotaryMode = c.rotary;
+        EXPECT_EQ(ModePageCaption(c.page, modes, c.file, Key, c.results), c.caption) << c.page << " " << c.results;
+    }
+}
+
+// After a save or an open the caption's file part follows the file; a
+// caption that names no file (a measuring page's) stays.
+TEST(CaptionFollowingFile, TheFilePartFollowsTheFile) {
+    struct TCase {
+        const char* caption;
+        const char* before;
+        const char* after;
+        const char* expected;
+    };
+    const TCase cases[] = {
+        {"Q - Velocity measurement - untitled", "", "/d/run 1.dt3", "Q - Velocity measurement - run 1.dt3"},
+        {"Q - FFT analysis - a.dt7", "/d/a.dt7", "/e/b.dt7", "Q - FFT analysis - b.dt7"},
+        {"Q - Linear positioning - Method: Linear", "", "/d/a.dt2", "Q - Linear positioning - Method: Linear"},
+        {"Q - Straightness - a.dt4", "/d/other.dt4", "/d/b.dt4", "Q - Straightness - a.dt4"},
+        {"untitled", "", "/d/a.dt2", "untitled"},
+    };
+    for (const TCase& c : cases) EXPECT_EQ(CaptionFollowingFile(c.caption, c.before, c.after), c.expected) << c.caption;
 }
 
 // The whole caption: the program's name by the head line, then the mode;

@@ -634,7 +634,8 @@ TEST_F(RpPreviewTest, WithoutAReportTheWindowShowsBothPanelsAndFits) {
     EXPECT_TRUE(w.ZoomFit->GetDown());
     EXPECT_EQ(w.RpPreview->ZoomState, TRpZoomState::rpZoomToFit);
     EXPECT_EQ(w.ThumbGrid->GetRowCount(), 3);
-    EXPECT_EQ(w.GetCaption(), "Report Preview : ");
+    // No title: no dangling separator.
+    EXPECT_EQ(w.GetCaption(), "Report Preview");
 }
 
 TEST_F(RpPreviewTest, TheReportsEventSeesEachActionAndCanTakeItOver) {

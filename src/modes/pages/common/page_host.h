@@ -47,6 +47,8 @@ public:
     // changes the language. One per window; nullptr removes it (the
     // window's destructor).
     virtual void SetLanguageTexts(const void* window, std::function<void()> show) = 0;
+    // The same for a page's results view, which names the file.
+    virtual void ShowResultsCaption(int page) = 0;
     virtual void UpdateMenus() = 0;
     virtual void UpdateStatusInfo() = 0;
     virtual void ApplyUnitsAndPrecision() = 0;

@@ -291,7 +291,7 @@ void TDynamicPageWindow::ShowMeasuringPanel(bool measuring) {
     DynamicPomiarPanel->SetVisible(measuring);
     DynamicRaportPanel->SetVisible(!measuring);
 }
-void TDynamicPageWindow::UpdateResultsCaption() { ctx_.Host.ShowPageCaption(pgDynamic); }
+void TDynamicPageWindow::UpdateResultsCaption() { ctx_.Host.ShowResultsCaption(pgDynamic); }
 void TDynamicPageWindow::ShowDisplayPanel(bool visible) { DynamicWyswietlaczPanel->SetVisible(visible); }
 void TDynamicPageWindow::ShowStartButton(bool visible) { DynamicPomiarStartButton->SetVisible(visible); }
 void TDynamicPageWindow::SetStartCaption(const std::string& caption) { DynamicPomiarStartButton->SetCaption(caption); }

@@ -361,7 +361,7 @@ void TFFTPageWindow::ShowFFTNotebookPage(int buttonPage) {
     FFTButtonNotebook->SetPageIndex(buttonPage);
 }
 
-void TFFTPageWindow::UpdateResultsCaption() { ctx_.Host.ShowPageCaption(pgFFT); }
+void TFFTPageWindow::UpdateResultsCaption() { ctx_.Host.ShowResultsCaption(pgFFT); }
 
 void TFFTPageWindow::ArrangeForCircularity(bool circularity) {
     FFTPomiarTabSheet->SetTabVisible(circularity);

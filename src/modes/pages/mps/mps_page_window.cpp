@@ -100,8 +100,9 @@ TMPSPageWindow::TMPSPageWindow(IPageHost& host, TWinControl& page, TMeasurementF
     } else {
         MPSMenuButton = button("MPSMenuButton", "&Menu", 450, [this] { logic_->MPSMenuButtonClick(); });
     }
+    // It only collects the lines the evaluation appends; it starts empty
+    // (earlier versions showed the control's own name in it).
     Memo1 = MakeControl<TMemo>(&owner, &left, "Memo1", 8, 490, 234, 100);
-    Memo1->Lines().Add("Memo1");
 
     // The volume.
     MPSChart = in_.MakeChart(page, "MPSChart");

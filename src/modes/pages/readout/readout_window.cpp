@@ -126,7 +126,7 @@ void TReadoutPageWindow::BuildDisplayPage(TWinControl& page) {
         caption = TakeControl<TLabel>(owner, page, label, left, 118, 24, 20);
         caption->SetCaption(std::string(name).find('X') != std::string::npos ? "X:" : "Y:");
         units = TakeControl<TLabel>(owner, page, unit, left + 232, 118, 30, 20);
-        units->SetCaption("um");
+        units->SetCaption("\u00B5m");
         auto* d = TakeControl<TDisplay>(owner, page, name, left + 28, 110, 200, 40);
         d->Font().SetHeight(-32);
         d->SetPrecision(0);
@@ -199,7 +199,7 @@ void TReadoutPageWindow::BuildAlignmentChart() {
         axis->SetMaximum(kAlignmentAxisLimit);
         axis->SetMinimum(-kAlignmentAxisLimit);
     }
-    LiniowePomiarXYChart->BottomAxis().Title().SetCaption("um");
+    LiniowePomiarXYChart->BottomAxis().Title().SetCaption("\u00B5m");
     auto series = [&](auto* tag, const char* name, const char* title) {
         using S = std::remove_pointer_t<decltype(tag)>;
         auto* s = new S(&owner);

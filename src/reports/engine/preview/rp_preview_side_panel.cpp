@@ -75,4 +75,10 @@ TPreviewSearchControls MakePreviewSearchDialog(TForm& form, const TPreviewSearch
     return c;
 }
 
+std::string PreviewWindowCaption(const std::string& title) {
+    const size_t end = title.find_last_not_of(" \t");
+    if (end == std::string::npos) return "Report Preview";
+    return "Report Preview : " + title.substr(0, end + 1);
+}
+
 }  // namespace qmx

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 namespace qmx {
 
@@ -59,5 +60,9 @@ struct TPreviewSearchControls {
 };
 // Lays the search dialog out on form; its buttons set cancelled and close it.
 TPreviewSearchControls MakePreviewSearchDialog(TForm& form, const TPreviewSearchTexts& texts, bool& cancelled);
+
+// A preview window's caption: "Report Preview", then " : " and the report's
+// title when it has one (no dangling separator, no trailing blank).
+std::string PreviewWindowCaption(const std::string& title);
 
 }  // namespace qmx

@@ -187,7 +187,7 @@ TRpStandardPreview::TRpStandardPreview(TComponent* owner, TRpPrinter& printer) :
     RpPreview->SetTracking(true);
 
     // ---- creation with the page printer ----
-    SetCaption("Report Preview : ");
+    SetCaption(PreviewWindowCaption({}));
     CancelButton->SetEnabled(false);
     printer_ = &printer;
     printerToken_ = printer.Token();
@@ -215,7 +215,7 @@ TRpStandardPreview::TRpStandardPreview(TComponent* owner, TRpPrinter& printer) :
         InitialZoom = TRpZoomState::rpZoomToFit;
     }
     printer.SetOrientation(ReportOrientation);
-    if (!printer.Title.empty()) SetCaption("Report Preview : " + printer.Title);
+    SetCaption(PreviewWindowCaption(printer.Title));
 
     LastProgress = 0;
     ThumbGrid->SetRowCount(1);

@@ -45,7 +45,7 @@ QMX_END_CLASS()
 
 TRpXStandardViewer::TRpXStandardViewer(TComponent* owner, IDialogService* dialogs) : TForm(owner), dialogs_(dialogs) {
     SetName("BRXViewer");
-    SetCaption("Report Preview : ");
+    SetCaption(PreviewWindowCaption({}));
     SetWidth(780);
     SetHeight(580);
     SetPosition(poScreenCenter);
@@ -182,7 +182,7 @@ TRpXStandardViewer::~TRpXStandardViewer() = default;
 void TRpXStandardViewer::AttachDocument(TRpXMLPageDocument& document) {
     doc_ = &document;
     model_ = std::make_unique<TRpXViewerModel>(document);
-    SetCaption("Report Preview : " + document.Title());
+    SetCaption(PreviewWindowCaption(document.Title()));
     model_->Zoom100();
     ThumbGrid->SetRowCount(std::max(1, document.PageCount()));
     ShowPage();
