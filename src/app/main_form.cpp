@@ -13,6 +13,7 @@
 #include "app/main_page_host.h"
 #include "modes/pages/readout/readout_window.h"
 #include "app/qmx_application.h"
+#include "platform/graphics/printers.h"
 #include "app/service_tools.h"
 #include "app/splash_screen.h"
 #include "config/forms/machine_dialogs.h"
@@ -85,8 +86,11 @@ QMX_BEGIN_CLASS(TMainForm, TForm)
 QMX_END_CLASS()
 // clang-format on
 
-bool TShellPrintDialog::Execute(IDialogService& dialogs) {
-    const auto r = dialogs.Print(Choice);
+bool TShellPrintDialog::Execute(IDialogService& dialogs, const TPrinter& printer) {
+    TPrintChoice offer = Choice;
+    offer.OwnPrinters.clear();
+    printer.OfferOwnPrinters(offer);
+    const auto r = dialogs.Print(offer);
     if (!r) return false;
     Choice = *r;
     return true;
@@ -184,6 +188,17 @@ TMainForm::TMainForm(TComponent* owner, TQmxApplication& shell)
     SaveDialog->SetName("SaveDialog");
     PrintDialog = new TShellPrintDialog(this);
     PrintDialog->SetName("PrintDialog");
+    // "Print to file (PDF)" in the language shown, proposing the page's
+    // results folder and the measurement's name.
+    shell_.Printers().PrintToFile = [this] {
+        TPrintToFile offer;
+        offer.EntryName = shell_.Language().GetLanguageText("InfoDrukujDoPlikuPdf");
+        offer.NoPrinterNotice = shell_.Language().GetLanguageText("InfoBrakDrukarkiSystemowej");
+        const TPrintFileDefault file = FileCommands().PrintFileDefault();
+        offer.Folder = file.Folder;
+        offer.FileName = file.FileName;
+        return offer;
+    };
 
     OnCreate = [this](TObject& s) { FormCreate(s); };
     OnShow = [this](TObject& s) { FormShow(s); };
@@ -194,6 +209,7 @@ TMainForm::TMainForm(TComponent* owner, TQmxApplication& shell)
 TMainForm::~TMainForm() {
     // Its handlers leave the controls before the controls go.
     environment_.reset();
+    shell_.Printers().PrintToFile = nullptr;
     if (shell_.Settings.OnApplyUnits) shell_.Settings.OnApplyUnits = nullptr;
     shell_.Link().Signal.Display.RunStopped = nullptr;
     shell_.Link().Signal.Display.ReadoutTrigger = nullptr;
@@ -1406,7 +1422,9 @@ void TMainForm::PodgladWydrukuMenuItemClick(TObject& sender) { RunReportCommand(
 
 void TMainForm::DrukujMenuItemClick(TObject& sender) { RunReportCommand(sender, TReportOutput::Print); }
 
-void TMainForm::UstawieniaDrukarkiMenuItemClick(TObject&) { PrintDialog->Execute(shell_.Dialogs()); }
+void TMainForm::UstawieniaDrukarkiMenuItemClick(TObject&) {
+    PrintDialog->Execute(shell_.Dialogs(), shell_.Printers().Printer());
+}
 
 void TMainForm::GenerujTraseMenuItemClick(TObject&) { FileCommands().GenerateRoute(); }
 
