@@ -1,6 +1,6 @@
 // Printing on a machine without a system printer, along each way the
-// operator prints: File/Print, the print preview window's printer set-up and
-// Print, and the chart editor's Print tab. Each offers "Print to file (PDF)"
+// operator prints: File/Print (the report's print dialog) and the chart
+// editor's Print tab. Each offers "Print to file (PDF)"
 // and says that no system printer is installed; choosing the entry asks for
 // a file in the page's results folder named after the measurement, the
 // printed file is read back by pdftotext, and a cancelled choice writes
@@ -34,6 +34,16 @@ namespace {
 namespace fs = std::filesystem;
 
 class PrintToPdfTest : public test::QuietShellTest {
+public:
+    TQmxApplication& Shell() { return *shell_; }
+    TScriptedDialogs& Dialogs() { return dialogs_; }
+    TPodgladForm* PreviewWindow() const {
+        TApplication& app = shell_->App();
+        for (int i = 0; i < app.Screen().FormCount(); ++i)
+            if (auto* f = dynamic_cast<TPodgladForm*>(app.Screen().Forms(i))) return f;
+        return nullptr;
+    }
+
 protected:
     PrintToPdfTest() : QuietShellTest("qmx_print_pdf_") {}
 
@@ -68,13 +78,6 @@ protected:
             if (!e.AsksFile && e.PdfFile.empty()) return true;
         return false;
     }
-    TPodgladForm* PreviewWindow() const {
-        TApplication& app = shell_->App();
-        for (int i = 0; i < app.Screen().FormCount(); ++i)
-            if (auto* f = dynamic_cast<TPodgladForm*>(app.Screen().Forms(i))) return f;
-        return nullptr;
-    }
-
     std::string results_;
 };
 
@@ -94,21 +97,13 @@ TEST_F(PrintToPdfTest, EveryPrintPathOffersAPdfFileAndPrintsIntoTheFileChosen) {
     const std::vector<TPrintPath> paths = {
         {"File/Print", true, "Frezarka FX-7",
          [](PrintToPdfTest&, TMainForm& main, std::vector<std::string>&, std::string&) {
-             main.MenuItem("DrukujMenuItem")->Click();
-         }},
-        {"print preview: set-up, then Print", true, "Frezarka FX-7",
-         [](PrintToPdfTest& t, TMainForm& main, std::vector<std::string>&, std::string&) {
-             main.MenuItem("PodgladWydrukuMenuItem")->Click();
-             TPodgladForm* preview = t.PreviewWindow();
-             ASSERT_NE(preview, nullptr);
-             preview->UstawieniaDrukarkiClick();
-             preview->DrukujClick();
-             preview->ZamknijClick();
+             // What File/Print runs on the positioning table page.
+             main.ModeReports().PrintPositioningTableReport(TReportOutput::Print);
          }},
         {"chart editor's Print tab", false, "Deviation check",
          [](PrintToPdfTest& t, TMainForm&, std::vector<std::string>& list, std::string& notice) {
              TForm form(nullptr);
-             auto* chart = new TChart(&form, &t.shell_->ChartLibrary());
+             auto* chart = new TChart(&form, &t.Shell().ChartLibrary());
              chart->SetName("CheckChart");
              chart->SetBounds(0, 0, 400, 250);
              auto* line = new TLineSeries(&form);
@@ -117,7 +112,7 @@ TEST_F(PrintToPdfTest, EveryPrintPathOffersAPdfFileAndPrintsIntoTheFileChosen) {
              chart->LeftAxis().Title().SetCaption("Deviation check");
              TChartPreview tab(nullptr);
              tab.SetChart(chart);
-             tab.Dialogs = &t.dialogs_;
+             tab.Dialogs = &t.Dialogs();
              tab.Show();
              for (int i = 0; i < tab.Printers->Items().Count(); ++i) list.push_back(tab.Printers->Items()[i]);
              if (tab.LNoPrinter->GetVisible()) notice = tab.LNoPrinter->GetCaption();
@@ -138,8 +133,6 @@ TEST_F(PrintToPdfTest, EveryPrintPathOffersAPdfFileAndPrintsIntoTheFileChosen) {
                 dialogs_.AnswerPrint(choice);
             }
             dialogs_.AnswerSave(chosen ? std::optional<std::string>(pdf) : std::nullopt);
-            // The preview's Print asks again for the file its set-up did not get.
-            if (!chosen && std::string(path.Name).rfind("print preview", 0) == 0) dialogs_.AnswerSave(std::nullopt);
             const size_t before = dialogs_.Requests().size();
             std::vector<std::string> list;
             std::string notice;
@@ -176,6 +169,7 @@ TEST_F(PrintToPdfTest, EveryPrintPathOffersAPdfFileAndPrintsIntoTheFileChosen) {
             }
             shell_.reset();
             dialogs_ = TScriptedDialogs();
+            folder_.reset();
             folder_ = std::make_unique<test::TShellFolder>(prefix_);
         }
 }

@@ -373,7 +373,8 @@ void TChartPreview::CBSmoothClick() { PlotPreview->SetAsBitmap(CBSmooth->GetChec
 // The panel shows the hourglass while it prints. "Print to file (PDF)" asks
 // for its file first; cancelled, nothing is printed.
 void TChartPreview::BPrintClick() {
-    if (printer_ && Dialogs && !ChoosePdfFile(*printer_, *Dialogs)) return;
+    if (!HasPrinter() || !chart_) return;  // as the disabled button
+    if (Dialogs && !ChoosePdfFile(*printer_, *Dialogs)) return;
     PlotPreview->Print();
 }
 

@@ -166,9 +166,6 @@ struct TPrinter::Impl {
     // A PDF printer that declares duplex keeps the code as a driver does
     // (the PDF writer has no notion of it).
     int16_t pdfDuplex = DMDUP_SIMPLEX;
-    // The file the "Print to file (PDF)" entry writes (chosen by the operator).
-    std::string askedFile;
-
     // Job.
     bool printing = false;
     bool aborted = false;
@@ -178,7 +175,7 @@ struct TPrinter::Impl {
     std::unique_ptr<ICanvasDevice> idleDevice;
 
     bool IsPdf() const { return !entry.PdfFile.empty() || entry.AsksFile; }
-    std::string OutputFile() const { return entry.AsksFile ? askedFile : entry.PdfFile; }
+    std::string OutputFile() const { return entry.AsksFile ? owner->pdfFile_ : entry.PdfFile; }
 
     void Require() const {
         if (!qp) throw EPrinter("There is no default printer currently selected");
@@ -300,11 +297,11 @@ std::string TPrinter::PortName() const {
 
 bool TPrinter::AsksFile() const { return d_->qp && d_->entry.AsksFile; }
 
-std::string TPrinter::PdfFile() const { return d_->askedFile; }
+std::string TPrinter::PdfFile() const { return d_->owner->pdfFile_; }
 
 void TPrinter::SetPdfFile(const std::string& fileName) {
     if (d_->printing) throw EPrinter("Printing in progress");
-    d_->askedFile = fileName;
+    d_->owner->pdfFile_ = fileName;
     if (AsksFile()) d_->qp->setOutputFileName(Q(fileName));
 }
 
@@ -514,6 +511,7 @@ bool TPrinter::BeginDoc() {
     if (!d_->qp) return false;
     // The file entry prints only into a file the operator chose.
     if (d_->IsPdf() && d_->OutputFile().empty()) return false;
+    if (d_->IsPdf()) d_->qp->setOutputFileName(Q(d_->OutputFile()));
     d_->qp->setDocName(Q(Title));
     auto device = std::make_unique<TQtCanvasDevice>(d_->qp.get(), d_->qp->resolution(), d_->qp->resolution());
     // Painting on the printer is what starts the job.

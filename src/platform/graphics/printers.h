@@ -107,7 +107,9 @@ public:
     // The selected printer is the "Print to file (PDF)" entry.
     bool AsksFile() const;
     // The file that entry writes its jobs into (empty: none chosen yet, and
-    // BeginDoc answers false). Kept across selections until another is chosen.
+    // BeginDoc answers false). One for all printer objects of the service:
+    // the job may run on another object than the dialog's. Kept until
+    // another is chosen.
     std::string PdfFile() const;
     void SetPdfFile(const std::string& fileName);
     // A print dialog's offer: the program's own printers of the list (listed
@@ -228,7 +230,10 @@ private:
     // The file entry named as PrintToFile words it.
     std::vector<TPrinterEntry> WithFileEntryName(std::vector<TPrinterEntry> list) const;
 
+    friend class TPrinter;
     bool system_ = false;
+    // The file "Print to file (PDF)" writes (chosen by the operator).
+    mutable std::string pdfFile_;
     std::vector<TPrinterEntry> fixed_;
     std::unique_ptr<TPrinter> printer_;
 };
