@@ -66,9 +66,11 @@ if ! main="$(wait_window "QMX50-3D" 8)"; then
     xdotool key F5
     main="$(wait_window "QMX50-3D" 40)" || fail "no main window"
 fi
-wait_window "^Simulator$" 20 >/dev/null || true
-sleep 2
+wait_window "^Simulator$" 40 >/dev/null || true
+# The start-up ends behind the splash (slow on a busy machine).
+sleep 12
 keys "$main" alt+f
+shot file_menu
 xdotool mousemove 85 142 click 1
 sleep 1
 route="$(wait_window "^Route generation$" 10)" || fail "no route dialog"
