@@ -15,6 +15,7 @@
 #include "app/main_page_host.h"
 #include "modes/pages/readout/readout_window.h"
 #include "app/qmx_application.h"
+#include "platform/graphics/printers.h"
 #include "app/service_tools.h"
 #include "app/splash_screen.h"
 #include "config/forms/machine_dialogs.h"
@@ -87,8 +88,11 @@ QMX_BEGIN_CLASS(TMainForm, TForm)
 QMX_END_CLASS()
 // clang-format on
 
-bool TShellPrintDialog::Execute(IDialogService& dialogs) {
-    const auto r = dialogs.Print(Choice);
+bool TShellPrintDialog::Execute(IDialogService& dialogs, const TPrinter& printer) {
+    TPrintChoice offer = Choice;
+    offer.OwnPrinters.clear();
+    printer.OfferOwnPrinters(offer);
+    const auto r = dialogs.Print(offer);
     if (!r) return false;
     Choice = *r;
     return true;
@@ -186,6 +190,17 @@ TMainForm::TMainForm(TComponent* owner, TQmxApplication& shell)
     SaveDialog->SetName("SaveDialog");
     PrintDialog = new TShellPrintDialog(this);
     PrintDialog->SetName("PrintDialog");
+    // "Print to file (PDF)" in the language shown, proposing the page's
+    // results folder and the measurement's name.
+    shell_.Printers().PrintToFile = [this] {
+        TPrintToFile offer;
+        offer.EntryName = shell_.Language().GetLanguageText("InfoDrukujDoPlikuPdf");
+        offer.NoPrinterNotice = shell_.Language().GetLanguageText("InfoBrakDrukarkiSystemowej");
+        const TPrintFileDefault file = FileCommands().PrintFileDefault();
+        offer.Folder = file.Folder;
+        offer.FileName = file.FileName;
+        return offer;
+    };
 
     // Every numeric field of the pages takes only its range; the rest is
     // refused with its message (again once the run pages exist).
@@ -200,6 +215,7 @@ TMainForm::TMainForm(TComponent* owner, TQmxApplication& shell)
 TMainForm::~TMainForm() {
     // Its handlers leave the controls before the controls go.
     environment_.reset();
+    shell_.Printers().PrintToFile = nullptr;
     if (shell_.Settings.OnApplyUnits) shell_.Settings.OnApplyUnits = nullptr;
     shell_.Link().Signal.Display.RunStopped = nullptr;
     shell_.Link().Signal.Display.ReadoutTrigger = nullptr;
@@ -1467,7 +1483,9 @@ void TMainForm::PodgladWydrukuMenuItemClick(TObject& sender) { RunReportCommand(
 
 void TMainForm::DrukujMenuItemClick(TObject& sender) { RunReportCommand(sender, TReportOutput::Print); }
 
-void TMainForm::UstawieniaDrukarkiMenuItemClick(TObject&) { PrintDialog->Execute(shell_.Dialogs()); }
+void TMainForm::UstawieniaDrukarkiMenuItemClick(TObject&) {
+    PrintDialog->Execute(shell_.Dialogs(), shell_.Printers().Printer());
+}
 
 void TMainForm::GenerujTraseMenuItemClick(TObject&) { FileCommands().GenerateRoute(); }
 

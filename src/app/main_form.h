@@ -40,6 +40,7 @@
 namespace qmx {
 
 class TChartEditor;
+class TPrinter;
 class TLabel;
 class TBitBtn;
 class TComboBox;
@@ -120,7 +121,9 @@ class TShellPrintDialog : public TComponent {
 public:
     explicit TShellPrintDialog(TComponent* owner) : TComponent(owner) {}
     TPrintChoice Choice;
-    bool Execute(IDialogService& dialogs);
+    // Offers the program's own printers of the printer's list beside the
+    // system's, and says so when the system has none.
+    bool Execute(IDialogService& dialogs, const TPrinter& printer);
 };
 
 class TMainForm : public TForm {

@@ -66,6 +66,8 @@ TChartPreview::TChartPreview(TComponent* owner) : TChartEditorPage(owner) {
     BSetup->SetCaption("&Setup...");
     BPrint = MakeControl<TButton>(this, PanelTop, "BPrint", 462, 4, 90, 25);
     BPrint->SetCaption("&Print");
+    LNoPrinter = EditorLabel(this, PanelTop, "LNoPrinter", "", 8, 36, 544);
+    LNoPrinter->SetVisible(false);
 
     PanelClose = MakeControl<TPanel>(this, this, "PanelClose", 0, 366, 560, 34);
     PanelClose->SetAlign(alBottom);
@@ -174,6 +176,18 @@ void TChartPreview::FillPrinters() {
     if (!printer_) return;
     for (const std::string& name : printer_->Printers()) Printers->Items().Add(name);
     Printers->SetItemIndex(printer_->HasPrinter() ? printer_->PrinterIndex() : -1);
+    TPrintChoice offer;
+    printer_->OfferOwnPrinters(offer);
+    LNoPrinter->SetCaption(offer.Notice);
+    LNoPrinter->SetVisible(!offer.Notice.empty());
+    PanelTop->SetHeight(offer.Notice.empty() ? 34 : 56);
+}
+
+// The set-up dialog knows only the system's printers.
+void TChartPreview::ShowPrinterButtons() {
+    const bool printers = HasPrinter();
+    BPrint->SetEnabled(printers && chart_ != nullptr);
+    BSetup->SetEnabled(printers && Dialogs != nullptr && !printer_->AsksFile());
 }
 
 void TChartPreview::ShowOrientation() {
@@ -189,8 +203,7 @@ void TChartPreview::FormShow() {
     PlotPreview->SetPanel(chart_);
     FillPrinters();
     const bool printers = HasPrinter();
-    BPrint->SetEnabled(printers);
-    BSetup->SetEnabled(printers && Dialogs != nullptr);
+    ShowPrinterButtons();
     Orientation->SetEnabled(printers);
     if (printers) {
         printer_->SetOrientation(TPrinterOrientation::poLandscape);
@@ -325,6 +338,7 @@ void TChartPreview::OrientationClick() {
 void TChartPreview::PrintersChange() {
     if (!printer_ || Printers->GetItemIndex() < 0) return;
     printer_->SetPrinterIndex(Printers->GetItemIndex());
+    ShowPrinterButtons();
     ShowOrientation();
     OrientationClick();
 }
@@ -341,6 +355,7 @@ void TChartPreview::BSetupClick() {
     }
     printer_->Refresh();
     FillPrinters();
+    ShowPrinterButtons();
     ShowOrientation();
     PlotPreview->Invalidate();
 }
@@ -355,8 +370,13 @@ void TChartPreview::ShowMarginsClick() { PlotPreview->Margins().SetVisible(ShowM
 
 void TChartPreview::CBSmoothClick() { PlotPreview->SetAsBitmap(CBSmooth->GetChecked()); }
 
-// The panel shows the hourglass while it prints.
-void TChartPreview::BPrintClick() { PlotPreview->Print(); }
+// The panel shows the hourglass while it prints. "Print to file (PDF)" asks
+// for its file first; cancelled, nothing is printed.
+void TChartPreview::BPrintClick() {
+    if (!HasPrinter() || !chart_) return;  // as the disabled button
+    if (Dialogs && !ChoosePdfFile(*printer_, *Dialogs)) return;
+    PlotPreview->Print();
+}
 
 TPlotPreviewForm::TPlotPreviewForm(TComponent* owner) : TChartPreview(owner) {}
 

@@ -34,6 +34,8 @@ public:
     TComboFlat* Printers = nullptr;
     TButton* BSetup = nullptr;
     TButton* BPrint = nullptr;
+    // Shown under the printer list when the machine has no system printer.
+    TLabel* LNoPrinter = nullptr;
     TPanel* PanelLeft = nullptr;
     TRadioGroup* Orientation = nullptr;
     TGroupBox* GBMargins = nullptr;
@@ -95,6 +97,7 @@ private:
     bool HasPrinter() const;
     void FillPrinters();
     void ShowOrientation();
+    void ShowPrinterButtons();
     void ShowMarginFields(const TRect& m);
     TEdit* MarginEdit(int side) const;
     TUpDown* MarginUpDown(int side) const;

@@ -389,7 +389,8 @@ void TPlotPreviewPanel::DoMouseUp(TMouseButton button, TShiftState shift, int x,
 void TPlotPreviewPanel::Print() {
     if (panels_.Empty()) return;
     TPrinter* p = Printer();
-    if (!p || !p->HasPrinter()) return;
+    // Nothing printed is said, never passed over.
+    if (!p || !p->HasPrinter()) throw EPrinter("There is no default printer currently selected");
     TScreen* screen = nullptr;
     if (TApplication* app = ApplicationOf(this)) screen = &app->Screen();
     struct CursorBack {

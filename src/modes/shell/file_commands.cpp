@@ -11,6 +11,7 @@
 #include "core/message_boxes.h"
 #include "core/mode_dialogs.h"
 #include "platform/rtl/encoding.h"
+#include "platform/rtl/files.h"
 
 namespace qmx {
 
@@ -274,6 +275,18 @@ void TFileCommands::Report(TReportOutput output) {
     if (output == TReportOutput::Print && MachineDataMissing()) AskForMachineData();
     const int page = state_.Modes.ProgramMode;
     if (PageHasReport(page)) pages_.ReportOutput(page, output);
+}
+
+TPrintFileDefault TFileCommands::PrintFileDefault() const {
+    const int page = state_.Modes.ProgramMode;
+    auto row = FileRowForPage(page, state_.Modes.RotaryMode, state_.Modes.FlatnessPageMode);
+    if (!row) row = ExportRowForPage(page, state_.Modes.FlatnessPageMode);
+    TPrintFileDefault out;
+    out.Folder = state_.Fields.ModeFolders.at(row ? static_cast<size_t>(row->FolderIndex) : 0);
+    const std::string& current = state_.Fields.CurrentFileName;
+    if (!current.empty()) out.FileName = ChangeFileExt(ExtractFileName(current), ".pdf");
+    else if (row) out.FileName = MachineFileName(*row) + ".pdf";
+    return out;
 }
 
 void TFileCommands::GenerateRoute() { modeDialogs_.Routes->ShowGcodesForm(); }

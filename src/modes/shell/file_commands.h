@@ -59,6 +59,13 @@ bool PageHasReport(int page);
 enum class TSaveCommand { Save, SaveAs };
 TSaveCommand SaveCommandFor(const std::optional<std::string>& senderCaption, const std::string& saveItemCaption);
 
+// Where a report printed to a PDF file goes unless the operator says
+// otherwise.
+struct TPrintFileDefault {
+    std::string Folder;
+    std::string FileName;
+};
+
 class TFileCommands {
 public:
     // modeDialogs: its machine-data, route and compensation families.
@@ -78,6 +85,10 @@ public:
     void Export();
     // File/Print preview and File/Print of the current page.
     void Report(TReportOutput output);
+    // "Print to file (PDF)": the current page's results folder and the
+    // measurement's file name with ".pdf" (while the measurement has no file,
+    // the name a save proposes from the machine data).
+    TPrintFileDefault PrintFileDefault() const;
     // File/Generate route.
     void GenerateRoute();
     // File/Compensation table.

@@ -13,7 +13,9 @@
 #include <QFileInfo>
 #include <QFontDialog>
 #include <QInputDialog>
+#include <QBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPrintDialog>
@@ -377,6 +379,9 @@ std::optional<TPrintChoice> TQtDialogs::Print(const TPrintChoice& initial) {
     printer.setCopyCount(std::max(1, initial.Copies));
     printer.setCollateCopies(initial.Collate);
     QPrintDialog dialog(&printer, QApplication::activeWindow());
+    // The program's own file entry stands for the runtime's: one way to a
+    // PDF file, with the program's own save dialog.
+    const bool ownFileEntry = !initial.OwnPrinters.empty();
     bool offerFile = true;
     if (initial.Flags) {
         const uint32_t f = *initial.Flags;
@@ -384,13 +389,20 @@ std::optional<TPrintChoice> TQtDialogs::Print(const TPrintChoice& initial) {
         if (initial.MaxPage > 0) dialog.setMinMax(std::max(1, initial.MinPage), initial.MaxPage);
         dialog.setOption(QAbstractPrintDialog::PrintPageRange, (f & PD_NOPAGENUMS) == 0);
         dialog.setOption(QAbstractPrintDialog::PrintSelection, (f & PD_NOSELECTION) == 0);
-        dialog.setOption(QAbstractPrintDialog::PrintToFile, offerFile);
+        dialog.setOption(QAbstractPrintDialog::PrintToFile, offerFile && !ownFileEntry);
     } else {
         if (initial.MaxPage > 0) {
             dialog.setMinMax(std::max(1, initial.MinPage), initial.MaxPage);
             dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
         }
         dialog.setOption(QAbstractPrintDialog::PrintSelection, initial.Range == TPrintRange::Selection);
+        if (ownFileEntry) dialog.setOption(QAbstractPrintDialog::PrintToFile, false);
+    }
+    if (!initial.Notice.empty()) {
+        auto* notice = new QLabel(Q(initial.Notice), &dialog);
+        notice->setObjectName(QStringLiteral("printNotice"));
+        notice->setWordWrap(true);
+        if (auto* column = qobject_cast<QBoxLayout*>(dialog.layout())) column->insertWidget(0, notice);
     }
     if (initial.Range == TPrintRange::PageNums) {
         dialog.setPrintRange(QAbstractPrintDialog::PageRange);
@@ -407,27 +419,34 @@ std::optional<TPrintChoice> TQtDialogs::Print(const TPrintChoice& initial) {
             dialog.move(screen.left() + at.Left, screen.top() + at.Top);
         });
     }
-    // A printer of the program's own (the PDF printer) is no system printer,
-    // so the runtime's list lacks it: it gains the name, chosen, so that the
-    // dialog shows the printer the job goes to.
+    // Printers of the program's own (the PDF printers, "Print to file (PDF)")
+    // are no system printers, so the runtime's list lacks them: they are
+    // added after the system's, and the printer the job goes to is chosen.
     // Done once the dialog is up, as showing it chooses from the list anew.
+    std::vector<std::string> own = initial.OwnPrinters;
+    if (!initial.Printer.empty() && std::find(own.begin(), own.end(), initial.Printer) == own.end())
+        own.insert(own.begin(), initial.Printer);
     QPointer<QComboBox> names;
-    bool ownPrinter = false;
-    if (!initial.Printer.empty()) {
+    int firstOwn = -1;
+    if (!own.empty()) {
         QTimer::singleShot(0, &dialog, [&] {
             names = dialog.findChild<QComboBox*>(QStringLiteral("printers"));
-            if (!names || names->findText(Q(initial.Printer)) >= 0) return;
+            if (!names) return;
             const QSignalBlocker quiet(names.data());
-            names->insertItem(0, Q(initial.Printer));
-            names->setCurrentIndex(0);
-            ownPrinter = true;
+            for (const std::string& name : own) {
+                if (names->findText(Q(name)) >= 0) continue;
+                if (firstOwn < 0) firstOwn = names->count();
+                names->addItem(Q(name));
+            }
+            const int chosen = names->findText(Q(initial.Printer));
+            if (chosen >= 0 && chosen >= firstOwn && firstOwn >= 0) names->setCurrentIndex(chosen);
         });
     }
     TRun run;
     run.kind = TDialogKind::Print;
     run.dialog = &dialog;
     if (Exec(run) != QDialog::Accepted) return std::nullopt;
-    ownPrinter = ownPrinter && names && names->currentIndex() == 0;
+    const bool ownPrinter = names && firstOwn >= 0 && names->currentIndex() >= firstOwn;
     TPrintChoice out = initial;
     out.Copies = printer.copyCount();
     out.Collate = printer.collateCopies();
@@ -440,7 +459,7 @@ std::optional<TPrintChoice> TQtDialogs::Print(const TPrintChoice& initial) {
         case QAbstractPrintDialog::Selection: out.Range = TPrintRange::Selection; break;
         default: out.Range = TPrintRange::AllPages; break;
     }
-    out.Printer = ownPrinter ? initial.Printer : S(printer.printerName());
+    out.Printer = ownPrinter ? S(names->currentText()) : S(printer.printerName());
     out.PrintToFile = !ownPrinter && offerFile && !printer.outputFileName().isEmpty();
     out.DeviceMode = ReadDeviceMode(printer, initial.DeviceMode);
     return out;

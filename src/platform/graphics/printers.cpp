@@ -14,6 +14,7 @@
 
 #include "platform/graphics/canvas.h"
 #include "platform/graphics/qt_canvas.h"
+#include "platform/rtl/dialogs.h"
 
 namespace qmx {
 
@@ -165,7 +166,6 @@ struct TPrinter::Impl {
     // A PDF printer that declares duplex keeps the code as a driver does
     // (the PDF writer has no notion of it).
     int16_t pdfDuplex = DMDUP_SIMPLEX;
-
     // Job.
     bool printing = false;
     bool aborted = false;
@@ -174,7 +174,8 @@ struct TPrinter::Impl {
     TCanvas canvas;  // on pageDevice while printing, else on idleDevice
     std::unique_ptr<ICanvasDevice> idleDevice;
 
-    bool IsPdf() const { return !entry.PdfFile.empty(); }
+    bool IsPdf() const { return !entry.PdfFile.empty() || entry.AsksFile; }
+    std::string OutputFile() const { return entry.AsksFile ? owner->pdfFile_ : entry.PdfFile; }
 
     void Require() const {
         if (!qp) throw EPrinter("There is no default printer currently selected");
@@ -192,7 +193,7 @@ struct TPrinter::Impl {
         if (IsPdf()) {
             qp = std::make_unique<QPrinter>(QPrinter::HighResolution);
             qp->setOutputFormat(QPrinter::PdfFormat);
-            qp->setOutputFileName(Q(entry.PdfFile));
+            qp->setOutputFileName(Q(OutputFile()));
             qp->setResolution(kPdfResolution);
             qp->setFullPage(false);
             qp->setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
@@ -274,6 +275,8 @@ void TPrinter::SetPrinterIndex(int index) {
 
 bool TPrinter::HasPrinter() const { return !d_->list.empty(); }
 
+const TPrinters& TPrinter::Owner() const { return *d_->owner; }
+
 std::string TPrinter::DeviceName() const {
     d_->Require();
     return d_->entry.Name;
@@ -288,8 +291,42 @@ std::string TPrinter::DriverName() const {
 
 std::string TPrinter::PortName() const {
     d_->Require();
-    if (d_->IsPdf()) return d_->entry.PdfFile;
+    if (d_->IsPdf()) return d_->OutputFile();
     return d_->info.location().toStdString();
+}
+
+bool TPrinter::AsksFile() const { return d_->qp && d_->entry.AsksFile; }
+
+std::string TPrinter::PdfFile() const { return d_->owner->pdfFile_; }
+
+void TPrinter::SetPdfFile(const std::string& fileName) {
+    if (d_->printing) throw EPrinter("Printing in progress");
+    d_->owner->pdfFile_ = fileName;
+    if (AsksFile()) d_->qp->setOutputFileName(Q(fileName));
+}
+
+void TPrinter::OfferOwnPrinters(TPrintChoice& choice) const {
+    bool systemPrinter = false;
+    for (const TPrinterEntry& e : d_->list) {
+        if (e.AsksFile || !e.PdfFile.empty()) choice.OwnPrinters.push_back(e.Name);
+        else systemPrinter = true;
+    }
+    choice.Notice = systemPrinter ? std::string() : d_->owner->PrintToFileNow().NoPrinterNotice;
+}
+
+bool ChoosePdfFile(TPrinter& printer, IDialogService& dialogs) {
+    if (!printer.AsksFile()) return true;
+    const TPrintToFile offer = printer.Owner().PrintToFileNow();
+    TFileDialogOptions o;
+    o.Title = offer.EntryName;
+    o.InitialDir = offer.Folder;
+    o.FileName = offer.FileName;
+    o.Filter = "PDF (*.pdf)|*.pdf";
+    o.DefaultExt = "pdf";
+    o.OverwritePrompt = true;
+    const TFileDialogResult chosen = dialogs.SaveFile(o);
+    printer.SetPdfFile(chosen.Ok ? chosen.FileName : std::string());
+    return chosen.Ok && !chosen.FileName.empty();
 }
 
 TDeviceMode TPrinter::GetDeviceMode() const {
@@ -472,6 +509,9 @@ bool TPrinter::BeginDoc() {
     if (d_->printing) throw EPrinter("Printing in progress");
     d_->aborted = false;
     if (!d_->qp) return false;
+    // The file entry prints only into a file the operator chose.
+    if (d_->IsPdf() && d_->OutputFile().empty()) return false;
+    if (d_->IsPdf()) d_->qp->setOutputFileName(Q(d_->OutputFile()));
     d_->qp->setDocName(Q(Title));
     auto device = std::make_unique<TQtCanvasDevice>(d_->qp.get(), d_->qp->resolution(), d_->qp->resolution());
     // Painting on the printer is what starts the job.
@@ -502,7 +542,7 @@ bool TPrinter::Abort() {
     d_->EndJob();
     // The print system drops a spooled job; a PDF target must not leave a
     // half-written document behind.
-    if (d_->IsPdf()) QFile::remove(Q(d_->entry.PdfFile));
+    if (d_->IsPdf()) QFile::remove(Q(d_->OutputFile()));
     d_->aborted = true;
     return true;
 }
@@ -514,6 +554,8 @@ TCanvas& TPrinter::Canvas() { return d_->canvas; }
 
 EPrinter PrintJobRefused(const TPrinter& printer) {
     if (printer.PrinterIndex() < 0) return EPrinter("There is no default printer currently selected");
+    if (printer.AsksFile() && printer.PdfFile().empty())
+        return EPrinter("No file was chosen for \"" + printer.DeviceName() + "\"");
     return EPrinter("The printer \"" + printer.DeviceName() + "\" refused the print job");
 }
 
@@ -543,7 +585,7 @@ std::unique_ptr<TPrinters> TPrinters::System() {
 TPrinters::~TPrinters() = default;
 
 std::vector<TPrinterEntry> TPrinters::List() const {
-    if (!system_) return fixed_;
+    if (!system_) return WithFileEntryName(fixed_);
     std::vector<TPrinterEntry> list;
     const QString def = QPrinterInfo::defaultPrinterName();
     for (const QString& name : QPrinterInfo::availablePrinterNames()) {
@@ -556,6 +598,16 @@ std::vector<TPrinterEntry> TPrinters::List() const {
         e.IsDefault = def.isEmpty() && list.empty();
         list.push_back(std::move(e));
     }
+    TPrinterEntry file;
+    file.AsksFile = true;
+    file.IsDefault = def.isEmpty() && list.empty();
+    list.push_back(std::move(file));
+    return WithFileEntryName(std::move(list));
+}
+
+std::vector<TPrinterEntry> TPrinters::WithFileEntryName(std::vector<TPrinterEntry> list) const {
+    for (TPrinterEntry& e : list)
+        if (e.AsksFile) e.Name = PrintToFileNow().EntryName;
     return list;
 }
 

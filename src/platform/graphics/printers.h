@@ -5,10 +5,13 @@
 //
 // The application owns one TPrinters (the system's printer list and the
 // application-wide printer) and passes it to whoever prints. Without any
-// printer every job operation does nothing and says so.
+// printer every job operation does nothing and says so. The system's list
+// always ends with "Print to file (PDF)", so a machine without a print system
+// still prints: that entry writes a PDF file the operator chooses for it.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -43,6 +46,9 @@ int PaperCodeForSize(int width, int length);
 // supports (unset: all but duplex), the paper codes and bins it offers
 // (empty: the whole paper list, every bin) and the copy count its default
 // device mode holds (a driver that keeps its own count).
+//
+// AsksFile makes it the "Print to file (PDF)" entry: a PDF printer whose file
+// the operator chooses (ChoosePdfFile); PdfFile is then unused.
 struct TPrinterEntry {
     std::string Name;
     std::string PdfFile;
@@ -52,9 +58,23 @@ struct TPrinterEntry {
     std::vector<int> Papers;
     std::vector<int> Bins;
     int DriverCopies = 1;
+    bool AsksFile = false;
 };
 
 class TPrinters;
+class IDialogService;
+struct TPrintChoice;
+
+// What printing to a PDF file shows and proposes, in the operator's language:
+// the list entry, the line saying the machine has no system printer, and the
+// save dialog's folder and file name. The application gives it from its
+// language texts, settings and current measurement.
+struct TPrintToFile {
+    std::string EntryName = "Print to file (PDF)";
+    std::string NoPrinterNotice = "No system printer is installed: print to a PDF file.";
+    std::string Folder;
+    std::string FileName;
+};
 
 enum class TPrinterOrientation { poPortrait, poLandscape };
 
@@ -84,6 +104,19 @@ public:
     std::string DeviceName() const;
     std::string DriverName() const;
     std::string PortName() const;
+    // The selected printer is the "Print to file (PDF)" entry.
+    bool AsksFile() const;
+    // The file that entry writes its jobs into (empty: none chosen yet, and
+    // BeginDoc answers false). One for all printer objects of the service:
+    // the job may run on another object than the dialog's. Kept until
+    // another is chosen.
+    std::string PdfFile() const;
+    void SetPdfFile(const std::string& fileName);
+    // A print dialog's offer: the program's own printers of the list (listed
+    // after the system's) and, without any system printer, the line saying so.
+    void OfferOwnPrinters(TPrintChoice& choice) const;
+    // The printer service this object lists.
+    const TPrinters& Owner() const;
 
     // ---- device mode ----
     // Current device mode; Fields lists what the printer supports. EPrinter
@@ -151,6 +184,13 @@ private:
     std::unique_ptr<Impl> d_;
 };
 
+// Asks for the file of the "Print to file (PDF)" entry when it is the
+// selected printer: a save dialog in the proposed folder with the proposed
+// name. True when the printer may print (another printer, or a file chosen);
+// false when the operator cancelled, and the printer then keeps no file, so
+// nothing can be printed by mistake.
+bool ChoosePdfFile(TPrinter& printer, IDialogService& dialogs);
+
 // The error for a job the print system refused (BeginDoc answered false),
 // naming the printer: callers raise it rather than carry on as if printed.
 EPrinter PrintJobRefused(const TPrinter& printer);
@@ -163,7 +203,8 @@ public:
     TPrinters();
     // A fixed list (tests inject PDF printers this way).
     explicit TPrinters(std::vector<TPrinterEntry> entries);
-    // The system's printers (CUPS), re-read on Refresh.
+    // The system's printers (CUPS), re-read on Refresh, then the
+    // "Print to file (PDF)" entry.
     static std::unique_ptr<TPrinters> System();
     ~TPrinters();
     TPrinters(const TPrinters&) = delete;
@@ -180,8 +221,19 @@ public:
     // before this service).
     std::unique_ptr<TPrinter> NewPrinter() const;
 
+    // Printing to a PDF file as the application words and proposes it now
+    // (unset: the defaults of TPrintToFile).
+    std::function<TPrintToFile()> PrintToFile;
+    TPrintToFile PrintToFileNow() const { return PrintToFile ? PrintToFile() : TPrintToFile{}; }
+
 private:
+    // The file entry named as PrintToFile words it.
+    std::vector<TPrinterEntry> WithFileEntryName(std::vector<TPrinterEntry> list) const;
+
+    friend class TPrinter;
     bool system_ = false;
+    // The file "Print to file (PDF)" writes (chosen by the operator).
+    mutable std::string pdfFile_;
     std::vector<TPrinterEntry> fixed_;
     std::unique_ptr<TPrinter> printer_;
 };

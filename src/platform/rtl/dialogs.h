@@ -134,6 +134,14 @@ struct TPrintChoice {
     // offered when MaxPage > 0 and the selection when Range asks for it.
     std::optional<uint32_t> Flags;
     bool PrintToFile = false;
+    // In: printers of the program's own, listed after the system's (the PDF
+    // printers and "Print to file (PDF)"); the dialog hands back the one
+    // chosen by its name in Printer. The runtime's own file entry is not
+    // offered beside them.
+    std::vector<std::string> OwnPrinters;
+    // In: a line the dialog shows above its choices (that the machine has no
+    // system printer); empty: none.
+    std::string Notice;
     // In: the printer's device mode; out: the one chosen. Members the
     // dialog cannot show keep the value they came in with.
     TDeviceMode DeviceMode;

@@ -48,6 +48,7 @@ bool TRpPrintDialog::Execute() {
             in.Printer = printer_.DeviceName();
             in.DeviceMode = printer_.GetDeviceMode();
         } catch (const EPrinter&) {}
+        printer_.OfferOwnPrinters(in);
     }
     in.Flags = PrintDialogFlags(Options, PrintRange, Collate, PrintToFile);
     in.Collate = Collate != 0;
@@ -69,6 +70,7 @@ bool TRpPrintDialog::Execute() {
 
     // The chosen printer with the device mode the dialog hands back.
     if (printer_.HasPrinter()) {
+        const int before = printer_.PrinterIndex();
         try {
             const std::vector<std::string> names = printer_.Printers();
             const auto it = std::find(names.begin(), names.end(), out->Printer);
@@ -76,6 +78,16 @@ bool TRpPrintDialog::Execute() {
                 const int index = static_cast<int>(it - names.begin());
                 if (index != printer_.PrinterIndex()) printer_.SetPrinterIndex(index);
             }
+        } catch (const EPrinter&) {}
+        // "Print to file (PDF)" prints only into a file the operator names;
+        // without one the dialog counts as cancelled.
+        if (!ChoosePdfFile(printer_, dialogs_)) {
+            try {
+                if (before != printer_.PrinterIndex()) printer_.SetPrinterIndex(before);
+            } catch (const EPrinter&) {}
+            return false;
+        }
+        try {
             printer_.SetDeviceMode(out->DeviceMode);
         } catch (const EPrinter&) {}
     }

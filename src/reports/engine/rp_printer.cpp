@@ -346,6 +346,10 @@ void TRpPrinter::PrintHeldPages() {
     cancelled_ = false;
 
     TPrinter& printer = *printer_;
+    // "Print to file (PDF)" without a file yet asks for one; cancelled, nothing is printed.
+    if (printer.AsksFile() && printer.PdfFile().empty() && !printer.Printing() &&
+        !ChoosePdfFile(printer, engine_.Dialogs()))
+        return;
     printer.Title = Title;
     if (printer.Printing()) printer.Abort();
     settings_.ApplySettings();

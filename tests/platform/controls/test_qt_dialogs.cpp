@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -284,6 +286,45 @@ TEST_F(QtDialogsTest, ThePrintDialogShowsTheProgramsOwnPrinter) {
     EXPECT_EQ(shown, "QMX PDF");
     EXPECT_EQ(chosen->Printer, "QMX PDF");
     EXPECT_FALSE(chosen->PrintToFile);
+}
+
+// The program's own printers follow the system's, "Print to file (PDF)"
+// among them, with no second file entry of the runtime's; the notice stands
+// in the dialog; the entry chosen comes back by its name.
+TEST_F(QtDialogsTest, ThePrintDialogListsTheProgramsPrintersAndItsNotice) {
+    for (const bool withFlags : {false, true}) {
+        SCOPED_TRACE(withFlags ? "report dialog flags" : "no flags");
+        TPrintChoice in;
+        in.OwnPrinters = {"QMX PDF", "Print to file (PDF)"};
+        in.Notice = "No system printer is installed: print to a PDF file.";
+        if (withFlags) in.Flags = PD_ENABLEPRINTHOOK | PD_HIDEPRINTTOFILE | PD_NOSELECTION;
+        TQtDialogs dialogs;
+        std::vector<std::string> listed;
+        std::string notice;
+        dialogs.SetShownHook([&](TShownDialog& d) {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->inherits("QPrintDialog") && w->isVisible()) {
+                    if (auto* names = w->findChild<QComboBox*>(QStringLiteral("printers"))) {
+                        for (int i = 0; i < names->count(); ++i) listed.push_back(names->itemText(i).toStdString());
+                        names->setCurrentIndex(names->findText(QStringLiteral("Print to file (PDF)")));
+                    }
+                    if (auto* label = w->findChild<QLabel*>(QStringLiteral("printNotice")))
+                        notice = label->text().toStdString();
+                }
+            d.Accept();
+        });
+        const auto chosen = dialogs.Print(in);
+        ASSERT_TRUE(chosen.has_value());
+        ASSERT_GE(listed.size(), 2u);
+        EXPECT_EQ(listed[listed.size() - 2], "QMX PDF");
+        EXPECT_EQ(listed.back(), "Print to file (PDF)");
+        EXPECT_EQ(std::count_if(listed.begin(), listed.end(),
+                                [](const std::string& n) { return n.find("PDF") != std::string::npos; }),
+                  2);
+        EXPECT_EQ(notice, in.Notice);
+        EXPECT_EQ(chosen->Printer, "Print to file (PDF)");
+        EXPECT_FALSE(chosen->PrintToFile);
+    }
 }
 
 TEST_F(QtDialogsTest, AFailingAnswerIsRaisedAfterTheDialogCloses) {

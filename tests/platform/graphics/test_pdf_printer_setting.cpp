@@ -1,9 +1,14 @@
-// The PDF printer QMX_PDF_PRINTER adds to the system's printer list.
+// The PDF printer QMX_PDF_PRINTER adds to the system's printer list, and
+// "Print to file (PDF)", which ends that list always.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 
+#include "platform/graphics/canvas.h"
 #include "platform/graphics/printers.h"
+#include "platform/rtl/dialogs.h"
+#include "test_util/gui_test_env.h"
 
 namespace qmx::test {
 namespace {
@@ -28,6 +33,63 @@ TEST(PdfPrinterSetting, AddsANamedPdfPrinterToTheSystemList) {
             }
         EXPECT_EQ(found, c.Added);
     }
+}
+
+TEST(PdfPrinterSetting, TheSystemListEndsWithPrintToFileNamedAsTheApplicationSays) {
+    ::unsetenv("QMX_PDF_PRINTER");
+    const auto printers = TPrinters::System();
+    auto list = printers->List();
+    ASSERT_FALSE(list.empty());
+    EXPECT_TRUE(list.back().AsksFile);
+    EXPECT_EQ(list.back().Name, "Print to file (PDF)");
+    printers->PrintToFile = [] {
+        TPrintToFile offer;
+        offer.EntryName = "Drukuj do pliku (PDF)";
+        return offer;
+    };
+    list = printers->List();
+    EXPECT_EQ(list.back().Name, "Drukuj do pliku (PDF)");
+    // Never the default while the system has a printer of its own.
+    if (list.size() > 1) EXPECT_FALSE(list.back().IsDefault);
+}
+
+// The file entry prints only into a file chosen for it; a cancelled choice
+// leaves none, so nothing is written by mistake.
+TEST(PdfPrinterSetting, TheFileEntryPrintsOnlyIntoTheFileChosen) {
+    EnsureGuiSession();
+    const std::string pdf =
+        (std::filesystem::temp_directory_path() / ("qmx_file_entry_" + std::to_string(::getpid()) + ".pdf")).string();
+    std::filesystem::remove(pdf);
+    TPrinterEntry file;
+    file.AsksFile = true;
+    TPrinters printers({file});
+    printers.PrintToFile = [] {
+        TPrintToFile offer;
+        offer.Folder = "/results/";
+        offer.FileName = "run.pdf";
+        return offer;
+    };
+    std::unique_ptr<TPrinter> printer = printers.NewPrinter();
+    ASSERT_TRUE(printer->AsksFile());
+    EXPECT_FALSE(printer->BeginDoc());
+    EXPECT_STREQ(PrintJobRefused(*printer).what(), "No file was chosen for \"Print to file (PDF)\"");
+
+    TScriptedDialogs dialogs;
+    dialogs.AnswerSave(std::nullopt).AnswerSave(pdf);
+    EXPECT_FALSE(ChoosePdfFile(*printer, dialogs));
+    EXPECT_FALSE(printer->BeginDoc());
+    EXPECT_TRUE(ChoosePdfFile(*printer, dialogs));
+    ASSERT_EQ(dialogs.Requests().size(), 2u);
+    EXPECT_EQ(dialogs.Requests()[0].File.InitialDir, "/results/");
+    EXPECT_EQ(dialogs.Requests()[0].File.FileName, "run.pdf");
+    EXPECT_TRUE(dialogs.Requests()[0].File.OverwritePrompt);
+    // Choosing the entry again (its device mode anew) keeps the file.
+    printer->SetPrinterIndex(0);
+    ASSERT_TRUE(printer->BeginDoc());
+    printer->Canvas().TextOut(100, 100, "printed");
+    ASSERT_TRUE(printer->EndDoc());
+    EXPECT_TRUE(std::filesystem::exists(pdf));
+    std::filesystem::remove(pdf);
 }
 
 }  // namespace

@@ -205,5 +205,59 @@ TEST_F(RpPrintDialogTest, TheChosenPrinterIsSelected) {
     EXPECT_EQ(printer_->DeviceName(), "PDF");
 }
 
+// "Print to file (PDF)" beside the program's other printers: offered with
+// the line saying that none is a system printer; chosen, it asks for its file
+// with the proposed folder and name, and a cancelled file choice is a
+// cancelled dialog that leaves the printer as it was.
+TEST_F(RpPrintDialogTest, ThePdfFileEntryIsOfferedAndAsksForItsFile) {
+    TPrinterEntry file;
+    file.AsksFile = true;
+    printer_.reset();
+    UsePrinters({test::PdfPrinter("PDF", Path("out.pdf")), file});
+    printers_->PrintToFile = [this] {
+        TPrintToFile offer;
+        offer.EntryName = "To a file";
+        offer.NoPrinterNotice = "No printer here";
+        offer.Folder = Path("");
+        offer.FileName = "run.pdf";
+        return offer;
+    };
+    struct TCase {
+        const char* Name;
+        std::optional<std::string> File;
+    };
+    for (const TCase& c : {TCase{"file chosen", Path("chosen.pdf")}, TCase{"file choice cancelled", std::nullopt}}) {
+        SCOPED_TRACE(c.Name);
+        dialogs_ = TScriptedDialogs();
+        std::unique_ptr<TPrinter> printer = printers_->NewPrinter();
+        ASSERT_EQ(printer->DeviceName(), "PDF");
+        TPrintChoice answer;
+        answer.Printer = "To a file";
+        answer.Copies = 4;
+        dialogs_.AnswerPrint(answer);
+        dialogs_.AnswerSave(c.File);
+        TRpPrintDialog d(*printer, dialogs_);
+        EXPECT_EQ(d.Execute(), c.File.has_value());
+        ASSERT_EQ(dialogs_.Requests().size(), 2u);
+        const TPrintChoice& asked = dialogs_.Requests()[0].PrintChoice;
+        EXPECT_EQ(asked.OwnPrinters, (std::vector<std::string>{"PDF", "To a file"}));
+        EXPECT_EQ(asked.Notice, "No printer here");
+        const TFileDialogOptions& save = dialogs_.Requests()[1].File;
+        EXPECT_EQ(dialogs_.Requests()[1].Kind, TDialogKind::Save);
+        EXPECT_EQ(save.InitialDir, Path(""));
+        EXPECT_EQ(save.FileName, "run.pdf");
+        EXPECT_EQ(save.DefaultExt, "pdf");
+        if (c.File) {
+            EXPECT_TRUE(printer->AsksFile());
+            EXPECT_EQ(printer->PdfFile(), *c.File);
+            EXPECT_EQ(d.GetCopies(), 4);
+        } else {
+            EXPECT_EQ(printer->DeviceName(), "PDF");
+            EXPECT_EQ(printer->PdfFile(), "");
+            EXPECT_EQ(d.GetCopies(), 1);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace qmx

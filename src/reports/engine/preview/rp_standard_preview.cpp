@@ -17,6 +17,7 @@
 #include "platform/graphics/clipboard.h"
 #include "platform/graphics/colors.h"
 #include "platform/graphics/metafile_svg.h"
+#include "platform/graphics/printers.h"
 #include "platform/rtl/sysutils.h"
 #include "platform/graphics/imglist.h"
 #include "reports/engine/preview/rp_preview_glyphs_p.h"
@@ -499,6 +500,10 @@ void TRpStandardPreview::PrintClick() {
     TRpEngine& engine = p->Engine();
     TCustomBandRep* r = CurrentPreviewReport();
     const bool reportPrints = !engine.PageFileLoaded && r;
+    // "Print to file (PDF)" without a file yet asks for one; cancelled, nothing is printed.
+    if (TPrinter* printer = p->Printer(); printer && printer->AsksFile() && printer->PdfFile().empty() &&
+                                          !ChoosePdfFile(*printer, engine.Dialogs()))
+        return;
     try {
         if (reportPrints) r->Print();
         else p->Print();
