@@ -440,6 +440,13 @@ std::optional<TPrintChoice> TQtDialogs::Print(const TPrintChoice& initial) {
             }
             const int chosen = names->findText(Q(initial.Printer));
             if (chosen >= 0 && chosen >= firstOwn && firstOwn >= 0) names->setCurrentIndex(chosen);
+            // The list was sized for the system's names: room for the
+            // program's own, which are longer than a queue name.
+            int widest = 0;
+            for (int i = 0; i < names->count(); ++i)
+                widest = std::max(widest, names->fontMetrics().horizontalAdvance(names->itemText(i)));
+            names->setMinimumWidth(std::max(names->minimumWidth(), widest + 4 * names->fontMetrics().height()));
+            dialog.adjustSize();
         });
     }
     TRun run;

@@ -301,12 +301,15 @@ TEST_F(QtDialogsTest, ThePrintDialogListsTheProgramsPrintersAndItsNotice) {
         TQtDialogs dialogs;
         std::vector<std::string> listed;
         std::string notice;
+        int widthShort = -1;
         dialogs.SetShownHook([&](TShownDialog& d) {
             for (QWidget* w : QApplication::topLevelWidgets())
                 if (w->inherits("QPrintDialog") && w->isVisible()) {
                     if (auto* names = w->findChild<QComboBox*>(QStringLiteral("printers"))) {
                         for (int i = 0; i < names->count(); ++i) listed.push_back(names->itemText(i).toStdString());
                         names->setCurrentIndex(names->findText(QStringLiteral("Print to file (PDF)")));
+                        // The whole name is readable, not cut by a list sized for queue names.
+                        widthShort = names->width() - names->fontMetrics().horizontalAdvance(names->currentText());
                     }
                     if (auto* label = w->findChild<QLabel*>(QStringLiteral("printNotice")))
                         notice = label->text().toStdString();
@@ -322,6 +325,7 @@ TEST_F(QtDialogsTest, ThePrintDialogListsTheProgramsPrintersAndItsNotice) {
                                 [](const std::string& n) { return n.find("PDF") != std::string::npos; }),
                   2);
         EXPECT_EQ(notice, in.Notice);
+        EXPECT_GT(widthShort, 0);
         EXPECT_EQ(chosen->Printer, "Print to file (PDF)");
         EXPECT_FALSE(chosen->PrintToFile);
     }
