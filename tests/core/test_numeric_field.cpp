@@ -13,7 +13,7 @@
 namespace qmx {
 namespace {
 
-TFormatSettings Dot() { return TFormatSettings::Invariant(); }
+TFormatSettings PointDecimals() { return TFormatSettings::Invariant(); }
 
 constexpr TNumericVerdict kOk = TNumericVerdict::Accepted;
 constexpr TNumericVerdict kWait = TNumericVerdict::Typing;
@@ -62,8 +62,8 @@ TEST(NumericField, VerdictTable) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("\"") + c.text + "\" in " + std::to_string(c.min) + ".." + std::to_string(c.max));
         const TNumericRange range{c.min, c.max};
-        const TNumericCheck typing = CheckNumericText(c.text, range, c.precision, false, Dot());
-        const TNumericCheck finished = CheckNumericText(c.text, range, c.precision, true, Dot());
+        const TNumericCheck typing = CheckNumericText(c.text, range, c.precision, false, PointDecimals());
+        const TNumericCheck finished = CheckNumericText(c.text, range, c.precision, true, PointDecimals());
         EXPECT_EQ(typing.Verdict, c.typing);
         EXPECT_EQ(finished.Verdict, c.finished);
         if (c.finished == kOk) {
@@ -93,7 +93,7 @@ TEST(NumericField, MessageNamesTheRange) {
         SCOPED_TRACE(c.text);
         language.LanguageId = c.id;
         language.LoadLanguageStrings(c.id);
-        EXPECT_EQ(NumericRangeMessage(language, c.range, c.precision, Dot()), c.text);
+        EXPECT_EQ(NumericRangeMessage(language, c.range, c.precision, PointDecimals()), c.text);
     }
 }
 
@@ -116,7 +116,7 @@ TEST(NumericField, RefusingSpinValueStaysInRange) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
-        TRealSpinEditLogic spin{Dot()};
+        TRealSpinEditLogic spin{PointDecimals()};
         spin.SetPrecision(0);
         spin.MinValue = 2;
         spin.MaxValue = 1024;
@@ -131,7 +131,7 @@ TEST(NumericField, RefusingSpinValueStaysInRange) {
         EXPECT_LE(spin.Value(), 1024);
     }
     // The value taken last follows typed numbers in range.
-    TRealSpinEditLogic spin{Dot()};
+    TRealSpinEditLogic spin{PointDecimals()};
     spin.SetPrecision(0);
     spin.MinValue = 2;
     spin.MaxValue = 1024;
