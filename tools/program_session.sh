@@ -22,12 +22,15 @@
 # [screenshot folder] [more...]; the script runs again inside xvfb-run with
 # "--inner" and the same arguments):
 #
-#   name=chart_editor_program
+#   tools="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+#   name=chart_editor_program default_shots=""
 #   source "$tools/program_session.sh" "$@"
+#   start_program --page=3
 #
 # Afterwards: $work, $program (the copied program), $exe, $build (build
 # folder only), $shots, $pids (killed on exit) and
-#   fail MESSAGE, shot NAME, wait_window TITLE SECONDS, keys WINDOW KEY...,
+#   fail MESSAGE (with a screenshot "fail" and the program's last output),
+#   shot NAME, wait_window TITLE SECONDS, keys WINDOW KEY...,
 #   raise_keys WINDOW KEY..., find_at ROLE TEXT, press ROLE TEXT [PAUSE],
 #   click_in WINDOW X Y [CLICKS],
 #   write_settings [LANGUAGE],
@@ -47,7 +50,7 @@ if [[ "${1:-}" != "--inner" ]]; then
         exe="$target"
     fi
     [[ -x "$exe" ]] || { echo "$name: no program at $exe" >&2; exit 2; }
-    shots="${2:-$default_shots}"
+    shots="${2:-${default_shots:-}}"
     [[ -z "$shots" ]] || { mkdir -p "$shots"; shots="$(realpath "$shots")"; }
     exec xvfb-run -a -s "-screen 0 1280x1024x24${xvfb_options:+ $xvfb_options}" \
         "$0" --inner "$(realpath "$target")" "$shots" "${@:3}"
