@@ -118,16 +118,19 @@ wait_window() {
     done
     return 1
 }
-# Keys to a window given the focus; raise_keys brings it to the front first.
+# Keys to a window given the focus; raise_keys brings it to the front
+# (or, where it cannot, gives it the focus).
 keys() {
     xdotool windowfocus --sync "$1" 2>/dev/null || true
-    shift
-    xdotool key --delay 150 "$@"
-    sleep 0.8
+    send_keys "${@:2}"
 }
 raise_keys() {
-    xdotool windowactivate --sync "$1" 2>/dev/null || true
-    keys "$@"
+    xdotool windowactivate --sync "$1" 2>/dev/null || xdotool windowfocus --sync "$1" 2>/dev/null || true
+    send_keys "${@:2}"
+}
+send_keys() {
+    xdotool key --delay 150 "$@"
+    sleep 0.8
 }
 find_at() { /usr/bin/python3 "$tools/shown_texts.py" find "$pid" "$1" "$2"; }
 press() {
