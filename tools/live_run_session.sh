@@ -14,7 +14,7 @@
 # open_chart_editor (which sets $editor). Needs xvfb-run, xdotool and the
 # accessibility bus (at-spi2-core, dbus-x11, python3-gi, gir1.2-atspi-2.0).
 
-build_folder=1 a11y=1
+build_folder=1 a11y=1 chart_pictures=1
 # shellcheck source=program_session.sh
 source "$tools/program_session.sh" "$@"
 

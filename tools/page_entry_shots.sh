@@ -16,7 +16,7 @@
 # python3-gi, gir1.2-atspi-2.0).
 set -euo pipefail
 tools="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-name=page_entry default_shots=page_entry_shots build_folder=1 a11y=1
+name=page_entry default_shots=page_entry_shots build_folder=1 a11y=1 chart_pictures=1
 source "$tools/program_session.sh" "$@"
 
 # A screenshot, and the main window's title it shows.

@@ -38,7 +38,7 @@ tools="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 targets="${TARGETS:-6}"
 cycles="${CYCLES:-1}"
 dwell="${DWELL:-8000}"
-name=positioning_report default_shots=positioning_report_shots build_folder=1 a11y=1 pdf_printer=1
+name=positioning_report default_shots=positioning_report_shots build_folder=1 a11y=1 pdf_printer=1 chart_pictures=1
 xvfb_options="-dpi 96" shot_prefix=prs_ language=pl
 settings="Positioning_Straighness=1\nPositioning_Cycles_Number=$cycles\nFirm_name=Zakład Testowy\nOperator_name=Jan Kowalski\nStop_Every_Cycle=1\n"
 source "$tools/program_session.sh" "$@"

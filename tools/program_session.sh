@@ -15,6 +15,7 @@
 #   pdf_printer=1  a PDF printer as the only printer: QMX_PDF_PRINTER prints
 #                  into "$work/printed.pdf" (otherwise it is unset)
 #   a11y=1         the accessibility bus, for find_at and press
+#   chart_pictures=1  the chart pictures (ChartPictures) beside the program too
 #   xvfb_options   further options of the virtual display (e.g. "-dpi 96")
 #   shot_prefix    put before each screenshot's name
 #
@@ -88,7 +89,7 @@ fi
 program="$work/program"
 mkdir -p "$program"
 cp "$exe" "$program/qmx"
-for d in Languages databit.rcc Preview Office ChartPictures; do
+for d in Languages databit.rcc Preview Office ${chart_pictures:+ChartPictures}; do
     [[ -e "$(dirname "$exe")/$d" ]] && cp -r "$(dirname "$exe")/$d" "$program/"
 done
 [[ -d "$program/Languages" ]] || { mkdir -p "$program/Languages"; cp "$tools"/../data/Languages/*.lng "$program/Languages/"; }
