@@ -15,39 +15,13 @@
 # Needs xvfb-run, xdotool and poppler-utils; screenshots with tools/x11_shot.py.
 set -euo pipefail
 tools="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-
-if [[ "${1:-}" != "--inner" ]]; then
-    exe="${1:-build/src/app/qmx}"
-    shots="${2:-shots}"
-    dpi="${3:-96}"
-    [[ -x "$exe" ]] || { echo "measurement_report: no program at $exe" >&2; exit 2; }
-    mkdir -p "$shots"
-    # "default": the virtual display's own density. Qt takes the logical
+name=measurement_report default_shots=shots pdf_printer=1
+# "default": the virtual display's own density. Qt takes the logical
 # density from Xft.dpi when set: QT_FONT_DPI forces one as a desktop would.
-    dpiopt=""
-    [[ "$dpi" == "default" ]] || dpiopt="-dpi $dpi"
-    exec xvfb-run -a -s "-screen 0 1280x1024x24 $dpiopt" "$0" --inner "$(realpath "$exe")" "$(realpath "$shots")" "$dpi"
-fi
-
-exe="$2"
-shots="$3"
-dpi="$4"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-export XDG_RUNTIME_DIR="$work/runtime"
-export XDG_CONFIG_HOME="$work/config"
-mkdir -m 700 "$XDG_RUNTIME_DIR"
-export QT_QPA_PLATFORM=xcb
-export QMX_PDF_PRINTER="QMX PDF=$work/printed.pdf"
-
-program="$work/program"
-mkdir -p "$program"
-cp "$exe" "$program/qmx"
-for d in Languages databit.rcc Preview Office; do
-    [[ -e "$(dirname "$exe")/$d" ]] && cp -r "$(dirname "$exe")/$d" "$program/"
-done
-[[ -d "$program/Languages" ]] || { mkdir -p "$program/Languages"; cp "$tools"/../data/Languages/*.lng "$program/Languages/"; }
-printf '[Options]\nType_Connection=0\nDisplay_Auto_Resolution=0\nDisplay_Width=1000\nDisplay_Height=700\nLanguage=en\n' >"$program/qmx.ini"
+if [[ "${1:-}" == "--inner" ]]; then dpi="${4:-96}"; else dpi="${3:-96}"; fi
+[[ "$dpi" == "default" ]] || xvfb_options="-dpi $dpi"
+shot_prefix="dpi${dpi}_"
+source "$tools/program_session.sh" "$@"
 
 # A 3D line of 11 stations 100 mm apart: a vertical bow of 8 µm and a side
 # S of ±3 µm (position, vertical and horizontal deviation in µm as stored).
@@ -58,44 +32,15 @@ for i in $(seq 0 10); do
 done
 /usr/bin/python3 "$tools/../tests/modes/run/straightness_dt4.py" write "$line" 3 $points
 
-tag="dpi$dpi"
-shot() {
-    /usr/bin/python3 "$tools/x11_shot.py" "$shots/${tag}_$1.png" && echo "measurement_report: screenshot $shots/${tag}_$1.png"
-}
-wait_window() {
-    local name="$1" limit="$2" i id
-    for ((i = 0; i < limit * 10; i++)); do
-        id="$(xdotool search --onlyvisible --name "$name" 2>/dev/null | tail -1 || true)"
-        [[ -n "$id" ]] && { echo "$id"; return 0; }
-        sleep 0.1
-    done
-    return 1
-}
-fail() { echo "measurement_report: FAIL: $*" >&2; tail -20 "$work/qmx.out" >&2 || true; kill "$pid" 2>/dev/null || true; exit 1; }
-keys() {
-    xdotool windowactivate --sync "$1" 2>/dev/null || xdotool windowfocus --sync "$1" 2>/dev/null || true
-    shift
-    xdotool key --delay 150 "$@"
-    sleep 0.8
-}
 # The table question: No.
 answer_no() {
     local box
     box="$(wait_window "^QMX50_3D$" 10)" || { xdotool search --onlyvisible --name . getwindowname %@ >&2 || true; shot no_question; fail "no table question"; }
     shot "$1"
-    keys "$box" alt+n
+    raise_keys "$box" alt+n
 }
 
-cd "$work"
-"$program/qmx" --simulator-if-no-head --page=8 "$line" >"$work/qmx.out" 2>&1 &
-pid=$!
-if ! main="$(wait_window "QMX50-3D" 8)"; then
-    splash="$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -n1 || true)"
-    [[ -n "$splash" ]] && xdotool windowfocus --sync "$splash" 2>/dev/null || true
-    xdotool key F5
-    main="$(wait_window "QMX50-3D" 40)" || fail "no main window"
-fi
-wait_window "^Simulator$" 20 >/dev/null || true
+start_program --page=8 "$line"
 sleep 4
 shot page8
 
@@ -115,10 +60,10 @@ preview="$(wait_window "Report Preview" 20)" || fail "no preview"
 xdotool windowmove "$preview" 0 0 windowsize "$preview" 900 1000 2>/dev/null || true
 sleep 2
 shot page8_preview_1
-keys "$preview" Next
+raise_keys "$preview" Next
 sleep 1
 shot page8_preview_2
-keys "$preview" Next
+raise_keys "$preview" Next
 sleep 1
 shot page8_preview_3
 /usr/bin/python3 "$tools/x11_close.py" "$preview"
@@ -130,17 +75,17 @@ answer_no page8_print_question
 dialog="$(wait_window "^Print" 20)" || fail "no print dialog"
 sleep 0.5
 shot page8_print_dialog
-keys "$dialog" Return
+raise_keys "$dialog" Return
 for ((i = 0; i < 100; i++)); do [[ -s "$work/printed.pdf" ]] && break; sleep 0.2; done
 sleep 1
 [[ -s "$work/printed.pdf" ]] || fail "nothing printed"
-cp "$work/printed.pdf" "$shots/${tag}_page8_printed.pdf"
+cp "$work/printed.pdf" "$shots/${shot_prefix}page8_printed.pdf"
 echo "measurement_report: printed $(pdfinfo "$work/printed.pdf" | grep -E '^Pages|^Page size' | tr -s ' ' | tr '\n' ';')"
 for p in 1 2 3; do
     echo "measurement_report: page $p text: $(pdftotext -layout -f $p -l $p "$work/printed.pdf" - | tr -s ' \n' ' ' | cut -c1-300)"
 done
-pdftoppm -r 96 -f 3 -l 3 -singlefile -png "$work/printed.pdf" "$shots/${tag}_page8_printed_p3"
-echo "measurement_report: page 3 rastered to $shots/${tag}_page8_printed_p3.png"
+pdftoppm -r 96 -f 3 -l 3 -singlefile -png "$work/printed.pdf" "$shots/${shot_prefix}page8_printed_p3"
+echo "measurement_report: page 3 rastered to $shots/dpi${dpi}_page8_printed_p3.png"
 
 /usr/bin/python3 "$tools/x11_close.py" "$main" || true
 sleep 3
@@ -152,10 +97,7 @@ wait "$pid" 2>/dev/null || true
 run="$work/run.dt3"
 /usr/bin/python3 "$tools/../tests/modes/run/velocity_files.py" write "$run" \
     $(/usr/bin/python3 -c "import math; print(' '.join(f'{100+20*math.sin(i/8):.3f}' for i in range(51)))")
-"$program/qmx" --simulator-if-no-head --page=6 "$run" >"$work/qmx6.out" 2>&1 &
-pid=$!
-main="$(wait_window "QMX50-3D" 40)" || fail "no main window (velocity)"
-wait_window "^Simulator$" 20 >/dev/null || true
+start_program --page=6 "$run"
 sleep 4
 shot velocity_page
 # "&Podgląd" where it is at 96 pixels per inch.
@@ -164,7 +106,7 @@ if preview="$(wait_window "Report Preview" 20)"; then
     xdotool windowmove "$preview" 0 0 windowsize "$preview" 900 1000 2>/dev/null || true
     sleep 2
     shot velocity_preview_1
-    keys "$preview" Next Next
+    raise_keys "$preview" Next Next
     sleep 1
     shot velocity_preview_3
     /usr/bin/python3 "$tools/x11_close.py" "$preview"

@@ -16,66 +16,18 @@
 # python3-gi, gir1.2-atspi-2.0).
 set -euo pipefail
 tools="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-name=page_entry
+name=page_entry default_shots=page_entry_shots build_folder=1 a11y=1 chart_pictures=1
+source "$tools/program_session.sh" "$@"
 
-if [[ "${1:-}" != "--inner" ]]; then
-    build="$(realpath "${1:-build}")"
-    shots="${2:-page_entry_shots}"
-    mkdir -p "$shots"
-    exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" --inner "$build" "$(realpath "$shots")"
-fi
-
-build="$2"
-shots="$3"
-exe="$build/src/app/qmx"
-[[ -x "$exe" ]] || { echo "$name: no program in $build" >&2; exit 2; }
-work="$(mktemp -d)"
-pids=()
-trap 'kill "${pids[@]}" 2>/dev/null || true; rm -rf "$work"' EXIT
-export XDG_RUNTIME_DIR="$work/runtime"
-export XDG_CONFIG_HOME="$work/config"
-mkdir -m 700 "$XDG_RUNTIME_DIR"
-export QT_QPA_PLATFORM=xcb
-eval "$(dbus-launch --sh-syntax)"
-pids+=("$DBUS_SESSION_BUS_PID")
-/usr/libexec/at-spi-bus-launcher --launch-immediately >"$work/a11y.out" 2>&1 &
-pids+=($!)
-sleep 1
-
-program="$work/program"
-mkdir -p "$program"
-cp "$exe" "$program/qmx"
-for d in Languages databit.rcc Preview Office ChartPictures; do
-    [[ -e "$(dirname "$exe")/$d" ]] && cp -r "$(dirname "$exe")/$d" "$program/"
-done
-
-pid=""
-fail() { echo "$name: FAIL: $*" >&2; tail -20 "$work/qmx.out" >&2 || true; exit 1; }
-shot() { /usr/bin/python3 "$tools/x11_shot.py" "$shots/$1.png" && echo "$name: $shots/$1.png \"$(xdotool getwindowname "$main")\""; }
-wait_window() {
-    local i id
-    for ((i = 0; i < $2 * 10; i++)); do
-        id="$(xdotool search --onlyvisible --name "$1" 2>/dev/null | tail -1 || true)"
-        [[ -n "$id" ]] && { echo "$id"; return 0; }
-        sleep 0.1
-    done
-    return 1
-}
-find_at() { /usr/bin/python3 "$tools/shown_texts.py" find "$pid" "$1" "$2"; }
+# A screenshot, and the main window's title it shows.
+page_shot() { shot "$1"; echo "$name: \"$(xdotool getwindowname "$main")\""; }
 press_at() { xdotool mousemove $1 $2 click 1; sleep "${3:-0.7}"; }
-press() {
-    local at
-    at="$(find_at "$1" "$2")" || fail "no $1 \"$2\" shown"
-    press_at $at "${3:-0.7}"
-}
 # A mode button's caption in the language in force ("&" left out).
 caption_of() { sed -n "s/^$1\.caption=//p" "$program/Languages/$language_file" | head -n1 | tr -d '&\r'; }
 
-start_program() {
-    cd "$program"
-    QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 ./qmx --simulator-if-no-head "$@" >"$work/qmx.out" 2>&1 &
-    pid=$!
-    pids+=("$pid")
+# The program up with a page's name in its title.
+open_program() {
+    start_program "$@"
     main="$(wait_window "^QMX50-3D.* - " 60)" || fail "no main window for $*"
     sleep 4
     xdotool windowactivate --sync "$main" 2>/dev/null || true
@@ -105,24 +57,23 @@ press_mode_button() {
 for language in en pl; do
     language_file=Qmx50_3D_English.lng
     [[ "$language" == pl ]] && language_file=Qmx50_3D_Polski.lng
-    printf '[Options]\nLanguage=%s\nType_Connection=0\nDisplay_Auto_Resolution=0\nDisplay_Width=1000\nDisplay_Height=700\n' \
-        "$language" >"$program/qmx.ini"
+    write_settings "$language"
 
     # ---- 1. "--page=N" -------------------------------------------------------------
     for page in 2 3 4 5 6 7 8 9 10 11 14 15; do
-        start_program "--page=$page"
-        shot "${language}_page${page}"
+        open_program "--page=$page"
+        page_shot "${language}_page${page}"
         end_program
     done
 
     # ---- 2. the mode buttons of the menu page --------------------------------------
-    start_program
-    shot "${language}_menu"
+    open_program
+    page_shot "${language}_menu"
     for button in MenuLinioweBitBtn MenuPozycjonowanieBitBtn RotaryBitBtn MenuProstoliniowoscBitBtn \
         MenuPredkoscBitBtn MenuFFTBitBtn DynamicBitBtn MenuMapaPlaskosciBitBtn RownolegloscBitBtn \
         ProstopadloscBitBtn MenuPitchBitBtn MPSBitBtn CyrkulacjaBitBtn; do
         press_mode_button "$button"
-        shot "${language}_button_${button}"
+        page_shot "${language}_button_${button}"
         press "push button" "Menu" 3
     done
     end_program

@@ -35,143 +35,63 @@
 set -euo pipefail
 tools="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 
-if [[ "${1:-}" != "--inner" ]]; then
-    build="$(realpath "${1:-build}")"
-    shots="${2:-positioning_report_shots}"
-    mkdir -p "$shots"
-    exec xvfb-run -a -s "-screen 0 1280x1024x24 -dpi 96" "$0" --inner "$build" "$(realpath "$shots")"
-fi
-
-build="$2"
-shots="$3"
 targets="${TARGETS:-6}"
 cycles="${CYCLES:-1}"
 dwell="${DWELL:-8000}"
-exe="$build/src/app/qmx"
-emulator="$build/tests/qmx_head_emulator"
-[[ -x "$exe" && -x "$emulator" ]] || { echo "positioning_report: no program or emulator in $build" >&2; exit 2; }
-work="$(mktemp -d)"
-pids=()
-trap 'kill "${pids[@]}" 2>/dev/null || true; rm -rf "$work"' EXIT
-export XDG_RUNTIME_DIR="$work/runtime"
-export XDG_CONFIG_HOME="$work/config"
-mkdir -m 700 "$XDG_RUNTIME_DIR"
-export QT_QPA_PLATFORM=xcb
-export QMX_PDF_PRINTER="QMX PDF=$work/printed.pdf"
-eval "$(dbus-launch --sh-syntax)"
-pids+=("$DBUS_SESSION_BUS_PID")
-/usr/libexec/at-spi-bus-launcher --launch-immediately >"$work/a11y.out" 2>&1 &
-pids+=($!)
-sleep 1
+name=positioning_report default_shots=positioning_report_shots build_folder=1 a11y=1 pdf_printer=1 chart_pictures=1
+xvfb_options="-dpi 96" shot_prefix=prs_ language=pl
+settings="Positioning_Straighness=1\nPositioning_Cycles_Number=$cycles\nFirm_name=Zakład Testowy\nOperator_name=Jan Kowalski\nStop_Every_Cycle=1\n"
+source "$tools/program_session.sh" "$@"
 
-program="$work/program"
-mkdir -p "$program"
-cp "$exe" "$program/qmx"
-for d in Languages databit.rcc Preview Office ChartPictures; do
-    [[ -e "$(dirname "$exe")/$d" ]] && cp -r "$(dirname "$exe")/$d" "$program/"
-done
-[[ -d "$program/Languages" ]] || { mkdir -p "$program/Languages"; cp "$tools"/../data/Languages/*.lng "$program/Languages/"; }
 lng="$program/Languages/Qmx50_3D_Polski.lng"
 pl() {
     awk -F= -v s="[${2:-MainForm}]" -v k="$1" '$0 == s {f = 1; next} /^\[/ {f = 0}
         f && $1 == k {sub(/^[^=]*=/, ""); sub(/\r$/, ""); print; exit}' "$lng"
 }
-printf '[Options]\nLanguage=pl\nType_Connection=0\nDisplay_Auto_Resolution=0\nDisplay_Width=1000\nDisplay_Height=700\nPositioning_Straighness=1\nPositioning_Cycles_Number=%s\nFirm_name=Zakład Testowy\nOperator_name=Jan Kowalski\nStop_Every_Cycle=1\n' \
-    "$cycles" >"$program/qmx.ini"
 
-pid=""
-fail() {
-    echo "positioning_report: FAIL: $*" >&2
-    /usr/bin/python3 "$tools/x11_shot.py" "$shots/prs_fail.png" 2>/dev/null || true
-    tail -20 "$work/qmx.out" >&2 || true
-    exit 1
-}
-shot() {
-    /usr/bin/python3 "$tools/x11_shot.py" "$shots/prs_$1.png" && echo "positioning_report: $shots/prs_$1.png"
-}
-wait_window() {
-    local i id
-    for ((i = 0; i < $2 * 10; i++)); do
-        id="$(xdotool search --onlyvisible --name "$1" 2>/dev/null | tail -1 || true)"
-        [[ -n "$id" ]] && { echo "$id"; return 0; }
-        sleep 0.1
-    done
-    return 1
-}
-find_at() { /usr/bin/python3 "$tools/shown_texts.py" find "$pid" "$1" "$2"; }
-press() {
-    local at
-    at="$(find_at "$1" "$2")" || fail "no $1 \"$2\" shown"
-    xdotool mousemove $at click 1
-    sleep "${3:-0.7}"
-}
-keys() {
-    xdotool windowactivate --sync "$1" 2>/dev/null || xdotool windowfocus --sync "$1" 2>/dev/null || true
-    shift
-    xdotool key --delay 150 "$@"
-    sleep 0.8
-}
 # The table question ("ExtRaport", caption "QMX50_3D"): Yes.
 answer_yes() {
     local box
     box="$(wait_window "^QMX50_3D$" 15)" || fail "no table question"
     shot "$1"
-    keys "$box" Return
+    raise_keys "$box" Return
 }
 # The standard preview: moved to the corner, each page shot, Next between them.
 page_through() {
-    local name="$1" count="$2" preview k
-    preview="$(wait_window "Report Preview|Podgląd" 60)" || fail "no preview for $name"
+    local what="$1" count="$2" preview k
+    preview="$(wait_window "Report Preview|Podgląd" 60)" || fail "no preview for $what"
     xdotool windowmove "$preview" 0 0 windowsize "$preview" 900 1000 2>/dev/null || true
     sleep 2
     for ((k = 1; k <= count; k++)); do
-        shot "${name}_$k"
-        ((k < count)) && keys "$preview" Next && sleep 1
+        shot "${what}_$k"
+        ((k < count)) && raise_keys "$preview" Next && sleep 1
     done
     /usr/bin/python3 "$tools/x11_close.py" "$preview"
     sleep 1.5
 }
 # The print dialog's OK; the PDF checked and kept as $1.pdf.
 print_through_dialog() {
-    local name="$1" dialog i
+    local what="$1" dialog i
     rm -f "$work/printed.pdf"
-    dialog="$(wait_window "^Print|^Drukuj" 30)" || fail "no print dialog for $name"
+    dialog="$(wait_window "^Print|^Drukuj" 30)" || fail "no print dialog for $what"
     sleep 0.5
-    shot "${name}_print_dialog"
-    keys "$dialog" Return
+    shot "${what}_print_dialog"
+    raise_keys "$dialog" Return
     for ((i = 0; i < 150; i++)); do [[ -s "$work/printed.pdf" ]] && break; sleep 0.2; done
     sleep 2
-    [[ -s "$work/printed.pdf" ]] || fail "nothing printed for $name"
-    cp "$work/printed.pdf" "$shots/prs_$name.pdf"
-    echo "positioning_report: $name printed: $(pdfinfo "$work/printed.pdf" | grep -E '^Pages|^Page size' | tr -s ' ' | tr '\n' ';')"
+    [[ -s "$work/printed.pdf" ]] || fail "nothing printed for $what"
+    cp "$work/printed.pdf" "$shots/prs_$what.pdf"
+    echo "$name: $what printed: $(pdfinfo "$work/printed.pdf" | grep -E '^Pages|^Page size' | tr -s ' ' | tr '\n' ';')"
     local pages
     pages="$(pdfinfo "$work/printed.pdf" | sed -n 's/^Pages: *//p')"
     for ((i = 1; i <= pages; i++)); do
-        echo "positioning_report: $name page $i: $(pdftotext -layout -f $i -l $i "$work/printed.pdf" - | tr -s ' \n' ' ' | cut -c1-400)"
+        echo "$name: $what page $i: $(pdftotext -layout -f $i -l $i "$work/printed.pdf" - | tr -s ' \n' ' ' | cut -c1-400)"
     done
 }
 
-# The head emulator on a pseudo-terminal; its machine waits for "go".
-mkfifo "$work/emu.ctl"
-"$emulator" --pty --control "$work/emu.ctl" --motion "$targets" "$cycles" "$work/go" --dwell "$dwell" --cycle-pause 10000 --lead-hold "$dwell" \
-    >"$work/emu.out" 2>"$work/emu.err" &
-emu=$!
-pids+=("$emu")
-exec 7>"$work/emu.ctl"
-pty=""
-for ((i = 0; i < 50; i++)); do
-    pty="$(sed -n 's/^PTY //p' "$work/emu.out" | head -n1)"
-    [[ -n "$pty" ]] && break
-    sleep 0.1
-done
-[[ -n "$pty" ]] || fail "the emulator gave no pseudo-terminal"
-( for ((i = 0; i < 12; i++)); do echo reset >&7; sleep 1; done ) &
-pids+=($!)
-cd "$program"
-QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QMX_EXTRA_DEVICES="$pty=QMX50 emulated" ./qmx >"$work/qmx.out" 2>&1 &
-pid=$!
-pids+=("$pid")
-main="$(wait_window "^QMX50-3D" 60)" || fail "no main window with the emulated head"
+# The head emulator's machine waits for "go".
+start_emulator --motion "$targets" "$cycles" "$work/go" --dwell "$dwell" --cycle-pause 10000 --lead-hold "$dwell"
+start_program
 sleep 8
 xdotool windowactivate --sync "$main" 2>/dev/null || true
 shot 00_menu

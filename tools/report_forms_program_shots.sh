@@ -10,66 +10,12 @@
 #
 # Needs xvfb-run, xdotool and pdfinfo; screenshots with tools/x11_shot.py.
 set -euo pipefail
-x11_tools="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+tools="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+name=report_forms_program default_shots="" pdf_printer=1
+source "$tools/program_session.sh" "$@"
 
-if [[ "${1:-}" != "--inner" ]]; then
-    exe="${1:-build/src/app/qmx}"
-    shots="${2:-}"
-    [[ -x "$exe" ]] || { echo "report_forms_program: no program at $exe" >&2; exit 2; }
-    [[ -z "$shots" ]] || { mkdir -p "$shots"; shots="$(realpath "$shots")"; }
-    exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" --inner "$(realpath "$exe")" "$shots"
-fi
-
-exe="$2"
-shots="${3:-}"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-export XDG_RUNTIME_DIR="$work/runtime"
-mkdir -m 700 "$XDG_RUNTIME_DIR"
-export QT_QPA_PLATFORM=xcb
-export QMX_PDF_PRINTER="QMX PDF=$work/printed.pdf"
-
-program="$work/program"
-mkdir -p "$program"
-cp "$exe" "$program/qmx"
-for d in Languages databit.rcc Preview Office; do
-    [[ -e "$(dirname "$exe")/$d" ]] && cp -r "$(dirname "$exe")/$d" "$program/"
-done
-printf '[Options]\nType_Connection=0\nDisplay_Auto_Resolution=0\nDisplay_Width=1000\nDisplay_Height=700\nLanguage=en\n' >"$program/qmx.ini"
-
-shot() {
-    [[ -n "$shots" ]] || return 0
-    /usr/bin/python3 "$x11_tools/x11_shot.py" "$shots/$1.png" && echo "report_forms_program: screenshot $shots/$1.png"
-}
-wait_window() {
-    local name="$1" limit="$2" i id
-    for ((i = 0; i < limit * 10; i++)); do
-        id="$(xdotool search --onlyvisible --name "$name" 2>/dev/null | tail -1 || true)"
-        [[ -n "$id" ]] && { echo "$id"; return 0; }
-        sleep 0.1
-    done
-    return 1
-}
-fail() { echo "report_forms_program: FAIL: $*" >&2; tail -20 "$work/qmx.out" >&2 || true; kill "$pid" 2>/dev/null || true; exit 1; }
-keys() {
-    xdotool windowfocus --sync "$1" 2>/dev/null || true
-    shift
-    xdotool key --delay 150 "$@"
-    sleep 0.8
-}
-
-cd "$work"
-"$program/qmx" --simulator-if-no-head --page=3 >"$work/qmx.out" 2>&1 &
-pid=$!
-# Without a head the simulator is chosen by itself; F5 picks it otherwise.
-if ! main="$(wait_window "QMX50-3D" 8)"; then
-    splash="$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -n1 || true)"
-    [[ -n "$splash" ]] && xdotool windowfocus --sync "$splash" 2>/dev/null || true
-    xdotool key F5
-    main="$(wait_window "QMX50-3D" 40)" || fail "no main window"
-fi
-# The simulator window comes up over it; the main window is used below.
-wait_window "^Simulator$" 20 >/dev/null || true
+# The main window is used below, not the simulator's over it.
+start_program --page=3
 sleep 2
 echo "report_forms_program: main window \"$(xdotool getwindowname "$main")\""
 shot main_window
@@ -93,11 +39,11 @@ keys "$route" alt+v
 preview="$(wait_window "Report Preview" 10)" || fail "no preview"
 sleep 1.5
 shot route_preview
-/usr/bin/python3 "$x11_tools/x11_close.py" "$preview"
+/usr/bin/python3 "$tools/x11_close.py" "$preview"
 sleep 1
 keys "$route" alt+c
 sleep 1
 echo "report_forms_program: OK"
-/usr/bin/python3 "$x11_tools/x11_close.py" "$main" || true
+/usr/bin/python3 "$tools/x11_close.py" "$main" || true
 sleep 2
 kill "$pid" 2>/dev/null || true

@@ -1,0 +1,194 @@
+# Sourced by the scripts that photograph the running program on a virtual
+# display: the program copied into a work folder with its data beside it and
+# a settings file, started on the built-in simulator or against the head
+# emulator on a pseudo-terminal. The script sets first:
+#
+#   tools          the tools folder
+#   name           its messages' prefix
+#   default_shots  its screenshot folder when none is given ("": no
+#                  screenshots unless one is given)
+#   build_folder=1 when its first argument is a build folder (default
+#                  "build") rather than the program (default
+#                  "build/src/app/qmx"); needed for the head emulator
+#   language       the settings' "Language" (default en)
+#   settings       further "[Options]" lines, "\n" after each
+#   pdf_printer=1  a PDF printer as the only printer: QMX_PDF_PRINTER prints
+#                  into "$work/printed.pdf" (otherwise it is unset)
+#   a11y=1         the accessibility bus, for find_at and press
+#   chart_pictures=1  the chart pictures (ChartPictures) beside the program too
+#   xvfb_options   further options of the virtual display (e.g. "-dpi 96")
+#   shot_prefix    put before each screenshot's name
+#
+# and sources this with its own arguments ([program or build folder]
+# [screenshot folder] [more...]; the script runs again inside xvfb-run with
+# "--inner" and the same arguments):
+#
+#   tools="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+#   name=chart_editor_program default_shots=""
+#   source "$tools/program_session.sh" "$@"
+#   start_program --page=3
+#
+# Afterwards: $work, $program (the copied program), $exe, $build (build
+# folder only), $shots, $pids (killed on exit) and
+#   fail MESSAGE (with a screenshot "fail" and the program's last output),
+#   shot NAME, wait_window TITLE SECONDS, keys WINDOW KEY...,
+#   raise_keys WINDOW KEY..., find_at ROLE TEXT, press ROLE TEXT [PAUSE],
+#   click_in WINDOW X Y [CLICKS],
+#   write_settings [LANGUAGE],
+#   start_emulator EMULATOR-ARGS... (sets $emu and $pty; its control on
+#   descriptor 7),
+#   start_program ARGS... (sets $pid and $main; on the emulator's
+#   pseudo-terminal when started, else on the simulator).
+# Needs xvfb-run and xdotool; with a11y=1 also at-spi2-core, dbus-x11,
+# python3-gi and gir1.2-atspi-2.0.
+
+if [[ "${1:-}" != "--inner" ]]; then
+    if [[ -n "${build_folder:-}" ]]; then
+        target="$(realpath "${1:-build}")"
+        exe="$target/src/app/qmx"
+    else
+        target="${1:-build/src/app/qmx}"
+        exe="$target"
+    fi
+    [[ -x "$exe" ]] || { echo "$name: no program at $exe" >&2; exit 2; }
+    shots="${2:-${default_shots:-}}"
+    [[ -z "$shots" ]] || { mkdir -p "$shots"; shots="$(realpath "$shots")"; }
+    exec xvfb-run -a -s "-screen 0 1280x1024x24${xvfb_options:+ $xvfb_options}" \
+        "$0" --inner "$(realpath "$target")" "$shots" "${@:3}"
+fi
+
+if [[ -n "${build_folder:-}" ]]; then
+    build="$2"
+    exe="$build/src/app/qmx"
+else
+    exe="$2"
+fi
+shots="$3"
+work="$(mktemp -d)"
+pids=()
+pid=""
+trap 'kill "${pids[@]}" 2>/dev/null || true; rm -rf "$work"' EXIT
+export XDG_RUNTIME_DIR="$work/runtime"
+export XDG_CONFIG_HOME="$work/config"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+export QT_QPA_PLATFORM=xcb
+if [[ -n "${pdf_printer:-}" ]]; then
+    export QMX_PDF_PRINTER="QMX PDF=$work/printed.pdf"
+else
+    unset QMX_PDF_PRINTER
+fi
+if [[ -n "${a11y:-}" ]]; then
+    export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+    eval "$(dbus-launch --sh-syntax)"
+    pids+=("$DBUS_SESSION_BUS_PID")
+    /usr/libexec/at-spi-bus-launcher --launch-immediately >"$work/a11y.out" 2>&1 &
+    pids+=($!)
+    sleep 1
+fi
+
+program="$work/program"
+mkdir -p "$program"
+cp "$exe" "$program/qmx"
+for d in Languages databit.rcc Preview Office ${chart_pictures:+ChartPictures}; do
+    [[ -e "$(dirname "$exe")/$d" ]] && cp -r "$(dirname "$exe")/$d" "$program/"
+done
+[[ -d "$program/Languages" ]] || { mkdir -p "$program/Languages"; cp "$tools"/../data/Languages/*.lng "$program/Languages/"; }
+write_settings() {
+    printf '[Options]\nLanguage=%s\nType_Connection=0\nDisplay_Auto_Resolution=0\nDisplay_Width=1000\nDisplay_Height=700\n%b' \
+        "${1:-${language:-en}}" "${settings:-}" >"$program/qmx.ini"
+}
+write_settings
+
+shot() {
+    [[ -n "$shots" ]] || return 0
+    local file="$shots/${shot_prefix:-}$1.png"
+    /usr/bin/python3 "$tools/x11_shot.py" "$file" && echo "$name: $file"
+}
+fail() {
+    echo "$name: FAIL: $*" >&2
+    shot fail 2>/dev/null || true
+    tail -20 "$work/qmx.out" >&2 || true
+    exit 1
+}
+wait_window() {
+    local i id
+    for ((i = 0; i < $2 * 10; i++)); do
+        id="$(xdotool search --onlyvisible --name "$1" 2>/dev/null | tail -1 || true)"
+        [[ -n "$id" ]] && { echo "$id"; return 0; }
+        sleep 0.1
+    done
+    return 1
+}
+# Keys to a window given the focus; raise_keys brings it to the front
+# (or, where it cannot, gives it the focus).
+keys() {
+    xdotool windowfocus --sync "$1" 2>/dev/null || true
+    send_keys "${@:2}"
+}
+raise_keys() {
+    xdotool windowactivate --sync "$1" 2>/dev/null || xdotool windowfocus --sync "$1" 2>/dev/null || true
+    send_keys "${@:2}"
+}
+send_keys() {
+    xdotool key --delay 150 "$@"
+    sleep 0.8
+}
+find_at() { /usr/bin/python3 "$tools/shown_texts.py" find "$pid" "$1" "$2"; }
+press() {
+    local at
+    at="$(find_at "$1" "$2")" || fail "no $1 \"$2\" shown"
+    xdotool mousemove $at click 1
+    sleep "${3:-0.7}"
+}
+# A click at (x, y) of a window's client area, N clicks (default 1).
+click_in() {
+    local win="$1" x="$2" y="$3" n="${4:-1}"
+    eval "$(xdotool getwindowgeometry --shell "$win")"
+    xdotool mousemove $((X + x)) $((Y + y)) click --repeat "$n" --delay 80 1
+    sleep 1
+}
+
+# The head emulator on a pseudo-terminal, its control on descriptor 7.
+start_emulator() {
+    local emulator="$build/tests/qmx_head_emulator" i
+    [[ -x "$emulator" ]] || fail "no emulator in $build"
+    mkfifo "$work/emu.ctl"
+    "$emulator" --pty --control "$work/emu.ctl" "$@" >"$work/emu.out" 2>"$work/emu.err" &
+    emu=$!
+    pids+=("$emu")
+    exec 7>"$work/emu.ctl"
+    pty=""
+    for ((i = 0; i < 50; i++)); do
+        pty="$(sed -n 's/^PTY //p' "$work/emu.out" | head -n1)"
+        [[ -n "$pty" ]] && break
+        sleep 0.1
+    done
+    [[ -n "$pty" ]] || fail "the emulator gave no pseudo-terminal"
+    ( for ((i = 0; i < 12; i++)); do echo reset >&7; sleep 1; done ) &
+    pids+=($!)
+}
+
+# The program until its main window shows: on the emulated head when there
+# is one, else on the simulator, chosen by itself without a head (F5 on the
+# splash picks it otherwise), whose window comes up over the main window.
+start_program() {
+    cd "$work"
+    if [[ -n "${pty:-}" ]]; then
+        QMX_EXTRA_DEVICES="$pty=QMX50 emulated" "$program/qmx" "$@" >"$work/qmx.out" 2>&1 &
+        pid=$!
+        pids+=("$pid")
+        main="$(wait_window "^QMX50-3D" 60)" || fail "no main window with the emulated head"
+        return 0
+    fi
+    "$program/qmx" --simulator-if-no-head "$@" >"$work/qmx.out" 2>&1 &
+    pid=$!
+    pids+=("$pid")
+    if ! main="$(wait_window "QMX50-3D" 8)"; then
+        local splash
+        splash="$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -n1 || true)"
+        [[ -n "$splash" ]] && xdotool windowfocus --sync "$splash" 2>/dev/null || true
+        xdotool key F5
+        main="$(wait_window "QMX50-3D" 40)" || fail "no main window"
+    fi
+    wait_window "^Simulator$" 40 >/dev/null || true
+}
