@@ -3,14 +3,7 @@
 // has closed it. A watchdog ends the program when the call never returns.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <chrono>
-#include <condition_variable>
-#include <cstdio>
-#include <cstdlib>
-#include <mutex>
 #include <string>
-#include <thread>
 
 #include "app/main_form.h"
 #include "app/qmx_application.h"
@@ -23,40 +16,11 @@
 #include "platform/controls/stdctrls.h"
 #include "reports/engine/preview/rp_standard_preview.h"
 #include "reports/engine/rp_printer.h"
+#include "preview_driver.h"
 #include "shell_fixture.h"
 
 namespace qmx {
 namespace {
-
-// Ends the test program when not disarmed within the time given: a preview
-// wait that never returns would otherwise hang the run.
-class TWatchdog {
-public:
-    TWatchdog(const char* what, std::chrono::seconds limit)
-        : thread_([this, what, limit] {
-              std::unique_lock<std::mutex> lock(mutex_);
-              if (!cv_.wait_for(lock, limit, [this] { return disarmed_; })) {
-                  std::fprintf(stderr, "FAILED: %s did not return within %lld s\n", what,
-                               static_cast<long long>(limit.count()));
-                  std::fflush(stderr);
-                  std::_Exit(1);
-              }
-          }) {}
-    ~TWatchdog() {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            disarmed_ = true;
-        }
-        cv_.notify_all();
-        thread_.join();
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable cv_;
-    bool disarmed_ = false;
-    std::thread thread_;
-};
 
 // What the operator saw in the preview before closing it.
 struct TSeenPreview {
@@ -76,40 +40,15 @@ protected:
         return main;
     }
 
-    // Clicks the button; meanwhile a helper thread asks the window thread,
-    // every 50 ms, to close the first visible standard preview (as the
-    // operator's close box does).
+    // Clicks the button and closes the preview it opens once its pages are ready.
     TSeenPreview ClickAndClosePreview(TButton& button) {
-        TApplication& app = shell_->App();
         TSeenPreview seen;
-        std::atomic<bool> stop{false};
-        std::thread closer([&] {
-            while (!stop.load()) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-                app.Dispatcher().Post([&app, &seen] {
-                    if (seen.Closed) return;
-                    for (int i = 0; i < app.Screen().FormCount(); ++i) {
-                        auto* w = dynamic_cast<TRpStandardPreview*>(app.Screen().Forms(i));
-                        if (!w || !w->GetVisible()) continue;
-                        TRpPrinter* p = w->RpPrinter();
-                        // Still generating: the window refuses to close; asked again later.
-                        if (!p || p->Status() != TRpPrinterStatus::Ready) return;
-                        seen.Shown = true;
-                        seen.Pages = p->PageCount();
-                        seen.Closed = true;
-                        w->Close();
-                        return;
-                    }
-                });
-            }
-        });
-        {
-            TWatchdog watchdog("the preview button's call", std::chrono::seconds(30));
-            button.UserClick();
-        }
-        stop = true;
-        closer.join();
-        app.ProcessMessages();  // what the closer posted last
+        seen.Shown = test::WorkStandardPreview(
+            shell_->App(), "the preview button's call", [&] { button.UserClick(); },
+            [&](TRpStandardPreview& w) {
+                seen.Pages = w.RpPrinter()->PageCount();
+                seen.Closed = true;
+            });
         return seen;
     }
 

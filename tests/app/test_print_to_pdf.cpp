@@ -4,13 +4,15 @@
 // and says that no system printer is installed; choosing the entry asks for
 // a file in the page's results folder named after the measurement, the
 // printed file is read back by pdftotext, and a cancelled choice writes
-// nothing.
+// nothing. The report preview's Print asks for the file itself.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <optional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -24,7 +26,9 @@
 #include "platform/controls/menus.h"
 #include "platform/controls/stdctrls.h"
 #include "platform/graphics/printers.h"
+#include "reports/engine/preview/rp_standard_preview.h"
 #include "reports/forms/podglad_form.h"
+#include "preview_driver.h"
 #include "shell_fixture.h"
 #include "test_util/run_command.h"
 
@@ -172,6 +176,72 @@ TEST_F(PrintToPdfTest, EveryPrintPathOffersAPdfFileAndPrintsIntoTheFileChosen) {
             folder_.reset();
             folder_ = std::make_unique<test::TShellFolder>(prefix_);
         }
+}
+
+// The report preview's Print on a machine without a system printer: the
+// printer it holds is "Print to file (PDF)", so Print asks for the file (in
+// the results folder, named after the measurement) and prints the report
+// into it; a cancelled choice prints nothing. Each Print asks again: a file
+// chosen for one print is not written over by the next.
+TEST_F(PrintToPdfTest, TheReportPreviewsPrintAsksForThePdfFileAndPrintsIntoIt) {
+    if (std::system("command -v pdftotext >/dev/null") != 0) GTEST_SKIP() << "pdftotext missing";
+    for (const bool chosen : {true, false}) {
+        SCOPED_TRACE(chosen ? "file chosen" : "file choice cancelled");
+        TMainForm& main = Start();
+        if (SystemPrinterInstalled()) GTEST_SKIP() << "this machine has a system printer";
+        main.SetProgramMode(pgPositioningTable);
+        auto* button = dynamic_cast<TButton*>(main.FindComponent("PozycjonowanieTabelaPodgladButton"));
+        ASSERT_NE(button, nullptr);
+        const std::vector<std::string> files = {results_ + "first.pdf", results_ + "second.pdf"};
+        for (const std::string& f : files) dialogs_.AnswerSave(chosen ? std::optional<std::string>(f) : std::nullopt);
+        size_t before = 0;
+        bool fileEntry = false, printEnabled = false, pagesKept = false;
+        const bool met = test::WorkStandardPreview(
+            Shell().App(), "the preview's call", [&] { button->UserClick(); },
+            [&](TRpStandardPreview& w) {
+                const TPrinter* printer = w.RpPrinter()->Printer();
+                fileEntry = printer && printer->AsksFile();
+                printEnabled = w.Print->GetEnabled();
+                before = dialogs_.Requests().size();
+                w.Print->UserClick();
+                w.Print->UserClick();
+                pagesKept = w.RpPreview->PreviewImage->Metafile() != nullptr;
+            });
+        ASSERT_TRUE(met);
+        EXPECT_TRUE(fileEntry) << "the preview prints on \"Print to file (PDF)\"";
+        EXPECT_TRUE(printEnabled);
+        EXPECT_TRUE(pagesKept);
+        EXPECT_TRUE(dialogs_.Failures().empty());
+        EXPECT_EQ(dialogs_.PendingAnswers(), 0u);
+        // Each Print asked for its file and for nothing else: no print dialog, no message.
+        const std::vector<TScriptedDialogs::TRequest> asked(dialogs_.Requests().begin() + before,
+                                                            dialogs_.Requests().end());
+        ASSERT_EQ(asked.size(), 2u);
+        for (const TScriptedDialogs::TRequest& r : asked) {
+            EXPECT_EQ(r.Kind, TDialogKind::Save);
+            EXPECT_EQ(r.File.InitialDir, results_);
+            EXPECT_EQ(r.File.FileName, "Frezarka_X.pdf");
+            EXPECT_EQ(r.File.DefaultExt, "pdf");
+        }
+        if (chosen) {
+            for (const std::string& f : files) {
+                ASSERT_TRUE(fs::exists(f)) << f;
+                const std::string text = test::RunCommand("pdftotext -layout '" + f + "' - 2>&1").Out;
+                EXPECT_NE(text.find("Measurement table - positioning"), std::string::npos) << text;
+                EXPECT_NE(text.find("Machine: Frezarka FX-7"), std::string::npos) << text;
+                // Point 2 of each cycle: 200 mm, 0.003 mm forward = 3.0 µm, no backward run.
+                const std::regex row(R"(\n\s*2\s+200\.0000\s+3\.0\s+--)");
+                EXPECT_EQ(std::distance(std::sregex_iterator(text.begin(), text.end(), row), std::sregex_iterator()), 2)
+                    << text;
+            }
+        } else {
+            EXPECT_TRUE(fs::is_empty(results_));
+        }
+        shell_.reset();
+        dialogs_ = TScriptedDialogs();
+        folder_.reset();
+        folder_ = std::make_unique<test::TShellFolder>(prefix_);
+    }
 }
 
 }  // namespace

@@ -231,6 +231,9 @@ struct TPrinter::Impl {
         pageDevice.reset();
         printing = false;
         page = 0;
+        // A file chosen serves the one print it was chosen for: the next
+        // print asks again rather than writing over this one.
+        if (entry.AsksFile) owner->pdfFile_.clear();
     }
 };
 
@@ -538,11 +541,12 @@ bool TPrinter::EndDoc() {
 
 bool TPrinter::Abort() {
     if (!d_->printing) return false;
-    d_->qp->abort();
-    d_->EndJob();
     // The print system drops a spooled job; a PDF target must not leave a
     // half-written document behind.
-    if (d_->IsPdf()) QFile::remove(Q(d_->OutputFile()));
+    const std::string pdf = d_->IsPdf() ? d_->OutputFile() : std::string();
+    d_->qp->abort();
+    d_->EndJob();
+    if (!pdf.empty()) QFile::remove(Q(pdf));
     d_->aborted = true;
     return true;
 }

@@ -106,10 +106,11 @@ public:
     std::string PortName() const;
     // The selected printer is the "Print to file (PDF)" entry.
     bool AsksFile() const;
-    // The file that entry writes its jobs into (empty: none chosen yet, and
-    // BeginDoc answers false). One for all printer objects of the service:
-    // the job may run on another object than the dialog's. Kept until
-    // another is chosen.
+    // The file that entry writes its next job into (empty: none chosen yet,
+    // and BeginDoc answers false). One for all printer objects of the
+    // service: the job may run on another object than the dialog's. It serves
+    // one job: forgotten once that job ends or is dropped, so each print
+    // asks for its own file.
     std::string PdfFile() const;
     void SetPdfFile(const std::string& fileName);
     // A print dialog's offer: the program's own printers of the list (listed

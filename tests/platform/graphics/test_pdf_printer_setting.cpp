@@ -92,5 +92,39 @@ TEST(PdfPrinterSetting, TheFileEntryPrintsOnlyIntoTheFileChosen) {
     std::filesystem::remove(pdf);
 }
 
+// A file chosen serves one print: once its job ends or is dropped (the
+// half-written file then removed), no printer object of the service writes
+// into it again until a file is chosen anew.
+TEST(PdfPrinterSetting, AFileChosenServesOnePrintJob) {
+    EnsureGuiSession();
+    const std::string pdf =
+        (std::filesystem::temp_directory_path() / ("qmx_one_job_" + std::to_string(::getpid()) + ".pdf")).string();
+    TPrinterEntry file;
+    file.AsksFile = true;
+    TPrinters printers({file});
+    struct TCase {
+        const char* Name;
+        bool Dropped;
+    };
+    for (const TCase& c : {TCase{"job ended", false}, TCase{"job dropped", true}}) {
+        SCOPED_TRACE(c.Name);
+        std::filesystem::remove(pdf);
+        std::unique_ptr<TPrinter> chooser = printers.NewPrinter();
+        std::unique_ptr<TPrinter> job = printers.NewPrinter();
+        TScriptedDialogs dialogs;
+        dialogs.AnswerSave(pdf);
+        ASSERT_TRUE(ChoosePdfFile(*chooser, dialogs));
+        ASSERT_TRUE(job->BeginDoc());
+        job->Canvas().TextOut(100, 100, "printed");
+        ASSERT_TRUE(c.Dropped ? job->Abort() : job->EndDoc());
+        EXPECT_EQ(std::filesystem::exists(pdf), !c.Dropped);
+        EXPECT_EQ(chooser->PdfFile(), "");
+        EXPECT_EQ(job->PdfFile(), "");
+        EXPECT_FALSE(job->BeginDoc());
+        EXPECT_FALSE(chooser->BeginDoc());
+    }
+    std::filesystem::remove(pdf);
+}
+
 }  // namespace
 }  // namespace qmx::test
