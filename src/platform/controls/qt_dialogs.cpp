@@ -410,15 +410,6 @@ std::optional<TPrintChoice> TQtDialogs::Print(const TPrintChoice& initial) {
     } else if (initial.Range == TPrintRange::Selection) {
         dialog.setPrintRange(QAbstractPrintDialog::Selection);
     }
-    if (initial.Flags && (*initial.Flags & PD_ENABLEPRINTHOOK)) {
-        // The hook's placement, once the dialog has its size on the screen.
-        QTimer::singleShot(0, &dialog, [&dialog] {
-            const QRect screen = dialog.screen()->geometry();
-            const QRect frame = dialog.frameGeometry();
-            const TDialogPlace at = PrintDialogPlace(screen.width(), screen.height(), frame.width(), frame.height());
-            dialog.move(screen.left() + at.Left, screen.top() + at.Top);
-        });
-    }
     // Printers of the program's own (the PDF printers, "Print to file (PDF)")
     // are no system printers, so the runtime's list lacks them: they are
     // added after the system's, and the printer the job goes to is chosen.
@@ -428,6 +419,13 @@ std::optional<TPrintChoice> TQtDialogs::Print(const TPrintChoice& initial) {
         own.insert(own.begin(), initial.Printer);
     QPointer<QComboBox> names;
     int firstOwn = -1;
+    // The list is sized for the system's queue names: room for the
+    // program's own, which are longer, before the dialog takes its size.
+    if (auto* list = dialog.findChild<QComboBox*>(QStringLiteral("printers")); list && !own.empty()) {
+        int widest = 0;
+        for (const std::string& name : own) widest = std::max(widest, list->fontMetrics().horizontalAdvance(Q(name)));
+        list->setMinimumWidth(std::max(list->minimumWidth(), widest + 4 * list->fontMetrics().height()));
+    }
     if (!own.empty()) {
         QTimer::singleShot(0, &dialog, [&] {
             names = dialog.findChild<QComboBox*>(QStringLiteral("printers"));
@@ -440,13 +438,15 @@ std::optional<TPrintChoice> TQtDialogs::Print(const TPrintChoice& initial) {
             }
             const int chosen = names->findText(Q(initial.Printer));
             if (chosen >= 0 && chosen >= firstOwn && firstOwn >= 0) names->setCurrentIndex(chosen);
-            // The list was sized for the system's names: room for the
-            // program's own, which are longer than a queue name.
-            int widest = 0;
-            for (int i = 0; i < names->count(); ++i)
-                widest = std::max(widest, names->fontMetrics().horizontalAdvance(names->itemText(i)));
-            names->setMinimumWidth(std::max(names->minimumWidth(), widest + 4 * names->fontMetrics().height()));
-            dialog.adjustSize();
+        });
+    }
+    if (initial.Flags && (*initial.Flags & PD_ENABLEPRINTHOOK)) {
+        // The hook's placement, once the dialog has its size on the screen.
+        QTimer::singleShot(0, &dialog, [&dialog] {
+            const QRect screen = dialog.screen()->geometry();
+            const QRect frame = dialog.frameGeometry();
+            const TDialogPlace at = PrintDialogPlace(screen.width(), screen.height(), frame.width(), frame.height());
+            dialog.move(screen.left() + at.Left, screen.top() + at.Top);
         });
     }
     TRun run;
