@@ -2138,6 +2138,9 @@ void TMainForm::CreatePositioningPage() {
         return r;
     };
     c.RequestPointAcceptance = [&link] { link.Signal.RequestPointAcceptance(); };
+    c.KeepWindowAlive = [this] {
+        if (TApplication* app = Application()) app->ProcessMessagesWithoutInput();
+    };
     // A started run is this session's: its end stamps the date and conditions.
     c.RunningChanged = [this](bool running) { SetMeasurementRunning(running); };
     c.Save = [this] { return ZapiszMenuItemClick(nullptr); };

@@ -103,9 +103,22 @@ TCircularityTables BuildCircularityTables(int startPoint, int noise, const TRand
 // ---- data thread ----------------------------------------------------------------
 
 void TSymulacjaDataThread::Execute() {
-    while (!Terminated() && !simulator_.StopRequested()) {
-        simulator_.RunDataPass();
-        simulator_.Clock().Sleep(1);
+    IClock& clock = simulator_.Clock();
+    auto stopped = [this] { return Terminated() || simulator_.StopRequested(); };
+    uint64_t due = clock.TickCount();
+    while (!stopped()) {
+        uint64_t now = clock.TickCount();
+        // A stall (a loaded machine, a full queue) is not made up in a burst.
+        if (now > due + kSimulatorWakeMs) due = now - kSimulatorWakeMs;
+        bool paced = false;
+        for (int64_t passes = 0; due <= now && passes <= kSimulatorWakeMs && !stopped(); ++passes) {
+            const uint64_t start = clock.TickCount();
+            simulator_.RunDataPass();
+            now = clock.TickCount();
+            paced = now - start >= 2;
+            due = paced ? now + 1 : due + 1;
+        }
+        simulator_.Clock().Sleep(paced ? int64_t(due - now) : std::max<int64_t>(int64_t(due - now), kSimulatorWakeMs));
     }
 }
 

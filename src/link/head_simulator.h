@@ -79,7 +79,12 @@ TCircularityTables BuildCircularityTables(int startPoint, int noise, const TRand
 // An edit's text as the tables take it: not an integer gives 0.
 int SimulatorEditValue(const std::string& text);
 
-// The simulator's data thread: one pass of the active streams, then 1 ms.
+// The data thread streams one pass of the active streams a millisecond, as
+// the head does, but wakes only every kSimulatorWakeMs and runs the passes
+// due since its last wake: a thousand wake-ups a second cost more than the
+// passes themselves. A pass that paces itself (the sample stream's 20 ms)
+// is followed by the next a millisecond after it ended, as before.
+inline constexpr int64_t kSimulatorWakeMs = 10;
 class TSymulacjaDataThread : public TThread {
 public:
     explicit TSymulacjaDataThread(THeadSimulator& simulator) : simulator_(simulator) {}

@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "link/frames.h"
 #include "link/link_state.h"
@@ -507,3 +510,46 @@ TEST(SimulatorCircularity, MatchesFreePascalReference) {
 }
 
 }  // namespace
+
+// The data thread on a stepped clock: a pass a millisecond, but one wake-up
+// per kSimulatorWakeMs rather than per pass.
+TEST(HeadSimulatorDataThread, StreamsAPassAMillisecondWakingOncePerWakeInterval) {
+    TLinkState state;
+    TFakeClock clock(1000, 45000.5, TFakeClockMode::Manual);
+    THeadSimulator sim(state, clock);
+    TRamkaKomendy start = MakeCommandFrame(0xB0, 50, 0, 1);
+    ASSERT_EQ(sim.Write(start.Data(), 8), 8);
+    auto measurementFrames = [&sim] {
+        Bytes out(sim.QueuedBytes());
+        out.resize(sim.Read(out.data(), out.size()));
+        int n = 0;
+        for (size_t k = 0; k + 16 <= out.size(); ++k)
+            if (out[k] == 0xAA && out[k + 1] == 0xB0 && out[k + 2] == 5) ++n, k += 15;
+        return n;
+    };
+    ASSERT_TRUE(sim.Start());
+    ASSERT_TRUE(clock.AwaitWaitCount(1, 5000));
+    int frames = measurementFrames();
+    const uint64_t waitsBefore = clock.WaitCount();
+    constexpr int kSteps = 10;
+    for (int i = 0; i < kSteps; ++i) {
+        const uint64_t w = clock.WaitCount();
+        clock.Advance(kSimulatorWakeMs);
+        ASSERT_TRUE(clock.AwaitWaitCount(w + 1, 5000)) << "step " << i;
+        frames += measurementFrames();
+    }
+    // 100 ms of streaming: about 100 frames, over one wake-up per step.
+    EXPECT_NEAR(frames, 1 + kSteps * kSimulatorWakeMs, 2);
+    EXPECT_EQ(clock.WaitCount() - waitsBefore, uint64_t(kSteps));
+    // The thread sleeps on the stepped clock: the time moves on until it ends.
+    std::atomic<bool> stopped{false};
+    std::thread stopper([&] {
+        sim.Stop();
+        stopped = true;
+    });
+    while (!stopped) {
+        clock.Advance(kSimulatorWakeMs);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    stopper.join();
+}

@@ -1,5 +1,7 @@
 #include "modes/run/head_start.h"
 
+#include <algorithm>
+
 #include "platform/rtl/threads.h"
 
 namespace qmx {
@@ -101,7 +103,7 @@ std::string_view THeadStartSequence::NotReadyKey(bool znrHead, bool headOn) {
     return znrHead && !headOn ? "InfoLaserOff" : "InfoLasTrakWygrz";
 }
 
-bool THeadStartSequence::SendStart(bool start) {
+bool THeadStartSequence::SendStart(bool start, const std::function<void()>& whileWaiting) {
     if (table_.StartOnlyWhenStarting && !start) return true;
     if (table_.StartSignalFirst) link_.UruchomOdczytSygnalu();
     TSimpleEvent& firstData = link_.FirstDataEvent();
@@ -109,7 +111,15 @@ bool THeadStartSequence::SendStart(bool start) {
     link_.WyslijRamke(kHeadGroupMain, table_.StartCommand, 0, 1);
     if (!table_.WaitFirstData || link_.SimulationMode()) return true;
     // A time-out is not an error: the entry goes on as if data had come.
-    return clock_.WaitForEvent(firstData, kFirstDataWaitMs) == TWaitResult::wrSignaled;
+    if (!whileWaiting) return clock_.WaitForEvent(firstData, kFirstDataWaitMs) == TWaitResult::wrSignaled;
+    const uint64_t deadline = clock_.TickCount() + kFirstDataWaitMs;
+    for (;;) {
+        whileWaiting();
+        const uint64_t now = clock_.TickCount();
+        if (now >= deadline) return firstData.WaitFor(0) == TWaitResult::wrSignaled;
+        const int64_t slice = std::min<int64_t>(kFirstDataSliceMs, int64_t(deadline - now));
+        if (clock_.WaitForEvent(firstData, slice) == TWaitResult::wrSignaled) return true;
+    }
 }
 
 THeadStartResult THeadStartSequence::Continue(const THeadStartRun& run, const std::function<void(int step)>& pageStep) {

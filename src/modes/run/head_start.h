@@ -5,9 +5,11 @@
 // do (its controls, its run-specific commands) are page steps the page's
 // callback carries out where the table puts them.
 //
-// Window thread only: the entry blocks it for up to kFirstDataWaitMs on the
+// Window thread only: the entry waits up to kFirstDataWaitMs for the
 // first-data event (not in simulation) and kLaserTestWaitMs before the laser
-// test, both on the injectable clock.
+// test, both on the injectable clock. A page that keeps its window alive
+// during the first wait passes a step that SendStart runs every
+// kFirstDataSliceMs of it.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +24,7 @@ class TSimpleEvent;
 
 inline constexpr int kHeadGroupMain = 0xB0;
 inline constexpr int64_t kFirstDataWaitMs = 3000;
+inline constexpr int64_t kFirstDataSliceMs = 20;
 inline constexpr int64_t kLaserTestWaitMs = 100;
 inline constexpr int64_t kHeadOnWaitMs = 50;  // after (0xB0, 145): switch the head on
 
@@ -136,8 +139,10 @@ public:
         : link_(link), clock_(clock), table_(table) {}
 
     // Step 1: the start command and the wait. True when the first data came
-    // (or nothing was awaited).
-    bool SendStart(bool start);
+    // (or nothing was awaited). whileWaiting, when given, runs before the
+    // wait and then every kFirstDataSliceMs of it, never when nothing is
+    // awaited; the wait's length and outcome stay the same.
+    bool SendStart(bool start, const std::function<void()>& whileWaiting = {});
     // From the link test on: set-up, the laser test after its wait, then the
     // stable or unstable branch. pageStep carries out the table's page steps.
     THeadStartResult Continue(const THeadStartRun& run, const std::function<void(int step)>& pageStep);

@@ -111,8 +111,18 @@ THeadStartResult TPositioningPage::ShowPositioningPage(bool start) {
     IHeadStartLink& link = ctx_.Link;
     THeadStartSequence sequence(link, ctx_.Clock, PositioningHeadStart());
     const bool mps = ctx_.MPSMode && ctx_.MPSMode();
-    // 1. The start command and the wait for the first data.
-    if (start) sequence.SendStart(true);
+    // 1. The start command and the wait for the first data, the page shown
+    // saying so while the window goes on painting.
+    bool waiting = false;
+    const auto whileWaiting = [this, &waiting] {
+        if (!waiting) {
+            waiting = true;
+            view_.ShowPage();
+            view_.SetMessage(view_.Text("InfoCzekDane"), true);
+        }
+        ctx_.KeepWindowAlive();
+    };
+    if (start) sequence.SendStart(true, ctx_.KeepWindowAlive ? std::function<void()>(whileWaiting) : nullptr);
     // 2.-3.
     view_.ShowPage();
     view_.ShowButtonPage(0);

@@ -132,6 +132,9 @@ struct TPositioningPageContext {
     // handler.
     std::function<bool()> SignMinus;
     std::function<void(bool minus)> SetSign;
+    // Keeps the window painting while the entry waits for the head's first
+    // data (the operator's input waits); unset: the wait blocks.
+    std::function<void()> KeepWindowAlive;
 
     // ---- filled by the files and dialogs of the page (their own code) ----
     // ReadPositioningFile / WritePositioningFile; false when unset.

@@ -855,6 +855,8 @@ void TApplication::FormCreated(TCustomForm& form) {
 
 void TApplication::ProcessMessages() { dispatcher_->ProcessMessages(); }
 
+void TApplication::ProcessMessagesWithoutInput() { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
+
 void TApplication::HandleMessage() {
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     dispatcher_->ProcessMessages();

@@ -387,6 +387,9 @@ public:
 
     // Handles everything pending (runtime events and queued work).
     void ProcessMessages();
+    // Handles what is pending but the operator's mouse and keys: the windows
+    // repaint while a step waits, and nothing the operator does runs inside it.
+    void ProcessMessagesWithoutInput();
     // Waits for the next event and handles it with everything pending.
     void HandleMessage();
     // Shows the main form and runs the main loop until Terminate (closing

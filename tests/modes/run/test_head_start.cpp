@@ -154,6 +154,47 @@ TEST(HeadStart, SimulationDoesNotWaitAndFirstDataEndsTheWait) {
     EXPECT_EQ(clock.SleptMs(), 3000u);
 }
 
+// The first wait with the window kept alive: the same length and outcome,
+// the window's step run before it and every slice of it, never when nothing
+// is awaited.
+TEST(HeadStart, TheFirstWaitRunsTheWindowStepEverySliceAndKeepsItsOutcome) {
+    struct TWaitCase {
+        const char* name;
+        bool simulation;
+        int64_t dataAfterMs;  // -1: no data
+        bool firstData;
+        uint64_t sleptMs;
+        int steps;
+    };
+    const TWaitCase cases[] = {
+        {"no data: the whole wait", false, -1, false, kFirstDataWaitMs, int(kFirstDataWaitMs / kFirstDataSliceMs) + 1},
+        {"data after 200 ms", false, 200, true, 200, 200 / int(kFirstDataSliceMs) + 1},
+        {"data before the wait", false, 0, true, 0, 1},
+        {"simulation: no wait", true, -1, true, 0, 0},
+    };
+    for (const TWaitCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TTrace trace;
+        TTraceClock clock(trace);
+        TRecordingHead head(trace);
+        head.Simulation = c.simulation;
+        const uint64_t start = clock.TickCount();
+        int steps = 0;
+        const bool came = THeadStartSequence(head, clock, ReadoutHeadStart()).SendStart(true, [&] {
+            ++steps;
+            if (c.dataAfterMs >= 0 && clock.TickCount() - start >= uint64_t(c.dataAfterMs)) head.firstData.SetEvent();
+        });
+        EXPECT_EQ(came, c.firstData);
+        EXPECT_EQ(clock.SleptMs(), c.sleptMs);
+        EXPECT_EQ(steps, c.steps);
+        // The commands are those of the blocking wait.
+        TTrace commands;
+        for (const auto& t : trace)
+            if (t.rfind("wait ", 0) != 0) commands.push_back(t);
+        EXPECT_EQ(commands, (TTrace{"Signal", "B0 50 0 1"}));
+    }
+}
+
 TEST(HeadStart, TheMessageNamesASecondLineHeadThatIsOff) {
     EXPECT_EQ(THeadStartSequence::NotReadyKey(false, false), "InfoLasTrakWygrz");
     EXPECT_EQ(THeadStartSequence::NotReadyKey(true, true), "InfoLasTrakWygrz");

@@ -606,5 +606,46 @@ TEST(PositioningMeasuredPanel, TheSignButtonsAndTheAutomaticSignChangeTurnTheSha
     EXPECT_EQ(r.view.Digits, 2);
 }
 
+// Entered without a head's data, the page shows itself waiting while the
+// window goes on painting, and decides as the blocking wait did.
+TEST(PositioningPageEntry, WaitingForTheFirstDataShowsThePageAndKeepsTheWindowAlive) {
+    TReplayOptions o;
+    TPageReplay r(o);
+    r.head.Simulation = false;
+    r.head.Link = false;
+    // The blocking entry, for comparison.
+    const THeadStartResult blocking = r.page.ShowPositioningPage(true);
+    const TTrace blockingTrace = r.trace;
+    const std::string blockingMessage = r.view.Message;
+
+    r.trace.clear();
+    int alive = 0;
+    std::string messageWhileWaiting;
+    bool pageShownWhileWaiting = false;
+    TPositioningPageContext c = r.Context();
+    c.KeepWindowAlive = [&] {
+        if (alive++ == 0) {
+            messageWhileWaiting = r.view.Message;
+            pageShownWhileWaiting = std::count(r.trace.begin(), r.trace.end(), "page 3") > 0;
+        }
+    };
+    TPositioningPage page(c, r.view, r.indicators, r.sink);
+    const uint64_t slept = r.clock.SleptMs();
+    const THeadStartResult kept = page.ShowPositioningPage(true);
+    EXPECT_EQ(messageWhileWaiting, "InfoCzekDane");
+    EXPECT_TRUE(pageShownWhileWaiting);
+    EXPECT_EQ(alive, int(kFirstDataWaitMs / kFirstDataSliceMs) + 1);
+    EXPECT_EQ(r.clock.SleptMs() - slept, uint64_t(kFirstDataWaitMs));
+    // The same outcome, message and commands (the slices aside).
+    EXPECT_EQ(kept.Outcome, blocking.Outcome);
+    EXPECT_EQ(r.view.Message, blockingMessage);
+    TTrace commands, blockingCommands;
+    for (const auto& t : r.trace)
+        if (t.rfind("wait ", 0) != 0 && t != "page 3") commands.push_back(t);
+    for (const auto& t : blockingTrace)
+        if (t.rfind("wait ", 0) != 0 && t != "page 3") blockingCommands.push_back(t);
+    EXPECT_EQ(commands, blockingCommands);
+}
+
 }  // namespace
 }  // namespace qmx::test
