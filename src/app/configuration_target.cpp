@@ -134,9 +134,12 @@ int TAppConfigurationTarget::CurrentPage() const { return window_.MainNotebook->
 bool TAppConfigurationTarget::RotaryMode() const { return window_.State().Modes.RotaryMode; }
 
 void TAppConfigurationTarget::ReenterPage(int page, bool changed) {
-    IModeOperations& ops = window_.ModeOperations();
     switch (page) {
-        case pgReadout: ops.ShowReadoutPage(); break;
+        case pgReadout:
+        case pgPositioningTable:
+        case pgStraightness3D:
+        case pgStraightnessTable:
+        case pgDynamic: window_.PageFace(page).Enter(true); break;
         // The measuring pages re-apply: a run on its cycle buttons or in its
         // results keeps its data unless the page's method changed.
         case pgPositioning:
@@ -145,10 +148,6 @@ void TAppConfigurationTarget::ReenterPage(int page, bool changed) {
         case pgStraightness:
         case pgFlatness:
         case pgFFT: window_.PageFace(page).Reapply(changed); break;
-        case pgPositioningTable: ops.ShowPositioningTablePage(); break;
-        case pgStraightness3D: ops.ShowStraightness3DPage(); break;
-        case pgStraightnessTable: ops.ShowStraightnessTablePage(); break;
-        case pgDynamic: ops.ShowDynamicPage(); break;
         default: return;
     }
     if (TStatusBar* bar = window_.StateStatusBar(page)) bar->Repaint();
@@ -223,7 +222,7 @@ std::unique_ptr<TConfigurationDialogs> MakeConfigurationDialogs(TMainForm& windo
         for (TLabel* l : e.LinioweWiTemperaturaValueLabel) l->SetCaption("--");
     };
     c.ShowPunktyForm = [w] {
-        w->ModeOperations().ShowPunktyForm();
+        w->PageFace(pgPositioning).MenuCommand(TPageCommand::TargetPoints);
         w->UpdateMenus();
         w->UpdateStatusInfo();
         return true;

@@ -832,10 +832,10 @@ void TMainForm::BuildNavigation() {
     ProstoliniowoscPomiarCzasProgressBar =
         MakeControl<TGradientProgressBar>(this, straightness, "ProstoliniowoscPomiarCzasProgressBar", 8, 72, 168, 12);
     PozycjonowaniePomiarZaliczenieButton->OnClick = [this](TObject&) {
-        ModeOperations().PozycjonowaniePomiarZaliczenieButtonClick();
+        PageFace(pgPositioning).AcceptCurrentPoint();
     };
     ProstoliniowoscPomiarZaliczenieButton->OnClick = [this](TObject&) {
-        ModeOperations().ProstoliniowoscPomiarZaliczenieButtonClick();
+        PageFace(pgStraightness).AcceptCurrentPoint();
     };
 
     // Menu commands that only forward.
@@ -847,15 +847,15 @@ void TMainForm::BuildNavigation() {
     on("DopuszczalneBledyMaszynMenuItem", [this] {
         ModeDialogs().MachineData->ShowDaneMaszynaBladForm(PozycjonowanieRaportNormaComboBox->GetItemIndex());
         ReadMachineNames();
-        ModeOperations().EvaluateAgainstStandards();
+        PageFace(pgPositioningReport).MenuCommand(TPageCommand::EvaluateAgainstStandards);
     });
     on("TabelaPomiarowMenuItem", [this] {
         const int page = MainNotebook->GetPageIndex();
-        if (IsPositioningPage(page)) ModeOperations().ShowPositioningTablePage();
-        if (page >= pgStraightness && page <= pgStraightnessTable) ModeOperations().ShowStraightnessTablePage();
+        if (IsPositioningPage(page)) PageFace(pgPositioningTable).Enter(true);
+        if (page >= pgStraightness && page <= pgStraightnessTable) PageFace(pgStraightnessTable).Enter(true);
     });
     on("PunktyPozycjonowaniaMenuItem", [this] {
-        ModeOperations().ShowPunktyForm();
+        PageFace(pgPositioning).MenuCommand(TPageCommand::TargetPoints);
         if (OnUpdateStatusInfo) OnUpdateStatusInfo();
     });
     // The positioning menu's items write their field into the configuration
@@ -873,7 +873,7 @@ void TMainForm::BuildNavigation() {
     // "Punkty z listy": the list comes from the target points dialog (the
     // radio item is checked by the click; the dialog always counts as shown).
     on("PunktyListaMenuItem", [this, intoConfig, statusInfo] {
-        ModeOperations().ShowPunktyForm();
+        PageFace(pgPositioning).MenuCommand(TPageCommand::TargetPoints);
         UpdateMenus();
         intoConfig("PunktyListaMenuItem");
         statusInfo();
@@ -1037,14 +1037,7 @@ void TMainForm::BuildReadoutPage() {
                             shell_.Settings,
                             [this] { shell_.SettingsChanged(); },
                             *MainNotebook->Page(pgReadout),
-                            [this](TWinControl& parent, const char* name) {
-                                auto* chart = new TChart(this, &shell_.ChartLibrary());
-                                chart->SetName(name);
-                                chart->SetParent(&parent);
-                                chart->EngineContext = &shell_.ChartEngine();
-                                BindChartEditor(*chart);
-                                return chart;
-                            },
+                            PageChartMaker(true),
                             [this] { return shell_.Link().Rotary.EverConnected(); },
                             [this] { return state_.Modes.MPSMode; },
                             [this] { pageFaces_.ModeButtonClick(TModeButton::Positioning); },
@@ -1090,14 +1083,7 @@ void TMainForm::BuildVelocityPage() {
         shell_.Clock(),
         shell_.Settings,
         *MainNotebook->Page(pgVelocity),
-        [this](TWinControl& parent, const char* name) {
-            auto* chart = new TChart(this, &shell_.ChartLibrary());
-            chart->SetName(name);
-            chart->SetParent(&parent);
-            chart->EngineContext = &shell_.ChartEngine();
-            BindChartEditor(*chart);
-            return chart;
-        },
+        PageChartMaker(true),
         [this] { return MenuItem("TabelaWartosciMenuItem")->GetChecked(); },
         [this] { return MenuItem("PredkoscSredniaMenuItem")->GetChecked(); },
         [this] { return state_.Fields.CurrentFileName; },
@@ -1124,13 +1110,7 @@ void TMainForm::BuildVelocityPage() {
 }
 
 void TMainForm::BuildSampledPages() {
-    auto makeChart = [this](TWinControl& parent, const char* name) {
-        auto* chart = new TChart(this, &shell_.ChartLibrary());
-        chart->SetName(name);
-        chart->SetParent(&parent);
-        chart->EngineContext = &shell_.ChartEngine();
-        return chart;
-    };
+    const auto makeChart = PageChartMaker(false);
     auto axisDialog = [this, dialog = std::shared_ptr<TAxisScalingDialog>()](TChartAxis& axis, bool& autoMaximum,
                                                                              bool& autoMinimum) mutable {
         if (!dialog) {
@@ -1408,7 +1388,7 @@ bool TMainForm::OpenCommandLineFile(TMeasurementFileMode mode, const std::string
     // command line shows the file's line, not the run it held before.
     if (read && mode == TMeasurementFileMode::Straightness &&
         StartPageAfterStartup(shell_.StartPage()).Page == pgStraightness3D)
-        ModeOperations().ShowStraightness3DPage();
+        PageFace(pgStraightness3D).Enter(true);
     return read;
 }
 
@@ -2144,7 +2124,7 @@ void TMainForm::CreatePositioningPage() {
     // A started run is this session's: its end stamps the date and conditions.
     c.RunningChanged = [this](bool running) { SetMeasurementRunning(running); };
     c.Save = [this] { return ZapiszMenuItemClick(nullptr); };
-    c.ShowReportPage = [this](bool evaluate) { ModeOperations().ShowPositioningReportPage(evaluate); };
+    c.ShowReportPage = [this](bool evaluate) { PageFace(pgPositioningReport).Enter(evaluate); };
     // The settings instance of the axis kind. The files and the target dialogs: WirePositioningFiles.
     c.ApplyLinearConfig = [this] {
         if (configurationTarget_) configurationTarget_->ApplyPositioningConfig(false);
@@ -2243,13 +2223,7 @@ void TMainForm::CreateStraightnessPages() {
                                  sampling_->Straightness,
                                  sampling_->StraightnessRun,
                                  flatnessRun_.Lines};
-    auto makeChart = [this](TWinControl& parent, const char* name) {
-        auto* chart = new TChart(this, &shell_.ChartLibrary());
-        chart->SetName(name);
-        chart->SetParent(&parent);
-        chart->EngineContext = &shell_.ChartEngine();
-        return chart;
-    };
+    const auto makeChart = PageChartMaker(false);
     c.MakeChart = makeChart;
     c.MenuChecked = [this](const char* item) {
         const TMenuItem* m = MenuItem(item);
@@ -2276,8 +2250,8 @@ void TMainForm::CreateStraightnessPages() {
         return dialog->ShowAxisScalingForm(axis, 1, false, autoMaximum, autoMinimum);
     };
     c.Mirror = rotateChart_.get();
-    c.ShowFlatnessPage = [this] { ModeOperations().ShowFlatnessPage(true); };
-    c.ShowTablePage = [this] { ModeOperations().ShowStraightnessTablePage(); };
+    c.ShowFlatnessPage = [this] { PageFace(pgFlatness).Enter(true); };
+    c.ShowTablePage = [this] { PageFace(pgStraightnessTable).Enter(true); };
     c.SkipBarMoves = [this](int moves) { measuringBar_.SkipMoves = moves; };
     c.ProcessMessages = [this] {
         if (TApplication* app = Application()) app->ProcessMessages();
@@ -2336,13 +2310,7 @@ void TMainForm::FreeStraightnessPages() {
 void TMainForm::CreateFlatnessPage() {
     TFlatnessWindowContext c{PageHost(),   shell_.Settings,           *MainNotebook->Page(pgFlatness),
                              flatnessRun_, *MapaPlaskosciWykresChart, FlatnessLineSeries};
-    c.MakeChart = [this](TWinControl& parent, const char* name) {
-        auto* chart = new TChart(this, &shell_.ChartLibrary());
-        chart->SetName(name);
-        chart->SetParent(&parent);
-        chart->EngineContext = &shell_.ChartEngine();
-        return chart;
-    };
+    c.MakeChart = PageChartMaker(false);
     c.ForgetFileName = [this] {
         state_.Fields.CurrentFileName.clear();
     };
@@ -2448,13 +2416,7 @@ void TMainForm::BuildServicePage() {
             for (size_t k = 0; k < 8; ++k) v.Adc[i][k] = {st.MeteoAdcTables[i][k].X, st.MeteoAdcTables[i][k].Y};
         return v;
     };
-    auto makeChart = [this](TWinControl& parent, const char* name) {
-        auto* chart = new TChart(this, &shell_.ChartLibrary());
-        chart->SetName(name);
-        chart->SetParent(&parent);
-        chart->EngineContext = &shell_.ChartEngine();
-        return chart;
-    };
+    const auto makeChart = PageChartMaker(false);
     c.MakeChart = makeChart;
     servicePage_ =
         std::make_unique<TServicePage>(this, *MainNotebook->Page(pgService), *SerwisPageControl, std::move(c));

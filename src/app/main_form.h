@@ -52,6 +52,7 @@ class TTimer;
 class TGradientProgressBar;
 class TPngImageList;
 class TChart;
+class TWinControl;
 class TPoint3DSeries;
 class TQmxApplication;
 class TImage;
@@ -665,6 +666,10 @@ public:
 
 private:
     void CreateChartEditor();
+    // The pages' charts: owned by the window, drawn by the program's chart
+    // library and engine; editable: a double click opens ChartEditor1.
+    using TChartMaker = std::function<TChart*(TWinControl& parent, const char* name)>;
+    TChartMaker PageChartMaker(bool editable);
     // A double click on the chart opens ChartEditor1 on it.
     void BindChartEditor(TChart& chart);
     // The shown page's name after the program's ("Velocity measurement"):

@@ -29,6 +29,17 @@ std::string TMainForm::ShownPageName() const {
                            [this](const char* key) { return Text(key); });
 }
 
+TMainForm::TChartMaker TMainForm::PageChartMaker(bool editable) {
+    return [this, editable](TWinControl& parent, const char* name) {
+        auto* chart = new TChart(this, &shell_.ChartLibrary());
+        chart->SetName(name);
+        chart->SetParent(&parent);
+        chart->EngineContext = &shell_.ChartEngine();
+        if (editable) BindChartEditor(*chart);
+        return chart;
+    };
+}
+
 void TMainForm::BindChartEditor(TChart& chart) {
     chart.OnDblClick = [this](TObject& sender) {
         if (ChartEditor1) EditChartOnDoubleClick(*ChartEditor1, sender, ShownPageName());

@@ -35,13 +35,7 @@ void TMainForm::CreateMPSPage() {
         ApplyFileHeader(state_.Fields.CurrentHeader, h, shell_.Settings.TemperatureUnit);
     };
     TMPSWindowInputs in;
-    in.MakeChart = [this](TWinControl& parent, const char* name) {
-        auto* chart = new TChart(this, &shell_.ChartLibrary());
-        chart->SetName(name);
-        chart->SetParent(&parent);
-        chart->EngineContext = &shell_.ChartEngine();
-        return chart;
-    };
+    in.MakeChart = PageChartMaker(false);
     in.Units = [this] {
         TUnitSettings u = shell_.Settings.Units;
         u.ProgramMode = state_.Modes.ProgramMode;

@@ -57,17 +57,12 @@ void TMainForm::WirePositioningFiles(TPositioningPageContext& c) {
     env.ShowReportFirstCycle = [this] {
         state_.Fields.CurrentCycleIndex = 0;
         positioningRun_.ReportState.ResetRefRanges();
-        ModeOperations().ShowPositioningReportPage(false);
+        PageFace(pgPositioningReport).Enter(false);
     };
     env.List3DShown = [this] { return positioningPage_ && positioningPage_->TypeIndex() != 0; };
     env.StraightnessReference = [this] { return static_cast<int>(state_.Modes.StraightnessReference); };
     positioningFiles_ = std::make_unique<TPositioningFiles>(std::move(env));
-    c.ReadFile = [this](const std::string& name, bool add) {
-        return positioningFiles_->ReadPositioningFile(name, add);
-    };
-    c.WriteFile = [this](const std::string& name, bool asText) {
-        return positioningFiles_->WritePositioningFile(name, asText);
-    };
+    c.Files = positioningFiles_.get();
 
     TApplication* app = Application();
     if (!app) return;

@@ -1,16 +1,12 @@
 #include "core/mode_operations.h"
 
 #include "core/main_pages.h"
+#include "core/measurement_mode.h"
+#include "core/page_table.h"
 
 namespace qmx {
 
 namespace {
-
-// The page each button leads to, by TModeButton.
-constexpr int kModeButtonPages[kModeButtonCount] = {
-    pgReadout,  pgPositioning, pgStraightness, pgPositioning,  pgVelocity, pgFFT, pgDynamic,
-    pgFlatness, pgFlatness,    pgFlatness,     pgStraightness, pgMPS,      pgFFT,
-};
 
 const char* Flag(bool b) { return b ? " true" : " false"; }
 
@@ -18,7 +14,50 @@ const char* Flag(bool b) { return b ? " true" : " false"; }
 
 // The names are literals, so each view ends in its terminator.
 const char* ModeButtonName(TModeButton button) { return kModeButtonNames[static_cast<size_t>(button)].data(); }
-int ModeButtonPage(TModeButton button) { return kModeButtonPages[static_cast<int>(button)]; }
+
+int ModeButtonPage(TModeButton button) {
+    for (const TPageRow& row : PageTable())
+        for (TModeButton b : row.Buttons)
+            if (b == button) return row.Page;
+    return pgMenu;
+}
+
+bool IModeOperations::QuerySave(TCloseQuery mode) const {
+    const int page = SaveQuestionPage(mode);
+    return page < 0 ? true : Face(page).QuerySave();
+}
+
+void IModeOperations::ReportOutput(int page, TReportOutput output) const {
+    if (PageHasReport(page)) Face(page).ReportOutput(output);
+}
+
+// ---- the stand-in faces ----------------------------------------------------------
+
+// The face of a page without its own: each call becomes the recorder's
+// call of the page's earlier entry point. Pages that are no measurement's
+// (intro, menu, service, the empty page 13) take nothing.
+class TRecordingMode : public IMeasurementMode {
+public:
+    TRecordingMode(int page, TRecordingModeOperations& log) : page_(page), log_(log) {}
+
+    int Page() const override { return page_; }
+    void Enter(bool startHead) override;
+    void ModeButtonClick(TModeButton button) override { log_.ModeButtonClick(button); }
+    void Reapply(bool force) override;
+    bool QuerySave() override;
+    bool ReadFile(const std::string& fileName, bool add) override;
+    bool WriteFile(const std::string& fileName, bool asText) override;
+    void ReportOutput(TReportOutput output) override { log_.RecordReportOutput(page_, output); }
+    bool AcceptCurrentPoint() override;
+    void StartClick() override;
+    void ZeroClick() override;
+    void MenuCommand(TPageCommand command) override;
+    void Layout() override;
+
+private:
+    int page_;
+    TRecordingModeOperations& log_;
+};
 
 void TRecordingModeOperations::Record(std::string call) {
     if (OnCall) OnCall(call);
@@ -65,7 +104,7 @@ void TRecordingModeOperations::ModeButtonClick(TModeButton button) {
     if (ShowPage) ShowPage(ModeButtonPage(button));
 }
 
-bool TRecordingModeOperations::QuerySave(TCloseQuery mode) {
+bool TRecordingModeOperations::RecordQuerySave(TCloseQuery mode) {
     Record("QuerySave " + std::to_string(static_cast<int>(mode)));
     return QuerySaveResult;
 }
@@ -100,7 +139,7 @@ bool TRecordingModeOperations::WriteDynamicFile(const std::string& f, bool t) {
 }
 bool TRecordingModeOperations::WriteMPSFiles(const std::string& f, bool t) { return Write("WriteMPSFiles", f, t); }
 
-void TRecordingModeOperations::ReportOutput(int page, TReportOutput output) {
+void TRecordingModeOperations::RecordReportOutput(int page, TReportOutput output) {
     Record(std::string(output == TReportOutput::Print ? "Print " : "Preview ") + std::to_string(page));
 }
 
@@ -130,5 +169,128 @@ void TRecordingModeOperations::LayoutPositioningGrids() { Record("LayoutPosition
 void TRecordingModeOperations::LayoutPositioningReportGrids() { Record("LayoutPositioningReportGrids"); }
 void TRecordingModeOperations::LayoutVelocityGrid() { Record("LayoutVelocityGrid"); }
 void TRecordingModeOperations::LayoutStraightnessGrid() { Record("LayoutStraightnessGrid"); }
+
+void TRecordingMode::Enter(bool startHead) {
+    switch (page_) {
+        case pgReadout: log_.ShowReadoutPage(); break;
+        case pgPositioning: log_.ShowPositioningPage(startHead); break;
+        case pgPositioningReport: log_.ShowPositioningReportPage(startHead); break;
+        case pgPositioningTable: log_.ShowPositioningTablePage(); break;
+        case pgVelocity: log_.ShowVelocityPage(); break;
+        case pgStraightness: log_.ShowStraightnessPage(); break;
+        case pgStraightness3D: log_.ShowStraightness3DPage(); break;
+        case pgStraightnessTable: log_.ShowStraightnessTablePage(); break;
+        case pgFlatness: log_.ShowFlatnessPage(startHead); break;
+        case pgFFT: log_.ShowFFTPage(); break;
+        case pgMPS: log_.ShowMPSPage(startHead); break;
+        case pgDynamic: log_.ShowDynamicPage(); break;
+        default: break;
+    }
+}
+
+void TRecordingMode::Reapply(bool force) {
+    switch (page_) {
+        case pgPositioning:
+        case pgPositioningReport: Enter(false); break;
+        case pgStraightness:
+            if (force) log_.PrepareStraightnessRun();
+            else Enter(true);
+            break;
+        case pgFlatness: Enter(force); break;
+        case pgVelocity:
+        case pgFFT: Enter(true); break;
+        default: break;
+    }
+}
+
+bool TRecordingMode::QuerySave() {
+    switch (page_) {
+        case pgPositioning:
+        case pgPositioningReport:
+        case pgPositioningTable: return log_.RecordQuerySave(TCloseQuery::Positioning);
+        case pgVelocity: return log_.RecordQuerySave(TCloseQuery::Velocity);
+        case pgStraightness:
+        case pgStraightness3D:
+        case pgStraightnessTable: return log_.RecordQuerySave(TCloseQuery::Straightness);
+        case pgFlatness: return log_.RecordQuerySave(TCloseQuery::Flatness);
+        case pgFFT: return log_.RecordQuerySave(TCloseQuery::FFT);
+        case pgMPS: return log_.RecordQuerySave(TCloseQuery::MPS);
+        case pgDynamic: return log_.RecordQuerySave(TCloseQuery::Dynamic);
+        default: return true;
+    }
+}
+
+bool TRecordingMode::ReadFile(const std::string& f, bool add) {
+    switch (page_) {
+        case pgPositioning: return log_.ReadPositioningFile(f, add);
+        case pgVelocity: return log_.ReadVelocityFile(f);
+        case pgStraightness: return log_.ReadStraightnessFile(f);
+        case pgFlatness: return log_.ReadFlatnessFile(f);
+        case pgFFT: return log_.ReadFFTFile(f);
+        case pgMPS: return log_.ReadMPSFiles(f);
+        case pgDynamic: return log_.ReadDynamicFile(f);
+        default: return false;
+    }
+}
+
+bool TRecordingMode::WriteFile(const std::string& f, bool t) {
+    switch (page_) {
+        case pgPositioning: return log_.WritePositioningFile(f, t);
+        case pgVelocity: return log_.WriteVelocityFile(f, t);
+        case pgStraightness: return log_.WriteStraightnessFile(f, t);
+        case pgFlatness: return log_.WriteFlatnessFile(f, t);
+        case pgFFT: return log_.WriteFFTFile(f, t);
+        case pgMPS: return log_.WriteMPSFiles(f, t);
+        case pgDynamic: return log_.WriteDynamicFile(f, t);
+        default: return false;
+    }
+}
+
+bool TRecordingMode::AcceptCurrentPoint() {
+    switch (page_) {
+        case pgReadout: log_.AcceptCurrentPoint(); return true;
+        case pgPositioning: log_.PozycjonowaniePomiarZaliczenieButtonClick(); return true;
+        case pgStraightness: log_.ProstoliniowoscPomiarZaliczenieButtonClick(); return true;
+        default: return false;
+    }
+}
+
+void TRecordingMode::StartClick() {
+    if (page_ == pgPositioning) log_.PozycjonowaniePomiarStartButtonClick();
+    if (page_ == pgStraightness) log_.ProstoliniowoscPomiarStartButtonClick();
+}
+
+void TRecordingMode::ZeroClick() {
+    if (page_ == pgReadout) log_.LinioweZerowanieButtonClick();
+    if (page_ == pgPositioning) log_.PozycjonowaniePomiarZerowanieButtonClick();
+    if (page_ == pgStraightness) log_.ProstoliniowoscPomiarZerowanieButtonClick();
+}
+
+void TRecordingMode::MenuCommand(TPageCommand command) {
+    if (page_ == pgPositioning && command == TPageCommand::TargetPoints) log_.ShowPunktyForm();
+    if (page_ == pgPositioningReport && command == TPageCommand::EvaluateAgainstStandards)
+        log_.EvaluateAgainstStandards();
+}
+
+void TRecordingMode::Layout() {
+    switch (page_) {
+        case pgPositioning: log_.LayoutPositioningGrids(); break;
+        case pgPositioningReport: log_.LayoutPositioningReportGrids(); break;
+        case pgVelocity: log_.LayoutVelocityGrid(); break;
+        case pgStraightness: log_.LayoutStraightnessGrid(); break;
+        default: break;
+    }
+}
+
+TRecordingModeOperations::TRecordingModeOperations() {
+    for (int page = 0; page < kMainPageCount; ++page) faces_.push_back(std::make_unique<TRecordingMode>(page, *this));
+}
+
+TRecordingModeOperations::~TRecordingModeOperations() = default;
+
+IMeasurementMode& TRecordingModeOperations::Face(int page) const {
+    if (page < 0 || page >= kMainPageCount) page = pgIntro;
+    return *faces_[static_cast<size_t>(page)];
+}
 
 }  // namespace qmx

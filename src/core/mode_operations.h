@@ -1,14 +1,16 @@
-// What the main window asks of the measurement pages: entering a page, the
-// main menu's mode buttons, the questions whether to save, the file readers
-// and writers, previews and prints, the keys the window forwards and the
-// grids' layout. The pages implement it; until a page exists its calls go to
-// the recording stand-in below, which shows the page and writes the call
-// down. Everything runs on the window thread; readers, writers, previews and
-// prints report their own failures and never throw.
+// What the main window asks of the measurement pages as a whole: the face
+// of a page (core/measurement_mode.h), which enters it, reads and writes its
+// files, asks its save question, prints its report and takes the keys the
+// window forwards, and the main menu's mode buttons. What each page is and
+// holds is a row of the page table (core/page_table.h). A recording
+// stand-in below answers for a page without a face of its own and writes
+// each call down. Everything runs on the window thread; readers, writers,
+// previews and prints report their own failures and never throw.
 #pragma once
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +19,7 @@
 
 namespace qmx {
 
+class IMeasurementMode;
 // The mode buttons of the main-menu page: the first row and the carousel's
 // strip, in that order.
 enum class TModeButton {
@@ -55,79 +58,34 @@ class IModeOperations {
 public:
     virtual ~IModeOperations() = default;
 
-    // ---- entering the pages ----
-    virtual void ShowReadoutPage() = 0;
-    virtual void ShowPositioningPage(bool startHead) = 0;
-    virtual void ShowPositioningReportPage(bool evaluate) = 0;
-    virtual void ShowPositioningTablePage() = 0;
-    virtual void ShowVelocityPage() = 0;
-    virtual void ShowStraightnessPage() = 0;
-    virtual void ShowStraightness3DPage() = 0;
-    virtual void ShowStraightnessTablePage() = 0;
-    virtual void ShowFlatnessPage(bool enter) = 0;
-    virtual void ShowFFTPage() = 0;
-    virtual void ShowMPSPage(bool enter) = 0;
-    virtual void ShowDynamicPage() = 0;
-    virtual void PrepareStraightnessRun() = 0;
+    // The face in force of a page of the notebook (outside it: one that
+    // takes nothing).
+    virtual IMeasurementMode& Face(int page) const = 0;
     // A mode button of the main-menu page: set the mode up, clear its data,
     // forget the file name and enter the page.
     virtual void ModeButtonClick(TModeButton button) = 0;
 
-    // ---- saving, reading and writing ----
-    // The mode's question whether to save its data; false: the operator
-    // cancelled.
-    virtual bool QuerySave(TCloseQuery mode) = 0;
-    // Readers: true when the file was read (a failure is shown by them).
-    virtual bool ReadPositioningFile(const std::string& fileName, bool add) = 0;
-    virtual bool ReadVelocityFile(const std::string& fileName) = 0;
-    virtual bool ReadStraightnessFile(const std::string& fileName) = 0;
-    virtual bool ReadFlatnessFile(const std::string& fileName) = 0;
-    virtual bool ReadFFTFile(const std::string& fileName) = 0;
-    virtual bool ReadDynamicFile(const std::string& fileName) = 0;
-    virtual bool ReadMPSFiles(const std::string& fileName) = 0;
-    // Writers: without asText the measurement file, with it the text table
-    // (to the name the save dialog holds).
-    virtual bool WritePositioningFile(const std::string& fileName, bool asText) = 0;
-    virtual bool WriteVelocityFile(const std::string& fileName, bool asText) = 0;
-    virtual bool WriteStraightnessFile(const std::string& fileName, bool asText) = 0;
-    virtual bool WriteFlatnessFile(const std::string& fileName, bool asText) = 0;
-    virtual bool WriteFFTFile(const std::string& fileName, bool asText) = 0;
-    virtual bool WriteDynamicFile(const std::string& fileName, bool asText) = 0;
-    virtual bool WriteMPSFiles(const std::string& fileName, bool asText) = 0;
-    // The report of a page, previewed or printed (the page's own preview
-    // and print buttons do the same).
-    virtual void ReportOutput(int page, TReportOutput output) = 0;
-
-    // ---- keys the window forwards ----
-    virtual void AcceptCurrentPoint() = 0;
-    virtual void PozycjonowaniePomiarZaliczenieButtonClick() = 0;
-    virtual void ProstoliniowoscPomiarZaliczenieButtonClick() = 0;
-    virtual void PozycjonowaniePomiarStartButtonClick() = 0;
-    virtual void ProstoliniowoscPomiarStartButtonClick() = 0;
-    virtual void LinioweZerowanieButtonClick() = 0;
-    virtual void PozycjonowaniePomiarZerowanieButtonClick() = 0;
-    virtual void ProstoliniowoscPomiarZerowanieButtonClick() = 0;
-
-    // ---- commands of the menus that belong to a page ----
-    // The target-point dialog.
-    virtual void ShowPunktyForm() = 0;
-    // The report's results lists evaluated again with their standards (after
-    // the permissible errors changed).
-    virtual void EvaluateAgainstStandards() = 0;
-
-    // ---- layout ----
-    virtual void LayoutPositioningGrids() = 0;
-    virtual void LayoutPositioningReportGrids() = 0;
-    virtual void LayoutVelocityGrid() = 0;
-    virtual void LayoutStraightnessGrid() = 0;
+    // The mode's question whether to save its data, asked by the page that
+    // holds the mode's run; false: the operator cancelled.
+    bool QuerySave(TCloseQuery mode) const;
+    // The report of a page, previewed or printed (pages without a report
+    // take nothing).
+    void ReportOutput(int page, TReportOutput output) const;
 };
 
-// The stand-in until the pages are built: every call is written down
-// ("ShowFFTPage", "ReadVelocityFile /d/a.dt3", "ModeButtonClick MPSBitBtn"),
-// page entries and mode buttons show their page through ShowPage, the
-// questions and readers answer what the fields say.
+class TRecordingMode;
+
+// The stand-in until a page has its own face: every call is written down
+// in the words of the page's earlier entry points ("ShowFFTPage",
+// "ReadVelocityFile /d/a.dt3", "ModeButtonClick MPSBitBtn"), page entries
+// and mode buttons show their page through ShowPage, the questions and
+// readers answer what the fields say. The stand-in faces call the named
+// recorders below, which a test may override.
 class TRecordingModeOperations : public IModeOperations {
 public:
+    TRecordingModeOperations();
+    ~TRecordingModeOperations() override;
+
     std::vector<std::string> Calls;
     // Shows a page of the main notebook (the window's SetProgramMode).
     std::function<void(int page)> ShowPage;
@@ -143,56 +101,60 @@ public:
     bool ReadResult = true;
     bool WriteResult = true;
 
-    void ShowReadoutPage() override;
-    void ShowPositioningPage(bool startHead) override;
-    void ShowPositioningReportPage(bool evaluate) override;
-    void ShowPositioningTablePage() override;
-    void ShowVelocityPage() override;
-    void ShowStraightnessPage() override;
-    void ShowStraightness3DPage() override;
-    void ShowStraightnessTablePage() override;
-    void ShowFlatnessPage(bool enter) override;
-    void ShowFFTPage() override;
-    void ShowMPSPage(bool enter) override;
-    void ShowDynamicPage() override;
-    void PrepareStraightnessRun() override;
+    IMeasurementMode& Face(int page) const override;
     void ModeButtonClick(TModeButton button) override;
-    bool QuerySave(TCloseQuery mode) override;
-    bool ReadPositioningFile(const std::string& fileName, bool add) override;
-    bool ReadVelocityFile(const std::string& fileName) override;
-    bool ReadStraightnessFile(const std::string& fileName) override;
-    bool ReadFlatnessFile(const std::string& fileName) override;
-    bool ReadFFTFile(const std::string& fileName) override;
-    bool ReadDynamicFile(const std::string& fileName) override;
-    bool ReadMPSFiles(const std::string& fileName) override;
-    bool WritePositioningFile(const std::string& fileName, bool asText) override;
-    bool WriteVelocityFile(const std::string& fileName, bool asText) override;
-    bool WriteStraightnessFile(const std::string& fileName, bool asText) override;
-    bool WriteFlatnessFile(const std::string& fileName, bool asText) override;
-    bool WriteFFTFile(const std::string& fileName, bool asText) override;
-    bool WriteDynamicFile(const std::string& fileName, bool asText) override;
-    bool WriteMPSFiles(const std::string& fileName, bool asText) override;
-    void ReportOutput(int page, TReportOutput output) override;
-    void AcceptCurrentPoint() override;
-    void PozycjonowaniePomiarZaliczenieButtonClick() override;
-    void ProstoliniowoscPomiarZaliczenieButtonClick() override;
-    void PozycjonowaniePomiarStartButtonClick() override;
-    void ProstoliniowoscPomiarStartButtonClick() override;
-    void LinioweZerowanieButtonClick() override;
-    void PozycjonowaniePomiarZerowanieButtonClick() override;
-    void ProstoliniowoscPomiarZerowanieButtonClick() override;
-    void ShowPunktyForm() override;
-    void EvaluateAgainstStandards() override;
-    void LayoutPositioningGrids() override;
-    void LayoutPositioningReportGrids() override;
-    void LayoutVelocityGrid() override;
-    void LayoutStraightnessGrid() override;
+
+    // ---- the recorders the stand-in faces call ----
+    virtual void ShowReadoutPage();
+    virtual void ShowPositioningPage(bool startHead);
+    virtual void ShowPositioningReportPage(bool evaluate);
+    virtual void ShowPositioningTablePage();
+    virtual void ShowVelocityPage();
+    virtual void ShowStraightnessPage();
+    virtual void ShowStraightness3DPage();
+    virtual void ShowStraightnessTablePage();
+    virtual void ShowFlatnessPage(bool enter);
+    virtual void ShowFFTPage();
+    virtual void ShowMPSPage(bool enter);
+    virtual void ShowDynamicPage();
+    virtual void PrepareStraightnessRun();
+    virtual bool RecordQuerySave(TCloseQuery mode);
+    virtual bool ReadPositioningFile(const std::string& fileName, bool add);
+    virtual bool ReadVelocityFile(const std::string& fileName);
+    virtual bool ReadStraightnessFile(const std::string& fileName);
+    virtual bool ReadFlatnessFile(const std::string& fileName);
+    virtual bool ReadFFTFile(const std::string& fileName);
+    virtual bool ReadDynamicFile(const std::string& fileName);
+    virtual bool ReadMPSFiles(const std::string& fileName);
+    virtual bool WritePositioningFile(const std::string& fileName, bool asText);
+    virtual bool WriteVelocityFile(const std::string& fileName, bool asText);
+    virtual bool WriteStraightnessFile(const std::string& fileName, bool asText);
+    virtual bool WriteFlatnessFile(const std::string& fileName, bool asText);
+    virtual bool WriteFFTFile(const std::string& fileName, bool asText);
+    virtual bool WriteDynamicFile(const std::string& fileName, bool asText);
+    virtual bool WriteMPSFiles(const std::string& fileName, bool asText);
+    virtual void RecordReportOutput(int page, TReportOutput output);
+    virtual void AcceptCurrentPoint();
+    virtual void PozycjonowaniePomiarZaliczenieButtonClick();
+    virtual void ProstoliniowoscPomiarZaliczenieButtonClick();
+    virtual void PozycjonowaniePomiarStartButtonClick();
+    virtual void ProstoliniowoscPomiarStartButtonClick();
+    virtual void LinioweZerowanieButtonClick();
+    virtual void PozycjonowaniePomiarZerowanieButtonClick();
+    virtual void ProstoliniowoscPomiarZerowanieButtonClick();
+    virtual void ShowPunktyForm();
+    virtual void EvaluateAgainstStandards();
+    virtual void LayoutPositioningGrids();
+    virtual void LayoutPositioningReportGrids();
+    virtual void LayoutVelocityGrid();
+    virtual void LayoutStraightnessGrid();
 
 private:
     void Record(std::string call);
     void Enter(std::string call, int page);
     bool Read(std::string call, const std::string& fileName);
     bool Write(std::string call, const std::string& fileName, bool asText);
+    std::vector<std::unique_ptr<TRecordingMode>> faces_;
 };
 
 }  // namespace qmx

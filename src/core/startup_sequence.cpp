@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "core/main_pages.h"
+#include "core/page_table.h"
 #include "platform/rtl/files.h"
 
 namespace qmx {
@@ -173,20 +174,8 @@ TStepSequence MainFormShutdownSteps() {
 }
 
 TCloseQuery CloseQueryForPage(int page) {
-    switch (page) {
-        case pgPositioning:
-        case pgPositioningReport:
-        case pgPositioningTable: return TCloseQuery::Positioning;
-        case pgVelocity: return TCloseQuery::Velocity;
-        case pgStraightness:
-        case pgStraightness3D:
-        case pgStraightnessTable: return TCloseQuery::Straightness;
-        case pgFlatness: return TCloseQuery::Flatness;
-        case pgFFT: return TCloseQuery::FFT;
-        case pgMPS: return TCloseQuery::MPS;
-        case pgDynamic: return TCloseQuery::Dynamic;
-        default: return TCloseQuery::None;
-    }
+    const TPageRow* row = PageRow(page);
+    return row ? row->SaveQuery : TCloseQuery::None;
 }
 
 // ---- TReportPageFiles -------------------------------------------------------------

@@ -106,7 +106,7 @@ int main(int argc, char** argv) {
         d.ZastosujButton->UserClick();
     });
     f.MenuItem("KonfiguracjaMenuItem")->Click();
-    f.ModeOperations().ShowReadoutPage();
+    f.PageFace(pgReadout).Enter(true);
     Shot(app, "44_en_readout_inch");
 
     // Rotary mode on the positioning page: the rotary tab.

@@ -263,7 +263,7 @@ int main(int argc, char** argv) {
     f.MenuItem("ZapiszMenuItem")->Click();
 
     // ---- page 8 with the 3D line
-    f.ModeOperations().ShowStraightness3DPage();
+    f.PageFace(pgStraightness3D).Enter(true);
     expect(f.State().Modes.ProgramMode == pgStraightness3D, "the 3D page");
     Shot(app, "38_page8");
     auto* page8 = dynamic_cast<TStraightness3DWindow*>(&f.PageFace(pgStraightness3D));

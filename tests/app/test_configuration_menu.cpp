@@ -296,7 +296,7 @@ TEST_F(ConfigurationMenuTest, OtherFlatnessLineCountsAskTheSaveQuestionFirst) {
         SCOPED_TRACE(c.Name);
         f.State().Modes.FlatnessPageMode = 0;
         f.SetProgramMode(pgFlatness);
-        ASSERT_TRUE(f.ModeOperations().ReadFlatnessFile(source));
+        ASSERT_TRUE(f.PageFace(pgFlatness).ReadFile(source, false));
         ASSERT_EQ(shell_->Settings.FlatnessHorizontalLines, 8);
         // As after a line measured in this session.
         const_cast<TFlatnessRun&>(f.FlatnessRun()).SetSaved(false);

@@ -60,22 +60,22 @@ std::vector<PageRow> Pages() {
         f.State().Fields.CurrentCycleIndex = 0;
     };
     const auto none = [](F&) {};
-    const auto positioning = [](F& f, const std::string& n) { return f.ModeOperations().WritePositioningFile(n, false); };
-    const auto flatness = [](F& f, const std::string& n) { return f.ModeOperations().WriteFlatnessFile(n, false); };
+    const auto positioning = [](F& f, const std::string& n) { return f.PageFace(pgPositioning).WriteFile(n, false); };
+    const auto flatness = [](F& f, const std::string& n) { return f.PageFace(pgFlatness).WriteFile(n, false); };
     return {
         {"positioning", TModeButton::Positioning, "dt2", TRecentList::Positioning, positioningRun, positioning},
         {"rotary", TModeButton::Rotary, "dt11", TRecentList::Rotary, positioningRun, positioning},
         {"velocity", TModeButton::Velocity, "dt3", TRecentList::Velocity, none,
-         [](F& f, const std::string& n) { return f.ModeOperations().WriteVelocityFile(n, false); }},
+         [](F& f, const std::string& n) { return f.PageFace(pgVelocity).WriteFile(n, false); }},
         {"straightness", TModeButton::Straightness, "dt4", TRecentList::Straightness, straightnessRun,
-         [](F& f, const std::string& n) { return f.ModeOperations().WriteStraightnessFile(n, false); }},
+         [](F& f, const std::string& n) { return f.PageFace(pgStraightness).WriteFile(n, false); }},
         {"flatness map", TModeButton::FlatnessMap, "dt5", TRecentList::Flatness, none, flatness},
         {"squareness", TModeButton::Squareness, "dt6", TRecentList::Squareness, none, flatness},
         {"parallelism", TModeButton::Parallelism, "dt8", TRecentList::Parallelism, none, flatness},
         {"FFT", TModeButton::FFT, "dt7", TRecentList::FFT, none,
-         [](F& f, const std::string& n) { return f.ModeOperations().WriteFFTFile(n, false); }},
+         [](F& f, const std::string& n) { return f.PageFace(pgFFT).WriteFile(n, false); }},
         {"dynamic", TModeButton::Dynamic, "dt10", TRecentList::Dynamic, none,
-         [](F& f, const std::string& n) { return f.ModeOperations().WriteDynamicFile(n, false); }},
+         [](F& f, const std::string& n) { return f.PageFace(pgDynamic).WriteFile(n, false); }},
     };
 }
 
@@ -192,7 +192,7 @@ TEST_F(DamagedFilesTest, TheCommandLineFileIsTheFileLastOpened) {
     f.SetProgramMode(pgVelocity);
     const std::string path = File("line.dt3", "");
     fs::remove(path);
-    ASSERT_TRUE(f.ModeOperations().WriteVelocityFile(path, false));
+    ASSERT_TRUE(f.PageFace(pgVelocity).WriteFile(path, false));
     f.State().Fields.CurrentFileName.clear();
     ASSERT_TRUE(f.OpenCommandLineFile(TMeasurementFileMode::Velocity, path));
     EXPECT_EQ(f.State().Fields.CurrentFileName, path);

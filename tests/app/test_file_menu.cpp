@@ -45,7 +45,7 @@ protected:
         run.ClearResults();
         for (int c = 0; c < cycles; ++c) run.CurrentCycles.Add().Assign(Cycle(5));
         const std::string file = ::testing::TempDir() + "qmx_filemenu_" + name;
-        EXPECT_TRUE(f.ModeOperations().WritePositioningFile(file, false));
+        EXPECT_TRUE(f.PageFace(pgPositioning).WriteFile(file, false));
         return file;
     }
     static bool Called(const std::vector<std::string>& calls, const std::string& prefix) {

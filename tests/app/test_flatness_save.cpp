@@ -97,7 +97,7 @@ TEST_F(FlatnessSaveTest, FullGridSavesAndSavesAsWithTheSameLines) {
     TMainForm& f = StartWindow();
     f.State().Modes.FlatnessPageMode = 0;
     f.SetProgramMode(pgFlatness);
-    ASSERT_TRUE(f.ModeOperations().ReadFlatnessFile(source));
+    ASSERT_TRUE(f.PageFace(pgFlatness).ReadFile(source, false));
     ASSERT_EQ(f.FlatnessRun().Lines.CurrentCycles.Count(), 16);
     f.State().Fields.CurrentHeader.TypMaszyny.clear();
 

@@ -135,13 +135,13 @@ TEST_F(PageEntryTest, EveryStartPageIsSetUpAsByItsModeButton) {
         {pgReadout, TModeButton::Readout, nullptr},
         {pgPositioning, TModeButton::Positioning, nullptr},
         {pgPositioningReport, TModeButton::Positioning,
-         [](IModeOperations& ops) { ops.ShowPositioningReportPage(false); }},
-        {pgPositioningTable, TModeButton::Positioning, [](IModeOperations& ops) { ops.ShowPositioningTablePage(); }},
+         [](IModeOperations& ops) { ops.Face(pgPositioningReport).Enter(false); }},
+        {pgPositioningTable, TModeButton::Positioning, [](IModeOperations& ops) { ops.Face(pgPositioningTable).Enter(true); }},
         {pgVelocity, TModeButton::Velocity, nullptr},
         {pgStraightness, TModeButton::Straightness, nullptr},
-        {pgStraightness3D, TModeButton::Straightness, [](IModeOperations& ops) { ops.ShowStraightness3DPage(); }},
+        {pgStraightness3D, TModeButton::Straightness, [](IModeOperations& ops) { ops.Face(pgStraightness3D).Enter(true); }},
         {pgStraightnessTable, TModeButton::Straightness,
-         [](IModeOperations& ops) { ops.ShowStraightnessTablePage(); }},
+         [](IModeOperations& ops) { ops.Face(pgStraightnessTable).Enter(true); }},
         {pgFlatness, TModeButton::FlatnessMap, nullptr},
         {pgFFT, TModeButton::FFT, nullptr},
         {pgMPS, TModeButton::MPS, nullptr},
@@ -210,15 +210,11 @@ TEST_F(PageEntryTest, TheResultsCaptionNamesTheFileReadAndSaved) {
         int page;
         TModeButton button;
         const char* extension;
-        bool (IModeOperations::*write)(const std::string&, bool);
-        bool (IModeOperations::*read)(const std::string&);
     };
     const TCase cases[] = {
-        {pgVelocity, TModeButton::Velocity, "dt3", &IModeOperations::WriteVelocityFile,
-         &IModeOperations::ReadVelocityFile},
-        {pgFFT, TModeButton::FFT, "dt7", &IModeOperations::WriteFFTFile, &IModeOperations::ReadFFTFile},
-        {pgDynamic, TModeButton::Dynamic, "dt10", &IModeOperations::WriteDynamicFile,
-         &IModeOperations::ReadDynamicFile},
+        {pgVelocity, TModeButton::Velocity, "dt3"},
+        {pgFFT, TModeButton::FFT, "dt7"},
+        {pgDynamic, TModeButton::Dynamic, "dt10"},
     };
     const std::filesystem::path folder = folder_->Root / "runs";
     std::filesystem::create_directories(folder);
@@ -231,9 +227,9 @@ TEST_F(PageEntryTest, TheResultsCaptionNamesTheFileReadAndSaved) {
         ops.ModeButtonClick(c.button);
         const std::string first = (folder / (std::string("first.") + c.extension)).string();
         const std::string second = (folder / (std::string("second.") + c.extension)).string();
-        ASSERT_TRUE((ops.*c.write)(first, false));
+        ASSERT_TRUE(ops.Face(c.page).WriteFile(first, false));
         f.State().Fields.CurrentFileName = first;
-        ASSERT_TRUE((ops.*c.read)(first));
+        ASSERT_TRUE(ops.Face(c.page).ReadFile(first, false));
         ASSERT_EQ(f.MainNotebook->GetPageIndex(), c.page);
         EXPECT_TRUE(f.GetCaption().ends_with(" - first." + std::string(c.extension))) << f.GetCaption();
         dialogs_.AnswerSave(second);

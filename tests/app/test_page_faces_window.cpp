@@ -278,7 +278,7 @@ TEST_F(PageFacesWindowTest, AFlatnessFileLeavesTheThreeAxisSwitchAlone) {
     EXPECT_FALSE(f.State().Modes.Positioning3D);
     EXPECT_EQ(f.FlatnessRun().Lines.CurrentCycles[0].Punkt.Count(), 2);
     const std::string back = dt5 + ".back.dt5";
-    EXPECT_TRUE(f.ModeOperations().WriteFlatnessFile(back, false));
+    EXPECT_TRUE(f.PageFace(pgFlatness).WriteFile(back, false));
     EXPECT_TRUE(dialogs_.Failures().empty());
     std::filesystem::remove(dt5);
     std::filesystem::remove(back);

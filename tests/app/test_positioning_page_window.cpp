@@ -181,7 +181,7 @@ TEST_F(PositioningPageWindowTest, TheReportPageCaptionCarriesTheSavedFileName) {
     run.ClearResults();
     TCyklItem& cycle = run.CurrentCycles.Add();
     for (int i = 0; i < 5; ++i) cycle.Punkt.Add() = TPunktItem{10.0 * i, 0.001 * i, -0.001 * i};
-    f.ModeOperations().ShowPositioningReportPage(false);
+    f.PageFace(pgPositioningReport).Enter(false);
     ASSERT_EQ(f.MainNotebook->GetPageIndex(), pgPositioningReport);
     EXPECT_TRUE(f.GetCaption().ends_with(" - untitled")) << f.GetCaption();
     const std::string name = "qmx_caption_" + std::to_string(::getpid()) + ".dt2";
@@ -277,7 +277,7 @@ TEST_F(PositioningPageWindowTest, A100000PointFileDrawsItsDeviationsInTheUnitIts
         }
     }
     const std::string file = (folder_->Root / "large.dt2").string();
-    ASSERT_TRUE(f.ModeOperations().WritePositioningFile(file, false));
+    ASSERT_TRUE(f.PageFace(pgPositioning).WriteFile(file, false));
     run.ClearResults();
     run.DataSaved = true;
     shell_->RecentFiles.List(TRecentList::Positioning) = {file};

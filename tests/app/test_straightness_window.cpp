@@ -269,7 +269,7 @@ TEST_F(StraightnessWindowTest, TheStatusBarsCountThePagesOwnLine) {
     ASSERT_EQ(bar->Panels().Count(), 3);
     EXPECT_EQ(bar->Panels()[0]->GetText(), "Points: 6");
     EXPECT_EQ(bar->Panels()[2]->GetText(), "Reference: End points");
-    f.ModeOperations().ShowStraightness3DPage();
+    f.PageFace(pgStraightness3D).Enter(true);
     f.UpdateStatusInfo();
     TStatusBar* bar8 = f.InfoStatusBar("ProstoliniowoscWykres3DStatusBar");
     ASSERT_NE(bar8, nullptr);
@@ -366,7 +366,7 @@ TEST_F(StraightnessWindowTest, FileSaveAndOpenThroughThePageKeepTheLineAndTheMet
 TEST_F(StraightnessWindowTest, TheThreeDPageShowsTheViewAndItsMenuReachesBothDialogs) {
     TMainForm& f = StartWindow();
     Results(f, sm3D, 5);
-    f.ModeOperations().ShowStraightness3DPage();
+    f.PageFace(pgStraightness3D).Enter(true);
     EXPECT_EQ(f.State().Modes.ProgramMode, pgStraightness3D);
     auto* page = dynamic_cast<TStraightness3DWindow*>(&f.PageFace(pgStraightness3D));
     ASSERT_NE(page, nullptr);

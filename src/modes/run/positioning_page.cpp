@@ -8,6 +8,7 @@
 #include "evaluation/standards_evaluation.h"
 #include "link/signal_thread.h"
 #include "modes/run/page_family.h"
+#include "modes/run/positioning_files.h"
 #include "modes/run/readout_page.h"
 
 namespace qmx {
@@ -270,15 +271,15 @@ bool TPositioningPage::QuerySavePositioning() {
 bool TPositioningPage::HasData() const { return PositioningHasData(ctx_.Run.CurrentCycles); }
 
 bool TPositioningPage::ReadFile(const std::string& fileName, bool add) {
-    if (!ctx_.ReadFile) return false;
-    const bool ok = ctx_.ReadFile(fileName, add);
+    if (!ctx_.Files) return false;
+    const bool ok = ctx_.Files->ReadPositioningFile(fileName, add);
     // A file read brings its own header.
     if (ok && !add) ctx_.Run.NoteHeaderCurrent();
     return ok;
 }
 
 bool TPositioningPage::WriteFile(const std::string& fileName, bool asText) {
-    return ctx_.WriteFile ? ctx_.WriteFile(fileName, asText) : false;
+    return ctx_.Files ? ctx_.Files->WritePositioningFile(fileName, asText) : false;
 }
 
 // ---- handlers ---------------------------------------------------------------------------

@@ -24,6 +24,8 @@
 
 namespace qmx {
 
+class TPositioningFiles;
+
 class IClock;
 class TMainState;
 struct TSignalFrameView;
@@ -137,9 +139,9 @@ struct TPositioningPageContext {
     std::function<void()> KeepWindowAlive;
 
     // ---- filled by the files and dialogs of the page (their own code) ----
-    // ReadPositioningFile / WritePositioningFile; false when unset.
-    std::function<bool(const std::string& fileName, bool add)> ReadFile;
-    std::function<bool(const std::string& fileName, bool asText)> WriteFile;
+    // The page's file reader and writer (not owned; it outlives the page):
+    // the face reads and writes through it. Null: no file is read or written.
+    TPositioningFiles* Files = nullptr;
     // ShowPunktyForm: true when the dialog could be shown.
     std::function<bool()> ShowTargetPoints;
 };

@@ -3,7 +3,9 @@
 #include <cmath>
 #include <map>
 
+#include "core/measurement_mode.h"
 #include "core/mode_operations.h"
+#include "core/page_table.h"
 #include "platform/rtl/sysutils.h"
 
 namespace qmx {
@@ -148,22 +150,17 @@ const std::array<const char*, 6>& ConverterStateItems() {
 
 void ReturnFromServicePage(IModeOperations& ops, int pageBeforeService, bool reportSecondPage,
                            const std::function<void()>& showMenu) {
-    switch (pageBeforeService) {
-        case 2: ops.ShowReadoutPage(); break;
-        case 3: ops.ShowPositioningPage(false); break;  // the data stream is not restarted
-        case 4: ops.ShowPositioningReportPage(reportSecondPage); break;
-        case 5: ops.ShowPositioningTablePage(); break;
-        case 6: ops.ShowVelocityPage(); break;
-        case 7: ops.ShowStraightnessPage(); break;
-        case 8: ops.ShowStraightness3DPage(); break;
-        case 9: ops.ShowStraightnessTablePage(); break;
-        case 10: ops.ShowFlatnessPage(true); break;
-        case 11: ops.ShowFFTPage(); break;
-        case 15: ops.ShowDynamicPage(); break;
-        default:
-            if (showMenu) showMenu();
-            break;
+    // The MPS page and the pages that hold no measurement give way to the menu.
+    if (!PageRow(pageBeforeService) || pageBeforeService == pgMPS) {
+        if (showMenu) showMenu();
+        return;
     }
+    // The positioning page comes back without restarting the data stream,
+    // its report on the page of it that was shown.
+    const bool enter = pageBeforeService == pgPositioning         ? false
+                       : pageBeforeService == pgPositioningReport ? reportSecondPage
+                                                                  : true;
+    ops.Face(pageBeforeService).Enter(enter);
 }
 
 std::vector<std::string> MeteoTableLines(const TMeteoTablesView& tables,

@@ -8,6 +8,7 @@
 #include "core/language.h"
 #include "core/main_pages.h"
 #include "core/main_state.h"
+#include "core/measurement_mode.h"
 #include "core/message_boxes.h"
 #include "core/mode_dialogs.h"
 #include "platform/rtl/encoding.h"
@@ -17,30 +18,9 @@ namespace qmx {
 
 namespace {
 
-using K = TModeFileKind;
-
-constexpr TModeFileRow kLinearPositioning{"FilePozDane", "FilePoz", "dt2", 0, K::Positioning};
-constexpr TModeFileRow kRotaryPositioning{"FileRotaryDane", "FileRotary", "dt11", 7, K::Positioning};
-constexpr TModeFileRow kVelocity{"FilePredDane", "FilePred", "dt3", 1, K::Velocity};
-constexpr TModeFileRow kStraightness{"FileProstDane", "FileProst", "dt4", 2, K::Straightness};
-// The flatness page by FlatnessPageMode: map, parallelism, squareness.
-constexpr std::array<TModeFileRow, 3> kFlatness{{
-    {"FileMapPlaskDane", "FileMapPlask", "dt5", 3, K::Flatness},
-    {"FileRownoleglDane", "FileRownolegl", "dt8", 3, K::Flatness},
-    {"FileProstopadDane", "FileProstopad", "dt6", 3, K::Flatness},
-}};
-constexpr TModeFileRow kFFT{"FileFFTDane", "FileFFT", "dt7", 5, K::FFT};
-constexpr TModeFileRow kMPS{"FileMPSDane", "FileMPS", "dt9", 4, K::MPS};
-constexpr TModeFileRow kDynamic{"FileDynamicDane", "FileDynamic", "dt10", 6, K::Dynamic};
-
 constexpr std::string_view kExportExtension = "txt";
 // The machine, serial number and axis together are one short string.
 constexpr size_t kMachineTextMax = 255;
-
-std::optional<TModeFileRow> FlatnessRow(int flatnessPageMode) {
-    if (flatnessPageMode < 0 || flatnessPageMode >= static_cast<int>(kFlatness.size())) return std::nullopt;
-    return kFlatness[static_cast<size_t>(flatnessPageMode)];
-}
 
 }  // namespace
 
@@ -52,44 +32,6 @@ bool TFileDialogState::Execute(IDialogService& dialogs, bool save) {
     FileName = r.FileName;
     Options.FilterIndex = r.FilterIndex;
     return true;
-}
-
-std::optional<TModeFileRow> FileRowForPage(int page, bool rotaryMode, int flatnessPageMode) {
-    switch (page) {
-        case pgPositioning:
-        case pgPositioningReport:
-        case pgPositioningTable: return rotaryMode ? kRotaryPositioning : kLinearPositioning;
-        case pgVelocity: return kVelocity;
-        case pgStraightness:
-        case pgStraightness3D:
-        case pgStraightnessTable: return kStraightness;
-        case pgFlatness: return FlatnessRow(flatnessPageMode);
-        case pgFFT: return kFFT;
-        case pgMPS: return kMPS;
-        case pgDynamic: return kDynamic;
-        default: return std::nullopt;
-    }
-}
-
-std::optional<TModeFileRow> ExportRowForPage(int page, int flatnessPageMode) {
-    if (page == pgMPS) return std::nullopt;
-    return FileRowForPage(page, /*rotaryMode=*/false, flatnessPageMode);
-}
-
-bool PageHasReport(int page) {
-    switch (page) {
-        case pgPositioningReport:
-        case pgPositioningTable:
-        case pgVelocity:
-        case pgStraightness:
-        case pgStraightness3D:
-        case pgStraightnessTable:
-        case pgFlatness:
-        case pgFFT:
-        case pgMPS:
-        case pgDynamic: return true;
-        default: return false;
-    }
 }
 
 TSaveCommand SaveCommandFor(const std::optional<std::string>& senderCaption, const std::string& saveItemCaption) {
@@ -150,22 +92,13 @@ void TFileCommands::RememberFolder(const TModeFileRow& row, const std::string& c
 
 void TFileCommands::ShowError(std::string_view key) { TMessageBoxes(dialogs_, language_).ShowErrorText(key); }
 
-bool TFileCommands::Read(TModeFileKind kind, const std::string& fileName, bool add) {
+bool TFileCommands::Read(const TModeFileRow& row, const std::string& fileName, bool add) {
     // The pages name the file in their captions while they take it in; a
     // refused file leaves the name of the run that stays.
     std::string& current = state_.Fields.CurrentFileName;
     const std::string before = current;
     if (!add) current = fileName;
-    bool read = false;
-    switch (kind) {
-        case K::Positioning: read = pages_.ReadPositioningFile(fileName, add); break;
-        case K::Velocity: read = pages_.ReadVelocityFile(fileName); break;
-        case K::Straightness: read = pages_.ReadStraightnessFile(fileName); break;
-        case K::Flatness: read = pages_.ReadFlatnessFile(fileName); break;
-        case K::FFT: read = pages_.ReadFFTFile(fileName); break;
-        case K::MPS: read = pages_.ReadMPSFiles(fileName); break;
-        case K::Dynamic: read = pages_.ReadDynamicFile(fileName); break;
-    }
+    const bool read = pages_.Face(row.Page).ReadFile(fileName, add);
     if (!read) current = before;
     // The run is now the file's, with the file's header (added files join
     // the run in memory and leave it as it was).
@@ -173,17 +106,8 @@ bool TFileCommands::Read(TModeFileKind kind, const std::string& fileName, bool a
     return read;
 }
 
-bool TFileCommands::Write(TModeFileKind kind, const std::string& fileName, bool asText) {
-    switch (kind) {
-        case K::Positioning: return pages_.WritePositioningFile(fileName, asText);
-        case K::Velocity: return pages_.WriteVelocityFile(fileName, asText);
-        case K::Straightness: return pages_.WriteStraightnessFile(fileName, asText);
-        case K::Flatness: return pages_.WriteFlatnessFile(fileName, asText);
-        case K::FFT: return pages_.WriteFFTFile(fileName, asText);
-        case K::MPS: return pages_.WriteMPSFiles(fileName, asText);
-        case K::Dynamic: return pages_.WriteDynamicFile(fileName, asText);
-    }
-    return false;
+bool TFileCommands::Write(const TModeFileRow& row, const std::string& fileName, bool asText) {
+    return pages_.Face(row.Page).WriteFile(fileName, asText);
 }
 
 void TFileCommands::Open(bool addToReport) {
@@ -209,7 +133,7 @@ void TFileCommands::Open(bool addToReport) {
     // The positioning reader takes Positioning3D from a file only once the
     // file was read and fits (an append compares it with the run's flag), so
     // the flag keeps describing the cycles in memory until then.
-    Read(row->Kind, chosen, row->Kind == K::Positioning && addToReport);
+    Read(*row, chosen, row->Page == pgPositioning && addToReport);
 }
 
 bool TFileCommands::Save(TSaveCommand command) {
@@ -241,7 +165,7 @@ bool TFileCommands::Save(TSaveCommand command) {
     }
     // The writer reports its own failures; a file not written does not
     // become the current one.
-    if (!Write(row->Kind, chosen, false)) return false;
+    if (!Write(*row, chosen, false)) return false;
     RememberFolder(*row, chosen);
     openDialog_.FileName = chosen;
     state_.Fields.CurrentFileName = chosen;
@@ -268,7 +192,7 @@ void TFileCommands::Export() {
         return;
     }
     // The writer takes the text table's name from the save dialog.
-    if (Write(row->Kind, chosen, true)) RememberFolder(*row, chosen);
+    if (Write(*row, chosen, true)) RememberFolder(*row, chosen);
 }
 
 void TFileCommands::Report(TReportOutput output) {
@@ -304,7 +228,7 @@ void TFileCommands::OpenRecent(const std::string& fileName) {
     // are offered for saving first; no file dialog is shown.
     if (!pages_.QuerySave(CloseQueryForPage(page))) return;
     openDialog_.FileName = fileName;
-    Read(row->Kind, fileName, false);
+    Read(*row, fileName, false);
 }
 
 }  // namespace qmx

@@ -1,9 +1,9 @@
 // The File menu's commands behind the main window: open, save, save as,
 // export, print and preview, route generation, compensation table and the
 // recent files. For the current page they build the file dialog (title,
-// filter, folder, proposed name, default extension), ask for machine data
-// where the file needs them, and call the page's reader, writer, print or
-// preview through the mode operations. Window-free: the window passes its
+// filter, folder, proposed name, default extension) from the page table's
+// file kind, ask for machine data where the file needs them, and call the
+// reader, writer, print or preview of the face of the kind's page. Window-free: the window passes its
 // menu items' captions and owns the two file dialogs' state. Window thread.
 #pragma once
 
@@ -14,6 +14,7 @@
 
 #include "core/mode_dialogs.h"
 #include "core/mode_operations.h"
+#include "core/page_table.h"
 #include "platform/rtl/dialogs.h"
 
 namespace qmx {
@@ -31,27 +32,6 @@ struct TFileDialogState {
     // a file (FileName holds it).
     bool Execute(IDialogService& dialogs, bool save);
 };
-
-// Which reader and writer a file row uses.
-enum class TModeFileKind { Positioning, Velocity, Straightness, Flatness, FFT, MPS, Dynamic };
-
-// One row of the per-mode file table.
-struct TModeFileRow {
-    std::string_view DialogKey;  // its text: description "(...)" and filter, "%s" twice for the extension
-    std::string_view NameKey;  // the first part of a proposed file name
-    std::string_view Extension;
-    int FolderIndex = 0;  // into TMainFields::ModeFolders
-    TModeFileKind Kind = TModeFileKind::Positioning;
-};
-
-// The row that opens and saves on a page (the positioning pages by
-// RotaryMode, the flatness page by FlatnessPageMode); none on other pages.
-std::optional<TModeFileRow> FileRowForPage(int page, bool rotaryMode, int flatnessPageMode);
-// The row that exports on a page: the positioning pages always take the
-// linear row, also for a rotary run; the MPS page exports nothing.
-std::optional<TModeFileRow> ExportRowForPage(int page, int flatnessPageMode);
-// Whether the page has a report to print or preview (page 3 has none).
-bool PageHasReport(int page);
 
 // How ZapiszMenuItemClick was reached: the Save item and the Save As item
 // share the handler and are told apart by the sender's caption; the pages'
@@ -119,8 +99,8 @@ private:
     const std::string& DialogFolder(const TModeFileRow& row) const;
     // The chosen file's folder becomes the mode's folder ("Directory").
     void RememberFolder(const TModeFileRow& row, const std::string& chosen);
-    bool Read(TModeFileKind kind, const std::string& fileName, bool add);
-    bool Write(TModeFileKind kind, const std::string& fileName, bool asText);
+    bool Read(const TModeFileRow& row, const std::string& fileName, bool add);
+    bool Write(const TModeFileRow& row, const std::string& fileName, bool asText);
     void ShowError(std::string_view key);
 
     TMainState& state_;

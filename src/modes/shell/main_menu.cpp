@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "core/page_table.h"
+
 namespace qmx {
 
 namespace {
@@ -158,23 +160,11 @@ TMenuInputs MenuInputsOf(const TMainState& state, bool pageHasData) {
 }
 
 std::optional<TRecentList> RecentListOfPage(const TMenuInputs& in) {
-    switch (in.Page) {
-        case pgPositioning:
-        case pgPositioningReport:
-        case pgPositioningTable: return in.RotaryMode ? TRecentList::Rotary : TRecentList::Positioning;
-        case pgVelocity: return TRecentList::Velocity;
-        case pgStraightness:
-        case pgStraightness3D:
-        case pgStraightnessTable: return TRecentList::Straightness;
-        case pgFlatness:
-            return in.FlatnessPageMode == 1 ? TRecentList::Parallelism
-                : in.FlatnessPageMode == 2  ? TRecentList::Squareness
-                                            : TRecentList::Flatness;
-        case pgFFT: return TRecentList::FFT;
-        case pgMPS: return TRecentList::MPS;
-        case pgDynamic: return TRecentList::Dynamic;
-        default: return std::nullopt;
-    }
+    // A flatness page mode beyond squareness lists the map's files.
+    const int variant = in.FlatnessPageMode <= 2 ? in.FlatnessPageMode : 0;
+    const auto row = FileRowForPage(in.Page, in.RotaryMode, variant);
+    if (!row) return std::nullopt;
+    return row->Recent;
 }
 
 namespace {

@@ -4,48 +4,38 @@
 
 #include "core/main_pages.h"
 #include "core/main_state.h"
+#include "core/measurement_mode.h"
 #include "core/mode_operations.h"
+#include "core/page_table.h"
 
 namespace qmx {
 
 bool OpenMeasurementFileOnPage(IModeOperations& ops, TMeasurementFileMode mode, const std::string& path) {
-    using M = TMeasurementFileMode;
-    auto open = [&ops](TModeButton button, auto reader) {
-        ops.ModeButtonClick(button);
-        return reader();
-    };
-    switch (mode) {
-        case M::Positioning:
-            return open(TModeButton::Positioning, [&] { return ops.ReadPositioningFile(path, false); });
-        case M::Rotary: return open(TModeButton::Rotary, [&] { return ops.ReadPositioningFile(path, false); });
-        case M::Velocity: return open(TModeButton::Velocity, [&] { return ops.ReadVelocityFile(path); });
-        case M::Straightness: return open(TModeButton::Straightness, [&] { return ops.ReadStraightnessFile(path); });
-        case M::FlatnessMap: return open(TModeButton::FlatnessMap, [&] { return ops.ReadFlatnessFile(path); });
-        case M::Parallelism: return open(TModeButton::Parallelism, [&] { return ops.ReadFlatnessFile(path); });
-        case M::Squareness: return open(TModeButton::Squareness, [&] { return ops.ReadFlatnessFile(path); });
-        case M::Fft: return open(TModeButton::FFT, [&] { return ops.ReadFFTFile(path); });
-        case M::Dynamic: return open(TModeButton::Dynamic, [&] { return ops.ReadDynamicFile(path); });
-        case M::None: break;
-    }
-    return false;
+    if (mode == TMeasurementFileMode::None) return false;
+    const auto row = FileRowOfExtension(path);
+    if (!row) return false;
+    ops.ModeButtonClick(row->Button);
+    return ops.Face(row->Page).ReadFile(path, false);
 }
 
-void ReenterCurrentMode(IModeOperations& ops, int page, bool rotaryMode) {
-    switch (page) {
-        case pgReadout: ops.ShowReadoutPage(); break;
-        case pgPositioning: ops.ModeButtonClick(rotaryMode ? TModeButton::Rotary : TModeButton::Positioning); break;
-        case pgPositioningReport: ops.ShowPositioningReportPage(false); break;
-        case pgPositioningTable: ops.ShowPositioningTablePage(); break;
-        case pgVelocity: ops.ModeButtonClick(TModeButton::Velocity); break;
-        case pgStraightness: ops.PrepareStraightnessRun(); break;
-        case pgStraightness3D: ops.ShowStraightness3DPage(); break;
-        case pgStraightnessTable: ops.ShowStraightnessTablePage(); break;
-        case pgFlatness: ops.ShowFlatnessPage(true); break;
-        case pgFFT: ops.ShowFFTPage(); break;
-        case pgMPS: ops.ShowMPSPage(true); break;
-        case pgDynamic: ops.ShowDynamicPage(); break;
-        default: break;
+namespace {
+
+void Reenter(IModeOperations& ops, const TPageRow& row, bool rotaryMode) {
+    switch (row.Reentry) {
+        case TReentry::None: break;
+        case TReentry::ModeButton:
+            if (const auto button = FamilyButton(row.Page, rotaryMode)) ops.ModeButtonClick(*button);
+            break;
+        case TReentry::Enter: ops.Face(row.Page).Enter(true); break;
+        case TReentry::EnterShown: ops.Face(row.Page).Enter(false); break;
+        case TReentry::FreshRun: ops.Face(row.Page).Reapply(true); break;
     }
+}
+
+}  // namespace
+
+void ReenterCurrentMode(IModeOperations& ops, int page, bool rotaryMode) {
+    if (const TPageRow* row = PageRow(page)) Reenter(ops, *row, rotaryMode);
 }
 
 int OpenServicePage(TMainFields& fields, int currentPage) {
@@ -63,33 +53,14 @@ TStartPage StartPageAfterStartup(int requested) {
 }
 
 bool EnterPageAsTheMenusDo(IModeOperations& ops, int page) {
-    switch (page) {
-        case pgReadout: ops.ModeButtonClick(TModeButton::Readout); return true;
-        case pgPositioning: ops.ModeButtonClick(TModeButton::Positioning); return true;
-        case pgPositioningReport:
-            ops.ModeButtonClick(TModeButton::Positioning);
-            ops.ShowPositioningReportPage(false);
-            return true;
-        case pgPositioningTable:
-            ops.ModeButtonClick(TModeButton::Positioning);
-            ops.ShowPositioningTablePage();
-            return true;
-        case pgVelocity: ops.ModeButtonClick(TModeButton::Velocity); return true;
-        case pgStraightness: ops.ModeButtonClick(TModeButton::Straightness); return true;
-        case pgStraightness3D:
-            ops.ModeButtonClick(TModeButton::Straightness);
-            ops.ShowStraightness3DPage();
-            return true;
-        case pgStraightnessTable:
-            ops.ModeButtonClick(TModeButton::Straightness);
-            ops.ShowStraightnessTablePage();
-            return true;
-        case pgFlatness: ops.ModeButtonClick(TModeButton::FlatnessMap); return true;
-        case pgFFT: ops.ModeButtonClick(TModeButton::FFT); return true;
-        case pgMPS: ops.ModeButtonClick(TModeButton::MPS); return true;
-        case pgDynamic: ops.ModeButtonClick(TModeButton::Dynamic); return true;
-        default: return false;
-    }
+    const TPageRow* row = PageRow(page);
+    if (!row) return false;
+    const auto button = FamilyButton(page, /*rotaryMode=*/false);
+    if (!button) return false;
+    ops.ModeButtonClick(*button);
+    // A result page of a family: its own entry after the family's button.
+    if (row->Page != row->Family) Reenter(ops, *row, false);
+    return true;
 }
 
 // ---- mode buttons, captions and the way back to the menu page ----------------

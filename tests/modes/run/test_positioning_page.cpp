@@ -4,11 +4,17 @@
 // control and the live chart say; and its faults.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 
+#include "core/language.h"
 #include "link/signal_thread.h"
+#include "modes/run/positioning_files.h"
 #include "modes/run/positioning_page_fakes.h"
+#include "platform/rtl/dialogs.h"
 
 namespace qmx::test {
 namespace {
@@ -478,19 +484,26 @@ TEST(PositioningFaults, AFinishOnARunReadFromAFileKeepsItsHeader) {
     TPageReplay r(Linear());
     r.page.MenuPozycjonowanieBitBtnClick();
     TPositioningRun& run = r.replay.Data;
-    // A file read replaces the run.
     r.page.Live.Options.Units = TUnitSettings{};
-    bool read = false;
+    // A file of one point, written by the page's own writer; the page's face
+    // reads it through the same files, replacing the run.
+    TLanguage language(std::string(QMX_SOURCE_DIR) + "/data/Languages");
+    TScriptedDialogs dialogs;
+    TUnitSettings units;
+    TPositioningFiles files(TPositioningFileEnv{run, r.replay.State.Modes, units,
+                                                r.replay.State.Fields.CurrentHeader, dialogs, language});
+    const std::string fileName =
+        (std::filesystem::temp_directory_path() / ("qmx-posface-" + std::to_string(::getpid()) + ".dt2")).string();
+    run.ClearResults();
+    TPunktItem& p = run.CurrentCycles.Add().Punkt.Add();
+    p.Dystans = 0, p.Xa = 0.001, p.Xr = 0.002;
     TPositioningPageContext c = r.Context();
-    c.ReadFile = [&](const std::string&, bool) {
-        run.ClearResults();
-        TPunktItem& p = run.CurrentCycles.Add().Punkt.Add();
-        p.Dystans = 0, p.Xa = 0.001, p.Xr = 0.002;
-        run.DataSaved = true;
-        return read = true;
-    };
+    c.Files = &files;
     TPositioningPage page(c, r.view, r.indicators, r.sink);
-    ASSERT_TRUE(page.ReadFile("/m/a.dt2", false));
+    ASSERT_TRUE(page.WriteFile(fileName, false));
+    ASSERT_TRUE(page.ReadFile(fileName, false));
+    std::filesystem::remove(fileName);
+    ASSERT_EQ(run.CurrentCycles.Count(), 1);
     // The report page's back button finishes the run.
     page.FinishPositioningMeasurement();
     EXPECT_EQ(r.view.Stamps, 0);
@@ -498,6 +511,13 @@ TEST(PositioningFaults, AFinishOnARunReadFromAFileKeepsItsHeader) {
     run.NoteMeasured();
     page.FinishPositioningMeasurement();
     EXPECT_EQ(r.view.Stamps, 1);
+}
+
+// A face without files reads and writes nothing.
+TEST(PositioningFaults, AFaceWithoutFilesReadsAndWritesNothing) {
+    TPageReplay r(Linear());
+    EXPECT_FALSE(r.page.ReadFile("/m/a.dt2", false));
+    EXPECT_FALSE(r.page.WriteFile("/m/a.dt2", false));
 }
 
 }  // namespace

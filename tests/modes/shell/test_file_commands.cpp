@@ -470,8 +470,8 @@ TEST_F(FileCommandsTest, CancelledSaveQuestionStopsOpenBeforeTheDialog) {
 class TPagesSavingFirst : public TRecordingModeOperations {
 public:
     std::function<void()> SaveAs;
-    bool QuerySave(TCloseQuery mode) override {
-        TRecordingModeOperations::QuerySave(mode);
+    bool RecordQuerySave(TCloseQuery mode) override {
+        TRecordingModeOperations::RecordQuerySave(mode);
         if (SaveAs) SaveAs();
         return true;
     }
