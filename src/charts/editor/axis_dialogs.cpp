@@ -1,4 +1,4 @@
-#include "charts/editor/axis_dialogs.h"
+#include "charts/editor/axis_dialogs_p.h"
 
 #include <cmath>
 #include <memory>

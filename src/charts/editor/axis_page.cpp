@@ -1,4 +1,4 @@
-#include "charts/editor/axis_page.h"
+#include "charts/editor/axis_page_p.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,9 +7,9 @@
 #include <string>
 
 #include "charts/canvas/panel/utilities.h"
-#include "charts/editor/axis_dialogs.h"
-#include "charts/editor/font_shape_editors.h"
-#include "charts/editor/format_editor.h"
+#include "charts/editor/axis_dialogs_p.h"
+#include "charts/editor/font_shape_editors_p.h"
+#include "charts/editor/format_editor_p.h"
 #include "charts/engine/axis.h"
 #include "charts/engine/chart.h"
 #include "charts/engine/series_lists.h"
@@ -394,7 +394,7 @@ void TFormPlotAxis::BindHandlers() {
 
 // ---- setting up ----------------------------------------------------------------------------
 
-void TFormPlotAxis::SetupPage(TChartEditForm& dialog, TCustomChart* chart) {
+void TFormPlotAxis::SetupPage(TChartEditorHost& dialog, TCustomChart* chart) {
     context_ = &dialog.Context();
     Dialogs = context_->Dialogs;
     for (TButtonPen* b : {BAxisPen, BTickPen, BTickInner, BTickMinor, BAxisGrid, BMinorGrid}) {

@@ -1,4 +1,4 @@
-#include "charts/editor/brush_dialog.h"
+#include "charts/editor/brush_dialog_p.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -6,8 +6,8 @@
 #include <string>
 
 #include "charts/canvas/panel/utilities.h"
-#include "charts/editor/filters_editor.h"
-#include "charts/editor/gradient_editor.h"
+#include "charts/editor/filters_editor_p.h"
+#include "charts/editor/gradient_editor_p.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/metafile.h"
 #include "platform/graphics/picture.h"

@@ -1,4 +1,4 @@
-#include "charts/editor/filters_editor.h"
+#include "charts/editor/filters_editor_p.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,14 +1,14 @@
-#include "charts/editor/font_shape_editors.h"
+#include "charts/editor/font_shape_editors_p.h"
 
 #include <algorithm>
 #include <cstdlib>
 
 #include "charts/canvas/effects/plot_font.h"
 #include "charts/canvas/panel/text_shapes.h"
-#include "charts/editor/brush_dialog.h"
+#include "charts/editor/brush_dialog_p.h"
 #include "charts/editor/editor_context.h"
-#include "charts/editor/gradient_editor.h"
-#include "charts/editor/shadow_editor.h"
+#include "charts/editor/gradient_editor_p.h"
+#include "charts/editor/shadow_editor_p.h"
 #include "platform/graphics/fonts.h"
 #include "platform/rtl/dialogs.h"
 

@@ -1,4 +1,4 @@
-#include "charts/editor/format_editor.h"
+#include "charts/editor/format_editor_p.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "charts/editor/gradient_editor.h"
+#include "charts/editor/gradient_editor_p.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,11 +1,11 @@
-#include "charts/editor/legend_page.h"
+#include "charts/editor/legend_page_p.h"
 
 #include <string>
 
 #include "charts/editor/editor_context.h"
-#include "charts/editor/gradient_editor.h"
-#include "charts/editor/shadow_editor.h"
-#include "charts/editor/text_editor.h"
+#include "charts/editor/gradient_editor_p.h"
+#include "charts/editor/shadow_editor_p.h"
+#include "charts/editor/text_editor_p.h"
 #include "charts/engine/chart.h"
 #include "charts/engine/chart_legend.h"
 
@@ -279,7 +279,7 @@ TFormPlotLegend* TFormPlotLegend::CreateForLegend(TComponent* owner, TCustomChar
     return page;
 }
 
-void TFormPlotLegend::SetupPage(TChartEditForm& dialog, TCustomChart* chart) {
+void TFormPlotLegend::SetupPage(TChartEditorHost& dialog, TCustomChart* chart) {
     context_ = &dialog.Context();
     SetLegend(chart ? &chart->Legend() : nullptr);
 }

@@ -1,4 +1,4 @@
-#include "charts/editor/paging_page.h"
+#include "charts/editor/paging_page_p.h"
 
 #include <string>
 
@@ -142,7 +142,7 @@ TFormPlotPage* TFormPlotPage::CreateForChart(TComponent* owner, TCustomAxisPanel
     return page;
 }
 
-void TFormPlotPage::SetupPage(TChartEditForm& dialog, TCustomChart* chart) { Attach(chart, &dialog.Context()); }
+void TFormPlotPage::SetupPage(TChartEditorHost& dialog, TCustomChart* chart) { Attach(chart, &dialog.Context()); }
 
 void TFormPlotPage::Attach(TCustomAxisPanel* chart, const TChartEditorContext* context) {
     chart_ = chart;

@@ -1,12 +1,12 @@
-#include "charts/editor/panel_page.h"
+#include "charts/editor/panel_page_p.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <string>
 
-#include "charts/editor/brush_dialog.h"
-#include "charts/editor/gradient_editor.h"
-#include "charts/editor/shadow_editor.h"
+#include "charts/editor/brush_dialog_p.h"
+#include "charts/editor/gradient_editor_p.h"
+#include "charts/editor/shadow_editor_p.h"
 #include "charts/engine/chart.h"
 #include "charts/engine/chart_walls.h"
 
@@ -147,7 +147,7 @@ TFormPlotPanel* TFormPlotPanel::CreateForPanel(TComponent* owner, TCustomPlotPan
     return page;
 }
 
-void TFormPlotPanel::SetupPage(TChartEditForm& dialog, TCustomChart* chart) {
+void TFormPlotPanel::SetupPage(TChartEditorHost& dialog, TCustomChart* chart) {
     Dialogs = dialog.Context().Dialogs;
     panel_ = chart;
     FormShow();
@@ -406,7 +406,7 @@ TFormPlotWall* TFormPlotWall::CreateForWall(TComponent* owner, TChartWall* wall,
     return page;
 }
 
-void TFormPlotWall::SetupPage(TChartEditForm& dialog, TCustomChart* chart) {
+void TFormPlotWall::SetupPage(TChartEditorHost& dialog, TCustomChart* chart) {
     Dialogs = dialog.Context().Dialogs;
     Bitmaps = dialog.Context().Bitmaps;
     if (chart) SetWall(&chart->LeftWall());

@@ -1,16 +1,18 @@
-#include "charts/editor/series_page.h"
+#include "charts/editor/series_page_p.h"
+
+#include "charts/editor/editor_lookup_p.h"
 
 #include <algorithm>
 
 #include "charts/canvas/effects/color_controls.h"
 #include "charts/canvas/panel/utilities.h"
-#include "charts/editor/chart_grid.h"
+#include "charts/editor/chart_grid_p.h"
 #include "charts/editor/chart_list_box.h"
 #include "charts/editor/editor_context.h"
-#include "charts/editor/font_shape_editors.h"
-#include "charts/editor/format_editor.h"
-#include "charts/editor/mouse_cursor_editor.h"
-#include "charts/editor/shadow_editor.h"
+#include "charts/editor/font_shape_editors_p.h"
+#include "charts/editor/format_editor_p.h"
+#include "charts/editor/mouse_cursor_editor_p.h"
+#include "charts/editor/shadow_editor_p.h"
 #include "charts/engine/axis_panel.h"
 #include "charts/engine/chart.h"
 #include "charts/engine/chart_function.h"
@@ -490,7 +492,7 @@ void TFormPlotSeries::BuildDataSource() {
 }
 
 // ---- the dialog -------------------------------------------------------------------------
-void TFormPlotSeries::SetupPage(TChartEditForm& dialog, TCustomChart* chart) {
+void TFormPlotSeries::SetupPage(TChartEditorHost& dialog, TCustomChart* chart) {
     OwnerDialog = &dialog;
     context_ = &dialog.Context();
     chart_ = chart;
@@ -624,7 +626,7 @@ void TFormPlotSeries::EmbedTypeEditor() {
     const std::string name = CurrentSeries->EditorClassName();
     TClassRegistry* reg = context_ ? &context_->Engine.Registry() : nullptr;
     TEditorForm* form = nullptr;
-    if (reg && !name.empty() && reg->GetClass(name)) {
+    if (reg && FindEditorForm(*reg, name)) {
         TObject* obj = reg->CreateInstance(name, this);
         form = dynamic_cast<TEditorForm*>(obj);
         if (!form) delete obj;

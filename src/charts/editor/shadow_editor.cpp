@@ -1,4 +1,4 @@
-#include "charts/editor/shadow_editor.h"
+#include "charts/editor/shadow_editor_p.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -7,9 +7,9 @@
 #include "charts/canvas/canvas3d.h"
 #include "charts/canvas/effects/shadows_gradients.h"
 #include "charts/canvas/panel/utilities.h"
-#include "charts/editor/filters_editor.h"
-#include "charts/editor/format_editor.h"
-#include "charts/editor/mouse_cursor_editor.h"
+#include "charts/editor/filters_editor_p.h"
+#include "charts/editor/format_editor_p.h"
+#include "charts/editor/mouse_cursor_editor_p.h"
 #include "charts/engine/series_marks.h"
 #include "platform/controls/comctrls.h"
 

@@ -1,7 +1,7 @@
-#include "charts/editor/titles_page.h"
+#include "charts/editor/titles_page_p.h"
 
-#include "charts/editor/legend_page.h"
-#include "charts/editor/text_editor.h"
+#include "charts/editor/legend_page_p.h"
+#include "charts/editor/text_editor_p.h"
 #include "charts/engine/chart.h"
 
 namespace qmx {
@@ -111,7 +111,7 @@ TFormPlotTitle* TFormPlotTitle::CreateForTitle(TComponent* owner, TChartTitle* t
     return page;
 }
 
-void TFormPlotTitle::SetupPage(TChartEditForm& dialog, TCustomChart* chart) {
+void TFormPlotTitle::SetupPage(TChartEditorHost& dialog, TCustomChart* chart) {
     Attach(chart ? &chart->Title() : nullptr, chart, &dialog.Context());
 }
 
