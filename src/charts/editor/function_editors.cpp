@@ -19,6 +19,7 @@
 #include "platform/controls/forms.h"
 #include "platform/rtl/dialogs.h"
 #include "platform/rtl/sysutils.h"
+#include "platform/rtl/value_scope.h"
 
 namespace qmx {
 
@@ -402,11 +403,9 @@ void TPlotFuncEditor::FillSourceLists() {
         if (source) {
             const int k = FuncEditorIndexOfObject(*CBSingle, source);
             if (k != CBSingle->GetItemIndex()) {
-                const bool was = loading_;
-                loading_ = true;
+                TValueScope loading(loading_, true);
                 CBSingle->SetItemIndex(k);
                 CBSingleChange();
-                loading_ = was;
             }
             SelectValueSource();
         } else {

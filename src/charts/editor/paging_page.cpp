@@ -7,6 +7,7 @@
 #include "charts/engine/chart_legend.h"
 #include "charts/engine/chart_page.h"
 #include "platform/rtl/dialogs.h"
+#include "platform/rtl/value_scope.h"
 
 namespace qmx {
 
@@ -172,11 +173,9 @@ void TFormPlotPage::FormShow() {
 
 void TFormPlotPage::CheckNoPages() {
     const bool none = chart_ && chart_->Pages().GetMaxPointsPerPage() == 0;
-    const bool wasLoading = loading_;
-    loading_ = true;
+    TValueScope loading(loading_, true);
     CBNoPages->SetChecked(none);
     CBNoPages->SetEnabled(!none);
-    loading_ = wasLoading;
 }
 
 void TFormPlotPage::RefreshPageLabel() {

@@ -9,6 +9,7 @@
 #include "charts/editor/shadow_editor_p.h"
 #include "charts/engine/chart.h"
 #include "charts/engine/chart_walls.h"
+#include "platform/rtl/value_scope.h"
 
 namespace qmx {
 
@@ -231,10 +232,10 @@ void TFormPlotPanel::PageControl1Change() {
 
 void TFormPlotPanel::UpdateDefaultColor() {
     if (!panel_) return;
-    const bool was = refreshing_;
-    refreshing_ = true;
-    CBColorDef->SetChecked(panel_->GetColor() == clBtnFace);
-    refreshing_ = was;
+    {
+        TValueScope refreshing(refreshing_, true);
+        CBColorDef->SetChecked(panel_->GetColor() == clBtnFace);
+    }
     CBColorDef->SetEnabled(!CBColorDef->GetChecked());
 }
 
@@ -254,14 +255,12 @@ void TFormPlotPanel::BPanelColorClick() {
 void TFormPlotPanel::UpdateMarginRanges() {
     if (!panel_) return;
     const bool pixels = panel_->GetMarginUnits() == muPixels;
-    const bool was = loading_;
-    loading_ = true;
+    TValueScope loading(loading_, true);
     for (int i = 0; i < 4; ++i) {
         TUpDown* u = MarginUpDown(i);
         u->SetMin(pixels ? -2000 : 0);
         u->SetMax(pixels ? 2000 : 100);
     }
-    loading_ = was;
 }
 
 void TFormPlotPanel::CBMarUnitsChange() {
@@ -285,10 +284,10 @@ void TFormPlotPanel::CheckMargin(int index, int typed) {
         return;
     }
     // The two opposite margins would leave no room for the chart.
-    const bool was = loading_;
-    loading_ = true;
-    MarginUpDown(index)->SetPosition(panel_->GetMargin(index));
-    loading_ = was;
+    {
+        TValueScope loading(loading_, true);
+        MarginUpDown(index)->SetPosition(panel_->GetMargin(index));
+    }
     panel_->SetMargin(index, panel_->GetMargin(index));
 }
 

@@ -25,6 +25,7 @@
 #include "charts/engine/series-types/series_pie.h"
 #include "platform/controls/forms.h"
 #include "platform/rtl/sysutils.h"
+#include "platform/rtl/value_scope.h"
 
 namespace qmx {
 
@@ -704,8 +705,7 @@ void TFormPlotSeries::LoadGeneral() {
         return;
     }
     TChartSeries& s = *CurrentSeries;
-    const bool was = TabLoading;
-    TabLoading = true;
+    TValueScope tabLoading(TabLoading, true);
     CBShowInLegend->SetChecked(s.GetShowInLegend());
     CBDepth->SetChecked(s.GetDepth() == -1);
     UDDepth->SetPosition(s.GetDepth() == -1 ? 0 : s.GetDepth());
@@ -739,7 +739,6 @@ void TFormPlotSeries::LoadGeneral() {
          std::initializer_list<TControl*>{CBSort, LSort, CBSort2, LSort2, LDepth, EDepth, UDDepth, CBDepth})
         c->SetVisible(few);
     FillCursorList(*CBCursor, s.GetCursor());
-    TabLoading = was;
 }
 
 bool TFormPlotSeries::StyleAllowsMultiLine(int markStyle) {
@@ -775,8 +774,7 @@ void TFormPlotSeries::LoadMarks() {
         MarksMarginsEditor->SetAlign(alClient);
         EmbedEditorFormFor(*MarksMarginsEditor, *TabMargins, &m.Margins());
     }
-    const bool was = TabLoading;
-    TabLoading = true;
+    TValueScope tabLoading(TabLoading, true);
     RGMarkStyle->SetItemIndex(static_cast<int>(m.GetStyle()));
     UDArrowsLength->SetPosition(m.GetArrowLength());
     UDArrowDist->SetPosition(m.GetCallout()->GetDistance());
@@ -796,7 +794,6 @@ void TFormPlotSeries::LoadMarks() {
     if (MarksShapeEditor) MarksShapeEditor->RefreshShape(&m);
     if (MarksSymbolEditor) MarksSymbolEditor->RefreshShape(m.GetSymbol());
     if (CBSymbolVisible) CBSymbolVisible->SetChecked(m.GetSymbol()->GetVisible());
-    TabLoading = was;
 }
 
 // ---- data source ------------------------------------------------------------------------
@@ -854,13 +851,13 @@ void TFormPlotSeries::ShowStyle(int style) {
             break;
         case dsRandom: {
             PanRandom->SetVisible(true);
-            const bool was = TabLoading;
-            TabLoading = true;
-            ESamples->SetText(std::to_string(DefaultSampleCountOf(s)));
-            const bool isDefault = s.DefaultSampleCount == 0 || s.DefaultSampleCount == s.SamplePointCount();
-            CBSamplesDefault->SetChecked(isDefault);
-            CBSamplesDefault->SetEnabled(!isDefault);
-            TabLoading = was;
+            {
+                TValueScope tabLoading(TabLoading, true);
+                ESamples->SetText(std::to_string(DefaultSampleCountOf(s)));
+                const bool isDefault = s.DefaultSampleCount == 0 || s.DefaultSampleCount == s.SamplePointCount();
+                CBSamplesDefault->SetChecked(isDefault);
+                CBSamplesDefault->SetEnabled(!isDefault);
+            }
             break;
         }
         case dsSeries: {

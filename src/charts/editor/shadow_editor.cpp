@@ -12,6 +12,7 @@
 #include "charts/editor/mouse_cursor_editor_p.h"
 #include "charts/engine/series_marks.h"
 #include "platform/controls/comctrls.h"
+#include "platform/rtl/value_scope.h"
 
 namespace qmx {
 
@@ -101,8 +102,7 @@ TPlotShadowEditor::TPlotShadowEditor(TComponent* owner) : TEditorForm(owner) {
 }
 
 void TPlotShadowEditor::RefreshShadow(TPlotShadow* shadow) {
-    const bool wasLoading = loading_;
-    loading_ = true;
+    TValueScope loading(loading_, true);
     shadow_ = shadow;
     BShadowColor->Dialogs = Dialogs;
     if (shadow_) {
@@ -121,7 +121,6 @@ void TPlotShadowEditor::RefreshShadow(TPlotShadow* shadow) {
         CBClip->SetEnabled(shadow_->GetSmooth());
         BShadowColor->LinkProperty(shadow_, "Color");
     }
-    loading_ = wasLoading;
 }
 
 void TPlotShadowEditor::FormShow() {
