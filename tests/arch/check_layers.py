@@ -6,7 +6,8 @@ table of docs/ARCHITECTURE.md and the libraries' link lines in CMake.
   libraries the table lets it use; no upward or sideways include.
 - Qt headers, and our headers that include Qt, only in Qt-backed libraries.
 - A private header (*_p.h) only from its own library (and that library's
-  test folder), and never from one of that library's public headers.
+  test folder, or its benchmark folder bench/<folder>/), and never from one
+  of that library's public headers.
 - Each library's link line names exactly the libraries its sources include,
   and the table says the same.
 - The uses of the table point downwards: every library is in a line of the
@@ -129,10 +130,11 @@ def main():
                 return lib
         return None
 
-    def test_library_of(rel):  # tests/<x>/... mirrors src/<x>/...
-        if not rel.startswith('tests/'):
-            return None
-        return library_of('src/' + rel[len('tests/'):])
+    def test_library_of(rel):  # tests/<x>/... and bench/<x>/... mirror src/<x>/...
+        for top in ('tests/', 'bench/'):
+            if rel.startswith(top):
+                return library_of('src/' + rel[len(top):])
+        return None
 
     # Headers of ours that pull in Qt themselves.
     qt_headers = set()

@@ -145,6 +145,14 @@ class CheckLayersTest(unittest.TestCase):
             'fuzz/fuzz_draw.cpp: private header engine/draw_p.h of qmx_engine',
         ])
 
+    def test_private_header_from_its_library_benchmark_folder(self):
+        # A benchmark of the engine's parts sits in bench/engine/; one of
+        # another library's folder may not reach in.
+        tree = self.tree()
+        tree.write('bench/engine/bench_draw.cpp', '#include "engine/draw_p.h"\n')
+        tree.write('bench/app/bench_view.cpp', '#include "engine/draw_p.h"\n')
+        self.assertProblems(tree, ['bench/app/bench_view.cpp: private header engine/draw_p.h of qmx_engine'])
+
     def test_private_header_from_a_public_header_of_its_library(self):
         tree = self.tree()
         tree.write('src/engine/engine.h', '#pragma once\n#include "core/core.h"\n#include "engine/draw_p.h"\n')

@@ -1,4 +1,4 @@
-#include "charts/editor/axis_dialogs.h"
+#include "charts/editor/axis_dialogs_p.h"
 
 #include <cmath>
 #include <memory>
@@ -8,6 +8,7 @@
 #include "charts/engine/axis.h"
 #include "charts/engine/chart.h"
 #include "platform/rtl/dialogs.h"
+#include "platform/rtl/value_scope.h"
 
 namespace qmx {
 
@@ -178,11 +179,9 @@ void TAxisIncrement::ChooseCustom() {
 
 void TAxisIncrement::RadioGroup1Click() {
     if (!showing_) return;
-    const bool wasShowing = showing_;
-    showing_ = false;  // the exact box set here runs no handler of its own
+    TValueScope showing(showing_, false);  // the exact box set here runs no handler of its own
     if (StandardChosen()) ChooseStandard();
     else ChooseCustom();
-    showing_ = wasShowing;
 }
 
 void TAxisIncrement::CBExactClick() {

@@ -1,4 +1,4 @@
-#include "charts/editor/axis_page.h"
+#include "charts/editor/axis_page_p.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,13 +7,14 @@
 #include <string>
 
 #include "charts/canvas/panel/utilities.h"
-#include "charts/editor/axis_dialogs.h"
-#include "charts/editor/font_shape_editors.h"
-#include "charts/editor/format_editor.h"
+#include "charts/editor/axis_dialogs_p.h"
+#include "charts/editor/font_shape_editors_p.h"
+#include "charts/editor/format_editor_p.h"
 #include "charts/engine/axis.h"
 #include "charts/engine/chart.h"
 #include "charts/engine/series_lists.h"
 #include "platform/rtl/dialogs.h"
+#include "platform/rtl/value_scope.h"
 
 namespace qmx {
 
@@ -394,7 +395,7 @@ void TFormPlotAxis::BindHandlers() {
 
 // ---- setting up ----------------------------------------------------------------------------
 
-void TFormPlotAxis::SetupPage(TChartEditForm& dialog, TCustomChart* chart) {
+void TFormPlotAxis::SetupPage(TChartEditorHost& dialog, TCustomChart* chart) {
     context_ = &dialog.Context();
     Dialogs = context_->Dialogs;
     for (TButtonPen* b : {BAxisPen, BTickPen, BTickInner, BTickMinor, BAxisGrid, BMinorGrid}) {
@@ -513,8 +514,7 @@ void TFormPlotAxis::RefreshScales() {
     LAxisMin->SetCaption(limit(axis_->GetMinimum()));
     LAxisMax->SetCaption(limit(axis_->GetMaximum()));
     updatingScales_ = true;
-    const bool wasLoading = loading_;
-    loading_ = true;
+    TValueScope loading(loading_, true);
     CBAutomatic->SetChecked(axis_->GetAutomatic());
     CBAutoMax->SetChecked(axis_->GetAutomaticMaximum());
     CBAutoMin->SetChecked(axis_->GetAutomaticMinimum());
@@ -535,7 +535,6 @@ void TFormPlotAxis::RefreshScales() {
     CBInverted->SetChecked(axis_->GetInverted());
     CBVisible->SetChecked(axis_->GetVisible());
     CBShowAll->SetChecked(axis_->GetLabelsSeparation() == 0);
-    loading_ = wasLoading;
 }
 
 void TFormPlotAxis::UpdateLogBaseEnabled() {
@@ -545,10 +544,8 @@ void TFormPlotAxis::UpdateLogBaseEnabled() {
 }
 
 void TFormPlotAxis::SetLogEChecked(bool checked) {
-    const bool busy = logEBusy_;
-    logEBusy_ = true;
+    TValueScope logEBusy(logEBusy_, true);
     LogE->SetChecked(checked);
-    logEBusy_ = busy;
 }
 
 void TFormPlotAxis::AutomaticClick() {
@@ -646,14 +643,12 @@ void TFormPlotAxis::BIncreClick() {
 
 void TFormPlotAxis::RefreshTitle() {
     if (!axis_) return;
-    const bool wasLoading = loading_;
-    loading_ = true;
+    TValueScope loading(loading_, true);
     ETitle->SetText(axis_->Title().GetCaption());
     UDTitleAngle->SetPosition(axis_->Title().GetAngle());
     UDTitleSize->SetPosition(axis_->GetTitleSize());
     CBTitleVisible->SetChecked(axis_->Title().GetVisible());
     if (shapeEditor_) shapeEditor_->RefreshShape(&axis_->Title());
-    loading_ = wasLoading;
 }
 
 void TFormPlotAxis::TitlePageChange() {
@@ -669,8 +664,7 @@ void TFormPlotAxis::TitlePageChange() {
 void TFormPlotAxis::RefreshLabels() {
     if (!axis_) return;
     const TFormatSettings& fs = Settings();
-    const bool wasLoading = loading_;
-    loading_ = true;
+    TValueScope loading(loading_, true);
     CBLabels->SetChecked(axis_->GetLabels());
     CBMultiline->SetChecked(axis_->GetLabelsMultiLine());
     CBOnAxis->SetChecked(axis_->GetLabelsOnAxis());
@@ -714,7 +708,6 @@ void TFormPlotAxis::RefreshLabels() {
     CBFormat->SetItemIndex(index);
     CBFormat->SetText(current);
     if (fontEditor_) fontEditor_->SetFont(&axis_->LabelsFont());
-    loading_ = wasLoading;
 }
 
 void TFormPlotAxis::SeparationChange() {
@@ -751,33 +744,28 @@ void TFormPlotAxis::LabelsPageChange() {
 
 void TFormPlotAxis::RefreshTicks() {
     if (!axis_) return;
-    const bool wasLoading = loading_;
-    loading_ = true;
+    TValueScope loading(loading_, true);
     UDAxisTickLength->SetPosition(axis_->GetTickLength());
     UDInnerTicksLength->SetPosition(axis_->GetTickInnerLength());
     UDAxisMinorTickLen->SetPosition(axis_->GetMinorTickLength());
     UDMinorC->SetPosition(axis_->GetMinorTickCount());
     CBTickOnLabels->SetChecked(axis_->GetTickOnLabelsOnly());
-    loading_ = wasLoading;
 }
 
 void TFormPlotAxis::RefreshGrid() {
     if (!axis_) return;
-    const bool wasLoading = loading_;
-    loading_ = true;
+    TValueScope loading(loading_, true);
     UDMinorCount->SetPosition(axis_->GetMinorTickCount());
     UDGridZ->SetPosition(static_cast<int>(std::lround(axis_->Grid().GetZPosition())));
     CBGridCentered->SetChecked(axis_->GetGridCentered());
     UDEvery->SetPosition(axis_->Grid().GetDrawEvery());
-    loading_ = wasLoading;
 }
 
 // ---- Position ------------------------------------------------------------------------------
 
 void TFormPlotAxis::RefreshPosition() {
     if (!axis_) return;
-    const bool wasLoading = loading_;
-    loading_ = true;
+    TValueScope loading(loading_, true);
     UDPos->SetPosition(static_cast<int>(std::lround(axis_->GetPositionPercent())));
     UDStart->SetPosition(static_cast<int>(std::lround(axis_->GetStartPosition())));
     UDEnd->SetPosition(static_cast<int>(std::lround(axis_->GetEndPosition())));
@@ -787,7 +775,6 @@ void TFormPlotAxis::RefreshPosition() {
     CBPosUnits->SetItemIndex(static_cast<int>(axis_->GetPositionUnits()));
     CBOtherSide->SetChecked(axis_->GetOtherSide());
     CBHorizAxis->SetChecked(axis_->GetHorizontal());
-    loading_ = wasLoading;
 }
 
 void TFormPlotAxis::StartChange() {

@@ -1,4 +1,4 @@
-#include "charts/editor/brush_dialog.h"
+#include "charts/editor/brush_dialog_p.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -6,12 +6,13 @@
 #include <string>
 
 #include "charts/canvas/panel/utilities.h"
-#include "charts/editor/filters_editor.h"
-#include "charts/editor/gradient_editor.h"
+#include "charts/editor/filters_editor_p.h"
+#include "charts/editor/gradient_editor_p.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/metafile.h"
 #include "platform/graphics/picture.h"
 #include "platform/rtl/dialogs.h"
+#include "platform/rtl/value_scope.h"
 
 namespace qmx {
 
@@ -227,10 +228,10 @@ void TBrushDialog::UpdateColorsEnabled() {
     BColor->SetEnabled(on);
     BBackColor->SetEnabled(on);
     const bool clear = TheBrush->GetBackColor() == clNone;
-    const bool was = loading_;
-    loading_ = true;
-    CBTransp->SetChecked(clear);
-    loading_ = was;
+    {
+        TValueScope loading(loading_, true);
+        CBTransp->SetChecked(clear);
+    }
     CBTransp->SetEnabled(!clear);
 }
 
@@ -306,10 +307,10 @@ void TBrushDialog::CBTranspClick() {
 }
 
 void TBrushDialog::BBackColorClick() {
-    const bool was = loading_;
-    loading_ = true;
-    CBTransp->SetChecked(false);
-    loading_ = was;
+    {
+        TValueScope loading(loading_, true);
+        CBTransp->SetChecked(false);
+    }
     CBTransp->SetEnabled(true);
 }
 
@@ -443,10 +444,8 @@ void TBackImageEditor::UpdateControls() {
     RGBitmap->SetEnabled(graphic);
     if (CBTransp->GetVisible()) {
         CBTransp->SetEnabled(graphic);
-        const bool was = loading_;
-        loading_ = true;
+        TValueScope loading(loading_, true);
         CBTransp->SetChecked(graphic && picture_->GetGraphic()->Transparent);
-        loading_ = was;
     }
     if (TBackImage* b = BackImage()) {
         RGBitmap->SetVisible(!PlacementHidden);

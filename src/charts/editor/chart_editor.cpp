@@ -4,9 +4,9 @@
 
 #include "charts/canvas/panel/editor_options.h"
 #include "charts/canvas/panel/utilities.h"
-#include "charts/editor/editor_tree.h"
-#include "charts/editor/series_page.h"
-#include "charts/editor/tools_page.h"
+#include "charts/editor/editor_tree_p.h"
+#include "charts/editor/series_page_p.h"
+#include "charts/editor/tools_page_p.h"
 #include "charts/engine/chart.h"
 #include "charts/engine/engine_context.h"
 #include "charts/engine/series.h"
@@ -45,7 +45,7 @@ TChartEditorPage::TChartEditorPage(TComponent* owner) : TEditorForm(owner) {}
 
 // ---- TChartEditForm: creation ---------------------------------------------------------
 TChartEditForm::TChartEditForm(TComponent* owner, TChartEditorContext* context)
-    : TEditorForm(owner), context_(context) {
+    : TEditorForm(owner), TChartEditorHost(context) {
     SetName("ChartEditForm");
     SetPosition(poScreenCenter);
     SetShowHint(true);

@@ -13,9 +13,10 @@
 #include <optional>
 #include <string>
 
+#include "charts/editor/chart_editor_page.h"
 #include "charts/editor/chart_list_box.h"
 #include "charts/editor/editor_context.h"
-#include "charts/editor/editor_foundation.h"
+#include "charts/editor/editor_form.h"
 #include "platform/controls/buttons.h"
 #include "platform/controls/comctrls.h"
 #include "platform/controls/extctrls.h"
@@ -29,93 +30,12 @@ class TChartSeries;
 class TEditorTree;
 class TSeriesGroup;
 
-enum TChartEditorTab : uint8_t {
-    cetMain,
-    cetGeneral,
-    cetAxis,
-    cetTitles,
-    cetLegend,
-    cetPanel,
-    cetPaging,
-    cetWalls,
-    cet3D,
-    cetSeriesGeneral,
-    cetSeriesMarks,
-    cetAllSeries,
-    cetSeriesData,
-    cetExport,
-    cetExportNative,
-    cetTools,
-    cetAnimations,
-    cetPrintPreview
-};
-QMX_ENUM_NAMES(TChartEditorTab, "cetMain", "cetGeneral", "cetAxis", "cetTitles", "cetLegend", "cetPanel", "cetPaging",
-               "cetWalls", "cet3D", "cetSeriesGeneral", "cetSeriesMarks", "cetAllSeries", "cetSeriesData", "cetExport",
-               "cetExportNative", "cetTools", "cetAnimations", "cetPrintPreview")
-using TChartEditorHiddenTabs = TSet<TChartEditorTab>;
-
-enum TChartEditorOption : uint8_t {
-    ceAdd,
-    ceDelete,
-    ceChange,
-    ceClone,
-    ceDataSource,
-    ceTitle,
-    ceHelp,
-    ceGroups,
-    ceGroupAll,
-    ceOrderSeries,
-    ceAskDelete
-};
-QMX_ENUM_NAMES(TChartEditorOption, "ceAdd", "ceDelete", "ceChange", "ceClone", "ceDataSource", "ceTitle", "ceHelp",
-               "ceGroups", "ceGroupAll", "ceOrderSeries", "ceAskDelete")
-using TChartEditorOptions = TSet<TChartEditorOption>;
-// Everything but ceGroups (stored as 1919).
-inline constexpr TChartEditorOptions kDefaultEditorOptions = TChartEditorOptions::FromBits(1919);
-
-// Per-series restrictions of the editor's commands.
-enum TSeriesEditorFlag : uint8_t { sefTemplate, sefUndeletable, sefTypeFixed, sefUnclonable };
-using TSeriesEditorFlags = TSet<TSeriesEditorFlag>;
-
-// Class names of the pages the tabs create (looked up in the registry).
-namespace editor_pages {
-inline constexpr const char* kGeneral = "TFormPlotGeneral";
-inline constexpr const char* kAxis = "TFormPlotAxis";
-inline constexpr const char* kTitles = "TFormPlotTitle";
-inline constexpr const char* kLegend = "TFormPlotLegend";
-inline constexpr const char* kPanel = "TFormPlotPanel";
-inline constexpr const char* kPaging = "TFormPlotPage";
-inline constexpr const char* kWalls = "TFormPlotWalls";
-inline constexpr const char* k3D = "TFormPlot3D";
-inline constexpr const char* kSeries = "TFormPlotSeries";
-inline constexpr const char* kData = "TChartGridPage";
-inline constexpr const char* kExport = "TPlotExportForm";
-inline constexpr const char* kTools = "TFormPlotTools";
-inline constexpr const char* kAnimations = "TFormPlotAnimations";
-inline constexpr const char* kPrint = "TPlotPreviewForm";
-}  // namespace editor_pages
-
-// A page the tabs create: it gets its chart and dialog before it shows.
-class TChartEditorPage : public TEditorForm {
-    QMX_DECLARE_CLASS(TChartEditorPage)
-public:
-    explicit TChartEditorPage(TComponent* owner);
-    // Called once the page sits in its tab, with the dialog's chart.
-    virtual void SetupPage(class TChartEditForm& dialog, TCustomChart* chart) {}
-    // The tab became active again.
-    virtual void RefreshPage() {}
-    // The dialog opens the page on one of its inner tabs.
-    virtual void SelectSubTab(TChartEditorTab) {}
-};
-
-class TChartEditForm : public TEditorForm {
+class TChartEditForm : public TEditorForm, public TChartEditorHost {
     QMX_DECLARE_CLASS(TChartEditForm)
 public:
     // context: dialogs, options and registry (required).
     TChartEditForm(TComponent* owner, TChartEditorContext* context);
     ~TChartEditForm() override;
-
-    TChartEditorContext& Context() const { return *context_; }
 
     // ---- controls ----
     TPageControl* MainPage = nullptr;
@@ -129,7 +49,6 @@ public:
     TPageControl* SubPage = nullptr;
     TTabSheet* TabSeriesList = nullptr;
     TTabSheet* SubTabs[9] = {};  // cetMain .. cet3D
-    TChartListBox* LBSeries = nullptr;
     TSpeedButton* BMoveUP = nullptr;
     TSpeedButton* BMoveDown = nullptr;
     TButton* BAddSeries = nullptr;
@@ -161,8 +80,6 @@ public:
     void SetChart(TCustomChart* chart);
     TChartSeries* StartSeries = nullptr;
     int DefaultTabIndex = -1;
-    TChartEditorHiddenTabs HiddenTabs;
-    TChartEditorOptions EditorOptions = kDefaultEditorOptions;
     bool HighlightActiveTab = false;
     bool RememberPosition = true;
     bool RememberSize = true;
@@ -172,8 +89,6 @@ public:
     // The screen the stored position is kept on (the application's).
     int ScreenWidth = 1024;
     int ScreenHeight = 768;
-    // Per-series restrictions (none: no series is restricted).
-    std::function<TSeriesEditorFlags(const TChartSeries&)> SeriesEditorFlags;
     // What was wrong with the stored options (a malformed editor font, which
     // is ignored); empty when nothing was.
     const std::string& CreationError() const { return creationError_; }
@@ -218,6 +133,8 @@ public:
     void BRenameGroupClick();
     void BDeleteGroupClick();
 
+    bool TreeShown() const override { return Tree && Tree->GetVisible(); }
+
     // ---- tree mode (nullptr outside it) ----
     TEditorTree* TreeMode() const { return tree_.get(); }
     void LeaveTreeMode();
@@ -231,7 +148,6 @@ private:
     void CallPageHooks(TTabSheet* sheet);
     void Highlight(TPageControl& pages);
 
-    TChartEditorContext* context_;
     TCustomChart* chart_ = nullptr;
     std::string creationError_;
     bool seriesPageCreated_ = false;

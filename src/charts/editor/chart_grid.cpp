@@ -1,4 +1,4 @@
-#include "charts/editor/chart_grid.h"
+#include "charts/editor/chart_grid_p.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
-#include "charts/editor/chart_grid_page.h"
+#include "charts/editor/chart_grid_page_p.h"
 
-#include "charts/editor/brush_dialog.h"
-#include "charts/editor/export/series_data_export.h"
+#include "charts/editor/brush_dialog_p.h"
+#include "charts/editor/export/series_data_export_p.h"
 #include "charts/engine/chart.h"
 #include "charts/engine/series-types/series_3d.h"
 #include "charts/engine/series.h"
@@ -107,7 +107,7 @@ TChartGridPage::TChartGridPage(TComponent* owner) : TChartEditorPage(owner) {
     };
 }
 
-void TChartGridPage::SetupPage(TChartEditForm& dialog, TCustomChart* chart) {
+void TChartGridPage::SetupPage(TChartEditorHost& dialog, TCustomChart* chart) {
     dialog_ = &dialog;
     chart_ = chart;
     ChartGrid1->Dialogs = dialog.Context().Dialogs;
@@ -128,7 +128,7 @@ void TChartGridPage::RefreshPage() {
     SBGrid3D->SetEnabled(dynamic_cast<TCustom3DSeries*>(first) != nullptr);
     SBGridX->SetDown(first && SeriesNeedsXValues(*first));
     SBGridVisuals->SetDown(first && ChartGrid1->GetShowVisuals() == cgsYes);
-    if (!(dialog_ && dialog_->Tree->GetVisible()) && ChartGrid1->CanFocus()) ChartGrid1->SetFocus();
+    if (!(dialog_ && dialog_->TreeShown()) && ChartGrid1->CanFocus()) ChartGrid1->SetFocus();
 }
 
 void TChartGridPage::CopyDataClick() {

@@ -4,7 +4,7 @@
 
 #include "charts/canvas/effects/color_controls.h"
 #include "charts/canvas/panel/utilities.h"
-#include "charts/editor/editor_foundation.h"
+#include "charts/editor/editor_foundation_p.h"
 #include "charts/engine/chart.h"
 #include "charts/engine/series.h"
 #include "charts/engine/series_groups.h"

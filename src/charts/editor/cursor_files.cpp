@@ -1,4 +1,4 @@
-#include "charts/editor/cursor_files.h"
+#include "charts/editor/cursor_files_p.h"
 
 #include <cstdint>
 #include <fstream>

@@ -1,4 +1,4 @@
-#include "charts/editor/editor_foundation.h"
+#include "charts/editor/editor_foundation_p.h"
 
 #include <algorithm>
 #include <cstdlib>

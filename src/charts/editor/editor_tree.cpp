@@ -1,13 +1,13 @@
-#include "charts/editor/editor_tree.h"
+#include "charts/editor/editor_tree_p.h"
 
 #include <algorithm>
 
-#include "charts/editor/axis_page.h"
+#include "charts/editor/axis_page_p.h"
 #include "charts/editor/chart_editor.h"
-#include "charts/editor/panel_page.h"
-#include "charts/editor/series_page.h"
-#include "charts/editor/titles_page.h"
-#include "charts/editor/tools_page.h"
+#include "charts/editor/panel_page_p.h"
+#include "charts/editor/series_page_p.h"
+#include "charts/editor/titles_page_p.h"
+#include "charts/editor/tools_page_p.h"
 #include "charts/engine/chart.h"
 #include "charts/engine/series.h"
 

@@ -1,4 +1,4 @@
-#include "charts/editor/filters_editor.h"
+#include "charts/editor/filters_editor_p.h"
 
 #include <algorithm>
 #include <cctype>
@@ -13,6 +13,7 @@
 #include "platform/controls/stdctrls.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/rtl/typinfo.h"
+#include "platform/rtl/value_scope.h"
 
 namespace qmx {
 
@@ -29,8 +30,7 @@ QMX_END_CLASS()
 TDraw3D::TDraw3D(TComponent* owner, const TChartCanvasLibrary* library) : TCustomPlotPanelExtended(owner, library) {}
 
 void TDraw3D::InternalDraw(const TRect& r) {
-    const bool repaint = RepaintEnabled;
-    RepaintEnabled = false;
+    TValueScope repaintEnabled(RepaintEnabled, false);
     TCanvas3D& canvas = Canvas3D();
     const bool true3D = canvas.IsTrue3DCanvas();
     if (!true3D) DrawPanel(r);
@@ -47,7 +47,6 @@ void TDraw3D::InternalDraw(const TRect& r) {
     if (PanDrag().Dragging) DrawZoomRectangle();
     canvas.ResetDrawingState();
     if (OnAfterDraw) OnAfterDraw(*this);
-    RepaintEnabled = repaint;
 }
 
 // ---- readable enumeration names -------------------------------------------------------------
@@ -135,11 +134,9 @@ void TPropertyFormCreator::ApplyRanges() {
         auto* bar = dynamic_cast<TScrollBar*>(item->Control);
         if (!bar || !item->Range || item->Range->Max < item->Range->Min) continue;
         if (bar->GetMin() == item->Range->Min && bar->GetMax() == item->Range->Max) continue;
-        const bool was = building_;
-        building_ = true;
+        TValueScope building(building_, true);
         bar->SetParams(std::clamp(bar->GetPosition(), item->Range->Min, item->Range->Max), item->Range->Min,
                        item->Range->Max);
-        building_ = was;
     }
 }
 

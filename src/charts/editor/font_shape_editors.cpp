@@ -1,16 +1,17 @@
-#include "charts/editor/font_shape_editors.h"
+#include "charts/editor/font_shape_editors_p.h"
 
 #include <algorithm>
 #include <cstdlib>
 
 #include "charts/canvas/effects/plot_font.h"
 #include "charts/canvas/panel/text_shapes.h"
-#include "charts/editor/brush_dialog.h"
+#include "charts/editor/brush_dialog_p.h"
 #include "charts/editor/editor_context.h"
-#include "charts/editor/gradient_editor.h"
-#include "charts/editor/shadow_editor.h"
+#include "charts/editor/gradient_editor_p.h"
+#include "charts/editor/shadow_editor_p.h"
 #include "platform/graphics/fonts.h"
 #include "platform/rtl/dialogs.h"
+#include "platform/rtl/value_scope.h"
 
 namespace qmx {
 
@@ -184,8 +185,7 @@ void TPlotFontEditor::SetFont(TPlotFont* font) {
 
 void TPlotFontEditor::RefreshFontBasics() {
     if (!font_) return;
-    const bool wasLoading = loading_;
-    loading_ = true;
+    TValueScope loading(loading_, true);
     UDSize->SetPosition(font_->GetSize());
     const TFontStyles s = font_->GetStyle();
     CBItalic->SetChecked(s.Contains(fsItalic));
@@ -196,7 +196,6 @@ void TPlotFontEditor::RefreshFontBasics() {
     int index = CBName->Items().IndexOf(name);
     if (index < 0) index = CBName->Items().Add(name);
     CBName->SetItemIndex(index);
-    loading_ = wasLoading;
 }
 
 void TPlotFontEditor::SetStyleFlag(TFontStyle style, bool on) {

@@ -1,9 +1,10 @@
-#include "charts/editor/format_editor.h"
+#include "charts/editor/format_editor_p.h"
 
 #include <algorithm>
 #include <cstdlib>
 
 #include "charts/canvas/panel/utilities.h"
+#include "platform/rtl/value_scope.h"
 
 namespace qmx {
 
@@ -232,27 +233,23 @@ void TFormatEditor::RadioGroup1Click() {
 
 void TFormatEditor::RBIntegerClick() {
     if (RBInteger->GetChecked()) {
-        const bool was = loading_;
-        loading_ = true;
+        TValueScope loading(loading_, true);
         RBDate->SetChecked(false);
         RBGeo->SetChecked(false);
         RBCustom->SetChecked(false);
-        loading_ = was;
     }
     RadioGroup1Click();
 }
 
 void TFormatEditor::CBPercentClick() {
     const bool percent = CBPercent->GetChecked();
-    const bool was = loading_;
-    loading_ = true;
+    TValueScope loading(loading_, true);
     CBThousands->SetEnabled(!percent);
     CBCurrency->SetEnabled(!percent);
     if (percent) {
         CBThousands->SetChecked(false);
         CBCurrency->SetChecked(false);
     }
-    loading_ = was;
 }
 
 std::string EditFormat(TComponent* owner, const std::string& format, bool isDateTime, const TFormatSettings& settings) {

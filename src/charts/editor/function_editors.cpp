@@ -1,11 +1,13 @@
-#include "charts/editor/function_editors.h"
+#include "charts/editor/function_editors_p.h"
+
+#include "charts/editor/editor_lookup_p.h"
 
 #include <algorithm>
 #include <cmath>
 #include <memory>
 
 #include "charts/canvas/panel/utilities.h"
-#include "charts/editor/axis_dialogs.h"
+#include "charts/editor/axis_dialogs_p.h"
 #include "charts/editor/editor_context.h"
 #include "charts/editor/series_gallery.h"
 #include "charts/engine/axis_panel.h"
@@ -17,6 +19,7 @@
 #include "platform/controls/forms.h"
 #include "platform/rtl/dialogs.h"
 #include "platform/rtl/sysutils.h"
+#include "platform/rtl/value_scope.h"
 
 namespace qmx {
 
@@ -400,11 +403,9 @@ void TPlotFuncEditor::FillSourceLists() {
         if (source) {
             const int k = FuncEditorIndexOfObject(*CBSingle, source);
             if (k != CBSingle->GetItemIndex()) {
-                const bool was = loading_;
-                loading_ = true;
+                TValueScope loading(loading_, true);
                 CBSingle->SetItemIndex(k);
                 CBSingleChange();
-                loading_ = was;
             }
             SelectValueSource();
         } else {
@@ -435,7 +436,7 @@ void TPlotFuncEditor::SetFunctionClass(TFunctionClassRef functionClass) {
 void TPlotFuncEditor::CreateOptionsEditor(const std::string& className) {
     delete funcEditor_;
     funcEditor_ = nullptr;
-    if (!Context || !Context->Engine.Registry().GetClass(className)) return;
+    if (!Context || !FindEditorForm(Context->Engine.Registry(), className)) return;
     TObject* obj = Context->Engine.Registry().CreateInstance(className, this);
     funcEditor_ = dynamic_cast<TEditorForm*>(obj);
     if (!funcEditor_) {

@@ -1,4 +1,4 @@
-#include "charts/editor/general_page.h"
+#include "charts/editor/general_page_p.h"
 
 #include <algorithm>
 #include <functional>
@@ -6,10 +6,10 @@
 #include "charts/canvas/effects/plot_font.h"
 #include "charts/canvas/panel/panel_extended.h"
 #include "charts/canvas/panel/utilities.h"
-#include "charts/editor/brush_dialog.h"
-#include "charts/editor/font_shape_editors.h"
-#include "charts/editor/mouse_cursor_editor.h"
-#include "charts/editor/paging_page.h"
+#include "charts/editor/brush_dialog_p.h"
+#include "charts/editor/font_shape_editors_p.h"
+#include "charts/editor/mouse_cursor_editor_p.h"
+#include "charts/editor/paging_page_p.h"
 #include "charts/engine/axis.h"
 #include "charts/engine/chart.h"
 #include "charts/engine/chart_legend.h"
@@ -249,7 +249,7 @@ TFormPlotGeneral* TFormPlotGeneral::CreateForChart(TComponent* owner, TCustomCha
     return page;
 }
 
-void TFormPlotGeneral::SetupPage(TChartEditForm& dialog, TCustomChart* chart) {
+void TFormPlotGeneral::SetupPage(TChartEditorHost& dialog, TCustomChart* chart) {
     Attach(chart, &dialog.Context(), true);
 }
 

@@ -1,4 +1,4 @@
-#include "charts/editor/gradient_editor.h"
+#include "charts/editor/gradient_editor_p.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -9,6 +9,7 @@
 #include "charts/editor/series_gallery.h"
 #include "charts/engine/chart.h"
 #include "platform/rtl/sysutils.h"
+#include "platform/rtl/value_scope.h"
 
 namespace qmx {
 
@@ -284,10 +285,8 @@ void TPlotGradientEditor::BuildDirectionGallery() {
 void TPlotGradientEditor::SelectDirectionSample() {
     if (!gradient_) return;
     const int d = static_cast<int>(gradient_->GetDirection());
-    const bool was = loading_;
-    loading_ = true;
+    TValueScope loading(loading_, true);
     Directions->SelectChart(d >= 0 && d < kDirectionCount ? Directions->Charts()[static_cast<size_t>(d)] : nullptr);
-    loading_ = was;
 }
 
 void TPlotGradientEditor::SetGradient(TCustomPlotGradient* gradient) {
@@ -316,8 +315,7 @@ void TPlotGradientEditor::SetBalanceLabel() {
 
 void TPlotGradientEditor::RefreshControls() {
     if (!gradient_) return;
-    const bool was = loading_;
-    loading_ = true;
+    TValueScope loading(loading_, true);
     TCustomPlotGradient& g = *gradient_;
     SBBalance->SetPosition(g.GetBalance());
     SetBalanceLabel();
@@ -341,7 +339,6 @@ void TPlotGradientEditor::RefreshControls() {
     }
     for (TButtonColor* b : {BStart, BMid, BEnd}) b->Repaint();
     UpdateDirectionColors();
-    loading_ = was;
 }
 
 void TPlotGradientEditor::RefreshPreview() {
@@ -411,10 +408,10 @@ void TPlotGradientEditor::CBDirectionChange() {
 void TPlotGradientEditor::DirectionChosen(int index) {
     if (!gradient_ || index < 0 || index >= kDirectionCount) return;
     gradient_->SetDirection(static_cast<TGradientDirection>(index));
-    const bool was = loading_;
-    loading_ = true;
-    CBDirection->SetItemIndex(index);
-    loading_ = was;
+    {
+        TValueScope loading(loading_, true);
+        CBDirection->SetItemIndex(index);
+    }
     UpdateMiddleAndRadial();
     RefreshPreview();
     modified_ = true;
@@ -427,10 +424,10 @@ void TPlotGradientEditor::ColorStored() {
 
 void TPlotGradientEditor::BMidClick() {
     if (!gradient_) return;
-    const bool was = loading_;
-    loading_ = true;
-    CBMid->SetChecked(gradient_->GetMidColor() == clNone);
-    loading_ = was;
+    {
+        TValueScope loading(loading_, true);
+        CBMid->SetChecked(gradient_->GetMidColor() == clNone);
+    }
     RefreshPreview();
     modified_ = true;
 }

@@ -1,13 +1,14 @@
-#include "charts/editor/legend_page.h"
+#include "charts/editor/legend_page_p.h"
 
 #include <string>
 
 #include "charts/editor/editor_context.h"
-#include "charts/editor/gradient_editor.h"
-#include "charts/editor/shadow_editor.h"
-#include "charts/editor/text_editor.h"
+#include "charts/editor/gradient_editor_p.h"
+#include "charts/editor/shadow_editor_p.h"
+#include "charts/editor/text_editor_p.h"
 #include "charts/engine/chart.h"
 #include "charts/engine/chart_legend.h"
+#include "platform/rtl/value_scope.h"
 
 namespace qmx {
 
@@ -96,8 +97,7 @@ void TSymbolEditor::FormShow() {
 void TSymbolEditor::RefreshSymbol(TLegendSymbol* symbol) {
     symbol_ = symbol;
     if (!symbol_) return;
-    const bool wasLoading = loading_;
-    loading_ = true;
+    TValueScope loading(loading_, true);
     UDColWi->SetPosition(symbol_->GetWidth());
     CBColWUnits->SetItemIndex(static_cast<int>(symbol_->GetWidthUnits()));
     CBSymbolPos->SetItemIndex(static_cast<int>(symbol_->GetPosition()));
@@ -110,7 +110,6 @@ void TSymbolEditor::RefreshSymbol(TLegendSymbol* symbol) {
     BSymGradient->LinkGradient(&symbol_->Gradient());
     BSymGradient->WithoutEndColor = true;
     UpdateWidthEnabled();
-    loading_ = wasLoading;
 }
 
 void TSymbolEditor::UpdateWidthEnabled() {
@@ -279,7 +278,7 @@ TFormPlotLegend* TFormPlotLegend::CreateForLegend(TComponent* owner, TCustomChar
     return page;
 }
 
-void TFormPlotLegend::SetupPage(TChartEditForm& dialog, TCustomChart* chart) {
+void TFormPlotLegend::SetupPage(TChartEditorHost& dialog, TCustomChart* chart) {
     context_ = &dialog.Context();
     SetLegend(chart ? &chart->Legend() : nullptr);
 }
@@ -332,8 +331,7 @@ void TFormPlotLegend::FormShow() {
 }
 
 void TFormPlotLegend::UpdatePositionEnabled() {
-    const bool wasLoading = loading_;
-    loading_ = true;
+    TValueScope loading(loading_, true);
     RefreshCustomPosition();
     const bool custom = legend_ && legend_->GetCustomPosition();
     for (TControl* c :
@@ -344,25 +342,20 @@ void TFormPlotLegend::UpdatePositionEnabled() {
          {static_cast<TControl*>(CBResizeChart), static_cast<TControl*>(UDMargin), static_cast<TControl*>(SEMargin),
           static_cast<TControl*>(SETopPos), static_cast<TControl*>(UDTopPos)})
         c->SetEnabled(!custom);
-    loading_ = wasLoading;
 }
 
 void TFormPlotLegend::RefreshMargin() {
     if (!legend_) return;
-    const bool wasLoading = loading_;
-    loading_ = true;
+    TValueScope loading(loading_, true);
     UDMargin->SetPosition(legend_->AlignedLeftOrRight() ? legend_->GetHorizMargin() : legend_->GetVertMargin());
-    loading_ = wasLoading;
 }
 
 void TFormPlotLegend::RefreshCustomPosition() {
     if (!legend_) return;
-    const bool wasLoading = loading_;
-    loading_ = true;
+    TValueScope loading(loading_, true);
     const bool pixels = legend_->GetPositionUnits() == muPixels;
     UDLeft->SetPosition(pixels ? legend_->GetLeft() : legend_->GetLeftPercent());
     UDTop->SetPosition(pixels ? legend_->GetTop() : legend_->GetTopPercent());
-    loading_ = wasLoading;
 }
 
 bool TFormPlotLegend::CanEditPosition() const { return !loading_ && legend_ && legend_->GetCustomPosition(); }

@@ -1,11 +1,11 @@
-#include "charts/editor/mouse_cursor_editor.h"
+#include "charts/editor/mouse_cursor_editor_p.h"
 
 #include <stdlib.h>
 
 #include <filesystem>
 
 #include "charts/canvas/panel/utilities.h"
-#include "charts/editor/cursor_files.h"
+#include "charts/editor/cursor_files_p.h"
 #include "platform/controls/forms.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/colors.h"

@@ -1,4 +1,4 @@
-#include "charts/editor/paging_page.h"
+#include "charts/editor/paging_page_p.h"
 
 #include <string>
 
@@ -7,6 +7,7 @@
 #include "charts/engine/chart_legend.h"
 #include "charts/engine/chart_page.h"
 #include "platform/rtl/dialogs.h"
+#include "platform/rtl/value_scope.h"
 
 namespace qmx {
 
@@ -142,7 +143,7 @@ TFormPlotPage* TFormPlotPage::CreateForChart(TComponent* owner, TCustomAxisPanel
     return page;
 }
 
-void TFormPlotPage::SetupPage(TChartEditForm& dialog, TCustomChart* chart) { Attach(chart, &dialog.Context()); }
+void TFormPlotPage::SetupPage(TChartEditorHost& dialog, TCustomChart* chart) { Attach(chart, &dialog.Context()); }
 
 void TFormPlotPage::Attach(TCustomAxisPanel* chart, const TChartEditorContext* context) {
     chart_ = chart;
@@ -172,11 +173,9 @@ void TFormPlotPage::FormShow() {
 
 void TFormPlotPage::CheckNoPages() {
     const bool none = chart_ && chart_->Pages().GetMaxPointsPerPage() == 0;
-    const bool wasLoading = loading_;
-    loading_ = true;
+    TValueScope loading(loading_, true);
     CBNoPages->SetChecked(none);
     CBNoPages->SetEnabled(!none);
-    loading_ = wasLoading;
 }
 
 void TFormPlotPage::RefreshPageLabel() {

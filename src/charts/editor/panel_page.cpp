@@ -1,14 +1,15 @@
-#include "charts/editor/panel_page.h"
+#include "charts/editor/panel_page_p.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <string>
 
-#include "charts/editor/brush_dialog.h"
-#include "charts/editor/gradient_editor.h"
-#include "charts/editor/shadow_editor.h"
+#include "charts/editor/brush_dialog_p.h"
+#include "charts/editor/gradient_editor_p.h"
+#include "charts/editor/shadow_editor_p.h"
 #include "charts/engine/chart.h"
 #include "charts/engine/chart_walls.h"
+#include "platform/rtl/value_scope.h"
 
 namespace qmx {
 
@@ -147,7 +148,7 @@ TFormPlotPanel* TFormPlotPanel::CreateForPanel(TComponent* owner, TCustomPlotPan
     return page;
 }
 
-void TFormPlotPanel::SetupPage(TChartEditForm& dialog, TCustomChart* chart) {
+void TFormPlotPanel::SetupPage(TChartEditorHost& dialog, TCustomChart* chart) {
     Dialogs = dialog.Context().Dialogs;
     panel_ = chart;
     FormShow();
@@ -231,10 +232,10 @@ void TFormPlotPanel::PageControl1Change() {
 
 void TFormPlotPanel::UpdateDefaultColor() {
     if (!panel_) return;
-    const bool was = refreshing_;
-    refreshing_ = true;
-    CBColorDef->SetChecked(panel_->GetColor() == clBtnFace);
-    refreshing_ = was;
+    {
+        TValueScope refreshing(refreshing_, true);
+        CBColorDef->SetChecked(panel_->GetColor() == clBtnFace);
+    }
     CBColorDef->SetEnabled(!CBColorDef->GetChecked());
 }
 
@@ -254,14 +255,12 @@ void TFormPlotPanel::BPanelColorClick() {
 void TFormPlotPanel::UpdateMarginRanges() {
     if (!panel_) return;
     const bool pixels = panel_->GetMarginUnits() == muPixels;
-    const bool was = loading_;
-    loading_ = true;
+    TValueScope loading(loading_, true);
     for (int i = 0; i < 4; ++i) {
         TUpDown* u = MarginUpDown(i);
         u->SetMin(pixels ? -2000 : 0);
         u->SetMax(pixels ? 2000 : 100);
     }
-    loading_ = was;
 }
 
 void TFormPlotPanel::CBMarUnitsChange() {
@@ -285,10 +284,10 @@ void TFormPlotPanel::CheckMargin(int index, int typed) {
         return;
     }
     // The two opposite margins would leave no room for the chart.
-    const bool was = loading_;
-    loading_ = true;
-    MarginUpDown(index)->SetPosition(panel_->GetMargin(index));
-    loading_ = was;
+    {
+        TValueScope loading(loading_, true);
+        MarginUpDown(index)->SetPosition(panel_->GetMargin(index));
+    }
     panel_->SetMargin(index, panel_->GetMargin(index));
 }
 
@@ -406,7 +405,7 @@ TFormPlotWall* TFormPlotWall::CreateForWall(TComponent* owner, TChartWall* wall,
     return page;
 }
 
-void TFormPlotWall::SetupPage(TChartEditForm& dialog, TCustomChart* chart) {
+void TFormPlotWall::SetupPage(TChartEditorHost& dialog, TCustomChart* chart) {
     Dialogs = dialog.Context().Dialogs;
     Bitmaps = dialog.Context().Bitmaps;
     if (chart) SetWall(&chart->LeftWall());

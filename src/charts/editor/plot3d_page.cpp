@@ -9,17 +9,17 @@
 #include "charts/engine/engine_context.h"
 #include "charts/engine/series-types/series_pie.h"
 #include "charts/engine/series.h"
-#include "charts/editor/shadow_editor.h"
-#include "charts/editor/panel_page.h"
-#include "charts/editor/axis_page.h"
-#include "charts/editor/titles_page.h"
+#include "charts/editor/shadow_editor_p.h"
+#include "charts/editor/panel_page_p.h"
+#include "charts/editor/axis_page_p.h"
+#include "charts/editor/titles_page_p.h"
 #include "charts/editor/export/export_dialog.h"
-#include "charts/editor/tools_page.h"
-#include "charts/editor/chart_grid_page.h"
-#include "charts/editor/export/chart_file.h"
-#include "charts/editor/series_page.h"
-#include "charts/editor/general_page.h"
-#include "charts/editor/series_editors/series_editor_tabs.h"
+#include "charts/editor/tools_page_p.h"
+#include "charts/editor/chart_grid_page_p.h"
+#include "charts/editor/export/chart_file_p.h"
+#include "charts/editor/series_page_p.h"
+#include "charts/editor/general_page_p.h"
+#include "charts/editor/series_editors/series_editor_tabs_p.h"
 #include "charts/editor/print_preview.h"
 
 namespace qmx {
@@ -183,7 +183,7 @@ TFormPlot3D::TFormPlot3D(TComponent* owner) : TChartEditorPage(owner) {
     PageControl1->OnChange = [this](TObject&) { PageChange(); };
 }
 
-void TFormPlot3D::SetupPage(TChartEditForm& dialog, TCustomChart* chart) {
+void TFormPlot3D::SetupPage(TChartEditorHost& dialog, TCustomChart* chart) {
     context_ = &dialog.Context();
     chart_ = chart;
     TabRender->SetTabVisible(chart_ && !chart_->IsDesigning());

@@ -4,7 +4,11 @@
 // canvas choice.
 #pragma once
 
-#include "charts/editor/chart_editor.h"
+#include "charts/editor/chart_editor_page.h"
+#include "platform/controls/buttons.h"
+#include "platform/controls/comctrls.h"
+#include "platform/controls/extctrls.h"
+#include "platform/controls/stdctrls.h"
 #include "charts/editor/series_gallery.h"
 #include "platform/controls/buttons.h"
 
@@ -44,7 +48,7 @@ public:
     TChartGalleryPanel* ChartGalleryPanel1 = nullptr;
     TListBox* LBRender = nullptr;
 
-    void SetupPage(TChartEditForm& dialog, TCustomChart* chart) override;
+    void SetupPage(TChartEditorHost& dialog, TCustomChart* chart) override;
     void RefreshPage() override { CheckControls(); }
     // Loads every control from the chart.
     void LoadControls();

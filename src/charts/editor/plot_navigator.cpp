@@ -1,4 +1,4 @@
-#include "charts/editor/plot_navigator.h"
+#include "charts/editor/plot_navigator_p.h"
 
 #include <algorithm>
 

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "charts/editor/editor_foundation_p.h"
+#include "charts/editor/print_preview_panel_p.h"
 #include "charts/engine/chart.h"
 #include "platform/graphics/printers.h"
 #include "platform/rtl/dialogs.h"
@@ -151,7 +153,7 @@ TChartPreview::~TChartPreview() {
 
 void TChartPreview::SetChart(TCustomPlotPanel* chart) { chart_ = chart; }
 
-void TChartPreview::SetupPage(TChartEditForm& dialog, TCustomChart* chart) {
+void TChartPreview::SetupPage(TChartEditorHost& dialog, TCustomChart* chart) {
     PanelClose->SetVisible(false);
     Dialogs = dialog.Context().Dialogs;
     SetChart(chart);

@@ -13,12 +13,17 @@
 
 #include <memory>
 
-#include "charts/editor/chart_editor.h"
-#include "charts/editor/print_preview_panel.h"
+#include "charts/editor/chart_editor_page.h"
+#include "charts/canvas/effects/color_controls.h"
+#include "platform/controls/comctrls.h"
+#include "platform/controls/extctrls.h"
+#include "platform/controls/stdctrls.h"
 
 namespace qmx {
 
 class IDialogService;
+class TCustomPlotPanel;
+class TPlotPreviewPanel;
 class TPrinter;
 class TPrinters;
 
@@ -73,7 +78,7 @@ public:
     const TRect& SavedMargins() const { return savedMargins_; }
 
     // The editor's Print tab.
-    void SetupPage(TChartEditForm& dialog, TCustomChart* chart) override;
+    void SetupPage(TChartEditorHost& dialog, TCustomChart* chart) override;
     void RefreshPage() override;
 
     // ---- behaviour ----

@@ -1,10 +1,10 @@
-#include "charts/editor/print_preview_panel.h"
+#include "charts/editor/print_preview_panel_p.h"
 
 #include <algorithm>
 #include <cstdlib>
 
 #include "charts/canvas/effects/resampling.h"
-#include "charts/editor/mouse_cursor_editor.h"
+#include "charts/editor/mouse_cursor_editor_p.h"
 #include "platform/controls/forms.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/metafile.h"

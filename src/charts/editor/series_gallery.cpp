@@ -5,6 +5,7 @@
 #include "charts/canvas/panel/editor_options.h"
 #include "charts/canvas/panel/utilities.h"
 #include "charts/editor/chart_list_box.h"
+#include "charts/editor/editor_foundation_p.h"
 #include "charts/engine/engine_context.h"
 #include "charts/engine/series-types/series_3d.h"
 #include "charts/engine/series-types/series_line.h"

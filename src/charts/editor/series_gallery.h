@@ -10,7 +10,10 @@
 #include <vector>
 
 #include "charts/editor/editor_context.h"
-#include "charts/editor/editor_foundation.h"
+#include "charts/canvas/effects/color_controls.h"
+#include "charts/editor/editor_form.h"
+#include "platform/controls/buttons.h"
+#include "platform/controls/stdctrls.h"
 #include "charts/engine/chart.h"
 #include "platform/controls/comctrls.h"
 #include "platform/controls/extctrls.h"

@@ -1,9 +1,9 @@
-#include "charts/editor/series_groups_panel.h"
+#include "charts/editor/series_groups_panel_p.h"
 
 #include <algorithm>
 
 #include "charts/editor/chart_editor.h"
-#include "charts/editor/editor_foundation.h"
+#include "charts/editor/editor_foundation_p.h"
 #include "charts/engine/chart.h"
 #include "charts/engine/series.h"
 #include "charts/engine/series_groups.h"

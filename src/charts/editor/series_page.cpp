@@ -1,16 +1,18 @@
-#include "charts/editor/series_page.h"
+#include "charts/editor/series_page_p.h"
+
+#include "charts/editor/editor_lookup_p.h"
 
 #include <algorithm>
 
 #include "charts/canvas/effects/color_controls.h"
 #include "charts/canvas/panel/utilities.h"
-#include "charts/editor/chart_grid.h"
+#include "charts/editor/chart_grid_p.h"
 #include "charts/editor/chart_list_box.h"
 #include "charts/editor/editor_context.h"
-#include "charts/editor/font_shape_editors.h"
-#include "charts/editor/format_editor.h"
-#include "charts/editor/mouse_cursor_editor.h"
-#include "charts/editor/shadow_editor.h"
+#include "charts/editor/font_shape_editors_p.h"
+#include "charts/editor/format_editor_p.h"
+#include "charts/editor/mouse_cursor_editor_p.h"
+#include "charts/editor/shadow_editor_p.h"
 #include "charts/engine/axis_panel.h"
 #include "charts/engine/chart.h"
 #include "charts/engine/chart_function.h"
@@ -23,6 +25,7 @@
 #include "charts/engine/series-types/series_pie.h"
 #include "platform/controls/forms.h"
 #include "platform/rtl/sysutils.h"
+#include "platform/rtl/value_scope.h"
 
 namespace qmx {
 
@@ -490,7 +493,7 @@ void TFormPlotSeries::BuildDataSource() {
 }
 
 // ---- the dialog -------------------------------------------------------------------------
-void TFormPlotSeries::SetupPage(TChartEditForm& dialog, TCustomChart* chart) {
+void TFormPlotSeries::SetupPage(TChartEditorHost& dialog, TCustomChart* chart) {
     OwnerDialog = &dialog;
     context_ = &dialog.Context();
     chart_ = chart;
@@ -624,7 +627,7 @@ void TFormPlotSeries::EmbedTypeEditor() {
     const std::string name = CurrentSeries->EditorClassName();
     TClassRegistry* reg = context_ ? &context_->Engine.Registry() : nullptr;
     TEditorForm* form = nullptr;
-    if (reg && !name.empty() && reg->GetClass(name)) {
+    if (reg && FindEditorForm(*reg, name)) {
         TObject* obj = reg->CreateInstance(name, this);
         form = dynamic_cast<TEditorForm*>(obj);
         if (!form) delete obj;
@@ -702,8 +705,7 @@ void TFormPlotSeries::LoadGeneral() {
         return;
     }
     TChartSeries& s = *CurrentSeries;
-    const bool was = TabLoading;
-    TabLoading = true;
+    TValueScope tabLoading(TabLoading, true);
     CBShowInLegend->SetChecked(s.GetShowInLegend());
     CBDepth->SetChecked(s.GetDepth() == -1);
     UDDepth->SetPosition(s.GetDepth() == -1 ? 0 : s.GetDepth());
@@ -737,7 +739,6 @@ void TFormPlotSeries::LoadGeneral() {
          std::initializer_list<TControl*>{CBSort, LSort, CBSort2, LSort2, LDepth, EDepth, UDDepth, CBDepth})
         c->SetVisible(few);
     FillCursorList(*CBCursor, s.GetCursor());
-    TabLoading = was;
 }
 
 bool TFormPlotSeries::StyleAllowsMultiLine(int markStyle) {
@@ -773,8 +774,7 @@ void TFormPlotSeries::LoadMarks() {
         MarksMarginsEditor->SetAlign(alClient);
         EmbedEditorFormFor(*MarksMarginsEditor, *TabMargins, &m.Margins());
     }
-    const bool was = TabLoading;
-    TabLoading = true;
+    TValueScope tabLoading(TabLoading, true);
     RGMarkStyle->SetItemIndex(static_cast<int>(m.GetStyle()));
     UDArrowsLength->SetPosition(m.GetArrowLength());
     UDArrowDist->SetPosition(m.GetCallout()->GetDistance());
@@ -794,7 +794,6 @@ void TFormPlotSeries::LoadMarks() {
     if (MarksShapeEditor) MarksShapeEditor->RefreshShape(&m);
     if (MarksSymbolEditor) MarksSymbolEditor->RefreshShape(m.GetSymbol());
     if (CBSymbolVisible) CBSymbolVisible->SetChecked(m.GetSymbol()->GetVisible());
-    TabLoading = was;
 }
 
 // ---- data source ------------------------------------------------------------------------
@@ -852,13 +851,13 @@ void TFormPlotSeries::ShowStyle(int style) {
             break;
         case dsRandom: {
             PanRandom->SetVisible(true);
-            const bool was = TabLoading;
-            TabLoading = true;
-            ESamples->SetText(std::to_string(DefaultSampleCountOf(s)));
-            const bool isDefault = s.DefaultSampleCount == 0 || s.DefaultSampleCount == s.SamplePointCount();
-            CBSamplesDefault->SetChecked(isDefault);
-            CBSamplesDefault->SetEnabled(!isDefault);
-            TabLoading = was;
+            {
+                TValueScope tabLoading(TabLoading, true);
+                ESamples->SetText(std::to_string(DefaultSampleCountOf(s)));
+                const bool isDefault = s.DefaultSampleCount == 0 || s.DefaultSampleCount == s.SamplePointCount();
+                CBSamplesDefault->SetChecked(isDefault);
+                CBSamplesDefault->SetEnabled(!isDefault);
+            }
             break;
         }
         case dsSeries: {

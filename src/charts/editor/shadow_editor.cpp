@@ -1,4 +1,4 @@
-#include "charts/editor/shadow_editor.h"
+#include "charts/editor/shadow_editor_p.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -7,11 +7,12 @@
 #include "charts/canvas/canvas3d.h"
 #include "charts/canvas/effects/shadows_gradients.h"
 #include "charts/canvas/panel/utilities.h"
-#include "charts/editor/filters_editor.h"
-#include "charts/editor/format_editor.h"
-#include "charts/editor/mouse_cursor_editor.h"
+#include "charts/editor/filters_editor_p.h"
+#include "charts/editor/format_editor_p.h"
+#include "charts/editor/mouse_cursor_editor_p.h"
 #include "charts/engine/series_marks.h"
 #include "platform/controls/comctrls.h"
+#include "platform/rtl/value_scope.h"
 
 namespace qmx {
 
@@ -101,8 +102,7 @@ TPlotShadowEditor::TPlotShadowEditor(TComponent* owner) : TEditorForm(owner) {
 }
 
 void TPlotShadowEditor::RefreshShadow(TPlotShadow* shadow) {
-    const bool wasLoading = loading_;
-    loading_ = true;
+    TValueScope loading(loading_, true);
     shadow_ = shadow;
     BShadowColor->Dialogs = Dialogs;
     if (shadow_) {
@@ -121,7 +121,6 @@ void TPlotShadowEditor::RefreshShadow(TPlotShadow* shadow) {
         CBClip->SetEnabled(shadow_->GetSmooth());
         BShadowColor->LinkProperty(shadow_, "Color");
     }
-    loading_ = wasLoading;
 }
 
 void TPlotShadowEditor::FormShow() {

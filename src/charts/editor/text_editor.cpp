@@ -1,4 +1,4 @@
-#include "charts/editor/text_editor.h"
+#include "charts/editor/text_editor_p.h"
 
 #include <filesystem>
 #include <system_error>

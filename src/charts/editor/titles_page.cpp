@@ -1,8 +1,9 @@
-#include "charts/editor/titles_page.h"
+#include "charts/editor/titles_page_p.h"
 
-#include "charts/editor/legend_page.h"
-#include "charts/editor/text_editor.h"
+#include "charts/editor/legend_page_p.h"
+#include "charts/editor/text_editor_p.h"
 #include "charts/engine/chart.h"
+#include "platform/rtl/value_scope.h"
 
 namespace qmx {
 
@@ -111,7 +112,7 @@ TFormPlotTitle* TFormPlotTitle::CreateForTitle(TComponent* owner, TChartTitle* t
     return page;
 }
 
-void TFormPlotTitle::SetupPage(TChartEditForm& dialog, TCustomChart* chart) {
+void TFormPlotTitle::SetupPage(TChartEditorHost& dialog, TCustomChart* chart) {
     Attach(chart ? &chart->Title() : nullptr, chart, &dialog.Context());
 }
 
@@ -153,8 +154,7 @@ void TFormPlotTitle::RefreshTitle() {
     if (!title_) return;
     // Checking a box from code runs its handler: nothing is written back
     // while the page loads.
-    const bool wasLoading = loading_;
-    loading_ = true;
+    TValueScope loading(loading_, true);
     switch (title_->GetAlignment()) {
         case taLeftJustify: CBAlign->SetItemIndex(0); break;
         case taRightJustify: CBAlign->SetItemIndex(2); break;
@@ -171,7 +171,6 @@ void TFormPlotTitle::RefreshTitle() {
     MText->Lines().Assign(title_->Text());
     textLoading_ = false;
     if (shapeEditor_) shapeEditor_->RefreshShape(title_);
-    loading_ = wasLoading;
 }
 
 void TFormPlotTitle::UpdateCustomPosition() {
@@ -180,11 +179,9 @@ void TFormPlotTitle::UpdateCustomPosition() {
                         static_cast<TControl*>(UDLeft), static_cast<TControl*>(UDTop)})
         c->SetEnabled(custom);
     if (custom) {
-        const bool wasLoading = loading_;
-        loading_ = true;
+        TValueScope loading(loading_, true);
         UDLeft->SetPosition(title_->GetLeft());
         UDTop->SetPosition(title_->GetTop());
-        loading_ = wasLoading;
     }
 }
 

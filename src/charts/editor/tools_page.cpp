@@ -1,4 +1,4 @@
-#include "charts/editor/tools_page.h"
+#include "charts/editor/tools_page_p.h"
 
 #include <memory>
 
@@ -74,7 +74,7 @@ TFormPlotTools::TFormPlotTools(TComponent* owner, const char* name) : TChartEdit
 
 const TPlotToolTypes& TFormPlotTools::Types() const { return context_->Engine.ChartToolTypes(); }
 
-void TFormPlotTools::SetupPage(TChartEditForm& dialog, TCustomChart* chart) {
+void TFormPlotTools::SetupPage(TChartEditorHost& dialog, TCustomChart* chart) {
     context_ = &dialog.Context();
     chart_ = chart;
     if (!EditedTools && chart_) EditedTools = &chart_->Tools();
@@ -220,7 +220,7 @@ TFormPlotAnimations::TFormPlotAnimations(TComponent* owner) : TFormPlotTools(own
 
 const TPlotToolTypes& TFormPlotAnimations::Types() const { return context_->Engine.ChartAnimationTypes(); }
 
-void TFormPlotAnimations::SetupPage(TChartEditForm& dialog, TCustomChart* chart) {
+void TFormPlotAnimations::SetupPage(TChartEditorHost& dialog, TCustomChart* chart) {
     if (!EditedTools && chart) EditedTools = &chart->Animations();
     TFormPlotTools::SetupPage(dialog, chart);
 }

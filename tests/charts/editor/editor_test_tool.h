@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "charts/editor/editor_foundation.h"
+#include "charts/editor/editor_foundation_p.h"
 #include "charts/engine/series_lists.h"
 
 namespace qmx {

@@ -16,10 +16,10 @@
 
 #include "charts/canvas/effects/blending.h"
 #include "charts/canvas/panel/utilities.h"
-#include "charts/editor/brush_dialog.h"
+#include "charts/editor/brush_dialog_p.h"
 #include "charts/editor/chart_editor.h"
-#include "charts/editor/gradient_editor.h"
-#include "charts/editor/panel_page.h"
+#include "charts/editor/gradient_editor_p.h"
+#include "charts/editor/panel_page_p.h"
 #include "charts/editor/plot3d_page.h"
 #include "charts/engine/engine_context.h"
 #include "charts/engine/series-types/series_line.h"

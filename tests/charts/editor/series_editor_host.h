@@ -12,7 +12,7 @@
 #include <string>
 
 #include "charts/editor/editor_context.h"
-#include "charts/editor/series_editors/series_editor_tabs.h"
+#include "charts/editor/series_editors/series_editor_tabs_p.h"
 #include "charts/engine/chart.h"
 #include "charts/engine/engine_context.h"
 #include "charts/engine/series-types/standard_series_types.h"

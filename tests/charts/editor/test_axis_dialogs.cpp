@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "charts/editor/axis_dialogs.h"
+#include "charts/editor/axis_dialogs_p.h"
 #include "charts/engine/chart.h"
 #include "charts/engine/series-types/series_line.h"
 #include "platform/controls/forms.h"

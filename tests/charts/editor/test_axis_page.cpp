@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "charts/editor/axis_dialogs.h"
-#include "charts/editor/axis_page.h"
+#include "charts/editor/axis_dialogs_p.h"
+#include "charts/editor/axis_page_p.h"
 #include "charts/editor/chart_editor.h"
-#include "charts/editor/font_shape_editors.h"
+#include "charts/editor/font_shape_editors_p.h"
 #include "charts/editor/plot3d_page.h"
 #include "charts/engine/engine_context.h"
 #include "charts/engine/series-types/series_line.h"

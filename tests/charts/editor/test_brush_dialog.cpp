@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "charts/canvas/panel/utilities.h"
-#include "charts/editor/brush_dialog.h"
-#include "charts/editor/gradient_editor.h"
+#include "charts/editor/brush_dialog_p.h"
+#include "charts/editor/gradient_editor_p.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/picture.h"
 #include "platform/rtl/dialogs.h"

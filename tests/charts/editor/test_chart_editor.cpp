@@ -26,7 +26,7 @@ class TTestEditorPage : public TChartEditorPage {
     QMX_DECLARE_CLASS(TTestEditorPage)
 public:
     explicit TTestEditorPage(TComponent* owner) : TChartEditorPage(owner) {}
-    void SetupPage(TChartEditForm&, TCustomChart* chart) override { Chart = chart; }
+    void SetupPage(TChartEditorHost&, TCustomChart* chart) override { Chart = chart; }
     void RefreshPage() override { ++Refreshes; }
     TCustomChart* Chart = nullptr;
     int Refreshes = 0;

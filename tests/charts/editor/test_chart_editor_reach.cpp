@@ -10,7 +10,7 @@
 #include "charts/editor/chart_editor.h"
 #include "charts/editor/export/export_dialog.h"
 #include "charts/editor/plot3d_page.h"
-#include "charts/editor/series_page.h"
+#include "charts/editor/series_page_p.h"
 #include "charts/engine/chart.h"
 #include "charts/engine/engine_context.h"
 #include "charts/engine/series-types/series_line.h"

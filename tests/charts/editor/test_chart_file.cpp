@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "charts/editor/export/chart_file.h"
+#include "charts/editor/export/chart_file_p.h"
 #include "charts/editor/plot3d_page.h"
 #include "charts/engine/chart.h"
 #include "charts/engine/chart_errors.h"

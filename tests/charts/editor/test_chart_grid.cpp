@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "charts/canvas/panel/library_texts.h"
-#include "charts/editor/chart_grid.h"
-#include "charts/editor/chart_grid_page.h"
+#include "charts/editor/chart_grid_p.h"
+#include "charts/editor/chart_grid_page_p.h"
 #include "charts/editor/chart_editor.h"
 #include "charts/editor/plot3d_page.h"
 #include "charts/engine/chart.h"

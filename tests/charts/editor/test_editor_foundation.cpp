@@ -5,7 +5,7 @@
 
 #include "charts/canvas/gdi_canvas3d.h"
 #include "charts/canvas/chart_pens.h"
-#include "charts/editor/editor_foundation.h"
+#include "charts/editor/editor_foundation_p.h"
 #include "platform/controls/extctrls.h"
 #include "platform/controls/forms.h"
 #include "platform/graphics/bitmap.h"

@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "charts/canvas/panel/editor_options.h"
-#include "charts/editor/axis_page.h"
+#include "charts/editor/axis_page_p.h"
 #include "charts/editor/chart_editor.h"
-#include "charts/editor/editor_tree.h"
-#include "charts/editor/panel_page.h"
+#include "charts/editor/editor_tree_p.h"
+#include "charts/editor/panel_page_p.h"
 #include "charts/editor/plot3d_page.h"
-#include "charts/editor/titles_page.h"
-#include "charts/editor/tools_page.h"
+#include "charts/editor/titles_page_p.h"
+#include "charts/editor/tools_page_p.h"
 #include "charts/engine/chart.h"
 #include "charts/engine/engine_context.h"
 #include "charts/engine/series-types/series_line.h"

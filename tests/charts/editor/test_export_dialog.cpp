@@ -14,8 +14,9 @@
 
 #include "charts/canvas/panel/editor_options.h"
 #include "charts/editor/editor_context.h"
+#include "charts/editor/chart_editor.h"
 #include "charts/editor/export/export_dialog.h"
-#include "charts/editor/export/picture_formats.h"
+#include "charts/editor/export/picture_formats_p.h"
 #include "charts/editor/plot3d_page.h"
 #include "charts/engine/chart.h"
 #include "charts/engine/engine_context.h"

@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "charts/editor/editor_context.h"
-#include "charts/editor/export/chart_file.h"
+#include "charts/editor/export/chart_file_p.h"
 #include "charts/editor/export/export_dialog.h"
-#include "charts/editor/export/picture_formats.h"
-#include "charts/editor/export/series_data_export.h"
+#include "charts/editor/export/picture_formats_p.h"
+#include "charts/editor/export/series_data_export_p.h"
 #include "charts/editor/plot3d_page.h"
 #include "charts/engine/chart.h"
 #include "charts/engine/engine_context.h"

@@ -7,7 +7,7 @@
 
 #include "charts/canvas/effects/image_filters.h"
 #include "charts/canvas/panel/panel_extended.h"
-#include "charts/editor/filters_editor.h"
+#include "charts/editor/filters_editor_p.h"
 #include "platform/controls/forms.h"
 #include "platform/controls/stdctrls.h"
 #include "platform/graphics/bitmap.h"

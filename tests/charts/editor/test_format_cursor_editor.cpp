@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "charts/editor/cursor_files.h"
-#include "charts/editor/format_editor.h"
-#include "charts/editor/mouse_cursor_editor.h"
+#include "charts/editor/cursor_files_p.h"
+#include "charts/editor/format_editor_p.h"
+#include "charts/editor/mouse_cursor_editor_p.h"
 #include "platform/controls/forms.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/colors.h"

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "charts/editor/axis_dialogs.h"
-#include "charts/editor/function_editors.h"
+#include "charts/editor/axis_dialogs_p.h"
+#include "charts/editor/function_editors_p.h"
 #include "charts/editor/plot3d_page.h"
 #include "charts/engine/basic_functions.h"
 #include "charts/engine/chart.h"

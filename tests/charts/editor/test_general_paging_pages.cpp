@@ -10,13 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "charts/editor/chart_editor.h"
 #include "charts/canvas/canvas3d.h"
 #include "charts/canvas/effects/plot_font.h"
 #include "charts/canvas/panel/panel_extended.h"
-#include "charts/editor/font_shape_editors.h"
-#include "charts/editor/general_page.h"
-#include "charts/editor/mouse_cursor_editor.h"
-#include "charts/editor/paging_page.h"
+#include "charts/editor/font_shape_editors_p.h"
+#include "charts/editor/general_page_p.h"
+#include "charts/editor/mouse_cursor_editor_p.h"
+#include "charts/editor/paging_page_p.h"
 #include "charts/editor/plot3d_page.h"
 #include "charts/engine/axis.h"
 #include "charts/engine/chart.h"

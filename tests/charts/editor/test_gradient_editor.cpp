@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "charts/canvas/gdi_canvas3d.h"
-#include "charts/editor/gradient_editor.h"
+#include "charts/editor/gradient_editor_p.h"
 #include "charts/editor/series_gallery.h"
 #include "platform/controls/qt_dispatcher.h"
 #include "platform/controls/forms.h"

@@ -4,9 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "charts/editor/legend_page.h"
+#include "charts/editor/chart_editor.h"
+#include "charts/editor/legend_page_p.h"
 #include "charts/editor/plot3d_page.h"
-#include "charts/editor/shadow_editor.h"
+#include "charts/editor/shadow_editor_p.h"
 #include "charts/engine/chart.h"
 #include "charts/engine/chart_legend.h"
 #include "charts/engine/engine_context.h"

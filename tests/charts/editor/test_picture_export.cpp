@@ -14,7 +14,7 @@
 #include "charts/canvas/effects/image_filters.h"
 #include "charts/canvas/effects/plot_picture.h"
 #include "charts/editor/editor_context.h"
-#include "charts/editor/export/picture_formats.h"
+#include "charts/editor/export/picture_formats_p.h"
 #include "charts/engine/chart.h"
 #include "charts/engine/engine_context.h"
 #include "charts/engine/series-types/series_line.h"

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "charts/editor/chart_editor.h"
 #include "charts/editor/plot3d_page.h"
 #include "charts/engine/engine_context.h"
 #include "charts/engine/series-types/series_line.h"

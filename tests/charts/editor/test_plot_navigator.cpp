@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "charts/canvas/panel/utilities.h"
-#include "charts/editor/plot_navigator.h"
+#include "charts/editor/plot_navigator_p.h"
 #include "charts/engine/chart.h"
 #include "charts/engine/series-types/series_line.h"
 #include "platform/controls/extctrls.h"

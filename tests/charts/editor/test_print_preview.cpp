@@ -9,9 +9,11 @@
 #include <memory>
 #include <string>
 
+#include "charts/editor/chart_editor.h"
 #include "charts/editor/editor_context.h"
 #include "charts/editor/plot3d_page.h"
 #include "charts/editor/print_preview.h"
+#include "charts/editor/print_preview_panel_p.h"
 #include "charts/engine/chart.h"
 #include "charts/engine/engine_context.h"
 #include "charts/engine/series-types/series_line.h"

@@ -10,8 +10,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "charts/editor/mouse_cursor_editor.h"
-#include "charts/editor/print_preview_panel.h"
+#include "charts/editor/mouse_cursor_editor_p.h"
+#include "charts/editor/print_preview_panel_p.h"
 #include "charts/engine/chart.h"
 #include "charts/engine/series-types/series_line.h"
 #include "platform/controls/forms.h"

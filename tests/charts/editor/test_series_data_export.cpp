@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "charts/editor/export/series_data_export.h"
+#include "charts/editor/export/series_data_export_p.h"
 #include "charts/engine/chart.h"
 #include "charts/engine/chart_errors.h"
 #include "charts/engine/series-types/series_bubble.h"

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "charts/editor/series_editors/bar_editors.h"
-#include "charts/editor/shadow_editor.h"
+#include "charts/editor/series_editors/bar_editors_p.h"
+#include "charts/editor/shadow_editor_p.h"
 #include "charts/series/bar_series.h"
 #include "platform/controls/test_input.h"
 #include "platform/rtl/sysutils.h"

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "charts/editor/gradient_editor.h"
-#include "charts/editor/series_editors/bar_editors.h"
-#include "charts/editor/series_editors/line_area_editors.h"
-#include "charts/editor/series_editors/pointer_editor.h"
-#include "charts/editor/shadow_editor.h"
+#include "charts/editor/gradient_editor_p.h"
+#include "charts/editor/series_editors/bar_editors_p.h"
+#include "charts/editor/series_editors/line_area_editors_p.h"
+#include "charts/editor/series_editors/pointer_editor_p.h"
+#include "charts/editor/shadow_editor_p.h"
 #include "charts/engine/series-types/series_line.h"
 #include "charts/series/bar_series.h"
 #include "series_editor_host.h"

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "charts/editor/series_editors/bubble_arrow_gantt_editors.h"
-#include "charts/editor/series_editors/fastline_shape_editors.h"
-#include "charts/editor/font_shape_editors.h"
-#include "charts/editor/text_editor.h"
+#include "charts/editor/series_editors/bubble_arrow_gantt_editors_p.h"
+#include "charts/editor/series_editors/fastline_shape_editors_p.h"
+#include "charts/editor/font_shape_editors_p.h"
+#include "charts/editor/text_editor_p.h"
 #include "charts/engine/series-types/series_arrow.h"
 #include "charts/engine/series-types/series_bubble.h"
 #include "charts/engine/series-types/series_fastline.h"

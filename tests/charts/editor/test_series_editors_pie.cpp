@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "charts/editor/gradient_editor.h"
-#include "charts/editor/legend_page.h"
-#include "charts/editor/series_editors/pie_editors.h"
-#include "charts/editor/shadow_editor.h"
+#include "charts/editor/gradient_editor_p.h"
+#include "charts/editor/legend_page_p.h"
+#include "charts/editor/series_editors/pie_editors_p.h"
+#include "charts/editor/shadow_editor_p.h"
 #include "charts/engine/chart_legend.h"
 #include "charts/engine/series-types/series_pie.h"
 #include "platform/controls/stdctrls.h"

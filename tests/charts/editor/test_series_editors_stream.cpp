@@ -3,12 +3,12 @@
 #include <string>
 #include <vector>
 
-#include "charts/editor/series_editors/bar_editors.h"
-#include "charts/editor/series_editors/bubble_arrow_gantt_editors.h"
-#include "charts/editor/series_editors/fastline_shape_editors.h"
-#include "charts/editor/series_editors/line_area_editors.h"
-#include "charts/editor/series_editors/pie_editors.h"
-#include "charts/editor/series_editors/pointer_editor.h"
+#include "charts/editor/series_editors/bar_editors_p.h"
+#include "charts/editor/series_editors/bubble_arrow_gantt_editors_p.h"
+#include "charts/editor/series_editors/fastline_shape_editors_p.h"
+#include "charts/editor/series_editors/line_area_editors_p.h"
+#include "charts/editor/series_editors/pie_editors_p.h"
+#include "charts/editor/series_editors/pointer_editor_p.h"
 #include "charts/engine/series-types/series_arrow.h"
 #include "charts/engine/series-types/series_bubble.h"
 #include "charts/engine/series-types/series_fastline.h"

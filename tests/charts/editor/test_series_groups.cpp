@@ -11,7 +11,7 @@
 
 #include "charts/canvas/panel/editor_options.h"
 #include "charts/editor/chart_editor.h"
-#include "charts/editor/series_groups_panel.h"
+#include "charts/editor/series_groups_panel_p.h"
 #include "charts/engine/chart.h"
 #include "charts/engine/engine_context.h"
 #include "charts/engine/series-types/series_line.h"

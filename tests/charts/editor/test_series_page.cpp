@@ -8,10 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "charts/editor/chart_grid.h"
+#include "charts/editor/chart_editor.h"
+#include "charts/editor/chart_grid_p.h"
 #include "charts/editor/chart_list_box.h"
 #include "charts/editor/plot3d_page.h"
-#include "charts/editor/series_page.h"
+#include "charts/editor/series_page_p.h"
 #include "charts/engine/chart.h"
 #include "charts/engine/engine_context.h"
 #include "charts/engine/series-types/series_3d.h"

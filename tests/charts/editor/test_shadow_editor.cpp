@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "charts/canvas/effects/shadows_gradients.h"
-#include "charts/editor/shadow_editor.h"
+#include "charts/editor/shadow_editor_p.h"
 #include "charts/engine/series_marks.h"
 #include "platform/controls/comctrls.h"
 #include "platform/controls/forms.h"

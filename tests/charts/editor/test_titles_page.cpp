@@ -7,9 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "charts/editor/chart_editor.h"
 #include "charts/editor/plot3d_page.h"
-#include "charts/editor/text_editor.h"
-#include "charts/editor/titles_page.h"
+#include "charts/editor/text_editor_p.h"
+#include "charts/editor/titles_page_p.h"
 #include "charts/engine/chart.h"
 #include "charts/engine/engine_context.h"
 #include "platform/controls/forms.h"

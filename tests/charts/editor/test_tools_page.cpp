@@ -4,8 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "charts/editor/chart_editor.h"
 #include "charts/editor/plot3d_page.h"
-#include "charts/editor/tools_page.h"
+#include "charts/editor/tools_page_p.h"
 #include "charts/engine/engine_context.h"
 #include "editor_test_tool.h"
 #include "platform/controls/forms.h"

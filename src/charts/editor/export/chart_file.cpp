@@ -1,4 +1,4 @@
-#include "chart_file.h"
+#include "chart_file_p.h"
 
 #include "charts/canvas/panel/object_xml.h"
 #include "charts/engine/axis_panel.h"

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "charts/editor/export/export_format_p.h"
 #include "charts/canvas/canvas3d.h"
 #include "charts/canvas/effects/color_controls.h"
 #include "charts/canvas/panel/listeners_export.h"
@@ -14,8 +15,8 @@
 #include "charts/canvas/panel/object_xml.h"
 #include "charts/canvas/panel/plot_panel.h"
 #include "charts/editor/editor_context.h"
-#include "charts/editor/format_editor.h"
-#include "charts/editor/text_editor.h"
+#include "charts/editor/format_editor_p.h"
+#include "charts/editor/text_editor_p.h"
 #include "charts/engine/chart.h"
 #include "platform/components/component_stream.h"
 #include "platform/controls/extctrls.h"
@@ -279,7 +280,7 @@ void TPlotExportFormBase::BuildData() {
 
 // ---- setting up ------------------------------------------------------------------------
 
-void TPlotExportFormBase::SetupPage(TChartEditForm& dialog, TCustomChart* chart) {
+void TPlotExportFormBase::SetupPage(TChartEditorHost& dialog, TCustomChart* chart) {
     context_ = &dialog.Context();
     panel_ = chart;
     embedded_ = true;

@@ -17,12 +17,18 @@
 #include <utility>
 #include <vector>
 
-#include "charts/editor/chart_editor.h"
-#include "charts/editor/export/export_format.h"
+#include "charts/canvas/effects/color_controls.h"
+#include "charts/editor/chart_editor_page.h"
+#include "platform/controls/buttons.h"
+#include "platform/controls/comctrls.h"
+#include "platform/controls/extctrls.h"
+#include "platform/controls/stdctrls.h"
+
 
 namespace qmx {
 
 class TCustomPlotPanel;
+class TPlotExportFormat;
 class TPlotExportData;
 class TMemoryStream;
 
@@ -115,7 +121,7 @@ public:
     void SetPanel(TCustomPlotPanel* panel) { panel_ = panel; }
     // Dialogs, options, formats, temporary folder and desktop.
     void SetContext(TChartEditorContext* context) { context_ = context; }
-    void SetupPage(TChartEditForm& dialog, TCustomChart* chart) override;
+    void SetupPage(TChartEditorHost& dialog, TCustomChart* chart) override;
     // Each time the editor's "Export" tab shows: the picture's file size
     // unchecked, "Native" offered unless the editor hides it, then refreshed.
     void RefreshPage() override;

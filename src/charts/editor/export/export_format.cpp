@@ -1,4 +1,4 @@
-#include "charts/editor/export/export_format.h"
+#include "charts/editor/export/export_format_p.h"
 
 #include <algorithm>
 

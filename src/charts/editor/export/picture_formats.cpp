@@ -1,4 +1,4 @@
-#include "charts/editor/export/picture_formats.h"
+#include "charts/editor/export/picture_formats_p.h"
 
 #include <cstdlib>
 #include <string>
@@ -9,7 +9,7 @@
 #include "charts/canvas/panel/plot_panel.h"
 #include "charts/canvas/resource_fonts.h"
 #include "charts/editor/editor_context.h"
-#include "charts/editor/filters_editor.h"
+#include "charts/editor/filters_editor_p.h"
 #include "platform/graphics/clipboard.h"
 #include "platform/graphics/metafile.h"
 #include "platform/graphics/metafile_svg.h"

@@ -1,4 +1,4 @@
-#include "series_data_export.h"
+#include "series_data_export_p.h"
 
 #include <iconv.h>
 

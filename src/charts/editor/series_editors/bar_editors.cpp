@@ -1,12 +1,12 @@
-#include "charts/editor/series_editors/bar_editors.h"
+#include "charts/editor/series_editors/bar_editors_p.h"
 
 #include <algorithm>
 #include <iterator>
 
 #include "charts/canvas/panel/utilities.h"
-#include "charts/editor/brush_dialog.h"
-#include "charts/editor/gradient_editor.h"
-#include "charts/editor/shadow_editor.h"
+#include "charts/editor/brush_dialog_p.h"
+#include "charts/editor/gradient_editor_p.h"
+#include "charts/editor/shadow_editor_p.h"
 #include "charts/series/bar_series.h"
 #include "platform/rtl/sysutils.h"
 

@@ -1,8 +1,8 @@
-#include "charts/editor/series_editors/bubble_arrow_gantt_editors.h"
+#include "charts/editor/series_editors/bubble_arrow_gantt_editors_p.h"
 
-#include "charts/editor/brush_dialog.h"
-#include "charts/editor/font_shape_editors.h"
-#include "charts/editor/gradient_editor.h"
+#include "charts/editor/brush_dialog_p.h"
+#include "charts/editor/font_shape_editors_p.h"
+#include "charts/editor/gradient_editor_p.h"
 #include "charts/engine/series-types/series_arrow.h"
 #include "charts/engine/series-types/series_gantt.h"
 #include "platform/rtl/sysutils.h"

@@ -1,13 +1,13 @@
-#include "charts/editor/series_editors/fastline_shape_editors.h"
+#include "charts/editor/series_editors/fastline_shape_editors_p.h"
 
 #include <algorithm>
 #include <iterator>
 
-#include "charts/editor/brush_dialog.h"
+#include "charts/editor/brush_dialog_p.h"
 #include "charts/editor/editor_context.h"
-#include "charts/editor/font_shape_editors.h"
-#include "charts/editor/gradient_editor.h"
-#include "charts/editor/text_editor.h"
+#include "charts/editor/font_shape_editors_p.h"
+#include "charts/editor/gradient_editor_p.h"
+#include "charts/editor/text_editor_p.h"
 #include "charts/engine/chart.h"
 #include "charts/engine/series-types/series_fastline.h"
 #include "charts/engine/series-types/series_shape.h"

@@ -1,14 +1,14 @@
-#include "charts/editor/series_editors/line_area_editors.h"
+#include "charts/editor/series_editors/line_area_editors_p.h"
 
 #include <algorithm>
 #include <cmath>
 #include <utility>
 
 #include "charts/canvas/panel/utilities.h"
-#include "charts/editor/brush_dialog.h"
-#include "charts/editor/gradient_editor.h"
-#include "charts/editor/series_editors/pointer_editor.h"
-#include "charts/editor/shadow_editor.h"
+#include "charts/editor/brush_dialog_p.h"
+#include "charts/editor/gradient_editor_p.h"
+#include "charts/editor/series_editors/pointer_editor_p.h"
+#include "charts/editor/shadow_editor_p.h"
 #include "charts/engine/series-types/series_line.h"
 
 namespace qmx {

@@ -1,4 +1,4 @@
-#include "charts/editor/series_editors/pie_editors.h"
+#include "charts/editor/series_editors/pie_editors_p.h"
 
 #include <algorithm>
 #include <array>
@@ -6,9 +6,9 @@
 
 #include "charts/canvas/panel/utilities.h"
 #include "charts/editor/editor_context.h"
-#include "charts/editor/gradient_editor.h"
-#include "charts/editor/legend_page.h"
-#include "charts/editor/shadow_editor.h"
+#include "charts/editor/gradient_editor_p.h"
+#include "charts/editor/legend_page_p.h"
+#include "charts/editor/shadow_editor_p.h"
 #include "charts/engine/chart.h"
 #include "charts/engine/chart_legend.h"
 #include "charts/engine/chart_palettes.h"

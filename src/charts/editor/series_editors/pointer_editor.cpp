@@ -1,14 +1,14 @@
-#include "charts/editor/series_editors/pointer_editor.h"
+#include "charts/editor/series_editors/pointer_editor_p.h"
 
 #include <algorithm>
 #include <utility>
 
 #include "charts/canvas/gdi_canvas3d.h"
 #include "charts/canvas/panel/plot_panel.h"
-#include "charts/editor/brush_dialog.h"
+#include "charts/editor/brush_dialog_p.h"
 #include "charts/editor/editor_context.h"
-#include "charts/editor/gradient_editor.h"
-#include "charts/editor/shadow_editor.h"
+#include "charts/editor/gradient_editor_p.h"
+#include "charts/editor/shadow_editor_p.h"
 #include "charts/engine/marks_callout.h"
 #include "charts/engine/series-types/series_line.h"
 

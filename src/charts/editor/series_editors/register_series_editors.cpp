@@ -1,10 +1,10 @@
-#include "charts/editor/series_editors/bar_editors.h"
-#include "charts/editor/series_editors/bubble_arrow_gantt_editors.h"
-#include "charts/editor/series_editors/fastline_shape_editors.h"
-#include "charts/editor/series_editors/line_area_editors.h"
-#include "charts/editor/series_editors/pie_editors.h"
-#include "charts/editor/series_editors/pointer_editor.h"
-#include "charts/editor/series_editors/series_editor_tabs.h"
+#include "charts/editor/series_editors/bar_editors_p.h"
+#include "charts/editor/series_editors/bubble_arrow_gantt_editors_p.h"
+#include "charts/editor/series_editors/fastline_shape_editors_p.h"
+#include "charts/editor/series_editors/line_area_editors_p.h"
+#include "charts/editor/series_editors/pie_editors_p.h"
+#include "charts/editor/series_editors/pointer_editor_p.h"
+#include "charts/editor/series_editors/series_editor_tabs_p.h"
 
 namespace qmx {
 

@@ -1,4 +1,4 @@
-#include "charts/editor/series_editors/series_editor_tabs.h"
+#include "charts/editor/series_editors/series_editor_tabs_p.h"
 
 #include "charts/editor/editor_context.h"
 #include "platform/controls/comctrls.h"
