@@ -1,5 +1,6 @@
 #include <QBitmap>
 #include <QFontMetrics>
+#include <QGlyphRun>
 #include <QPainterPathStroker>
 #include <QTransform>
 
@@ -497,6 +498,7 @@ void TQtCanvasDevice::ApplyFont() {
     f.setKerning(false);
     f.setHintingPreference(QFont::PreferFullHinting);
     qfont_ = f;
+    rawFont_.reset();
     metrics_.emplace(qfont_);
     metricsF_.emplace(qfont_);
     fontAdvances_ = nullptr;
@@ -1347,6 +1349,33 @@ void TQtCanvasDevice::FillRgn(const TRegion& rgn, const TLogBrush& brush) {
 }
 
 // ---- text ----
+bool TQtCanvasDevice::DrawPlacedText(QPainter& p, QPointF origin, const QString& s, const std::vector<double>& adv) {
+    // Images keep the painter's own text drawing (its antialiasing choices
+    // and fallback fonts, pixel for pixel as before).
+    if (image_) return false;
+    if (!rawFont_) rawFont_.emplace(QRawFont::fromFont(qfont_));
+    if (!rawFont_->isValid()) return false;
+    const QList<quint32> glyphs = rawFont_->glyphIndexesForString(s);
+    // One glyph per UTF-16 unit, each present in the font (a pair of
+    // surrogates or a missing glyph goes character by character).
+    if (glyphs.size() != s.size() || std::find(glyphs.begin(), glyphs.end(), 0u) != glyphs.end()) return false;
+    QList<QPointF> positions;
+    positions.reserve(s.size());
+    double cx = origin.x();
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        positions.append(QPointF(cx, origin.y()));
+        cx += adv[static_cast<size_t>(i)];
+    }
+    QGlyphRun run;
+    run.setRawFont(*rawFont_);
+    run.setGlyphIndexes(glyphs);
+    run.setPositions(positions);
+    run.setUnderline(qfont_.underline());
+    run.setStrikeOut(qfont_.strikeOut());
+    p.drawGlyphRun(QPointF(0, 0), run);
+    return true;
+}
+
 void TQtCanvasDevice::ExtTextOut(int x, int y, unsigned options, const TRect* rect, std::string_view text,
                                  std::span<const int> dx) {
     QPainter& p = Painter();
@@ -1419,7 +1448,7 @@ void TQtCanvasDevice::ExtTextOut(int x, int y, unsigned options, const TRect* re
     }
     if (adv.empty()) {
         p.drawText(QPointF(ox, oy), s);
-    } else {
+    } else if (!DrawPlacedText(p, QPointF(ox, oy), s, adv)) {
         double cx = ox;
         for (qsizetype i = 0; i < s.size(); ++i) {
             p.drawText(QPointF(cx, oy), QString(s[i]));
@@ -1641,6 +1670,29 @@ void TQtCanvasDevice::StretchBlt(const TRect& dst, const ICanvasDevice& src, con
     StretchDIBits(dst, TRect{std::min(a.X, b.X), std::min(a.Y, b.Y), std::max(a.X, b.X), std::max(a.Y, b.Y)}, dib, rop);
 }
 
+const QImage& TQtCanvasDevice::KeptPicture(const QImage& picture) {
+    constexpr size_t kKept = 16;  // a report's distinct pictures per job, about
+    const QImage image = picture.format() == QImage::Format_RGB32 ? picture
+                                                                 : picture.convertToFormat(QImage::Format_RGB32);
+    const size_t rowBytes = static_cast<size_t>(image.width()) * 4;
+    size_t hash = std::hash<int>{}(image.width()) ^ (std::hash<int>{}(image.height()) << 1);
+    for (int y = 0; y < image.height(); ++y)
+        hash = hash * 1099511628211ull ^
+            std::hash<std::string_view>{}(
+                   std::string_view(reinterpret_cast<const char*>(image.constScanLine(y)), rowBytes));
+    for (const TKeptPicture& kept : keptPictures_) {
+        if (kept.Hash != hash || kept.Image.size() != image.size()) continue;
+        bool same = true;
+        for (int y = 0; same && y < image.height(); ++y)
+            same = std::memcmp(kept.Image.constScanLine(y), image.constScanLine(y), rowBytes) == 0;
+        if (same) return kept.Image;
+    }
+    if (keptPictures_.size() == kKept) keptPictures_.erase(keptPictures_.begin());
+    // A copy of its own: the caller's pixels go with the record drawn.
+    keptPictures_.push_back({hash, image.copy()});
+    return keptPictures_.back().Image;
+}
+
 void TQtCanvasDevice::StretchDIBits(const TRect& dst, const TRect& srcRect, const TDibView& dib, uint32_t rop) {
     if (!dib.Bits || dib.Width <= 0 || dib.Height <= 0) return;
     const QImage src(dib.Bits, dib.Width, dib.Height, dib.Stride, QImage::Format_RGB32);
@@ -1658,7 +1710,7 @@ void TQtCanvasDevice::StretchDIBits(const TRect& dst, const TRect& srcRect, cons
     if (rop == SRCCOPY || !image_) {
         QPainter& p = Painter();
         ApplyComposition(R2_COPYPEN);
-        p.drawImage(d, part);
+        p.drawImage(d, image_ ? part : KeptPicture(part));
         return;
     }
     // Same-size copy when possible, otherwise nearest-neighbour through the pixel pass.

@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <regex>
+#include <sstream>
 
 #include "forms_fixture.h"
 #include "reports/forms/report_forms.h"
@@ -59,6 +61,14 @@ std::vector<std::string> ExpectedRows(const TCykl& run, int axis, bool headers) 
         }
     }
     return rows;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string l; std::getline(in, l);)
+        if (!l.empty()) lines.push_back(l);
+    return lines;
 }
 
 std::string AllText(const std::string& pdf, int pages) {
@@ -116,6 +126,37 @@ TEST_F(TableReports, ThreeAxisTableJoinsItsPagesLabelledAcrossAllThree) {
     }
     EXPECT_TRUE(LinesInOrder(text, all));
     EXPECT_TRUE(LinesInOrder(text, {"positioning, axis 2", "positioning, axis 3"}));
+}
+
+// A thousand rows over many pages: every font the pages use is embedded
+// once in the file and every picture once, whatever the page count (the
+// file then grows by the pages' texts and lines only).
+TEST_F(TableReports, AThousandRowTableEmbedsEachFontAndPictureOnce) {
+    if (!HavePoppler() || std::system("command -v pdffonts >/dev/null 2>&1 && command -v pdfimages >/dev/null 2>&1"))
+        GTEST_SKIP() << "poppler-utils missing";
+    cycles_ = MakeRun(10, 100, false);
+    AcceptPrint();
+    ASSERT_TRUE(drivers_->PrintPositioningTableReport(TReportOutput::Print));
+    Keep(Path("out.pdf"), "table_1000.pdf");
+    const TPdfInfo info = PdfInfo(Path("out.pdf"));
+    ASSERT_GE(info.Pages, 10);
+    EXPECT_TRUE(LinesInOrder(AllText(Path("out.pdf"), info.Pages), ExpectedRows(cycles_, 1, true)));
+    // pdffonts: two heading lines, then one line per font object.
+    const std::vector<std::string> fonts = Lines(RunCommand("pdffonts '" + Path("out.pdf") + "' 2>&1").Out);
+    ASSERT_GE(fonts.size(), 3u);
+    std::map<std::string, int> byName;
+    for (size_t i = 2; i < fonts.size(); ++i) ++byName[Words(fonts[i]).front()];
+    for (const auto& [name, count] : byName) EXPECT_EQ(count, 1) << name;
+    // pdfimages -list: two heading lines, then one line per image drawn;
+    // the object number (fourth column from the end... the "object" column)
+    // tells a picture drawn again from one embedded many times.
+    const std::vector<std::string> images = Lines(RunCommand("pdfimages -list '" + Path("out.pdf") + "' 2>&1").Out);
+    std::map<std::string, int> imageObjects;
+    for (size_t i = 2; i < images.size(); ++i) {
+        const std::vector<std::string> w = Words(images[i]);
+        if (w.size() > 10) ++imageObjects[w[10]];
+    }
+    EXPECT_LE(imageObjects.size(), 2u) << RunCommand("pdfimages -list '" + Path("out.pdf") + "' 2>&1").Out;
 }
 
 TEST_F(TableReports, StraightnessTableHasNoCycleHeaders) {
