@@ -77,7 +77,15 @@ struct TPdfBenchWorld {
         s.Positioning3D = [] { return false; };
         s.CurrentCycles = [this] { return &run; };
         s.ReportCycles = [this] { return &run; };
-        s.Header = [] { return TReportHeader{"Tokarka TK-40", "SN 1234", "X", "2026-12-13 10:00", "run.pomiar"}; };
+        s.Header = [] {
+            TReportHeader h;
+            h.MachineType = "Tokarka TK-40";
+            h.SerialNumber = "SN 1234";
+            h.Axis = "X";
+            h.MeasurementDate = "2026-12-13 10:00";
+            h.FileName = "run.pomiar";
+            return h;
+        };
         s.VersionText = [] { return "Ver. 5.0.7"; };
         return s;
     }

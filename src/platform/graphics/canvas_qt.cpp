@@ -1,6 +1,5 @@
 #include <QBitmap>
 #include <QFontMetrics>
-#include <QGlyphRun>
 #include <QPainterPathStroker>
 #include <QTransform>
 
@@ -498,7 +497,6 @@ void TQtCanvasDevice::ApplyFont() {
     f.setKerning(false);
     f.setHintingPreference(QFont::PreferFullHinting);
     qfont_ = f;
-    rawFont_.reset();
     metrics_.emplace(qfont_);
     metricsF_.emplace(qfont_);
     fontAdvances_ = nullptr;
@@ -1349,33 +1347,6 @@ void TQtCanvasDevice::FillRgn(const TRegion& rgn, const TLogBrush& brush) {
 }
 
 // ---- text ----
-bool TQtCanvasDevice::DrawPlacedText(QPainter& p, QPointF origin, const QString& s, const std::vector<double>& adv) {
-    // Images keep the painter's own text drawing (its antialiasing choices
-    // and fallback fonts, pixel for pixel as before).
-    if (image_) return false;
-    if (!rawFont_) rawFont_.emplace(QRawFont::fromFont(qfont_));
-    if (!rawFont_->isValid()) return false;
-    const QList<quint32> glyphs = rawFont_->glyphIndexesForString(s);
-    // One glyph per UTF-16 unit, each present in the font (a pair of
-    // surrogates or a missing glyph goes character by character).
-    if (glyphs.size() != s.size() || std::find(glyphs.begin(), glyphs.end(), 0u) != glyphs.end()) return false;
-    QList<QPointF> positions;
-    positions.reserve(s.size());
-    double cx = origin.x();
-    for (qsizetype i = 0; i < s.size(); ++i) {
-        positions.append(QPointF(cx, origin.y()));
-        cx += adv[static_cast<size_t>(i)];
-    }
-    QGlyphRun run;
-    run.setRawFont(*rawFont_);
-    run.setGlyphIndexes(glyphs);
-    run.setPositions(positions);
-    run.setUnderline(qfont_.underline());
-    run.setStrikeOut(qfont_.strikeOut());
-    p.drawGlyphRun(QPointF(0, 0), run);
-    return true;
-}
-
 void TQtCanvasDevice::ExtTextOut(int x, int y, unsigned options, const TRect* rect, std::string_view text,
                                  std::span<const int> dx) {
     QPainter& p = Painter();
@@ -1417,13 +1388,22 @@ void TQtCanvasDevice::ExtTextOut(int x, int y, unsigned options, const TRect* re
         path_.addText(ref + QPointF(ox, oy), qfont_, s);
         return;
     }
+    // On a printer a clip that holds the whole text changes nothing; left
+    // out, the page needs no saved state, clip path and pen and font set
+    // again per label. Images keep it (pixels exactly as before).
+    bool clipped = rect && (options & ETO_CLIPPED);
+    if (clipped && !image_ && angle == 0) {
+        if (width == 0 && adv.empty()) width = TextWidthPx(text, &s);
+        const QRectF box(ref.x() + ox, ref.y() + oy - m.ascent(), width, m.ascent() + m.descent());
+        if (QRectF(DevRect(*rect)).contains(box)) clipped = false;
+    }
     if (rect) {
         const QRect rc = DevRect(*rect);
         if (options & ETO_OPAQUE) {
             ApplyComposition(R2_COPYPEN);
             p.fillRect(rc, QCol(s_.BkColor));
         }
-        if (options & ETO_CLIPPED) {
+        if (clipped) {
             p.save();
             p.setClipRect(rc, s_.Clip ? Qt::IntersectClip : Qt::ReplaceClip);
         }
@@ -1448,7 +1428,7 @@ void TQtCanvasDevice::ExtTextOut(int x, int y, unsigned options, const TRect* re
     }
     if (adv.empty()) {
         p.drawText(QPointF(ox, oy), s);
-    } else if (!DrawPlacedText(p, QPointF(ox, oy), s, adv)) {
+    } else {
         double cx = ox;
         for (qsizetype i = 0; i < s.size(); ++i) {
             p.drawText(QPointF(cx, oy), QString(s[i]));
@@ -1456,7 +1436,7 @@ void TQtCanvasDevice::ExtTextOut(int x, int y, unsigned options, const TRect* re
         }
     }
     if (rotated) p.resetTransform();
-    if (rect && (options & ETO_CLIPPED)) {
+    if (clipped) {
         p.restore();
         penDirty_ = true;
         fontSet_ = false;

@@ -6,7 +6,6 @@
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
-#include <QRawFont>
 #include <QRegion>
 
 #include <array>
@@ -256,13 +255,6 @@ private:
     std::optional<QFontMetricsF> metricsF_;
     std::unordered_map<std::string, TAdvances> advances_;
     TAdvances* fontAdvances_ = nullptr;  // those of qfont_, once asked for
-    // Draws text with its characters at the given advances as one glyph run
-    // from the origin (text space): a PDF then holds one text object and
-    // one font reference per text rather than one per character. False
-    // (nothing drawn) when the font has no glyph for a character, which the
-    // painter's own fallback must then find.
-    bool DrawPlacedText(QPainter& p, QPointF origin, const QString& s, const std::vector<double>& adv);
-    std::optional<QRawFont> rawFont_;  // qfont_'s, once asked for
     // Pictures drawn on a device that is no image (a printer, a PDF file),
     // kept by their pixels: the same picture again (a logo on every page)
     // is drawn from the same image, which a PDF then embeds once.

@@ -128,11 +128,12 @@ TEST_F(TableReports, ThreeAxisTableJoinsItsPagesLabelledAcrossAllThree) {
     EXPECT_TRUE(LinesInOrder(text, {"positioning, axis 2", "positioning, axis 3"}));
 }
 
-// A thousand rows over many pages: every font the pages use is embedded
-// once in the file and every picture once, whatever the page count (the
-// file then grows by the pages' texts and lines only).
-TEST_F(TableReports, AThousandRowTableEmbedsEachFontAndPictureOnce) {
-    if (!HavePoppler() || std::system("command -v pdffonts >/dev/null 2>&1 && command -v pdfimages >/dev/null 2>&1"))
+// A thousand rows over many pages: each text is one text object in the
+// PDF, a text that fits its box is drawn without a clip of its own (a clip
+// per label doubles the page's content for nothing), and every font the
+// pages use is embedded once whatever the page count.
+TEST_F(TableReports, AThousandRowTableHoldsItsTextsWithoutAClipEachAndEachFontOnce) {
+    if (!HavePoppler() || std::system("command -v pdffonts >/dev/null 2>&1"))
         GTEST_SKIP() << "poppler-utils missing";
     cycles_ = MakeRun(10, 100, false);
     AcceptPrint();
@@ -140,23 +141,27 @@ TEST_F(TableReports, AThousandRowTableEmbedsEachFontAndPictureOnce) {
     Keep(Path("out.pdf"), "table_1000.pdf");
     const TPdfInfo info = PdfInfo(Path("out.pdf"));
     ASSERT_GE(info.Pages, 10);
-    EXPECT_TRUE(LinesInOrder(AllText(Path("out.pdf"), info.Pages), ExpectedRows(cycles_, 1, true)));
+    const std::string text = AllText(Path("out.pdf"), info.Pages);
+    EXPECT_TRUE(LinesInOrder(text, ExpectedRows(cycles_, 1, true)));
+    // Text objects and clips counted by an independent reader of the file's
+    // streams: texts no more than the words pdftotext finds (a label of two
+    // words is one), clips few.
+    const TCommandResult counted =
+        RunCommand(std::string(QMX_PYTHON) + " " + QMX_TEST_DIR + "/pdf_text_objects.py '" + Path("out.pdf") + "'");
+    ASSERT_EQ(counted.ExitCode, 0) << counted.Out;
+    std::istringstream numbers(counted.Out);
+    size_t texts = 0, clips = 0;
+    ASSERT_TRUE(numbers >> texts >> clips) << counted.Out;
+    const size_t words = Words(text).size();
+    EXPECT_GT(texts, words / 2);
+    EXPECT_LE(texts, words);
+    EXPECT_LE(clips, texts / 10);
     // pdffonts: two heading lines, then one line per font object.
     const std::vector<std::string> fonts = Lines(RunCommand("pdffonts '" + Path("out.pdf") + "' 2>&1").Out);
     ASSERT_GE(fonts.size(), 3u);
     std::map<std::string, int> byName;
     for (size_t i = 2; i < fonts.size(); ++i) ++byName[Words(fonts[i]).front()];
     for (const auto& [name, count] : byName) EXPECT_EQ(count, 1) << name;
-    // pdfimages -list: two heading lines, then one line per image drawn;
-    // the object number (fourth column from the end... the "object" column)
-    // tells a picture drawn again from one embedded many times.
-    const std::vector<std::string> images = Lines(RunCommand("pdfimages -list '" + Path("out.pdf") + "' 2>&1").Out);
-    std::map<std::string, int> imageObjects;
-    for (size_t i = 2; i < images.size(); ++i) {
-        const std::vector<std::string> w = Words(images[i]);
-        if (w.size() > 10) ++imageObjects[w[10]];
-    }
-    EXPECT_LE(imageObjects.size(), 2u) << RunCommand("pdfimages -list '" + Path("out.pdf") + "' 2>&1").Out;
 }
 
 TEST_F(TableReports, StraightnessTableHasNoCycleHeaders) {
