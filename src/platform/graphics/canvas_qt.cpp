@@ -1388,13 +1388,22 @@ void TQtCanvasDevice::ExtTextOut(int x, int y, unsigned options, const TRect* re
         path_.addText(ref + QPointF(ox, oy), qfont_, s);
         return;
     }
+    // On a printer a clip that holds the whole text changes nothing; left
+    // out, the page needs no saved state, clip path and pen and font set
+    // again per label. Images keep it (pixels exactly as before).
+    bool clipped = rect && (options & ETO_CLIPPED);
+    if (clipped && !image_ && angle == 0) {
+        if (width == 0 && adv.empty()) width = TextWidthPx(text, &s);
+        const QRectF box(ref.x() + ox, ref.y() + oy - m.ascent(), width, m.ascent() + m.descent());
+        if (QRectF(DevRect(*rect)).contains(box)) clipped = false;
+    }
     if (rect) {
         const QRect rc = DevRect(*rect);
         if (options & ETO_OPAQUE) {
             ApplyComposition(R2_COPYPEN);
             p.fillRect(rc, QCol(s_.BkColor));
         }
-        if (options & ETO_CLIPPED) {
+        if (clipped) {
             p.save();
             p.setClipRect(rc, s_.Clip ? Qt::IntersectClip : Qt::ReplaceClip);
         }
@@ -1427,7 +1436,7 @@ void TQtCanvasDevice::ExtTextOut(int x, int y, unsigned options, const TRect* re
         }
     }
     if (rotated) p.resetTransform();
-    if (rect && (options & ETO_CLIPPED)) {
+    if (clipped) {
         p.restore();
         penDirty_ = true;
         fontSet_ = false;
@@ -1641,6 +1650,29 @@ void TQtCanvasDevice::StretchBlt(const TRect& dst, const ICanvasDevice& src, con
     StretchDIBits(dst, TRect{std::min(a.X, b.X), std::min(a.Y, b.Y), std::max(a.X, b.X), std::max(a.Y, b.Y)}, dib, rop);
 }
 
+const QImage& TQtCanvasDevice::KeptPicture(const QImage& picture) {
+    constexpr size_t kKept = 16;  // a report's distinct pictures per job, about
+    const QImage image = picture.format() == QImage::Format_RGB32 ? picture
+                                                                 : picture.convertToFormat(QImage::Format_RGB32);
+    const size_t rowBytes = static_cast<size_t>(image.width()) * 4;
+    size_t hash = std::hash<int>{}(image.width()) ^ (std::hash<int>{}(image.height()) << 1);
+    for (int y = 0; y < image.height(); ++y)
+        hash = hash * 1099511628211ull ^
+            std::hash<std::string_view>{}(
+                   std::string_view(reinterpret_cast<const char*>(image.constScanLine(y)), rowBytes));
+    for (const TKeptPicture& kept : keptPictures_) {
+        if (kept.Hash != hash || kept.Image.size() != image.size()) continue;
+        bool same = true;
+        for (int y = 0; same && y < image.height(); ++y)
+            same = std::memcmp(kept.Image.constScanLine(y), image.constScanLine(y), rowBytes) == 0;
+        if (same) return kept.Image;
+    }
+    if (keptPictures_.size() == kKept) keptPictures_.erase(keptPictures_.begin());
+    // A copy of its own: the caller's pixels go with the record drawn.
+    keptPictures_.push_back({hash, image.copy()});
+    return keptPictures_.back().Image;
+}
+
 void TQtCanvasDevice::StretchDIBits(const TRect& dst, const TRect& srcRect, const TDibView& dib, uint32_t rop) {
     if (!dib.Bits || dib.Width <= 0 || dib.Height <= 0) return;
     const QImage src(dib.Bits, dib.Width, dib.Height, dib.Stride, QImage::Format_RGB32);
@@ -1658,7 +1690,7 @@ void TQtCanvasDevice::StretchDIBits(const TRect& dst, const TRect& srcRect, cons
     if (rop == SRCCOPY || !image_) {
         QPainter& p = Painter();
         ApplyComposition(R2_COPYPEN);
-        p.drawImage(d, part);
+        p.drawImage(d, image_ ? part : KeptPicture(part));
         return;
     }
     // Same-size copy when possible, otherwise nearest-neighbour through the pixel pass.

@@ -255,6 +255,15 @@ private:
     std::optional<QFontMetricsF> metricsF_;
     std::unordered_map<std::string, TAdvances> advances_;
     TAdvances* fontAdvances_ = nullptr;  // those of qfont_, once asked for
+    // Pictures drawn on a device that is no image (a printer, a PDF file),
+    // kept by their pixels: the same picture again (a logo on every page)
+    // is drawn from the same image, which a PDF then embeds once.
+    const QImage& KeptPicture(const QImage& picture);
+    struct TKeptPicture {
+        size_t Hash = 0;
+        QImage Image;
+    };
+    std::vector<TKeptPicture> keptPictures_;
 };
 
 }  // namespace qmx

@@ -94,8 +94,9 @@ TRpEvResult TRpEvElementFunction::Evaluate(TRpFiFo& queue) {
 
 TRpEvResult TRpEvElementFunction::Compute() { return TRpEvResult::Error(""); }
 
-TRpEvResult TRpEvElementFunction::ArgumentValue(int i) const {
-    if (i < 0 || i >= ArgumentCount()) return TRpEvResult::Error("");
+const TRpEvResult& TRpEvElementFunction::ArgumentValue(int i) const {
+    static const TRpEvResult kMissing = TRpEvResult::Error("");
+    if (i < 0 || i >= ArgumentCount()) return kMissing;
     return Arguments[static_cast<size_t>(i)];
 }
 
@@ -224,6 +225,20 @@ TRpEvResult ApplyOperator(TRpEvOpCode op, TRpEvResult left, TRpEvResult right, c
 TRpEvResult TRpEvElementOperator::Evaluate(TRpFiFo& queue) {
     TRpEvResult left = EvaluateNext(queue);
     TRpEvResult right = EvaluateNext(queue);
+    // Two values of one kind, the common case of a report's arithmetic and
+    // joined texts, go straight to their rule; a joined text grows in the
+    // left value's buffer.
+    if (left.Kind == right.Kind) {
+        switch (left.Kind) {
+            case TRpEvKind::evFloat: return ApplyFloat(OpCode, left.FloatValue, right.FloatValue);
+            case TRpEvKind::evInteger: return ApplyInteger(OpCode, left.IntValue, right.IntValue);
+            case TRpEvKind::evString:
+                if (OpCode != TRpEvOpCode::opAdd) break;
+                left.Text += right.Text;
+                return left;
+            default: break;
+        }
+    }
     return ApplyOperator(OpCode, std::move(left), std::move(right), queue.Context().FormatSettings());
 }
 

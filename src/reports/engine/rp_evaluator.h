@@ -101,8 +101,9 @@ public:
     virtual TRpEvResult Compute();
 
     int ArgumentCount() const { return static_cast<int>(Arguments.size()); }
-    // A copy of argument i (0-based); out of range: kind evError, empty text.
-    TRpEvResult ArgumentValue(int i) const;
+    // Argument i (0-based), valid until the arguments are freed; out of
+    // range: kind evError, empty text.
+    const TRpEvResult& ArgumentValue(int i) const;
 
 protected:
     // For classes that replace Evaluate (COUNT): take arguments until the
@@ -187,6 +188,15 @@ public:
     // fields anew when it opens).
     TField* Field = nullptr;
     std::string FieldName;
+
+private:
+    // How the field's value is read, by the field's class. The dataset makes
+    // the class from the field's type and kind, so the answer is kept for
+    // that pair and asked again only when a reopened dataset changes it.
+    enum class TRead : uint8_t { Unknown, String, Integer, Float, Boolean, DisplayText };
+    static TRead ReadOf(const TField& field);
+    TRead read_ = TRead::Unknown;
+    int readType_ = -1, readKind_ = -1;
 };
 
 // Ends the argument list of a function.

@@ -34,6 +34,19 @@ std::unique_ptr<TRpEvElementDataField> TRpEvElementDataField::CreateForField(TFi
     return e;
 }
 
+TRpEvElementDataField::TRead TRpEvElementDataField::ReadOf(const TField& f) {
+    if (dynamic_cast<const TStringField*>(&f)) return TRead::String;
+    if (dynamic_cast<const TIntegerField*>(&f) || dynamic_cast<const TLargeintField*>(&f)) return TRead::Integer;
+    if (dynamic_cast<const TBCDField*>(&f) || dynamic_cast<const TFMTBCDField*>(&f) ||
+        dynamic_cast<const TFloatField*>(&f) || f.DataType() == TFieldType::ftFMTBcd)
+        return TRead::Float;
+    if (dynamic_cast<const TBooleanField*>(&f)) return TRead::Boolean;
+    if (dynamic_cast<const TDateField*>(&f) || f.DataType() == TFieldType::ftTimeStamp ||
+        dynamic_cast<const TDateTimeField*>(&f))
+        return TRead::DisplayText;
+    return TRead::Unknown;
+}
+
 TRpEvResult TRpEvElementDataField::Evaluate(TRpFiFo& queue) {
     // The dataset's fields are made anew each time it opens: fetch the field
     // by its index, never through a pointer kept from an earlier opening.
@@ -41,17 +54,21 @@ TRpEvResult TRpEvElementDataField::Evaluate(TRpFiFo& queue) {
         return TRpEvResult::Error("Field " + FieldName + " is of unknown type");
     Field = &DataSet->Fields(FieldIndex);
     const TField& f = *Field;
+    const int type = static_cast<int>(f.DataType()), kind = static_cast<int>(f.FieldKind());
+    if (type != readType_ || kind != readKind_) {
+        read_ = ReadOf(f);
+        readType_ = type;
+        readKind_ = kind;
+    }
     try {
-        if (dynamic_cast<const TStringField*>(&f)) return TRpEvResult::String(f.AsString());
-        if (dynamic_cast<const TIntegerField*>(&f) || dynamic_cast<const TLargeintField*>(&f))
-            return TRpEvResult::Integer(static_cast<int32_t>(static_cast<uint32_t>(f.AsInteger())));
-        if (dynamic_cast<const TBCDField*>(&f) || dynamic_cast<const TFMTBCDField*>(&f) ||
-            dynamic_cast<const TFloatField*>(&f) || f.DataType() == TFieldType::ftFMTBcd)
-            return TRpEvResult::Float(f.AsFloat());
-        if (dynamic_cast<const TBooleanField*>(&f)) return TRpEvResult::Boolean(f.AsBoolean());
-        if (dynamic_cast<const TDateField*>(&f) || f.DataType() == TFieldType::ftTimeStamp ||
-            dynamic_cast<const TDateTimeField*>(&f))
-            return TRpEvResult::String(f.DisplayText(queue.Context().FormatSettings()));
+        switch (read_) {
+            case TRead::String: return TRpEvResult::String(f.AsString());
+            case TRead::Integer: return TRpEvResult::Integer(static_cast<int32_t>(static_cast<uint32_t>(f.AsInteger())));
+            case TRead::Float: return TRpEvResult::Float(f.AsFloat());
+            case TRead::Boolean: return TRpEvResult::Boolean(f.AsBoolean());
+            case TRead::DisplayText: return TRpEvResult::String(f.DisplayText(queue.Context().FormatSettings()));
+            case TRead::Unknown: break;
+        }
     } catch (const Exception& e) {
         // A value the field cannot give (a text in a number column): an error value.
         return TRpEvResult::Error(e.what());

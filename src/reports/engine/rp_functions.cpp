@@ -1,8 +1,10 @@
 #include "reports/engine/rp_functions.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <utility>
 
 #include "platform/rtl/sysutils.h"
 #include "platform/rtl/threads.h"
@@ -168,7 +170,7 @@ TUnits Utf16Units(std::string_view s) {
 template <class F>
 TRpEvResult CaseFunction(const TRpEvElementFunction& f, const char* name, F convert) {
     if (f.ArgumentCount() != 1) return TRpEvResult::Error(std::string("Missing argument for ") + name);
-    const TRpEvResult v = f.ArgumentValue(0);
+    const TRpEvResult& v = f.ArgumentValue(0);
     // Another kind: its text goes on, so an error argument keeps its message
     // (a number's or a boolean's text carries nothing).
     if (v.Kind != K::evString) return TRpEvResult::Error(v.Kind == K::evError ? v.Text : "");
@@ -181,14 +183,15 @@ TRpEvResult CaseFunction(const TRpEvElementFunction& f, const char* name, F conv
 
 TRpEvResult TRpEvIfFunction::Compute() {
     if (ArgumentCount() != 3) return WrongArguments("IF");
-    const TRpEvResult c = ArgumentValue(0);
+    const TRpEvResult& c = ArgumentValue(0);
     if (c.Kind != K::evBoolean) return WrongArguments("IF");
-    return ArgumentValue(c.BoolValue ? 1 : 2);
+    // The arguments are freed after this: the chosen one moves out.
+    return std::move(Arguments[c.BoolValue ? 1 : 2]);
 }
 
 TRpEvResult TRpEvStrFunction::Compute() {
     if (ArgumentCount() == 1) {
-        const TRpEvResult v = ArgumentValue(0);
+        const TRpEvResult& v = ArgumentValue(0);
         switch (v.Kind) {
             case K::evInteger: return TRpEvResult::String(IntToStr(v.IntValue));
             case K::evFloat: return TRpEvResult::String(FloatToStr(v.FloatValue, Context().FormatSettings()));
@@ -239,8 +242,18 @@ TRpEvResult TRpEvDateFunction::Compute() {
 
 TRpEvResult TRpEvCopyFunction::Compute() {
     if (ArgumentCount() != 3) return TRpEvResult::Error("");
-    const TRpEvResult text = ArgumentValue(0), st = ArgumentValue(1), ln = ArgumentValue(2);
+    const TRpEvResult &text = ArgumentValue(0), &st = ArgumentValue(1), &ln = ArgumentValue(2);
     if (text.Kind != K::evString || st.Kind != K::evInteger || ln.Kind != K::evInteger) return TRpEvResult::Error("");
+    // Plain ASCII, the common case: a code unit is a byte, no pair to keep
+    // whole, and no table of units is needed.
+    if (std::all_of(text.Text.begin(), text.Text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        const int64_t n = static_cast<int64_t>(text.Text.size());
+        const int64_t start = std::max<int64_t>(st.IntValue == 0 ? 1 : st.IntValue, 1);
+        // A start before the text moves to its first character; the length stays.
+        if (start > n || ln.IntValue <= 0) return TRpEvResult::String("");
+        const int64_t length = std::min<int64_t>(ln.IntValue, n - start + 1);
+        return TRpEvResult::String(text.Text.substr(static_cast<size_t>(start - 1), static_cast<size_t>(length)));
+    }
     const TUnits u = Utf16Units(text.Text);
     const int64_t n = static_cast<int64_t>(u.start.size()) - 1;
     int64_t start = st.IntValue == 0 ? 1 : st.IntValue;
@@ -270,7 +283,7 @@ void TRpEvSumFunction::Accumulate() {
         total_ = TRpEvResult::Error("");
         return;
     }
-    const TRpEvResult v = ArgumentValue(0);
+    const TRpEvResult& v = ArgumentValue(0);
     if (!assigned_) {
         total_ = IsNumber(v) ? v : TRpEvResult::Error("");
     } else if (total_.Kind == K::evError) {
@@ -309,7 +322,7 @@ void TRpEvBestFunction::Accumulate() {
         best_ = TRpEvResult::Error("");
         return;
     }
-    const TRpEvResult v = ArgumentValue(0);
+    const TRpEvResult& v = ArgumentValue(0);
     if (!assigned_) {
         best_ = v;
         assigned_ = true;
@@ -357,7 +370,7 @@ TRpEvResult TRpEvFalse::Compute() {
 
 TRpEvResult TRpEvIntFunction::Compute() {
     if (ArgumentCount() != 1) return WrongArguments("INT");
-    const TRpEvResult v = ArgumentValue(0);
+    const TRpEvResult& v = ArgumentValue(0);
     if (v.Kind == K::evInteger) return v;
     if (v.Kind != K::evFloat) return WrongArguments("INT");
     const double whole = std::trunc(v.FloatValue);
@@ -368,14 +381,14 @@ TRpEvResult TRpEvIntFunction::Compute() {
 
 TRpEvResult TRpEvFracFunction::Compute() {
     if (ArgumentCount() != 1) return TRpEvResult::Error("");
-    const TRpEvResult v = ArgumentValue(0);
+    const TRpEvResult& v = ArgumentValue(0);
     if (v.Kind == K::evInteger) return TRpEvResult::Float(0.0);
     if (v.Kind != K::evFloat) return TRpEvResult::Error("");
     return TRpEvResult::Float(v.FloatValue - std::trunc(v.FloatValue));
 }
 
 TRpEvResult TRpEvSQRTFunction::Compute() {
-    const TRpEvResult v = ArgumentValue(0);
+    const TRpEvResult& v = ArgumentValue(0);
     if (ArgumentCount() != 1 || !IsNumber(v) || AsDouble(v) < 0)
         return TRpEvResult::Error("Invalid argument to SQRT function");
     return TRpEvResult::Float(std::sqrt(AsDouble(v)));
@@ -385,7 +398,7 @@ TRpEvResult TRpEvDivFunction::Compute() {
     if (ArgumentCount() != 2) return WrongArguments("DIV");
     int32_t operand[2] = {0, 0};
     for (int i = 0; i < 2; ++i) {
-        const TRpEvResult v = ArgumentValue(i);
+        const TRpEvResult& v = ArgumentValue(i);
         if (v.Kind == K::evInteger) {
             operand[i] = v.IntValue;
         } else if (v.Kind == K::evFloat) {
@@ -417,7 +430,7 @@ TRpEvResult TRpEvTypeOfFunction::Compute() {
 
 TRpEvResult TRpEvFormatNumericFunction::Compute() {
     if (ArgumentCount() != 2) return TRpEvResult::Error("");
-    const TRpEvResult mask = ArgumentValue(0), n = ArgumentValue(1);
+    const TRpEvResult &mask = ArgumentValue(0), &n = ArgumentValue(1);
     if (mask.Kind != K::evString || !IsNumber(n)) return TRpEvResult::Error("");
     try {
         return TRpEvResult::String(FormatFloat(mask.Text, AsDouble(n), Context().FormatSettings()));

@@ -393,6 +393,51 @@ TEST_F(PrintersTest, TwoPageDocumentReachesThePdf) {
     }
 }
 
+// A picture drawn on every page (a logo), each time from pixels of its
+// own, is embedded in the PDF once and drawn from there; another picture is
+// embedded apart.
+TEST_F(PrintersTest, APictureRepeatedOnEveryPageIsEmbeddedOnce) {
+    if (std::system("command -v pdfimages >/dev/null 2>&1") != 0) GTEST_SKIP() << "pdfimages missing";
+    const std::string pdf = Path("pictures.pdf");
+    TPrinters printers({{"PDF", pdf, 0.0, true}});
+    TPrinter& p = printers.Printer();
+    ASSERT_TRUE(p.BeginDoc());
+    auto picture = [](uint32_t seed) {
+        std::vector<uint32_t> px(40 * 30);
+        for (size_t i = 0; i < px.size(); ++i) px[i] = 0xFF000000u | static_cast<uint32_t>(i * 2654435761u + seed);
+        return px;
+    };
+    for (int page = 0; page < 3; ++page) {
+        if (page > 0) ASSERT_TRUE(p.NewPage());
+        const std::vector<uint32_t> logo = picture(7);  // the same pixels, a buffer of their own
+        const TDibView dib{40, 30, 160, reinterpret_cast<const uint8_t*>(logo.data())};
+        p.Canvas().StretchDIBits(TRect{100, 100, 500, 400}, TRect{0, 0, 40, 30}, dib);
+        if (page == 2) {
+            const std::vector<uint32_t> other = picture(99);
+            const TDibView dib2{40, 30, 160, reinterpret_cast<const uint8_t*>(other.data())};
+            p.Canvas().StretchDIBits(TRect{600, 100, 1000, 400}, TRect{0, 0, 40, 30}, dib2);
+        }
+    }
+    ASSERT_TRUE(p.EndDoc());
+    // pdfimages -list: two heading lines, then a line per image drawn, its
+    // object number in the eleventh column.
+    std::istringstream list(Shell("pdfimages -list '" + pdf + "' 2>&1"));
+    std::vector<std::string> objects;
+    int line = 0;
+    for (std::string l; std::getline(list, l);) {
+        if (++line <= 2 || l.empty()) continue;
+        std::istringstream words(l);
+        std::vector<std::string> w;
+        for (std::string x; words >> x;) w.push_back(x);
+        ASSERT_GT(w.size(), 10u) << l;
+        objects.push_back(w[10]);
+    }
+    ASSERT_EQ(objects.size(), 4u);
+    EXPECT_EQ(objects[0], objects[1]);
+    EXPECT_EQ(objects[0], objects[2]);
+    EXPECT_NE(objects[0], objects[3]);
+}
+
 TEST_F(PrintersTest, PaperCodesGiveThePdfPageSizes) {
     ASSERT_TRUE(HavePoppler());
     struct Case {

@@ -480,6 +480,35 @@ TEST(EvaluatorFields, FieldsRefetchedAfterReopening) {
     EXPECT_EQ(f.Show(ev.Evaluate()), "error:Field ONLY is of unknown type");
 }
 
+// A queue compiled once reads a field by the class it has now: a dataset
+// reopened with another type at the same place gives that type's value.
+TEST(EvaluatorFields, AFieldReopenedWithAnotherTypeReadsByItsNewClass) {
+    TFieldFixture f;
+    TRpEvaluator ev(f.context);
+    ev.SetDataSets(&f.list);
+    ev.Compile("other.only");
+    EXPECT_EQ(f.Show(ev.Evaluate()), "integer:42");
+    const struct {
+        TFieldType type;
+        TFieldValue value;
+        const char* expected;
+    } cases[] = {
+        {TFieldType::ftString, std::string("abc"), "string:abc"},
+        {TFieldType::ftFloat, 1.5, "float:1.5"},
+        {TFieldType::ftMemo, std::string("memo"), "error:Field ONLY is of unknown type"},
+        {TFieldType::ftBoolean, int64_t{0}, "boolean:False"},
+        {TFieldType::ftInteger, int64_t{7}, "integer:7"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expected);
+        f.other.Close();
+        f.other.SetFields({{"I", TFieldType::ftInteger}, {"ONLY", c.type}});
+        f.other.Open();
+        f.other.AppendRecord({int64_t{1}, c.value});
+        EXPECT_EQ(f.Show(ev.Evaluate()), c.expected);
+    }
+}
+
 }  // namespace
 }  // namespace qmx
 

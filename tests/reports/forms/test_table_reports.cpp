@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <regex>
+#include <sstream>
 
 #include "forms_fixture.h"
 #include "reports/forms/report_forms.h"
@@ -59,6 +61,14 @@ std::vector<std::string> ExpectedRows(const TCykl& run, int axis, bool headers) 
         }
     }
     return rows;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string l; std::getline(in, l);)
+        if (!l.empty()) lines.push_back(l);
+    return lines;
 }
 
 std::string AllText(const std::string& pdf, int pages) {
@@ -116,6 +126,42 @@ TEST_F(TableReports, ThreeAxisTableJoinsItsPagesLabelledAcrossAllThree) {
     }
     EXPECT_TRUE(LinesInOrder(text, all));
     EXPECT_TRUE(LinesInOrder(text, {"positioning, axis 2", "positioning, axis 3"}));
+}
+
+// A thousand rows over many pages: each text is one text object in the
+// PDF, a text that fits its box is drawn without a clip of its own (a clip
+// per label doubles the page's content for nothing), and every font the
+// pages use is embedded once whatever the page count.
+TEST_F(TableReports, AThousandRowTableHoldsItsTextsWithoutAClipEachAndEachFontOnce) {
+    if (!HavePoppler() || std::system("command -v pdffonts >/dev/null 2>&1"))
+        GTEST_SKIP() << "poppler-utils missing";
+    cycles_ = MakeRun(10, 100, false);
+    AcceptPrint();
+    ASSERT_TRUE(drivers_->PrintPositioningTableReport(TReportOutput::Print));
+    Keep(Path("out.pdf"), "table_1000.pdf");
+    const TPdfInfo info = PdfInfo(Path("out.pdf"));
+    ASSERT_GE(info.Pages, 10);
+    const std::string text = AllText(Path("out.pdf"), info.Pages);
+    EXPECT_TRUE(LinesInOrder(text, ExpectedRows(cycles_, 1, true)));
+    // Text objects and clips counted by an independent reader of the file's
+    // streams: texts no more than the words pdftotext finds (a label of two
+    // words is one), clips few.
+    const TCommandResult counted =
+        RunCommand(std::string(QMX_PYTHON) + " " + QMX_TEST_DIR + "/pdf_text_objects.py '" + Path("out.pdf") + "'");
+    ASSERT_EQ(counted.ExitCode, 0) << counted.Out;
+    std::istringstream numbers(counted.Out);
+    size_t texts = 0, clips = 0;
+    ASSERT_TRUE(numbers >> texts >> clips) << counted.Out;
+    const size_t words = Words(text).size();
+    EXPECT_GT(texts, words / 2);
+    EXPECT_LE(texts, words);
+    EXPECT_LE(clips, texts / 10);
+    // pdffonts: two heading lines, then one line per font object.
+    const std::vector<std::string> fonts = Lines(RunCommand("pdffonts '" + Path("out.pdf") + "' 2>&1").Out);
+    ASSERT_GE(fonts.size(), 3u);
+    std::map<std::string, int> byName;
+    for (size_t i = 2; i < fonts.size(); ++i) ++byName[Words(fonts[i]).front()];
+    for (const auto& [name, count] : byName) EXPECT_EQ(count, 1) << name;
 }
 
 TEST_F(TableReports, StraightnessTableHasNoCycleHeaders) {
