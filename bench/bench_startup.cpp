@@ -9,10 +9,14 @@
 // runtime up, loading its plugins and fonts and the first use of every
 // window class. The fresh process reports its own in-process time; the
 // "process_ms" counter adds the spawn, the loading of the program and its
-// exit.
+// exit. Its CPU time and peak memory stand against the anchor's, measured
+// in the same run: a plain Qt Widgets program that shows one window of the
+// main window's size and exits after its first paint, off-screen as well
+// ("cpu_vs_anchor", "peak_vs_anchor"; the goal is 2 or less for both).
 #include <benchmark/benchmark.h>
 
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,6 +26,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
+#include <algorithm>
 
 #include "app/main_form.h"
 #include "app/qmx_application.h"
@@ -82,28 +88,40 @@ void BM_StartupToMainWindow(benchmark::State& state) {
 }
 BENCHMARK(BM_StartupToMainWindow)->Unit(benchmark::kMillisecond);
 
-// Runs this program as a fresh process for one start-up; returns its
-// in-process time in nanoseconds (-1 on failure) and the whole process time.
-long long SpawnOneStart(const fs::path& root, Clock::duration& processTime) {
+// What one finished child process cost.
+struct TProcessCost {
+    Clock::duration Wall{};
+    double CpuMs = 0;  // user and system time
+    double PeakMb = 0;  // peak resident set
+};
+
+TProcessCost CostOf(const rusage& use, Clock::duration wall) {
+    auto ms = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) * 1e-3; };
+    return {wall, ms(use.ru_utime) + ms(use.ru_stime), static_cast<double>(use.ru_maxrss) / 1024.0};
+}
+
+// Runs `program` with `args` as a fresh process; its standard output in
+// `reply`. False when it could not start or did not exit with 0.
+bool SpawnAndWait(const std::string& program, std::vector<std::string> args, std::string& reply, TProcessCost& cost) {
     int out[2];
-    if (::pipe(out) != 0) return -1;
+    if (::pipe(out) != 0) return false;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
     posix_spawn_file_actions_addclose(&actions, out[0]);
-    std::string self = fs::read_symlink("/proc/self/exe").string();
-    std::string flag = kChildFlag, folder = root.string();
-    char* argv[] = {self.data(), flag.data(), folder.data(), nullptr};
+    args.insert(args.begin(), program);
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
     const Clock::time_point start = Clock::now();
     pid_t pid = -1;
-    const int rc = posix_spawn(&pid, self.c_str(), &actions, nullptr, argv, environ);
+    const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     ::close(out[1]);
     if (rc != 0) {
         ::close(out[0]);
-        return -1;
+        return false;
     }
-    std::string reply;
     char buf[64];
     for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) != 0;) {
         if (n < 0) {
@@ -114,9 +132,18 @@ long long SpawnOneStart(const fs::path& root, Clock::duration& processTime) {
     }
     ::close(out[0]);
     int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
-    processTime = Clock::now() - start;
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+    rusage use{};
+    while (::wait4(pid, &status, 0, &use) < 0 && errno == EINTR) {}
+    cost = CostOf(use, Clock::now() - start);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Runs this program as a fresh process for one start-up; returns its
+// in-process time in nanoseconds (-1 on failure) and the process's cost.
+long long SpawnOneStart(const fs::path& root, TProcessCost& cost) {
+    std::string reply;
+    if (!SpawnAndWait(fs::read_symlink("/proc/self/exe").string(), {kChildFlag, root.string()}, reply, cost))
+        return -1;
     char* end = nullptr;
     const long long ns = std::strtoll(reply.c_str(), &end, 10);
     return end != reply.c_str() && ns > 0 ? ns : -1;
@@ -124,23 +151,38 @@ long long SpawnOneStart(const fs::path& root, Clock::duration& processTime) {
 
 void BM_FirstStartupInFreshProcess(benchmark::State& state) {
     const fs::path root = MakeProgramRoot("fresh");
-    Clock::duration processTotal{};
+    TProcessCost total, anchor;
     for (auto _ : state) {
-        Clock::duration processTime{};
-        const long long ns = SpawnOneStart(root, processTime);
-        if (ns < 0) {
-            state.SkipWithError("the fresh process did not start up");
+        TProcessCost cost, anchorCost;
+        const long long ns = SpawnOneStart(root, cost);
+        std::string ignored;
+        if (ns < 0 || !SpawnAndWait(QMX_STARTUP_ANCHOR, {}, ignored, anchorCost)) {
+            state.SkipWithError(ns < 0 ? "the fresh process did not start up" : "the anchor did not run");
             break;
         }
         state.SetIterationTime(static_cast<double>(ns) * 1e-9);
-        processTotal += processTime;
+        total.Wall += cost.Wall;
+        total.CpuMs += cost.CpuMs;
+        total.PeakMb = std::max(total.PeakMb, cost.PeakMb);
+        anchor.Wall += anchorCost.Wall;
+        anchor.CpuMs += anchorCost.CpuMs;
+        anchor.PeakMb = std::max(anchor.PeakMb, anchorCost.PeakMb);
     }
-    if (state.iterations() > 0)
-        state.counters["process_ms"] =
-            std::chrono::duration<double, std::milli>(processTotal).count() / static_cast<double>(state.iterations());
+    if (state.iterations() > 0) {
+        const double n = static_cast<double>(state.iterations());
+        auto ms = [n](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count() / n; };
+        state.counters["process_ms"] = ms(total.Wall);
+        state.counters["cpu_ms"] = total.CpuMs / n;
+        state.counters["peak_MB"] = total.PeakMb;
+        state.counters["anchor_process_ms"] = ms(anchor.Wall);
+        state.counters["anchor_cpu_ms"] = anchor.CpuMs / n;
+        state.counters["anchor_peak_MB"] = anchor.PeakMb;
+        state.counters["cpu_vs_anchor"] = total.CpuMs / anchor.CpuMs;
+        state.counters["peak_vs_anchor"] = total.PeakMb / anchor.PeakMb;
+    }
     fs::remove_all(root);
 }
-// Each iteration is a whole process: a fixed, small count.
+// Each iteration is a whole process and its anchor: a fixed, small count.
 BENCHMARK(BM_FirstStartupInFreshProcess)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -217,8 +217,41 @@ void TCommCustomConnection::DeliverData() {
         // The next appends start with room the size of this block.
         data_.reserve(block.capacity());
     }
-    if (!IsConnected() || block.empty()) return;
-    if (!HandleData(block.data(), block.size())) DataReceived(block.data(), block.size());
+    if (!IsConnected()) return;
+    if (!block.empty() && !HandleData(block.data(), block.size())) DataReceived(block.data(), block.size());
+    DeliverRing();
+}
+
+bool TCommCustomConnection::DeliverRingUpTo(uint64_t end) {
+    // At most two pieces: the ring's end and its start.
+    for (int piece = 0; piece < 2; ++piece) {
+        const TCommReceiveRing::TFilled filled = socketRing_.Filled(end);
+        if (filled.Size == 0) break;
+        if (!HandleData(filled.Data, filled.Size)) DataReceived(filled.Data, filled.Size);
+        // A handler that closed the link has emptied the ring.
+        if (!IsConnected()) return false;
+        socketRing_.Consume(filled.Size);
+    }
+    return true;
+}
+
+void TCommCustomConnection::DeliverRing() {
+    // While the reader keeps adding, deliver on without a message of its
+    // own (a few rounds, so the window thread still serves the rest); once
+    // armed again, a commit posts the next delivery. Bytes committed while
+    // arming are delivered here, or by a message posted for them.
+    constexpr int kRounds = 8;
+    for (int round = 1;; ++round) {
+        const uint64_t end = socketRing_.Written();
+        if (!IsConnected() || !DeliverRingUpTo(end)) return;
+        if (socketRing_.Written() != end && round < kRounds) continue;
+        socketRing_.Arm();
+        if (socketRing_.Written() == end) return;
+        if (round >= kRounds) {
+            Context().Windows().Post(Window(), wmCommDataAppended);
+            return;
+        }
+    }
 }
 
 void TCommCustomConnection::DiscardData() {
@@ -226,6 +259,7 @@ void TCommCustomConnection::DiscardData() {
     data_.clear();
     data_.shrink_to_fit();
     deliveryPosted_ = false;
+    socketRing_.Clear();  // the socket reader has stopped
 }
 
 intptr_t TCommCustomConnection::WindowMessage(uint32_t msg, uintptr_t wParam, intptr_t lParam) {
@@ -457,7 +491,9 @@ int TCommCustomClientConnection::StartSocketWorker() {
     sink.ConnectResult = [&windows, window](int code) {
         windows.Post(window, wmCommConnectResult, static_cast<uintptr_t>(code));
     };
-    sink.Data = [this](const uint8_t* data, size_t size) { AppendData(data, size); };
+    if (!SocketRing().Reset()) return kCommErrOutOfResources;
+    sink.Ring = &SocketRing();
+    sink.Filled = [&windows, window] { windows.Post(window, wmCommDataAppended); };
     sink.LinkEnded = [&windows, window] { windows.Post(window, wmCommLinkEnded); };
     return socketWorker_.Start(target, settings, std::move(sink));
 }

@@ -5,7 +5,9 @@
 // Threads: Connect, Disconnect, the setters and every event belong to the
 // window thread of the context (the thread that runs its dispatcher). The
 // port's reader only appends to the received-data block under the
-// connection's lock and posts to the component's message window. Write may
+// connection's lock and posts to the component's message window; a socket
+// reader receives straight into the connection's ring (no lock, no copy of
+// its own) and posts only when no delivery is on its way. Write may
 // be called from any thread: it holds the open port, and Disconnect closes
 // the port only after a Write in progress has left.
 //
@@ -236,18 +238,25 @@ protected:
     // Any thread: appends bytes while connected (earlier bytes are dropped)
     // and posts wmCommDataAppended unless one is already on its way.
     void AppendData(const uint8_t* data, size_t size);
-    // Window thread: hands the whole block to HandleData / DataReceived.
+    // Window thread: hands the whole block, then what the socket reader's
+    // ring held when the delivery began, to HandleData / DataReceived.
     void DeliverData();
     void DiscardData();
+    // The ring a socket reader receives into; DeliverData empties it.
+    TCommReceiveRing& SocketRing() { return socketRing_; }
 
     intptr_t WindowMessage(uint32_t msg, uintptr_t wParam, intptr_t lParam) override;
 
 private:
+    void DeliverRing();
+    // Hands the ring's bytes up to `end` on; false when a handler closed the link.
+    bool DeliverRingUpTo(uint64_t end);
     int transport_ = trBluetooth;
     comm::TCommBuffers buffers_{this};
     std::mutex dataLock_;
     std::vector<uint8_t> data_;  // guarded by dataLock_; grows amortised
     bool deliveryPosted_ = false;  // guarded by dataLock_
+    TCommReceiveRing socketRing_;
 };
 
 // The client side: state machine, connect outcome, disconnect, the serial

@@ -175,30 +175,79 @@ int TCommSocketWorker::ConnectSocket(bool& stopped) {
     return e == 0 ? kCommSuccess : kCommErrDriver;
 }
 
+int TCommSocketWorker::WaitReadable(int fd) {
+    for (;;) {
+        pollfd p[2] = {{stopFd_, POLLIN, 0}, {fd, POLLIN, 0}};
+        if (::poll(p, 2, -1) < 0) {
+            if (errno == EINTR) continue;
+            return -1;
+        }
+        if (p[0].revents) return 0;
+        if (p[1].revents) return 1;
+    }
+}
+
 void TCommSocketWorker::ReadLoop() {
     const int fd = fd_;  // set by this thread; Stop closes it only after the join
+    if (sink_.Ring) {
+        ReadIntoRing(fd, *sink_.Ring);
+        return;
+    }
     // ReadBuffer bounds each read; the buffer itself is capped as the serial
     // reader's is.
     std::vector<uint8_t> buffer(ReadChunkSize(settings_.ReadBuffer));
     for (;;) {
-        pollfd p[2] = {{stopFd_, POLLIN, 0}, {fd, POLLIN, 0}};
-        const int n = ::poll(p, 2, -1);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            if (sink_.LinkEnded) sink_.LinkEnded();
-            return;
+        const int ready = WaitReadable(fd);
+        if (ready == 0) return;
+        if (ready > 0) {
+            const ssize_t got = ::recv(fd, buffer.data(), buffer.size(), 0);
+            if (got > 0) {
+                if (sink_.Data) sink_.Data(buffer.data(), static_cast<size_t>(got));
+                continue;
+            }
+            if (got < 0 && (errno == EAGAIN || errno == EINTR)) continue;
         }
-        if (p[0].revents) return;
-        if (!p[1].revents) continue;
-        const ssize_t got = ::recv(fd, buffer.data(), buffer.size(), 0);
-        if (got > 0) {
-            if (sink_.Data) sink_.Data(buffer.data(), static_cast<size_t>(got));
-            continue;
-        }
-        if (got < 0 && (errno == EAGAIN || errno == EINTR)) continue;
         if (sink_.LinkEnded) sink_.LinkEnded();  // closed by the peer, or failed
         return;
     }
+}
+
+void TCommSocketWorker::ReadIntoRing(int fd, TCommReceiveRing& ring) {
+    // ReadBuffer bounds each read, as above; the bytes go straight into the ring.
+    const size_t chunk = ReadChunkSize(settings_.ReadBuffer);
+    constexpr size_t kReadsBetweenWaits = 16;
+    size_t fullReads = 0;
+    for (;;) {
+        const TCommReceiveRing::TRoom room = ring.Room(chunk);
+        if (room.Size == 0) {
+            // Full: the window thread is behind; the socket keeps the rest.
+            if (!ring.WaitForRoom()) continue;
+            pollfd p[2] = {{stopFd_, POLLIN, 0}, {ring.RoomFd(), POLLIN, 0}};
+            const int n = ::poll(p, 2, -1);
+            ring.RoomWaitEnded();
+            if (n < 0 && errno != EINTR) break;
+            if (n > 0 && p[0].revents) return;
+            continue;
+        }
+        // While reads come back full the socket holds more: read on without
+        // waiting, a bounded number of times so the stop event is looked at.
+        if (fullReads == 0 || fullReads >= kReadsBetweenWaits) {
+            fullReads = 0;
+            const int ready = WaitReadable(fd);
+            if (ready == 0) return;
+            if (ready < 0) break;
+        }
+        const ssize_t got = ::recv(fd, room.Data, room.Size, MSG_DONTWAIT);
+        if (got > 0) {
+            fullReads = static_cast<size_t>(got) == room.Size ? fullReads + 1 : 0;
+            if (ring.Commit(static_cast<size_t>(got)) && sink_.Filled) sink_.Filled();
+            continue;
+        }
+        fullReads = 0;
+        if (got < 0 && (errno == EAGAIN || errno == EINTR)) continue;
+        break;
+    }
+    if (sink_.LinkEnded) sink_.LinkEnded();  // closed by the peer, or failed
 }
 
 int TCommSocketWorker::Write(const uint8_t* data, size_t size) {

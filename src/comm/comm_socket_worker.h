@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "comm/comm_address.h"
+#include "comm/comm_receive_ring.h"
 
 namespace qmx {
 
@@ -77,6 +78,10 @@ class TCommSocketWorker {
 public:
     struct TSink {
         std::function<void(int code)> ConnectResult;  // once, unless stopped first
+        // With a ring, each read lands in it and Filled asks for a delivery
+        // (once per arming of the ring); else Data gets each read.
+        TCommReceiveRing* Ring = nullptr;  // emptied by the caller before Start
+        std::function<void()> Filled;
         std::function<void(const uint8_t*, size_t)> Data;
         std::function<void()> LinkEnded;  // peer closed or read failed
     };
@@ -106,6 +111,10 @@ private:
     // 0 or the code; stopped: the worker ends silently.
     int ConnectSocket(bool& stopped);
     void ReadLoop();
+    void ReadIntoRing(int fd, TCommReceiveRing& ring);
+    // Waits for the stop event or for `fd` readable: 1 readable, 0 stopped,
+    // -1 failed.
+    int WaitReadable(int fd);
 
     std::shared_ptr<ICommSocketFactory> sockets_;
     std::shared_ptr<ICommSdpClient> sdp_;

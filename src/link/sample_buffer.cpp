@@ -5,7 +5,7 @@
 
 namespace qmx {
 
-TSampleBuffer::TSampleBuffer(size_t limit) : limit_(limit), capacity_(limit + 1), data_(limit + 1, 0) {}
+TSampleBuffer::TSampleBuffer(size_t limit) : limit_(limit), capacity_(limit + 1), data_(new int32_t[limit + 1]) {}
 
 size_t TSampleBuffer::Append(const int32_t* samples, size_t n) {
     const uint64_t w = write_.load(std::memory_order_relaxed);

@@ -8,14 +8,14 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 namespace qmx {
 
 class TSampleBuffer {
 public:
     // Room for limit + 1 unread samples; a frame is taken only while fewer
-    // than limit are unread.
+    // than limit are unread. The room is reserved, not cleared.
     explicit TSampleBuffer(size_t limit);
     TSampleBuffer(const TSampleBuffer&) = delete;
     TSampleBuffer& operator=(const TSampleBuffer&) = delete;
@@ -40,7 +40,10 @@ public:
 private:
     size_t limit_;
     size_t capacity_;
-    std::vector<int32_t> data_;
+    // Left uninitialised: only published slots are read, and the pages of a
+    // buffer of millions of samples are not touched until samples arrive,
+    // so a program that never samples pays nothing for it.
+    std::unique_ptr<int32_t[]> data_;
     // Monotonic positions; the slot of position p is p % capacity_.
     alignas(64) std::atomic<uint64_t> write_{0};  // producer
     alignas(64) std::atomic<uint64_t> read_{0};  // consumer

@@ -348,6 +348,53 @@ TEST_F(CommBluetoothClient, EnumServicesTakesOneServicePerRecord) {
     EXPECT_EQ(discovery.EnumServices(kHead, bsWidcomm, services, spp), 14);
 }
 
+// A window thread that falls behind holds the socket reader back instead
+// of letting received bytes pile up in memory: the peer's sends stall once
+// the ring and the socket's buffers are full. When the window thread runs
+// again every byte arrives, in order, across many turns of the ring.
+TEST_F(CommBluetoothClient, AStalledWindowThreadHoldsTheReaderBackAndLosesNoByte) {
+    client.BluetoothParams().SetChannel(1);
+    std::vector<uint8_t> got;
+    client.OnData = [&](const uint8_t* d, size_t n) { got.insert(got.end(), d, d + n); };
+    ASSERT_EQ(client.Connect(), kCommSuccess);
+    ASSERT_TRUE(RunUntil([&] { return client.State() == csConnected; }));
+    const int peer = sockets->TakePeer();
+    ASSERT_GE(peer, 0);
+    constexpr size_t kTotal = size_t(32) << 20;
+    auto patternByte = [](size_t i) { return static_cast<uint8_t>((i * 7) % 251); };
+    std::atomic<size_t> accepted{0};
+    std::thread head([&] {
+        std::vector<uint8_t> chunk(4096);
+        for (size_t sent = 0; sent < kTotal;) {
+            const size_t n = std::min(chunk.size(), kTotal - sent);
+            for (size_t i = 0; i < n; ++i) chunk[i] = patternByte(sent + i);
+            const ssize_t k = ::send(peer, chunk.data(), n, MSG_NOSIGNAL);
+            if (k <= 0) return;
+            sent += size_t(k);
+            accepted = sent;
+        }
+    });
+    // The window thread does not run: what the peer got rid of is bounded
+    // by the ring and the socket buffers, far below what it offers.
+    size_t last = 0;
+    for (int still = 0, i = 0; still < 3 && i < 100 && accepted.load() < kTotal; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const size_t now = accepted.load();
+        still = now == last ? still + 1 : 0;
+        last = now;
+    }
+    EXPECT_LT(accepted.load(), TCommReceiveRing::kCapacity + (size_t(2) << 20));
+    ASSERT_TRUE(RunUntil([&] { return got.size() >= kTotal; }, 20000));
+    head.join();
+    ASSERT_EQ(got.size(), kTotal);
+    size_t firstWrong = kTotal;
+    for (size_t i = 0; i < kTotal && firstWrong == kTotal; ++i)
+        if (got[i] != patternByte(i)) firstWrong = i;
+    EXPECT_EQ(firstWrong, kTotal) << "bytes out of order or lost";
+    client.Disconnect();
+    ::close(peer);
+}
+
 // ---- threads: connect, stream, write, disconnect and unload in a loop ---------------
 
 TEST(CommBluetoothThreads, ConnectStreamDisconnectAndUnloadRepeatedly) {

@@ -2,6 +2,10 @@
 // sample, and a consumer that never touches the producer's count.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <fstream>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -133,6 +137,29 @@ TEST(SampleBuffer, ResetWhileTheProducerRunsGivesContiguousRuns) {
     }
     stop = true;
     producer.join();
+}
+
+// Resident pages of this process, from /proc.
+size_t SampleBufferTestResidentBytes() {
+    size_t pages = 0, resident = 0;
+    std::ifstream("/proc/self/statm") >> pages >> resident;
+    return resident * static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+}
+
+// The link's buffers hold millions of samples; a program that never samples
+// must not pay for them at start. Made, they are not yet resident; the
+// samples that arrive make only their own pages so.
+TEST(SampleBuffer, TheRoomIsReservedNotClearedUntilSamplesArrive) {
+    const size_t before = SampleBufferTestResidentBytes();
+    auto state = std::make_unique<TLinkState>();
+    const size_t made = SampleBufferTestResidentBytes();
+    EXPECT_LT(made - std::min(made, before), size_t(1) << 20)
+        << "the FFT and dynamic buffers (" << (kFftSampleLimit + kDynamicSampleLimit) * 4 / 1024
+        << " KB) were cleared when made";
+    const auto samples = Seq(7, 1000);
+    EXPECT_EQ(state->FftSamples.Append(samples.data(), samples.size()), 1000u);
+    EXPECT_EQ(state->FftSamples.Count(), 1000u);
+    EXPECT_EQ(state->FftSamples.At(999), 1006);
 }
 
 }  // namespace
