@@ -13,7 +13,7 @@
 #include "charts/engine/engine_test_chart.h"
 #include "charts/engine/series-types/series_line.h"
 #include "charts/series/further_series.h"
-#include "charts/series/smoothing_function.h"
+#include "charts/series/smoothing_function_p.h"
 #include "platform/graphics/recording_canvas.h"
 
 namespace qmx::test {
