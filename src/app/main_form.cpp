@@ -319,7 +319,7 @@ void TMainForm::BuildPages() {
     MapaPlaskosciWykresChart->SetParent(MainNotebook->Page(pgFlatness));
     MapaPlaskosciWykresChart->SetAlign(alClient);
     MapaPlaskosciWykresChart->Legend().SetVisible(false);
-    MapaPlaskosciWykresChart->EngineContext = &shell_.ChartEngine();
+    MapaPlaskosciWykresChart->SetEngineContext(&shell_.ChartEngine());
 
     MainNotebook->OnPageChanged = [this](TObject& s) { MainNotebookPageChanged(s); };
 }
@@ -1041,7 +1041,7 @@ void TMainForm::BuildReadoutPage() {
                                 auto* chart = new TChart(this, &shell_.ChartLibrary());
                                 chart->SetName(name);
                                 chart->SetParent(&parent);
-                                chart->EngineContext = &shell_.ChartEngine();
+                                chart->SetEngineContext(&shell_.ChartEngine());
                                 BindChartEditor(*chart);
                                 return chart;
                             },
@@ -1094,7 +1094,7 @@ void TMainForm::BuildVelocityPage() {
             auto* chart = new TChart(this, &shell_.ChartLibrary());
             chart->SetName(name);
             chart->SetParent(&parent);
-            chart->EngineContext = &shell_.ChartEngine();
+            chart->SetEngineContext(&shell_.ChartEngine());
             BindChartEditor(*chart);
             return chart;
         },
@@ -1128,7 +1128,7 @@ void TMainForm::BuildSampledPages() {
         auto* chart = new TChart(this, &shell_.ChartLibrary());
         chart->SetName(name);
         chart->SetParent(&parent);
-        chart->EngineContext = &shell_.ChartEngine();
+        chart->SetEngineContext(&shell_.ChartEngine());
         return chart;
     };
     auto axisDialog = [this, dialog = std::shared_ptr<TAxisScalingDialog>()](TChartAxis& axis, bool& autoMaximum,
@@ -2244,7 +2244,7 @@ void TMainForm::CreateStraightnessPages() {
         auto* chart = new TChart(this, &shell_.ChartLibrary());
         chart->SetName(name);
         chart->SetParent(&parent);
-        chart->EngineContext = &shell_.ChartEngine();
+        chart->SetEngineContext(&shell_.ChartEngine());
         return chart;
     };
     c.MakeChart = makeChart;
@@ -2337,7 +2337,7 @@ void TMainForm::CreateFlatnessPage() {
         auto* chart = new TChart(this, &shell_.ChartLibrary());
         chart->SetName(name);
         chart->SetParent(&parent);
-        chart->EngineContext = &shell_.ChartEngine();
+        chart->SetEngineContext(&shell_.ChartEngine());
         return chart;
     };
     c.ForgetFileName = [this] {
@@ -2389,7 +2389,7 @@ void TMainForm::CreateFlatnessPage() {
                                            shell_.Settings.Units.AngleUnit, pgFlatness};
         };
         q.ChartLibrary = &shell_.ChartLibrary();
-        q.PrepareChart = [this](TChart& chart) { chart.EngineContext = &shell_.ChartEngine(); };
+        q.PrepareChart = [this](TChart& chart) { chart.SetEngineContext(&shell_.ChartEngine()); };
         squarenessDialog_ = std::make_unique<TSquarenessDialog>(q);
         MenuItem("ProstopadloscMenuItem")->OnClick = [this](TObject&) { squarenessDialog_->ShowSquarenessForm(); };
     }
@@ -2449,7 +2449,7 @@ void TMainForm::BuildServicePage() {
         auto* chart = new TChart(this, &shell_.ChartLibrary());
         chart->SetName(name);
         chart->SetParent(&parent);
-        chart->EngineContext = &shell_.ChartEngine();
+        chart->SetEngineContext(&shell_.ChartEngine());
         return chart;
     };
     c.MakeChart = makeChart;

@@ -39,7 +39,7 @@ void TMainForm::CreateMPSPage() {
         auto* chart = new TChart(this, &shell_.ChartLibrary());
         chart->SetName(name);
         chart->SetParent(&parent);
-        chart->EngineContext = &shell_.ChartEngine();
+        chart->SetEngineContext(&shell_.ChartEngine());
         return chart;
     };
     in.Units = [this] {

@@ -45,7 +45,7 @@ struct SmoothedSeries : ::testing::Test {
         chart->SetBufferedDisplay(false);
         chart->SetBounds(0, 0, 600, 400);
         chart->SetView3D(false);
-        chart->EngineContext = &context;
+        chart->SetEngineContext(&context);
         RegisterFurtherSeriesTypes(context);
     }
     void Draw() {
@@ -139,7 +139,7 @@ TEST_F(SmoothedSeries, WithoutTheSmoothingFactoryThePointsStay) {
     for (const Case c : {Case{"no engine context", false, true}, Case{"no functions library", true, false}}) {
         SCOPED_TRACE(c.what);
         if (!c.functions) UnregisterFurtherSeriesTypes(context);
-        chart->EngineContext = c.context ? &context : nullptr;
+        chart->SetEngineContext(c.context ? &context : nullptr);
         auto& s = NewSmoothed<TLineSeries>();
         Draw();
         EXPECT_EQ(PointsOf(s), kUnsmoothed);
