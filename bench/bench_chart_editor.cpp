@@ -46,7 +46,7 @@ struct TEditorRig : bench::TEditorBenchRig {
         chart->SetName("Chart1");
         chart->SetParent(form);
         chart->SetAlign(alClient);
-        chart->EngineContext = &engine;
+        chart->SetEngineContext(&engine);
         chart->SetView3D(false);
         for (int k = 0; k < kSeries; ++k) {
             auto* s = new TLineSeries(form);

@@ -28,7 +28,7 @@ inline TChart* MakeEditorBenchChart(TForm& form, TChartEngineContext& engine) {
     chart->SetName("Chart1");
     chart->SetParent(&form);
     chart->SetAlign(alClient);
-    chart->EngineContext = &engine;
+    chart->SetEngineContext(&engine);
     for (int a = 0; a < kCustomAxes; ++a) {
         TChartAxis& axis = chart->AddCustomAxis(a % 2 == 1);
         axis.SetStartPosition(a / 2 * 50);

@@ -319,7 +319,7 @@ void TMainForm::BuildPages() {
     MapaPlaskosciWykresChart->SetParent(MainNotebook->Page(pgFlatness));
     MapaPlaskosciWykresChart->SetAlign(alClient);
     MapaPlaskosciWykresChart->Legend().SetVisible(false);
-    MapaPlaskosciWykresChart->EngineContext = &shell_.ChartEngine();
+    MapaPlaskosciWykresChart->SetEngineContext(&shell_.ChartEngine());
 
     MainNotebook->OnPageChanged = [this](TObject& s) { MainNotebookPageChanged(s); };
 }
@@ -2360,7 +2360,7 @@ void TMainForm::CreateFlatnessPage() {
                                            shell_.Settings.Units.AngleUnit, pgFlatness};
         };
         q.ChartLibrary = &shell_.ChartLibrary();
-        q.PrepareChart = [this](TChart& chart) { chart.EngineContext = &shell_.ChartEngine(); };
+        q.PrepareChart = [this](TChart& chart) { chart.SetEngineContext(&shell_.ChartEngine()); };
         squarenessDialog_ = std::make_unique<TSquarenessDialog>(q);
         MenuItem("ProstopadloscMenuItem")->OnClick = [this](TObject&) { squarenessDialog_->ShowSquarenessForm(); };
     }

@@ -34,7 +34,7 @@ TMainForm::TChartMaker TMainForm::PageChartMaker(bool editable) {
         auto* chart = new TChart(this, &shell_.ChartLibrary());
         chart->SetName(name);
         chart->SetParent(&parent);
-        chart->EngineContext = &shell_.ChartEngine();
+        chart->SetEngineContext(&shell_.ChartEngine());
         if (editable) BindChartEditor(*chart);
         return chart;
     };

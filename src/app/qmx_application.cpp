@@ -422,8 +422,8 @@ void TQmxApplication::CreateMainForm() {
 
 void TQmxApplication::CreateSimulatorWindow() {
     simulatorForm_ = new TSymulatorForm(app_.get(), link_->Simulator, &chartLibrary_);
-    simulatorForm_->KolowoscChart->PanelUnit = &panelUnit_;
-    simulatorForm_->KolowoscChart->EngineContext = chartEngine_.get();
+    simulatorForm_->KolowoscChart->SetPanelUnit(&panelUnit_);
+    simulatorForm_->KolowoscChart->SetEngineContext(chartEngine_.get());
     simulatorForm_->DoCreate();
 }
 

@@ -193,8 +193,8 @@ void TServiceTools::BuildChartTab() {
     SerwisWykresChart->SetName("SerwisWykresChart");
     SerwisWykresChart->SetParent(tab);
     SerwisWykresChart->SetBounds(4, 4, 500, 290);
-    SerwisWykresChart->PanelUnit = &shell_.ChartPanelUnit();
-    SerwisWykresChart->EngineContext = &shell_.ChartEngine();
+    SerwisWykresChart->SetPanelUnit(&shell_.ChartPanelUnit());
+    SerwisWykresChart->SetEngineContext(&shell_.ChartEngine());
     SerwisWykresChart->SetView3D(false);
     SerwisWykresChart->Legend().SetVisible(false);
     static constexpr std::array<const char*, kServiceChartSeries> kSeriesNames{

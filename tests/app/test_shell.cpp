@@ -799,8 +799,8 @@ TEST_F(ShellTest, TheSimulatedResetShowsTheSimulatorWindowWithItsChartAndTheClos
     // Its chart draws with the application's chart library, which prints on
     // the system's printers and copies to the system clipboard.
     EXPECT_EQ(w.KolowoscChart->Library(), &s.ChartLibrary());
-    EXPECT_EQ(w.KolowoscChart->PanelUnit, &s.ChartPanelUnit());
-    EXPECT_EQ(w.KolowoscChart->EngineContext, &s.ChartEngine());
+    EXPECT_EQ(w.KolowoscChart->PanelUnit(), &s.ChartPanelUnit());
+    EXPECT_EQ(w.KolowoscChart->EngineContext(), &s.ChartEngine());
     EXPECT_EQ(s.ChartLibrary().Printers, &s.Printers());
     EXPECT_EQ(s.ChartLibrary().Clipboard, &s.Clipboard());
     EXPECT_TRUE(s.ChartLibrary().NewGradient);

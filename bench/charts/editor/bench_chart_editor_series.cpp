@@ -47,7 +47,7 @@ struct TSeriesPageRig : bench::TEditorBenchRig {
         chart->SetName("Chart1");
         chart->SetParent(form);
         chart->SetAlign(alClient);
-        chart->EngineContext = &engine;
+        chart->SetEngineContext(&engine);
         TChartRandom random(7);
         int k = 0;
         for (const char* type : kSeriesTypes) {

@@ -7,6 +7,7 @@
 #include "charts/editor/editor_foundation_p.h"
 #include "charts/engine/chart.h"
 #include "charts/engine/series.h"
+#include "charts/engine/series_factory.h"
 #include "charts/engine/series_groups.h"
 #include "charts/engine/series-types/series_pie.h"
 #include "charts/engine/series_lists.h"

@@ -58,7 +58,7 @@ std::vector<TChartFontEntry> ChartFonts(TCustomChart& chart) {
     out.push_back({"Footer", &chart.Foot().Font()});
     out.push_back({"SubTitle", &chart.SubTitle().Font()});
     out.push_back({"SubFooter", &chart.SubFoot().Font()});
-    const std::string marks = chart.PanelUnit ? chart.PanelUnit->CallStringHook("marks") : std::string("marks");
+    const std::string marks = chart.PanelUnit() ? chart.PanelUnit()->CallStringHook("marks") : std::string("marks");
     for (int i = 0; i < chart.NumberOfSeries(); ++i) {
         TChartSeries& series = *chart.SeriesAt(i);
         const std::string title = SeriesTitleOrName(series);

@@ -10,6 +10,7 @@
 #include "charts/engine/series-types/series_3d.h"
 #include "charts/engine/series-types/series_line.h"
 #include "charts/engine/series-types/series_pie.h"
+#include "charts/engine/series_factory.h"
 #include "charts/series/palette_series.h"
 #include "platform/components/strings.h"
 #include "platform/controls/qt_dispatcher.h"
@@ -193,7 +194,7 @@ TGalleryChart* TChartGalleryPanel::CreateChart(const TPlotSeriesType& type, cons
     chart->Tag = type.VariantNumber;
     chart->SetColor(GetColor());
     chart->RepaintEnabled = false;
-    chart->EngineContext = context_ ? &context_->Engine : nullptr;
+    chart->SetEngineContext(context_ ? &context_->Engine : nullptr);
     charts_.push_back(chart);
     for (int i = 1; i <= CountFieldsSep(title, "\r"); ++i) chart->Title().Text().Add(GetFieldSep(title, i, "\r"));
     chart->SetParent(this);
@@ -612,7 +613,7 @@ TPlotGalleryForm::TPlotGalleryForm(TComponent* owner, TChartEditorContext* conte
     // The types of the page as series of a chart no one sees.
     listChart_ = new TChart(this);
     listChart_->SetName("GalleryTypesChart");
-    listChart_->EngineContext = &context_->Engine;
+    listChart_->SetEngineContext(&context_->Engine);
     ChartListBox1 = MakeControl<TChartListBox>(this, this, "ChartListBox1", 0, 33, 180, 309);
     ChartListBox1->SetAlign(alLeft);
     ChartListBox1->Context = context_;

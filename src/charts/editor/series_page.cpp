@@ -20,6 +20,7 @@
 #include "charts/engine/marks_callout.h"
 #include "charts/engine/marks_symbol.h"
 #include "charts/engine/series.h"
+#include "charts/engine/series_factory.h"
 #include "charts/engine/series_marks.h"
 #include "charts/engine/series_source.h"
 #include "charts/engine/series-types/series_pie.h"

@@ -556,14 +556,14 @@ bool TCustomAxisPanel::FaceVisible(int z) {
 // ---- colours -----------------------------------------------------------------------------
 int TCustomAxisPanel::PaletteLength() const {
     if (!Palette.empty()) return static_cast<int>(Palette.size());
-    if (PanelUnit && !PanelUnit->Palette().empty()) return static_cast<int>(PanelUnit->Palette().size());
+    if (panelUnit_ && !panelUnit_->Palette().empty()) return static_cast<int>(panelUnit_->Palette().size());
     return static_cast<int>(BuiltInPalette().size());
 }
 
 TColor TCustomAxisPanel::PaletteColorFor(int n) const {
     n = std::max(0, n);
     if (!Palette.empty()) return Palette[static_cast<size_t>(n) % Palette.size()];
-    if (PanelUnit && !PanelUnit->Palette().empty()) return PanelUnit->PaletteColor(n);
+    if (panelUnit_ && !panelUnit_->Palette().empty()) return panelUnit_->PaletteColor(n);
     const auto table = BuiltInPalette();
     return table[static_cast<size_t>(n) % table.size()];
 }

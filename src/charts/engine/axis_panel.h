@@ -57,7 +57,14 @@ public:
 
     // The current palette of the application (the default colours of
     // charts without a palette of their own); none: the built-in table.
-    const TChartPanelUnit* PanelUnit = nullptr;
+    // Read at the next paint; the chart does not own it.
+    const TChartPanelUnit* PanelUnit() const { return panelUnit_; }
+    void SetPanelUnit(const TChartPanelUnit* unit) { panelUnit_ = unit; }
+
+private:
+    const TChartPanelUnit* panelUnit_ = nullptr;
+
+public:
 
     // ---- axes ----
     TChartAxis& BottomAxis() const override { return *bottom_; }

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "charts/engine/engine_context.h"
 #include "charts/engine/series.h"
 #include "charts/engine/series_registry.h"
 
@@ -318,20 +317,6 @@ void TCustomPlotFunction::AddPoints(TChartSeries*) {
         else target->AddPointXY(y, x);
         x_ = x + GetPeriod();
     }
-}
-
-// ---- gallery -------------------------------------------------------------------------------
-void RegisterBasicFunctionTypes(TChartEngineContext& context) {
-    const std::pair<const TFunctionClass*, const char*> types[] = {
-        {&TAddPlotFunction::Class, "Add"},           {&TSubtractPlotFunction::Class, "Subtract"},
-        {&TMultiplyPlotFunction::Class, "Multiply"}, {&TDividePlotFunction::Class, "Divide"},
-        {&THighPlotFunction::Class, "High"},         {&TLowPlotFunction::Class, "Low"},
-        {&TAveragePlotFunction::Class, "Average"},   {&TCustomPlotFunction::Class, "y = f(x)"},
-        {&TMedianPlotFunction::Class, "Median"},     {&TModePlotFunction::Class, "Mode"},
-    };
-    for (const auto& [cls, name] : types)
-        context.SeriesTypes().RegisterFunctionType(cls, {TChartTextGroup::Functions, name},
-                                                   {TChartTextGroup::GalleryPages, "Functions"}, 2);
 }
 
 }  // namespace qmx

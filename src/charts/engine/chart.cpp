@@ -6,6 +6,7 @@
 #include "charts/canvas/panel/editor_options.h"
 #include "charts/canvas/panel/library_texts.h"
 #include "charts/engine/chart_palettes.h"
+#include "charts/engine/engine_context.h"
 #include "platform/components/component_stream.h"
 #include "platform/graphics/colors.h"
 
@@ -415,6 +416,16 @@ QMX_END_CLASS()
 TChart::TChart(TComponent* owner, const TChartCanvasLibrary* library, const TEditorOptions* options)
     : TCustomChart(owner, library, options) {
     if (owner && owner->ComponentState().Contains(csDesigning)) Title().Text().Add("TChart");
+}
+
+TChartRandom* TCustomChart::SampleRandom() const { return engineContext_ ? &engineContext_->Random() : nullptr; }
+
+bool TCustomChart::HasSmoothingFunction() const {
+    return engineContext_ && engineContext_->SmoothingFunctionFactory;
+}
+
+TPlotFunction* TCustomChart::NewSmoothingFunction(bool interpolate, int factor) {
+    return HasSmoothingFunction() ? engineContext_->SmoothingFunctionFactory(this, interpolate, factor) : nullptr;
 }
 
 }  // namespace qmx

@@ -187,8 +187,20 @@ public:
 
     // ==== mouse, zoom and scroll: the handlers call TChartMouse ====
     // PanKeyShift and WheelScrolls are read here (nullptr: none held, the
-    // wheel scrolls).
-    const TChartEngineContext* EngineContext = nullptr;
+    // wheel scrolls). The program hands its context over once; the chart
+    // does not own it.
+    const TChartEngineContext* EngineContext() const { return engineContext_; }
+    void SetEngineContext(const TChartEngineContext* context) { engineContext_ = context; }
+    // The series reach the context's random numbers and smoothing function
+    // through these.
+    TChartRandom* SampleRandom() const override;
+    bool HasSmoothingFunction() const override;
+    TPlotFunction* NewSmoothingFunction(bool interpolate, int factor) override;
+
+private:
+    const TChartEngineContext* engineContext_ = nullptr;
+
+public:
     TChartMouse& Mouse() const { return *mouse_; }
     TClickedPart CalcClickedPart(TPoint p, bool onlyClickable) {
         return mouse_->CalcClickedPart(p.X, p.Y, onlyClickable);

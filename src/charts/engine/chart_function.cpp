@@ -5,7 +5,6 @@
 
 #include "charts/canvas/panel/utilities.h"
 #include "charts/engine/axis.h"
-#include "charts/engine/axis_panel.h"
 #include "charts/engine/series.h"
 #include "charts/engine/series_registry.h"
 
@@ -200,8 +199,9 @@ void TPlotFunction::AddPoints(TChartSeries* source) {
     CalculateFromSource(*source);
 }
 
-void TPlotFunction::SetupGalleryPreview(TCustomAxisPanel& chart) {
-    for (int i = 0; i < chart.NumberOfSeries(); ++i) chart.SeriesAt(i)->SetupAsGalleryThumbnail(true, i);
+void TPlotFunction::SetupGalleryPreview(ISeriesParentChart& chart) {
+    const std::vector<TChartSeries*>& list = chart.SeriesList();
+    for (size_t i = 0; i < list.size(); ++i) list[i]->SetupAsGalleryThumbnail(true, static_cast<int>(i));
 }
 
 }  // namespace qmx

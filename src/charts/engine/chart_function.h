@@ -19,9 +19,9 @@
 
 namespace qmx {
 
+class ISeriesParentChart;
 class TChartSeries;
 class TChartValueList;
-class TCustomAxisPanel;
 struct TFunctionClass;
 
 enum TFunctionPeriodStyle : uint8_t { psNumPoints, psRange };
@@ -103,7 +103,7 @@ public:
 
     virtual std::string EditorClassName() const { return "TPlotFunctionEditor"; }
     // Every series of the gallery chart in coloured thumbnail look.
-    virtual void SetupGalleryPreview(TCustomAxisPanel& chart);
+    virtual void SetupGalleryPreview(ISeriesParentChart& chart);
 
     // The target series is the function's parent in streams.
     bool HasParent() const override { return true; }

@@ -32,10 +32,10 @@ constexpr double kWheelScrollPart = 0.03;
 
 // ---- settings of the engine ------------------------------------------------------------------
 TShiftState TChartMouse::PanKeyShift() const {
-    return chart_.EngineContext ? chart_.EngineContext->PanKeyShift : TShiftState{};
+    return chart_.EngineContext() ? chart_.EngineContext()->PanKeyShift : TShiftState{};
 }
 
-bool TChartMouse::WheelScrolls() const { return chart_.EngineContext ? chart_.EngineContext->WheelScrolls : true; }
+bool TChartMouse::WheelScrolls() const { return chart_.EngineContext() ? chart_.EngineContext()->WheelScrolls : true; }
 
 // ---- hit test ----------------------------------------------------------------------------------
 TClickedPart TChartMouse::CalcClickedPart(int x, int y, bool onlyClickable) {

@@ -20,9 +20,11 @@ class TCanvas3D;
 class TChartAxis;
 class TChartBrush;
 class TChartPen;
+class TChartRandom;
 class TChartSeries;
 class TComponent;
 class TCustomPlotPanel;
+class TPlotFunction;
 
 // Series events a chart announces to its listeners.
 enum class TChartSeriesEvent : int {
@@ -66,6 +68,20 @@ public:
     virtual void DataSourceRemoved(TChartSeries& series, TComponent& source);
     // Where messages shown while reading a stream go; nullptr shows nothing.
     virtual IDialogService* LoadDialogs() = 0;
+
+    // ---- engine services ----
+    // The random numbers sample values draw from; nullptr: the series uses
+    // its own.
+    virtual TChartRandom* SampleRandom() const { return nullptr; }
+    // The program installed a smoothing function (smoothed lines).
+    virtual bool HasSmoothingFunction() const { return false; }
+    // A new smoothing function owned by the chart; only when
+    // HasSmoothingFunction.
+    virtual TPlotFunction* NewSmoothingFunction(bool interpolate, int factor) {
+        (void)interpolate;
+        (void)factor;
+        return nullptr;
+    }
 
     // ---- marks ----
     // The panel the series' marks, callouts and symbols draw on (its canvas,

@@ -1,12 +1,10 @@
 // The registry of series and function types: the classes the gallery
-// offers, in the order they registered, with their gallery names and pages,
-// and the factories that create a series of a class (uniquely named, on a
-// chart, optionally with a function), clone a series, replace a series by
-// one of another class and draw a series' legend symbol on any canvas.
+// offers, in the order they registered, with their gallery names and pages.
 // Registering a type also registers its classes with the class registry
 // form streams create objects from. The engine context owns the one
-// registry; the series and function types register with it. Window thread
-// only.
+// registry; the series and function types register with it, so it knows no
+// chart: the factories that make series on a chart are in series_factory.h.
+// Window thread only.
 #pragma once
 
 #include <span>
@@ -134,55 +132,5 @@ private:
 // Tool and animation classes the editors offer; no type is registered in
 // this program, so both lists stay empty.
 using TPlotToolTypes = std::vector<const TClassInfo*>;
-
-// "Series" and the lowest number not yet used among owner's components.
-std::string SeriesDefaultName(const TComponent* owner);
-
-// The class of the series' function, nullptr without one.
-TFunctionClassRef SeriesFunctionClass(const TChartSeries& series);
-
-// A function of the class owned by the series' owner, calculating into the
-// series, named "PlotFunction" and a free number.
-TComponent& CreateSeriesFunction(TChartSeries& series, TFunctionClassRef functionClass);
-
-// A new series of the class, named SeriesDefaultName. Its owner is owner,
-// or the chart when owner is nullptr or a series of the chart is owned by
-// the chart itself; without either the caller owns it. It is attached to
-// the chart (when one is given) and gets a function of functionClass (when
-// one is given). EInvalidOperation when the class is not a series class.
-TChartSeries& CreateNewSeries(TComponent* owner, TCustomAxisPanel* chart, TSeriesClassRef seriesClass,
-                              TFunctionClassRef functionClass = nullptr);
-
-// A copy of the series (class, function class, settings and points) with a
-// new name, owned by owner and attached to chart; the one-argument form
-// puts it beside the source (the source's owner and chart). The source is
-// untouched.
-TChartSeries& CloneChartSeries(TChartSeries& series);
-TChartSeries& CloneChartSeries(TChartSeries& series, TCustomAxisPanel* chart);
-TChartSeries& CloneChartSeries(TChartSeries& series, TComponent* owner, TCustomAxisPanel* chart);
-
-// A tool of the same class owned by owner, named "ChartTool" and a free
-// number, assigned from tool.
-TChartTool& CloneChartTool(TChartTool& tool, TComponent* owner);
-
-// Nothing when the series already is of newClass; otherwise a new series of
-// newClass (same owner and chart) replaces it and series points to it.
-void ChangeSeriesClass(TChartSeries*& series, TSeriesClassRef newClass);
-
-// Nothing when they are the same series. Otherwise replacement takes over
-// old: its settings and points, its data and mouse events, its dependants,
-// its place in the chart's list and its name; old is freed and then points
-// to replacement.
-void ReplaceSeries(TChartSeries*& old, TChartSeries& replacement);
-
-// Draws the series' legend symbol into r of canvas. A series without a chart
-// joins chart for the call, or a chart made for the purpose when chart is
-// nullptr, and is without one again afterwards.
-void DrawSeriesSymbolOn(TChartSeries& series, TCanvas& canvas, const TRect& r, TCustomAxisPanel* chart = nullptr);
-
-// The bitmap resource named after the component's class, drawn at (x, y);
-// nothing when the library has none.
-void DrawComponentClassBitmap(const TClassBitmapLibrary& bitmaps, TCanvas& canvas, const TComponent& component, int x,
-                              int y);
 
 }  // namespace qmx

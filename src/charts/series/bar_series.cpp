@@ -12,6 +12,7 @@
 #include "charts/engine/engine_context.h"
 #include "charts/engine/marks_callout.h"
 #include "charts/engine/series_data.h"
+#include "charts/engine/series_factory.h"
 #include "charts/engine/series_registry.h"
 
 namespace qmx {
@@ -554,7 +555,7 @@ void TCustomBarSeries::ApplyGallerySubType(int n) {
     if (chart && chart->SeriesList().size() == 1) {
         TChartRandom own;
         const auto* full = dynamic_cast<const TCustomChart*>(chart);
-        TChartRandom& random = full && full->EngineContext ? full->EngineContext->Random() : own;
+        TChartRandom& random = full && full->EngineContext() ? full->EngineContext()->Random() : own;
         FillSampleValues(random, 2);
         TChartSeries& second = CreateNewSeries(chart->Owner(), chart, &ClassInfo());
         second.SetTitle("");

@@ -1,4 +1,4 @@
-#include "charts/series/bspline.h"
+#include "charts/series/bspline_p.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "charts/series/contour_series.h"
+#include "charts/series/contour_series_p.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,8 +8,8 @@
 #include "charts/engine/axis.h"
 #include "charts/engine/axis_panel.h"
 #include "charts/engine/chart.h"
-#include "charts/series/bspline.h"
-#include "charts/series/iso_cell_draw.h"
+#include "charts/series/bspline_p.h"
+#include "charts/series/iso_cell_draw_p.h"
 #include "platform/rtl/sysutils.h"
 
 namespace qmx {

@@ -1,4 +1,4 @@
-#include "charts/series/iso_bands.h"
+#include "charts/series/iso_bands_p.h"
 
 #include <algorithm>
 #include <cmath>

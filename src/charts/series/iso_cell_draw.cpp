@@ -1,4 +1,4 @@
-#include "charts/series/iso_cell_draw.h"
+#include "charts/series/iso_cell_draw_p.h"
 
 #include <vector>
 

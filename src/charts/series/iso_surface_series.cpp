@@ -1,11 +1,11 @@
-#include "charts/series/iso_surface_series.h"
+#include "charts/series/iso_surface_series_p.h"
 
 #include <algorithm>
 #include <vector>
 
 #include "charts/canvas/canvas3d.h"
 #include "charts/engine/axis.h"
-#include "charts/series/iso_cell_draw.h"
+#include "charts/series/iso_cell_draw_p.h"
 
 namespace qmx {
 

@@ -238,7 +238,7 @@ void TCustom3DPaletteSeries::ApplyDefaultPaletteStyle() {
         SetPaletteStyle(psCustom);
         // The chart's colours as PaletteColorFor takes them.
         std::vector<TColor> colors = chart->Palette;
-        if (colors.empty() && chart->PanelUnit) colors = chart->PanelUnit->Palette();
+        if (colors.empty() && chart->PanelUnit()) colors = chart->PanelUnit()->Palette();
         if (colors.empty()) {
             const auto table = BuiltInPalette();
             colors.assign(table.begin(), table.end());

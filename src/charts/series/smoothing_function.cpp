@@ -1,10 +1,10 @@
-#include "charts/series/smoothing_function.h"
+#include "charts/series/smoothing_function_p.h"
 
 #include <algorithm>
 
 #include "charts/engine/series.h"
 #include "charts/engine/series_registry.h"
-#include "charts/series/bspline.h"
+#include "charts/series/bspline_p.h"
 
 namespace qmx {
 

@@ -1,4 +1,4 @@
-#include "charts/series/tower_geometry.h"
+#include "charts/series/tower_geometry_p.h"
 
 #include <cmath>
 

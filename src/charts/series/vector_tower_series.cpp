@@ -1,4 +1,4 @@
-#include "charts/series/vector_tower_series.h"
+#include "charts/series/vector_tower_series_p.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,9 +11,9 @@
 #include "charts/engine/axis.h"
 #include "charts/engine/engine_context.h"
 #include "charts/engine/series_registry.h"
-#include "charts/series/contour_series.h"
-#include "charts/series/iso_surface_series.h"
-#include "charts/series/tower_geometry.h"
+#include "charts/series/contour_series_p.h"
+#include "charts/series/iso_surface_series_p.h"
+#include "charts/series/tower_geometry_p.h"
 
 namespace qmx {
 

@@ -7,6 +7,7 @@
 #include "charts/engine/chart.h"
 #include "charts/engine/chart_legend.h"
 #include "charts/engine/chart_titles.h"
+#include "charts/engine/series_factory.h"
 #include "charts/engine/series_registry.h"
 #include "charts/engine/series-types/series_3d.h"
 #include "charts/engine/series-types/series_fastline.h"

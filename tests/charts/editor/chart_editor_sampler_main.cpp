@@ -137,7 +137,7 @@ int main(int argc, char** argv) {
     chart->SetName("Chart1");
     chart->SetParent(form);
     chart->SetAlign(alClient);
-    chart->EngineContext = &engine;
+    chart->SetEngineContext(&engine);
     chart->Title().Text().Add("Positioning: deviation");
     const bool pieChart = seriesTab == "pie" || seriesTab == "circled";
     if (pieChart) {

@@ -86,7 +86,7 @@ int main(int argc, char** argv) {
     chart->SetName("Chart1");
     chart->SetParent(form);
     chart->SetAlign(alClient);
-    chart->EngineContext = &engine;
+    chart->SetEngineContext(&engine);
     chart->Title().Text().Add("Positioning: deviation");
     for (int k = 0; k < 2; ++k) {
         auto* s = new TLineSeries(form);

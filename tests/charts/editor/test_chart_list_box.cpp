@@ -7,6 +7,7 @@
 #include "charts/engine/chart.h"
 #include "charts/engine/engine_context.h"
 #include "charts/engine/series-types/series_line.h"
+#include "charts/engine/series_factory.h"
 #include "platform/controls/forms.h"
 #include "platform/controls/test_input.h"
 #include "platform/rtl/dialogs.h"

@@ -18,6 +18,7 @@
 #include "charts/engine/chart_function.h"
 #include "charts/engine/engine_context.h"
 #include "charts/engine/series-types/series_line.h"
+#include "charts/engine/series_factory.h"
 #include "charts/series/further_series.h"
 #include "platform/controls/forms.h"
 #include "platform/controls/qt_dispatcher.h"

@@ -41,6 +41,7 @@
 #include "charts/engine/series-types/series_line.h"
 #include "charts/engine/series-types/series_polar.h"
 #include "charts/engine/series-types/series_shape.h"
+#include "charts/engine/series_factory.h"
 #include "charts/series/application_chart_types.h"
 #include "core/language.h"
 #include "core/main_pages.h"
@@ -793,7 +794,7 @@ void DrawGallery(TChartEngineContext& context, TChartCanvasLibrary& library, con
         const TItem& item = items[k];
         TComponent page(nullptr);
         auto& chart = *new TChart(&page, &library);
-        chart.EngineContext = &context;
+        chart.SetEngineContext(&context);
         chart.SetBounds(0, 0, kThumbW, kThumbH);
         chart.SetColor(clWhite);
         chart.Legend().SetVisible(false);
@@ -855,7 +856,7 @@ int Run(const std::string& path) {
         // The page owns its chart and series; freeing it frees them.
         TComponent page(nullptr);
         auto& chart = *new TChart(&page, &library);
-        chart.EngineContext = &context;
+        chart.SetEngineContext(&context);
         chart.SetBounds(0, 0, kCellW, kCellH);
         chart.SetColor(clWhite);
         TJson facts;

@@ -18,6 +18,7 @@
 #include "charts/engine/engine_context.h"
 #include "charts/engine/series-types/series_bubble.h"
 #include "charts/engine/series-types/series_line.h"
+#include "charts/engine/series_factory.h"
 #include "charts/engine/series_registry.h"
 #include "engine_test_chart.h"
 #include "test_util/object_text.h"

@@ -332,7 +332,7 @@ TEST(ChartPan, StartsOnlyWithTheEngineContextsPanKeysHeld) {
     context.PanKeyShift = TShiftState{ssCtrl};
     for (bool ctrl : {false, true}) {
         TRig rig;
-        rig.chart->EngineContext = &context;
+        rig.chart->SetEngineContext(&context);
         const TRect p = rig.Plot();
         TShiftState held{ssRight};
         if (ctrl) held = held + TShiftState{ssCtrl};
@@ -398,7 +398,7 @@ TEST(ChartWheel, ScrollsTheVerticalAxesByThreePercentWhenAllowed) {
         SCOPED_TRACE(std::to_string(c.mode) + " " + std::to_string(c.wheelScrolls) + " " + std::to_string(c.delta));
         TRig rig;
         context.WheelScrolls = c.wheelScrolls;
-        rig.chart->EngineContext = &context;
+        rig.chart->SetEngineContext(&context);
         rig.chart->AllowPanning = c.mode;
         const TRange l0 = RangeOf(rig.Left()), r0 = RangeOf(rig.chart->RightAxis());
         const bool handled = rig.chart->DoMouseWheel({}, c.delta, {100, 100});

@@ -22,9 +22,9 @@
 
 #include "charts/canvas/effects/blending.h"
 #include "charts/engine/chart.h"
-#include "charts/series/contour_series.h"
-#include "charts/series/iso_surface_series.h"
-#include "charts/series/vector_tower_series.h"
+#include "charts/series/contour_series_p.h"
+#include "charts/series/iso_surface_series_p.h"
+#include "charts/series/vector_tower_series_p.h"
 #include "platform/controls/forms.h"
 #include "platform/controls/gui_session.h"
 #include "platform/controls/test_input.h"

@@ -22,7 +22,7 @@
 #include "charts/engine/chart.h"
 #include "charts/series/color_grid_series.h"
 #include "charts/series/surface_series.h"
-#include "charts/series/vector_tower_series.h"
+#include "charts/series/vector_tower_series_p.h"
 #include "platform/controls/forms.h"
 #include "platform/controls/gui_session.h"
 #include "platform/controls/test_input.h"

@@ -11,7 +11,7 @@
 #include "charts/engine/chart.h"
 #include "charts/engine/engine_context.h"
 #include "charts/engine/engine_test_chart.h"
-#include "charts/series/contour_series.h"
+#include "charts/series/contour_series_p.h"
 #include "charts/series/further_series.h"
 #include "platform/components/component_stream.h"
 #include "platform/rtl/streams.h"

@@ -11,6 +11,7 @@
 #include "application_chart_types.h"
 #include "charts/canvas/effects/blending.h"
 #include "charts/engine/chart.h"
+#include "charts/engine/series_factory.h"
 #include "test_util/gui_test_env.h"
 
 namespace qmx::test {
@@ -70,7 +71,7 @@ TEST_F(GallerySubTypes, EverySubTypeOfEveryTypeAppliesAndDraws) {
             SCOPED_TRACE(type->SeriesClassRef->Name() + ": " + names[static_cast<size_t>(k)]);
             TComponent page(nullptr);
             auto& chart = *new TChart(&page, &library);
-            chart.EngineContext = &context;
+            chart.SetEngineContext(&context);
             chart.SetBounds(0, 0, 200, 150);
             chart.Legend().SetVisible(false);
             std::vector<TChartSeries*> series;

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "charts/series/iso_bands.h"
-#include "charts/series/tower_geometry.h"
+#include "charts/series/iso_bands_p.h"
+#include "charts/series/tower_geometry_p.h"
 #include "test_util/run_command.h"
 
 namespace qmx {

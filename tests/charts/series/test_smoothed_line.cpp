@@ -13,7 +13,7 @@
 #include "charts/engine/engine_test_chart.h"
 #include "charts/engine/series-types/series_line.h"
 #include "charts/series/further_series.h"
-#include "charts/series/smoothing_function.h"
+#include "charts/series/smoothing_function_p.h"
 #include "platform/graphics/recording_canvas.h"
 
 namespace qmx::test {
@@ -45,7 +45,7 @@ struct SmoothedSeries : ::testing::Test {
         chart->SetBufferedDisplay(false);
         chart->SetBounds(0, 0, 600, 400);
         chart->SetView3D(false);
-        chart->EngineContext = &context;
+        chart->SetEngineContext(&context);
         RegisterFurtherSeriesTypes(context);
     }
     void Draw() {
@@ -139,7 +139,7 @@ TEST_F(SmoothedSeries, WithoutTheSmoothingFactoryThePointsStay) {
     for (const Case c : {Case{"no engine context", false, true}, Case{"no functions library", true, false}}) {
         SCOPED_TRACE(c.what);
         if (!c.functions) UnregisterFurtherSeriesTypes(context);
-        chart->EngineContext = c.context ? &context : nullptr;
+        chart->SetEngineContext(c.context ? &context : nullptr);
         auto& s = NewSmoothed<TLineSeries>();
         Draw();
         EXPECT_EQ(PointsOf(s), kUnsmoothed);

@@ -13,10 +13,10 @@
 #include "charts/engine/engine_context.h"
 #include "charts/engine/engine_test_chart.h"
 #include "charts/engine/series_registry.h"
-#include "charts/series/contour_series.h"
+#include "charts/series/contour_series_p.h"
 #include "charts/series/further_series.h"
-#include "charts/series/iso_surface_series.h"
-#include "charts/series/vector_tower_series.h"
+#include "charts/series/iso_surface_series_p.h"
+#include "charts/series/vector_tower_series_p.h"
 #include "platform/components/component_stream.h"
 #include "platform/rtl/streams.h"
 

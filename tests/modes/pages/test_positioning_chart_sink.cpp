@@ -8,6 +8,7 @@
 
 #include "charts/engine/chart.h"
 #include "charts/engine/series-types/series_line.h"
+#include "charts/engine/series_factory.h"
 #include "charts/engine/series_registry.h"
 #include "core/main_state.h"
 #include "platform/controls/grids.h"

@@ -14,7 +14,6 @@
 #include "charts/engine/chart_legend.h"
 #include "charts/engine/chart_random.h"
 #include "charts/engine/marks_callout.h"
-#include "charts/engine/engine_context.h"
 #include "charts/engine/series_registry.h"
 #include "platform/components/component_stream.h"
 
@@ -480,21 +479,6 @@ void TBubble3DSeries::AddRandomSamples(TChartRandom& random, int count, bool) {
 void TBubble3DSeries::SetupAsGalleryThumbnail(bool coloredPalette, int index) {
     TPoint3DSeries::SetupAsGalleryThumbnail(coloredPalette, index);
     if (ICanvasGradient* g = Pointer().Brush().GetGradient()) g->SetVisible(true);
-}
-
-// ---- gallery -------------------------------------------------------------------------------
-void RegisterPoint3DSeriesTypes(TChartEngineContext& context) {
-    TPlotSeriesTypes& types = context.SeriesTypes();
-    const TChartTextRef page{TChartTextGroup::FurtherLabels, "3D"};
-    types.RegisterSeriesType(&TPoint3DSeries::StaticClassInfo(), {TChartTextGroup::FurtherSeriesTypes, "Point 3D"},
-                             page, 1);
-    types.RegisterSeriesType(&TBubble3DSeries::StaticClassInfo(), {TChartTextGroup::FurtherSeriesTypes, "Bubble 3D"},
-                             page, 1);
-}
-
-void UnregisterPoint3DSeriesTypes(TChartEngineContext& context) {
-    const TSeriesClassRef classes[] = {&TPoint3DSeries::StaticClassInfo(), &TBubble3DSeries::StaticClassInfo()};
-    context.SeriesTypes().UnregisterSeriesTypes(classes);
 }
 
 }  // namespace qmx

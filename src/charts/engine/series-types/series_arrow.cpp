@@ -6,9 +6,7 @@
 #include "charts/canvas/canvas3d.h"
 #include "charts/canvas/panel/utilities.h"
 #include "charts/canvas/solids.h"
-#include "charts/engine/chart.h"
 #include "charts/engine/chart_random.h"
-#include "charts/engine/engine_context.h"
 #include "charts/engine/series_marks.h"
 
 namespace qmx {
@@ -170,20 +168,14 @@ void TArrowSeries::AddRandomSamples(TChartRandom& random, int count, bool) {
 
 void TArrowSeries::SetupAsGalleryThumbnail(bool coloredPalette, int index) {
     TPointSeries::SetupAsGalleryThumbnail(coloredPalette, index);
-    const auto* chart = dynamic_cast<const TCustomChart*>(ParentChart());
-    if (chart && chart->EngineContext) {
-        FillSampleValues(chart->EngineContext->Random(), 3);
+    if (TChartRandom* shared = ParentChart() ? ParentChart()->SampleRandom() : nullptr) {
+        FillSampleValues(*shared, 3);
     } else {
         TChartRandom random;
         FillSampleValues(random, 3);
     }
     SetArrowWidth(12);
     SetArrowHeight(12);
-}
-
-void RegisterArrowSeriesType(TChartEngineContext& context) {
-    context.SeriesTypes().RegisterSeriesType(&TArrowSeries::StaticClassInfo(), {TChartTextGroup::SeriesTypes, "Arrow"},
-                                             {TChartTextGroup::GalleryPages, "Extended"}, 2);
 }
 
 }  // namespace qmx

@@ -7,7 +7,6 @@
 #include "charts/canvas/panel/utilities.h"
 #include "charts/engine/axis.h"
 #include "charts/engine/chart_random.h"
-#include "charts/engine/engine_context.h"
 
 namespace qmx {
 
@@ -152,12 +151,6 @@ void TBubbleSeries::AddRandomSamples(TChartRandom& random, int count, bool) {
 void TBubbleSeries::SetupAsGalleryThumbnail(bool coloredPalette, int index) {
     TPointSeries::SetupAsGalleryThumbnail(coloredPalette, index);
     if (ICanvasGradient* g = Pointer().Brush().GetGradient()) g->SetVisible(true);
-}
-
-void RegisterBubbleSeriesType(TChartEngineContext& context) {
-    context.SeriesTypes().RegisterSeriesType(&TBubbleSeries::StaticClassInfo(),
-                                             {TChartTextGroup::SeriesTypes, "Bubble"},
-                                             {TChartTextGroup::GalleryPages, "Standard"}, 1);
 }
 
 }  // namespace qmx

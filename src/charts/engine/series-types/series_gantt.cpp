@@ -6,7 +6,6 @@
 #include "charts/canvas/canvas3d.h"
 #include "charts/engine/axis.h"
 #include "charts/engine/chart_random.h"
-#include "charts/engine/engine_context.h"
 #include "platform/rtl/sysutils.h"
 
 namespace qmx {
@@ -174,11 +173,6 @@ void TGanttSeries::SetupAsGalleryThumbnail(bool coloredPalette, int index) {
     SetColorEachPoint(coloredPalette);
     Pointer().SetVertSize(3);
     if (ICanvasGradient* g = Pointer().Brush().GetGradient()) g->SetVisible(true);
-}
-
-void RegisterGanttSeriesType(TChartEngineContext& context) {
-    context.SeriesTypes().RegisterSeriesType(&TGanttSeries::StaticClassInfo(), {TChartTextGroup::SeriesTypes, "Gantt"},
-                                             {TChartTextGroup::GalleryPages, "Standard"}, 1);
 }
 
 }  // namespace qmx

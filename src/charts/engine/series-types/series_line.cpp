@@ -9,9 +9,7 @@
 #include "charts/canvas/panel/plot_panel.h"
 #include "charts/canvas/panel/utilities.h"
 #include "charts/engine/axis.h"
-#include "charts/engine/chart.h"
 #include "charts/engine/chart_function.h"
-#include "charts/engine/engine_context.h"
 #include "charts/engine/marks_callout.h"
 #include "platform/components/component_stream.h"
 
@@ -233,9 +231,8 @@ void CopyXYValues(const TChartSeries& from, TChartSeries& to) {
 void TCustomSeries::SmoothPoints() {
     if (smoothed_) {
         if (smoothSource_) return;
-        auto* chart = dynamic_cast<TCustomChart*>(ParentChart());
-        const TChartEngineContext* context = chart ? chart->EngineContext : nullptr;
-        if (!context || !context->SmoothingFunctionFactory) return;
+        ISeriesParentChart* chart = ParentChart();
+        if (!chart || !chart->HasSmoothingFunction()) return;
         auto* source = new TCustomSeries(this);
         source->Internal = true;
         source->SetShowInEditor(false);
@@ -244,7 +241,7 @@ void TCustomSeries::SmoothPoints() {
         if (source->PointCount() == 0 || SmoothRefresh) CopyXYValues(*this, *source);
         // Points from a source of the user's stay as they are.
         if (GetDataSource() && !SmoothRefresh) return;
-        smoothFunction_ = context->SmoothingFunctionFactory(chart, true, 8);
+        smoothFunction_ = chart->NewSmoothingFunction(true, 8);
         hadOwnPoints_ = HasOwnPoints;
         AttachFunction(smoothFunction_);
         SetDataSource(source);

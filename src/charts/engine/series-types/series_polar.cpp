@@ -12,7 +12,6 @@
 #include "charts/engine/axis.h"
 #include "charts/engine/axis_panel.h"
 #include "charts/engine/chart_random.h"
-#include "charts/engine/engine_context.h"
 #include "charts/engine/series_registry.h"
 #include "platform/rtl/sysutils.h"
 
@@ -893,25 +892,6 @@ void TPolarBarSeries::LinePolarTo(int index, int x, int y) {
     TCanvas3D& canvas = ParentChart()->ChartCanvas();
     canvas.SelectPenWithColor(Pen(), DrawColorOf(index));
     canvas.LineAtDepth(CircleXCenter(), CircleYCenter(), x, y, DepthStart());
-}
-
-// ==== registration ========================================================================
-namespace {
-const TSeriesClassRef kPolarClasses[] = {&TPolarSeries::StaticClassInfo(), &TRadarSeries::StaticClassInfo(),
-                                         &TPolarBarSeries::StaticClassInfo()};
-}  // namespace
-
-void RegisterPolarSeriesTypes(TChartEngineContext& context) {
-    TPlotSeriesTypes& types = context.SeriesTypes();
-    const TChartTextRef page{TChartTextGroup::GalleryPages, "Extended"};
-    const char* names[] = {"Polar", "Radar", "Polar Bar"};
-    for (int i = 0; i < 3; ++i)
-        types.RegisterSeriesType(kPolarClasses[i], TChartTextRef{TChartTextGroup::FurtherSeriesTypes, names[i]}, page,
-                                 2);
-}
-
-void UnregisterPolarSeriesTypes(TChartEngineContext& context) {
-    context.SeriesTypes().UnregisterSeriesTypes(kPolarClasses);
 }
 
 }  // namespace qmx

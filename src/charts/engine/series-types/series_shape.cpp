@@ -7,7 +7,6 @@
 #include "charts/canvas/canvas3d.h"
 #include "charts/canvas/panel/utilities.h"
 #include "charts/engine/chart_random.h"
-#include "charts/engine/engine_context.h"
 
 namespace qmx {
 
@@ -415,11 +414,6 @@ void TChartShape::SetupAsGalleryThumbnail(bool coloredPalette, int index) {
     SetStyle(second ? chasCircle : chasTriangle);
     text_->Add(second ? "abc" : "123");
     Brush().SetColor(coloredPalette ? clDefault : clSilver);
-}
-
-void RegisterShapeSeriesType(TChartEngineContext& context) {
-    context.SeriesTypes().RegisterStandardSeriesType(&TChartShape::StaticClassInfo(),
-                                                     {TChartTextGroup::SeriesTypes, "Shape"});
 }
 
 }  // namespace qmx

@@ -1,5 +1,5 @@
 // Fills one grid cell with the colour bands of a palette on a chart canvas:
-// the cut of iso_bands.h put on the screen. Shared by the iso-surface and
+// the cut of iso_bands_p.h put on the screen. Shared by the iso-surface and
 // the filled contours. Window thread only.
 #pragma once
 
@@ -8,7 +8,7 @@
 #include <span>
 
 #include "charts/canvas/canvas3d.h"
-#include "charts/series/iso_bands.h"
+#include "charts/series/iso_bands_p.h"
 
 namespace qmx {
 
