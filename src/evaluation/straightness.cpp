@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <memory>
 
 #include "core/language.h"
 #include "core/main_state.h"
@@ -121,8 +122,8 @@ void TStraightnessMeasurement::AddStraightnessPointToChart(int cycle, int point,
     View.Vertical.Line.push_back({options.VerticalByPointNumber ? n : x, yv});
     View.Horizontal.Line.push_back({options.HorizontalByPointNumber ? n : x, yh});
     View.Table.resize(static_cast<size_t>(point) + 2);
-    View.Table[static_cast<size_t>(point) + 1] = {IntToStr(point + 1), VerticalText(options, p.Xa, fs),
-                                                  FormatInUnit(units_, DeviationUnit(), p.Xr, fs)};
+    View.Table.Set(static_cast<size_t>(point) + 1, {IntToStr(point + 1), VerticalText(options, p.Xa, fs),
+                                                    FormatInUnit(units_, DeviationUnit(), p.Xr, fs)});
     ProcessMessages();
 }
 
@@ -167,10 +168,10 @@ void TStraightnessMeasurement::RedrawStraightnessCharts(int cycle, bool keepZoom
     const int posUnit = PositionUnit();
     const int devUnit = DeviationUnit();
     View.Table.assign(2, {});
-    View.Table[0] = {
+    View.Table.Set(0, {
         options.DeviationGridMode == 0 ? language.GetLanguageText("InfoNr") : "D [" + UnitNameAt(posUnit) + "]",
         "Xv [" + (options.Method == smPitchYaw ? AngleUnitName(units_) : UnitNameAt(devUnit)) + "]",
-        "Xh [" + UnitNameAt(devUnit) + "]"};
+        "Xh [" + UnitNameAt(devUnit) + "]"});
     ProcessMessages();
     SetStraightnessChartTitles(0, options, language, today, fs);
     SetStraightnessAxisTitles(options, language);
@@ -187,7 +188,8 @@ void TStraightnessMeasurement::RedrawStraightnessCharts(int cycle, bool keepZoom
         const bool measuredOrder =
             options.VerticalByPointNumber && cycle < raw.Count() && raw[cycle].Punkt.Count() == n;
         const TPunkt& source = measuredOrder ? raw[cycle].Punkt : sorted;
-        View.Table.reserve(static_cast<size_t>(n) + 2);
+        View.Vertical.Line.reserve(static_cast<size_t>(n));
+        View.Horizontal.Line.reserve(static_cast<size_t>(n));
         for (int i = 0; i < n; ++i) {
             const TPunktItem& p = source[i];
             const double x = ToDisplayUnit(posUnit, p.Dystans);
@@ -195,20 +197,29 @@ void TStraightnessMeasurement::RedrawStraightnessCharts(int cycle, bool keepZoom
             minV = std::min(minV, yv);
             maxV = std::max(maxV, yv);
             View.Vertical.Line.push_back({options.VerticalByPointNumber ? i + 1.0 : x, yv});
-            View.Table.resize(static_cast<size_t>(i) + 2);
-            std::string first;
-            switch (options.DeviationGridMode) {
-                case 1: first = FloatToStr(WholeNumber(x), fs); break;
-                case 2: first = FormatInUnit(units_, posUnit, p.Dystans, fs); break;
-                default: first = IntToStr(i + 1); break;
-            }
             const double yh = ToDisplayUnit(devUnit, p.Xr);
             minH = std::min(minH, yh);
             maxH = std::max(maxH, yh);
             View.Horizontal.Line.push_back({options.HorizontalByPointNumber ? i + 1.0 : x, yh});
-            View.Table[static_cast<size_t>(i) + 1] = {first, VerticalText(options, p.Xa, fs),
-                                                      FormatInUnit(units_, devUnit, p.Xr, fs)};
         }
+        // The table's rows are formatted when shown, from a copy of the
+        // points taken now: the run may change before the next redraw.
+        auto points = std::make_shared<const std::vector<TPunktItem>>(source.begin(), source.end());
+        const TUnitSettings units = units_;
+        const bool pitchYaw = options.Method == smPitchYaw;
+        const int gridMode = options.DeviationGridMode;
+        View.Table.Cover(1, static_cast<size_t>(n),
+                         [points, units, fs, posUnit, devUnit, pitchYaw, gridMode](size_t i) -> TTextRows::TRow {
+                             const TPunktItem& p = (*points)[i];
+                             std::string first;
+                             switch (gridMode) {
+                                 case 1: first = FloatToStr(WholeNumber(ToDisplayUnit(posUnit, p.Dystans)), fs); break;
+                                 case 2: first = FormatInUnit(units, posUnit, p.Dystans, fs); break;
+                                 default: first = IntToStr(static_cast<int>(i) + 1); break;
+                             }
+                             return {std::move(first), FormatInUnit(units, pitchYaw ? posUnit : devUnit, p.Xa, fs),
+                                     FormatInUnit(units, devUnit, p.Xr, fs)};
+                         });
     }
 
     if (!keepZoom) {

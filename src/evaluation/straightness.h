@@ -25,6 +25,7 @@
 #include "core/collections.h"
 #include "core/units.h"
 #include "evaluation/chart_requests.h"
+#include "evaluation/text_rows.h"
 #include "evaluation/point_statistics.h"
 #include "evaluation/straightness_run.h"
 #include "platform/rtl/sysutils.h"
@@ -87,7 +88,7 @@ struct TStraightnessView {
     TStraightnessChartView Vertical;
     TStraightnessChartView Horizontal;
     // Row 0 is the header; row i + 1 holds point i.
-    std::vector<std::array<std::string, 3>> Table;
+    TTextRows Table;
     int BarSkipMoves = 0;
 };
 

@@ -1,6 +1,7 @@
 #include "evaluation/velocity.h"
 
 #include <limits>
+#include <memory>
 
 #include "core/language.h"
 #include "core/units.h"
@@ -49,8 +50,8 @@ void TVelocityMeasurement::SetVelocityAxisTitles(const TVelocityOptions& options
 
 void TVelocityMeasurement::AddSampleRow(int i, double v, const TVelocityOptions& options, const TFormatSettings& fs) {
     auto row = [&](int k, std::string value) {
-        View.Table[static_cast<size_t>(k) + 1] = {IntToStr(k + 1), FormatTwoDecimals(k / kVelocitySamplesPerSecond, fs),
-                                                  std::move(value)};
+        View.Table.Set(static_cast<size_t>(k) + 1,
+                       {IntToStr(k + 1), FormatTwoDecimals(k / kVelocitySamplesPerSecond, fs), std::move(value)});
     };
     if (View.Table.size() < static_cast<size_t>(i) + 2) View.Table.resize(static_cast<size_t>(i) + 2);
     // Rows of samples that never arrived keep their number and time.
@@ -127,8 +128,8 @@ void TVelocityMeasurement::RedrawVelocityChart(bool keepView, const TVelocityOpt
     View.Mean.clear();
     View.ZeroLine.clear();
     View.Table.assign(2, {});
-    View.Table[0] = {language.GetLanguageText("InfoNr"), language.GetLanguageText("InfoCzas") + "[s]",
-                     "V [" + VelocityUnitName(options.VelocityUnit) + "]"};
+    View.Table.Set(0, {language.GetLanguageText("InfoNr"), language.GetLanguageText("InfoCzas") + "[s]",
+                       "V [" + VelocityUnitName(options.VelocityUnit) + "]"});
     SetVelocityChartTitles(0, options, language, today, fs);
     SetVelocityAxisTitles(options, language);
 
@@ -136,15 +137,26 @@ void TVelocityMeasurement::RedrawVelocityChart(bool keepView, const TVelocityOpt
     double maximum = -kNoValue;
     const int n = cycles_.Count() > 0 ? cycles_[0].Punkt.Count() : 0;
     View.Samples.reserve(static_cast<size_t>(n));
-    View.Table.reserve(static_cast<size_t>(n) + 2);
+    // The table's rows are formatted when shown, from a copy of the samples
+    // taken now: the run may change before the next redraw.
+    auto samples = std::make_shared<std::vector<double>>();
+    samples->reserve(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) {
         const double mmPerS = cycles_[0].Punkt[i].Dystans;
-        const double v = ToVelocityUnit(options.VelocityUnit, mmPerS);
-        AddSampleRow(i, v, options, fs);
+        samples->push_back(mmPerS);
         if (!SampleMeasured(mmPerS)) continue;
+        const double v = ToVelocityUnit(options.VelocityUnit, mmPerS);
+        View.Samples.push_back({SampleX(i, options.NumberedBySample), v});
         if (v < minimum) minimum = v;
         if (v > maximum) maximum = v;
     }
+    const int unit = options.VelocityUnit;
+    View.Table.Cover(1, static_cast<size_t>(n), [samples, unit, fs](size_t i) -> TTextRows::TRow {
+        const double mmPerS = (*samples)[i];
+        const int k = static_cast<int>(i);
+        return {IntToStr(k + 1), FormatTwoDecimals(k / kVelocitySamplesPerSecond, fs),
+                SampleMeasured(mmPerS) ? FormatInVelocityUnit(unit, mmPerS, fs) : std::string("--")};
+    });
 
     // With the zoom undone the automatic axis spans every sample.
     TVelocityVisibleRange axis{SampleX(0, options.NumberedBySample), SampleX(n - 1, options.NumberedBySample)};

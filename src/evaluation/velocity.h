@@ -18,6 +18,7 @@
 
 #include "core/collections.h"
 #include "evaluation/chart_requests.h"
+#include "evaluation/text_rows.h"
 #include "platform/rtl/sysutils.h"
 
 namespace qmx {
@@ -44,7 +45,7 @@ struct TVelocityView {
     std::vector<TVelocityPoint> Mean;
     std::vector<TVelocityPoint> ZeroLine;  // filled by the chart step on request
     // Row 0 is the header; row i + 1 holds sample i (number, time, velocity).
-    std::vector<std::array<std::string, 3>> Table;
+    TTextRows Table;
     bool UndoZoom = false;
     bool DrawZeroLine = false;
     TVelocityAxisRange LeftRange;

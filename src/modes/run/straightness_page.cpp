@@ -468,8 +468,10 @@ void TStraightnessPage::MirrorClick(int mode) {
 }
 
 void TStraightnessPage::ReadStraightnessFile(const std::string& fileName) {
+    TOpenNotice notice(ctx_.Clock, view_.OpenNoticeView());
     if (ctx_.FileContext) {
         TMeasurementFileContext files = ctx_.FileContext();
+        files.Progress = &notice;
         uint8_t method = ctx_.Modes.StraightnessMethod;
         if (!LoadStraightnessFile(fileName, Run(), LineMode(), ctx_.Fields.CurrentCycleIndex, files, method,
                                   files.AngleUnit)) {
@@ -481,6 +483,7 @@ void TStraightnessPage::ReadStraightnessFile(const std::string& fileName) {
             if (!LineMode()) ctx_.Fields.CurrentCycleIndex = 0;
         }
     }
+    notice.Step();
     view_.ClearBarSelection();
     ShowStraightnessResults();
 }

@@ -21,6 +21,7 @@
 #include "core/measurement_file.h"
 #include "evaluation/straightness.h"
 #include "modes/run/head_start.h"
+#include "modes/run/open_notice.h"
 
 namespace qmx {
 
@@ -118,6 +119,8 @@ public:
     virtual void AddRecentFile(const std::string& fileName) = 0;
     virtual std::string SaveDialogFileName() const = 0;
     virtual void ClearBarSelection() = 0;
+    // Where a long open shows its notice (none: nothing is shown).
+    virtual IOpenNoticeView* OpenNoticeView() { return nullptr; }
 };
 
 // The rotate-chart dialog as the page uses it: shows it for the mode and

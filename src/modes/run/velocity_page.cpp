@@ -186,10 +186,12 @@ void TVelocityPage::MenuClick() {
 }
 
 bool TVelocityPage::ReadFile(const std::string& fileName) {
+    TOpenNotice notice(ctx_.Clock, view_.OpenNoticeView());
     TVelValue values;
     bool ok = false;
     if (ctx_.FileContext) {
         TMeasurementFileContext fc = ctx_.FileContext();
+        fc.Progress = &notice;
         ok = WczytajPredkosci(values, fileName, fc);
     }
     if (ok) {
@@ -200,6 +202,7 @@ bool TVelocityPage::ReadFile(const std::string& fileName) {
     } else {
         ctx_.Boxes.ShowErrorText("ErrBladOdczPlikDane");
     }
+    notice.Step();
     view_.MeasuringBarReset();
     ShowResults();
     return ok;

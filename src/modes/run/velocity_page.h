@@ -19,6 +19,7 @@
 #include "core/mode_operations.h"
 #include "evaluation/velocity_run.h"
 #include "modes/run/head_start.h"
+#include "modes/run/open_notice.h"
 
 namespace qmx {
 
@@ -92,6 +93,8 @@ public:
     // The report with the chart, the title and the mean text; false when it failed.
     virtual bool PrintReport(TReportOutput output, const std::string& description) = 0;
     virtual void MeasuringBarReset() = 0;
+    // Where a long open shows its notice (none: nothing is shown).
+    virtual IOpenNoticeView* OpenNoticeView() { return nullptr; }
 };
 
 struct TVelocityContext {

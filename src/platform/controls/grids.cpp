@@ -731,8 +731,17 @@ TStringGrid::TStringGrid(TComponent* owner) : TDrawGrid(owner) { SizeChanged(0, 
 TStringGrid::~TStringGrid() = default;
 
 void TStringGrid::SizeChanged(int, int) {
+    if (cellText_) return;
     cells_.resize(static_cast<size_t>(GetRowCount()));
     for (auto& row : cells_) row.resize(static_cast<size_t>(GetColCount()));
+}
+
+void TStringGrid::SetCellText(TCellText text) {
+    cellText_ = std::move(text);
+    cells_.clear();
+    cells_.shrink_to_fit();
+    SizeChanged(GetColCount(), GetRowCount());
+    Invalidate();
 }
 
 TStringGrid::TCell& TStringGrid::At(int col, int row) {
@@ -745,32 +754,43 @@ const TStringGrid::TCell& TStringGrid::At(int col, int row) const {
     return cells_[static_cast<size_t>(row)][static_cast<size_t>(col)];
 }
 
-std::string TStringGrid::Cells(int col, int row) const { return At(col, row).Text; }
+std::string TStringGrid::Cells(int col, int row) const {
+    if (!cellText_) return At(col, row).Text;
+    if (col < 0 || row < 0 || col >= GetColCount() || row >= GetRowCount()) CellIndexError(col, row);
+    return cellText_(col, row);
+}
 
 void TStringGrid::SetCells(int col, int row, const std::string& value) {
+    if (cellText_) {
+        if (col < 0 || row < 0 || col >= GetColCount() || row >= GetRowCount()) CellIndexError(col, row);
+        Invalidate();
+        return;
+    }
     TCell& cell = At(col, row);
     if (cell.Text == value) return;
     cell.Text = value;
     Invalidate();
 }
 
-TObject* TStringGrid::Objects(int col, int row) const { return At(col, row).Object; }
+TObject* TStringGrid::Objects(int col, int row) const { return cellText_ ? nullptr : At(col, row).Object; }
 
-void TStringGrid::SetObjects(int col, int row, TObject* value) { At(col, row).Object = value; }
+void TStringGrid::SetObjects(int col, int row, TObject* value) {
+    if (!cellText_) At(col, row).Object = value;
+}
 
 void TStringGrid::DrawCell(int col, int row, const TRect& rect, TGridDrawState state) {
-    if (GetDefaultDrawing()) Canvas().TextRect(rect, rect.Left + 2, rect.Top + 2, At(col, row).Text);
+    if (GetDefaultDrawing()) Canvas().TextRect(rect, rect.Left + 2, rect.Top + 2, Cells(col, row));
     TDrawGrid::DrawCell(col, row, rect, state);
 }
 
 std::string TStringGrid::GetEditText(int col, int row) {
-    std::string value = At(col, row).Text;
+    std::string value = Cells(col, row);
     if (OnGetEditText) OnGetEditText(*this, col, row, value);
     return value;
 }
 
 void TStringGrid::SetEditText(int col, int row, const std::string& value) {
-    At(col, row).Text = value;
+    if (!cellText_) At(col, row).Text = value;
     Invalidate();
     TDrawGrid::SetEditText(col, row, value);
 }

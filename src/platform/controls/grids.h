@@ -26,6 +26,7 @@
 // the control's DoKeyDown, DoMouseDown, DoMouseMove and DblClick.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -213,6 +214,12 @@ public:
     ~TStringGrid() override;
     // EListError outside the grid.
     std::string Cells(int col, int row) const;
+    // A grid showing computed text: Cells asks `text` and no cell is kept,
+    // so a grid of a million rows holds none of its own (painting visits only
+    // the cells in view). Setting a cell then only repaints; Objects are nil.
+    // Null goes back to kept cells, all empty.
+    using TCellText = std::function<std::string(int col, int row)>;
+    void SetCellText(TCellText text);
     void SetCells(int col, int row, const std::string& value);
     TObject* Objects(int col, int row) const;
     void SetObjects(int col, int row, TObject* value);
@@ -230,7 +237,8 @@ private:
     };
     TCell& At(int col, int row);
     const TCell& At(int col, int row) const;
-    std::vector<std::vector<TCell>> cells_;  // [row][col]
+    std::vector<std::vector<TCell>> cells_;  // [row][col]; none with cellText_
+    TCellText cellText_;
 };
 
 }  // namespace qmx

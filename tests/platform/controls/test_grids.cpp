@@ -292,5 +292,35 @@ TEST_F(GridsTest, ALongGridPaintsOnlyTheCellsInViewAndScrollsToItsEnd) {
     }
 }
 
+// A grid of computed text keeps no cells: a million rows cost their heights
+// only, every cell reads from the source, setting a cell keeps nothing, and
+// painting asks only for the cells in view.
+TEST_F(GridsTest, ComputedTextGridAsksTheSourceForTheCellsInViewOnly) {
+    GridFixture f(3, 2, 200, 100);
+    std::set<std::pair<int, int>> asked;
+    f.grid->SetCellText([&asked](int col, int row) {
+        asked.insert({col, row});
+        return std::to_string(col) + ":" + std::to_string(row);
+    });
+    f.grid->SetRowCount(1'000'000);
+    EXPECT_EQ(f.grid->Cells(2, 999'999), "2:999999");
+    EXPECT_THROW(f.grid->Cells(0, 1'000'000), EListError);
+    f.grid->SetCells(1, 5, "kept?");
+    EXPECT_EQ(f.grid->Cells(1, 5), "1:5");
+    EXPECT_EQ(f.grid->Objects(1, 5), nullptr);
+    asked.clear();
+    TImageCanvas canvas(200, 100);
+    f.grid->PaintTo(canvas);
+    // The rows that fit in 100 pixels, header included: 0..4.
+    std::set<int> rows;
+    for (const auto& [col, row] : asked) rows.insert(row);
+    EXPECT_EQ(rows, (std::set<int>{0, 1, 2, 3, 4}));
+    // Back to kept cells: all empty.
+    f.grid->SetCellText(nullptr);
+    EXPECT_EQ(f.grid->Cells(2, 999'999), "");
+    f.grid->SetCells(2, 999'999, "x");
+    EXPECT_EQ(f.grid->Cells(2, 999'999), "x");
+}
+
 }  // namespace
 }  // namespace qmx

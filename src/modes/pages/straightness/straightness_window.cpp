@@ -7,6 +7,7 @@
 #include "charts/engine/chart.h"
 #include "charts/engine/chart_clipboard.h"
 #include "charts/engine/series-types/series_line.h"
+#include "charts/engine/series_append.h"
 #include "core/controls/display_controls.h"
 #include "core/controls/real_spin_edit.h"
 #include "core/controls/table_cells.h"
@@ -366,6 +367,13 @@ void TStraightnessPageWindow::BuildRightPanel(TWinControl& page) {
     g.SetRowCount(2);
     g.SetFixedRows(1);
     g.SetFixedCols(0);
+    // The rows are the view's, made when shown: a line of a million points
+    // keeps no row of text.
+    g.SetCellText([this](int col, int row) {
+        const TTextRows& t = ctx_.Measurement.View.Table;
+        return static_cast<size_t>(row) < t.size() ? t[static_cast<size_t>(row)][static_cast<size_t>(col)]
+                                                   : std::string();
+    });
     g.OnDrawCell = [this](TObject&, int col, int row, const TRect& rect, TGridDrawState) {
         TStringGrid& grid = *ProstoliniowoscOdchylkaStringGrid;
         TCanvas& c = grid.Canvas();
@@ -718,8 +726,10 @@ void TStraightnessPageWindow::CopyChart(int k, const TStraightnessView& view) {
     for (const std::string& line : v.TitleLines) chart.Title().Text().Add(line);
     chart.LeftAxis().Title().SetCaption(v.LeftAxisTitle);
     chart.BottomAxis().Title().SetCaption(v.BottomAxisTitle);
-    measured.ClearPoints();
-    for (const TStraightnessPoint& p : v.Line) measured.AddPointXY(p.X, p.Y);
+    // One update bracket: the chart hears of the new line once, not once a
+    // point.
+    RefillPointsXY(measured, v.Line.empty() ? nullptr : &v.Line[0].X, v.Line.empty() ? nullptr : &v.Line[0].Y, 2,
+                   static_cast<int>(v.Line.size()));
     zero.ClearPoints();
     ApplyAxisRange(chart.LeftAxis(), v.LeftRange);
     if (v.DrawZeroLine) DrawZeroLine(chart, zero);
@@ -729,11 +739,9 @@ void TStraightnessPageWindow::CopyChart(int k, const TStraightnessView& view) {
 
 void TStraightnessPageWindow::CopyTable(const TStraightnessView& v) {
     TStringGrid& g = *ProstoliniowoscOdchylkaStringGrid;
+    // The grid shows the view's rows as they are (SetCellText).
     g.SetRowCount(std::max<int>(2, static_cast<int>(v.Table.size())));
-    if (v.Table.size() < 2)
-        for (int c = 0; c < 3; ++c) g.SetCells(c, 1, "");
-    for (size_t r = 0; r < v.Table.size(); ++r)
-        for (int c = 0; c < 3; ++c) g.SetCells(c, static_cast<int>(r), v.Table[r][static_cast<size_t>(c)]);
+    g.Invalidate();
     g.SetLeftCol(0);
 }
 
@@ -814,6 +822,16 @@ std::string TStraightnessPageWindow::SaveDialogFileName() const {
     return ctx_.SaveDialogFileName ? ctx_.SaveDialogFileName() : std::string();
 }
 void TStraightnessPageWindow::ClearBarSelection() { ctx_.Host.MeasuringBarReset(); }
+void TStraightnessPageWindow::ShowOpenNotice(bool shown) {
+    ctx_.Page.SetCursor(shown ? crHourGlass : crDefault);
+    TLabel& l = *ProstoliniowoscWykresPionowyKomunikatLabel;
+    if (shown) {
+        l.SetCaption(ctx_.Host.Text("InfoOtwieraniePliku"));
+        l.SetAutoSize(true);
+        l.BringToFront();
+    }
+    l.SetVisible(shown);
+}
 
 // ---- the sampling ------------------------------------------------------------------------------
 
@@ -882,7 +900,7 @@ void TStraightnessPageWindow::StraightnessPointShown(int cycle, int point) {
     const size_t row = static_cast<size_t>(point) + 1;
     if (point >= 0 && row < v.Table.size()) {
         g.SetRowCount(static_cast<int>(row) + 1);
-        for (int c = 0; c < 3; ++c) g.SetCells(c, static_cast<int>(row), v.Table[row][static_cast<size_t>(c)]);
+        g.Invalidate();
     }
     // The status line counts the points as they come.
     ctx_.Host.UpdateStatusInfo();

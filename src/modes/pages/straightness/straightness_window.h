@@ -84,7 +84,8 @@ struct TStraightnessWindowContext {
 
 class TStraightnessPageWindow final : public IMeasurementMode,
                                       public IStraightnessPageView,
-                                      public IStraightnessSamplingView {
+                                      public IStraightnessSamplingView,
+                                      public IOpenNoticeView {
 public:
     explicit TStraightnessPageWindow(TStraightnessWindowContext context);
     ~TStraightnessPageWindow() override;
@@ -154,6 +155,10 @@ public:
     void AddRecentFile(const std::string& fileName) override;
     std::string SaveDialogFileName() const override;
     void ClearBarSelection() override;
+    IOpenNoticeView* OpenNoticeView() override { return this; }
+    // ---- IOpenNoticeView ----
+    void ShowOpenNotice(bool shown) override;
+    void ProcessOpenMessages() override { ProcessMessages(); }
 
     // ---- IStraightnessSamplingView ----
     void ShowFormattedError(std::string_view key, int arg) override;

@@ -7,6 +7,7 @@
 #include "charts/engine/chart.h"
 #include "charts/engine/chart_clipboard.h"
 #include "charts/engine/series-types/series_line.h"
+#include "charts/engine/series_append.h"
 #include "core/controls/display_controls.h"
 #include "core/controls/table_cells.h"
 #include "core/language.h"
@@ -163,6 +164,13 @@ void TVelocityPageWindow::Build() {
     PredkoscWartosciStringGrid->SetRowCount(2);
     PredkoscWartosciStringGrid->SetFixedRows(1);
     PredkoscWartosciStringGrid->SetFixedCols(1);
+    // The rows are the view's, made when shown: a file of a million samples
+    // keeps no row of text.
+    PredkoscWartosciStringGrid->SetCellText([this](int col, int row) {
+        const TTextRows& t = Run().Measurement.View.Table;
+        return static_cast<size_t>(row) < t.size() ? t[static_cast<size_t>(row)][static_cast<size_t>(col)]
+                                                   : std::string();
+    });
     PredkoscWartosciStringGrid->OnDrawCell = [this](TObject&, int col, int row, const TRect& r, TGridDrawState) {
         TStringGrid& g = *PredkoscWartosciStringGrid;
         TCanvas& c = g.Canvas();
@@ -324,9 +332,11 @@ void TVelocityPageWindow::CopyView(const TVelocityView& v) {
     for (const std::string& line : v.TitleLines) chart.Title().Text().Add(line);
     chart.LeftAxis().Title().SetCaption(v.LeftAxisTitle);
     chart.BottomAxis().Title().SetCaption(v.BottomAxisTitle);
+    // One update bracket each: the chart hears of the new points once, not
+    // once a point.
     auto fill = [](TLineSeries& s, const std::vector<TVelocityPoint>& points) {
-        s.ClearPoints();
-        for (const TVelocityPoint& p : points) s.AddPointXY(p.X, p.Y);
+        RefillPointsXY(s, points.empty() ? nullptr : &points[0].X, points.empty() ? nullptr : &points[0].Y, 2,
+                       static_cast<int>(points.size()));
     };
     fill(*PredkoscPomiarSeries, v.Samples);
     fill(*PredkoscSredniaSeries, v.Mean);
@@ -336,9 +346,9 @@ void TVelocityPageWindow::CopyView(const TVelocityView& v) {
     ApplyAxisFormat(chart.BottomAxis(), v.BottomAxis);
     ApplyAxisFormat(chart.LeftAxis(), v.LeftAxis);
     TStringGrid& g = *PredkoscWartosciStringGrid;
+    // The grid shows the view's rows as they are (SetCellText).
     g.SetRowCount(std::max<int>(2, static_cast<int>(v.Table.size())));
-    for (size_t r = 0; r < v.Table.size(); ++r)
-        for (int c = 0; c < 3; ++c) g.SetCells(c, static_cast<int>(r), v.Table[r][static_cast<size_t>(c)]);
+    g.Invalidate();
 }
 
 std::optional<TVelocityVisibleRange> TVelocityPageWindow::VisibleRange() const {
@@ -381,6 +391,14 @@ bool TVelocityPageWindow::PrintReport(TReportOutput output, const std::string& d
     return ctx_.Host.Reports().PrintMeasurementReport(output, *PredkoscWykresChart, Text("InfoWykPred"), description);
 }
 void TVelocityPageWindow::MeasuringBarReset() { ctx_.Host.MeasuringBarReset(); }
+void TVelocityPageWindow::ShowOpenNotice(bool shown) {
+    ctx_.Page.SetCursor(shown ? crHourGlass : crDefault);
+    if (shown) ShowChartMessage(ctx_.Host.Text("InfoOtwieraniePliku"));
+    else HideChartMessage();
+}
+void TVelocityPageWindow::ProcessOpenMessages() {
+    if (ctx_.ProcessMessages) ctx_.ProcessMessages();
+}
 
 // ---- the sampling ------------------------------------------------------------------------------
 
@@ -405,10 +423,8 @@ void TVelocityPageWindow::VelocitySampleShown(int index) {
     const TVelocityView& view = m.View;
     TStringGrid& g = *PredkoscWartosciStringGrid;
     const int rows = static_cast<int>(view.Table.size());
-    const int from = std::max(1, g.GetRowCount() - 1);
     if (g.GetRowCount() < rows) g.SetRowCount(rows);
-    for (int r = from; r < rows; ++r)
-        for (int c = 0; c < 3; ++c) g.SetCells(c, r, view.Table[static_cast<size_t>(r)][static_cast<size_t>(c)]);
+    g.Invalidate();
     for (int k = PredkoscSredniaSeries->PointCount(); k < static_cast<int>(view.Mean.size()); ++k)
         PredkoscSredniaSeries->AddPointXY(view.Mean[static_cast<size_t>(k)].X, view.Mean[static_cast<size_t>(k)].Y);
 }

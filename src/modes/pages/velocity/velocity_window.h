@@ -61,7 +61,10 @@ struct TVelocityWindowContext {
     std::function<void(bool minus)> SignClick;
 };
 
-class TVelocityPageWindow final : public IMeasurementMode, public IVelocityView, public IVelocitySamplingView {
+class TVelocityPageWindow final : public IMeasurementMode,
+                                  public IVelocityView,
+                                  public IVelocitySamplingView,
+                                  public IOpenNoticeView {
 public:
     explicit TVelocityPageWindow(TVelocityWindowContext context);
     ~TVelocityPageWindow() override;
@@ -125,6 +128,10 @@ public:
     void EnablePrintButtons(bool enabled) override;
     bool PrintReport(TReportOutput output, const std::string& description) override;
     void MeasuringBarReset() override;
+    IOpenNoticeView* OpenNoticeView() override { return this; }
+    // ---- IOpenNoticeView ----
+    void ShowOpenNotice(bool shown) override;
+    void ProcessOpenMessages() override;
 
     // ---- IVelocitySamplingView ----
     void ShowFormattedError(std::string_view key, int arg) override;
