@@ -26,6 +26,7 @@
 // the control's DoKeyDown, DoMouseDown, DoMouseMove and DblClick.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -206,16 +207,26 @@ public:
     explicit TDrawGrid(TComponent* owner);
 };
 
+// A string grid keeps only the rows written to; with a cell source the
+// other cells are made when asked for (shown, read or edited), so a grid of
+// a million computed rows holds no text per row.
+using TGridCellSource = std::function<std::string(int col, int row)>;
+
 class TStringGrid : public TDrawGrid {
     QMX_DECLARE_CLASS(TStringGrid)
 public:
     explicit TStringGrid(TComponent* owner);
     ~TStringGrid() override;
-    // EListError outside the grid.
+    // EListError outside the grid. A cell never written shows the source's
+    // text (empty without a source).
     std::string Cells(int col, int row) const;
     void SetCells(int col, int row, const std::string& value);
     TObject* Objects(int col, int row) const;
     void SetObjects(int col, int row, TObject* value);
+    // The texts of the cells never written; nullptr: empty. Written cells
+    // keep their texts.
+    void SetCellSource(TGridCellSource source);
+    bool HasCellSource() const { return static_cast<bool>(source_); }
 
 protected:
     void DrawCell(int col, int row, const TRect& rect, TGridDrawState state) override;
@@ -228,9 +239,13 @@ private:
         std::string Text;
         TObject* Object = nullptr;
     };
-    TCell& At(int col, int row);
-    const TCell& At(int col, int row) const;
-    std::vector<std::vector<TCell>> cells_;  // [row][col]
+    // Throws EListError outside the grid; Stored makes the row's cells.
+    void CheckCell(int col, int row) const;
+    TCell& Stored(int col, int row);
+    const TCell* Find(int col, int row) const;
+    std::string Text(int col, int row) const;
+    std::vector<std::vector<TCell>> cells_;  // [row][col], a row made at its first write
+    TGridCellSource source_;
 };
 
 }  // namespace qmx

@@ -292,5 +292,33 @@ TEST_F(GridsTest, ALongGridPaintsOnlyTheCellsInViewAndScrollsToItsEnd) {
     }
 }
 
+// A grid of computed rows: only the cells shown (or read) are made; written
+// cells win over the source, a written row keeps the source's texts of its
+// other cells, and dropping the source empties the cells never written.
+TEST_F(GridsTest, ACellSourceMakesOnlyTheCellsShownAndWrittenCellsWin) {
+    GridFixture f(3, 1000000, 200, 100);
+    f.grid->SetCells(0, 0, "Nr");
+    std::set<std::pair<int, int>> asked;
+    f.grid->SetCellSource([&](int c, int r) {
+        asked.insert({c, r});
+        return std::to_string(c) + ":" + std::to_string(r);
+    });
+    TImageCanvas canvas(200, 100);
+    f.grid->PaintTo(canvas);
+    // Rows 1-4 shown (row 0 is written): 12 cells, whatever the row count.
+    EXPECT_EQ(asked.size(), 12u);
+    for (const auto& [c, r] : asked) EXPECT_TRUE(r >= 1 && r <= 4) << r;
+    EXPECT_EQ(f.grid->Cells(0, 0), "Nr");
+    EXPECT_EQ(f.grid->Cells(2, 999999), "2:999999");
+    f.grid->SetCells(1, 500000, "edited");
+    EXPECT_EQ(f.grid->Cells(1, 500000), "edited");
+    EXPECT_EQ(f.grid->Cells(0, 500000), "0:500000");
+    f.grid->SetCellSource(nullptr);
+    EXPECT_EQ(f.grid->Cells(2, 999999), "");
+    EXPECT_EQ(f.grid->Cells(1, 500000), "edited");
+    EXPECT_EQ(f.grid->Cells(0, 500000), "0:500000");  // taken when its row was written
+    EXPECT_THROW(f.grid->Cells(0, 1000000), EListError);
+}
+
 }  // namespace
 }  // namespace qmx
