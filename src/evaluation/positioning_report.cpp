@@ -421,6 +421,34 @@ IPositioningReportView::TCellSource TPositioningReport::CycleCells(int shown, bo
     };
 }
 
+// A side axis' rows of its table (0 "Y", 1 "Z"): the target of the mean
+// cycle (or the point number) and the straightness deviations forward and
+// backward, computed when asked for from the run as it stands.
+IPositioningReportView::TCellSource TPositioningReport::SideCells(int axis, bool forwardOnly) const {
+    TPositioningReportOptions options = Options;
+    options.Text = nullptr;
+    const TPositioningRun* run = &run_;
+    return [options = std::move(options), run, axis, forwardOnly](int column, int row, std::string& text) {
+        const TPunkt& m = run->MeanPoints;
+        const TPunkt& R = axis == 0 ? run->StraightnessXPoints : run->StraightnessYPoints;
+        const int i = row - 1;
+        if (i < 0 || i >= m.Count() || i >= R.Count()) return false;
+        const int deviationUnit = IndeksJednostki(options.Units, true);
+        switch (column) {
+            case 0:
+                if (!options.ShowTargetColumn) text = std::to_string(i + 1);
+                else text = FloatToStr(ToDisplayUnit(IndeksJednostki(options.Units, false), m[i].Dystans), options.Format);
+                return true;
+            case 1: text = FormatInUnit(options.Units, deviationUnit, R[i].Xa, options.Format); return true;
+            case 2:
+                if (forwardOnly) return false;
+                text = FormatInUnit(options.Units, deviationUnit, R[i].Xr, options.Format);
+                return true;
+            default: return false;
+        }
+    };
+}
+
 void TPositioningReport::CycleView(int shown, bool forwardOnly) {
     TPositioningRun& data = run_;
     const bool threeAxis = state_.Modes.Positioning3D;
@@ -495,18 +523,13 @@ void TPositioningReport::CycleView(int shown, bool forwardOnly) {
             const TPunkt& R = *sides[a];
             if (i >= R.Count()) continue;
             const int t = a + 1;
-            view_.SetRowCount(t, i + 2);
-            view_.SetCell(
-                t, 0, i + 1,
-                Options.ShowTargetColumn ? FloatToStr(Pos(m[i].Dystans), Options.Format) : std::to_string(i + 1));
-            view_.SetCell(t, 1, i + 1, Txt(R[i].Xa));
             view_.AddXY(t, K::MeasurementForward, x, Dev(R[i].Xa));
-            if (!forwardOnly) {
-                view_.SetCell(t, 2, i + 1, Txt(R[i].Xr));
-                view_.AddXY(t, K::MeasurementBackward, x, Dev(R[i].Xr));
-            }
+            if (!forwardOnly) view_.AddXY(t, K::MeasurementBackward, x, Dev(R[i].Xr));
         }
     }
+    for (int a = 0; a < 2; ++a)
+        if (const int rows = std::min(m.Count(), sides[a]->Count()); rows > 0)
+            view_.SetComputedRows(a + 1, rows + 1, SideCells(a, forwardOnly));
     if (threeAxis) view_.ShowSideAxisSpans();
 }
 

@@ -243,6 +243,7 @@ private:
     // Whether the measured-run series of that kind show on the chart (the operator's choice).
     bool RunsShown(int chart, TReportSeriesKind kind) const;
     IPositioningReportView::TCellSource CycleCells(int shown, bool forwardOnly) const;
+    IPositioningReportView::TCellSource SideCells(int axis, bool forwardOnly) const;
 
     TMainState& state_;
     TPositioningRun& run_;

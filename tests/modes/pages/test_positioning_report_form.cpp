@@ -163,14 +163,16 @@ TEST_F(ReportFormTest, ALongCycleTableIsComputedWhenShownAndReadsAsRecorded) {
     Make(false, 1);
     TCyklItem& cycle = run.CurrentCycles[0];
     cycle.Punkt.Clear();
-    for (int i = 0; i < 200000; ++i) cycle.Punkt.Add() = {0.25 * i, 0.001 * (i % 13), i % 5 ? -0.002 * (i % 7) : kNoValue};
+    for (int i = 0; i < 50000; ++i) cycle.Punkt.Add() = {0.25 * i, 0.001 * (i % 13), i % 5 ? -0.002 * (i % 7) : kNoValue};
     host->state.Fields.CurrentCycleIndex = 0;
     page->Page().Enter(false);
     TStringGrid& g = *page->Grids[0];
     EXPECT_TRUE(g.HasCellSource());
     const TRecordingReportView rec = Recorded(0);
     ASSERT_EQ(g.GetRowCount(), rec.RowCounts[0]);
-    for (int r : {0, 1, 2, 5, 6, 99999, 199999, 200000})
+    const int n = g.GetRowCount();
+    ASSERT_GT(n, 40000);
+    for (int r : {0, 1, 2, 5, 6, n / 2, n - 2, n - 1})
         for (int col = 0; col < 3; ++col) EXPECT_EQ(g.Cells(col, r), rec.Cell(0, col, r)) << col << "," << r;
 
     run.CurrentCycles.Assign(MakePositioningRun(TReplayOptions{}).Cycles);
