@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -76,6 +77,17 @@ private:
 
 TOpenBenchFiles& Files() { return bench::Kept<TOpenBenchFiles>(); }
 
+// The process's resident memory now, in MB (the big lists freed are given
+// back to the system, so this is what the open holds).
+double OpenBenchRssMb() {
+    std::FILE* f = std::fopen("/proc/self/statm", "r");
+    if (!f) return 0;
+    long pages = 0, resident = 0;
+    const int got = std::fscanf(f, "%ld %ld", &pages, &resident);
+    std::fclose(f);
+    return got == 2 ? resident * (::sysconf(_SC_PAGESIZE) / 1048576.0) : 0;
+}
+
 // The report page on a main window's notebook, the reader wired as the
 // main window wires it (the read ends on the report page's browse view).
 struct TOpenBenchPage {
@@ -124,6 +136,7 @@ void BM_OpenPositioningFile(benchmark::State& st) {
         st.SkipWithError("the file could not be written");
         return;
     }
+    const double rssBefore = OpenBenchRssMb();
     TOpenBenchPage page;
     TBitmap target;
     target.SetPixelFormat(pf32bit);
@@ -138,6 +151,9 @@ void BM_OpenPositioningFile(benchmark::State& st) {
         chart.Draw(&target.Canvas(), TRect{0, 0, w, h});
         benchmark::DoNotOptimize(target.Canvas().GetPixel(5, 5));
     }
+    // What the open page holds per point: the run, its statistics, the
+    // chart's series and the grid.
+    st.counters["held_bytes_per_point"] = (OpenBenchRssMb() - rssBefore) * 1048576.0 / n;
     st.counters["points"] = n;
     st.counters["per_point"] = benchmark::Counter(
         static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
