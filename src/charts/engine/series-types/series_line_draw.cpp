@@ -249,14 +249,6 @@ void TCustomSeries::DrawPiece(int i, int x, int y, TColor pc, bool pointers) {
         }
     }
     if (!pointers || !pointer_->GetVisible()) return;
-    // A point on the previous one's pixel draws no line: its predecessor's
-    // pointer would be drawn here and the same pointer again at the next
-    // step, on top of that step's line. Drawn once, opaque, it leaves the
-    // same pixels; a dense series of a long file draws a pointer per pixel
-    // instead of one per point.
-    if (x == PrevX && y == PrevY && pc == PrevColor && pc != clNone && !IsLastDrawn(i) && GetTransparency() == 0 &&
-        !OnGetPointerStyle && !canvas.SupportsEntities && pointer_->GetStyle() != psVisual)
-        return;
     const int prevIndex = PrevDrawnIndex(i);
     if (PrevColor != clNone) DrawPointerAt(PrevX, PrevY, prevIndex, PrevColor);
     else if (GetTreatNulls() != tnDontPaint) DrawPointerAt(PrevX, PrevY, prevIndex, pc);
