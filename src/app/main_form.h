@@ -80,6 +80,7 @@ class TInsertCycleDialog;
 class IMachineLimits;
 class TServiceTools;
 class TMachineDataDialogs;
+class IProgress;
 class TPositioningFiles;
 class TTargetPointsDialog;
 class TTargetValueDialog;
@@ -639,6 +640,7 @@ private:
     void WirePositioningFiles(TPositioningPageContext& context);
     std::string lastPointsFile_;
     std::unique_ptr<TPositioningFiles> positioningFiles_;
+    std::unique_ptr<IProgress> openProgress_;  // the positioning files' delayed progress
     std::unique_ptr<TTargetPointsDialog> targetPointsDialog_;
     std::unique_ptr<TTargetValueDialog> targetValueDialog_;
 

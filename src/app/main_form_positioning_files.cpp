@@ -7,6 +7,7 @@
 #include "app/qmx_application.h"
 #include "config/header_services.h"
 #include "core/controls/real_spin_edit.h"
+#include "core/delayed_progress.h"
 #include "core/language.h"
 #include "modes/pages/positioning/positioning_page_form.h"
 #include "modes/pages/positioning/target_points_form.h"
@@ -61,6 +62,11 @@ void TMainForm::WirePositioningFiles(TPositioningPageContext& c) {
     };
     env.List3DShown = [this] { return positioningPage_ && positioningPage_->TypeIndex() != 0; };
     env.StraightnessReference = [this] { return static_cast<int>(state_.Modes.StraightnessReference); };
+    // A long file shows the progress window once its read has taken a while;
+    // the window keeps handling messages meanwhile.
+    openProgress_ = std::make_unique<TDelayedProgress>(shell_.Progress(),
+                                                       [this] { return static_cast<int64_t>(shell_.Clock().TickCount()); });
+    env.Progress = openProgress_.get();
     positioningFiles_ = std::make_unique<TPositioningFiles>(std::move(env));
     c.Files = positioningFiles_.get();
 

@@ -85,6 +85,11 @@ void ComputeCycleStatistics(TPositioningRun& data) {
     std::array<TPunkt, 3> sums, squares;
     try {
         const int points = cycles[0].Punkt.Count();
+        for (int a = 0; a < 3; ++a) {
+            sums[a].Reserve(points);
+            squares[a].Reserve(points);
+            sigma[a]->Reserve(points);
+        }
         for (int j = 0; j < points; ++j)
             for (int a = 0; a < 3; ++a) {
                 sums[a].Add();

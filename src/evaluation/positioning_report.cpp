@@ -171,13 +171,14 @@ void TPositioningReport::WriteHeaders() {
     }
 }
 
-std::string TPositioningReport::TargetCell(double dystans) const {
-    const double x = Pos(dystans);
-    if (state_.Modes.RotaryMode) {
-        if (PositionUnit() == 4) return FormatArcSecAsDegMin(static_cast<int>(std::trunc(x)));
-        return FloatToStrF(x, TFloatFormat::ffFixed, 15, 3, Options.Format);
+std::string PositioningTargetCell(const TPositioningReportOptions& options, bool rotary, double dystans) {
+    const int unit = IndeksJednostki(options.Units, false);
+    const double x = ToDisplayUnit(unit, dystans);
+    if (rotary) {
+        if (unit == 4) return FormatArcSecAsDegMin(static_cast<int>(std::trunc(x)));
+        return FloatToStrF(x, TFloatFormat::ffFixed, 15, 3, options.Format);
     }
-    return FloatToStr(x, Options.Format);
+    return FloatToStr(x, options.Format);
 }
 
 void TPositioningReport::WykresRaportuPozycjonowania(int cycle, int view) {
@@ -389,6 +390,65 @@ bool TPositioningReport::RunsShown(int chart, TReportSeriesKind kind) const {
     return forward ? runs.RunsForward : runs.RunsBackward;
 }
 
+// The shown cycle's rows of the main table, computed when asked for: the
+// target (or the point number) and the forward and backward deviations. It
+// reads the run as it stands, with the options of this rebuild; a point
+// beyond the cycle's end has no cells.
+IPositioningReportView::TCellSource TPositioningReport::CycleCells(int shown, bool forwardOnly) const {
+    TPositioningReportOptions options = Options;
+    options.Text = nullptr;
+    const bool rotary = state_.Modes.RotaryMode;
+    const TPositioningRun* run = &run_;
+    return [options = std::move(options), rotary, run, shown, forwardOnly](int column, int row, std::string& text) {
+        if (shown < 0 || shown >= run->CurrentCycles.Count()) return false;
+        const TPunkt& points = run->CurrentCycles[shown].Punkt;
+        const int i = row - 1;
+        if (i < 0 || i >= points.Count()) return false;
+        const TPunktItem& p = points[i];
+        const int deviationUnit = IndeksJednostki(options.Units, true);
+        switch (column) {
+            case 0:
+                if (!options.ShowTargetColumn) text = std::to_string(i + 1);
+                else text = PositioningTargetCell(options, rotary, p.Dystans);
+                return true;
+            case 1: text = FormatInUnit(options.Units, deviationUnit, p.Xa, options.Format); return true;
+            case 2:
+                if (forwardOnly || !Measured(p.Xr)) return false;
+                text = FormatInUnit(options.Units, deviationUnit, p.Xr, options.Format);
+                return true;
+            default: return false;
+        }
+    };
+}
+
+// A side axis' rows of its table (0 "Y", 1 "Z"): the target of the mean
+// cycle (or the point number) and the straightness deviations forward and
+// backward, computed when asked for from the run as it stands.
+IPositioningReportView::TCellSource TPositioningReport::SideCells(int axis, bool forwardOnly) const {
+    TPositioningReportOptions options = Options;
+    options.Text = nullptr;
+    const TPositioningRun* run = &run_;
+    return [options = std::move(options), run, axis, forwardOnly](int column, int row, std::string& text) {
+        const TPunkt& m = run->MeanPoints;
+        const TPunkt& R = axis == 0 ? run->StraightnessXPoints : run->StraightnessYPoints;
+        const int i = row - 1;
+        if (i < 0 || i >= m.Count() || i >= R.Count()) return false;
+        const int deviationUnit = IndeksJednostki(options.Units, true);
+        switch (column) {
+            case 0:
+                if (!options.ShowTargetColumn) text = std::to_string(i + 1);
+                else text = FloatToStr(ToDisplayUnit(IndeksJednostki(options.Units, false), m[i].Dystans), options.Format);
+                return true;
+            case 1: text = FormatInUnit(options.Units, deviationUnit, R[i].Xa, options.Format); return true;
+            case 2:
+                if (forwardOnly) return false;
+                text = FormatInUnit(options.Units, deviationUnit, R[i].Xr, options.Format);
+                return true;
+            default: return false;
+        }
+    };
+}
+
 void TPositioningReport::CycleView(int shown, bool forwardOnly) {
     TPositioningRun& data = run_;
     const bool threeAxis = state_.Modes.Positioning3D;
@@ -425,11 +485,6 @@ void TPositioningReport::CycleView(int shown, bool forwardOnly) {
                 if (r == shown) {
                     AddMain(line, x, y);
                     (backward ? backwardLine : forwardLine).emplace_back(x, y);
-                    view_.SetRowCount(kMain, i + 2);
-                    if (!backward)
-                        view_.SetCell(kMain, 0, i + 1,
-                                      Options.ShowTargetColumn ? TargetCell(p.Dystans) : std::to_string(i + 1));
-                    view_.SetCell(kMain, backward ? 2 : 1, i + 1, Txt(backward ? p.Xr : p.Xa));
                 } else {
                     AddMain(points, x, y);
                 }
@@ -440,6 +495,9 @@ void TPositioningReport::CycleView(int shown, bool forwardOnly) {
             }
         }
     }
+
+    if (shown >= 0 && shown < data.CurrentCycles.Count() && data.CurrentCycles[shown].Punkt.Count() > 0)
+        view_.SetComputedRows(kMain, data.CurrentCycles[shown].Punkt.Count() + 1, CycleCells(shown, forwardOnly));
 
     if (shown >= 0 && shown < data.CurrentCycles.Count()) {
         const int n = data.CurrentCycles[shown].Punkt.Count();
@@ -465,18 +523,13 @@ void TPositioningReport::CycleView(int shown, bool forwardOnly) {
             const TPunkt& R = *sides[a];
             if (i >= R.Count()) continue;
             const int t = a + 1;
-            view_.SetRowCount(t, i + 2);
-            view_.SetCell(
-                t, 0, i + 1,
-                Options.ShowTargetColumn ? FloatToStr(Pos(m[i].Dystans), Options.Format) : std::to_string(i + 1));
-            view_.SetCell(t, 1, i + 1, Txt(R[i].Xa));
             view_.AddXY(t, K::MeasurementForward, x, Dev(R[i].Xa));
-            if (!forwardOnly) {
-                view_.SetCell(t, 2, i + 1, Txt(R[i].Xr));
-                view_.AddXY(t, K::MeasurementBackward, x, Dev(R[i].Xr));
-            }
+            if (!forwardOnly) view_.AddXY(t, K::MeasurementBackward, x, Dev(R[i].Xr));
         }
     }
+    for (int a = 0; a < 2; ++a)
+        if (const int rows = std::min(m.Count(), sides[a]->Count()); rows > 0)
+            view_.SetComputedRows(a + 1, rows + 1, SideCells(a, forwardOnly));
     if (threeAxis) view_.ShowSideAxisSpans();
 }
 

@@ -83,6 +83,20 @@ public:
     virtual void ClearTable(int table) = 0;
     virtual void SetCell(int table, int column, int row, const std::string& text) = 0;
     virtual void SetRowCount(int table, int rows) = 0;
+    // Rows 1 .. rows - 1 of a table whose cells `cell` computes: false for a
+    // cell the rebuild leaves as cleared. A view may keep the function and
+    // make each cell when it is shown (it stays valid until the next
+    // ClearTable of the table); this one writes every row through
+    // SetRowCount and SetCell, in row order.
+    using TCellSource = std::function<bool(int column, int row, std::string& text)>;
+    virtual void SetComputedRows(int table, int rows, const TCellSource& cell) {
+        std::string text;
+        for (int r = 1; r < rows; ++r) {
+            SetRowCount(table, r + 1);
+            for (int c = 0; c < 3; ++c)
+                if (text.clear(), cell(c, r, text)) SetCell(table, c, r, text);
+        }
+    }
     // The main chart's axes: the left axis set to minY..maxY widened by a
     // margin where the flags say so, the zero line drawn, the axis formats
     // chosen for the ranges (anyPoint false: increments 1).
@@ -192,6 +206,10 @@ struct TReportEvaluation {
     std::array<int, kReportCharts> StandardIndex{};  // item index of each axis' standard list
 };
 
+// A target cell of the tables: the position in the position unit; in rotary
+// mode degrees and minutes for arc seconds, else three decimals.
+std::string PositioningTargetCell(const TPositioningReportOptions& options, bool rotary, double dystans);
+
 class TPositioningReport {
 public:
     TPositioningReport(TMainState& state, TPositioningRun& run, IPositioningReportView& view)
@@ -224,7 +242,8 @@ private:
     void CycleView(int cycle, bool forwardOnly);
     // Whether the measured-run series of that kind show on the chart (the operator's choice).
     bool RunsShown(int chart, TReportSeriesKind kind) const;
-    std::string TargetCell(double dystans) const;
+    IPositioningReportView::TCellSource CycleCells(int shown, bool forwardOnly) const;
+    IPositioningReportView::TCellSource SideCells(int axis, bool forwardOnly) const;
 
     TMainState& state_;
     TPositioningRun& run_;

@@ -731,66 +731,85 @@ TStringGrid::TStringGrid(TComponent* owner) : TDrawGrid(owner) { SizeChanged(0, 
 TStringGrid::~TStringGrid() = default;
 
 void TStringGrid::SizeChanged(int, int) {
-    if (cellText_) return;
-    cells_.resize(static_cast<size_t>(GetRowCount()));
-    for (auto& row : cells_) row.resize(static_cast<size_t>(GetColCount()));
+    // Rows are made at their first write; a shrink drops what lies outside.
+    const auto rows = static_cast<size_t>(GetRowCount());
+    const auto cols = static_cast<size_t>(GetColCount());
+    if (cells_.size() > rows) cells_.resize(rows);
+    for (auto& row : cells_)
+        if (row.size() > cols) row.resize(cols);
 }
 
-void TStringGrid::SetCellText(TCellText text) {
-    cellText_ = std::move(text);
-    cells_.clear();
-    cells_.shrink_to_fit();
-    SizeChanged(GetColCount(), GetRowCount());
-    Invalidate();
-}
-
-TStringGrid::TCell& TStringGrid::At(int col, int row) {
+void TStringGrid::CheckCell(int col, int row) const {
     if (col < 0 || row < 0 || col >= GetColCount() || row >= GetRowCount()) CellIndexError(col, row);
-    return cells_[static_cast<size_t>(row)][static_cast<size_t>(col)];
 }
 
-const TStringGrid::TCell& TStringGrid::At(int col, int row) const {
-    if (col < 0 || row < 0 || col >= GetColCount() || row >= GetRowCount()) CellIndexError(col, row);
-    return cells_[static_cast<size_t>(row)][static_cast<size_t>(col)];
+TStringGrid::TCell& TStringGrid::Stored(int col, int row) {
+    CheckCell(col, row);
+    const auto r = static_cast<size_t>(row);
+    if (cells_.size() <= r) cells_.resize(r + 1);
+    auto& cells = cells_[r];
+    if (cells.empty()) {
+        cells.resize(static_cast<size_t>(GetColCount()));
+        // The row's computed texts become its stored ones.
+        if (source_)
+            for (int c = 0; c < GetColCount(); ++c) cells[static_cast<size_t>(c)].Text = source_(c, row);
+    } else if (cells.size() < static_cast<size_t>(GetColCount())) {
+        cells.resize(static_cast<size_t>(GetColCount()));
+    }
+    return cells[static_cast<size_t>(col)];
 }
 
-std::string TStringGrid::Cells(int col, int row) const {
-    if (!cellText_) return At(col, row).Text;
-    if (col < 0 || row < 0 || col >= GetColCount() || row >= GetRowCount()) CellIndexError(col, row);
-    return cellText_(col, row);
+const TStringGrid::TCell* TStringGrid::Find(int col, int row) const {
+    CheckCell(col, row);
+    const auto r = static_cast<size_t>(row);
+    if (r >= cells_.size() || static_cast<size_t>(col) >= cells_[r].size()) return nullptr;
+    return &cells_[r][static_cast<size_t>(col)];
 }
+
+std::string TStringGrid::Text(int col, int row) const {
+    if (const TCell* cell = Find(col, row)) return cell->Text;
+    const auto r = static_cast<size_t>(row);
+    if (r < cells_.size() && !cells_[r].empty()) return std::string();  // a written row's new column
+    return source_ ? source_(col, row) : std::string();
+}
+
+std::string TStringGrid::Cells(int col, int row) const { return Text(col, row); }
 
 void TStringGrid::SetCells(int col, int row, const std::string& value) {
-    if (cellText_) {
-        if (col < 0 || row < 0 || col >= GetColCount() || row >= GetRowCount()) CellIndexError(col, row);
-        Invalidate();
-        return;
-    }
-    TCell& cell = At(col, row);
-    if (cell.Text == value) return;
-    cell.Text = value;
+    const TCell* found = Find(col, row);
+    if (found ? found->Text == value : Text(col, row) == value) return;
+    Stored(col, row).Text = value;
     Invalidate();
 }
 
-TObject* TStringGrid::Objects(int col, int row) const { return cellText_ ? nullptr : At(col, row).Object; }
+TObject* TStringGrid::Objects(int col, int row) const {
+    const TCell* cell = Find(col, row);
+    return cell ? cell->Object : nullptr;
+}
 
 void TStringGrid::SetObjects(int col, int row, TObject* value) {
-    if (!cellText_) At(col, row).Object = value;
+    if (!value && !Find(col, row)) return;
+    Stored(col, row).Object = value;
+}
+
+void TStringGrid::SetCellSource(TGridCellSource source) {
+    source_ = std::move(source);
+    Invalidate();
 }
 
 void TStringGrid::DrawCell(int col, int row, const TRect& rect, TGridDrawState state) {
-    if (GetDefaultDrawing()) Canvas().TextRect(rect, rect.Left + 2, rect.Top + 2, Cells(col, row));
+    if (GetDefaultDrawing()) Canvas().TextRect(rect, rect.Left + 2, rect.Top + 2, Text(col, row));
     TDrawGrid::DrawCell(col, row, rect, state);
 }
 
 std::string TStringGrid::GetEditText(int col, int row) {
-    std::string value = Cells(col, row);
+    std::string value = Text(col, row);
     if (OnGetEditText) OnGetEditText(*this, col, row, value);
     return value;
 }
 
 void TStringGrid::SetEditText(int col, int row, const std::string& value) {
-    if (!cellText_) At(col, row).Text = value;
+    Stored(col, row).Text = value;
     Invalidate();
     TDrawGrid::SetEditText(col, row, value);
 }

@@ -207,22 +207,26 @@ public:
     explicit TDrawGrid(TComponent* owner);
 };
 
+// A string grid keeps only the rows written to; with a cell source the
+// other cells are made when asked for (shown, read or edited), so a grid of
+// a million computed rows holds no text per row.
+using TGridCellSource = std::function<std::string(int col, int row)>;
+
 class TStringGrid : public TDrawGrid {
     QMX_DECLARE_CLASS(TStringGrid)
 public:
     explicit TStringGrid(TComponent* owner);
     ~TStringGrid() override;
-    // EListError outside the grid.
+    // EListError outside the grid. A cell never written shows the source's
+    // text (empty without a source).
     std::string Cells(int col, int row) const;
-    // A grid showing computed text: Cells asks `text` and no cell is kept,
-    // so a grid of a million rows holds none of its own (painting visits only
-    // the cells in view). Setting a cell then only repaints; Objects are nil.
-    // Null goes back to kept cells, all empty.
-    using TCellText = std::function<std::string(int col, int row)>;
-    void SetCellText(TCellText text);
     void SetCells(int col, int row, const std::string& value);
     TObject* Objects(int col, int row) const;
     void SetObjects(int col, int row, TObject* value);
+    // The texts of the cells never written; nullptr: empty. Written cells
+    // keep their texts.
+    void SetCellSource(TGridCellSource source);
+    bool HasCellSource() const { return static_cast<bool>(source_); }
 
 protected:
     void DrawCell(int col, int row, const TRect& rect, TGridDrawState state) override;
@@ -235,10 +239,13 @@ private:
         std::string Text;
         TObject* Object = nullptr;
     };
-    TCell& At(int col, int row);
-    const TCell& At(int col, int row) const;
-    std::vector<std::vector<TCell>> cells_;  // [row][col]; none with cellText_
-    TCellText cellText_;
+    // Throws EListError outside the grid; Stored makes the row's cells.
+    void CheckCell(int col, int row) const;
+    TCell& Stored(int col, int row);
+    const TCell* Find(int col, int row) const;
+    std::string Text(int col, int row) const;
+    std::vector<std::vector<TCell>> cells_;  // [row][col], a row made at its first write
+    TGridCellSource source_;
 };
 
 }  // namespace qmx

@@ -156,6 +156,30 @@ TEST_F(ReportFormTest, BrowseAndEvaluationViewsHoldWhatTheRebuildRecords) {
     EXPECT_TRUE(page->SpanLabels[1]->GetVisible());
 }
 
+// A long cycle's table is computed as it is shown: the grid holds no text
+// per row, yet reads what the rebuild records, and a rebuild of a short run
+// drops the long run's rows.
+TEST_F(ReportFormTest, ALongCycleTableIsComputedWhenShownAndReadsAsRecorded) {
+    Make(false, 1);
+    TCyklItem& cycle = run.CurrentCycles[0];
+    cycle.Punkt.Clear();
+    for (int i = 0; i < 50000; ++i) cycle.Punkt.Add() = {0.25 * i, 0.001 * (i % 13), i % 5 ? -0.002 * (i % 7) : kNoValue};
+    host->state.Fields.CurrentCycleIndex = 0;
+    page->Page().Enter(false);
+    TStringGrid& g = *page->Grids[0];
+    EXPECT_TRUE(g.HasCellSource());
+    const TRecordingReportView rec = Recorded(0);
+    ASSERT_EQ(g.GetRowCount(), rec.RowCounts[0]);
+    const int n = g.GetRowCount();
+    ASSERT_GT(n, 40000);
+    for (int r : {0, 1, 2, 5, 6, n / 2, n - 2, n - 1})
+        for (int col = 0; col < 3; ++col) EXPECT_EQ(g.Cells(col, r), rec.Cell(0, col, r)) << col << "," << r;
+
+    run.CurrentCycles.Assign(MakePositioningRun(TReplayOptions{}).Cycles);
+    page->Page().Enter(false);
+    ExpectSameAsRecorded(Recorded(0));
+}
+
 // The rebuild announces each series' points once (an update bracket per
 // series); every bracket is closed after it, also when an addition throws.
 TEST_F(ReportFormTest, TheRebuildLeavesNoSeriesInAnUpdateBracketEvenWhenAnAdditionFails) {

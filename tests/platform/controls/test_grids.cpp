@@ -292,34 +292,32 @@ TEST_F(GridsTest, ALongGridPaintsOnlyTheCellsInViewAndScrollsToItsEnd) {
     }
 }
 
-// A grid of computed text keeps no cells: a million rows cost their heights
-// only, every cell reads from the source, setting a cell keeps nothing, and
-// painting asks only for the cells in view.
-TEST_F(GridsTest, ComputedTextGridAsksTheSourceForTheCellsInViewOnly) {
-    GridFixture f(3, 2, 200, 100);
+// A grid of computed rows: only the cells shown (or read) are made; written
+// cells win over the source, a written row keeps the source's texts of its
+// other cells, and dropping the source empties the cells never written.
+TEST_F(GridsTest, ACellSourceMakesOnlyTheCellsShownAndWrittenCellsWin) {
+    GridFixture f(3, 1000000, 200, 100);
+    f.grid->SetCells(0, 0, "Nr");
     std::set<std::pair<int, int>> asked;
-    f.grid->SetCellText([&asked](int col, int row) {
-        asked.insert({col, row});
-        return std::to_string(col) + ":" + std::to_string(row);
+    f.grid->SetCellSource([&](int c, int r) {
+        asked.insert({c, r});
+        return std::to_string(c) + ":" + std::to_string(r);
     });
-    f.grid->SetRowCount(1'000'000);
-    EXPECT_EQ(f.grid->Cells(2, 999'999), "2:999999");
-    EXPECT_THROW(f.grid->Cells(0, 1'000'000), EListError);
-    f.grid->SetCells(1, 5, "kept?");
-    EXPECT_EQ(f.grid->Cells(1, 5), "1:5");
-    EXPECT_EQ(f.grid->Objects(1, 5), nullptr);
-    asked.clear();
     TImageCanvas canvas(200, 100);
     f.grid->PaintTo(canvas);
-    // The rows that fit in 100 pixels, header included: 0..4.
-    std::set<int> rows;
-    for (const auto& [col, row] : asked) rows.insert(row);
-    EXPECT_EQ(rows, (std::set<int>{0, 1, 2, 3, 4}));
-    // Back to kept cells: all empty.
-    f.grid->SetCellText(nullptr);
-    EXPECT_EQ(f.grid->Cells(2, 999'999), "");
-    f.grid->SetCells(2, 999'999, "x");
-    EXPECT_EQ(f.grid->Cells(2, 999'999), "x");
+    // Rows 1-4 shown (row 0 is written): 12 cells, whatever the row count.
+    EXPECT_EQ(asked.size(), 12u);
+    for (const auto& [c, r] : asked) EXPECT_TRUE(r >= 1 && r <= 4) << r;
+    EXPECT_EQ(f.grid->Cells(0, 0), "Nr");
+    EXPECT_EQ(f.grid->Cells(2, 999999), "2:999999");
+    f.grid->SetCells(1, 500000, "edited");
+    EXPECT_EQ(f.grid->Cells(1, 500000), "edited");
+    EXPECT_EQ(f.grid->Cells(0, 500000), "0:500000");
+    f.grid->SetCellSource(nullptr);
+    EXPECT_EQ(f.grid->Cells(2, 999999), "");
+    EXPECT_EQ(f.grid->Cells(1, 500000), "edited");
+    EXPECT_EQ(f.grid->Cells(0, 500000), "0:500000");  // taken when its row was written
+    EXPECT_THROW(f.grid->Cells(0, 1000000), EListError);
 }
 
 }  // namespace

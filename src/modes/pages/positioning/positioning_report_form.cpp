@@ -614,6 +614,7 @@ void TPositioningReportForm::SetAxisTitles(int chart, const std::string& left, c
 }
 void TPositioningReportForm::ClearTable(int table) {
     TStringGrid& g = *Grids[table];
+    g.SetCellSource(nullptr);
     for (int r = 0; r < g.GetRowCount(); ++r)
         for (int c = 0; c < 3 && c < g.GetColCount(); ++c) g.SetCells(c, r, std::string());
 }
@@ -632,6 +633,16 @@ void TPositioningReportForm::SetRowCount(int table, int rows) {
     pendingRows_[table] = rows;
     if (rows < Grids[table]->GetRowCount() && rows <= 2) Grids[table]->SetRowCount(rows);
     else GrowRows(table, rows);
+}
+// The grid makes these rows' cells when it shows them: a cycle of a million
+// points holds no text per row.
+void TPositioningReportForm::SetComputedRows(int table, int rows, const TCellSource& cell) {
+    SetRowCount(table, rows);
+    Grids[table]->SetCellSource([cell, rows](int col, int row) {
+        std::string text;
+        if (row < 1 || row >= rows || !cell(col, row, text)) text.clear();
+        return text;
+    });
 }
 void TPositioningReportForm::ApplyRowCounts() {
     for (int t = 0; t < kReportCharts; ++t)

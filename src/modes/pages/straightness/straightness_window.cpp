@@ -369,7 +369,7 @@ void TStraightnessPageWindow::BuildRightPanel(TWinControl& page) {
     g.SetFixedCols(0);
     // The rows are the view's, made when shown: a line of a million points
     // keeps no row of text.
-    g.SetCellText([this](int col, int row) {
+    g.SetCellSource([this](int col, int row) {
         const TTextRows& t = ctx_.Measurement.View.Table;
         return static_cast<size_t>(row) < t.size() ? t[static_cast<size_t>(row)][static_cast<size_t>(col)]
                                                    : std::string();
@@ -739,7 +739,7 @@ void TStraightnessPageWindow::CopyChart(int k, const TStraightnessView& view) {
 
 void TStraightnessPageWindow::CopyTable(const TStraightnessView& v) {
     TStringGrid& g = *ProstoliniowoscOdchylkaStringGrid;
-    // The grid shows the view's rows as they are (SetCellText).
+    // The grid shows the view's rows as they are (SetCellSource).
     g.SetRowCount(std::max<int>(2, static_cast<int>(v.Table.size())));
     g.Invalidate();
     g.SetLeftCol(0);

@@ -166,7 +166,7 @@ void TVelocityPageWindow::Build() {
     PredkoscWartosciStringGrid->SetFixedCols(1);
     // The rows are the view's, made when shown: a file of a million samples
     // keeps no row of text.
-    PredkoscWartosciStringGrid->SetCellText([this](int col, int row) {
+    PredkoscWartosciStringGrid->SetCellSource([this](int col, int row) {
         const TTextRows& t = Run().Measurement.View.Table;
         return static_cast<size_t>(row) < t.size() ? t[static_cast<size_t>(row)][static_cast<size_t>(col)]
                                                    : std::string();
@@ -346,7 +346,7 @@ void TVelocityPageWindow::CopyView(const TVelocityView& v) {
     ApplyAxisFormat(chart.BottomAxis(), v.BottomAxis);
     ApplyAxisFormat(chart.LeftAxis(), v.LeftAxis);
     TStringGrid& g = *PredkoscWartosciStringGrid;
-    // The grid shows the view's rows as they are (SetCellText).
+    // The grid shows the view's rows as they are (SetCellSource).
     g.SetRowCount(std::max<int>(2, static_cast<int>(v.Table.size())));
     g.Invalidate();
 }
