@@ -204,11 +204,15 @@ void THeadSimulator::ClearQueue() {
 }
 
 void THeadSimulator::Enqueue(const uint8_t* bytes, size_t n) {
+    bool wasEmpty = false;
     {
         std::lock_guard<std::mutex> lock(queueMutex_);
+        wasEmpty = queue_.empty();
         queue_.insert(queue_.end(), bytes, bytes + n);
     }
-    queued_.SetEvent();
+    // The reader waits only on an empty queue, so only the first bytes
+    // into one need to wake it.
+    if (wasEmpty) queued_.SetEvent();
 }
 
 void THeadSimulator::WaitForData(int64_t timeoutMs) {

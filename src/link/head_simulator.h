@@ -209,7 +209,7 @@ private:
 
     mutable std::mutex queueMutex_;
     std::vector<uint8_t> queue_;
-    TSimpleEvent queued_;  // set as bytes are queued; reset by WaitForData before it waits
+    TSimpleEvent queued_;  // set as bytes enter an empty queue; reset by WaitForData before it waits
     std::atomic<uint64_t> droppedData_{0};
     std::atomic<uint64_t> rewinds_{0};
     int64_t writeWaitMs_ = 1000;

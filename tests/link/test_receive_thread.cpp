@@ -316,6 +316,20 @@ struct TSimulatedLinkRig {
         state.SimulationMode = true;
         usb.Open("QMX50");
     }
+    // A thread left pausing on the manual clock (a failed test) is moved on
+    // until it has stopped.
+    ~TSimulatedLinkRig() {
+        std::atomic<bool> stopped{false};
+        std::thread stopper([&] {
+            link.StopReceiveThread();
+            stopped = true;
+        });
+        while (!stopped) {
+            clock.Advance(kReceiveInputWaitMs);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        stopper.join();
+    }
     TLinkState state;
     TPauseCountClock clock;
     TTestDispatcher dispatcher{&clock};
@@ -353,6 +367,7 @@ TEST(ReceiveThreadOnSimulator, QueuedBytesAndAStopEndTheWaitAtOnce) {
     rig.sim.QueueFrame(0xB0, 5, {0, 0, 0x01, 0x00, 0, 0, 0, 0, 0, 0x01, 0x09, 99});
     EXPECT_EQ(rig.state.LinkEvents[leMeasurementData].WaitFor(5000), TWaitResult::wrSignaled);
     // The pause after the read, then the wait for more.
+    ASSERT_TRUE(rig.clock.AwaitWaitCount(2, 5000));
     rig.clock.Advance(kReceivePollMs);
     ASSERT_TRUE(rig.clock.AwaitWaitCount(3, 5000));
     std::atomic<bool> stopped{false};
