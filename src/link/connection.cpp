@@ -400,6 +400,21 @@ int TLinkConnection::ReadAvailable(uint8_t* buffer, int maxBytes) {
     }
 }
 
+bool TLinkConnection::SignalsInput() const {
+    const uint8_t kind = state_.LinkKind.load();
+    if (kind == lkBluetooth || kind == lkWifi) return false;
+    ILinkUsbDevice* usb = dev_.Usb;
+    return usb && usb->IsOpen() && usb->SignalsInput();
+}
+
+void TLinkConnection::WaitForInput(int64_t timeoutMs) {
+    if (ILinkUsbDevice* usb = dev_.Usb) usb->WaitForInput(timeoutMs);
+}
+
+void TLinkConnection::WakeReader() {
+    if (ILinkUsbDevice* usb = dev_.Usb) usb->WakeReader();
+}
+
 // ---- zeroing, data request, status tests --------------------------------------------
 
 bool TLinkConnection::ZerujLicznik() {

@@ -79,6 +79,10 @@ public:
     virtual int QueueStatus() = 0;
     virtual int Read(uint8_t* buffer, int count) = 0;
     virtual int Write(const uint8_t* buffer, int count) = 0;
+    // The device's side of ILinkPort's input waits; a driver's device polls.
+    virtual bool SignalsInput() const { return false; }
+    virtual void WaitForInput(int64_t /*timeoutMs*/) {}
+    virtual void WakeReader() {}
 };
 
 class TUsbDeviceLinkAdapter final : public ILinkUsbDevice {
@@ -98,6 +102,9 @@ public:
     int QueueStatus() override { return d_.QueueStatus(); }
     int Read(uint8_t* buffer, int count) override { return d_.Read(buffer, count); }
     int Write(const uint8_t* buffer, int count) override { return d_.Write(buffer, count); }
+    bool SignalsInput() const override { return d_.SignalsInput(); }
+    void WaitForInput(int64_t timeoutMs) override { d_.WaitForInput(timeoutMs); }
+    void WakeReader() override { d_.WakeReader(); }
 
 private:
     TUsbDevice& d_;
@@ -166,6 +173,11 @@ public:
     // ILinkPort
     bool WyslijDane(const uint8_t* data, int count) override;
     int ReadAvailable(uint8_t* buffer, int maxBytes) override;
+    // Only the simulator signals input: the driver's device, the Bluetooth
+    // ring and the TCP link are polled.
+    bool SignalsInput() const override;
+    void WaitForInput(int64_t timeoutMs) override;
+    void WakeReader() override;
 
     bool ZerujLicznik();
     void RequestData();

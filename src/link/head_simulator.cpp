@@ -204,8 +204,26 @@ void THeadSimulator::ClearQueue() {
 }
 
 void THeadSimulator::Enqueue(const uint8_t* bytes, size_t n) {
-    std::lock_guard<std::mutex> lock(queueMutex_);
-    queue_.insert(queue_.end(), bytes, bytes + n);
+    bool wasEmpty = false;
+    {
+        std::lock_guard<std::mutex> lock(queueMutex_);
+        wasEmpty = queue_.empty();
+        queue_.insert(queue_.end(), bytes, bytes + n);
+    }
+    // The reader waits only on an empty queue, so only the first bytes
+    // into one need to wake it.
+    if (wasEmpty) queued_.SetEvent();
+}
+
+void THeadSimulator::WaitForData(int64_t timeoutMs) {
+    {
+        // Reset under the queue's lock: bytes queued after the test set the
+        // event again, so none wait out the time-out.
+        std::lock_guard<std::mutex> lock(queueMutex_);
+        if (!queue_.empty()) return;
+        queued_.ResetEvent();
+    }
+    clock_.WaitForEvent(queued_, timeoutMs);
 }
 
 bool THeadSimulator::WaitForRoom(int64_t limitMs, bool dataThread) {

@@ -141,6 +141,10 @@ public:
     // 0 then, else count.
     int Write(const uint8_t* data, size_t count);
     void ClearQueue();
+    // Waits on the simulator's clock until bytes are queued, timeoutMs has
+    // passed or WakeReader is called.
+    void WaitForData(int64_t timeoutMs);
+    void WakeReader() { queued_.SetEvent(); }
     void SetWriteWaitLimit(int64_t ms) { writeWaitMs_ = ms; }
 
     // Queues a 16-byte frame: 0xAA, group, command, data at 3..14 (missing
@@ -205,6 +209,7 @@ private:
 
     mutable std::mutex queueMutex_;
     std::vector<uint8_t> queue_;
+    TSimpleEvent queued_;  // set as bytes enter an empty queue; reset by WaitForData before it waits
     std::atomic<uint64_t> droppedData_{0};
     std::atomic<uint64_t> rewinds_{0};
     int64_t writeWaitMs_ = 1000;

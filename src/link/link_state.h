@@ -157,6 +157,14 @@ public:
     // 200 ms), then copies at most maxBytes of what the link holds; the
     // number copied, 0 when nothing came.
     virtual int ReadAvailable(uint8_t* buffer, int maxBytes) = 0;
+    // Whether WaitForInput returns as input comes; a port that cannot tell
+    // is polled instead.
+    virtual bool SignalsInput() const { return false; }
+    // Where SignalsInput: waits until input is there, timeoutMs has passed
+    // or WakeReader is called.
+    virtual void WaitForInput(int64_t /*timeoutMs*/) {}
+    // Ends a WaitForInput under way (its reader is stopping).
+    virtual void WakeReader() {}
 };
 
 }  // namespace qmx

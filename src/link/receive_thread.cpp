@@ -21,6 +21,13 @@ void TOdczytRamkaThread::Execute() {
             st.StatusWord.store(0);
         }
     } guard{st};
+    // A stop does not wait out a wait for input.
+    struct TWakeGuard {
+        TCancelToken token;
+        uint64_t id;
+        ~TWakeGuard() { token.Unsubscribe(id); }
+    } wakeGuard{CancelToken(), 0};
+    wakeGuard.id = wakeGuard.token.Subscribe([this] { port_.WakeReader(); });
 
     while (!Terminated()) {
         int n = port_.ReadAvailable(buffer_.data(), kReceiveChunkBytes);
@@ -32,8 +39,14 @@ void TOdczytRamkaThread::Execute() {
             parser_.AnalizujStrumien(buffer_.data(), n);
             st.ParsingInProgress.store(false);
         }
-        ctx_.Clock.Sleep(kReceivePollMs);
-        if (n <= 0) ctx_.Clock.Sleep(kReceivePollMs);
+        if (n > 0) {
+            ctx_.Clock.Sleep(kReceivePollMs);
+        } else if (port_.SignalsInput()) {
+            port_.WaitForInput(kReceiveInputWaitMs);
+        } else {
+            ctx_.Clock.Sleep(kReceivePollMs);
+            ctx_.Clock.Sleep(kReceivePollMs);
+        }
     }
 }
 

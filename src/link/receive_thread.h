@@ -1,6 +1,7 @@
-// The receive thread: the only reader of the link. Every 3 ms it takes what
-// the link in use holds (at most what the splitter takes in one batch) and
-// hands it to its frame splitter.
+// The receive thread: the only reader of the link. It takes what the link in
+// use holds (at most what the splitter takes in one batch) and hands it to
+// its frame splitter, every 3 ms while data come; when nothing came it waits
+// for input on a link that signals it, and polls the others every 6 ms.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +23,9 @@ class IDispatcher;
 inline constexpr int kReceiveChunkBytes = kMaxSplitBytes;
 // Pause after each read (and once more when nothing came).
 inline constexpr int64_t kReceivePollMs = 3;
+// Longest wait for input on a link that signals it: a missed signal costs
+// no more than this.
+inline constexpr int64_t kReceiveInputWaitMs = 50;
 
 class TOdczytRamkaThread : public TThread {
 public:

@@ -127,6 +127,16 @@ int TUsbDevice::Read(uint8_t* buffer, int count) {
     return int(got);
 }
 
+bool TUsbDevice::SignalsInput() const { return state_.SimulationMode && simulator_; }
+
+void TUsbDevice::WaitForInput(int64_t timeoutMs) {
+    if (SignalsInput()) simulator_->WaitForData(timeoutMs);
+}
+
+void TUsbDevice::WakeReader() {
+    if (simulator_) simulator_->WakeReader();
+}
+
 int TUsbDevice::Write(const uint8_t* buffer, int count) {
     if (count <= 0) return 0;
     if (state_.SimulationMode) return simulator_ ? simulator_->Write(buffer, size_t(count)) : 0;

@@ -38,6 +38,11 @@ public:
     int Read(uint8_t* buffer, int count);  // bytes read, 0 on failure
     int Write(const uint8_t* buffer, int count);  // bytes written, 0 on failure
     bool IsOpen() const { return handle_ != nullptr; }
+    // In simulation mode the reader waits for the simulator's queue instead
+    // of polling it; the driver's device is polled.
+    bool SignalsInput() const;
+    void WaitForInput(int64_t timeoutMs);
+    void WakeReader();
 
 private:
     TLinkState& state_;

@@ -10,7 +10,10 @@
 #include <vector>
 
 #include "frame_test_util.h"
+#include "link/connection.h"
+#include "link/head_simulator.h"
 #include "link/receive_thread.h"
+#include "link/usb_device.h"
 #include "platform/rtl/dispatcher.h"
 #include "platform/rtl/threads.h"
 
@@ -277,6 +280,105 @@ TEST(ReceiveThreadPass, AFullPassLosesNoByte) {
             }
         }
     }
+}
+
+// ---- the simulated head: the reader waits for its queue -------------------------
+
+// A clock that counts the pauses and waits the receive thread begins.
+class TPauseCountClock : public TFakeClock {
+public:
+    using TFakeClock::TFakeClock;
+    std::atomic<uint64_t> Pauses{0};
+    void Sleep(int64_t ms) override {
+        if (!inWait_) ++Pauses;
+        TFakeClock::Sleep(ms);
+    }
+    // A timed-out wait passes its time through Sleep: one pause all the same.
+    TWaitResult WaitForEvent(TSimpleEvent& event, int64_t timeoutMs) override {
+        ++Pauses;
+        inWait_ = true;
+        const TWaitResult r = TFakeClock::WaitForEvent(event, timeoutMs);
+        inWait_ = false;
+        return r;
+    }
+
+private:
+    static thread_local bool inWait_;
+};
+
+thread_local bool TPauseCountClock::inWait_ = false;
+
+// The receive thread on the simulated USB device, through the connection as
+// the program wires it; the simulator's data thread is not started, so only
+// what a test queues arrives.
+struct TSimulatedLinkRig {
+    explicit TSimulatedLinkRig(TFakeClockMode mode) : clock(1000, 45000.5, mode) {
+        state.SimulationMode = true;
+        usb.Open("QMX50");
+    }
+    // A thread left pausing on the manual clock (a failed test) is moved on
+    // until it has stopped.
+    ~TSimulatedLinkRig() {
+        std::atomic<bool> stopped{false};
+        std::thread stopper([&] {
+            link.StopReceiveThread();
+            stopped = true;
+        });
+        while (!stopped) {
+            clock.Advance(kReceiveInputWaitMs);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        stopper.join();
+    }
+    TLinkState state;
+    TPauseCountClock clock;
+    TTestDispatcher dispatcher{&clock};
+    TFtDriver driver;
+    THeadSimulator sim{state, clock};
+    TUsbDevice usb{state, driver, &sim};
+    TUsbDeviceLinkAdapter adapter{usb};
+    TLinkConnection connection{state, dispatcher, clock, TLinkDevices{&adapter}};
+    TAcquisitionState acquisition;
+    TReceiveLink link{state, acquisition, connection, clock, dispatcher};
+};
+
+// Polling an idle simulator every 6 ms cost a wake-up (and its pauses) 167
+// times a second while nothing changed.
+TEST(ReceiveThreadOnSimulator, AnIdleLinkWakesTheReaderOnlyAtTheWaitsEnd) {
+    TSimulatedLinkRig rig(TFakeClockMode::AutoAdvance);
+    ASSERT_TRUE(rig.link.StartReceiveThread());
+    ASSERT_TRUE(WaitUntil([&] { return rig.clock.SleptMs() >= 5000; }));
+    // Bytes queued now reach the splitter.
+    rig.sim.QueueFrame(0xB0, 5, {0, 0, 0x01, 0x00, 0, 0, 0, 0, 0, 0x01, 0x09, 99});
+    ASSERT_EQ(rig.state.LinkEvents[leMeasurementData].WaitFor(5000), TWaitResult::wrSignaled);
+    EXPECT_EQ(rig.state.RawSample.Value, 256);
+    rig.link.StopReceiveThread();
+    const double pausesPerSecond = 1000.0 * double(rig.clock.Pauses.load()) / double(rig.clock.SleptMs());
+    EXPECT_LE(pausesPerSecond, 1000.0 / kReceiveInputWaitMs + 1) << rig.clock.Pauses.load() << " pauses in "
+                                                                   << rig.clock.SleptMs() << " ms";
+}
+
+// Queued bytes end the wait at once, without the clock moving on; a stop
+// ends it too.
+TEST(ReceiveThreadOnSimulator, QueuedBytesAndAStopEndTheWaitAtOnce) {
+    TSimulatedLinkRig rig(TFakeClockMode::Manual);
+    ASSERT_TRUE(rig.link.StartReceiveThread());
+    ASSERT_TRUE(rig.clock.AwaitWaitCount(1, 5000));
+    rig.sim.QueueFrame(0xB0, 5, {0, 0, 0x01, 0x00, 0, 0, 0, 0, 0, 0x01, 0x09, 99});
+    EXPECT_EQ(rig.state.LinkEvents[leMeasurementData].WaitFor(5000), TWaitResult::wrSignaled);
+    // The pause after the read, then the wait for more.
+    ASSERT_TRUE(rig.clock.AwaitWaitCount(2, 5000));
+    rig.clock.Advance(kReceivePollMs);
+    ASSERT_TRUE(rig.clock.AwaitWaitCount(3, 5000));
+    std::atomic<bool> stopped{false};
+    std::thread stopper([&] {
+        rig.link.StopReceiveThread();
+        stopped = true;
+    });
+    const bool promptly = WaitUntil([&] { return stopped.load(); });
+    if (!promptly) rig.clock.Advance(kReceiveInputWaitMs);  // lets the thread end all the same
+    stopper.join();
+    EXPECT_TRUE(promptly);
 }
 
 }  // namespace
