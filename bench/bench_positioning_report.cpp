@@ -14,6 +14,7 @@
 #include "core/main_state.h"
 #include "evaluation/positioning_report.h"
 #include "evaluation/positioning_run.h"
+#include "evaluation/recording_report_view.h"
 #include "evaluation/standards_evaluation.h"
 #include "modes/pages/positioning/positioning_report_form.h"
 #include "platform/controls/forms.h"

@@ -17,7 +17,7 @@ fi
 
 build="$2"
 shots="$3"
-sampler="$build/tests/qmx_chart_editor_sampler"
+sampler="$build/examples/qmx_chart_editor_sampler"
 [[ -x "$sampler" ]] || { echo "chart_editor_pages: no sampler in $build" >&2; exit 2; }
 export QT_QPA_PLATFORM=xcb
 export XDG_RUNTIME_DIR="$(mktemp -d)"

@@ -14,7 +14,7 @@ if [[ "${1:-}" != "--inner" ]]; then
 fi
 build="$2"
 shots="$3"
-sampler="$build/tests/qmx_chart_editor_sampler"
+sampler="$build/examples/qmx_chart_editor_sampler"
 [[ -x "$sampler" ]] || { echo "chart_export_shots: no sampler in $build" >&2; exit 2; }
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT

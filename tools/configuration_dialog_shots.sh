@@ -9,7 +9,7 @@
 # Needs xvfb-run; photographs with tools/x11_shot.py.
 set -euo pipefail
 shots="${1:-shots}"
-exe="${2:-build/tests/qmx_configuration_dialog_demo}"
+exe="${2:-build/examples/qmx_configuration_dialog_demo}"
 [[ -x "$exe" ]] || { echo "configuration shots: no program at $exe" >&2; exit 2; }
 command -v xvfb-run >/dev/null || { echo "configuration shots: xvfb-run missing" >&2; exit 2; }
 root="$(dirname "$(realpath "$0")")/.."

@@ -11,7 +11,7 @@
 set -euo pipefail
 demo="${1:?usage: $0 <demo> [screenshot-folder] [program]}"
 shots="${2:-shots}"
-exe="${3:-build/tests/qmx_${demo}_demo}"
+exe="${3:-build/examples/qmx_${demo}_demo}"
 [[ -x "$exe" ]] || { echo "$demo: no program at $exe" >&2; exit 2; }
 command -v xvfb-run >/dev/null || { echo "$demo: xvfb-run missing" >&2; exit 2; }
 command -v import >/dev/null || { echo "$demo: import missing" >&2; exit 2; }

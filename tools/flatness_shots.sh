@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Screenshots of the flatness-family page on a virtual display against the
-# head emulator on a pseudo-terminal (tests/app/flatness_demo_main.cpp): the
+# head emulator on a pseudo-terminal (examples/app/flatness_demo_main.cpp): the
 # map measured line by line through line mode, turned, saved and read back;
 # squareness with two lines; the squareness dialog ("39_*.png").
 #
@@ -10,7 +10,7 @@
 # Needs xvfb-run.
 set -euo pipefail
 shots="${1:-shots}"
-exe="${2:-build/tests/qmx_flatness_demo}"
+exe="${2:-build/examples/qmx_flatness_demo}"
 [[ -x "$exe" ]] || { echo "flatness: no program at $exe" >&2; exit 2; }
 command -v xvfb-run >/dev/null || { echo "flatness: xvfb-run missing" >&2; exit 2; }
 root="$(dirname "$(realpath "$0")")/.."

@@ -13,7 +13,7 @@
 set -euo pipefail
 
 if [[ "${1:-}" != "--inner" ]]; then
-    exe="${1:-build/tests/qmx_measuring_bar_demo}"
+    exe="${1:-build/examples/qmx_measuring_bar_demo}"
     shots="${2:-}"
     [[ -x "$exe" ]] || { echo "bar_smoke: no program at $exe" >&2; exit 2; }
     command -v xvfb-run >/dev/null || { echo "bar_smoke: xvfb-run missing" >&2; exit 2; }

@@ -21,7 +21,7 @@ ROOT=$(cd "$(dirname "$0")/.." && pwd)
 mkdir -p "$OUT"
 exec xvfb-run -a -s "-screen 0 1024x768x24" sh -eu -c '
 BUILD=$1; OUT=$2; PREFIX=$3; PARTS=$4; ROOT=$5
-SAMPLER=$BUILD/tests/qmx_report_sampler
+SAMPLER=$BUILD/examples/qmx_report_sampler
 TMP=$(mktemp -d)
 part() { case " $PARTS " in *" $1 "*) return 0 ;; esac; return 1; }
 shot() { echo "shot $PREFIX$1"; sleep 0.6; import -window root "$OUT/$PREFIX$1.png"; }

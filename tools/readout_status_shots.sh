@@ -17,5 +17,5 @@ trap 'rm -rf "$work"' EXIT
 export XDG_RUNTIME_DIR="$work/runtime"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 800x400x24" \
-    "$build/tests/qmx_readout_status_demo" "$build/src/app/databit/databit.rcc" \
+    "$build/examples/qmx_readout_status_demo" "$build/src/app/databit/databit.rcc" \
     "$tools/../data/Languages/Qmx50_3D_English.lng" "$shots" "$tools/x11_shot.py"

@@ -17,7 +17,7 @@
 set -euo pipefail
 
 if [[ "${1:-}" != "--inner" ]]; then
-    exe="${1:-build/tests/qmx_report_sampler}"
+    exe="${1:-build/examples/qmx_report_sampler}"
     shots="${2:-}"
     [[ -x "$exe" ]] || { echo "report_forms: no program at $exe" >&2; exit 2; }
     for tool in xvfb-run xdotool; do

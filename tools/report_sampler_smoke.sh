@@ -22,7 +22,7 @@
 set -euo pipefail
 
 if [[ "${1:-}" != "--inner" ]]; then
-    exe="${1:-build/tests/qmx_report_sampler}"
+    exe="${1:-build/examples/qmx_report_sampler}"
     shots="${2:-}"
     [[ -x "$exe" ]] || { echo "report_sampler: no program at $exe" >&2; exit 2; }
     for tool in xvfb-run xdotool pdfinfo pdftotext; do

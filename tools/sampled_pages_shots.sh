@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Shots of the FFT, circularity and dynamic pages in the running program
-# against the head emulator (tests/app/sampled_pages_demo_main.cpp).
+# against the head emulator (examples/app/sampled_pages_demo_main.cpp).
 #
 #   tools/sampled_pages_shots.sh [shot-folder] [path/to/qmx_sampled_pages_demo]
 set -euo pipefail
 shots="${1:-shots}"
-exe="${2:-build/tests/qmx_sampled_pages_demo}"
+exe="${2:-build/examples/qmx_sampled_pages_demo}"
 [[ -x "$exe" ]] || { echo "sampled pages shots: no program at $exe" >&2; exit 2; }
 command -v xvfb-run >/dev/null || { echo "sampled pages shots: xvfb-run missing" >&2; exit 2; }
 root="$(dirname "$(realpath "$0")")/.."

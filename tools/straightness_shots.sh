@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Screenshots of the straightness pages on a virtual display against the
-# head emulator on a pseudo-terminal (tests/app/straightness_demo_main.cpp):
+# head emulator on a pseudo-terminal (examples/app/straightness_demo_main.cpp):
 # menu page, entry, a timed Wollaston run live and its results, the
 # reference moved by a click, the mirror dialog, the table page, the 3D
 # method, the 3D page and a pitch/yaw run ("38_*.png").
@@ -10,7 +10,7 @@
 # Needs xvfb-run.
 set -euo pipefail
 shots="${1:-shots}"
-exe="${2:-build/tests/qmx_straightness_demo}"
+exe="${2:-build/examples/qmx_straightness_demo}"
 [[ -x "$exe" ]] || { echo "straightness: no program at $exe" >&2; exit 2; }
 command -v xvfb-run >/dev/null || { echo "straightness: xvfb-run missing" >&2; exit 2; }
 root="$(dirname "$(realpath "$0")")/.."

@@ -38,34 +38,6 @@ std::string LiveSeriesName(int chart, TLiveSeriesKind kind) {
     return name;
 }
 
-// ---- recording sink ------------------------------------------------------------------
-
-std::string TRecordingLiveSink::Cell(int table, int column, int row) const {
-    auto it = Cells[table].find({column, row});
-    return it == Cells[table].end() ? std::string() : it->second;
-}
-
-void TRecordingLiveSink::AddXY(int chart, TLiveSeriesKind kind, double x, double y) {
-    Points& p = Of(chart, kind);
-    if (kind == K::ForwardLine || kind == K::BackwardLine || kind == K::ZeroLine) {
-        // Lines keep their X values ascending: the point goes after every
-        // point with an X not above its own.
-        auto at = std::upper_bound(p.begin(), p.end(), x, [](double v, const auto& q) { return v < q.first; });
-        p.insert(at, {x, y});
-    } else {
-        p.emplace_back(x, y);
-    }
-}
-
-void TRecordingLiveSink::SetXY(int chart, TLiveSeriesKind kind, int index, double x, double y) {
-    Points& p = Of(chart, kind);
-    if (index >= 0 && index < static_cast<int>(p.size())) p[static_cast<size_t>(index)] = {x, y};
-}
-
-void TRecordingLiveSink::ClearTable(int table) {
-    for (auto& [key, text] : Cells[table]) text.clear();
-}
-
 // ---- the live display ------------------------------------------------------------------
 
 std::string TPositioningLiveChart::Text(std::string_view key) const {

@@ -58,51 +58,6 @@ public:
     virtual void ProcessMessages() = 0;
 };
 
-// Keeps what the calls leave, for tests and the benchmark's anchor.
-class TRecordingLiveSink : public IPositioningLiveSink {
-public:
-    using Points = std::vector<std::pair<double, double>>;
-    std::array<std::array<Points, kLiveSeriesKinds>, kLiveCharts> Series{};
-    std::array<std::vector<std::string>, kLiveCharts> Titles{};
-    std::array<std::pair<std::string, std::string>, kLiveCharts> AxisTitles{};
-    std::array<std::map<std::pair<int, int>, std::string>, kLiveCharts> Cells{};  // (column, row)
-    std::array<int, kLiveCharts> RowCounts{};
-    struct AxesCall {
-        bool AutoMin, AutoMax;
-        double MinY, MaxY;
-        bool AnyPoint, PointNumberAxis;
-    };
-    std::vector<AxesCall> AxesCalls;
-    int AutomaticCalls = 0;
-    int BarSkipMoves = 0;
-    int ProcessMessagesCalls = 0;
-
-    Points& Of(int chart, TLiveSeriesKind kind) { return Series[chart][static_cast<int>(kind)]; }
-    const Points& Of(int chart, TLiveSeriesKind kind) const { return Series[chart][static_cast<int>(kind)]; }
-    std::string Cell(int table, int column, int row) const;
-
-    void ClearSeries(int chart, TLiveSeriesKind kind) override { Of(chart, kind).clear(); }
-    void AddXY(int chart, TLiveSeriesKind kind, double x, double y) override;
-    int SeriesCount(int chart, TLiveSeriesKind kind) const override { return static_cast<int>(Of(chart, kind).size()); }
-    void SetXY(int chart, TLiveSeriesKind kind, int index, double x, double y) override;
-    void SetChartTitle(int chart, const std::vector<std::string>& lines) override { Titles[chart] = lines; }
-    void SetAxisTitles(int chart, const std::string& left, const std::string& bottom) override {
-        AxisTitles[chart] = {left, bottom};
-    }
-    void ClearTable(int table) override;
-    void SetCell(int table, int column, int row, const std::string& text) override {
-        Cells[table][{column, row}] = text;
-    }
-    void SetRowCount(int table, int rows) override { RowCounts[table] = rows; }
-    void SetLeftAxisAutomatic() override { ++AutomaticCalls; }
-    void ScaleMainAxes(bool autoMin, bool autoMax, double minY, double maxY, bool anyPoint,
-                       bool pointNumberAxis) override {
-        AxesCalls.push_back({autoMin, autoMax, minY, maxY, anyPoint, pointNumberAxis});
-    }
-    void SetBarSkipMoves(int moves) override { BarSkipMoves = moves; }
-    void ProcessMessages() override { ++ProcessMessagesCalls; }
-};
-
 // Display options the live display reads.
 struct TPositioningLiveOptions {
     bool PointNumberAxis = false;  // "&Numer punktu": the main chart's X is the point number

@@ -67,47 +67,6 @@ std::string ReportSeriesName(int chart, TReportSeriesKind kind) {
     return name;
 }
 
-// ---- recording stand-in ------------------------------------------------------------
-
-std::string TRecordingReportView::Cell(int table, int column, int row) const {
-    auto it = Cells[table].find({column, row});
-    return it == Cells[table].end() ? std::string() : it->second;
-}
-
-void TRecordingReportView::ClearSeries(int chart, TReportSeriesKind kind) {
-    Series& s = Of(chart, kind);
-    s.Points.clear();
-    s.Arrows.clear();
-}
-
-void TRecordingReportView::SetSeriesActive(int chart, TReportSeriesKind kind, bool active) {
-    Of(chart, kind).Active = active;
-}
-
-void TRecordingReportView::AddXY(int chart, TReportSeriesKind kind, double x, double y) {
-    Of(chart, kind).Points.emplace_back(x, y);
-}
-
-void TRecordingReportView::AddArrow(int chart, TReportSeriesKind kind, double x0, double y0, double x1, double y1) {
-    Of(chart, kind).Arrows.push_back({x0, y0, x1, y1});
-}
-
-void TRecordingReportView::ClearTable(int table) {
-    for (auto& [key, text] : Cells[table]) text.clear();
-    Calls.push_back("ClearTable(" + std::to_string(table) + ")");
-}
-
-void TRecordingReportView::ScaleMainAxes(bool autoMin, bool autoMax, double minY, double maxY, bool anyPoint,
-                                         bool pointNumberAxis) {
-    AxesCalls.push_back({autoMin, autoMax, minY, maxY, anyPoint, pointNumberAxis});
-    Calls.push_back("ScaleMainAxes");
-}
-
-void TRecordingReportView::ShowSideAxisSpans() {
-    ++SpanCalls;
-    Calls.push_back("ShowSideAxisSpans");
-}
-
 // ---- the rebuild ------------------------------------------------------------------------
 
 std::string TPositioningReport::Text(std::string_view key) const {

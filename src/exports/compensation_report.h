@@ -1,6 +1,6 @@
 // The compensation-table report the dialog previews and prints. The report
-// forms implement it; until they do, the recording stand-in writes each call
-// down. Window thread only.
+// forms implement it; where none is installed the recording report below
+// writes each call down. Window thread only.
 #pragma once
 
 #include <functional>

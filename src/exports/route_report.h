@@ -1,6 +1,6 @@
 // The route listing the route dialog previews and prints. The report forms
-// implement it; until they do, the recording stand-in writes each call down.
-// Window thread only.
+// implement it; where none is installed the recording listing below writes
+// each call down. Window thread only.
 #pragma once
 
 #include <functional>

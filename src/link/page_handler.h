@@ -5,9 +5,7 @@
 #pragma once
 
 #include <cstdint>
-#include <mutex>
 #include <optional>
-#include <vector>
 
 namespace qmx {
 
@@ -54,34 +52,6 @@ public:
     // when the signal thread is to pause 50 ms before it takes the next
     // sample (an automatic settle sample).
     virtual bool HandleSample(TSignalFields& fields) = 0;
-};
-
-// Stand-in until a page's handler exists: records each call (what it was
-// given) and asks for the pause it is told to.
-class TRecordingPageHandler final : public IPageHandler {
-public:
-    bool HandleSample(TSignalFields& fields) override {
-        std::lock_guard<std::mutex> lock(mutex_);
-        calls_.push_back(fields);
-        return pause_;
-    }
-    void SetPause(bool pause) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        pause_ = pause;
-    }
-    std::vector<TSignalFields> Calls() const {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return calls_;
-    }
-    size_t CallCount() const {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return calls_.size();
-    }
-
-private:
-    mutable std::mutex mutex_;
-    std::vector<TSignalFields> calls_;
-    bool pause_ = false;
 };
 
 }  // namespace qmx

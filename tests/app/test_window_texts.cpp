@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "config/recording_configuration_target.h"
 #include "exports/forms/compensation_form.h"
 #include "app/main_form.h"
 #include "app/qmx_application.h"

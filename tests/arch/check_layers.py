@@ -1,13 +1,14 @@
 #!/usr/bin/python3
-"""Checks every include of src/, tests/, bench/ and fuzz/ against the layer
+"""Checks every include of src/, tests/, examples/, bench/ and fuzz/ against the layer
 table of docs/ARCHITECTURE.md and the libraries' link lines in CMake.
 
 - A file of a library includes only its own headers and those of the
   libraries the table lets it use; no upward or sideways include.
 - Qt headers, and our headers that include Qt, only in Qt-backed libraries.
 - A private header (*_p.h) only from its own library (and that library's
-  test folder, or its benchmark folder bench/<folder>/), and never from one
-  of that library's public headers.
+  test folder, its example folder examples/<folder>/ or its benchmark
+  folder bench/<folder>/), and never from one of that library's public
+  headers.
 - Each library's link line names exactly the libraries its sources include,
   and the table says the same.
 - The uses of the table point downwards: every library is in a line of the
@@ -130,8 +131,8 @@ def main():
                 return lib
         return None
 
-    def test_library_of(rel):  # tests/<x>/... and bench/<x>/... mirror src/<x>/...
-        for top in ('tests/', 'bench/'):
+    def test_library_of(rel):  # tests/<x>/..., examples/<x>/... and bench/<x>/... mirror src/<x>/...
+        for top in ('tests/', 'examples/', 'bench/'):
             if rel.startswith(top):
                 return library_of('src/' + rel[len(top):])
         return None
@@ -139,7 +140,7 @@ def main():
     # Headers of ours that pull in Qt themselves.
     qt_headers = set()
     sources = []
-    for top in ('src', 'tests', 'bench', 'fuzz'):
+    for top in ('src', 'tests', 'examples', 'bench', 'fuzz'):
         for dirpath, _, files in os.walk(os.path.join(ROOT, top)):
             for name in files:
                 if name.endswith(('.h', '.cpp')):

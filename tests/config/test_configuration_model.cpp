@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "config/configuration_model.h"
+#include "config/recording_configuration_target.h"
 #include "core/main_pages.h"
 
 namespace qmx {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "core/main_state.h"
+#include "evaluation/recording_live_sink.h"
 
 namespace qmx {
 namespace {

@@ -10,6 +10,7 @@
 #include "core/main_state.h"
 #include "core/units.h"
 #include "evaluation/positioning_readings.h"
+#include "evaluation/recording_report_view.h"
 #include "evaluation/standards_evaluation.h"
 
 namespace qmx {

@@ -26,6 +26,7 @@
 #include "link/connection.h"
 #include "link/meteo.h"
 #include "link/page_handler.h"
+#include "link/recording_page_handler.h"
 #include "link/rotary_link.h"
 #include "link/signal_thread.h"
 #include "platform/rtl/dispatcher.h"

@@ -120,7 +120,8 @@ public:
 
     bool ShowTabelaKompensacjiForm() override;
 
-    // The report forms are not built yet: their stand-in writes the calls down.
+    // The report the dialog previews and prints through: the report forms
+    // once installed, else the recording report, which writes the calls down.
     TRecordingCompensationReport& StandInCompensationReport() { return standInReport_; }
     void SetCompensationReport(ICompensationReport* report) { report_ = report ? report : &standInReport_; }
     // The format and error unit chosen last, kept for the program run.

@@ -111,8 +111,8 @@ void SetUpModeButton(TMainState& state, TModeButton button) {
     m.Run.Set(false);
     switch (button) {
         case TModeButton::Readout:
-            // The readout's type list decides the quantity; its first entry,
-            // the distance, until the page brings the list.
+            // The readout's type list decides the quantity; the mode starts
+            // at its first entry, the distance.
             m.MeasurementKind = 0;
             m.RotaryMode = false;
             break;

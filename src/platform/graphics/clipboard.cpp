@@ -8,31 +8,6 @@
 
 namespace qmx {
 
-// ---- in memory ----
-void TMemoryClipboard::Clear() {
-    hasText_ = false;
-    text_.clear();
-    png_.clear();
-    svg_.clear();
-    ++changes_;
-}
-
-void TMemoryClipboard::SetText(std::string_view utf8) {
-    Clear();
-    hasText_ = true;
-    text_ = utf8;
-}
-
-void TMemoryClipboard::SetPicture(const std::vector<uint8_t>& png) {
-    Clear();
-    png_ = png;
-}
-
-void TMemoryClipboard::SetMetafile(std::string_view svg) {
-    Clear();
-    svg_ = svg;
-}
-
 // ---- the desktop's ----
 namespace {
 

@@ -1,6 +1,6 @@
 // The clipboard of texts and pictures, behind an interface so that code
-// which copies (charts, report pages, exported data) can be tested with the
-// in-memory stand-in. Each Set replaces the whole clipboard content.
+// which copies (charts, report pages, exported data) can be tested with a
+// clipboard in memory. Each Set replaces the whole clipboard content.
 // Pictures travel as PNG bytes; metafiles (vector drawings) as SVG text.
 #pragma once
 
@@ -33,28 +33,5 @@ public:
 // The desktop's clipboard. Needs the application's GUI session; without it
 // the clipboard holds nothing and takes nothing.
 std::unique_ptr<IClipboard> CreateSystemClipboard();
-
-// In-memory clipboard for tests; counts the changes.
-class TMemoryClipboard : public IClipboard {
-public:
-    void Clear() override;
-    void SetText(std::string_view utf8) override;
-    bool HasText() const override { return hasText_; }
-    std::string GetText() const override { return text_; }
-    void SetPicture(const std::vector<uint8_t>& png) override;
-    bool HasPicture() const override { return !png_.empty(); }
-    std::vector<uint8_t> GetPicture() const override { return png_; }
-    void SetMetafile(std::string_view svg) override;
-    bool HasMetafile() const override { return !svg_.empty(); }
-    std::string GetMetafile() const override { return svg_; }
-    int Changes() const { return changes_; }
-
-private:
-    bool hasText_ = false;
-    std::string text_;
-    std::vector<uint8_t> png_;
-    std::string svg_;
-    int changes_ = 0;
-};
 
 }  // namespace qmx

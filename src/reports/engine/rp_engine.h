@@ -72,8 +72,8 @@ public:
 // application for a modal one).
 using TRpPreviewInterfaceFactory = std::function<std::unique_ptr<IRpPreviewInterface>(TComponent* owner)>;
 
-// Until the standard preview window exists: records what would have been
-// previewed.
+// Records what would have been previewed: the engine's preview until the
+// program installs the standard preview window.
 class TRpPreviewRecord {
 public:
     struct TCall {

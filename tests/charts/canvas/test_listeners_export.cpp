@@ -5,6 +5,7 @@
 #include "charts/canvas/panel/listeners_export.h"
 #include "panel_test_files.h"
 #include "platform/graphics/clipboard.h"
+#include "platform/graphics/memory_clipboard.h"
 #include "platform/rtl/streams.h"
 #include "panel_oracle.h"
 

@@ -13,6 +13,7 @@
 #include "panel_test_panel.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/clipboard.h"
+#include "platform/graphics/memory_clipboard.h"
 #include "platform/graphics/metafile.h"
 #include "platform/graphics/picture.h"
 #include "platform/graphics/printers.h"

@@ -20,6 +20,7 @@
 #include "platform/controls/menus.h"
 #include "platform/controls/test_input.h"
 #include "platform/graphics/clipboard.h"
+#include "platform/graphics/memory_clipboard.h"
 #include "platform/rtl/dialogs.h"
 #include "test_util/gui_test_env.h"
 #include "test_util/run_command.h"

@@ -24,6 +24,7 @@
 #include "charts/engine/series-types/standard_series_types.h"
 #include "platform/controls/forms.h"
 #include "platform/graphics/clipboard.h"
+#include "platform/graphics/memory_clipboard.h"
 #include "platform/rtl/dialogs.h"
 #include "platform/rtl/files.h"
 #include "test_util/gui_test_env.h"

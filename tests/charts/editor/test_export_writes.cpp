@@ -25,6 +25,7 @@
 #include "platform/controls/forms.h"
 #include "platform/graphics/clipboard.h"
 #include "platform/graphics/colors.h"
+#include "platform/graphics/memory_clipboard.h"
 #include "platform/rtl/dialogs.h"
 #include "platform/rtl/files.h"
 #include "platform/rtl/streams.h"

@@ -20,6 +20,7 @@
 #include "charts/engine/series-types/series_line.h"
 #include "platform/controls/forms.h"
 #include "platform/graphics/clipboard.h"
+#include "platform/graphics/memory_clipboard.h"
 #include "platform/graphics/metafile.h"
 #include "platform/rtl/files.h"
 #include "platform/rtl/streams.h"

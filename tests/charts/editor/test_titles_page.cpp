@@ -17,6 +17,7 @@
 #include "platform/controls/qt_dispatcher.h"
 #include "platform/controls/test_input.h"
 #include "platform/graphics/clipboard.h"
+#include "platform/graphics/memory_clipboard.h"
 #include "platform/rtl/dialogs.h"
 #include "platform/components/component_stream.h"
 #include "test_util/fpc_objtext.h"

@@ -22,6 +22,7 @@
 #include "charts/engine/series-types/series_line.h"
 #include "engine_test_chart.h"
 #include "platform/components/component_stream.h"
+#include "platform/graphics/memory_clipboard.h"
 #include "platform/graphics/metafile.h"
 #include "platform/graphics/printers.h"
 #include "platform/rtl/files.h"

@@ -10,6 +10,7 @@
 #include "charts/engine/chart_titles.h"
 #include "engine_test_chart.h"
 #include "platform/graphics/clipboard.h"
+#include "platform/graphics/memory_clipboard.h"
 
 namespace qmx::test {
 namespace {

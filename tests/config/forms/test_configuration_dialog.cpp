@@ -15,6 +15,7 @@
 #include <fstream>
 #include <thread>
 
+#include "config/recording_configuration_target.h"
 #include "core/controls/lock_dialogs.h"
 #include "core/controls/real_spin_edit.h"
 #include "core/main_pages.h"

@@ -10,6 +10,7 @@
 #include "config/forms/configuration_dialog.h"
 #include "config/forms/firmware_panel.h"
 #include "config/forms/machine_dialogs.h"
+#include "config/recording_configuration_target.h"
 #include "core/controls/real_spin_edit.h"
 #include "platform/controls/dbctrls.h"
 #include "platform/controls/stdctrls.h"

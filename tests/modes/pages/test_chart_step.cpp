@@ -16,6 +16,7 @@
 #include "charts/engine/series-types/series_line.h"
 #include "core/main_state.h"
 #include "evaluation/positioning_report.h"
+#include "evaluation/recording_report_view.h"
 #include "test_util/gui_test_env.h"
 
 namespace qmx {

@@ -21,6 +21,7 @@
 #include "core/mode_reports.h"
 #include "evaluation/positioning_replay.h"
 #include "evaluation/positioning_run.h"
+#include "evaluation/recording_report_view.h"
 #include "modes/pages/common/page_host.h"
 #include "modes/pages/positioning/insert_cycle_form.h"
 #include "modes/pages/positioning/positioning_report_form.h"

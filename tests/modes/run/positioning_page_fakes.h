@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "evaluation/positioning_replay.h"
+#include "evaluation/recording_live_sink.h"
 #include "modes/run/positioning_page.h"
 #include "modes/run/readout_fakes.h"
 

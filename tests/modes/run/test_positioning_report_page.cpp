@@ -13,6 +13,7 @@
 #include "core/main_state.h"
 #include "evaluation/positioning_replay.h"
 #include "evaluation/positioning_run.h"
+#include "evaluation/recording_report_view.h"
 #include "modes/run/positioning_report_page.h"
 #include "modes/run/positioning_table.h"
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/graphics/memory_clipboard.h"
 #include "test_util/gui_test_env.h"
 #include "platform/graphics/clipboard.h"
 

@@ -4,6 +4,7 @@
 #include <regex>
 #include <string>
 
+#include "platform/graphics/memory_clipboard.h"
 #include "test_util/gui_test_env.h"
 #include "platform/graphics/canvas.h"
 #include "platform/graphics/clipboard.h"

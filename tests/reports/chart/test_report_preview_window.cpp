@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "pdf_proof.h"
+#include "platform/graphics/memory_clipboard.h"
 #include "proof_report.h"
 #include "report_fixture.h"
 #include "platform/controls/buttons.h"

@@ -21,6 +21,7 @@
 #include "platform/controls/test_input.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/clipboard.h"
+#include "platform/graphics/memory_clipboard.h"
 #include "platform/graphics/metafile.h"
 #include "platform/graphics/metafile_svg.h"
 #include "platform/graphics/recording_canvas.h"

@@ -13,6 +13,7 @@
 
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/clipboard.h"
+#include "platform/graphics/memory_clipboard.h"
 #include "platform/rtl/streams.h"
 #include "reports/engine/preview/rp_xml_document.h"
 #include "reports/engine/preview/rp_xml_lzw.h"

@@ -41,6 +41,7 @@
 #include "charts/canvas/panel/utilities.h"
 #include "charts/editor/axis_page_p.h"
 #include "charts/editor/chart_editor.h"
+#include "charts/editor/editor_test_tool.h"
 #include "charts/editor/export/export_dialog.h"
 #include "charts/canvas/effects/image_filters.h"
 #include "charts/editor/filters_editor_p.h"
@@ -70,7 +71,6 @@
 #include "platform/controls/qt_dialogs.h"
 #include "platform/controls/qt_dispatcher.h"
 #include "platform/rtl/files.h"
-#include "editor_test_tool.h"
 
 namespace qmx {
 

@@ -11,11 +11,11 @@
 #include <string>
 #include <thread>
 
+#include "app/dialog_demo.h"
 #include "app/main_form.h"
 #include "app/qmx_application.h"
 #include "config/forms/configuration_dialog.h"
 #include "core/main_pages.h"
-#include "dialog_demo.h"
 #include "platform/controls/qt_dispatcher.h"
 #include "platform/controls/buttons.h"
 #include "platform/controls/comctrls.h"

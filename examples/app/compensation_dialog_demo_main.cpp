@@ -13,8 +13,8 @@
 #include <string>
 #include <thread>
 
-#include "exports/forms/compensation_form.h"
 #include "app/dialog_demo.h"
+#include "exports/forms/compensation_form.h"
 #include "app/main_form.h"
 #include "app/qmx_application.h"
 #include "evaluation/point_statistics.h"

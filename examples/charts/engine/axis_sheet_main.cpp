@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "bare_axis_chart.h"
 #include "charts/canvas/effects/blending.h"
+#include "charts/engine/bare_axis_chart.h"
 #include "platform/controls/gui_session.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/colors.h"

@@ -1,5 +1,5 @@
-// A spreadsheet that only writes down what it is told: the sink for tests
-// and for running the export where no spreadsheet application exists.
+// A spreadsheet that only writes down what it is told, in place of the
+// spreadsheet application.
 // A call named in FailOn fails (and is still written down).
 #pragma once
 
