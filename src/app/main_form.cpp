@@ -13,6 +13,7 @@
 
 #include "app/chart_measuring_bar.h"
 #include "app/main_page_host.h"
+#include "app/pages/page_modules_p.h"
 #include "modes/pages/readout/readout_window.h"
 #include "app/qmx_application.h"
 #include "platform/graphics/printers.h"
@@ -176,14 +177,13 @@ TMainForm::TMainForm(TComponent* owner, TQmxApplication& shell)
     BuildConnectionTab();
     BuildConfigurationDialog();
     CreateChartEditor();
-    BuildReadoutPage();
+    CreatePages(*this, TPageStage::Window);
     BuildServicePage();
     serviceTools_ = std::make_unique<TServiceTools>(*this, shell_);
     BuildMeasuringPageStandIns();
     BuildStateBarsAndEnvironment();
     readoutPage_->PlaceEnvironmentGroups();
-    BuildVelocityPage();
-    BuildSampledPages();
+    CreatePages(*this, TPageStage::AfterControls);
     OpenDialog = new TShellFileDialog(this, TShellFileDialog::TKind::Open);
     OpenDialog->SetName("OpenDialog");
     SaveDialog = new TShellFileDialog(this, TShellFileDialog::TKind::Save);
@@ -324,23 +324,6 @@ void TMainForm::BuildPages() {
     MainNotebook->OnPageChanged = [this](TObject& s) { MainNotebookPageChanged(s); };
 }
 
-void TMainForm::CreateFlatnessSeries() {
-    for (int i = 0; i < kFlatnessLineCount; ++i) {
-        auto* series = new TPoint3DSeries(this);
-        series->LinePen().SetColor(clBlack);
-        series->LinePen().SetWidth(2);
-        series->Pointer().SetVisible(false);
-        series->SetDepthSize(0);
-        MapaPlaskosciWykresChart->AttachSeries(*series);
-        FlatnessLineSeries.push_back(series);
-    }
-}
-
-void TMainForm::FreeFlatnessSeries() {
-    for (TPoint3DSeries* series : FlatnessLineSeries) delete series;
-    FlatnessLineSeries.clear();
-}
-
 void TMainForm::BuildTimers() {
     for (const TMainTimerInfo& info : MainTimers()) {
         auto* timer = new TTimer(this);
@@ -402,10 +385,7 @@ void TMainForm::FormCreate(TObject&) {
     steps.SetHook(CreateCollections, [this] {
         state_.CreateCollections();
         CreateSamplingHandlers();
-        CreatePositioningPage();
-        CreateStraightnessPages();
-        CreatePositioningResultPages();
-        CreateMPSPage();
+        CreatePages(*this, TPageStage::Collections);
         RefuseOutOfRangeInputs(*this, shell_.Language(), shell_.Dialogs());
     });
     steps.SetHook(OpenMachineTables, [this] {
@@ -451,8 +431,7 @@ void TMainForm::FormCreate(TObject&) {
         ShowServiceSettings();
     });
     steps.SetHook(startup_step::CreateFlatnessSeries, [this] {
-        this->CreateFlatnessSeries();
-        CreateFlatnessPage();
+        CreatePages(*this, TPageStage::FlatnessSeries);
     });
     steps.SetHook(DefaultModeFolders, [this] {
         state_.DefaultModeFolders(shell_.Paths().ProgramFolder());
@@ -731,12 +710,7 @@ void TMainForm::FormClose(TObject&, TCloseAction&) {
         if (pictures_) pictures_->Release();
     });
     steps.SetHook(st::FreeCollections, [this] {
-        FreeMPSPage();
-        FreePositioningResultPages();
-        FreeStraightnessPages();
-        FreePositioningPage();
-        if (fftPage_) fftPage_->DropRun();
-        if (dynamicPage_) dynamicPage_->DropRun();
+        FreePages(*this, TPageStage::Collections);
         sampling_.reset();
         state_.FreeCollections();
     });
@@ -745,8 +719,7 @@ void TMainForm::FormClose(TObject&, TCloseAction&) {
         state_.Fields.BluetoothStackNames.reset();
         state_.Fields.BluetoothDeviceNames.reset();
         state_.Fields.BluetoothDeviceAddresses.reset();
-        FreeFlatnessPage();
-        FreeFlatnessSeries();
+        FreePages(*this, TPageStage::FlatnessSeries);
     });
     steps.SetHook(st::DeleteReportPageFiles, [this] {
         // Only the page files this program made; other "*.tmp" files of the
@@ -1007,169 +980,6 @@ IPageHost& TMainForm::PageHost() {
     return *pageHost_;
 }
 
-namespace {
-
-struct TAxisScalingInputs {
-    TApplication* Application;
-    TLanguage& Language;
-    TMainFields& Fields;
-    std::function<TUnitSettings()> Units;
-};
-
-// The axis scaling dialog on a chart's vertical axis (velocity: in the
-// velocity unit), made on first use and kept in `dialog`; true when applied.
-bool ShowYAxisScaling(std::shared_ptr<TAxisScalingDialog>& dialog, const TAxisScalingInputs& in, TChartAxis& axis,
-                      bool velocity, bool& autoMaximum, bool& autoMinimum) {
-    if (!dialog) {
-        if (!in.Application) return false;
-        dialog = std::make_shared<TAxisScalingDialog>(
-            TAxisScalingContext{*in.Application, in.Language, in.Fields, in.Units});
-    }
-    return dialog->ShowAxisScalingForm(axis, 1, velocity, autoMaximum, autoMinimum);
-}
-
-}  // namespace
-
-void TMainForm::BuildReadoutPage() {
-    TReadoutWindowContext c{PageHost(),
-                            shell_.Link(),
-                            shell_.Clock(),
-                            shell_.Settings,
-                            [this] { shell_.SettingsChanged(); },
-                            *MainNotebook->Page(pgReadout),
-                            PageChartMaker(true),
-                            [this] { return shell_.Link().Rotary.EverConnected(); },
-                            [this] { return state_.Modes.MPSMode; },
-                            [this] { pageFaces_.ModeButtonClick(TModeButton::Positioning); },
-                            [this] { ModeDialogs().Configuration->ShowKonfiguracjaForm(); },
-                            [this] { ShowRejestracjaForm(); },
-                            [](const std::string& progId) { return IsOleServerInstalled(progId); },
-                            [this](bool enabled) { Timer("DodajWartoscOleTimer")->SetEnabled(enabled); },
-                            [this] { BringToFront(); }};
-    c.RotaryLinkClick = [this] {
-        if (rotaryLink_) rotaryLink_->LinkButtonClick();
-    };
-    c.RotaryStep = [this](int direction) {
-        if (rotaryLink_) rotaryLink_->StepTable(direction);
-    };
-    readoutPage_ = std::make_unique<TReadoutPageWindow>(std::move(c));
-    SetPageFace(pgReadout, readoutPage_.get());
-    shell_.Settings.OnMaterialChanged = [this] { readoutPage_->MaterialLoaded(); };
-    BuildSpreadsheetTransfer();
-}
-
-void TMainForm::BuildSpreadsheetTransfer() {
-    TOfficeSinkSettings office;
-    office.HelperScript = shell_.Paths().DataPath("Office/qmx_calc_helper.py");
-    // The operator watches the sheet fill; an office that cannot show it
-    // fills it hidden.
-    const char* x11 = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    office.Headless = !OfficeShowsWindows(office.Office, x11 && *x11 ? x11 : wayland ? wayland : "");
-    officeSink_ = std::make_unique<TOfficeCalcSink>(std::move(office));
-    spreadsheet_ = std::make_unique<TSpreadsheetExport>(
-        nullptr, officeSink_.get(), *readoutPage_,
-        [this](std::string_view key) { return Text(std::string(key).c_str()); }, spreadsheetFormat_);
-    readoutPage_->AttachSpreadsheet(*spreadsheet_);
-    Timer("DodajWartoscOleTimer")->OnTimer = [this](TObject&) { readoutPage_->SpreadsheetTimerTick(); };
-    // Set before the signal thread starts; it runs on the window thread.
-    shell_.Link().Signal.Display.ReadoutTrigger = [this] { readoutPage_->SpreadsheetTrigger(); };
-}
-
-void TMainForm::BuildVelocityPage() {
-    TVelocityWindowContext c{
-        PageHost(),
-        shell_.Link(),
-        shell_.Clock(),
-        shell_.Settings,
-        *MainNotebook->Page(pgVelocity),
-        PageChartMaker(true),
-        [this] { return MenuItem("TabelaWartosciMenuItem")->GetChecked(); },
-        [this] { return MenuItem("PredkoscSredniaMenuItem")->GetChecked(); },
-        [this] { return state_.Fields.CurrentFileName; },
-        [this] {
-            state_.Fields.CurrentFileName.clear();
-        },
-        [this](const std::string& f) { shell_.RecentFiles.AddRecentFile(TRecentList::Velocity, f); },
-        [this] { PageFace(pgReadout).ZeroClick(); },
-        [this] {
-            if (Application()) Application()->ProcessMessages();
-        },
-        [this, dialog = std::shared_ptr<TAxisScalingDialog>()](TChartAxis& axis, bool velocity, bool& autoMaximum,
-                                                               bool& autoMinimum) mutable {
-            return ShowYAxisScaling(
-                dialog, {Application(), shell_.Language(), state_.Fields, [this] { return shell_.Settings.Units; }},
-                axis, velocity, autoMaximum, autoMinimum);
-        },
-        [this](bool minus) { readoutPage_->Logic().SignClick(minus); }};
-    velocityPage_ = std::make_unique<TVelocityPageWindow>(std::move(c));
-    MenuItem("PredkoscSredniaMenuItem")->OnClick = [this](TObject&) { velocityPage_->MeanToggled(); };
-    SetPageFace(pgVelocity, velocityPage_.get());
-    PredkoscWyswietlaczCyfryUpDown = velocityPage_->PredkoscWyswietlaczCyfryUpDown;
-    PredkoscPomiarZaliczenieButton = velocityPage_->PredkoscPomiarZaliczenieButton;
-}
-
-void TMainForm::BuildSampledPages() {
-    const auto makeChart = PageChartMaker(false);
-    auto axisDialog = [this, dialog = std::shared_ptr<TAxisScalingDialog>()](TChartAxis& axis, bool& autoMaximum,
-                                                                             bool& autoMinimum) mutable {
-        if (!dialog) {
-            TApplication* app = Application();
-            if (!app) return false;
-            dialog = std::make_shared<TAxisScalingDialog>(
-                TAxisScalingContext{*app, shell_.Language(), state_.Fields, [this] {
-                                        TUnitSettings u = shell_.Settings.Units;
-                                        u.ProgramMode = state_.Modes.ProgramMode;
-                                        return u;
-                                    }});
-        }
-        return dialog->ShowAxisScalingForm(axis, 1, false, autoMaximum, autoMinimum);
-    };
-    auto processMessages = [this] {
-        if (Application()) Application()->ProcessMessages();
-    };
-    auto forget = [this] {
-        state_.Fields.CurrentFileName.clear();
-    };
-    TFFTWindowContext f{PageHost(),
-                        shell_.Link(),
-                        shell_.Clock(),
-                        shell_.Settings,
-                        *MainNotebook->Page(pgFFT),
-                        makeChart,
-                        [this] { return sampling_.get(); },
-                        [this] { return MenuItem("WykresCzasowyMenuItem")->GetChecked(); },
-                        forget,
-                        [this](const std::string& f) { shell_.RecentFiles.AddRecentFile(TRecentList::FFT, f); },
-                        {},  // the exponents are written with the settings
-                        axisDialog,
-                        processMessages,
-                        [this](const std::string& line) { shell_.Log(line); }};
-    fftPage_ = std::make_unique<TFFTPageWindow>(std::move(f));
-    SetPageFace(pgFFT, fftPage_.get());
-    MenuItem("WykresCzasowyMenuItem")->OnClick = [this](TObject&) { fftPage_->TimeChartToggled(); };
-    TDynamicWindowContext d{PageHost(),
-                            shell_.Link(),
-                            shell_.Clock(),
-                            shell_.Settings,
-                            *MainNotebook->Page(pgDynamic),
-                            makeChart,
-                            [this] { return sampling_.get(); },
-                            DynamicCRCPngImageList,
-                            forget,
-                            [this](const std::string& f) { shell_.RecentFiles.AddRecentFile(TRecentList::Dynamic, f); },
-                            axisDialog,
-                            processMessages,
-                            [this](const std::string& line) { shell_.Log(line); }};
-    dynamicPage_ = std::make_unique<TDynamicPageWindow>(std::move(d));
-    SetPageFace(pgDynamic, dynamicPage_.get());
-    // The receive thread's CRC failures reach the window thread already;
-    // the page checks that it is shown and a run goes on.
-    std::weak_ptr<int> alive = connectionLife_;
-    shell_.Link().Receive.Display.DynamicCrcError = [this, alive] {
-        if (!alive.expired() && dynamicPage_) dynamicPage_->CrcErrorReported();
-    };
-}
 
 TRejestracjaForm* TMainForm::MakeRecorderForm() {
     TRecorderFormContext c{shell_.Clock(),
@@ -2104,274 +1914,9 @@ void TMainForm::CreateSamplingHandlers() {
 
 // ---- the positioning page ---------------------------------------------------------------
 
-void TMainForm::CreatePositioningPage() {
-    THeadLink& link = shell_.Link();
-    headStart_ = std::make_unique<THeadLinkStart>(link);
-    TPositioningPageContext c{*headStart_, shell_.Clock(), state_, positioningRun_, sampling_->AveragingSession};
-    c.Resolution = [this] {
-        // The readout's choices (the same rules as its page).
-        const TSettingsValues& v = shell_.Settings;
-        THeadResolution r;
-        r.AveragingIndex = v.AveragingChoice >= 0 && v.AveragingChoice <= 3 ? v.AveragingChoice : 1;
-        r.ResolutionIndex = v.ResolutionIndex == 1 ? 1 : 0;
-        r.VerticalConfiguration = v.MeasurementAxis == 2 ? 1 : 0;
-        return r;
-    };
-    c.RequestPointAcceptance = [&link] { link.Signal.RequestPointAcceptance(); };
-    c.KeepWindowAlive = [this] {
-        if (TApplication* app = Application()) app->ProcessMessagesWithoutInput();
-    };
-    // A started run is this session's: its end stamps the date and conditions.
-    c.RunningChanged = [this](bool running) { SetMeasurementRunning(running); };
-    c.Save = [this] { return ZapiszMenuItemClick(nullptr); };
-    c.ShowReportPage = [this](bool evaluate) { PageFace(pgPositioningReport).Enter(evaluate); };
-    // The settings instance of the axis kind. The files and the target dialogs: WirePositioningFiles.
-    c.ApplyLinearConfig = [this] {
-        if (configurationTarget_) configurationTarget_->ApplyPositioningConfig(false);
-    };
-    c.ApplyRotaryConfig = [this] {
-        if (configurationTarget_) configurationTarget_->ApplyPositioningConfig(true);
-    };
-    TPositioningFormInputs in;
-    in.ChartLibrary = &shell_.ChartLibrary();
-    in.Units = [this] {
-        TUnitSettings u = shell_.Settings.Units;
-        u.RotaryMode = state_.Modes.RotaryMode;
-        u.ProgramMode = state_.Modes.ProgramMode;
-        return u;
-    };
-    in.AskSave = [this] {
-        const TModalResult r = shell_.Dialogs().MessageBox(Text("InfoPomNieZap"), Text("ErrUwag"),
-                                                           TMsgButtons::YesNoCancel, TMsgIcon::Warning);
-        return r == mrYes ? 1 : r == mrNo ? 0 : -1;
-    };
-    in.ShowError = [this](const std::string& text) {
-        shell_.Dialogs().MessageBox(text, Text("ErrInfo"), TMsgButtons::OK, TMsgIcon::Error);
-    };
-    in.UpdateAcceptanceControls = [this] { UpdateAcceptanceControls(); };
-    // The live chart's error axis keeps the first pair of automatic flags.
-    in.AutoScalePair = [this] {
-        return std::pair<bool*, bool*>{&state_.Fields.AxisAutoScale[0], &state_.Fields.AxisAutoScale[1]};
-    };
-    in.AxisDialog = [this, units = in.Units, dialog = std::shared_ptr<TAxisScalingDialog>()](
-                        TChartAxis& axis, bool& autoMaximum, bool& autoMinimum) mutable {
-        return ShowYAxisScaling(dialog, {Application(), shell_.Language(), state_.Fields, units}, axis, false,
-                                autoMaximum, autoMinimum);
-    };
-    in.ChartEditor = [this](TChart& chart) {
-        if (ChartEditor1) EditChartOnDoubleClick(*ChartEditor1, chart, ShownPageName());
-    };
-    in.ProcessMessages = [this] {
-        if (TApplication* app = Application()) app->ProcessMessages();
-    };
-    // The start point set on the page is the readout's: its setting and spin edit follow.
-    c.SetStartPoint = [this](double startPoint) {
-        shell_.Settings.DistanceStartPoint = startPoint;
-        shell_.SettingsChanged();
-        if (LinioweParametryPunktStartowyRealSpinEdit)
-            LinioweParametryPunktStartowyRealSpinEdit->SetValue(
-                ToDisplayUnit(IndeksJednostki(shell_.Settings.Units, false), startPoint));
-    };
-    // "+" and "-" are the readout's sign, which the signal thread applies.
-    c.SignMinus = [this] { return !shell_.Settings.DisplayValueSignPlus; };
-    c.SetSign = [this](bool minus) { readoutPage_->Logic().SignClick(minus); };
-    WirePositioningFiles(c);
-    WireMPSReturn(c);
-    positioningPage_ = std::make_unique<TPositioningPageForm>(PageHost(), std::move(c), std::move(in));
-    // The measured panel follows each frame the signal thread hands over
-    // while the page lives.
-    positioningFrames_ = std::make_shared<int>(0);
-    std::weak_ptr<int> alive = positioningFrames_;
-    auto previous = link.Signal.Display.ShowFrame;
-    link.Signal.Display.ShowFrame = [this, alive, previous](const TSignalFrameView& v) {
-        if (previous) previous(v);
-        if (!alive.expired() && positioningPage_) positioningPage_->Page().FrameShown(v);
-    };
-    PozycjonowanieWyswietlaczMierzonaPunktStartowyRealSpinEdit = positioningPage_->StartPointSpinEdit;
-    // The page replaced the stand-ins of its display captions and digits up-down.
-    PozycjonowanieWyswietlaczMierzonaLabel = positioningPage_->MeasuredUnitLabel;
-    PozycjonowanieWyswietlaczZadanaLabel = positioningPage_->TargetUnitLabel;
-    PozycjonowanieWyswietlaczMierzonaCyfryUpDown = positioningPage_->DigitsUpDown;
-    SetPageFace(pgPositioning, &positioningPage_->Page());
-    sampling_->PositioningPage.SetTarget(&positioningPage_->Page());
-    WireRotaryLink();
-}
-
-void TMainForm::FreePositioningPage() {
-    FreeRotaryLink();
-    if (sampling_) sampling_->PositioningPage.SetTarget(nullptr);
-    SetPageFace(pgPositioning, nullptr);
-    PozycjonowanieWyswietlaczMierzonaPunktStartowyRealSpinEdit = nullptr;
-    positioningFrames_.reset();
-    positioningPage_.reset();
-    headStart_.reset();
-}
-
 // ---- the straightness pages -------------------------------------------------------------
 
-void TMainForm::CreateStraightnessPages() {
-    THeadLink& link = shell_.Link();
-    if (TApplication* app = Application())
-        rotateChart_ =
-            std::make_unique<TRotateChartDialog>(TRotateChartContext{*app, shell_.Language(), state_.Fields});
-    TStraightnessWindowContext c{PageHost(),
-                                 link,
-                                 shell_.Clock(),
-                                 shell_.Settings,
-                                 *MainNotebook->Page(pgStraightness),
-                                 sampling_->StraightnessUnits,
-                                 sampling_->Straightness,
-                                 sampling_->StraightnessRun,
-                                 flatnessRun_.Lines};
-    const auto makeChart = PageChartMaker(false);
-    c.MakeChart = makeChart;
-    c.MenuChecked = [this](const char* item) {
-        const TMenuItem* m = MenuItem(item);
-        return m && m->GetChecked();
-    };
-    c.UpdateAcceptanceControls = [this] { UpdateAcceptanceControls(); };
-    c.ForgetFileName = [this] {
-        state_.Fields.CurrentFileName.clear();
-    };
-    c.SaveDialogFileName = [this] { return SaveDialog ? SaveDialog->FileName : std::string(); };
-    c.AddRecentFile = [this](const std::string& f) { shell_.RecentFiles.AddRecentFile(TRecentList::Straightness, f); };
-    c.ZeroCounter = [this] { PageFace(pgReadout).ZeroClick(); };
-    c.RequestPointAcceptance = [&link] { link.Signal.RequestPointAcceptance(); };
-    c.ZeroSignalChannel = [&link](int code) { link.Signal.ZeroSignalChannel(code); };
-    c.AxisDialog = [this, dialog = std::shared_ptr<TAxisScalingDialog>()](TChartAxis& axis, bool& autoMaximum,
-                                                                          bool& autoMinimum) mutable {
-        if (!dialog) {
-            TApplication* app = Application();
-            if (!app) return false;
-            dialog = std::make_shared<TAxisScalingDialog>(TAxisScalingContext{
-                *app, shell_.Language(), state_.Fields,
-                [this] { return StraightnessUnitsOf(shell_.Settings.Units, state_.Modes.StraightnessMethod); }});
-        }
-        return dialog->ShowAxisScalingForm(axis, 1, false, autoMaximum, autoMinimum);
-    };
-    c.Mirror = rotateChart_.get();
-    c.ShowFlatnessPage = [this] { PageFace(pgFlatness).Enter(true); };
-    c.ShowTablePage = [this] { PageFace(pgStraightnessTable).Enter(true); };
-    c.SkipBarMoves = [this](int moves) { measuringBar_.SkipMoves = moves; };
-    c.ProcessMessages = [this] {
-        if (TApplication* app = Application()) app->ProcessMessages();
-    };
-    straightnessPage_ = std::make_unique<TStraightnessPageWindow>(std::move(c));
-    straightnessTablePage_ = std::make_unique<TStraightnessTableWindow>(
-        PageHost(), *MainNotebook->Page(pgStraightnessTable), *straightnessPage_);
-    TStraightness3DWindowDialogs d3;
-    d3.Axis = [this, dialog = std::shared_ptr<TAxisScalingDialog>()](TChartAxis& axis, int kind, bool& autoMaximum,
-                                                                     bool& autoMinimum) mutable {
-        if (!dialog) {
-            TApplication* app = Application();
-            if (!app) return false;
-            dialog = std::make_shared<TAxisScalingDialog>(TAxisScalingContext{
-                *app, shell_.Language(), state_.Fields,
-                [this] { return StraightnessUnitsOf(shell_.Settings.Units, state_.Modes.StraightnessMethod); }});
-        }
-        return dialog->ShowAxisScalingForm(axis, kind, false, autoMaximum, autoMinimum);
-    };
-    d3.Parameters = [this, dialog = std::shared_ptr<TStraightness3DParametersDialog>()](bool& reference,
-                                                                                        bool& difference) mutable {
-        if (!dialog) {
-            TApplication* app = Application();
-            if (!app) return false;
-            dialog = std::make_shared<TStraightness3DParametersDialog>(
-                TStraightness3DParametersContext{*app, shell_.Language(), state_.Fields});
-        }
-        return dialog->Ask(reference, difference);
-    };
-    straightness3DPage_ = std::make_unique<TStraightness3DWindow>(PageHost(), *MainNotebook->Page(pgStraightness3D),
-                                                                  *straightnessPage_, makeChart, std::move(d3));
-    SetPageFace(pgStraightness, straightnessPage_.get());
-    SetPageFace(pgStraightness3D, straightness3DPage_.get());
-    SetPageFace(pgStraightnessTable, straightnessTablePage_.get());
-    // Page 7 shows the stations of both handlers and ends their runs.
-    sampling_->StraightnessHandler.SetView(straightnessPage_.get());
-    sampling_->Straightness3DHandler.SetView(straightnessPage_.get());
-}
-
-void TMainForm::FreeStraightnessPages() {
-    if (sampling_) {
-        sampling_->StraightnessHandler.SetView(nullptr);
-        sampling_->Straightness3DHandler.SetView(nullptr);
-    }
-    SetPageFace(pgStraightness, nullptr);
-    SetPageFace(pgStraightness3D, nullptr);
-    SetPageFace(pgStraightnessTable, nullptr);
-    straightness3DPage_.reset();
-    straightnessTablePage_.reset();
-    straightnessPage_.reset();
-    rotateChart_.reset();
-}
-
 // ---- the flatness-family page and the squareness dialog ------------------------------------
-
-void TMainForm::CreateFlatnessPage() {
-    TFlatnessWindowContext c{PageHost(),   shell_.Settings,           *MainNotebook->Page(pgFlatness),
-                             flatnessRun_, *MapaPlaskosciWykresChart, FlatnessLineSeries};
-    c.MakeChart = PageChartMaker(false);
-    c.ForgetFileName = [this] {
-        state_.Fields.CurrentFileName.clear();
-    };
-    c.SaveDialogFileName = [this] { return SaveDialog ? SaveDialog->FileName : std::string(); };
-    c.AddRecentFile = [this](uint8_t mode, const std::string& f) {
-        shell_.RecentFiles.AddRecentFile(mode == 1       ? TRecentList::Parallelism
-                                             : mode == 2 ? TRecentList::Squareness
-                                                         : TRecentList::Flatness,
-                                         f);
-    };
-    c.MeasureLine = [this](int item, bool hasPoints) {
-        if (!straightnessPage_) return;
-        TStraightnessPageWindow& s = *straightnessPage_;
-        s.SetMethodItems({}, item);
-        s.SetEnabled(TStraightnessControl::Print, hasPoints);
-        s.SetEnabled(TStraightnessControl::Preview, hasPoints);
-        s.SetEnabled(TStraightnessControl::MethodSelector, false);
-        s.Logic().ShowStraightnessResults();
-    };
-    c.EnableStraightnessMethods = [this] {
-        if (straightnessPage_) straightnessPage_->SetEnabled(TStraightnessControl::MethodSelector, true);
-    };
-    c.AxisDialog = [this, dialog = std::shared_ptr<TAxisScalingDialog>()](TChartAxis& axis, bool& autoMaximum,
-                                                                          bool& autoMinimum) mutable {
-        if (!dialog) {
-            TApplication* app = Application();
-            if (!app) return false;
-            dialog = std::make_shared<TAxisScalingDialog>(
-                TAxisScalingContext{*app, shell_.Language(), state_.Fields, [this] { return shell_.Settings.Units; }});
-        }
-        return dialog->ShowAxisScalingForm(axis, 1, false, autoMaximum, autoMinimum);
-    };
-    c.ProcessMessages = [this] {
-        if (TApplication* app = Application()) app->ProcessMessages();
-    };
-    c.DeviceStateZero = [this] { shell_.Link().Acquisition.DeviceState = 0; };
-    flatnessPage_ = std::make_unique<TFlatnessPageWindow>(std::move(c));
-    SetPageFace(pgFlatness, flatnessPage_.get());
-    // Made after the language was applied: its controls take it now.
-    shell_.Language().ApplyLanguageToForm(*this, shell_.Language().LanguageId);
-
-    if (TApplication* app = Application()) {
-        TSquarenessFormContext q{*app, shell_.Language(), shell_.Dialogs(), state_.Fields, shell_.Settings.Units};
-        q.AngleStandardError = [this] { return shell_.Settings.EthalonError; };
-        q.FileContext = [this] {
-            return TMeasurementFileContext{state_.Fields.CurrentHeader, state_.Modes.Positioning3D,
-                                           shell_.Settings.Units.AngleUnit, pgFlatness};
-        };
-        q.ChartLibrary = &shell_.ChartLibrary();
-        q.PrepareChart = [this](TChart& chart) { chart.EngineContext = &shell_.ChartEngine(); };
-        squarenessDialog_ = std::make_unique<TSquarenessDialog>(q);
-        MenuItem("ProstopadloscMenuItem")->OnClick = [this](TObject&) { squarenessDialog_->ShowSquarenessForm(); };
-    }
-}
-
-void TMainForm::FreeFlatnessPage() {
-    if (TMenuItem* m = MenuItem("ProstopadloscMenuItem")) m->OnClick = nullptr;
-    squarenessDialog_.reset();
-    SetPageFace(pgFlatness, nullptr);
-    flatnessPage_.reset();
-}
 
 // ---- service page: head settings, registers and tables --------------------------
 
