@@ -423,7 +423,6 @@ private:
     void BuildPages();
     void BuildMenu();
     void BuildTimers();
-    void BuildImageLists();
     // Shows page 1 and runs the page-change handler even when it is shown.
     void ShowMenuPage();
     void WriteSettings();
@@ -603,7 +602,6 @@ private:
     std::unique_ptr<TEnvironmentInputs> environment_;
 
     // ---- sampling ----
-    void CreateSamplingHandlers();
     // Last: it goes first, while the collections and the link it uses are there.
     std::unique_ptr<TSamplingHandlers> sampling_;
     // ---- the positioning page (page 3) ----

@@ -62,6 +62,9 @@ bool ShowYAxisScaling(std::shared_ptr<TAxisScalingDialog>& dialog, const TAxisSc
 // The modules' access to the window they wire.
 class TPageWiring {
 public:
+    // The sampling handlers of the velocity, straightness, FFT and dynamic
+    // pages, made with the collections before the pages of that stage.
+    static void CreateSampling(TMainForm& mf);
     static void CreateReadout(TMainForm& mf);
     static void CreateVelocity(TMainForm& mf);
     static void CreateSampled(TMainForm& mf);
