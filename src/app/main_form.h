@@ -424,9 +424,6 @@ private:
     void BuildPages();
     void BuildMenu();
     void BuildTimers();
-    void BuildImageLists();
-    void CreateFlatnessSeries();
-    void FreeFlatnessSeries();
     // Shows page 1 and runs the page-change handler even when it is shown.
     void ShowMenuPage();
     void WriteSettings();
@@ -507,6 +504,8 @@ private:
     // ---- the measurement pages ----
     TPageFaces pageFaces_{standInOperations_};
     friend class TMainPageHost;
+    // The page modules (app/pages) wire their pages into the window.
+    friend class TPageWiring;
     std::unique_ptr<TMainPageHost> pageHost_;
     // The page windows' own language texts, by window.
     std::vector<std::pair<const void*, std::function<void()>>> languageTexts_;
@@ -515,24 +514,20 @@ private:
     std::string startupStatusShown_;
     TRecordingModeReports standInReports_;
     IModeReports* modeReports_ = &standInReports_;
+    // The page windows, made and let go by their modules (app/pages).
     // The readout page (page 2), built before the window's stand-ins.
-    void BuildReadoutPage();
     std::unique_ptr<TReadoutPageWindow> readoutPage_;
     // The spreadsheet transfer's export over the office suite (the workbook
     // application is never reachable here), reading the readout page.
-    void BuildSpreadsheetTransfer();
     TFormatSettings spreadsheetFormat_ = LocaleFormatSettings();
     std::unique_ptr<TOfficeCalcSink> officeSink_;
     std::unique_ptr<TSpreadsheetExport> spreadsheet_;
 
     // The velocity page (page 6), built after the controls it takes over.
-    void BuildVelocityPage();
     std::unique_ptr<TVelocityPageWindow> velocityPage_;
 
     // The straightness pages (7 and 9), made with the sampling handlers
     // whose run and measurement they show; freed before them.
-    void CreateStraightnessPages();
-    void FreeStraightnessPages();
     std::unique_ptr<TRotateChartDialog> rotateChart_;
     std::unique_ptr<TStraightnessPageWindow> straightnessPage_;
     std::unique_ptr<TStraightnessTableWindow> straightnessTablePage_;
@@ -548,8 +543,6 @@ private:
     // The flatness-family page (page 10) over the map chart and its line
     // series, made with them at start and freed before them; the
     // squareness-from-two-files dialog of the main menu.
-    void CreateFlatnessPage();
-    void FreeFlatnessPage();
     std::unique_ptr<TFlatnessPageWindow> flatnessPage_;
     std::unique_ptr<TSquarenessDialog> squarenessDialog_;
 
@@ -559,7 +552,6 @@ public:
     // The FFT and circularity page (page 11) and the dynamic page (page 15),
     // over the sampling handlers' runs; the receive side's CRC failures go
     // to the dynamic page.
-    void BuildSampledPages();
     std::unique_ptr<TFFTPageWindow> fftPage_;
     std::unique_ptr<TDynamicPageWindow> dynamicPage_;
 
@@ -611,12 +603,9 @@ private:
     std::unique_ptr<TEnvironmentInputs> environment_;
 
     // ---- sampling ----
-    void CreateSamplingHandlers();
     // Last: it goes first, while the collections and the link it uses are there.
     std::unique_ptr<TSamplingHandlers> sampling_;
     // ---- the positioning page (page 3) ----
-    void CreatePositioningPage();
-    void FreePositioningPage();
     std::unique_ptr<THeadLinkStart> headStart_;
     std::unique_ptr<TPositioningPageForm> positioningPage_;
     // Alive while the positioning page takes the signal thread's frames.
@@ -624,9 +613,7 @@ private:
     // The chart pop-ups' X-axis items write their settings keys.
     bool chartAxisSwitchesWired_ = false;
 
-    // ---- the positioning report and table pages (main_form_positioning_results.cpp) ----
-    void CreatePositioningResultPages();
-    void FreePositioningResultPages();
+    // ---- the positioning report and table pages (pages/positioning_results_module.cpp) ----
     std::unique_ptr<IMachineLimits> machineLimits_;
     std::unique_ptr<TInsertCycleDialog> insertCycleDialog_;
     std::unique_ptr<TPositioningReportForm> positioningReportPage_;
@@ -652,11 +639,7 @@ private:
     bool HeldUntilCalibrationEnds(std::function<void()> request);
     std::unique_ptr<TRotaryLinkControl> rotaryLink_;
 
-    // ---- the multi-axis positioning page (main_form_mps.cpp) ----
-    void CreateMPSPage();
-    void FreeMPSPage();
-    // The positioning page's return into the MPS axis in force.
-    void WireMPSReturn(TPositioningPageContext& context);
+    // ---- the multi-axis positioning page (pages/mps_page_module.cpp) ----
     std::unique_ptr<TMeasurementFileContext> mpsFiles_;
     std::unique_ptr<TMPSPageWindow> mpsPage_;
 

@@ -1,0 +1,425 @@
+// The main window's service page: the connection tab and its timers, the
+// head settings, registers and tables.
+#include "app/main_form.h"
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstdint>
+#include <filesystem>
+#include <initializer_list>
+#include <optional>
+#include <system_error>
+
+#include "app/chart_measuring_bar.h"
+#include "app/main_page_host.h"
+#include "app/pages/page_modules_p.h"
+#include "modes/pages/readout/readout_window.h"
+#include "app/qmx_application.h"
+#include "platform/graphics/printers.h"
+#include "app/service_tools.h"
+#include "app/splash_screen.h"
+#include "config/forms/machine_dialogs.h"
+#include "exports/forms/route_dialog.h"
+#include "config/header_services.h"
+#include "link/head_link.h"
+#include "link/meteo.h"
+#include "charts/editor/chart_editor.h"
+#include "charts/engine/chart.h"
+#include "charts/engine/engine_context.h"
+#include "charts/engine/series-types/series_3d.h"
+#include "app/configuration_target.h"
+#include "modes/pages/mps/mps_page_window.h"
+#include "modes/run/rotary_link_control.h"
+#include "config/forms/configuration_dialog.h"
+#include "core/controls/display_controls.h"
+#include "core/controls/form_resizer_component.h"
+#include "core/controls/lock_dialogs.h"
+#include "platform/controls/buttons.h"
+#include "platform/controls/comctrls.h"
+#include "platform/controls/grids.h"
+#include "platform/controls/menus.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/controls/notebook.h"
+#include "platform/graphics/png_image_list.h"
+#include "platform/controls/stdctrls.h"
+#include "platform/rtl/sysutils.h"
+#include "core/controls/real_spin_edit.h"
+#include "core/language.h"
+#include "modes/pages/common/state_status_bar.h"
+#include "modes/pages/readout/environment_inputs.h"
+#include "modes/run/run_flag.h"
+#include "modes/pages/common/axis_scaling_form.h"
+#include "modes/pages/positioning/positioning_page_form.h"
+#include "evaluation/machine_limits.h"
+#include "modes/pages/positioning/insert_cycle_form.h"
+#include "modes/pages/positioning/positioning_report_form.h"
+#include "modes/pages/positioning/positioning_table_form.h"
+#include "modes/pages/positioning/target_points_form.h"
+#include "modes/pages/positioning/target_value_form.h"
+#include "modes/run/positioning_files.h"
+#include "modes/run/head_start_link.h"
+#include "modes/sampling/sampling_handlers.h"
+#include "modes/pages/velocity/velocity_window.h"
+#include "modes/pages/straightness/rotate_chart_form.h"
+#include "modes/pages/straightness/straightness_3d_parameters_form.h"
+#include "modes/pages/straightness/straightness_3d_window.h"
+#include "modes/pages/straightness/straightness_table_window.h"
+#include "modes/pages/straightness/straightness_window.h"
+#include "modes/pages/fft/fft_page_window.h"
+#include "modes/pages/flatness/flatness_page_window.h"
+#include "modes/pages/flatness/squareness_form.h"
+#include "modes/pages/dynamic/dynamic_page_window.h"
+#include "modes/pages/readout/recorder_form.h"
+#include "modes/shell/menu_page.h"
+#include "modes/shell/menu_settings.h"
+#include "modes/shell/navigation.h"
+#include "modes/shell/status_info.h"
+#include "modes/shell/units_precision.h"
+#include "platform/graphics/picture_library.h"
+#include "platform/controls/extctrls.h"
+#include "platform/controls/qt_dispatcher.h"
+#include "platform/controls/shell_open.h"
+#include "platform/rtl/value_scope.h"
+
+namespace qmx {
+
+// ---- head connection: the service page's connection tab and timers --------------
+
+void TMainForm::BuildConnectionTab() {
+    TPage* service = MainNotebook->Page(pgService);
+    SerwisStatusBar = new TStatusBar(this);
+    SerwisStatusBar->SetName("SerwisStatusBar");
+    SerwisStatusBar->SetParent(service);
+    SerwisStatusBar->SetAlign(alBottom);
+    SerwisStatusBar->SetSimplePanel(true);
+    SerwisPageControl = new TPageControl(this);
+    SerwisPageControl->SetName("SerwisPageControl");
+    SerwisPageControl->SetParent(service);
+    // Below the page's folder and coefficient lines, above the status bar,
+    // following the page's size.
+    constexpr int kTabsTop = 56;
+    SerwisPageControl->SetBounds(0, kTabsTop, service->GetWidth(),
+                                 std::max(0, service->GetHeight() - kTabsTop - SerwisStatusBar->GetHeight()));
+    SerwisPageControl->SetAnchors(akLeft | akTop | akRight | akBottom);
+    SerwisPolaczenieTabSheet = new TTabSheet(this);
+    SerwisPolaczenieTabSheet->SetName("SerwisPolaczenieTabSheet");
+    SerwisPolaczenieTabSheet->SetPageControl(SerwisPageControl);
+    SerwisPolaczenieTabSheet->SetCaption("Po\u0142\u0105czenie");
+    SerwisPageControl->SetActivePage(SerwisPolaczenieTabSheet);
+
+    TTabSheet* tab = SerwisPolaczenieTabSheet;
+    auto radio = [&](const char* name, const char* caption, int top) {
+        auto* r = MakeControl<TRadioButton>(this, tab, name, 16, top, 140, 20);
+        r->SetCaption(caption);
+        return r;
+    };
+    SerwisPolaczenieUSBRadioButton = radio("SerwisPolaczenieUSBRadioButton", "USB", 16);
+    SerwisPolaczenieRSRadioButton = radio("SerwisPolaczenieRSRadioButton", "RS / Bluetooth", 40);
+    SerwisPolaczenieSymulatorRadioButton = radio("SerwisPolaczenieSymulatorRadioButton", "Symulator", 64);
+    SerwisPolaczenieWLANButton = radio("SerwisPolaczenieWLANButton", "WLAN", 88);
+    SerwisPolaczeniePortComboBox = MakeControl<TComboBox>(this, tab, "SerwisPolaczeniePortComboBox", 168, 16, 260, 24);
+    SerwisPolaczeniePortComboBox->SetStyle(csDropDownList);
+    SerwisPolaczenieSzukajButton = MakeControl<TButton>(this, tab, "SerwisPolaczenieSzukajButton", 436, 14, 100, 28);
+    SerwisPolaczenieSzukajButton->SetCaption("Szukaj");
+    SerwisPolaczeniePolaczButton = MakeControl<TButton>(this, tab, "SerwisPolaczeniePolaczButton", 168, 52, 100, 28);
+    SerwisPolaczeniePolaczButton->SetCaption("Po\u0142\u0105cz");
+    SerwisPolaczenieRozlaczButton = MakeControl<TButton>(this, tab, "SerwisPolaczenieRozlaczButton", 276, 52, 100, 28);
+    SerwisPolaczenieRozlaczButton->SetCaption("Roz\u0142\u0105cz");
+    SerwisPolaczenieResetButton = MakeControl<TButton>(this, tab, "SerwisPolaczenieResetButton", 384, 52, 100, 28);
+    SerwisPolaczenieResetButton->SetCaption("Reset");
+    LadowanieProgramuButton = MakeControl<TButton>(this, tab, "LadowanieProgramuButton", 492, 52, 160, 28);
+    LadowanieProgramuButton->SetCaption("\u0141adowanie programu");
+    SerwisPolaczenieProgressBar =
+        MakeControl<TGradientProgressBar>(this, tab, "SerwisPolaczenieProgressBar", 168, 90, 484, 16);
+    SerwisPolaczenieProgressBar->SetMin(0);
+    SerwisPolaczenieProgressBar->SetMax(100);
+    SerwisPolaczenieListBox = MakeControl<TListBox>(this, tab, "SerwisPolaczenieListBox", 16, 116, 636, 300);
+
+    // The link and its commands outlive this window: what they call here
+    // does nothing once it has gone (both run on the window thread).
+    std::weak_ptr<int> alive = connectionLife_;
+    TConnectionCommands& c = shell_.Connection();
+    c.ControlsChanged = [this, alive] {
+        if (!alive.expired()) ShowConnectionControls();
+    };
+    c.ClearConnectionList = [this, alive] {
+        if (!alive.expired()) SerwisPolaczenieListBox->Items().Clear();
+    };
+    THeadLink& link = shell_.Link();
+    c.StopSignalAndMeteoThreads = [&link] {
+        link.Signal.ZatrzymajOdczytSygnalu();
+        link.Meteo.ZatrzymajOdczytMeteo();
+    };
+    // The connection's attempts show where the start-up's status does (the
+    // intro page's status line, an open configuration dialog) and on the
+    // splash screen while it is up.
+    c.ShowAttempt = [this, alive](const std::string& text) {
+        if (alive.expired()) return;
+        ShowStartupStatus(text);
+        if (TSplashScreen* splash = shell_.Splash()) splash->SplashWstepLabel->SetCaption(text);
+    };
+    auto listLine = [this, alive](const std::string& line) {
+        if (!alive.expired()) AddConnectionListLine(line);
+    };
+    link.Connection.ShowConnectionListLine = listLine;
+    link.Receive.Display.ShowConnectionListLine = listLine;
+
+    auto on = [this](TButtonControl* b, std::function<void()> f) {
+        b->OnClick = [this, f = std::move(f)](TObject&) {
+            if (!showingConnection_) f();
+        };
+    };
+    on(SerwisPolaczeniePolaczButton, [this] { shell_.LinkActions().Connect(); });
+    on(SerwisPolaczenieRozlaczButton, [this] {
+        // The start-up writes to the link itself: it ends first.
+        shell_.Link().Startup.Stop();
+        shell_.Connection().DisconnectClick();
+    });
+    on(SerwisPolaczenieResetButton, [this] { shell_.Connection().ResetClick(); });
+    on(SerwisPolaczenieSzukajButton, [this] { shell_.Connection().SearchClick(); });
+    on(LadowanieProgramuButton, [this] { shell_.LinkActions().StartHeadStartup(); });
+    const std::pair<TRadioButton*, int> radios[] = {{SerwisPolaczenieUSBRadioButton, lcUsb},
+                                                    {SerwisPolaczenieRSRadioButton, lcBluetooth},
+                                                    {SerwisPolaczenieSymulatorRadioButton, lcSimulator},
+                                                    {SerwisPolaczenieWLANButton, lcWlan}};
+    for (const auto& [button, choice] : radios) {
+        const int ch = choice;
+        on(button, [this, ch] { shell_.Connection().LinkChoiceClick(ch); });
+    }
+    SerwisPolaczeniePortComboBox->OnChange = [this](TObject&) {
+        if (!showingConnection_)
+            shell_.Connection().ServiceDeviceList.ItemIndex = SerwisPolaczeniePortComboBox->GetItemIndex();
+    };
+    WireConnectionTimers();
+    ShowConnectionControls();
+}
+
+void TMainForm::WireConnectionTimers() {
+    Timer("TypPolaczeniaTimer")->OnTimer = [this](TObject& s) { TypPolaczeniaTimerTimer(s); };
+    Timer("PolaczenieTimer")->OnTimer = [this](TObject& s) { PolaczenieTimerTimer(s); };
+    Timer("MikroSekundaTimer")->OnTimer = [this](TObject&) {
+        if (OnAveragingTimer) OnAveragingTimer();
+    };
+    // The connection's local waits end by their own time-out; this timer
+    // keeps no handler.
+    Timer("btConnectionTimer")->OnTimer = nullptr;
+}
+
+TTimer* TMainForm::Timer(std::string_view name) const {
+    for (TTimer* t : Timers)
+        if (t->GetName() == name) return t;
+    return nullptr;
+}
+
+void TMainForm::ShowConnectionControls() {
+    const TConnectionCommands& c = shell_.Connection();
+    const TConnectionControls& k = c.Controls;
+    TValueScope showing(showingConnection_, true);
+    SerwisPolaczeniePolaczButton->SetEnabled(k.ConnectEnabled);
+    SerwisPolaczenieRozlaczButton->SetEnabled(k.DisconnectEnabled);
+    SerwisPolaczenieUSBRadioButton->SetEnabled(k.UsbRadioEnabled);
+    SerwisPolaczenieRSRadioButton->SetEnabled(k.BluetoothRadioEnabled);
+    SerwisPolaczenieSymulatorRadioButton->SetEnabled(k.SimulatorRadioEnabled);
+    SerwisPolaczenieWLANButton->SetEnabled(k.WlanRadioEnabled);
+    SerwisPolaczeniePortComboBox->SetEnabled(k.PortListEnabled);
+    SerwisPolaczenieSzukajButton->SetEnabled(k.SearchEnabled);
+    TRadioButton* checked[] = {SerwisPolaczenieUSBRadioButton, SerwisPolaczenieRSRadioButton,
+                               SerwisPolaczenieSymulatorRadioButton, SerwisPolaczenieWLANButton};
+    if (k.LinkChoice >= 0 && k.LinkChoice < 4 && !checked[k.LinkChoice]->GetChecked())
+        checked[k.LinkChoice]->SetChecked(true);
+    SerwisStatusBar->SetSimpleText(k.StatusBarText);
+
+    const TDeviceList& list = c.ServiceDeviceList;
+    TStrings& items = SerwisPolaczeniePortComboBox->Items();
+    bool same = items.Count() == static_cast<int>(list.Items.size());
+    for (int i = 0; same && i < items.Count(); ++i) same = items[i] == list.Items[i];
+    if (!same) {
+        items.BeginUpdate();
+        items.Clear();
+        for (const std::string& name : list.Items) items.Add(name);
+        items.EndUpdate();
+    }
+    if (SerwisPolaczeniePortComboBox->GetItemIndex() != list.ItemIndex)
+        SerwisPolaczeniePortComboBox->SetItemIndex(list.ItemIndex);
+}
+
+void TMainForm::AddConnectionListLine(const std::string& line) {
+    AddBoundedListLine(*SerwisPolaczenieListBox, line, kConnectionListBound);
+}
+
+void TMainForm::TypPolaczeniaTimerTimer(TObject&) {
+    const THeadLink& link = shell_.Link();
+    // The colour steps from the one the label has (one set elsewhere stays).
+    TConnectionLabel label{TypPolaczeniaLabel->GetCaption(),
+                           static_cast<uint32_t>(TypPolaczeniaLabel->Font().GetColor())};
+    const std::string bar = TypPolaczeniaTimerTick(
+        link.State, [this](const std::string& key) { return Text(key.c_str()); }, label,
+        link.Acquisition.DeviceState.load(), MainNotebook->GetPageIndex(), state_.Fields.StatusBlinkPhase);
+    TypPolaczeniaLabel->SetCaption(label.Text);
+    TypPolaczeniaLabel->Font().SetColor(static_cast<TColor>(label.Color));
+    if (!bar.empty())
+        if (auto* c = dynamic_cast<TControl*>(FindComponent(bar))) c->Repaint();
+}
+
+void TMainForm::PolaczenieTimerTimer(TObject& sender) {
+    // One-shot; off before the connection, whose local waits run timers.
+    if (auto* t = dynamic_cast<TTimer*>(&sender)) t->SetEnabled(false);
+    shell_.Connection().PolaczenieTimer();
+}
+
+// ---- service page: head settings, registers and tables --------------------------
+
+void TMainForm::BuildServicePage() {
+    TServicePageContext c;
+    c.WyslijRamke = [this](int group, int command, int p1, int p2) {
+        shell_.Link().Send.WyslijRamke(group, command, p1, p2);
+    };
+    c.Text = [this](const std::string& key) { return Text(key.c_str()); };
+    c.Operations = [this]() -> IModeOperations& { return ModeOperations(); };
+    c.PageBeforeService = [this] { return state_.Fields.PageBeforeService; };
+    // The report's button notebook comes with the report page.
+    c.ReportShowsSecondPage = [] { return false; };
+    c.ShowMenu = [this] { ShowMenuPage(); };
+    c.Exit = [this] { MenuKoniecBitBtn->Click(); };
+    c.LoadSettings = [this] {
+        TSettingsModel& settings = shell_.Settings;
+        settings.LoadSettings(shell_.Paths());
+        state_.ApplySettings(settings);
+        ShowMenuSettings();
+        shell_.Link().Acquisition.MirrorModes(state_.Modes);
+        shell_.SettingsChanged();
+        ShowServiceSettings();
+    };
+    c.SaveSettings = [this] {
+        try {
+            WriteSettings();
+        } catch (const std::exception& e) {
+            shell_.Log(std::string("settings not written: ") + e.what());
+        }
+    };
+    c.WirelessMeteo = [this] { return shell_.Link().State.WirelessMeteo.load(); };
+    c.StartMeteo = [this] { shell_.Link().Meteo.UruchomOdczytMeteo(); };
+    c.StopMeteo = [this] { shell_.Link().Meteo.ZatrzymajOdczytMeteo(); };
+    c.MeteoTables = [this] {
+        const TLinkState& st = shell_.Link().State;
+        TMeteoTablesView v;
+        for (size_t i = 0; i < v.Resistance.size(); ++i)
+            for (size_t k = 0; k < 8; ++k)
+                v.Resistance[i][k] = {st.MeteoResistanceTables[i][k].X, st.MeteoResistanceTables[i][k].Y};
+        for (size_t i = 0; i < v.Adc.size(); ++i)
+            for (size_t k = 0; k < 8; ++k) v.Adc[i][k] = {st.MeteoAdcTables[i][k].X, st.MeteoAdcTables[i][k].Y};
+        return v;
+    };
+    const auto makeChart = PageChartMaker(false);
+    c.MakeChart = makeChart;
+    servicePage_ =
+        std::make_unique<TServicePage>(this, *MainNotebook->Page(pgService), *SerwisPageControl, std::move(c));
+
+    TOtherPagesContext o;
+    o.Owner = this;
+    o.Page = [this](int page) -> TWinControl* { return MainNotebook->Page(page); };
+    o.MakeChart = makeChart;
+    o.WyslijRamke = [this](int group, int command, int p1, int p2) {
+        shell_.Link().Send.WyslijRamke(group, command, p1, p2);
+    };
+    o.Text = [this](const std::string& key) { return Text(key.c_str()); };
+    o.BeamScales = [this] {
+        const TLinkState& st = shell_.Link().State;
+        return std::pair<double, double>{st.BeamScaleX, st.BeamScaleY};
+    };
+    serviceOtherPages_ = std::make_unique<TServiceOtherPages>(std::move(o));
+    servicePage_->ApplyIndicatorLimits = [this](int32_t min, int32_t max) {
+        serviceOtherPages_->ApplyIndicatorLimits(min, max);
+    };
+    // As at the window's creation: the limits the head has not reported yet,
+    // the alignment spots at the origin.
+    servicePage_->LoadIndicatorScrollBars(servicePage_->IndicatorMin(), servicePage_->IndicatorMax());
+    serviceOtherPages_->UpdateAlignmentChart(TBeamReadings{});
+    servicePage_->OnSettingsChanged = [this](const TServiceSettingsView& v) {
+        TSettingsModel& st = shell_.Settings;
+        st.MeteoAveraging = v.MeteoAveraging;
+        st.MeteoAveragingPosition = v.MeteoAveragingPosition;
+        st.MotionDetection = v.MotionDetection;
+        st.XYAveraging = v.XYAveraging;
+        st.DistanceFilter = v.DistanceFilter;
+        st.VelocityFilter = v.VelocityFilter;
+        st.SignalLevelIgnore = v.SignalLevelIgnore;
+        st.OverspeedFlagIgnore = v.OverspeedFlagIgnore;
+        shell_.SettingsChanged();
+    };
+    WireServiceDisplays();
+}
+
+void TMainForm::ShowServiceSettings() {
+    const TSettingsModel& st = shell_.Settings;
+    TServiceSettingsView v;
+    v.MeteoAveraging = st.MeteoAveraging;
+    v.MeteoAveragingPosition = st.MeteoAveragingPosition;
+    v.MotionDetection = st.MotionDetection;
+    v.XYAveraging = st.XYAveraging;
+    v.DistanceFilter = st.DistanceFilter;
+    v.VelocityFilter = st.VelocityFilter;
+    v.SignalLevelIgnore = st.SignalLevelIgnore;
+    v.OverspeedFlagIgnore = st.OverspeedFlagIgnore;
+    servicePage_->ShowSettings(v);
+}
+
+void TMainForm::ShowServiceStatus(const std::string& text) { SerwisStatusBar->SetSimpleText(text); }
+
+void TMainForm::WireServiceDisplays() {
+    // The receive thread hands the values over by synchronized calls; the
+    // link outlives this window, so each call checks that it is still here.
+    std::weak_ptr<int> alive = connectionLife_;
+    TReceiveDisplay& d = shell_.Link().Receive.Display;
+    TServicePage* page = servicePage_.get();
+    auto guard = [alive, page](auto f) {
+        return [alive, page, f](const auto&... args) {
+            if (!alive.expired()) f(*page, args...);
+        };
+    };
+    d.ShowRegisterValues = guard([](TServicePage& p, const std::array<uint16_t, 4>& v) { p.ShowRegisterValues(v); });
+    d.ShowConverterSettings = guard([](TServicePage& p, const TConverterSettings& s) { p.ShowConverterSettings(s); });
+    d.ShowZnrHeadSettings = guard([](TServicePage& p, const std::array<uint16_t, 4>& v) { p.ShowZnrHeadSettings(v); });
+    d.AddPhaseChartPoints =
+        guard([](TServicePage& p, const std::array<TPhasePoint, 3>& points) { p.AddPhaseChartPoints(points); });
+    d.ShowPhase = guard([](TServicePage& p, uint16_t v) { p.ShowPhase(v); });
+    d.ShowBeamReadings = guard([](TServicePage& p, const TBeamReadings& r) { p.ShowBeamReadings(r); });
+    d.SetPointNumber = guard([](TServicePage& p, uint8_t n) { p.SetPointNumber(n); });
+    d.ShowReadTable = guard([](TServicePage& p, const std::array<int16_t, 6>& v) { p.ShowReadTable(v); });
+    d.ShowXyzReadings = guard([](TServicePage& p, const std::array<uint16_t, 3>& raw, double rotation, double tilt) {
+        p.ShowXyzReadings(raw, rotation, tilt);
+    });
+    d.ShowXyzLimits = guard([](TServicePage& p, const std::array<uint16_t, 3>& low,
+                               const std::array<uint16_t, 3>& high) { p.ShowXyzLimits(low, high); });
+    d.ShowWavelength = guard([](TServicePage& p, double nm) { p.ShowWavelength(nm); });
+    d.ShowBeamParameters = guard(
+        [](TServicePage& p, double sx, double sy, int32_t ox, int32_t oy) { p.ShowBeamParameters(sx, sy, ox, oy); });
+    d.ShowConverterSerial = guard([](TServicePage& p, uint32_t serial) { p.ShowConverterSerial(serial); });
+    d.ShowSystemVersion = guard([](TServicePage& p, uint16_t v) { p.ShowSystemVersion(v); });
+    d.ShowConverterVersion = guard([](TServicePage& p, uint16_t v) { p.ShowConverterVersion(v); });
+    d.ShowProcessorVersion = guard([](TServicePage& p, uint16_t v) { p.ShowProcessorVersion(v); });
+    d.LoadIndicatorLimits =
+        guard([](TServicePage& p, int32_t min, int32_t max) { p.LoadIndicatorScrollBars(min, max); });
+    TServiceOtherPages* other = serviceOtherPages_.get();
+    auto guardOther = [alive, other](auto f) {
+        return [alive, other, f](const auto&... args) {
+            if (!alive.expired()) f(*other, args...);
+        };
+    };
+    d.UpdateAlignmentChart =
+        guardOther([](TServiceOtherPages& o, const TBeamReadings& r) { o.UpdateAlignmentChart(r); });
+    d.ShowHeadTilt =
+        guardOther([](TServiceOtherPages& o, double rotation, double tilt) { o.ShowHeadTilt(rotation, tilt); });
+    d.ShowHeadSerial = [alive, page, other](int32_t serial) {
+        if (alive.expired()) return;
+        page->ShowHeadSerial(serial);
+        other->ShowMenuSerial(serial);
+    };
+    d.ShowRotaryState =
+        guardOther([](TServiceOtherPages& o, uint8_t state, uint16_t code) { o.ShowRotaryState(state, code); });
+}
+
+}  // namespace qmx

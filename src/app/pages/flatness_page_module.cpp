@@ -1,0 +1,106 @@
+// The flatness-family page (page 10) over the map chart and its line series,
+// and the squareness-from-two-files dialog of the main menu.
+
+#include "app/pages/page_modules_p.h"
+#include "app/main_form.h"
+#include "app/qmx_application.h"
+#include "platform/controls/notebook.h"
+#include "charts/engine/chart.h"
+#include "charts/engine/engine_context.h"
+#include "charts/engine/series-types/series_3d.h"
+#include "core/language.h"
+#include "link/head_link.h"
+#include "modes/pages/common/axis_scaling_form.h"
+#include "modes/pages/flatness/flatness_page_window.h"
+#include "modes/pages/flatness/squareness_form.h"
+#include "modes/pages/straightness/straightness_window.h"
+#include "platform/controls/menus.h"
+
+namespace qmx {
+
+void TPageWiring::CreateFlatnessSeries(TMainForm& mf) {
+    for (int i = 0; i < kFlatnessLineCount; ++i) {
+        auto* series = new TPoint3DSeries(&mf);
+        series->LinePen().SetColor(clBlack);
+        series->LinePen().SetWidth(2);
+        series->Pointer().SetVisible(false);
+        series->SetDepthSize(0);
+        mf.MapaPlaskosciWykresChart->AttachSeries(*series);
+        mf.FlatnessLineSeries.push_back(series);
+    }
+}
+
+void TPageWiring::CreateFlatness(TMainForm& mf) {
+    CreateFlatnessSeries(mf);
+    TFlatnessWindowContext c{mf.PageHost(),   mf.shell_.Settings,           *mf.MainNotebook->Page(pgFlatness),
+                             mf.flatnessRun_, *mf.MapaPlaskosciWykresChart, mf.FlatnessLineSeries};
+    c.MakeChart = mf.PageChartMaker(false);
+    c.ForgetFileName = [&mf] {
+        mf.state_.Fields.CurrentFileName.clear();
+    };
+    c.SaveDialogFileName = [&mf] { return mf.SaveDialog ? mf.SaveDialog->FileName : std::string(); };
+    c.AddRecentFile = [&mf](uint8_t mode, const std::string& f) {
+        mf.shell_.RecentFiles.AddRecentFile(mode == 1       ? TRecentList::Parallelism
+                                             : mode == 2 ? TRecentList::Squareness
+                                                         : TRecentList::Flatness,
+                                         f);
+    };
+    c.MeasureLine = [&mf](int item, bool hasPoints) {
+        if (!mf.straightnessPage_) return;
+        TStraightnessPageWindow& s = *mf.straightnessPage_;
+        s.SetMethodItems({}, item);
+        s.SetEnabled(TStraightnessControl::Print, hasPoints);
+        s.SetEnabled(TStraightnessControl::Preview, hasPoints);
+        s.SetEnabled(TStraightnessControl::MethodSelector, false);
+        s.Logic().ShowStraightnessResults();
+    };
+    c.EnableStraightnessMethods = [&mf] {
+        if (mf.straightnessPage_) mf.straightnessPage_->SetEnabled(TStraightnessControl::MethodSelector, true);
+    };
+    c.AxisDialog = [&mf, dialog = std::shared_ptr<TAxisScalingDialog>()](TChartAxis& axis, bool& autoMaximum,
+                                                                          bool& autoMinimum) mutable {
+        if (!dialog) {
+            TApplication* app = mf.Application();
+            if (!app) return false;
+            dialog = std::make_shared<TAxisScalingDialog>(
+                TAxisScalingContext{*app, mf.shell_.Language(), mf.state_.Fields, [&mf] { return mf.shell_.Settings.Units; }});
+        }
+        return dialog->ShowAxisScalingForm(axis, 1, false, autoMaximum, autoMinimum);
+    };
+    c.ProcessMessages = [&mf] {
+        if (TApplication* app = mf.Application()) app->ProcessMessages();
+    };
+    c.DeviceStateZero = [&mf] { mf.shell_.Link().Acquisition.DeviceState = 0; };
+    mf.flatnessPage_ = std::make_unique<TFlatnessPageWindow>(std::move(c));
+    mf.SetPageFace(pgFlatness, mf.flatnessPage_.get());
+    // Made after the language was applied: its controls take it now.
+    mf.shell_.Language().ApplyLanguageToForm(mf, mf.shell_.Language().LanguageId);
+
+    if (TApplication* app = mf.Application()) {
+        TSquarenessFormContext q{*app, mf.shell_.Language(), mf.shell_.Dialogs(), mf.state_.Fields, mf.shell_.Settings.Units};
+        q.AngleStandardError = [&mf] { return mf.shell_.Settings.EthalonError; };
+        q.FileContext = [&mf] {
+            return TMeasurementFileContext{mf.state_.Fields.CurrentHeader, mf.state_.Modes.Positioning3D,
+                                           mf.shell_.Settings.Units.AngleUnit, pgFlatness};
+        };
+        q.ChartLibrary = &mf.shell_.ChartLibrary();
+        q.PrepareChart = [&mf](TChart& chart) { chart.SetEngineContext(&mf.shell_.ChartEngine()); };
+        mf.squarenessDialog_ = std::make_unique<TSquarenessDialog>(q);
+        mf.MenuItem("ProstopadloscMenuItem")->OnClick = [&mf](TObject&) { mf.squarenessDialog_->ShowSquarenessForm(); };
+    }
+}
+
+void TPageWiring::FreeFlatness(TMainForm& mf) {
+    if (TMenuItem* m = mf.MenuItem("ProstopadloscMenuItem")) m->OnClick = nullptr;
+    mf.squarenessDialog_.reset();
+    mf.SetPageFace(pgFlatness, nullptr);
+    mf.flatnessPage_.reset();
+    FreeFlatnessSeries(mf);
+}
+
+void TPageWiring::FreeFlatnessSeries(TMainForm& mf) {
+    for (TPoint3DSeries* series : mf.FlatnessLineSeries) delete series;
+    mf.FlatnessLineSeries.clear();
+}
+
+}  // namespace qmx

@@ -1,0 +1,68 @@
+#include "app/pages/page_modules_p.h"
+
+#include <array>
+#include <ranges>
+
+#include "app/main_form.h"
+#include "core/main_pages.h"
+#include "modes/pages/common/axis_scaling_form.h"
+
+namespace qmx {
+
+namespace {
+
+constexpr int kReadoutModulePages[]{pgReadout};
+constexpr int kVelocityModulePages[]{pgVelocity};
+constexpr int kSampledModulePages[]{pgFFT, pgDynamic};
+constexpr int kPositioningModulePages[]{pgPositioning};
+constexpr int kStraightnessModulePages[]{pgStraightness, pgStraightness3D, pgStraightnessTable};
+constexpr int kPositioningResultsModulePages[]{pgPositioningReport, pgPositioningTable};
+constexpr int kMPSModulePages[]{pgMPS};
+constexpr int kFlatnessModulePages[]{pgFlatness};
+
+using S = TPageStage;
+using W = TPageWiring;
+
+// The readout page comes before the stand-in controls; velocity, FFT and
+// dynamic take controls over, so they follow them. The FFT and dynamic runs
+// are the sampling handlers': they are dropped with the collections. The
+// positioning result pages read page 3 and MPS returns into it, so they
+// come after it (and go before it).
+const std::array kPageModules{
+    TPageModule{kReadoutModulePages, S::Window, &W::CreateReadout, S::Window, nullptr},
+    TPageModule{kVelocityModulePages, S::AfterControls, &W::CreateVelocity, S::Window, nullptr},
+    TPageModule{kSampledModulePages, S::AfterControls, &W::CreateSampled, S::Collections, &W::DropSampledRuns},
+    TPageModule{kPositioningModulePages, S::Collections, &W::CreatePositioning, S::Collections, &W::FreePositioning},
+    TPageModule{kStraightnessModulePages, S::Collections, &W::CreateStraightness, S::Collections,
+                &W::FreeStraightness},
+    TPageModule{kPositioningResultsModulePages, S::Collections, &W::CreatePositioningResults, S::Collections,
+                &W::FreePositioningResults},
+    TPageModule{kMPSModulePages, S::Collections, &W::CreateMPS, S::Collections, &W::FreeMPS},
+    TPageModule{kFlatnessModulePages, S::FlatnessSeries, &W::CreateFlatness, S::FlatnessSeries, &W::FreeFlatness},
+};
+
+}  // namespace
+
+std::span<const TPageModule> PageModules() { return kPageModules; }
+
+void CreatePages(TMainForm& form, TPageStage stage) {
+    for (const TPageModule& m : kPageModules)
+        if (m.Stage == stage && m.Create) m.Create(form);
+}
+
+void FreePages(TMainForm& form, TPageStage freeWith) {
+    for (const TPageModule& m : std::views::reverse(kPageModules))
+        if (m.FreeWith == freeWith && m.Free) m.Free(form);
+}
+
+bool ShowYAxisScaling(std::shared_ptr<TAxisScalingDialog>& dialog, const TAxisScalingInputs& in, TChartAxis& axis,
+                      bool velocity, bool& autoMaximum, bool& autoMinimum) {
+    if (!dialog) {
+        if (!in.Application) return false;
+        dialog = std::make_shared<TAxisScalingDialog>(
+            TAxisScalingContext{*in.Application, in.Language, in.Fields, in.Units});
+    }
+    return dialog->ShowAxisScalingForm(axis, 1, velocity, autoMaximum, autoMinimum);
+}
+
+}  // namespace qmx

@@ -1,0 +1,91 @@
+// How the main window builds its notebook pages: one module per page (or
+// per family of pages that share a window), each in its own file here. The
+// window walks the module table at each stage of its making and again, in
+// reverse, when the objects a module was made with go. A module reaches the
+// window through TPageWiring, the window's one friend for page wiring; what
+// a page asks of the window later goes through IPageHost.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+
+namespace qmx {
+
+class TMainForm;
+class TApplication;
+class TLanguage;
+class TChartAxis;
+class TAxisScalingDialog;
+struct TMainFields;
+struct TUnitSettings;
+struct TPositioningPageContext;
+
+// When a module's pages are made; the stages come in this order.
+enum class TPageStage : uint8_t {
+    Window,  // with the window, before the measuring pages' stand-in controls
+    AfterControls,  // with the window, after the controls the pages take over
+    Collections,  // with the collections at start-up, after the sampling handlers
+    FlatnessSeries,  // with the flatness map's line series
+};
+
+struct TPageModule {
+    // The notebook pages it builds and whose faces it registers.
+    std::span<const int> Pages;
+    TPageStage Stage = TPageStage::Window;
+    void (*Create)(TMainForm&) = nullptr;
+    // Let go when the objects of FreeWith go (nullptr: lives with the window).
+    TPageStage FreeWith = TPageStage::Window;
+    void (*Free)(TMainForm&) = nullptr;
+};
+
+// Every page module, in the order of their making.
+std::span<const TPageModule> PageModules();
+// Makes the modules of a stage, in table order.
+void CreatePages(TMainForm& form, TPageStage stage);
+// Lets go of the modules freed with a stage, in reverse table order.
+void FreePages(TMainForm& form, TPageStage freeWith);
+
+struct TAxisScalingInputs {
+    TApplication* Application;
+    TLanguage& Language;
+    TMainFields& Fields;
+    std::function<TUnitSettings()> Units;
+};
+
+// The axis scaling dialog on a chart's vertical axis (velocity: in the
+// velocity unit), made on first use and kept in `dialog`; true when applied.
+bool ShowYAxisScaling(std::shared_ptr<TAxisScalingDialog>& dialog, const TAxisScalingInputs& in, TChartAxis& axis,
+                      bool velocity, bool& autoMaximum, bool& autoMinimum);
+
+// The modules' access to the window they wire.
+class TPageWiring {
+public:
+    // The sampling handlers of the velocity, straightness, FFT and dynamic
+    // pages, made with the collections before the pages of that stage.
+    static void CreateSampling(TMainForm& mf);
+    static void CreateReadout(TMainForm& mf);
+    static void CreateVelocity(TMainForm& mf);
+    static void CreateSampled(TMainForm& mf);
+    static void DropSampledRuns(TMainForm& mf);
+    static void CreatePositioning(TMainForm& mf);
+    static void FreePositioning(TMainForm& mf);
+    static void CreateStraightness(TMainForm& mf);
+    static void FreeStraightness(TMainForm& mf);
+    static void CreatePositioningResults(TMainForm& mf);
+    static void FreePositioningResults(TMainForm& mf);
+    static void CreateMPS(TMainForm& mf);
+    static void FreeMPS(TMainForm& mf);
+    static void CreateFlatness(TMainForm& mf);
+    static void FreeFlatness(TMainForm& mf);
+
+private:
+    static void WireSpreadsheetTransfer(TMainForm& mf);
+    // The positioning page's return into the MPS axis in force.
+    static void WireMPSReturn(TMainForm& mf, TPositioningPageContext& c);
+    static void CreateFlatnessSeries(TMainForm& mf);
+    static void FreeFlatnessSeries(TMainForm& mf);
+};
+
+}  // namespace qmx

@@ -1,0 +1,124 @@
+// The positioning page (page 3): its form over the head start, the run and
+// the averaging session; its files, the rotary link and the MPS return.
+
+#include "app/pages/page_modules_p.h"
+#include "app/main_form.h"
+#include "charts/engine/chart.h"
+#include "app/qmx_application.h"
+#include "platform/controls/notebook.h"
+#include "app/configuration_target.h"
+#include "charts/editor/chart_editor.h"
+#include "core/controls/real_spin_edit.h"
+#include "link/head_link.h"
+#include "modes/pages/common/axis_scaling_form.h"
+#include "modes/pages/positioning/positioning_page_form.h"
+#include "modes/pages/readout/readout_window.h"
+#include "modes/run/head_start_link.h"
+#include "modes/sampling/sampling_handlers.h"
+
+namespace qmx {
+
+void TPageWiring::CreatePositioning(TMainForm& mf) {
+    THeadLink& link = mf.shell_.Link();
+    mf.headStart_ = std::make_unique<THeadLinkStart>(link);
+    TPositioningPageContext c{*mf.headStart_, mf.shell_.Clock(), mf.state_, mf.positioningRun_, mf.sampling_->AveragingSession};
+    c.Resolution = [&mf] {
+        // The readout's choices (the same rules as its page).
+        const TSettingsValues& v = mf.shell_.Settings;
+        THeadResolution r;
+        r.AveragingIndex = v.AveragingChoice >= 0 && v.AveragingChoice <= 3 ? v.AveragingChoice : 1;
+        r.ResolutionIndex = v.ResolutionIndex == 1 ? 1 : 0;
+        r.VerticalConfiguration = v.MeasurementAxis == 2 ? 1 : 0;
+        return r;
+    };
+    c.RequestPointAcceptance = [&link] { link.Signal.RequestPointAcceptance(); };
+    c.KeepWindowAlive = [&mf] {
+        if (TApplication* app = mf.Application()) app->ProcessMessagesWithoutInput();
+    };
+    // A started run is this session's: its end stamps the date and conditions.
+    c.RunningChanged = [&mf](bool running) { mf.SetMeasurementRunning(running); };
+    c.Save = [&mf] { return mf.ZapiszMenuItemClick(nullptr); };
+    c.ShowReportPage = [&mf](bool evaluate) { mf.PageFace(pgPositioningReport).Enter(evaluate); };
+    // The settings instance of the axis kind. The files and the target dialogs: WirePositioningFiles.
+    c.ApplyLinearConfig = [&mf] {
+        if (mf.configurationTarget_) mf.configurationTarget_->ApplyPositioningConfig(false);
+    };
+    c.ApplyRotaryConfig = [&mf] {
+        if (mf.configurationTarget_) mf.configurationTarget_->ApplyPositioningConfig(true);
+    };
+    TPositioningFormInputs in;
+    in.ChartLibrary = &mf.shell_.ChartLibrary();
+    in.Units = [&mf] {
+        TUnitSettings u = mf.shell_.Settings.Units;
+        u.RotaryMode = mf.state_.Modes.RotaryMode;
+        u.ProgramMode = mf.state_.Modes.ProgramMode;
+        return u;
+    };
+    in.AskSave = [&mf] {
+        const TModalResult r = mf.shell_.Dialogs().MessageBox(mf.Text("InfoPomNieZap"), mf.Text("ErrUwag"),
+                                                           TMsgButtons::YesNoCancel, TMsgIcon::Warning);
+        return r == mrYes ? 1 : r == mrNo ? 0 : -1;
+    };
+    in.ShowError = [&mf](const std::string& text) {
+        mf.shell_.Dialogs().MessageBox(text, mf.Text("ErrInfo"), TMsgButtons::OK, TMsgIcon::Error);
+    };
+    in.UpdateAcceptanceControls = [&mf] { mf.UpdateAcceptanceControls(); };
+    // The live chart's error axis keeps the first pair of automatic flags.
+    in.AutoScalePair = [&mf] {
+        return std::pair<bool*, bool*>{&mf.state_.Fields.AxisAutoScale[0], &mf.state_.Fields.AxisAutoScale[1]};
+    };
+    in.AxisDialog = [&mf, units = in.Units, dialog = std::shared_ptr<TAxisScalingDialog>()](
+                        TChartAxis& axis, bool& autoMaximum, bool& autoMinimum) mutable {
+        return ShowYAxisScaling(dialog, {mf.Application(), mf.shell_.Language(), mf.state_.Fields, units}, axis, false,
+                                autoMaximum, autoMinimum);
+    };
+    in.ChartEditor = [&mf](TChart& chart) {
+        if (mf.ChartEditor1) EditChartOnDoubleClick(*mf.ChartEditor1, chart, mf.ShownPageName());
+    };
+    in.ProcessMessages = [&mf] {
+        if (TApplication* app = mf.Application()) app->ProcessMessages();
+    };
+    // The start point set on the page is the readout's: its setting and spin edit follow.
+    c.SetStartPoint = [&mf](double startPoint) {
+        mf.shell_.Settings.DistanceStartPoint = startPoint;
+        mf.shell_.SettingsChanged();
+        if (mf.LinioweParametryPunktStartowyRealSpinEdit)
+            mf.LinioweParametryPunktStartowyRealSpinEdit->SetValue(
+                ToDisplayUnit(IndeksJednostki(mf.shell_.Settings.Units, false), startPoint));
+    };
+    // "+" and "-" are the readout's sign, which the signal thread applies.
+    c.SignMinus = [&mf] { return !mf.shell_.Settings.DisplayValueSignPlus; };
+    c.SetSign = [&mf](bool minus) { mf.readoutPage_->Logic().SignClick(minus); };
+    mf.WirePositioningFiles(c);
+    WireMPSReturn(mf, c);
+    mf.positioningPage_ = std::make_unique<TPositioningPageForm>(mf.PageHost(), std::move(c), std::move(in));
+    // The measured panel follows each frame the signal thread hands over
+    // while the page lives.
+    mf.positioningFrames_ = std::make_shared<int>(0);
+    std::weak_ptr<int> alive = mf.positioningFrames_;
+    auto previous = link.Signal.Display.ShowFrame;
+    link.Signal.Display.ShowFrame = [&mf, alive, previous](const TSignalFrameView& v) {
+        if (previous) previous(v);
+        if (!alive.expired() && mf.positioningPage_) mf.positioningPage_->Page().FrameShown(v);
+    };
+    mf.PozycjonowanieWyswietlaczMierzonaPunktStartowyRealSpinEdit = mf.positioningPage_->StartPointSpinEdit;
+    // The page replaced the stand-ins of its display captions and digits up-down.
+    mf.PozycjonowanieWyswietlaczMierzonaLabel = mf.positioningPage_->MeasuredUnitLabel;
+    mf.PozycjonowanieWyswietlaczZadanaLabel = mf.positioningPage_->TargetUnitLabel;
+    mf.PozycjonowanieWyswietlaczMierzonaCyfryUpDown = mf.positioningPage_->DigitsUpDown;
+    mf.SetPageFace(pgPositioning, &mf.positioningPage_->Page());
+    mf.sampling_->PositioningPage.SetTarget(&mf.positioningPage_->Page());
+    mf.WireRotaryLink();
+}
+
+void TPageWiring::FreePositioning(TMainForm& mf) {
+    mf.FreeRotaryLink();
+    if (mf.sampling_) mf.sampling_->PositioningPage.SetTarget(nullptr);
+    mf.SetPageFace(pgPositioning, nullptr);
+    mf.PozycjonowanieWyswietlaczMierzonaPunktStartowyRealSpinEdit = nullptr;
+    mf.positioningFrames_.reset();
+    mf.positioningPage_.reset();
+    mf.headStart_.reset();
+}
+
+}  // namespace qmx
