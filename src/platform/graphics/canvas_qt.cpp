@@ -1243,9 +1243,107 @@ void TQtCanvasDevice::RoundRect(const TRect& r, int w, int h) {
 
 void TQtCanvasDevice::Ellipse(const TRect& r) {
     const QRect d = DevRect(r);
+    if (EllipseFromSprite(r, d)) return;
     QPainterPath outline;
     outline.addEllipse(QRectF(d.x(), d.y(), d.width() - 1, d.height() - 1));
     DrawShape(outline, outline, true);
+}
+
+// Copy mode, a solid or no outline and a solid or no fill, on a 32-bit
+// image: the shape sets its pixels to opaque colours whatever lies below, so
+// the same pixels copied give the same picture. Markers only: a large
+// ellipse is drawn once anyway.
+bool TQtCanvasDevice::EllipseFromSprite(const TRect& r, const QRect& d) {
+    constexpr int kMaxSprite = 64;
+    if (spritesOff_ || !image_ || inPath_ || image_->depth() != 32 || s_.Rop2 != R2_COPYPEN) return false;
+    if (d.width() <= 0 || d.height() <= 0 || d.width() > kMaxSprite || d.height() > kMaxSprite) return false;
+    if (s_.Brush.Pattern || (s_.Brush.Style != bsSolid && s_.Brush.Style != bsClear)) return false;
+    const uint32_t penStyle = s_.Pen.Style & PS_STYLE_MASK;
+    if (penStyle != PS_NULL && penStyle != PS_SOLID) return false;
+    if (std::abs(s_.Pen.Width * s_.Map.ScaleX()) > kMaxSprite) return false;
+    const TEllipseSprite& sprite = EllipseSprite(r, d);
+    if (sprite.Spans.empty()) return true;
+    const QRect box = sprite.Bounds.translated(d.topLeft());
+    if (!image_->rect().contains(box)) return false;
+    if (s_.Clip) {
+        if (s_.Clip->rectCount() == 1) {
+            if (!s_.Clip->boundingRect().contains(box)) return false;
+        } else {
+            TBandCursor bands(*s_.Clip, bandHint_);
+            if (!bands.ContainsBox(box.left(), box.top(), box.right(), box.bottom())) return false;
+        }
+    }
+    // Pixels are written straight into the image; the raster painter paints in place too.
+    uint32_t* bits = reinterpret_cast<uint32_t*>(image_->bits());
+    const qsizetype stride = image_->bytesPerLine() / 4;
+    for (const TSpriteSpan& span : sprite.Spans) {
+        uint32_t* row = bits + static_cast<qsizetype>(d.y() + span.Dy) * stride + d.x() + span.Dx;
+        std::copy_n(sprite.Pixels.data() + span.At, span.Length, row);
+    }
+    return true;
+}
+
+const TQtCanvasDevice::TEllipseSprite& TQtCanvasDevice::EllipseSprite(const TRect& r, const QRect& d) {
+    const double scaleX = s_.Map.ScaleX();
+    for (const TEllipseSprite& e : ellipseSprites_)
+        if (e.Width == d.width() && e.Height == d.height() && e.ScaleX == scaleX && e.Pen == s_.Pen &&
+            e.Brush == s_.Brush)
+            return e;
+    TEllipseSprite sprite;
+    sprite.Width = d.width();
+    sprite.Height = d.height();
+    sprite.Pen = s_.Pen;
+    sprite.Brush = s_.Brush;
+    sprite.ScaleX = scaleX;
+    // Drawn by a device of its own, in the same state but unclipped and
+    // moved by whole pixels, on two backgrounds: a pixel the shape sets
+    // reads the same on both.
+    const int margin = static_cast<int>(std::ceil(std::abs(s_.Pen.Width * scaleX))) + 2;
+    const QSize size(d.width() + 2 * margin, d.height() + 2 * margin);
+    auto render = [&](Qt::GlobalColor background) {
+        QImage img(size, image_->format());
+        img.fill(background);
+        TQtCanvasDevice dev(&img);
+        dev.spritesOff_ = true;
+        dev.s_ = s_;
+        dev.s_.Clip.reset();
+        dev.s_.Map.ViewportOrg.X += margin - d.x();
+        dev.s_.Map.ViewportOrg.Y += margin - d.y();
+        dev.Ellipse(r);
+        dev.EndPaint();
+        return img;
+    };
+    const QImage dark = render(Qt::black), light = render(Qt::white);
+    int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;
+    for (int y = 0; y < size.height(); ++y) {
+        const auto* a = reinterpret_cast<const uint32_t*>(dark.constScanLine(y));
+        const auto* b = reinterpret_cast<const uint32_t*>(light.constScanLine(y));
+        for (int x = 0; x < size.width();) {
+            if (a[x] != b[x]) {
+                ++x;
+                continue;
+            }
+            const int from = x;
+            TSpriteSpan span{y - margin, x - margin, 0, sprite.Pixels.size()};
+            for (; x < size.width() && a[x] == b[x]; ++x) sprite.Pixels.push_back(a[x]);
+            span.Length = x - from;
+            sprite.Spans.push_back(span);
+            left = std::min(left, span.Dx);
+            right = std::max(right, span.Dx + span.Length - 1);
+            top = std::min(top, span.Dy);
+            bottom = std::max(bottom, span.Dy);
+        }
+    }
+    if (!sprite.Spans.empty()) sprite.Bounds = QRect(QPoint(left, top), QPoint(right, bottom));
+    constexpr size_t kLooks = 8;
+    if (ellipseSprites_.size() < kLooks) {
+        ellipseSprites_.push_back(std::move(sprite));
+        return ellipseSprites_.back();
+    }
+    TEllipseSprite& slot = ellipseSprites_[nextSprite_];
+    nextSprite_ = (nextSprite_ + 1) % kLooks;
+    slot = std::move(sprite);
+    return slot;
 }
 
 // kind: 0 arc, 1 pie, 2 chord. The radials go from the centre of the

@@ -190,6 +190,24 @@ private:
         uint32_t* Bits = nullptr;
         qsizetype Stride = 0;  // pixels
     };
+    // Pointers of a chart series are thousands of ellipses of one size and
+    // look: each look is rasterised once (through the painter, as drawn
+    // directly) and its pixels copied, where it lies wholly in the clip.
+    struct TSpriteSpan {
+        int Dy = 0, Dx = 0, Length = 0;  // from the shape's top left
+        size_t At = 0;  // first pixel in Pixels
+    };
+    struct TEllipseSprite {
+        int Width = 0, Height = 0;
+        TLogPen Pen;
+        TLogBrush Brush;
+        double ScaleX = 1;
+        QRect Bounds;  // the pixels set, from the shape's top left
+        std::vector<TSpriteSpan> Spans;
+        std::vector<uint32_t> Pixels;
+    };
+    bool EllipseFromSprite(const TRect& r, const QRect& d);
+    const TEllipseSprite& EllipseSprite(const TRect& r, const QRect& d);
     bool RoundPenFilled() const;
     bool BeginRoundPen(TRoundPen& pen);  // false: nothing to draw
     void FillRoundPiece(const TRoundPen& pen, QPointF a, QPointF b);
@@ -213,6 +231,9 @@ private:
     // next line (the next cell of a chart) mostly starts close by, so the
     // search for its band starts there (any start gives the same band).
     size_t bandHint_ = 0;
+    std::vector<TEllipseSprite> ellipseSprites_;  // the last few looks
+    size_t nextSprite_ = 0;  // the entry replaced next once they are all used
+    bool spritesOff_ = false;  // the device rasterising a sprite draws directly
     // Path being recorded (device coordinates) and whether one is complete.
     bool inPath_ = false;
     bool pathDone_ = false;

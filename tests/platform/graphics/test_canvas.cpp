@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QPainterPath>
 
 #include <algorithm>
 #include <cmath>
@@ -106,6 +107,63 @@ TEST_F(CanvasTest, EllipseStaysInsideItsBounds) {
     EXPECT_EQ(pen.b, 24);
     EXPECT_EQ(c.GetPixel(25, 15), kRed);  // centre filled
     EXPECT_EQ(c.GetPixel(10, 5), kWhite);  // corner outside
+}
+
+// Many ellipses of a few looks (a series' pointers), overlapping, partly off
+// the image and across the clip's edge, leave exactly the pixels the painter
+// leaves drawing each: fill up to the outline, then the outline with its
+// pixel centres on the integer coordinates (wide pens round, unshifted).
+TEST_F(CanvasTest, EllipsesOfOneLookLeaveThePaintersPixels) {
+    constexpr int W = 120, H = 90;
+    struct Look {
+        int w, h, penWidth;  // penWidth 0: no outline
+        bool filled;
+        TColor pen, fill;
+    };
+    const Look looks[] = {{9, 9, 1, true, kBlack, kRed},   {8, 6, 1, true, kBlue, kGreen}, {5, 5, 0, true, kBlack, kBlue},
+                          {12, 12, 1, false, kRed, kWhite}, {10, 7, 2, true, kGreen, kRed}, {1, 1, 1, true, kBlack, kRed},
+                          {2, 3, 1, true, kBlue, kRed}};
+    std::mt19937 rng(4242);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    for (bool clipped : {false, true}) {
+        const TRect clip{pick(5, 30), pick(5, 20), pick(70, W - 5), pick(50, H - 5)};
+        TImageCanvas c(W, H);
+        if (clipped) c.IntersectClipRect(clip);
+        QImage want(W, H, QImage::Format_RGB32);
+        want.fill(0xFFFFFFFFu);
+        QPainter p(&want);
+        if (clipped) p.setClipRect(QRect(clip.Left, clip.Top, clip.Right - clip.Left, clip.Bottom - clip.Top));
+        auto qcol = [](TColor t) { return QColor(GetRValue(t), GetGValue(t), GetBValue(t)); };
+        for (int k = 0; k < 400; ++k) {
+            const Look& look = looks[(k / 7) % std::size(looks)];  // runs of one look, as a series draws them
+            const int x = pick(-15, W + 5), y = pick(-15, H + 5);
+            c.Pen().SetColor(look.pen);
+            c.Pen().SetWidth(std::max(look.penWidth, 1));
+            c.Pen().SetStyle(look.penWidth ? psSolid : psClear);
+            c.Brush().SetColor(look.fill);
+            c.Brush().SetStyle(look.filled ? bsSolid : bsClear);
+            c.Ellipse(x, y, x + look.w, y + look.h);
+
+            QPainterPath path;
+            path.addEllipse(QRectF(x, y, look.w - 1, look.h - 1));
+            if (look.filled) p.fillPath(path, qcol(look.fill));
+            if (look.penWidth == 1) {
+                QPen pen(qcol(look.pen), 0);
+                pen.setCapStyle(Qt::FlatCap);
+                p.strokePath(path.translated(0.5, 0.5), pen);
+            } else if (look.penWidth > 1) {
+                p.strokePath(path, QPen(qcol(look.pen), look.penWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            }
+        }
+        p.end();
+        const TDibView got = c.Dib();
+        int wrong = 0;
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x)
+                if ((got.Row(y)[x] & 0xFFFFFFu) != (reinterpret_cast<const uint32_t*>(want.constScanLine(y))[x] & 0xFFFFFFu))
+                    ++wrong;
+        EXPECT_EQ(wrong, 0) << (clipped ? "clipped" : "unclipped");
+    }
 }
 
 // ---- lines ----------------------------------------------------------------------
