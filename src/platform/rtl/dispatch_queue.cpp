@@ -4,6 +4,8 @@
 
 namespace qmx {
 
+TDispatchQueue::~TDispatchQueue() { EndSystemMutex(mutex_); }
+
 void TDispatchQueue::Push(std::shared_ptr<Item> item) {
     std::lock_guard<std::mutex> lock(mutex_);
     queue_.push_back(std::move(item));

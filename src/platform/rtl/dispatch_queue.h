@@ -32,6 +32,7 @@ public:
     // onPushed runs with the queue's mutex held after every push (it wakes
     // the window thread's loop).
     explicit TDispatchQueue(std::function<void()> onPushed) : onPushed_(std::move(onPushed)) {}
+    ~TDispatchQueue();
 
     void Post(std::function<void()> fn);
     void PostMessage(int msg);

@@ -238,6 +238,7 @@ TMessageWindows::~TMessageWindows() {
         impl_->timersChanged.notify_all();
     }
     if (impl_->timerThread.joinable()) impl_->timerThread.join();
+    EndSystemMutex(impl_->mutex);
 }
 
 TWindowHandle TMessageWindows::Open(IMessageOwner& owner, TWindowProc proc) {

@@ -44,6 +44,8 @@ void TCancelToken::Unsubscribe(uint64_t id) {
 
 TSimpleEvent::TSimpleEvent(bool manualReset, bool initialState) : manualReset_(manualReset), signaled_(initialState) {}
 
+TSimpleEvent::~TSimpleEvent() { EndSystemMutex(mutex_); }
+
 void TSimpleEvent::SetEvent() {
     {
         std::lock_guard<std::mutex> lock(mutex_);

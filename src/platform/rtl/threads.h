@@ -1,6 +1,8 @@
 // Worker threads, events, the critical section and the injectable clock.
 #pragma once
 
+#include <pthread.h>
+
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -45,6 +47,7 @@ private:
 class TSimpleEvent {
 public:
     explicit TSimpleEvent(bool manualReset = true, bool initialState = false);
+    ~TSimpleEvent();
     TSimpleEvent(const TSimpleEvent&) = delete;
     TSimpleEvent& operator=(const TSimpleEvent&) = delete;
     void SetEvent();
@@ -63,9 +66,20 @@ private:
 
 // ---- critical section -----------------------------------------------------------
 // Re-entrant: the owning thread may enter again (and must leave as often).
+// Ends the system mutex under a standard one when its owner goes. The
+// standard mutex leaves that out (its destructor does nothing), so a race
+// detector takes a later mutex at the same address (a stack reused by the
+// next owner) for the same one and joins the two lock orders into cycles
+// that no run can reach. Call it from the owner's destructor, unlocked.
+template <class TMutex>
+void EndSystemMutex(TMutex& mutex) noexcept {
+    pthread_mutex_destroy(mutex.native_handle());
+}
+
 class TCriticalSection {
 public:
     TCriticalSection() = default;
+    ~TCriticalSection() { EndSystemMutex(mutex_); }
     TCriticalSection(const TCriticalSection&) = delete;
     TCriticalSection& operator=(const TCriticalSection&) = delete;
     void Enter() { mutex_.lock(); }
