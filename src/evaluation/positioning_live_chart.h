@@ -55,7 +55,8 @@ public:
     virtual void ScaleMainAxes(bool autoMin, bool autoMax, double minY, double maxY, bool anyPoint,
                                bool pointNumberAxis) = 0;
     virtual void SetBarSkipMoves(int moves) = 0;
-    virtual void ProcessMessages() = 0;
+    // A step of the drawing is done: the page lets the window show it.
+    virtual void ShowProgress() = 0;
 };
 
 // Keeps what the calls leave, for tests and the benchmark's anchor.
@@ -75,7 +76,7 @@ public:
     std::vector<AxesCall> AxesCalls;
     int AutomaticCalls = 0;
     int BarSkipMoves = 0;
-    int ProcessMessagesCalls = 0;
+    int ShowProgressCalls = 0;
 
     Points& Of(int chart, TLiveSeriesKind kind) { return Series[chart][static_cast<int>(kind)]; }
     const Points& Of(int chart, TLiveSeriesKind kind) const { return Series[chart][static_cast<int>(kind)]; }
@@ -100,7 +101,7 @@ public:
         AxesCalls.push_back({autoMin, autoMax, minY, maxY, anyPoint, pointNumberAxis});
     }
     void SetBarSkipMoves(int moves) override { BarSkipMoves = moves; }
-    void ProcessMessages() override { ++ProcessMessagesCalls; }
+    void ShowProgress() override { ++ShowProgressCalls; }
 };
 
 // Display options the live display reads.

@@ -92,7 +92,8 @@ public:
     virtual void ShowSideAxisSpans() = 0;
     // The measuring bar skips this many mouse moves before drawing again.
     virtual void SetBarSkipMoves(int moves) = 0;
-    virtual void ProcessMessages() = 0;
+    // A step of the drawing is done: the page lets the window show it.
+    virtual void ShowProgress() = 0;
     // Between these (they nest) a view may hold back the announcement of added
     // points and tell each series once; it tells them at the latest by the
     // outermost EndPointBatch and before it runs messages or scales axes.
@@ -143,7 +144,7 @@ public:
     std::vector<AxesCall> AxesCalls;
     int SpanCalls = 0;
     int BarSkipMoves = 0;
-    int ProcessMessagesCalls = 0;
+    int ShowProgressCalls = 0;
     std::vector<std::string> Calls;  // coarse calls in order
 
     Series& Of(int chart, TReportSeriesKind kind) { return Charts[chart][static_cast<int>(kind)]; }
@@ -167,7 +168,7 @@ public:
                        bool pointNumberAxis) override;
     void ShowSideAxisSpans() override;
     void SetBarSkipMoves(int moves) override { BarSkipMoves = moves; }
-    void ProcessMessages() override { ++ProcessMessagesCalls; }
+    void ShowProgress() override { ++ShowProgressCalls; }
 };
 
 // Options and services the rebuild reads.

@@ -467,7 +467,7 @@ void TPositioningPageForm::SetAcceptButton(bool enabled, bool visible) {
     AcceptButton->SetEnabled(enabled);
     AcceptButton->SetVisible(visible);
 }
-void TPositioningPageForm::DefaultBeep() {
+void TPositioningPageForm::AnnounceAcceptedPoint() {
     if (in_.Beep) in_.Beep();
 }
 void TPositioningPageForm::ShowFormattedError(std::string_view key, int arg) {

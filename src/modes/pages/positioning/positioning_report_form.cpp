@@ -625,7 +625,7 @@ void TPositioningReportForm::ScaleMainAxes(bool autoMin, bool autoMax, double mi
                                            bool pointNumberAxis) {
     CloseUpdateBrackets();
     ApplyRowCounts();
-    const auto messages = [this] { ProcessMessages(); };
+    const auto messages = [this] { ShowProgress(); };
     if (TChartSeries* zero = Series(0, K::ZeroLine))
         qmx::ScaleMainAxes(*ChartsOf[0], *zero, autoMin, autoMax, minY, maxY, anyPoint, pointNumberAxis, messages);
     for (int c = 1; c < kReportCharts; ++c)
@@ -643,7 +643,7 @@ void TPositioningReportForm::ShowSideAxisSpans() {
     }
 }
 
-void TPositioningReportForm::ProcessMessages() {
+void TPositioningReportForm::ShowProgress() {
     CloseUpdateBrackets();
     if (in_.ProcessMessages) in_.ProcessMessages();
 }
