@@ -362,13 +362,11 @@ void TServiceTools::WireLink() {
     d.ShowConverterReadout = guard([this](const TConverterReadout& r) { ShowConverterReadout(r); });
     d.ShowCrcErrorCount = guard([this](int32_t n) { ShowCrcErrorCount(n); });
     // The counter and level lists of the terminal, from each frame on page 12.
-    auto previous = link.Signal.Display.ShowFrame;
-    link.Signal.Display.ShowFrame = [this, alive, previous](const TSignalFrameView& v) {
-        if (previous) previous(v);
-        if (alive.expired() || v.Page != pgService) return;
+    frames_ = std::make_unique<TFrameSubscription>(link.Signal.Display, [this](const TSignalFrameView& v) {
+        if (v.Page != pgService) return;
         AddLine(SerwisTerminalLicznikListBox, std::to_string(v.CounterValue), kTerminalListBound);
         AddLine(SerwisTerminalPoziomListBox, std::to_string(v.SignalLevel), kTerminalListBound);
-    };
+    });
 
     TSettingsModel& settings = shell_.Settings;
     settings.OnMonitorAutoStarted = [this] {

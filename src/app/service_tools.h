@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "link/frame_subscription.h"
 #include "modes/service/service_chart.h"
 #include "modes/service/service_logs.h"
 #include "modes/service/service_sniffer.h"
@@ -143,6 +144,8 @@ private:
     bool showing_ = false;  // boxes set from code: their handlers do nothing
     // Expires with the tools; the link's calls into them check it.
     std::shared_ptr<int> life_ = std::make_shared<int>(0);
+    // The counter and level lists follow the frames while the tools live.
+    std::unique_ptr<TFrameSubscription> frames_;
 };
 
 }  // namespace qmx

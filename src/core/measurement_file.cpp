@@ -432,4 +432,27 @@ bool ReadOldFlatnessFile(TCykl& cycles, const std::string& fileName, int& method
     });
 }
 
+std::vector<std::string> ExportHeaderLines(const TNaglowekPliku& header,
+                                           const std::function<std::string(std::string_view)>& text) {
+    std::vector<std::string> out;
+    const std::pair<std::string_view, const std::string*> fields[] = {
+        {"InfoNazwMasz", &header.TypMaszyny},
+        {"InfoNrSer", &header.NumerSeryjny},
+        {"InfoOper", &header.Operator},
+        {"InfoFirm", &header.Firma},
+        {"InfoDataPom", &header.DataPomiaru},
+        {"InfoOs", &header.Os},
+        {"InfoTempPow", &header.TemperaturaPowietrza},
+        {"InfoTempMat", &header.TemperaturaMaterialu},
+        {"InfoWilg", &header.Wilgotnosc},
+        {"InfoCis", &header.Cisnienie},
+        {"InfoTempRef", &header.TemperaturaOdniesienia},
+    };
+    for (const auto& [key, value] : fields) out.push_back(text(key) + ": " + *value);
+    out.push_back(text("InfoUwag") + ": ");
+    for (const std::string& note : header.Informacje)
+        if (!note.empty()) out.push_back(note);
+    return out;
+}
+
 }  // namespace qmx

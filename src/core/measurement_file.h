@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/rtl/encoding.h"
 
@@ -75,6 +76,12 @@ struct TNaglowekPliku {
 // clamped to the slot.
 void ConvertOldFileHeader(TNaglowekPliku& header, const uint8_t* oldHeader,
                           std::string_view codePage = kDefaultAnsiCodePage);
+
+// The header block the text exports start with: eleven "key: value" lines
+// of the header's texts, "InfoUwag" and ": ", then each non-empty note line;
+// texts by text(key).
+std::vector<std::string> ExportHeaderLines(const TNaglowekPliku& header,
+                                           const std::function<std::string(std::string_view)>& text);
 
 // The program state measurement files read and change.
 struct TMeasurementFileContext {

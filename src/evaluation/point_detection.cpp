@@ -87,10 +87,7 @@ bool TPositioningDetector::HandleSample(TSignalFields& f) {
                 f.DetectState = dsApproachReturn;
                 // Leaving the start in the plus direction means the sign is
                 // the wrong way round.
-                if (set.AutomaticSign && !m && v - r > 0) {
-                    if (view.SignMinusDown()) view.SignPlusClick();
-                    else view.SignMinusClick();
-                }
+                if (set.AutomaticSign && !m && v - r > 0) view.ReverseSign();
             }
             return false;
 
@@ -263,7 +260,7 @@ void TPositioningDetector::Accept(TSignalFields& f) {
     }
 
     view.SetLabelVisible(TPositioningLabel::Accepted, true);
-    view.DefaultBeep();
+    view.AnnounceAcceptedPoint();
     const int targets = TargetCount();
     const int cycleCount = session_.State.Modes.CycleCount;
     const bool lastCycle = st_.CycleIndex >= cycleCount - 1;

@@ -73,7 +73,7 @@ void TPositioningLiveChart::SetPositioningChartTitles(int cycle, int point) {
         for (auto& t : titles) t.push_back(second);
     }
     for (int c = 0; c < kLiveCharts; ++c) sink_.SetChartTitle(c, titles[c]);
-    sink_.ProcessMessages();
+    sink_.ShowProgress();
 }
 
 void TPositioningLiveChart::SetPositioningAxisTitles() {
@@ -84,7 +84,7 @@ void TPositioningLiveChart::SetPositioningAxisTitles() {
     else bottom = Text(state_.Modes.RotaryMode ? "InfoKat" : "InfoDyst") + unit;
     sink_.SetAxisTitles(kMain, left, bottom);
     for (int c = 1; c < kLiveCharts; ++c) sink_.SetAxisTitles(c, left, Text("InfoDyst") + unit);
-    sink_.ProcessMessages();
+    sink_.ShowProgress();
 }
 
 std::string TPositioningLiveChart::MainTargetCell(double shown, int point) const {
@@ -181,7 +181,7 @@ void TPositioningLiveChart::AddPositioningPointToChart(int cycle, int point, boo
         sink_.AddXY(2, points, x, Dev(ValueOf(c.Punkt_Y, point, backward)));
     }
     Show(cycle, point, backward, false, cycle);
-    sink_.ProcessMessages();
+    sink_.ShowProgress();
 }
 
 void TPositioningLiveChart::RedrawPositioningChart(bool automaticErrorAxis) {
@@ -201,7 +201,7 @@ void TPositioningLiveChart::RedrawPositioningChart(bool automaticErrorAxis) {
         sink_.SetCell(t, 2, 0, "Xr [" + devUnit + "]");
     }
     SetRows(2);
-    sink_.ProcessMessages();
+    sink_.ShowProgress();
     SetPositioningChartTitles(0, 0);
     SetPositioningAxisTitles();
 
@@ -239,7 +239,7 @@ void TPositioningLiveChart::RedrawPositioningChart(bool automaticErrorAxis) {
         sink_.ScaleMainAxes(Options.AutoMinimum, Options.AutoMaximum, minY_, maxY_, anyPoint, Options.PointNumberAxis);
     }
     sink_.SetBarSkipMoves(3);
-    sink_.ProcessMessages();
+    sink_.ShowProgress();
 }
 
 }  // namespace qmx

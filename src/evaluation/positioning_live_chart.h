@@ -55,7 +55,8 @@ public:
     virtual void ScaleMainAxes(bool autoMin, bool autoMax, double minY, double maxY, bool anyPoint,
                                bool pointNumberAxis) = 0;
     virtual void SetBarSkipMoves(int moves) = 0;
-    virtual void ProcessMessages() = 0;
+    // A step of the drawing is done: the page lets the window show it.
+    virtual void ShowProgress() = 0;
 };
 
 // Display options the live display reads.

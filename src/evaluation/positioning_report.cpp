@@ -98,7 +98,7 @@ void TPositioningReport::SetPositioningReportChartTitles(int cycle, int view) {
         else title = Text("InfoNrCykl") + " - " + std::to_string(cycle + 1);
         view_.SetChartTitle(c, title);
     }
-    view_.ProcessMessages();
+    view_.ShowProgress();
 }
 
 void TPositioningReport::SetPositioningReportAxisTitles() {
@@ -110,7 +110,7 @@ void TPositioningReport::SetPositioningReportAxisTitles() {
         else bottom = Text(c == kMain && state_.Modes.RotaryMode ? "InfoKat" : "InfoDyst") + unit;
         view_.SetAxisTitles(c, left, bottom);
     }
-    view_.ProcessMessages();
+    view_.ShowProgress();
 }
 
 void TPositioningReport::WriteHeaders() {
@@ -152,7 +152,7 @@ void TPositioningReport::WykresRaportuPozycjonowania(int cycle, int view) {
     for (int t = 0; t < kReportCharts; ++t) view_.ClearTable(t);
     TReportPointBatch batch(view_);
     WriteHeaders();
-    view_.ProcessMessages();
+    view_.ShowProgress();
     SetPositioningReportChartTitles(cycle, State.ReportViewMode);
     SetPositioningReportAxisTitles();
 
@@ -176,7 +176,7 @@ void TPositioningReport::WykresRaportuPozycjonowania(int cycle, int view) {
     batch.Close();
     view_.ScaleMainAxes(Options.AutoMinimum, Options.AutoMaximum, minY_, maxY_, anyPoint, Options.PointNumberAxis);
     view_.SetBarSkipMoves(3);
-    view_.ProcessMessages();
+    view_.ShowProgress();
 }
 
 void TPositioningReport::StatisticsView(bool forwardOnly) {

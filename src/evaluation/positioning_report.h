@@ -106,7 +106,8 @@ public:
     virtual void ShowSideAxisSpans() = 0;
     // The measuring bar skips this many mouse moves before drawing again.
     virtual void SetBarSkipMoves(int moves) = 0;
-    virtual void ProcessMessages() = 0;
+    // A step of the drawing is done: the page lets the window show it.
+    virtual void ShowProgress() = 0;
     // Between these (they nest) a view may hold back the announcement of added
     // points and tell each series once; it tells them at the latest by the
     // outermost EndPointBatch and before it runs messages or scales axes.

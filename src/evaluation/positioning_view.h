@@ -28,7 +28,8 @@ public:
     virtual void SetStartButtonEnabled(bool enabled) = 0;
     virtual void SetAcceptButton(bool enabled, bool visible) = 0;
     virtual void HideZeroButton() = 0;
-    virtual void DefaultBeep() = 0;
+    // A point was accepted: the page sounds it.
+    virtual void AnnounceAcceptedPoint() = 0;
     // An error box under "ErrInfo": the text of key formatted with arg.
     virtual void ShowFormattedError(std::string_view key, int arg) = 0;
 
@@ -36,9 +37,9 @@ public:
     // The page's zero button: zeroes the counter (the signal thread then
     // skips the next 30 frames).
     virtual void ZeroCounter() = 0;
-    virtual bool SignMinusDown() const = 0;
-    virtual void SignPlusClick() = 0;
-    virtual void SignMinusClick() = 0;
+    // The start was left in the plus direction: the readout's sign is the
+    // wrong way round and the page turns it.
+    virtual void ReverseSign() = 0;
     // Adds the next cycle or ends the run (stop after each cycle, count reached).
     virtual void PositioningCycleEnded() = 0;
     // Ends the run (clears MeasurementRunning); the detection may still
@@ -69,12 +70,10 @@ public:
     void SetStartButtonEnabled(bool enabled) override { Target().SetStartButtonEnabled(enabled); }
     void SetAcceptButton(bool enabled, bool visible) override { Target().SetAcceptButton(enabled, visible); }
     void HideZeroButton() override { Target().HideZeroButton(); }
-    void DefaultBeep() override { Target().DefaultBeep(); }
+    void AnnounceAcceptedPoint() override { Target().AnnounceAcceptedPoint(); }
     void ShowFormattedError(std::string_view key, int arg) override { Target().ShowFormattedError(key, arg); }
     void ZeroCounter() override { Target().ZeroCounter(); }
-    bool SignMinusDown() const override { return Target().SignMinusDown(); }
-    void SignPlusClick() override { Target().SignPlusClick(); }
-    void SignMinusClick() override { Target().SignMinusClick(); }
+    void ReverseSign() override { Target().ReverseSign(); }
     void PositioningCycleEnded() override { Target().PositioningCycleEnded(); }
     void FinishPositioningMeasurement(int flag) override { Target().FinishPositioningMeasurement(flag); }
     void SetPositioningChartTitles(int cycle, int point) override { Target().SetPositioningChartTitles(cycle, point); }
@@ -123,7 +122,7 @@ public:
                (visible ? "visible)" : "hidden)"));
     }
     void HideZeroButton() override { Record("HideZeroButton"); }
-    void DefaultBeep() override { Record("Beep"); }
+    void AnnounceAcceptedPoint() override { Record("Beep"); }
     void ShowFormattedError(std::string_view key, int arg) override {
         Record("Error(" + std::string(key) + "," + std::to_string(arg) + ")");
     }
@@ -131,14 +130,10 @@ public:
         Record("ZeroCounter");
         if (OnZeroCounter) OnZeroCounter();
     }
-    bool SignMinusDown() const override { return SignMinus; }
-    void SignPlusClick() override {
-        Record("SignPlus");
-        SignMinus = false;
-    }
-    void SignMinusClick() override {
-        Record("SignMinus");
-        SignMinus = true;
+    // Recorded as the sign button it presses.
+    void ReverseSign() override {
+        Record(SignMinus ? "SignPlus" : "SignMinus");
+        SignMinus = !SignMinus;
     }
     void PositioningCycleEnded() override {
         Record("PositioningCycleEnded");

@@ -26,24 +26,7 @@ void TVelocityRun::Load(const TVelValue& values) {
 std::vector<std::string> VelocityExportLines(const TCykl& cycles, const TNaglowekPliku& h,
                                              const std::function<std::string(std::string_view)>& text, int velocityUnit,
                                              const TFormatSettings& fs) {
-    std::vector<std::string> lines;
-    const std::pair<std::string_view, const std::string*> fields[] = {
-        {"InfoNazwMasz", &h.TypMaszyny},
-        {"InfoNrSer", &h.NumerSeryjny},
-        {"InfoOper", &h.Operator},
-        {"InfoFirm", &h.Firma},
-        {"InfoDataPom", &h.DataPomiaru},
-        {"InfoOs", &h.Os},
-        {"InfoTempPow", &h.TemperaturaPowietrza},
-        {"InfoTempMat", &h.TemperaturaMaterialu},
-        {"InfoWilg", &h.Wilgotnosc},
-        {"InfoCis", &h.Cisnienie},
-        {"InfoTempRef", &h.TemperaturaOdniesienia},
-    };
-    for (const auto& [key, value] : fields) lines.push_back(text(key) + ": " + *value);
-    lines.push_back(text("InfoUwag") + ": ");
-    for (const std::string& note : h.Informacje)
-        if (!note.empty()) lines.push_back(note);
+    std::vector<std::string> lines = ExportHeaderLines(h, text);
     const std::string unit = velocityUnit >= 0 && velocityUnit < static_cast<int>(kVelocityUnitNames.size())
         ? std::string(kVelocityUnitNames[static_cast<size_t>(velocityUnit)])
         : std::string();

@@ -29,7 +29,7 @@ public:
     std::vector<AxesCall> AxesCalls;
     int AutomaticCalls = 0;
     int BarSkipMoves = 0;
-    int ProcessMessagesCalls = 0;
+    int ShowProgressCalls = 0;
 
     Points& Of(int chart, TLiveSeriesKind kind) { return Series[chart][static_cast<int>(kind)]; }
     const Points& Of(int chart, TLiveSeriesKind kind) const { return Series[chart][static_cast<int>(kind)]; }
@@ -73,7 +73,7 @@ public:
         AxesCalls.push_back({autoMin, autoMax, minY, maxY, anyPoint, pointNumberAxis});
     }
     void SetBarSkipMoves(int moves) override { BarSkipMoves = moves; }
-    void ProcessMessages() override { ++ProcessMessagesCalls; }
+    void ShowProgress() override { ++ShowProgressCalls; }
 };
 
 }  // namespace qmx

@@ -33,7 +33,7 @@ public:
     std::vector<AxesCall> AxesCalls;
     int SpanCalls = 0;
     int BarSkipMoves = 0;
-    int ProcessMessagesCalls = 0;
+    int ShowProgressCalls = 0;
     std::vector<std::string> Calls;  // coarse calls in order
 
     Series& Of(int chart, TReportSeriesKind kind) { return Charts[chart][static_cast<int>(kind)]; }
@@ -57,7 +57,7 @@ public:
                        bool pointNumberAxis) override;
     void ShowSideAxisSpans() override;
     void SetBarSkipMoves(int moves) override { BarSkipMoves = moves; }
-    void ProcessMessages() override { ++ProcessMessagesCalls; }
+    void ShowProgress() override { ++ShowProgressCalls; }
 };
 
 inline std::string TRecordingReportView::Cell(int table, int column, int row) const {

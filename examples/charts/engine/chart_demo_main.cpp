@@ -111,7 +111,7 @@ public:
     }
     void ShowSideAxisSpans() override {}
     void SetBarSkipMoves(int) override {}
-    void ProcessMessages() override {}
+    void ShowProgress() override {}
 
     double MinY = 0, MaxY = 0;
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <utility>
 
 #include "comm/comm_client.h"
 #include "comm/comm_discovery_serial.h"
@@ -81,6 +82,37 @@ TButton* MakeButton(TComponent* owner, TWinControl* parent, const char* name, co
     auto* b = MakeControl<TButton>(owner, parent, name, x, y, w, 26);
     b->SetCaption(caption);
     return b;
+}
+
+// One row of a point-detection group (linear and rotary): caption label,
+// spin edit and, where UnitName is given, the unit label right of the spin.
+struct TDetectionRowSpec {
+    const char* LabelName;
+    const char* Caption;
+    const char* SpinName;
+    double Min, Max, Increment;
+    int Precision;
+    const char* UnitName;
+    const char* Unit;
+};
+
+// Row i's label stands at labelLeft, top + i * pitch; its spin 4 pixels higher.
+// Returns the spins and the unit labels (null where a row has none).
+std::pair<std::array<TRealSpinEdit*, 4>, std::array<TLabel*, 4>> BuildDetectionRows(
+    TComponent* owner, TWinControl* group, const std::array<TDetectionRowSpec, 4>& rows, int labelLeft, int top,
+    int pitch) {
+    std::array<TRealSpinEdit*, 4> spins{};
+    std::array<TLabel*, 4> units{};
+    for (int i = 0; i < 4; ++i)
+        MakeLabel(owner, group, rows[i].LabelName, rows[i].Caption, labelLeft, top + i * pitch, 250);
+    for (int i = 0; i < 4; ++i) {
+        const TDetectionRowSpec& r = rows[i];
+        spins[i] = MakeSpin(owner, group, r.SpinName, 270, top - 4 + i * pitch, r.Min, r.Max, r.Increment, r.Precision);
+    }
+    for (int i = 0; i < 4; ++i)
+        if (rows[i].UnitName)
+            units[i] = MakeLabel(owner, group, rows[i].UnitName, rows[i].Unit, 388, top + i * pitch, 40);
+    return {spins, units};
 }
 
 // The folder slots' caption keys of the browser's title, in tab order.
@@ -326,25 +358,27 @@ void TKonfiguracjaForm::BuildPositioningTab() {
 
     auto* g = MakeControl<TGroupBox>(this, t, "PozycjonowanieDetekcjaPunktuGroupBox", 12, 222, 470, 140);
     g->SetCaption("Detekcja punktu");
-    const char* labels[4][2] = {
-        {"PozycjonowanieDetekcjaPunktuOdstepLabel", "Minimalny odst\u0119p mi\u0119dzy punktami"},
-        {"PozycjonowanieDetekcjaPunktuDrganiaLabel", "Drgania mniejsze ni\u017C"},
-        {"PozycjonowanieDetekcjaPunktuZaliczenieLabel", "Zaliczenie punktu po oko\u0142o"},
-        {"PozycjonowanieDetekcjaPunktuBladLabel", "Dopuszczalny b\u0142\u0105d"}};
-    for (int i = 0; i < 4; ++i) MakeLabel(this, g, labels[i][0], labels[i][1], 10, 24 + i * 28, 250);
-    PozycjonowanieDetekcjaPunktuOdstepRealSpinEdit =
-        MakeSpin(this, g, "PozycjonowanieDetekcjaPunktuOdstepRealSpinEdit", 270, 20, 0, 1e7, 1, 3);
-    PozycjonowanieDetekcjaPunktuDrganiaRealSpinEdit =
-        MakeSpin(this, g, "PozycjonowanieDetekcjaPunktuDrganiaRealSpinEdit", 270, 48, 0, 1e7, 1, 3);
-    PozycjonowanieDetekcjaPunktuZaliczenieRealSpinEdit =
-        MakeSpin(this, g, "PozycjonowanieDetekcjaPunktuZaliczenieRealSpinEdit", 270, 76, 0.5, 5, 0.5, 1);
-    PozycjonowanieDetekcjaPunktuBladRealSpinEdit =
-        MakeSpin(this, g, "PozycjonowanieDetekcjaPunktuBladRealSpinEdit", 270, 104, 0, 1e7, 1, 3);
-    PozycjonowanieDetekcjaJednostkaLabels = {
-        MakeLabel(this, g, "PozycjonowanieDetekcjaPunktuOdstepJednostkaLabel", "\u00B5m", 388, 24, 40),
-        MakeLabel(this, g, "PozycjonowanieDetekcjaPunktuDrganiaJednostkaLabel", "\u00B5m", 388, 52, 40),
-        MakeLabel(this, g, "PozycjonowanieDetekcjaPunktuBladJednostkaLabel", "\u00B5m", 388, 108, 40)};
-    MakeLabel(this, g, "PozycjonowanieDetekcjaPunktuZaliczenieJednostkaLabel", "s", 388, 80, 40);
+    const auto [linear, linearUnits] =
+        BuildDetectionRows(this, g,
+                           {{{"PozycjonowanieDetekcjaPunktuOdstepLabel", "Minimalny odst\u0119p mi\u0119dzy punktami",
+                              "PozycjonowanieDetekcjaPunktuOdstepRealSpinEdit", 0, 1e7, 1, 3,
+                              "PozycjonowanieDetekcjaPunktuOdstepJednostkaLabel", "\u00B5m"},
+                             {"PozycjonowanieDetekcjaPunktuDrganiaLabel", "Drgania mniejsze ni\u017C",
+                              "PozycjonowanieDetekcjaPunktuDrganiaRealSpinEdit", 0, 1e7, 1, 3,
+                              "PozycjonowanieDetekcjaPunktuDrganiaJednostkaLabel", "\u00B5m"},
+                             {"PozycjonowanieDetekcjaPunktuZaliczenieLabel", "Zaliczenie punktu po oko\u0142o",
+                              "PozycjonowanieDetekcjaPunktuZaliczenieRealSpinEdit", 0.5, 5, 0.5, 1,
+                              "PozycjonowanieDetekcjaPunktuZaliczenieJednostkaLabel", "s"},
+                             {"PozycjonowanieDetekcjaPunktuBladLabel", "Dopuszczalny b\u0142\u0105d",
+                              "PozycjonowanieDetekcjaPunktuBladRealSpinEdit", 0, 1e7, 1, 3,
+                              "PozycjonowanieDetekcjaPunktuBladJednostkaLabel", "\u00B5m"}}},
+                           10, 24, 28);
+    PozycjonowanieDetekcjaPunktuOdstepRealSpinEdit = linear[0];
+    PozycjonowanieDetekcjaPunktuDrganiaRealSpinEdit = linear[1];
+    PozycjonowanieDetekcjaPunktuZaliczenieRealSpinEdit = linear[2];
+    PozycjonowanieDetekcjaPunktuBladRealSpinEdit = linear[3];
+    // The length units follow the display unit; the time stays in seconds.
+    PozycjonowanieDetekcjaJednostkaLabels = {linearUnits[0], linearUnits[1], linearUnits[3]};
     PozycjonowanieDetekcjaPunktuOdstepRealSpinEdit->OnExit = [this](TObject& s) { DetectionWindowExit(s); };
     PozycjonowanieDetekcjaPunktuDrganiaRealSpinEdit->OnExit = [this](TObject& s) { DetectionVibrationExit(s); };
     PozycjonowanieDomyslneButton = MakeButton(this, t, "PozycjonowanieDomyslneButton", "&Domy\u015Blne", 492, 330);
@@ -633,22 +667,23 @@ void TKonfiguracjaForm::BuildRotaryTab() {
         if (!d.PointsEnabled) PozycjonowanieRotaryPunktyRadioGroup->SetItemIndex(1);
     };
 
-    const char* labels[4][2] = {{"RotaryDetekcjaPunktuOdstepLabel", "Minimalny odst\u0119p mi\u0119dzy punktami"},
-                                {"RotaryDetekcjaPunktuDrganiaLabel", "Drgania mniejsze ni\u017C"},
-                                {"RotaryDetekcjaPunktuZaliczenieLabel", "Zaliczenie punktu po oko\u0142o"},
-                                {"RotaryDetekcjaPunktuBladLabel", "Dopuszczalny b\u0142\u0105d"}};
-    for (int i = 0; i < 4; ++i) MakeLabel(this, detect, labels[i][0], labels[i][1], 12, 16 + i * 32, 250);
-    RotaryDetekcjaPunktuOdstepRealSpinEdit =
-        MakeSpin(this, detect, "RotaryDetekcjaPunktuOdstepRealSpinEdit", 270, 12, 0, 9999999, 1, 0);
-    RotaryDetekcjaPunktuDrganiaRealSpinEdit =
-        MakeSpin(this, detect, "RotaryDetekcjaPunktuDrganiaRealSpinEdit", 270, 44, 1, 200, 1, 0);
-    RotaryDetekcjaPunktuZaliczenieRealSpinEdit =
-        MakeSpin(this, detect, "RotaryDetekcjaPunktuZaliczenieRealSpinEdit", 270, 76, 1, 20, 0.5, 1);
-    RotaryDetekcjaPunktuBladRealSpinEdit =
-        MakeSpin(this, detect, "RotaryDetekcjaPunktuBladRealSpinEdit", 270, 108, 0.01, 9999999, 1, 0);
-    for (const auto& [name, row] : {std::pair{"RotaryJednostka0Label", 0}, std::pair{"RotaryJednostka1Label", 1},
-                                    std::pair{"RotaryJednostka3Label", 3}})
-        MakeLabel(this, detect, name, "asec", 388, 16 + row * 32, 40);
+    const std::array<TRealSpinEdit*, 4> rotary =
+        BuildDetectionRows(
+            this, detect,
+            {{{"RotaryDetekcjaPunktuOdstepLabel", "Minimalny odst\u0119p mi\u0119dzy punktami",
+               "RotaryDetekcjaPunktuOdstepRealSpinEdit", 0, 9999999, 1, 0, "RotaryJednostka0Label", "asec"},
+              {"RotaryDetekcjaPunktuDrganiaLabel", "Drgania mniejsze ni\u017C",
+               "RotaryDetekcjaPunktuDrganiaRealSpinEdit", 1, 200, 1, 0, "RotaryJednostka1Label", "asec"},
+              {"RotaryDetekcjaPunktuZaliczenieLabel", "Zaliczenie punktu po oko\u0142o",
+               "RotaryDetekcjaPunktuZaliczenieRealSpinEdit", 1, 20, 0.5, 1, nullptr, nullptr},
+              {"RotaryDetekcjaPunktuBladLabel", "Dopuszczalny b\u0142\u0105d", "RotaryDetekcjaPunktuBladRealSpinEdit",
+               0.01, 9999999, 1, 0, "RotaryJednostka3Label", "asec"}}},
+            12, 16, 32)
+            .first;
+    RotaryDetekcjaPunktuOdstepRealSpinEdit = rotary[0];
+    RotaryDetekcjaPunktuDrganiaRealSpinEdit = rotary[1];
+    RotaryDetekcjaPunktuZaliczenieRealSpinEdit = rotary[2];
+    RotaryDetekcjaPunktuBladRealSpinEdit = rotary[3];
     auto* def = MakeButton(this, detect, "RotaryDomyslneButton", "&Domy\u015Blne", 270, 148);
     def->OnClick = [this](TObject&) {
         RotaryDetekcjaPunktuOdstepRealSpinEdit->SetValue(600);

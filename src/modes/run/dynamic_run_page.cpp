@@ -151,9 +151,7 @@ void TDynamicPage::ShowDynamicResults() {
     view_.AttachMeasuringBar(true);
 }
 
-bool TDynamicPage::QuerySaveDynamic() {
-    return QuerySaveRun(ctx_.Run.HasData(), ctx_.DataSaved, ctx_.Boxes, [this] { return view_.SaveDialog(); });
-}
+bool TDynamicPage::QuerySaveDynamic() { return sampled_page_files::QuerySaveRunOf(ctx_, view_); }
 
 void TDynamicPage::NowyClick() {
     if (QuerySaveDynamic()) DynamicBitBtnClick();
@@ -167,24 +165,17 @@ void TDynamicPage::MenuClick() {
 }
 
 bool TDynamicPage::ReadFile(const std::string& fileName) {
-    const bool ok = sampled_page_files::ReadRunFile(ctx_, fileName, ReadDynamicFile);
-    view_.MeasuringBarReset();
-    ShowDynamicResults();
-    return ok;
+    return sampled_page_files::ReadRunFileAndShow(ctx_, view_, fileName, ReadDynamicFile,
+                                                  [this] { ShowDynamicResults(); });
 }
 
 bool TDynamicPage::WriteFile(const std::string& fileName, bool asText) {
-    const bool ok = sampled_page_files::WriteRunFile(ctx_, fileName, asText, WriteDynamicFile, WriteDynamicExport);
-    ShowDynamicResults();
-    return ok;
+    return sampled_page_files::WriteRunFileAndShow(ctx_, fileName, asText, WriteDynamicFile, WriteDynamicExport,
+                                                   [this] { ShowDynamicResults(); });
 }
 
 void TDynamicPage::ReportOutput(TReportOutput output) {
-    TReportOutputSteps steps;
-    steps.EnableButton = [this](bool enabled) { view_.EnablePrintButtons(enabled); };
-    steps.Call = [this](TReportOutput o) { return view_.PrintChart(o); };
-    steps.MeasuringBarReset = [this] { view_.MeasuringBarReset(); };
-    RunReportOutput(output, TReportKind::ChartOnly, steps, ctx_.Boxes);
+    sampled_page_files::ChartReportOutput(ctx_, view_, output, [this](TReportOutput o) { return view_.PrintChart(o); });
 }
 
 void TDynamicPage::RateChange() {

@@ -17,6 +17,7 @@
 #include "evaluation/sampled_runs.h"
 #include "core/mode_operations.h"
 #include "modes/run/head_start.h"
+#include "modes/run/sampled_page_view.h"
 #include "modes/run/sampled_run_files.h"
 
 namespace qmx {
@@ -28,19 +29,11 @@ class TMessageBoxes;
 // The rate list's labels ("50 Hz" … "100 kHz"), eleven or five.
 std::vector<std::string> DynamicRateLabels(bool fastMode);
 
-class IDynamicPageView {
+class IDynamicPageView : public ISampledPageView {
 public:
-    virtual ~IDynamicPageView() = default;
-    virtual std::string Text(std::string_view key) const = 0;
     virtual void ShowDynamicNotebookPage() = 0;  // MainNotebook page 15
     // The measuring panel (true) or the results panel.
     virtual void ShowMeasuringPanel(bool measuring) = 0;
-    virtual void UpdateResultsCaption() = 0;  // "CapDynamic" and the file part
-    virtual void ShowDisplayPanel(bool visible) = 0;
-    virtual void ShowStartButton(bool visible) = 0;
-    virtual void SetStartCaption(const std::string& caption) = 0;
-    virtual void SetMessage(const std::string& text, bool visible) = 0;
-    virtual void SetCountBarPosition(int position) = 0;
     // DynamicSampleRateComboBox refilled (no handler runs) and its index.
     virtual void SetRateList(const std::vector<std::string>& items, int index) = 0;
     virtual int RateIndex() const = 0;
@@ -57,25 +50,12 @@ public:
     virtual void EnableParameters(bool rate, bool time, bool secondLine, bool display) = 0;
     // DynamicCRCImage picture 0 / 1 and DynamicCRCLabel's text.
     virtual void ShowCrc(bool ok, const std::string& text) = 0;
-    virtual void AttachMeasuringBar(bool attached) = 0;
-    virtual void ApplyUnitsAndPrecision() = 0;
     virtual void DynamicChartRedrawn(const TDynamicChartData& chart) = 0;
     virtual void ClearChart() = 0;
-    virtual void StopSignal() = 0;
-    virtual void UpdateMenus() = 0;
-    virtual void UpdateStatusInfo() = 0;
-    virtual void StampMeasurementHeader() = 0;
-    virtual bool ConfirmLeaveMeasurement() = 0;
-    virtual void ShowMainMenu() = 0;
-    virtual bool SaveDialog() = 0;
-    virtual void SetFileName(const std::string& name) = 0;
     // The chart's left-axis automatic flags (AxisAutoScaleFlags).
     virtual void SetAxisAuto(bool minimum, bool maximum) = 0;
     // DynamicChart through the report forms; false when the report failed.
     virtual bool PrintChart(TReportOutput output) = 0;
-    virtual void EnablePrintButtons(bool enabled) = 0;
-    // MeasuringBarFlag := 0 / MeasuringBarRedraw.
-    virtual void MeasuringBarReset() = 0;
 };
 
 struct TDynamicPageContext {

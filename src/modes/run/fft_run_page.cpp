@@ -139,9 +139,7 @@ void TFFTPage::ShowFFTResults() {
     view_.AttachMeasuringBar(true);
 }
 
-bool TFFTPage::QuerySaveFFT() {
-    return QuerySaveRun(ctx_.Run.HasData(), ctx_.DataSaved, ctx_.Boxes, [this] { return view_.SaveDialog(); });
-}
+bool TFFTPage::QuerySaveFFT() { return sampled_page_files::QuerySaveRunOf(ctx_, view_); }
 
 void TFFTPage::NowyClick() {
     if (QuerySaveFFT()) MenuFFTBitBtnClick();
@@ -156,24 +154,17 @@ void TFFTPage::MenuClick() {
 }
 
 bool TFFTPage::ReadFile(const std::string& fileName) {
-    const bool ok = sampled_page_files::ReadRunFile(ctx_, fileName, ReadFFTFile);
-    view_.MeasuringBarReset();
-    ShowFFTResults();
-    return ok;
+    return sampled_page_files::ReadRunFileAndShow(ctx_, view_, fileName, ReadFFTFile, [this] { ShowFFTResults(); });
 }
 
 bool TFFTPage::WriteFile(const std::string& fileName, bool asText) {
-    const bool ok = sampled_page_files::WriteRunFile(ctx_, fileName, asText, WriteFFTFile, WriteFFTExport);
-    ShowFFTResults();
-    return ok;
+    return sampled_page_files::WriteRunFileAndShow(ctx_, fileName, asText, WriteFFTFile, WriteFFTExport,
+                                                   [this] { ShowFFTResults(); });
 }
 
 void TFFTPage::ReportOutput(TReportOutput output) {
-    TReportOutputSteps steps;
-    steps.EnableButton = [this](bool enabled) { view_.EnablePrintButtons(enabled); };
-    steps.Call = [this](TReportOutput o) { return view_.PrintCharts(o); };
-    steps.MeasuringBarReset = [this] { view_.MeasuringBarReset(); };
-    RunReportOutput(output, TReportKind::ChartOnly, steps, ctx_.Boxes);
+    sampled_page_files::ChartReportOutput(ctx_, view_, output,
+                                          [this](TReportOutput o) { return view_.PrintCharts(o); });
 }
 
 void TFFTPage::SingleClick() {

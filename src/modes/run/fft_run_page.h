@@ -19,6 +19,7 @@
 #include "evaluation/sampled_runs.h"
 #include "core/mode_operations.h"
 #include "modes/run/head_start.h"
+#include "modes/run/sampled_page_view.h"
 #include "modes/run/sampled_run_files.h"
 
 namespace qmx {
@@ -33,51 +34,27 @@ std::vector<std::string> FFTWindowLabels(bool continuous);
 // The list item of a stored exponent, clamped into the type's list.
 int FFTWindowItem(int exponent, bool continuous);
 
-class IFFTPageView {
+class IFFTPageView : public ISampledPageView {
 public:
-    virtual ~IFFTPageView() = default;
-    virtual std::string Text(std::string_view key) const = 0;
     // MainNotebook page 11 with FFTButtonNotebook page 0 (measuring) or 1.
     virtual void ShowFFTNotebookPage(int buttonPage) = 0;
-    // The family caption with "CapFFT" and the file part.
-    virtual void UpdateResultsCaption() = 0;
     // The circularity or FFT arrangement of step 3 (tabs, status bar,
     // counter, parameter panels, spectrum chart, the time panel's height).
     virtual void ArrangeForCircularity(bool circularity) = 0;
     // The time panel's height in the results view (tab height − 1 or half).
     virtual void ArrangeResults(bool circularity) = 0;
-    virtual void ShowDisplayPanel(bool visible) = 0;
-    virtual void ShowStartButton(bool visible) = 0;
-    virtual void SetStartCaption(const std::string& caption) = 0;
-    virtual void SetMessage(const std::string& text, bool visible) = 0;
-    virtual void SetCountBarPosition(int position) = 0;
     // FFTCzasPomiaruComboBox refilled (no handler runs).
     virtual void SetWindowList(const std::vector<std::string>& items, int index) = 0;
     // RadioButton1 / RadioButton2 (no handler runs).
     virtual void SetTypeChecked(bool continuous) = 0;
     // "&Dystans" selected, the spectrum check boxes cleared (circularity).
     virtual void ResetCircularityChoices() = 0;
-    virtual void AttachMeasuringBar(bool attached) = 0;
-    virtual void ApplyUnitsAndPrecision() = 0;
     virtual void FFTChartsRedrawn(const TFFTChartData& charts) = 0;
     virtual void CircularityDrawn(const TCircularityResult& result) = 0;
     virtual void ClearCharts() = 0;  // every series of both charts emptied
-    virtual void StopSignal() = 0;  // ZatrzymajOdczytSygnalu
-    virtual void UpdateMenus() = 0;
-    virtual void UpdateStatusInfo() = 0;
-    virtual void StampMeasurementHeader() = 0;
-    virtual bool ConfirmLeaveMeasurement() = 0;
-    virtual void ShowMainMenu() = 0;  // MainNotebook page 1
-    // The save dialog of the File menu; false when cancelled or failed.
-    virtual bool SaveDialog() = 0;
-    // The current file name (the open dialog's); "" forgets it.
-    virtual void SetFileName(const std::string& name) = 0;
     // The spectrum and time charts through the report forms; false when the
     // report failed.
     virtual bool PrintCharts(TReportOutput output) = 0;
-    virtual void EnablePrintButtons(bool enabled) = 0;
-    // MeasuringBarFlag := 0 / MeasuringBarRedraw.
-    virtual void MeasuringBarReset() = 0;
 };
 
 struct TFFTPageContext {

@@ -27,12 +27,6 @@ class TPositioningRun;
 // points per axis, 1: least squares, 2: as measured).
 std::unique_ptr<TCykl> PozycjonowaniePrzygotujStatystyke(const TPositioningRun& run, int straightnessReference);
 
-// The header block the text exports start with: eleven "key: value" lines
-// of the header's texts, "InfoUwag" and ": ", then each non-empty note line;
-// texts by text(key).
-std::vector<std::string> ExportHeaderLines(const TNaglowekPliku& header,
-                                           const std::function<std::string(std::string_view)>& text);
-
 // The lines of the text export (UTF-8, without line ends).
 std::vector<std::string> PositioningExportLines(const TPositioningRun& run, const TCykl* sideAxes,
                                                 const TNaglowekPliku& header, const TUnitSettings& units,

@@ -216,13 +216,14 @@ public:
     void SetStartButtonEnabled(bool enabled) override { ind_.SetStartButtonEnabled(enabled); }
     void SetAcceptButton(bool enabled, bool visible) override { ind_.SetAcceptButton(enabled, visible); }
     void HideZeroButton() override { ind_.HideZeroButton(); }
-    void DefaultBeep() override { ind_.DefaultBeep(); }
+    void AnnounceAcceptedPoint() override { ind_.AnnounceAcceptedPoint(); }
     void ShowFormattedError(std::string_view key, int arg) override { ind_.ShowFormattedError(key, arg); }
     void ZeroCounter() override;
-    // The automatic sign change reads and presses the shared sign buttons.
-    bool SignMinusDown() const override;
-    void SignPlusClick() override { SignClick(false); }
-    void SignMinusClick() override { SignClick(true); }
+    // The automatic sign change presses the other of the shared sign buttons.
+    void ReverseSign() override { SignClick(!SignMinusDown()); }
+    bool SignMinusDown() const;
+    void SignPlusClick() { SignClick(false); }
+    void SignMinusClick() { SignClick(true); }
     void PositioningCycleEnded() override;
     void FinishPositioningMeasurement(int flag) override;
     void SetPositioningChartTitles(int cycle, int point) override { Live.SetPositioningChartTitles(cycle, point); }

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "core/ansi_text_file.h"
+#include "core/measurement_file.h"
 #include "evaluation/straightness.h"
 #include "platform/rtl/encoding.h"
 
@@ -80,24 +81,7 @@ std::vector<std::string> StraightnessExportLines(const TNaglowekPliku& h, const 
                                                  const TUnitSettings& units,
                                                  const std::function<std::string(std::string_view)>& text,
                                                  const TFormatSettings& fs) {
-    std::vector<std::string> lines;
-    const std::pair<std::string_view, const std::string*> fields[] = {
-        {"InfoNazwMasz", &h.TypMaszyny},
-        {"InfoNrSer", &h.NumerSeryjny},
-        {"InfoOper", &h.Operator},
-        {"InfoFirm", &h.Firma},
-        {"InfoDataPom", &h.DataPomiaru},
-        {"InfoOs", &h.Os},
-        {"InfoTempPow", &h.TemperaturaPowietrza},
-        {"InfoTempMat", &h.TemperaturaMaterialu},
-        {"InfoWilg", &h.Wilgotnosc},
-        {"InfoCis", &h.Cisnienie},
-        {"InfoTempRef", &h.TemperaturaOdniesienia},
-    };
-    for (const auto& [key, value] : fields) lines.push_back(text(key) + ": " + *value);
-    lines.push_back(text("InfoUwag") + ": ");
-    for (const std::string& note : h.Informacje)
-        if (!note.empty()) lines.push_back(note);
+    std::vector<std::string> lines = ExportHeaderLines(h, text);
     const int position = IndeksJednostki(units, false);
     const int deviation = IndeksJednostki(units, true);
     const std::string ps(kUnitNames[static_cast<size_t>(position)]);

@@ -104,15 +104,13 @@ public:
     void SetStartButtonEnabled(bool e) override { r_.SetStartButtonEnabled(e), p_.SetStartButtonEnabled(e); }
     void SetAcceptButton(bool e, bool v) override { r_.SetAcceptButton(e, v), p_.SetAcceptButton(e, v); }
     void HideZeroButton() override { r_.HideZeroButton(), p_.HideZeroButton(); }
-    void DefaultBeep() override { r_.DefaultBeep(), p_.DefaultBeep(); }
+    void AnnounceAcceptedPoint() override { r_.AnnounceAcceptedPoint(), p_.AnnounceAcceptedPoint(); }
     void ShowFormattedError(std::string_view k, int a) override {
         r_.ShowFormattedError(k, a), p_.ShowFormattedError(k, a);
     }
     // The replay's own zero hook moves its offset; the page zeroes the head.
     void ZeroCounter() override { r_.ZeroCounter(), p_.ZeroCounter(); }
-    bool SignMinusDown() const override { return r_.SignMinusDown(); }
-    void SignPlusClick() override { r_.SignPlusClick(), p_.SignPlusClick(); }
-    void SignMinusClick() override { r_.SignMinusClick(), p_.SignMinusClick(); }
+    void ReverseSign() override { r_.ReverseSign(), p_.ReverseSign(); }
     void PositioningCycleEnded() override { r_.PositioningCycleEnded(), p_.PositioningCycleEnded(); }
     void FinishPositioningMeasurement(int f) override {
         r_.FinishPositioningMeasurement(f), p_.FinishPositioningMeasurement(f);

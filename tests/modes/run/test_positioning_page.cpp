@@ -611,11 +611,11 @@ TEST(PositioningMeasuredPanel, TheSignButtonsAndTheAutomaticSignChangeTurnTheSha
     EXPECT_EQ(r.view.SignShown, "-");
     // What the detection sees and does (IPositioningView).
     IPositioningView& detection = page;
-    EXPECT_TRUE(detection.SignMinusDown());
-    detection.SignPlusClick();
+    EXPECT_TRUE(page.SignMinusDown());
+    detection.ReverseSign();
     EXPECT_FALSE(minus);
     EXPECT_EQ(r.view.SignShown, "+");
-    EXPECT_FALSE(detection.SignMinusDown());
+    EXPECT_FALSE(page.SignMinusDown());
     // Another page turned the sign: the page's entry presses the button.
     minus = true;
     page.ShowPositioningPage(false);

@@ -267,12 +267,10 @@ public:
     void SetStartButtonEnabled(bool) override {}
     void SetAcceptButton(bool, bool) override {}
     void HideZeroButton() override {}
-    void DefaultBeep() override { ++Beeps; }
+    void AnnounceAcceptedPoint() override { ++Beeps; }
     void ShowFormattedError(std::string_view, int) override { ++Errors; }
     void ZeroCounter() override {}
-    bool SignMinusDown() const override { return false; }
-    void SignPlusClick() override {}
-    void SignMinusClick() override {}
+    void ReverseSign() override {}
     void PositioningCycleEnded() override {}
     void FinishPositioningMeasurement(int) override {}
     void SetPositioningChartTitles(int, int) override {}
@@ -295,7 +293,7 @@ public:
     void SetLeftAxisAutomatic() override {}
     void ScaleMainAxes(bool, bool, double, double, bool, bool) override {}
     void SetBarSkipMoves(int) override {}
-    void ProcessMessages() override {}
+    void ShowProgress() override {}
 };
 
 // Between the detection and the page: counts each stored visit.
@@ -331,12 +329,10 @@ public:
     void SetStartButtonEnabled(bool e) override { p_.SetStartButtonEnabled(e); }
     void SetAcceptButton(bool e, bool v) override { p_.SetAcceptButton(e, v); }
     void HideZeroButton() override { p_.HideZeroButton(); }
-    void DefaultBeep() override { p_.DefaultBeep(); }
+    void AnnounceAcceptedPoint() override { p_.AnnounceAcceptedPoint(); }
     void ShowFormattedError(std::string_view k, int a) override { p_.ShowFormattedError(k, a); }
     void ZeroCounter() override { p_.ZeroCounter(); }
-    bool SignMinusDown() const override { return p_.SignMinusDown(); }
-    void SignPlusClick() override { p_.SignPlusClick(); }
-    void SignMinusClick() override { p_.SignMinusClick(); }
+    void ReverseSign() override { p_.ReverseSign(); }
     void PositioningCycleEnded() override {
         if (std::getenv("QMX_SOAK_TRACE")) std::printf("soak trace: cycle ended\n");
         ++CycleEnds;

@@ -50,6 +50,32 @@ void ApplyAxisRange(TChartAxis& axis, const TAxisRangeRequest& request);
 // Increment (0: automatic steps).
 void ApplyAxisFormat(TChartAxis& axis, const TDynamicAxisFormat& request);
 
+// ---- 3D charts ----
+// A 3D view's axes copied onto its chart: the bottom, left and depth axes'
+// titles, then their range and format requests (the view's fields
+// {Bottom,Left,Depth}AxisTitle, {Bottom,Left,Depth}Range, {Bottom,Left,Depth}Axis).
+template <class Chart, class View>
+void Copy3DAxisTitles(Chart& chart, const View& v) {
+    chart.BottomAxis().Title().SetCaption(v.BottomAxisTitle);
+    chart.LeftAxis().Title().SetCaption(v.LeftAxisTitle);
+    chart.DepthAxis().Title().SetCaption(v.DepthAxisTitle);
+}
+template <class Chart, class View>
+void Apply3DAxisRequests(Chart& chart, const View& v) {
+    ApplyAxisRange(chart.BottomAxis(), v.BottomRange);
+    ApplyAxisRange(chart.LeftAxis(), v.LeftRange);
+    ApplyAxisRange(chart.DepthAxis(), v.DepthRange);
+    ApplyAxisFormat(chart.BottomAxis(), v.BottomAxis);
+    ApplyAxisFormat(chart.LeftAxis(), v.LeftAxis);
+    ApplyAxisFormat(chart.DepthAxis(), v.DepthAxis);
+}
+// The series holds the points (X, Y, Z) and nothing else.
+template <class Series, class Points>
+void Fill3DPoints(Series& series, const Points& points) {
+    series.ClearPoints();
+    for (const auto& p : points) series.AddPointXYZ(p.X, p.Y, p.Z);
+}
+
 // The positioning report's main chart after a rebuild: the left axis stops
 // ranging automatically and its flagged ends take minY..maxY with the margin;
 // processMessages; the zero line; with any point, bottom format and step of

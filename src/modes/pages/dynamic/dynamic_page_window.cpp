@@ -49,7 +49,15 @@ TDynamicPageWindow::TDynamicPageWindow(TDynamicWindowContext context)
     : ctx_(std::move(context)),
       head_(ctx_.Link),
       boxes_(std::make_unique<TMessageBoxes>(ctx_.Host.Dialogs(), ctx_.Host.Language())) {
+    SetSampledServices(SampledServicesOf(ctx_, *boxes_, pgDynamic));
     Build();
+    SetSampledControls({DynamicWyswietlaczPanel,
+                        DynamicPomiarStartButton,
+                        DynamicPomiarKomunikatLabel,
+                        DynamicWyswietlaczLiczbaDaneGradientProgressBar,
+                        {DynamicChart},
+                        DynamicRaportPodgladButton,
+                        DynamicRaportDrukujButton});
 }
 
 TDynamicPageWindow::~TDynamicPageWindow() { step_.reset(); }
@@ -282,7 +290,6 @@ void TDynamicPageWindow::CrcErrorReported() {
 
 // ---- the view -----------------------------------------------------------------------------------
 
-std::string TDynamicPageWindow::Text(std::string_view key) const { return ctx_.Host.Text(key); }
 void TDynamicPageWindow::ShowDynamicNotebookPage() {
     ctx_.Host.SetProgramMode(pgDynamic);
     ctx_.Host.ShowPageCaption(pgDynamic);
@@ -290,21 +297,6 @@ void TDynamicPageWindow::ShowDynamicNotebookPage() {
 void TDynamicPageWindow::ShowMeasuringPanel(bool measuring) {
     DynamicPomiarPanel->SetVisible(measuring);
     DynamicRaportPanel->SetVisible(!measuring);
-}
-void TDynamicPageWindow::UpdateResultsCaption() { ctx_.Host.ShowResultsCaption(pgDynamic); }
-void TDynamicPageWindow::ShowDisplayPanel(bool visible) { DynamicWyswietlaczPanel->SetVisible(visible); }
-void TDynamicPageWindow::ShowStartButton(bool visible) { DynamicPomiarStartButton->SetVisible(visible); }
-void TDynamicPageWindow::SetStartCaption(const std::string& caption) { DynamicPomiarStartButton->SetCaption(caption); }
-void TDynamicPageWindow::SetMessage(const std::string& text, bool visible) {
-    DynamicPomiarKomunikatLabel->SetCaption(text);
-    DynamicPomiarKomunikatLabel->SetVisible(visible);
-}
-void TDynamicPageWindow::SetCountBarPosition(int position) {
-    DynamicWyswietlaczLiczbaDaneGradientProgressBar->SetPosition(position);
-}
-void TDynamicPageWindow::SetCountBarMaximum(int maximum) {
-    DynamicWyswietlaczLiczbaDaneGradientProgressBar->SetMin(0);
-    DynamicWyswietlaczLiczbaDaneGradientProgressBar->SetMax(std::max(1, maximum));
 }
 void TDynamicPageWindow::SetRateList(const std::vector<std::string>& items, int index) {
     updating_ = true;
@@ -340,13 +332,6 @@ void TDynamicPageWindow::ShowCrc(bool ok, const std::string& text) {
         DynamicCRCImage->Picture().SetGraphic(ctx_.CrcPictures->PngImages().GetItem(ok ? 0 : 1)->PngImage());
 }
 
-void TDynamicPageWindow::AttachMeasuringBar(bool attached) {
-    if (attached) ctx_.Host.AttachMeasuringBar(*DynamicChart, false);
-    else ctx_.Host.DetachMeasuringBar(*DynamicChart);
-}
-
-void TDynamicPageWindow::ApplyUnitsAndPrecision() { ctx_.Host.ApplyUnitsAndPrecision(); }
-
 void TDynamicPageWindow::DynamicChartRedrawn(const TDynamicChartData& d) {
     TChart& chart = *DynamicChart;
     if (d.UndoZoom) chart.CancelZoom();
@@ -363,16 +348,6 @@ void TDynamicPageWindow::DynamicChartRedrawn(const TDynamicChartData& d) {
 }
 
 void TDynamicPageWindow::ClearChart() { step_->Clear(); }
-void TDynamicPageWindow::StopSignal() { ctx_.Link.Signal.ZatrzymajOdczytSygnalu(); }
-void TDynamicPageWindow::UpdateMenus() { ctx_.Host.UpdateMenus(); }
-void TDynamicPageWindow::UpdateStatusInfo() { ctx_.Host.UpdateStatusInfo(); }
-void TDynamicPageWindow::StampMeasurementHeader() { ctx_.Host.StampMeasurementHeader(); }
-bool TDynamicPageWindow::ConfirmLeaveMeasurement() { return ctx_.Host.ConfirmLeaveMeasurement(); }
-void TDynamicPageWindow::ShowMainMenu() { ctx_.Host.SetProgramMode(pgMenu); }
-bool TDynamicPageWindow::SaveDialog() { return ctx_.Host.SaveRun(); }
-void TDynamicPageWindow::SetFileName(const std::string& name) {
-    if (name.empty() && ctx_.ForgetFileName) ctx_.ForgetFileName();
-}
 void TDynamicPageWindow::SetAxisAuto(bool minimum, bool maximum) {
     auto& flags = ctx_.Host.State().Fields.AxisAutoScale;
     flags[kDynamicAxisPair] = maximum;
@@ -381,11 +356,6 @@ void TDynamicPageWindow::SetAxisAuto(bool minimum, bool maximum) {
 bool TDynamicPageWindow::PrintChart(TReportOutput output) {
     return ctx_.Host.Reports().PrintMeasurementReport(output, *DynamicChart, Text("InfoWykDynamic"), "");
 }
-void TDynamicPageWindow::EnablePrintButtons(bool enabled) {
-    DynamicRaportPodgladButton->SetEnabled(enabled);
-    DynamicRaportDrukujButton->SetEnabled(enabled);
-}
-void TDynamicPageWindow::MeasuringBarReset() { ctx_.Host.MeasuringBarReset(); }
 
 void TDynamicPageWindow::AxisYClick() {
     if (!ctx_.AxisDialog) return;
@@ -399,13 +369,5 @@ void TDynamicPageWindow::AxisYClick() {
 }
 
 // ---- the sampling ------------------------------------------------------------------------------
-
-void TDynamicPageWindow::ShowFormattedError(std::string_view key, int arg) {
-    boxes_->ShowError(FillLanguagePattern(Text(key), {IntToStr(arg)}));
-}
-void TDynamicPageWindow::DefaultBeep() { SystemBeep(); }
-void TDynamicPageWindow::ProcessMessages() {
-    if (ctx_.ProcessMessages) ctx_.ProcessMessages();
-}
 
 }  // namespace qmx

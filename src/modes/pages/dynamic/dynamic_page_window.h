@@ -13,6 +13,7 @@
 #include "core/measurement_mode.h"
 #include "modes/run/dynamic_run_page.h"
 #include "modes/run/head_start_link.h"
+#include "modes/pages/common/sampled_page_window.h"
 #include "modes/sampling/sampling_view.h"
 
 namespace qmx {
@@ -61,7 +62,8 @@ struct TDynamicWindowContext {
     std::function<void(const std::string&)> Log;  // the diagnostic memo's lines
 };
 
-class TDynamicPageWindow final : public IMeasurementMode, public IDynamicPageView, public IDynamicSamplingView {
+class TDynamicPageWindow final : public IMeasurementMode,
+                                 public TSampledPageWindow<IDynamicPageView, IDynamicSamplingView> {
 public:
     explicit TDynamicPageWindow(TDynamicWindowContext context);
     ~TDynamicPageWindow() override;
@@ -89,15 +91,8 @@ public:
     void Layout() override;
 
     // ---- IDynamicPageView ----
-    std::string Text(std::string_view key) const override;
     void ShowDynamicNotebookPage() override;
     void ShowMeasuringPanel(bool measuring) override;
-    void UpdateResultsCaption() override;
-    void ShowDisplayPanel(bool visible) override;
-    void ShowStartButton(bool visible) override;
-    void SetStartCaption(const std::string& caption) override;
-    void SetMessage(const std::string& text, bool visible) override;
-    void SetCountBarPosition(int position) override;
     void SetRateList(const std::vector<std::string>& items, int index) override;
     int RateIndex() const override;
     int MeasuringTime() const override;
@@ -109,28 +104,12 @@ public:
     int DisplayItem() const override;
     void EnableParameters(bool rate, bool time, bool secondLine, bool display) override;
     void ShowCrc(bool ok, const std::string& text) override;
-    void AttachMeasuringBar(bool attached) override;
-    void ApplyUnitsAndPrecision() override;
     void DynamicChartRedrawn(const TDynamicChartData& chart) override;
     void ClearChart() override;
-    void StopSignal() override;
-    void UpdateMenus() override;
-    void UpdateStatusInfo() override;
-    void StampMeasurementHeader() override;
-    bool ConfirmLeaveMeasurement() override;
-    void ShowMainMenu() override;
-    bool SaveDialog() override;
-    void SetFileName(const std::string& name) override;
     void SetAxisAuto(bool minimum, bool maximum) override;
     bool PrintChart(TReportOutput output) override;
-    void EnablePrintButtons(bool enabled) override;
-    void MeasuringBarReset() override;
 
     // ---- IDynamicSamplingView ----
-    void ShowFormattedError(std::string_view key, int arg) override;
-    void DefaultBeep() override;
-    void ProcessMessages() override;
-    void SetCountBarMaximum(int maximum) override;
     void FinishDynamicMeasurement() override { Logic().FinishDynamicMeasurement(); }
 
     // ---- the controls, by name ----

@@ -47,7 +47,15 @@ TFFTPageWindow::TFFTPageWindow(TFFTWindowContext context)
     : ctx_(std::move(context)),
       head_(ctx_.Link),
       boxes_(std::make_unique<TMessageBoxes>(ctx_.Host.Dialogs(), ctx_.Host.Language())) {
+    SetSampledServices(SampledServicesOf(ctx_, *boxes_, pgFFT));
     Build();
+    SetSampledControls({FFTWyswietlaczPanel,
+                        FFTPomiarStartButton,
+                        FFTPomiarKomunikatLabel,
+                        FFTWyswietlaczLiczbaDaneGradientProgressBar,
+                        {FFTWykresCzasChart, FFTWykresCzestotliwoscChart},
+                        FFTCyklPodgladButton,
+                        FFTCyklDrukujButton});
 }
 
 TFFTPageWindow::~TFFTPageWindow() {
@@ -353,15 +361,11 @@ void TFFTPageWindow::Layout() { Place(circularityLayout_, 0); }
 
 // ---- the view -----------------------------------------------------------------------------------
 
-std::string TFFTPageWindow::Text(std::string_view key) const { return ctx_.Host.Text(key); }
-
 void TFFTPageWindow::ShowFFTNotebookPage(int buttonPage) {
     ctx_.Host.SetProgramMode(pgFFT);
     if (buttonPage == 0) ctx_.Host.ShowPageCaption(pgFFT);
     FFTButtonNotebook->SetPageIndex(buttonPage);
 }
-
-void TFFTPageWindow::UpdateResultsCaption() { ctx_.Host.ShowResultsCaption(pgFFT); }
 
 void TFFTPageWindow::ArrangeForCircularity(bool circularity) {
     FFTPomiarTabSheet->SetTabVisible(circularity);
@@ -387,21 +391,6 @@ void TFFTPageWindow::ArrangeResults(bool circularity) {
     Place(circularity, circularity ? h - kTabTop - 1 : 0);
 }
 
-void TFFTPageWindow::ShowDisplayPanel(bool visible) { FFTWyswietlaczPanel->SetVisible(visible); }
-void TFFTPageWindow::ShowStartButton(bool visible) { FFTPomiarStartButton->SetVisible(visible); }
-void TFFTPageWindow::SetStartCaption(const std::string& caption) { FFTPomiarStartButton->SetCaption(caption); }
-void TFFTPageWindow::SetMessage(const std::string& text, bool visible) {
-    FFTPomiarKomunikatLabel->SetCaption(text);
-    FFTPomiarKomunikatLabel->SetVisible(visible);
-}
-void TFFTPageWindow::SetCountBarPosition(int position) {
-    FFTWyswietlaczLiczbaDaneGradientProgressBar->SetPosition(position);
-}
-void TFFTPageWindow::SetCountBarMaximum(int maximum) {
-    FFTWyswietlaczLiczbaDaneGradientProgressBar->SetMin(0);
-    FFTWyswietlaczLiczbaDaneGradientProgressBar->SetMax(std::max(1, maximum));
-}
-
 void TFFTPageWindow::SetWindowList(const std::vector<std::string>& items, int index) {
     updating_ = true;
     FFTCzasPomiaruComboBox->Items().Clear();
@@ -424,15 +413,6 @@ void TFFTPageWindow::ResetCircularityChoices() {
     FFTWykresCzestotliwoscSkalaLogXCheckBox->SetChecked(false);
     updating_ = false;
 }
-
-void TFFTPageWindow::AttachMeasuringBar(bool attached) {
-    for (TChart* c : {FFTWykresCzasChart, FFTWykresCzestotliwoscChart}) {
-        if (attached) ctx_.Host.AttachMeasuringBar(*c, false);
-        else ctx_.Host.DetachMeasuringBar(*c);
-    }
-}
-
-void TFFTPageWindow::ApplyUnitsAndPrecision() { ctx_.Host.ApplyUnitsAndPrecision(); }
 
 void TFFTPageWindow::ShowChartMessage(const std::string& text, const TChart& over) {
     TLabel& l = *FFTWykresKomunikatLabel;
@@ -505,17 +485,6 @@ void TFFTPageWindow::ClearCharts() {
     FFTWykresKomunikatLabel->SetVisible(false);
 }
 
-void TFFTPageWindow::StopSignal() { ctx_.Link.Signal.ZatrzymajOdczytSygnalu(); }
-void TFFTPageWindow::UpdateMenus() { ctx_.Host.UpdateMenus(); }
-void TFFTPageWindow::UpdateStatusInfo() { ctx_.Host.UpdateStatusInfo(); }
-void TFFTPageWindow::StampMeasurementHeader() { ctx_.Host.StampMeasurementHeader(); }
-bool TFFTPageWindow::ConfirmLeaveMeasurement() { return ctx_.Host.ConfirmLeaveMeasurement(); }
-void TFFTPageWindow::ShowMainMenu() { ctx_.Host.SetProgramMode(pgMenu); }
-bool TFFTPageWindow::SaveDialog() { return ctx_.Host.SaveRun(); }
-void TFFTPageWindow::SetFileName(const std::string& name) {
-    if (name.empty() && ctx_.ForgetFileName) ctx_.ForgetFileName();
-}
-
 bool TFFTPageWindow::PrintCharts(TReportOutput output) {
     const std::string fft = Text("InfoWykFFT") + " - ";
     const std::vector<std::string> titles = output == TReportOutput::Preview
@@ -524,13 +493,6 @@ bool TFFTPageWindow::PrintCharts(TReportOutput output) {
     return ctx_.Host.Reports().PrintMeasurementReportCharts(output, {FFTWykresCzestotliwoscChart, FFTWykresCzasChart},
                                                             titles, {"", ""});
 }
-
-void TFFTPageWindow::EnablePrintButtons(bool enabled) {
-    FFTCyklPodgladButton->SetEnabled(enabled);
-    FFTCyklDrukujButton->SetEnabled(enabled);
-}
-
-void TFFTPageWindow::MeasuringBarReset() { ctx_.Host.MeasuringBarReset(); }
 
 void TFFTPageWindow::AxisYClick() {
     if (!ctx_.AxisDialog) return;
@@ -544,13 +506,5 @@ void TFFTPageWindow::AxisYClick() {
 }
 
 // ---- the sampling ------------------------------------------------------------------------------
-
-void TFFTPageWindow::ShowFormattedError(std::string_view key, int arg) {
-    boxes_->ShowError(FillLanguagePattern(Text(key), {IntToStr(arg)}));
-}
-void TFFTPageWindow::DefaultBeep() { SystemBeep(); }
-void TFFTPageWindow::ProcessMessages() {
-    if (ctx_.ProcessMessages) ctx_.ProcessMessages();
-}
 
 }  // namespace qmx

@@ -13,6 +13,7 @@
 #include "core/measurement_mode.h"
 #include "modes/run/fft_run_page.h"
 #include "modes/run/head_start_link.h"
+#include "modes/pages/common/sampled_page_window.h"
 #include "modes/sampling/sampling_view.h"
 
 namespace qmx {
@@ -67,7 +68,7 @@ struct TFFTWindowContext {
     std::function<void(const std::string&)> Log;  // the diagnostic memo's lines
 };
 
-class TFFTPageWindow final : public IMeasurementMode, public IFFTPageView, public IFftSamplingView {
+class TFFTPageWindow final : public IMeasurementMode, public TSampledPageWindow<IFFTPageView, IFftSamplingView> {
 public:
     explicit TFFTPageWindow(TFFTWindowContext context);
     ~TFFTPageWindow() override;
@@ -103,41 +104,18 @@ public:
     void Layout() override;
 
     // ---- IFFTPageView ----
-    std::string Text(std::string_view key) const override;
     void ShowFFTNotebookPage(int buttonPage) override;
-    void UpdateResultsCaption() override;
     void ArrangeForCircularity(bool circularity) override;
     void ArrangeResults(bool circularity) override;
-    void ShowDisplayPanel(bool visible) override;
-    void ShowStartButton(bool visible) override;
-    void SetStartCaption(const std::string& caption) override;
-    void SetMessage(const std::string& text, bool visible) override;
-    void SetCountBarPosition(int position) override;
     void SetWindowList(const std::vector<std::string>& items, int index) override;
     void SetTypeChecked(bool continuous) override;
     void ResetCircularityChoices() override;
-    void AttachMeasuringBar(bool attached) override;
-    void ApplyUnitsAndPrecision() override;
     void FFTChartsRedrawn(const TFFTChartData& charts) override;
     void CircularityDrawn(const TCircularityResult& result) override;
     void ClearCharts() override;
-    void StopSignal() override;
-    void UpdateMenus() override;
-    void UpdateStatusInfo() override;
-    void StampMeasurementHeader() override;
-    bool ConfirmLeaveMeasurement() override;
-    void ShowMainMenu() override;
-    bool SaveDialog() override;
-    void SetFileName(const std::string& name) override;
     bool PrintCharts(TReportOutput output) override;
-    void EnablePrintButtons(bool enabled) override;
-    void MeasuringBarReset() override;
 
     // ---- IFftSamplingView ----
-    void ShowFormattedError(std::string_view key, int arg) override;
-    void DefaultBeep() override;
-    void ProcessMessages() override;
-    void SetCountBarMaximum(int maximum) override;
     void FftSampleShown(const TLiveFFTPoint& point) override;
     void FftChartsRedrawn(const TFFTChartData& charts) override { FFTChartsRedrawn(charts); }
     void FinishFFTMeasurement() override { Logic().FinishFFTMeasurement(); }

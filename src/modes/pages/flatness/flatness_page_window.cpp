@@ -448,22 +448,11 @@ void TFlatnessPageWindow::ApplyUnitsAndPrecision() { ctx_.Host.ApplyUnitsAndPrec
 
 void TFlatnessPageWindow::MapDrawn(const TFlatnessMapView& v) {
     TChart& chart = *MapaPlaskosciWykresChart;
-    chart.BottomAxis().Title().SetCaption(v.BottomAxisTitle);
-    chart.LeftAxis().Title().SetCaption(v.LeftAxisTitle);
-    chart.DepthAxis().Title().SetCaption(v.DepthAxisTitle);
-    auto fill = [](TPoint3DSeries& s, const std::vector<TFlatness3DPoint>& points) {
-        s.ClearPoints();
-        for (const TFlatness3DPoint& p : points) s.AddPointXYZ(p.X, p.Y, p.Z);
-    };
+    Copy3DAxisTitles(chart, v);
     for (size_t i = 0; i < ctx_.LineSeries.size() && i < v.Lines.size(); ++i)
-        if (ctx_.LineSeries[i]) fill(*ctx_.LineSeries[i], v.Lines[i]);
-    fill(*MapaPlaskosciPomiarPoint3DSeries, v.Highlight);
-    ApplyAxisRange(chart.BottomAxis(), v.BottomRange);
-    ApplyAxisRange(chart.LeftAxis(), v.LeftRange);
-    ApplyAxisRange(chart.DepthAxis(), v.DepthRange);
-    ApplyAxisFormat(chart.BottomAxis(), v.BottomAxis);
-    ApplyAxisFormat(chart.LeftAxis(), v.LeftAxis);
-    ApplyAxisFormat(chart.DepthAxis(), v.DepthAxis);
+        if (ctx_.LineSeries[i]) Fill3DPoints(*ctx_.LineSeries[i], v.Lines[i]);
+    Fill3DPoints(*MapaPlaskosciPomiarPoint3DSeries, v.Highlight);
+    Apply3DAxisRequests(chart, v);
     chart.Repaint();
 }
 

@@ -128,7 +128,7 @@ void TPositioningChartSink::SetLeftAxisAutomatic() { charts_[0]->LeftAxis().SetA
 
 void TPositioningChartSink::ScaleMainAxes(bool autoMin, bool autoMax, double minY, double maxY, bool anyPoint,
                                           bool pointNumberAxis) {
-    const auto messages = [this] { ProcessMessages(); };
+    const auto messages = [this] { ShowProgress(); };
     TChartSeries* zero = Series(0, K::ZeroLine);
     if (zero) qmx::ScaleMainAxes(*charts_[0], *zero, autoMin, autoMax, minY, maxY, anyPoint, pointNumberAxis, messages);
     for (int c = 1; c < kLiveCharts; ++c)

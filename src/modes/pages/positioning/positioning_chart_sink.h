@@ -48,7 +48,7 @@ public:
     void ScaleMainAxes(bool autoMin, bool autoMax, double minY, double maxY, bool anyPoint,
                        bool pointNumberAxis) override;
     void SetBarSkipMoves(int moves) override { BarSkipMoves = moves; }
-    void ProcessMessages() override {
+    void ShowProgress() override {
         if (OnProcessMessages) OnProcessMessages();
     }
     int BarSkipMoves = 0;

@@ -16,6 +16,7 @@
 #include "core/units.h"
 #include "modes/pages/common/page_host.h"
 #include "modes/pages/common/take_control.h"
+#include "modes/pages/positioning/positioning_chart_menu.h"
 #include "platform/controls/buttons.h"
 #include "platform/controls/comctrls.h"
 #include "platform/controls/extctrls.h"
@@ -247,35 +248,15 @@ void TPositioningPageForm::Build(TWinControl& page) {
     SetupImage = MakeControl<TImage>(owner, imagePanel, "PozycjonowanieImage", 0, 0, 400, 220);
     SetupImage->SetStretch(true);
 
-    ChartMenu = new TPopupMenu(owner);
-    ChartMenu->SetName("PozycjonowanieWykresPopupMenu");
-    auto item = [&](const char* name, const char* caption) {
-        auto* i = new TMenuItem(owner);
-        i->SetName(name);
-        i->SetCaption(caption);
-        ChartMenu->Items().Add(i);
-        return i;
-    };
-    PointNumberItem = item("PozycjonowanieNumerPunktuMenuItem", "&Numer punktu");
-    DistanceItem = item("PozycjonowanieDystansMenuItem", "&Dystans");
-    for (TMenuItem* i : {PointNumberItem, DistanceItem}) {
-        i->SetRadioItem(true);
-        i->SetGroupIndex(1);
-    }
-    DistanceItem->SetChecked(true);
-    AxisYItem = item("PozycjonowanieOsYMenuItem", "O\u015B &Y");
-    AxisYItem->SetCaption("O\u015B &Y");
-    CopyItem = item("PozycjonowanieKopiujDoSchowkaMenuItem", "&Kopiuj do schowka");
-    PointNumberItem->OnClick = [this](TObject&) {
-        PointNumberItem->SetChecked(true);
-        XAxisMode(true);
-    };
-    DistanceItem->OnClick = [this](TObject&) {
-        DistanceItem->SetChecked(true);
-        XAxisMode(false);
-    };
-    AxisYItem->OnClick = [this](TObject&) { OsYMenuItemClick(); };
-    CopyItem->OnClick = [this](TObject&) { CopyChartToClipboard(*Charts[0]); };
+    const TPositioningChartMenu menu =
+        BuildPositioningChartMenu(*owner, "PozycjonowanieWykresPopupMenu", "Pozycjonowanie", {},
+                                  {[this](bool pointNumbers) { XAxisMode(pointNumbers); },
+                                   [this] { OsYMenuItemClick(); }, [this] { CopyChartToClipboard(*Charts[0]); }});
+    ChartMenu = menu.Menu;
+    PointNumberItem = menu.PointNumber;
+    DistanceItem = menu.Distance;
+    AxisYItem = menu.AxisY;
+    CopyItem = menu.Copy;
     for (TChart* chart : Charts) chart->SetPopupMenu(ChartMenu);
 }
 
@@ -486,7 +467,7 @@ void TPositioningPageForm::SetAcceptButton(bool enabled, bool visible) {
     AcceptButton->SetEnabled(enabled);
     AcceptButton->SetVisible(visible);
 }
-void TPositioningPageForm::DefaultBeep() {
+void TPositioningPageForm::AnnounceAcceptedPoint() {
     if (in_.Beep) in_.Beep();
 }
 void TPositioningPageForm::ShowFormattedError(std::string_view key, int arg) {

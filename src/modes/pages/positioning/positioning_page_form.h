@@ -126,13 +126,11 @@ public:
     void SetStartButtonEnabled(bool enabled) override { SetStartEnabled(enabled); }
     void SetAcceptButton(bool enabled, bool visible) override;
     void HideZeroButton() override { SetZeroVisible(false); }
-    void DefaultBeep() override;
+    void AnnounceAcceptedPoint() override;
     void ShowFormattedError(std::string_view key, int arg) override;
     void ZeroCounter() override {}
     // The page keeps the sign (the shared readout's).
-    bool SignMinusDown() const override { return page_->SignMinusDown(); }
-    void SignPlusClick() override { page_->SignClick(false); }
-    void SignMinusClick() override { page_->SignClick(true); }
+    void ReverseSign() override { page_->ReverseSign(); }
     void PositioningCycleEnded() override {}
     void FinishPositioningMeasurement(int) override {}
     void SetPositioningChartTitles(int, int) override {}

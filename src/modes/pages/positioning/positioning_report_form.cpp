@@ -20,6 +20,7 @@
 #include "core/mode_reports.h"
 #include "modes/pages/common/chart_step.h"
 #include "modes/pages/common/page_host.h"
+#include "modes/pages/positioning/positioning_chart_menu.h"
 #include "modes/pages/common/report_button.h"
 #include "modes/run/page_family.h"
 #include "platform/controls/comctrls.h"
@@ -215,40 +216,22 @@ void TPositioningReportForm::Build(TWinControl& page) {
         if (tab >= 0 && tab < kReportCharts) ChartsOf[tab]->Repaint();
     };
 
-    ChartMenu = new TPopupMenu(owner);
-    ChartMenu->SetName("PozycjonowanieRaportPopupMenu");
-    auto item = [&](const char* name, const char* caption) {
-        auto* i = new TMenuItem(owner);
-        i->SetName(name);
-        i->SetCaption(caption);
-        ChartMenu->Items().Add(i);
-        return i;
-    };
-    PointNumberItem = item("PozycjonowanieRaportNumerPunktuMenuItem", "&Numer punktu");
-    DistanceItem = item("PozycjonowanieRaportDystansMenuItem", "&Dystans");
-    for (TMenuItem* i : {PointNumberItem, DistanceItem}) {
-        i->SetRadioItem(true);
-        i->SetGroupIndex(1);
-    }
-    DistanceItem->SetChecked(true);
-    AxisYItem = item("PozycjonowanieRaportOsYMenuItem", "O\u015B &Y");
-    ParametersItem = item("PozycjonowanieRaportParametryMenuItem", "&Parametry wy\u015Bwietlania");
-    DeleteFirstItem = item("PozycjonowanieUsunPierwszyPunkt", "Usu\u0144 pierwszy punkt");
-    DeleteLastItem = item("PozycjonowanieUsunOstatniPunkt", "Usu\u0144 ostatni punkt");
-    CopyItem = item("PozycjonowanieRaportKopiujDoSchowkaMenuItem", "&Kopiuj do schowka");
-    PointNumberItem->OnClick = [this](TObject&) {
-        PointNumberItem->SetChecked(true);
-        page_->XAxisModeChanged(true);
-    };
-    DistanceItem->OnClick = [this](TObject&) {
-        DistanceItem->SetChecked(true);
-        page_->XAxisModeChanged(false);
-    };
-    AxisYItem->OnClick = [this](TObject&) { OsYMenuItemClick(); };
-    ParametersItem->OnClick = [this](TObject&) { page_->ParametersClick(); };
-    DeleteFirstItem->OnClick = [this](TObject&) { page_->DeleteFirstPoints(); };
-    DeleteLastItem->OnClick = [this](TObject&) { page_->DeleteLastPoints(); };
-    CopyItem->OnClick = [this](TObject&) { CopyChartToClipboard(*ChartsOf[0]); };
+    const TPositioningChartMenu menu = BuildPositioningChartMenu(
+        *owner, "PozycjonowanieRaportPopupMenu", "PozycjonowanieRaport",
+        {{"PozycjonowanieRaportParametryMenuItem", "&Parametry wy\u015Bwietlania",
+          [this] { page_->ParametersClick(); }},
+         {"PozycjonowanieUsunPierwszyPunkt", "Usu\u0144 pierwszy punkt", [this] { page_->DeleteFirstPoints(); }},
+         {"PozycjonowanieUsunOstatniPunkt", "Usu\u0144 ostatni punkt", [this] { page_->DeleteLastPoints(); }}},
+        {[this](bool pointNumbers) { page_->XAxisModeChanged(pointNumbers); }, [this] { OsYMenuItemClick(); },
+         [this] { CopyChartToClipboard(*ChartsOf[0]); }});
+    ChartMenu = menu.Menu;
+    PointNumberItem = menu.PointNumber;
+    DistanceItem = menu.Distance;
+    AxisYItem = menu.AxisY;
+    ParametersItem = menu.Extra[0];
+    DeleteFirstItem = menu.Extra[1];
+    DeleteLastItem = menu.Extra[2];
+    CopyItem = menu.Copy;
 
     for (int t = 0; t < kReportCharts; ++t) BuildTab(t);
 }
@@ -653,7 +636,7 @@ void TPositioningReportForm::ScaleMainAxes(bool autoMin, bool autoMax, double mi
                                            bool pointNumberAxis) {
     CloseUpdateBrackets();
     ApplyRowCounts();
-    const auto messages = [this] { ProcessMessages(); };
+    const auto messages = [this] { ShowProgress(); };
     if (TChartSeries* zero = Series(0, K::ZeroLine))
         qmx::ScaleMainAxes(*ChartsOf[0], *zero, autoMin, autoMax, minY, maxY, anyPoint, pointNumberAxis, messages);
     for (int c = 1; c < kReportCharts; ++c)
@@ -671,7 +654,7 @@ void TPositioningReportForm::ShowSideAxisSpans() {
     }
 }
 
-void TPositioningReportForm::ProcessMessages() {
+void TPositioningReportForm::ShowProgress() {
     CloseUpdateBrackets();
     if (in_.ProcessMessages) in_.ProcessMessages();
 }

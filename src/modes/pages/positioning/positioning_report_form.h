@@ -116,7 +116,7 @@ public:
                        bool pointNumberAxis) override;
     void ShowSideAxisSpans() override;
     void SetBarSkipMoves(int moves) override { BarSkipMoves = moves; }
-    void ProcessMessages() override;
+    void ShowProgress() override;
     void BeginPointBatch() override { ++batchDepth_; }
     void EndPointBatch() override;
     int BarSkipMoves = 0;

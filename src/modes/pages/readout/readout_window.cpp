@@ -53,14 +53,9 @@ TReadoutPageWindow::TReadoutPageWindow(TReadoutWindowContext context)
               ctx_.MPSMode, ctx_.IsOleServerInstalled},
              *this) {
     Build();
-    // The displays follow each frame the signal thread hands over; a frame
-    // that comes after this window has gone finds it expired.
-    std::weak_ptr<int> alive = life_;
-    auto previous = ctx_.Link.Signal.Display.ShowFrame;
-    ctx_.Link.Signal.Display.ShowFrame = [this, alive, previous](const TSignalFrameView& v) {
-        if (previous) previous(v);
-        if (!alive.expired()) ShowFrame(v);
-    };
+    // The displays follow each frame the signal thread hands over.
+    frames_ = std::make_unique<TFrameSubscription>(ctx_.Link.Signal.Display,
+                                                   [this](const TSignalFrameView& v) { ShowFrame(v); });
 }
 
 TReadoutPageWindow::~TReadoutPageWindow() {

@@ -14,6 +14,7 @@
 
 #include "core/measurement_mode.h"
 #include "exports/spreadsheet_export.h"
+#include "link/frame_subscription.h"
 #include "modes/run/head_start_link.h"
 #include "modes/run/readout_page.h"
 #include "modes/run/rotary_link_control.h"
@@ -232,11 +233,11 @@ private:
     THeadLinkStart head_;
     TReadoutPage logic_;
     std::unique_ptr<TSpreadsheetTransfer> transfer_;
-    // Frames handed over after this window has gone find it expired.
-    std::shared_ptr<int> life_ = std::make_shared<int>(0);
     void LoadRotaryLinkImage(int image);
     int linkImage_ = -1;
     TRotaryLinkGlyph linkGlyph_{[this](int image) { LoadRotaryLinkImage(image); }};
+    // Last member: the frames stop reaching the window before the rest goes.
+    std::unique_ptr<TFrameSubscription> frames_;
 };
 
 }  // namespace qmx

@@ -140,26 +140,15 @@ void TStraightness3DWindow::Redraw() {
 
 void TStraightness3DWindow::CopyView(const TStraightness3DView& v) {
     TChart& chart = *ProstoliniowoscWykres3DChart;
-    chart.BottomAxis().Title().SetCaption(v.BottomAxisTitle);
-    chart.LeftAxis().Title().SetCaption(v.LeftAxisTitle);
-    chart.DepthAxis().Title().SetCaption(v.DepthAxisTitle);
-    auto fill = [](TPoint3DSeries& s, const std::vector<TStraightness3DPoint>& points) {
-        s.ClearPoints();
-        for (const TStraightness3DPoint& p : points) s.AddPointXYZ(p.X, p.Y, p.Z);
-    };
-    fill(*Prostoliniowosc3DPomiarPoint3DSeries, v.Measured);
-    fill(*Prostoliniowosc3DOdniesieniePoint3DSeries, v.Chord);
-    fill(*Prostoliniowosc3DRoznica1Point3DSeries, v.Difference1);
-    fill(*Prostoliniowosc3DRoznica2Point3DSeries, v.Difference2);
+    Copy3DAxisTitles(chart, v);
+    Fill3DPoints(*Prostoliniowosc3DPomiarPoint3DSeries, v.Measured);
+    Fill3DPoints(*Prostoliniowosc3DOdniesieniePoint3DSeries, v.Chord);
+    Fill3DPoints(*Prostoliniowosc3DRoznica1Point3DSeries, v.Difference1);
+    Fill3DPoints(*Prostoliniowosc3DRoznica2Point3DSeries, v.Difference2);
     Prostoliniowosc3DOdniesieniePoint3DSeries->SetActive(v.ChordActive);
     Prostoliniowosc3DRoznica1Point3DSeries->SetActive(v.DifferenceActive);
     Prostoliniowosc3DRoznica2Point3DSeries->SetActive(v.DifferenceActive);
-    ApplyAxisRange(chart.BottomAxis(), v.BottomRange);
-    ApplyAxisRange(chart.LeftAxis(), v.LeftRange);
-    ApplyAxisRange(chart.DepthAxis(), v.DepthRange);
-    ApplyAxisFormat(chart.BottomAxis(), v.BottomAxis);
-    ApplyAxisFormat(chart.LeftAxis(), v.LeftAxis);
-    ApplyAxisFormat(chart.DepthAxis(), v.DepthAxis);
+    Apply3DAxisRequests(chart, v);
 }
 
 void TStraightness3DWindow::ReportOutput(TReportOutput output) {

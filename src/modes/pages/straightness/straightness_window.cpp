@@ -102,12 +102,8 @@ TStraightnessPageWindow::TStraightnessPageWindow(TStraightnessWindowContext cont
     logic_ = std::make_unique<TStraightnessPage>(std::move(c), *this);
     Build();
     // The readout and the chart displays follow each frame of this page.
-    std::weak_ptr<int> alive = life_;
-    auto previous = ctx_.Link.Signal.Display.ShowFrame;
-    ctx_.Link.Signal.Display.ShowFrame = [this, alive, previous](const TSignalFrameView& v) {
-        if (previous) previous(v);
-        if (!alive.expired()) ShowFrame(v);
-    };
+    frames_ = std::make_unique<TFrameSubscription>(ctx_.Link.Signal.Display,
+                                                   [this](const TSignalFrameView& v) { ShowFrame(v); });
 }
 
 TStraightnessPageWindow::~TStraightnessPageWindow() {

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "core/measurement_mode.h"
+#include "link/frame_subscription.h"
 #include "modes/pages/straightness/line_layout.h"
 #include "modes/run/head_start_link.h"
 #include "modes/run/straightness_page.h"
@@ -265,7 +266,8 @@ private:
     // Set by the error boxes of the file operations, for their answers.
     bool readFailed_ = false;
     bool writeFailed_ = false;
-    std::shared_ptr<int> life_ = std::make_shared<int>(0);
+    // Last member: the frames stop reaching the window before the rest goes.
+    std::unique_ptr<TFrameSubscription> frames_;
 };
 
 }  // namespace qmx
