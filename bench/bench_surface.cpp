@@ -21,7 +21,7 @@
 
 #include "charts/canvas/effects/blending.h"
 #include "charts/engine/chart.h"
-#include "charts/series/color_grid_series.h"
+#include "charts/series/surface_series.h"
 #include "charts/series/surface_series.h"
 #include "platform/graphics/bitmap.h"
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "charts/series/palette_series.h"
+#include "charts/series/surface_series.h"
 #include "platform/rtl/streams.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

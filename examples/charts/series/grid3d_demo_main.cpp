@@ -20,7 +20,7 @@
 
 #include "charts/canvas/effects/blending.h"
 #include "charts/engine/chart.h"
-#include "charts/series/color_grid_series.h"
+#include "charts/series/surface_series.h"
 #include "charts/series/surface_series.h"
 #include "charts/series/vector_tower_series_p.h"
 #include "platform/controls/forms.h"

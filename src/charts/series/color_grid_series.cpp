@@ -1,4 +1,4 @@
-#include "charts/series/color_grid_series.h"
+#include "charts/series/surface_series.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "charts/series/contour_geometry.h"
+#include "charts/series/contour_geometry_p.h"
 
 #include <algorithm>
 #include <bit>

@@ -16,8 +16,8 @@
 
 #include "charts/canvas/chart_pens.h"
 #include "charts/engine/series-types/series_pointer.h"
-#include "charts/series/contour_geometry.h"
-#include "charts/series/grid_series.h"
+#include "charts/series/contour_geometry_p.h"
+#include "charts/series/surface_series.h"
 #include "platform/components/component.h"
 
 namespace qmx {

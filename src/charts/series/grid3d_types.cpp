@@ -1,6 +1,6 @@
 #include "charts/engine/engine_context.h"
 #include "charts/engine/series_registry.h"
-#include "charts/series/color_grid_series.h"
+#include "charts/series/surface_series.h"
 #include "charts/series/further_series.h"
 #include "charts/series/surface_series.h"
 

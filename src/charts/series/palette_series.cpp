@@ -1,4 +1,4 @@
-#include "charts/series/palette_series.h"
+#include "charts/series/surface_series.h"
 
 #include <algorithm>
 #include <array>

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "charts/canvas/chart_pens.h"
-#include "charts/series/grid_series.h"
+#include "charts/series/surface_series.h"
 
 namespace qmx {
 

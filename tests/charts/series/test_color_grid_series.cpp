@@ -13,7 +13,7 @@
 #include "charts/engine/engine_context.h"
 #include "charts/engine/engine_test_chart.h"
 #include "charts/engine/marks_callout.h"
-#include "charts/series/color_grid_series.h"
+#include "charts/series/surface_series.h"
 #include "platform/components/component_stream.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/rtl/streams.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "charts/series/contour_geometry.h"
+#include "charts/series/contour_geometry_p.h"
 #include "test_util/run_command.h"
 
 namespace qmx {

@@ -7,7 +7,7 @@
 
 #include "charts/canvas/panel/library_texts.h"
 #include "charts/engine/engine_context.h"
-#include "charts/series/color_grid_series.h"
+#include "charts/series/surface_series.h"
 #include "charts/series/further_series.h"
 #include "charts/series/surface_series.h"
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "charts/engine/chart_random.h"
-#include "charts/series/grid_series.h"
+#include "charts/series/surface_series.h"
 #include "grid3d_oracle.h"
 
 namespace qmx::test {

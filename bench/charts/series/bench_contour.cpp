@@ -7,7 +7,7 @@
 #include <cmath>
 #include <vector>
 
-#include "charts/series/contour_geometry.h"
+#include "charts/series/contour_geometry_p.h"
 
 namespace qmx {
 namespace {
