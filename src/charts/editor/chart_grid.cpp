@@ -17,7 +17,6 @@
 #include "platform/graphics/canvas.h"
 #include "platform/rtl/date_text.h"
 #include "platform/rtl/dialogs.h"
-#include "platform/rtl/value_scope.h"
 
 namespace qmx {
 
@@ -545,10 +544,14 @@ void TCustomChartGrid::EndCellEdit(bool cancel) {
     if (!Editing()) return;
     if (cancel) {
         const int col = GetCol(), row = GetRow();
-        {
-            TValueScope cancelling(cancelling_, true);
+        cancelling_ = true;
+        try {
             TCustomGrid::HideEditor();
+        } catch (...) {
+            cancelling_ = false;
+            throw;
         }
+        cancelling_ = false;
         if (!newPoint_) SetEditText(col, row, editStartText_);
     } else {
         HideEditor();
@@ -710,10 +713,9 @@ void TCustomChartGrid::DoKeyDown(uint16_t& key, TShiftState shift) {
                 TCustomChart& chart = *layout_.Chart;
                 TChartSeries* last = chart.SeriesAt(chart.NumberOfSeries() - 1);
                 if (last->PointCount() == 0) {
-                    {
-                        TValueScope repaintEnabled(chart.RepaintEnabled, false);
-                        delete last;
-                    }
+                    chart.RepaintEnabled = false;
+                    delete last;
+                    chart.RepaintEnabled = true;
                     chart.Invalidate();
                     RecalcDimensions();
                     key = 0;
@@ -727,8 +729,9 @@ void TCustomChartGrid::DoKeyDown(uint16_t& key, TShiftState shift) {
                 if (s && index >= 0 && index < s->PointCount() && s->IsNullPoint(index) &&
                     s->GetPointLabel(index).empty()) {
                     if (Editing()) {
-                        TValueScope cancelling(cancelling_, true);
+                        cancelling_ = true;
                         TCustomGrid::HideEditor();
+                        cancelling_ = false;
                     }
                     if (GetRowCount() > TChartGridLayout::H + 1) SetRowCount(GetRowCount() - 1);
                     s->DeletePoint(index);

@@ -10,7 +10,6 @@
 #include "charts/editor/tools_page_p.h"
 #include "charts/engine/chart.h"
 #include "charts/engine/series.h"
-#include "platform/rtl/value_scope.h"
 
 namespace qmx {
 
@@ -324,10 +323,11 @@ void TEditorTree::NodeSelected(TTreeNode* node) {
 
 void TEditorTree::Leave() {
     if (!active_) return;
-    TValueScope selecting(selecting_, true);
+    selecting_ = true;
     RestoreAll();
     active_ = false;
     dialog_.SetWidth(WidthBeforeTree);
+    selecting_ = false;
 }
 
 }  // namespace qmx

@@ -82,12 +82,16 @@ void TPropertyFormCreator::Clear() {
 bool TPropertyFormCreator::BuildFor(TPlotFilter& filter) {
     Clear();
     Edited = &filter;
-    {
-        TValueScope building(building_, true);
+    building_ = true;
+    try {
         filter.CreateEditor(*this, [this](TPlotFilter&) {
             if (OnChanged) OnChanged();
         });
+    } catch (...) {
+        building_ = false;
+        throw;
     }
+    building_ = false;
     return !items_.empty();
 }
 
@@ -426,7 +430,7 @@ void TFiltersEditor::UpdateButtons() {
 }
 
 void TFiltersEditor::SelectFilter() {
-    TValueScope updating(updating_, true);
+    updating_ = true;
     UpdateButtons();
     creator_->Clear();
     TPlotFilter* f = Selected();
@@ -447,6 +451,7 @@ void TFiltersEditor::SelectFilter() {
             UDHeight->SetPosition(r->Height);
         } else PageControl1->SetVisible(false);
     } else PageControl1->SetVisible(false);
+    updating_ = false;
 }
 
 void TFiltersEditor::AddFilter(const TClassInfo& kind) {

@@ -357,15 +357,14 @@ void TPlotFuncEditor::FormShow() {
         EmbedEditorFormFor(*chooser_, *TabSource, series_);
     }
     if (series_) {
-        {
-            TValueScope loading(loading_, true);
-            FillSourceLists();
-            const TFunctionClassRef current = SeriesFunctionClass(*series_);
-            int index = 0;
-            for (size_t i = 1; i < functionClasses_.size(); ++i)
-                if (functionClasses_[i] == current) index = static_cast<int>(i);
-            CBSources->SetItemIndex(index);
-        }
+        loading_ = true;
+        FillSourceLists();
+        const TFunctionClassRef current = SeriesFunctionClass(*series_);
+        int index = 0;
+        for (size_t i = 1; i < functionClasses_.size(); ++i)
+            if (functionClasses_[i] == current) index = static_cast<int>(i);
+        CBSources->SetItemIndex(index);
+        loading_ = false;
         CBSourcesChange();
         BApply->SetEnabled(!series_->FunctionComponent() && !series_->GetDataSource());
     }
@@ -599,12 +598,13 @@ void TBaseFunctionEditor::Changed() {
 }
 
 void TBaseFunctionEditor::FormShow() {
-    TValueScope loading(loading_, true);
+    loading_ = true;
     function_ = dynamic_cast<TPlotFunction*>(EditedObject);
     if (function_) {
         LoadFunction();
         if (TPlotFuncEditor* page = OwnerPage()) page->BApply->SetEnabled(false);
     }
+    loading_ = false;
 }
 
 bool TBaseFunctionEditor::FormCloseQuery() {

@@ -365,8 +365,9 @@ void TFormPlotLegend::CBCustPosClick() {
     legend_->SetCustomPosition(CBCustPos->GetChecked());
     if (CBCustPos->GetChecked()) {
         legend_->SetResizeChart(false);
-        TValueScope loading(loading_, true);
+        loading_ = true;
         CBResizeChart->SetChecked(false);
+        loading_ = false;
     }
     UpdatePositionEnabled();
 }

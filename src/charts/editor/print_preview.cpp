@@ -273,13 +273,14 @@ void TChartPreview::MarginRefresh() {
 }
 
 void TChartPreview::PreviewChangeMargins(bool disableProportional, const TRect& m) {
-    TValueScope updating(updating_, true);
+    updating_ = true;
     ShowMarginFields(m);
     if (disableProportional && chart_) {
         chart_->PrintProportional = false;
         TValueScope guard(propGuard_, true);
         CBProp->SetChecked(false);
     }
+    updating_ = false;
 }
 
 void TChartPreview::MarginChange(int side) {

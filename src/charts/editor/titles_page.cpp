@@ -167,10 +167,9 @@ void TFormPlotTitle::RefreshTitle() {
     UDTop->SetPosition(title_->GetTop());
     UDMargin->SetPosition(title_->GetVertMargin());
     UpdateCustomPosition();
-    {
-        TValueScope textLoading(textLoading_, true);
-        MText->Lines().Assign(title_->Text());
-    }
+    textLoading_ = true;
+    MText->Lines().Assign(title_->Text());
+    textLoading_ = false;
     if (shapeEditor_) shapeEditor_->RefreshShape(title_);
 }
 

@@ -14,7 +14,6 @@
 #include "platform/components/component_stream.h"
 #include "platform/graphics/printers.h"
 #include "platform/rtl/sysutils.h"
-#include "platform/rtl/value_scope.h"
 
 namespace qmx {
 
@@ -186,7 +185,7 @@ private:
 // ---- construction ------------------------------------------------------------------------
 TCustomAxisPanel::TCustomAxisPanel(TComponent* owner, const TChartCanvasLibrary* library)
     : TCustomPlotPanelExtended(owner, library), link_(std::make_unique<Link>(*this)) {
-    TValueScope repaintEnabled(RepaintEnabled, false);
+    RepaintEnabled = false;
     auto axis = [this](bool horizontal, bool otherSide, const char* name) {
         auto a = std::make_unique<TChartAxis>(link_.get(), horizontal);
         a->SetOtherSide(otherSide);
@@ -226,6 +225,7 @@ TCustomAxisPanel::TCustomAxisPanel(TComponent* owner, const TChartCanvasLibrary*
     customAxes_->OnAxesChanged = [this] { SyncCustomAxesList(); };
     customAxes_->OnAxisRemoving = [this](TChartAxis& a) { CustomAxisRemoving(a); };
     pages_ = std::make_unique<TChartPage>(this);
+    RepaintEnabled = true;
 }
 
 TCustomAxisPanel::~TCustomAxisPanel() {

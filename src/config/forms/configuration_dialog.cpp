@@ -771,13 +771,12 @@ void TKonfiguracjaForm::FormCreate(TObject&) {
     InterfejsKomunikacjaAdHocCheckBox->SetChecked(copy_.Link.AdHoc);
     if (context_.ConnectionStateText) InterfejsStanPolaczeniaEdit->SetText(context_.ConnectionStateText());
     InterfejsStanPolaczeniaProgressBar->SetPosition(0);
+    loading_ = false;
     {
-        TValueScope loading(loading_, false);
-        {
-            TObject& sender = *InterfejsKomunikacjaUSBRadioButton;
-            InterfejsKomunikacjaUSBRadioButtonClick(sender);
-        }
+        TObject& sender = *InterfejsKomunikacjaUSBRadioButton;
+        InterfejsKomunikacjaUSBRadioButtonClick(sender);
     }
+    loading_ = true;
 
     LoadControls();
 

@@ -9,7 +9,6 @@
 #include "platform/controls/menus.h"
 #include "platform/controls/spin_button.h"
 #include "platform/rtl/dialogs.h"
-#include "platform/rtl/value_scope.h"
 
 namespace qmx {
 
@@ -126,10 +125,9 @@ void TRealSpinEdit::SetRefusal(std::function<void(TRealSpinEdit&)> refusal) {
 }
 
 void TRealSpinEdit::Refuse() {
-    {
-        TValueScope refusing(refusing_, true);
-        logic_.Restore();
-    }
+    refusing_ = true;
+    logic_.Restore();
+    refusing_ = false;
     if (refusal_) refusal_(*this);
 }
 
@@ -220,10 +218,11 @@ void TRealSpinEdit::PlaceButton() {
 void TRealSpinEdit::BoundsChanged() {
     TEdit::BoundsChanged();
     if (placing_ || !button_) return;
-    TValueScope placing(placing_, true);
+    placing_ = true;
     const int minHeight = MinHeight();
     if (GetHeight() < minHeight) SetHeight(minHeight);
     PlaceButton();
+    placing_ = false;
 }
 
 void RefuseOutOfRangeInputs(TComponent& owner, const TLanguageTextFn& text, IDialogService& dialogs) {

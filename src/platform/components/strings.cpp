@@ -6,7 +6,6 @@
 #include "platform/rtl/encoding.h"
 #include "platform/rtl/streams.h"
 #include "platform/rtl/sysutils.h"
-#include "platform/rtl/value_scope.h"
 
 namespace qmx {
 
@@ -575,8 +574,9 @@ void TStringList::SetCaseSensitive(bool value) {
     if (value == GetCaseSensitive()) return;
     TStrings::SetCaseSensitive(value);
     if (sorted_) {
-        TValueScope sorted(sorted_, false);
+        sorted_ = false;
         Sort();
+        sorted_ = true;
     }
 }
 

@@ -11,7 +11,6 @@
 #include "platform/graphics/colors.h"
 #include "platform/controls/forms.h"
 #include "platform/controls/qt_controls_p.h"
-#include "platform/rtl/value_scope.h"
 
 namespace qmx {
 
@@ -246,15 +245,14 @@ void TPageControl::MovePage(TTabSheet* page, int index) {
 void TPageControl::UpdateTabs() {
     QTabBar* bar = runtime_->Bar;
     if (!bar) return;
-    {
-        TValueScope syncing(runtime_->Syncing, true);
-        while (bar->count() > 0) bar->removeTab(bar->count() - 1);
-        for (TTabSheet* p : pages_)
-            if (p->tabVisible_) bar->addTab(QString::fromStdString(p->GetCaption()));
-        const int current = active_ ? active_->TabIndex() : -1;
-        if (current >= 0) bar->setCurrentIndex(current);
-        bar->setVisible(bar->count() > 0);
-    }
+    runtime_->Syncing = true;
+    while (bar->count() > 0) bar->removeTab(bar->count() - 1);
+    for (TTabSheet* p : pages_)
+        if (p->tabVisible_) bar->addTab(QString::fromStdString(p->GetCaption()));
+    const int current = active_ ? active_->TabIndex() : -1;
+    if (current >= 0) bar->setCurrentIndex(current);
+    bar->setVisible(bar->count() > 0);
+    runtime_->Syncing = false;
     PlacePages();
 }
 
@@ -310,11 +308,12 @@ TTreeNode::~TTreeNode() {
     owner_->view_.NodeGoing(this);
     if (QTreeWidgetItem* item = runtime_->Item) {
         QTreeWidget* tree = owner_->view_.runtime_->Tree;
-        TValueScope syncing(owner_->view_.runtime_->Syncing, true);
+        owner_->view_.runtime_->Syncing = true;
         {
             QSignalBlocker block(tree);
             delete item;
         }
+        owner_->view_.runtime_->Syncing = false;
     }
 }
 
@@ -369,8 +368,9 @@ void TTreeNode::SetExpanded(bool value) {
     expanded_ = value;
     if (runtime_->Item) {
         auto& rt = *owner_->view_.runtime_;
-        TValueScope syncing(rt.Syncing, true);
+        rt.Syncing = true;
         runtime_->Item->setExpanded(value);
+        rt.Syncing = false;
     }
     TTreeView& view = owner_->view_;
     if (value && view.OnExpanded) view.OnExpanded(view, this);
@@ -457,17 +457,16 @@ TTreeNode* TTreeNodes::InsertAt(TTreeNode* parent, int index, const std::string&
     item->setData(0, Qt::UserRole, QVariant::fromValue(static_cast<void*>(node)));
     node->runtime_->Item = item;
     auto& rt = *view_.runtime_;
+    rt.Syncing = true;
     {
-        TValueScope syncing(rt.Syncing, true);
-        {
-            QSignalBlocker block(rt.Tree);
-            if (parent) {
-                parent->runtime_->Item->insertChild(index, item);
-            } else if (rt.Tree) {
-                rt.Tree->insertTopLevelItem(index, item);
-            }
+        QSignalBlocker block(rt.Tree);
+        if (parent) {
+            parent->runtime_->Item->insertChild(index, item);
+        } else if (rt.Tree) {
+            rt.Tree->insertTopLevelItem(index, item);
         }
     }
+    rt.Syncing = false;
     return node;
 }
 
@@ -551,8 +550,9 @@ void TTreeView::SelectNode(TTreeNode* node) {
     if (node == selected_) return;
     selected_ = node;
     if (QTreeWidget* tree = runtime_->Tree) {
-        TValueScope syncing(runtime_->Syncing, true);
+        runtime_->Syncing = true;
         tree->setCurrentItem(node ? node->runtime_->Item : nullptr);
+        runtime_->Syncing = false;
     }
     if (OnChange) OnChange(*this, node);
 }

@@ -85,10 +85,14 @@ void TFieldTextBinding::SetUserReadOnly(bool v) {
 void TFieldTextBinding::ApplyReadOnly() { control_.SetReadOnly(userReadOnly_ || !link_.CanModify()); }
 
 void TFieldTextBinding::Load() {
-    {
-        TValueScope loading(loading_, true);
+    loading_ = true;
+    try {
         control_.SetText(FieldText(link_));
+    } catch (...) {
+        loading_ = false;
+        throw;
     }
+    loading_ = false;
     dirty_ = false;
     control_.ClearModified();
     ApplyReadOnly();

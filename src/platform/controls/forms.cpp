@@ -21,7 +21,6 @@
 #include "platform/controls/menus.h"
 #include "platform/controls/qt_menus_p.h"
 #include "platform/controls/stdctrls.h"
-#include "platform/rtl/value_scope.h"
 
 namespace qmx {
 
@@ -286,8 +285,14 @@ void TCustomForm::BoundsChanged() {
 
 void TCustomForm::WindowGeometryChanged(int left, int top, int width, int height) {
     if (left == GetLeft() && top == GetTop() && width == GetWidth() && height == GetHeight()) return;
-    TValueScope syncingGeometry(syncingGeometry_, true);
-    SetBounds(left, top, width, height);
+    syncingGeometry_ = true;
+    try {
+        SetBounds(left, top, width, height);
+    } catch (...) {
+        syncingGeometry_ = false;
+        throw;
+    }
+    syncingGeometry_ = false;
 }
 
 void TCustomForm::OperatorResize(int width, int height) {

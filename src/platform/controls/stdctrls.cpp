@@ -23,7 +23,6 @@
 #include "platform/graphics/colors.h"
 #include "platform/controls/qt_controls_p.h"
 #include "platform/graphics/qt_canvas.h"
-#include "platform/rtl/value_scope.h"
 
 namespace qmx {
 
@@ -769,10 +768,14 @@ void TMemo::LinesChanged() {
 
 void TMemo::PeerEdited(const std::string& text) {
     if (text == GetTextValue()) return;
-    {
-        TValueScope fromPeer(fromPeer_, true);
+    fromPeer_ = true;
+    try {
         lines_->SetText(text);
+    } catch (...) {
+        fromPeer_ = false;
+        throw;
     }
+    fromPeer_ = false;
     Modified = true;
     Change();
 }
@@ -1342,12 +1345,11 @@ void TCustomListBox::UpdateScroll() {
     if (!bar) return;
     const int range = ScrollRange();
     if (topIndex_ > range) topIndex_ = range;
-    {
-        TValueScope syncingScroll(syncingScroll_, true);
-        bar->setRange(0, range);
-        bar->setPageStep(std::max(1, VisibleCount()));
-        bar->setValue(topIndex_);
-    }
+    syncingScroll_ = true;
+    bar->setRange(0, range);
+    bar->setPageStep(std::max(1, VisibleCount()));
+    bar->setValue(topIndex_);
+    syncingScroll_ = false;
     const int w = bar->sizeHint().width();
     bar->setGeometry(GetWidth() - BorderWidth() - w, BorderWidth(), w, ClientHeight());
     bar->setVisible(range > 0);

@@ -438,17 +438,17 @@ void TRpCustomBand::PrintControls() {
             // its next piece clipped to itself, so the band comes to an end.
             for (auto* p : printables) {
                 if (!p->GetEnabled() || p->PrintFinished()) continue;
-                TValueScope forceContent(p->ForceContent, true);
+                p->ForceContent = true;
                 printOne(p);
+                p->ForceContent = false;
             }
         }
         ExtraHeight = largest;
         DrawFrameAndLines();
         if (!allPrinted()) {
-            {
-                TValueScope bandOverflow(report.BandOverflow, true);
-                report.NewColumn();
-            }
+            report.BandOverflow = true;
+            report.NewColumn();
+            report.BandOverflow = false;
             size_->SetNativeHeight(rememberedHeight);
             ExtraHeight = 0;
             firstPass = false;

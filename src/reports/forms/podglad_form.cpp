@@ -1,4 +1,3 @@
-#include "platform/rtl/value_scope.h"
 #include "reports/forms/podglad_form.h"
 
 #include <cmath>
@@ -132,7 +131,7 @@ void TPodgladForm::Attach(TRpPrinter& printer) {
 }
 
 void TPodgladForm::RefreshToolBar() {
-    TValueScope refreshing(refreshing_, true);
+    refreshing_ = true;
     const int pages = PageCount();
     if (pages < 2) {
         PodgladStronaRealSpinEdit->SetMinValue(1);
@@ -147,6 +146,7 @@ void TPodgladForm::RefreshToolBar() {
     }
     PodgladPowiekszenieRealSpinEdit->SetValue(PodgladRpPreview->GetZoom());
     if (TRpPrinter* p = PodgladRpPreview->RpPrinter()) PodgladKopieRealSpinEdit->SetValue(p->GetCopies());
+    refreshing_ = false;
 }
 
 void TPodgladForm::ShowEditPage() {
@@ -211,8 +211,9 @@ void TPodgladForm::UstawieniaDrukarkiClick() {
     PodgladUstawieniaDrukarkiSpeedButton->SetEnabled(false);
     p->PrintSetup();
     PodgladUstawieniaDrukarkiSpeedButton->SetEnabled(true);
-    TValueScope refreshing(refreshing_, true);
+    refreshing_ = true;
     PodgladKopieRealSpinEdit->SetValue(p->GetCopies());
+    refreshing_ = false;
 }
 
 void TPodgladForm::DrukujClick() {

@@ -6,7 +6,6 @@
 #include "charts/engine/series-types/series_arrow.h"
 #include "charts/engine/series-types/series_gantt.h"
 #include "platform/rtl/sysutils.h"
-#include "platform/rtl/value_scope.h"
 
 namespace qmx {
 
@@ -115,7 +114,7 @@ void TArrowSeriesEditor::CBColorEachClick() {
 void TArrowSeriesEditor::FormShow() {
     series_ = dynamic_cast<TArrowSeries*>(EditedObject);
     if (!series_) return;
-    TValueScope loading(loading_, true);
+    loading_ = true;
     IDialogService* dialogs = Dialogs();
     BPen->Dialogs = dialogs;
     BArrowColor->Dialogs = dialogs;
@@ -130,6 +129,7 @@ void TArrowSeriesEditor::FormShow() {
     UDTransp->SetPosition(series_->GetTransparency());
     // Enabled or not by "Color Each" clicks only.
     BArrowColor->LinkProperty(series_, "SeriesColor");
+    loading_ = false;
 }
 
 // ---- TGanttSeriesEditor -----------------------------------------------------------------------
@@ -187,7 +187,7 @@ bool TGanttSeriesEditor::CanWriteNumber() const { return !loading_ && series_ &&
 void TGanttSeriesEditor::FormShow() {
     series_ = dynamic_cast<TGanttSeries*>(EditedObject);
     if (!series_) return;
-    TValueScope loading(loading_, true);
+    loading_ = true;
     IDialogService* dialogs = Dialogs();
     BConnLines->Dialogs = dialogs;
     BColor->Dialogs = dialogs;
@@ -203,6 +203,7 @@ void TGanttSeriesEditor::FormShow() {
         if (tab) tab->HideSizeControls();
         pointerTab_.Set(*this, tab);
     }
+    loading_ = false;
 }
 
 }  // namespace qmx

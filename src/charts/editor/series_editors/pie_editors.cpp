@@ -15,7 +15,6 @@
 #include "charts/engine/engine_context.h"
 #include "charts/engine/series-types/series_pie.h"
 #include "platform/rtl/sysutils.h"
-#include "platform/rtl/value_scope.h"
 
 namespace qmx {
 
@@ -152,7 +151,7 @@ void TCircledSeriesEditor::CBTranspClick() {
 }
 
 void TCircledSeriesEditor::FormShow() {
-    TValueScope loading(loading_, true);
+    loading_ = true;
     series_ = dynamic_cast<TCircledSeries*>(EditedObject);
     if (series_) {
         IDialogService* dialogs = Dialogs();
@@ -175,6 +174,7 @@ void TCircledSeriesEditor::FormShow() {
         if (!embossEditor_) embossEditor_ = InsertEmbossEditor(*TabEmboss, dialogs);
         embossEditor_->RefreshShadow(&series_->Emboss());
     }
+    loading_ = false;
 }
 
 // ---- TPieSeriesEditor -------------------------------------------------------------------------

@@ -687,10 +687,9 @@ void TRpStandardPreview::LoadClick() {
     RpPreview->UpdateZoom();
     ResizeThumbs();
     PageAvailable(1);
-    {
-        TValueScope settingThumbRow(SettingThumbRow, true);
-        ThumbGrid->SetRow(0);
-    }
+    SettingThumbRow = true;
+    ThumbGrid->SetRow(0);
+    SettingThumbRow = false;
     p->Engine().PageFileLoaded = true;
     Print->SetEnabled(true);
 }
