@@ -107,7 +107,10 @@ TEST_F(SampledSoak, ContinuousFFTWindowsRedrawOnceEachWithOneSpectrumAndFlatMemo
     EXPECT_GE(redraws, windows - 1);
     EXPECT_LE(redraws, windows + 1);
     EXPECT_EQ(pages.Count("FinishFFTMeasurement"), 0);
-    EXPECT_LE(ResidentBytes() - settled, 2 << 20);
+    // The sample buffer's room is reserved, not cleared, so it becomes resident
+    // as the ring first passes over it; past that, nothing may grow.
+    const int64_t room = int64_t(link.FftSamples.Capacity() * sizeof(int32_t));
+    EXPECT_LE(ResidentBytes() - settled, room + (2 << 20));
 }
 
 }  // namespace
