@@ -51,7 +51,7 @@ constexpr std::array<B, 1> kMPSButtons{B::MPS};
 constexpr std::array<B, 1> kDynamicButtons{B::Dynamic};
 
 // clang-format off
-const std::array<TPageRow, 12> kPages{{
+const std::array<TPageRow, 12> kPageRows{{
     // page, family, buttons, save question, files, variant, exports, report, re-entry
     {pgReadout, pgReadout, kReadoutButtons, Q::None, {}, V::Single, false, false, E::Enter},
     {pgPositioning, pgPositioning, kPositioningButtons, Q::Positioning, kPositioningFiles, V::ByRotaryMode, true, false, E::ModeButton},
@@ -75,10 +75,10 @@ std::optional<TModeFileRow> Variant(const TPageRow& row, size_t index) {
 
 }  // namespace
 
-std::span<const TPageRow> PageTable() { return kPages; }
+std::span<const TPageRow> PageTable() { return kPageRows; }
 
 const TPageRow* PageRow(int page) {
-    for (const TPageRow& row : kPages)
+    for (const TPageRow& row : kPageRows)
         if (row.Page == page) return &row;
     return nullptr;
 }
@@ -108,7 +108,7 @@ std::optional<TModeFileRow> FileRowOfExtension(std::string_view fileName) {
     if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash)) return std::nullopt;
     std::string ext(fileName.substr(dot + 1));
     for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    for (const TPageRow& row : kPages)
+    for (const TPageRow& row : kPageRows)
         if (row.Page == row.Family)
             for (const TModeFileRow& file : row.Files)
                 if (file.Extension == ext) return file;
@@ -122,7 +122,7 @@ bool PageHasReport(int page) {
 
 int SaveQuestionPage(TCloseQuery mode) {
     if (mode == Q::None) return -1;
-    for (const TPageRow& row : kPages)
+    for (const TPageRow& row : kPageRows)
         if (row.SaveQuery == mode && row.Page == row.Family) return row.Page;
     return -1;
 }
