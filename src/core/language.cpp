@@ -256,12 +256,16 @@ void TLanguage::FindLanguageFiles(TLista_Jezyk& list, TStrings& paths) const {
 }
 
 std::string TLanguage::FileForId(const std::string& id) const {
-    TLista_Jezyk list;
-    TStringList paths;
-    FindLanguageFiles(list, paths);
-    for (int i = 0; i < list.Count(); ++i) {
-        if (list.GetItem(i)->Wartosc == id) return paths.Get(i);
+    std::lock_guard lock(filesLock_);
+    if (!filesById_) {
+        TLista_Jezyk list;
+        TStringList paths;
+        FindLanguageFiles(list, paths);
+        auto& files = filesById_.emplace();
+        for (int i = 0; i < list.Count(); ++i) files.emplace_back(list.GetItem(i)->Wartosc, paths.Get(i));
     }
+    for (const auto& [fileId, path] : *filesById_)
+        if (fileId == id) return path;
     return {};
 }
 

@@ -12,9 +12,11 @@
 #include <initializer_list>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/components/component.h"
@@ -162,7 +164,8 @@ public:
 
 private:
     // Full name of the first file (in name order) whose id equals id exactly;
-    // empty when there is none.
+    // empty when there is none. The folder is searched once, on first use:
+    // every window's translation asks, and the search reads every file.
     std::string FileForId(const std::string& id) const;
     // Section "Strings" of a language file into texts; false when there is no
     // file (empty name) or reading fails part-way.
@@ -170,6 +173,8 @@ private:
     void Publish(std::shared_ptr<const TLanguageDictionary> texts);
 
     std::string folder_;
+    mutable std::mutex filesLock_;  // guards filesById_
+    mutable std::optional<std::vector<std::pair<std::string, std::string>>> filesById_;  // id, path
     mutable std::mutex textsLock_;  // guards only the pointer swap and copy
     std::shared_ptr<const TLanguageDictionary> texts_;
     std::mutex mergeLock_;  // one merge at a time

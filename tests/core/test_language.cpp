@@ -265,6 +265,32 @@ TEST_F(LargeLanguageFiles, TranslatingAWindowNeverShowsEnglishToOtherThreads) {
     EXPECT_EQ(LanguageOf(*lang.LanguageTexts()), "pl");
 }
 
+// Every window's translation looks its language file up by id; the folder is
+// searched once per language object, on the first look-up, so a file that
+// turns up later is not seen and one that changes keeps the path it had.
+TEST(LanguageStrings, TheFolderIsSearchedForIdsOnceOnFirstUse) {
+    TTempFolder temp;
+    const auto write = [&](const std::string& name, const std::string& id, const std::string& alpha) {
+        WriteFileBytesAtomic(temp.Path() + name,
+                             "[ID]\nId_Jezyk=" + id + "\nNazwa_Jezyk=" + id + "\n\n[Strings]\nAlpha=" + alpha + "\n");
+    };
+    write("Qmx50_3D_English.lng", "en", "English alpha");
+    TLanguage lang(temp.Path());
+    write("Qmx50_3D_Polski.lng", "pl", "Polska alfa");  // before the first look-up: seen
+    ASSERT_TRUE(lang.LoadLanguageStrings("en"));
+    write("Qmx50_3D_Zzz.lng", "zz", "Late alpha");  // after it: not seen
+    EXPECT_FALSE(lang.LoadLanguageStrings("zz"));
+    EXPECT_TRUE(lang.LoadLanguageStrings("pl"));
+    EXPECT_EQ(lang.GetLanguageText("Alpha"), "Polska alfa");
+    // The texts themselves are read afresh from the file found first.
+    write("Qmx50_3D_English.lng", "en", "English alpha 2");
+    ASSERT_TRUE(lang.LoadLanguageStrings("en"));
+    EXPECT_EQ(lang.GetLanguageText("Alpha"), "English alpha 2");
+    // A new language object searches again.
+    TLanguage later(temp.Path());
+    EXPECT_TRUE(later.LoadLanguageStrings("zz"));
+}
+
 // Language files of the older program are in the Polish ANSI code page.
 TEST(LanguageStrings, AnsiLanguageFileIsReadInTheAnsiCodePage) {
     TTempFolder temp;

@@ -420,6 +420,9 @@ public:
     // showed the window image.
     int PeerPaintCount() const { return peerPaints_; }
     int PeerBlitCount() const { return peerBlits_; }
+    // For checks: whether the window image was made (it is made on first
+    // use of WindowCanvas or the first paint, at the control's size).
+    bool WindowImageMade() const { return image_ != nullptr; }
     // The colour of a pixel of the window image (CLR_INVALID outside).
     TColor WindowImagePixel(int x, int y);
 

@@ -4,7 +4,9 @@
 #include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QSet>
 #include <QString>
+#include <QThread>
 
 #include <cmath>
 #include <cstdlib>
@@ -107,12 +109,62 @@ std::string SubstituteFontFamily(std::string_view requested) {
     return std::string(requested);
 }
 
+namespace {
+
+// The installed families, case-folded, listed once per font database: every
+// control's font asks, and listing the families loads every one of them. The
+// list is a child of the application object, used on its thread only, and
+// emptied when the fonts change.
+class TInstalledFontFamilies : public QObject {
+public:
+    explicit TInstalledFontFamilies(QGuiApplication* app) : QObject(app) {
+        connect(app, &QGuiApplication::fontDatabaseChanged, this, [this] { listed_ = false; });
+    }
+    bool Contains(const QString& family) {
+        if (!listed_) {
+            folded_.clear();
+            for (const QString& f : QFontDatabase::families()) folded_.insert(f.toCaseFolded());
+            listed_ = true;
+            ++listings_;
+        }
+        return folded_.contains(family.toCaseFolded());
+    }
+    int Listings() const { return listings_; }
+
+private:
+    int listings_ = 0;
+    QSet<QString> folded_;
+    bool listed_ = false;
+};
+
+TInstalledFontFamilies* FindInstalledFontFamilies(QGuiApplication& app) {
+    // The class has no meta-object of its own, so it is found by its type.
+    for (QObject* child : app.children())
+        if (auto* list = dynamic_cast<TInstalledFontFamilies*>(child)) return list;
+    return nullptr;
+}
+
+}  // namespace
+
+int InstalledFontFamilyListings() {
+    auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    const TInstalledFontFamilies* list = app ? FindInstalledFontFamilies(*app) : nullptr;
+    return list ? list->Listings() : 0;
+}
+
 bool FontFamilyInstalled(std::string_view family) {
-    if (!QGuiApplication::instance() || family.empty()) return false;
+    auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    if (!app || family.empty()) return false;
     const QString name = ToQString(family);
-    for (const QString& f : QFontDatabase::families())
-        if (f.compare(name, Qt::CaseInsensitive) == 0) return true;
-    return false;
+    if (QThread::currentThread() != app->thread()) {
+        // Another thread may not touch the application's children: it lists.
+        for (const QString& f : QFontDatabase::families())
+            if (f.compare(name, Qt::CaseInsensitive) == 0) return true;
+        return false;
+    }
+    auto* list = FindInstalledFontFamilies(*app);
+    if (!list) list = new TInstalledFontFamilies(app);  // owned by the application
+    return list->Contains(name);
 }
 
 std::string ResolveFontFamily(std::string_view requested, bool fixedPitch) {

@@ -39,8 +39,11 @@ const TFontSubstitute* FontSubstitutionTable(size_t& count);
 std::string SubstituteFontFamily(std::string_view requested);
 
 // Whether the font database knows the family (needs the GUI session; false
-// without one).
+// without one). On the session's thread the families are listed once and
+// again only after the font database changed.
 bool FontFamilyInstalled(std::string_view family);
+// For checks: how often the session's thread listed the installed families.
+int InstalledFontFamilyListings();
 
 // The family a device draws with: the table's family when installed, else
 // its fallback; an unknown family when installed; otherwise the default

@@ -56,6 +56,29 @@ struct PanelCanvas : ::testing::Test {
     }
 };
 
+// ---- window image ------------------------------------------------------------------------------
+// A chart's window image is as large as the chart: a chart made, set up and
+// never drawn holds none; the first drawing makes it and draws through it.
+TEST(PanelWindowImage, MadeOnFirstDrawingOnly) {
+    EnsureGuiSession();
+    TChartCanvasLibrary lib;
+    InstallChartEffects(lib);
+    TTestPlotPanel panel(nullptr, &lib);
+    panel.SetBounds(0, 0, 800, 600);
+    panel.SetMonochrome(true);
+    panel.SetBufferedDisplay(false);
+    panel.SetColor(clRed);
+    panel.Invalidate();
+    EXPECT_FALSE(panel.WindowImageMade());
+    EXPECT_TRUE(panel.GetMonochrome());
+
+    TRecordingCanvas rec{800, 600};
+    panel.Draw(&rec, TRect{0, 0, 800, 600});
+    EXPECT_TRUE(panel.WindowImageMade());
+    EXPECT_EQ(panel.Canvas3D().ReferenceCanvas(), &panel.WindowCanvas());
+    EXPECT_TRUE(panel.GetMonochrome());
+}
+
 // ---- plot rectangle ---------------------------------------------------------------------------
 TEST_F(PanelCanvas, PlotRectFromMarginsFrameShadowAndEmboss) {
     struct Case {

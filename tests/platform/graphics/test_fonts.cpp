@@ -3,6 +3,9 @@
 // requested name stays visible, and metrics are stable.
 #include <gtest/gtest.h>
 
+#include <QFontDatabase>
+#include <QString>
+
 #include <cstdio>
 #include <iterator>
 #include <string>
@@ -80,6 +83,25 @@ TEST(Fonts, ResolutionUsesTheFontDatabase) {
     EXPECT_EQ(ResolveFontFamily("DejaVu Serif"), "DejaVu Serif");
     EXPECT_EQ(ResolveFontFamily("No Such Face"), "Liberation Sans");
     EXPECT_EQ(ResolveFontFamily("No Such Face", true), "Liberation Mono");
+}
+
+// Every control's font resolves its family; the installed families are
+// listed once, and listed again only after the font database changed.
+TEST(Fonts, InstalledFamiliesAreListedOnceUntilTheFontsChange) {
+    test::EnsureGuiSession();
+    const int before = InstalledFontFamilyListings();
+    for (int i = 0; i < 20; ++i) {
+        EXPECT_EQ(ResolveFontFamily("Arial"), "Liberation Sans");
+        EXPECT_TRUE(FontFamilyInstalled("LIBERATION MONO"));
+        EXPECT_FALSE(FontFamilyInstalled("No Such Face"));
+    }
+    EXPECT_EQ(InstalledFontFamilyListings(), before == 0 ? 1 : before);
+    const int listed = InstalledFontFamilyListings();
+    const int id = QFontDatabase::addApplicationFont(QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"));
+    ASSERT_GE(id, 0);
+    EXPECT_TRUE(FontFamilyInstalled("DejaVu Sans"));
+    EXPECT_EQ(InstalledFontFamilyListings(), listed + 1);
+    QFontDatabase::removeApplicationFont(id);
 }
 
 TEST(Fonts, MetricsAreStableAndMetricCompatible) {

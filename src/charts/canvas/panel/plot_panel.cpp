@@ -112,9 +112,9 @@ TCustomPlotPanel::TCustomPlotPanel(TComponent* owner, const TChartCanvasLibrary*
     : TCustomPanelNoCaption(owner), library_(library) {
     SetBounds(0, 0, 400, 250);
     view3DOptions_ = std::make_unique<TView3DOptions>([this] { Invalidate(); });
-    auto canvas = std::make_unique<TPlotCanvas3D>(library_);
-    canvas->AttachCanvas(&WindowCanvas());
-    canvas_ = std::move(canvas);
+    // Attached to the window image on first drawing (Canvas3D): a chart's
+    // image is as large as the chart, and many are made that are never shown.
+    canvas_ = std::make_unique<TPlotCanvas3D>(library_);
     SavedCursor = GetCursor();
     panning_ = std::make_unique<TZoomPanning>();
     auto changed = [this](TObject& sender) { ChildChanged(sender); };
@@ -140,6 +140,11 @@ void TCustomPlotPanel::SetBorderRound(int v) {
     borderRound_ = v;
     if (!IsLoading()) ApplyRoundRegion();
     Invalidate();
+}
+
+TCanvas3D& TCustomPlotPanel::Canvas3D() const {
+    if (!canvas_->ReferenceCanvas()) canvas_->AttachCanvas(&const_cast<TCustomPlotPanel*>(this)->WindowCanvas());
+    return *canvas_;
 }
 
 bool TCustomPlotPanel::GetBufferedDisplay() const { return canvas_->GetBufferedDisplay(); }
@@ -208,7 +213,7 @@ void TCustomPlotPanel::Invalidate() {
 
 void TCustomPlotPanel::ReplaceCanvas(std::unique_ptr<TCanvas3D> canvas) {
     if (!canvas) return;
-    canvas->AttachCanvas(&WindowCanvas());
+    if (canvas_ && canvas_->ReferenceCanvas()) canvas->AttachCanvas(&WindowCanvas());
     if (canvas_) {
         TRestore<bool> off(RepaintEnabled, false);
         canvas->CopySettingsFrom(*canvas_);
@@ -246,12 +251,12 @@ TPoint TCustomPlotPanel::GetMouseClientPos() const { return lastMouse_; }
 void TCustomPlotPanel::SetBrushCanvas(TColor fill, const TChartBrush& brush, TColor background) {
     // A hatch in the colour of what is behind it would vanish.
     if (brush.GetStyle() != bsSolid && fill == background) fill = background != 0 ? 0 : 0xFFFFFF;
-    canvas_->SelectBrushColors(brush, fill, background);
+    Canvas3D().SelectBrushColors(brush, fill, background);
 }
 
 bool TCustomPlotPanel::CanDrawSmoothEffects() const {
-    if (canvas_->IsTrue3DCanvas()) return false;
-    const bool metafiling = canvas_->Metafiling;
+    if (Canvas3D().IsTrue3DCanvas()) return false;
+    const bool metafiling = Canvas3D().Metafiling;
     if (!PrintingActive && !metafiling) return true;
     if (PrintingActive && Options().PanelClipWhilePrinting) return true;
     if (metafiling && Options().PanelClipWhileMetafiling) return true;
@@ -267,11 +272,11 @@ void TCustomPlotPanel::DrawClient() {
     if (GetColor() == clNone && GetBufferedDisplay()) {
         // A transparent panel draws straight onto the window image, which
         // starts clear on every paint; an off-screen bitmap would be opaque.
-        canvas_->SetBufferedDisplay(false);
+        Canvas3D().SetBufferedDisplay(false);
         struct Back {
             TCanvas3D& c;
             ~Back() { c.SetBufferedDisplay(true); }
-        } back{*canvas_};
+        } back{Canvas3D()};
         Draw(&WindowCanvas(), GetPanelRect());
         return;
     }
@@ -280,7 +285,7 @@ void TCustomPlotPanel::DrawClient() {
 
 void TCustomPlotPanel::Paint() {
     if (PrintingActive) return;
-    auto* c = dynamic_cast<TPlotCanvas3D*>(canvas_.get());
+    auto* c = dynamic_cast<TPlotCanvas3D*>(&Canvas3D());
     if (c) {
         // The buffered picture goes to this paint's canvas: a PaintTo before
         // left its own canvas attached, which may be gone by now.
@@ -292,11 +297,11 @@ void TCustomPlotPanel::Paint() {
 
 // ---- drawing pass --------------------------------------------------------------------------
 void TCustomPlotPanel::Draw(TCanvas* dest, const TRect& r) {
-    PassBounds = canvas_->InitProjection(dest, view3DOptions_.get(), GetColor(), view3D_, r);
+    PassBounds = Canvas3D().InitProjection(dest, view3DOptions_.get(), GetColor(), view3D_, r);
     CalcPlotRect();
     UpdateChartRectMetrics();
     InternalDraw(PassBounds);
-    canvas_->ShowBuffer(dest, &WindowCanvas(), r);
+    Canvas3D().ShowBuffer(dest, &WindowCanvas(), r);
 }
 
 int TCustomPlotPanel::FrameWidth() const {
@@ -361,8 +366,8 @@ void DrawPanelBevel(TCanvas3D& canvas, TRect& r, TPanelBevel k, int round, int w
 }
 
 void TCustomPlotPanel::DrawFrameAndBevels(TRect r) {
-    TRotationSuspender flat(*canvas_);
-    canvas_->Brush().SetStyle(bsClear);
+    TRotationSuspender flat(Canvas3D());
+    Canvas3D().Brush().SetStyle(bsClear);
     if (border_->GetVisible()) {
         int w;
         if (border_->GetSmallDots()) {
@@ -377,24 +382,24 @@ void TCustomPlotPanel::DrawFrameAndBevels(TRect r) {
                 w /= 2;
             }
         }
-        canvas_->SelectPenWithColor(*border_, border_->GetColor());
+        Canvas3D().SelectPenWithColor(*border_, border_->GetColor());
         if (borderRound_ > 0) {
             r.Right -= 1;
             r.Bottom -= 1;
-            canvas_->RoundRectOfRect(r, borderRound_, borderRound_);
+            Canvas3D().RoundRectOfRect(r, borderRound_, borderRound_);
         } else {
-            canvas_->RectangleOfRect(r);
+            Canvas3D().RectangleOfRect(r);
             if (!border_->GetSmallDots()) ++w;
         }
         r = TRect{r.Left + w, r.Top + w, r.Right - w, r.Bottom - w};
     }
     if (!(PrintingActive && !Options().PanelFillWhilePrinting)) {
-        canvas_->Pen().SetStyle(psSolid);
-        canvas_->Pen().SetWidth(1);
-        canvas_->Pen().SetMode(pmCopy);
-        DrawPanelBevel(*canvas_, r, GetBevelOuter(), borderRound_, GetBevelWidth());
-        if (GetBorderWidth() > 0) canvas_->DrawFrame3D(r, GetColor(), GetColor(), GetBorderWidth());
-        DrawPanelBevel(*canvas_, r, GetBevelInner(), borderRound_, GetBevelWidth());
+        Canvas3D().Pen().SetStyle(psSolid);
+        Canvas3D().Pen().SetWidth(1);
+        Canvas3D().Pen().SetMode(pmCopy);
+        DrawPanelBevel(Canvas3D(), r, GetBevelOuter(), borderRound_, GetBevelWidth());
+        if (GetBorderWidth() > 0) Canvas3D().DrawFrame3D(r, GetColor(), GetColor(), GetBorderWidth());
+        DrawPanelBevel(Canvas3D(), r, GetBevelInner(), borderRound_, GetBevelWidth());
     }
 }
 
@@ -518,7 +523,7 @@ void TCustomPlotPanel::MouseLeave() {
 
 // ---- output --------------------------------------------------------------------------------
 void TCustomPlotPanel::DrawToCanvas(TCanvas& dest, const TRect& r, bool metafiling) {
-    auto* c3 = dynamic_cast<TPlotCanvas3D*>(canvas_.get());
+    auto* c3 = dynamic_cast<TPlotCanvas3D*>(&Canvas3D());
     const bool buffered = GetBufferedDisplay();
     const bool metaSaved = canvas_->Metafiling;
     struct Restore {

@@ -124,7 +124,9 @@ public:
     TView3DOptions& View3DOptions() const { return *view3DOptions_; }
     void SetView3DOptions(const TView3DOptions* v);
     TZoomPanning& PanDrag() const { return *panning_; }
-    TCanvas3D& Canvas3D() const { return *canvas_; }
+    // The chart's canvas, drawing on the window image; the image is made on
+    // first use (a chart that is never drawn holds none).
+    TCanvas3D& Canvas3D() const;
 
     // ---- property changes: store a differing value and repaint ----
     void ChangeStringField(std::string& var, const std::string& v);
