@@ -80,7 +80,7 @@ TEST_P(ReplayedRun, EveryTargetOfEveryCycleIsStoredAndTheRunFinishesOnce) {
     SCOPED_TRACE(Name(rc.Kind));
 
     EXPECT_FALSE(r.Running());
-    EXPECT_EQ(r.View.Count("FinishPositioningMeasurement(0)"), 1);
+    EXPECT_EQ(r.View.Count("FinishPositioningMeasurement"), 1);
     EXPECT_EQ(r.Zeroings, rc.ExpectedZeroings);
     const int plannedVisits = static_cast<int>(r.Plan().size());
     EXPECT_EQ(static_cast<int>(r.Visits.size()), plannedVisits);
@@ -115,7 +115,7 @@ TEST(ReplayedRun, PilgrimStep3EndsAfterThePairOfTheLastTwoPoints) {
     TPositioningReplay r(o);
     r.Run();
     EXPECT_FALSE(r.Running());
-    EXPECT_EQ(r.View.Count("FinishPositioningMeasurement(0)"), 1);
+    EXPECT_EQ(r.View.Count("FinishPositioningMeasurement"), 1);
     ExpectCyclesMatchVisits(r, 5, true);
     // The last target is measured forward only.
     for (const auto& c : r.Data.CurrentCycles) {
@@ -200,7 +200,7 @@ TEST(ReplayedRun, GeneratedTargetsForwardOnlyRestartAtTheTurn) {
     ASSERT_EQ(cycles.Count(), 2);
     EXPECT_EQ(cycles[0].Punkt.Count(), 4);
     EXPECT_EQ(cycles[1].Punkt.Count(), 4);
-    EXPECT_EQ(r.View.Count("FinishPositioningMeasurement(0)"), 1);
+    EXPECT_EQ(r.View.Count("FinishPositioningMeasurement"), 1);
 }
 
 TEST(ReplayedRun, PointLimitEndsTheRunWithTheMessage) {
@@ -215,7 +215,7 @@ TEST(ReplayedRun, PointLimitEndsTheRunWithTheMessage) {
     r.Run();
     EXPECT_FALSE(r.Running());
     EXPECT_EQ(r.View.Count("Error(ErrZaDuzLiczPunkt,1024)"), 1);
-    EXPECT_EQ(r.View.Count("FinishPositioningMeasurement(0)"), 1);
+    EXPECT_EQ(r.View.Count("FinishPositioningMeasurement"), 1);
     EXPECT_EQ(r.Data.CurrentCycles[0].Punkt.Count(), 1024);
     EXPECT_EQ(r.View.Calls.back(), "Error(ErrZaDuzLiczPunkt,1024)");
 }
@@ -265,7 +265,7 @@ namespace {
 struct Scripted {
     explicit Scripted(TPageHandlerKind kind = TPageHandlerKind::PositioningLinear,
                       std::vector<double> targets = {0, 10, 20})
-        : session(state, run, view), detector(kind, session) {
+        : session(state, run, view.Parts()), detector(kind, session) {
         state.CreateCollections();
         state.Modes.PositioningMethod = TPositioningReplay::MethodOf(kind);
         state.Modes.CycleCount = 1;
@@ -519,7 +519,7 @@ TEST(LinearEnd, TwoWayRunsEndAtPointZeroBackwardOfTheLastCycle) {
         settle(t);
     }
     EXPECT_EQ(s.Stored(), 6);
-    EXPECT_EQ(s.view.Count("FinishPositioningMeasurement(0)"), 1);
+    EXPECT_EQ(s.view.Count("FinishPositioningMeasurement"), 1);
     // The finishing point is still stored after the finish call.
     EXPECT_NE(s.run.CurrentCycles[0].Punkt[0].Xr, kNoValue);
 }
@@ -567,7 +567,7 @@ TEST(PositioningHandler, OnlyPositioningKindsAreAccepted) {
     TMainState state;
     TPositioningRun run;
     TRecordingPositioningView view;
-    TPositioningSession session(state, run, view);
+    TPositioningSession session(state, run, view.Parts());
     EXPECT_THROW((TPositioningDetector{TPageHandlerKind::Velocity, session}), std::invalid_argument);
     for (auto k : {TPageHandlerKind::PositioningLinear, TPageHandlerKind::PilgrimStep,
                    TPageHandlerKind::EffectivePilgrimStep, TPageHandlerKind::PilgrimStep3}) {

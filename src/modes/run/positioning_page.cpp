@@ -22,8 +22,8 @@ constexpr int kXYOn = 88, kXYZOff = 94;
 }  // namespace
 
 TPositioningPage::TPositioningPage(TPositioningPageContext context, IPositioningPageView& view,
-                                   IPositioningView& indicators, IPositioningLiveSink& sink)
-    : Live(context.State, context.Run, sink), ctx_(std::move(context)), view_(view), ind_(indicators) {}
+                                   IPositioningLiveSink& sink)
+    : Live(context.State, context.Run, sink), ctx_(std::move(context)), view_(view) {}
 
 int TPositioningPage::Page() const { return pgPositioning; }
 
@@ -155,7 +155,7 @@ THeadStartResult TPositioningPage::ShowPositioningPage(bool start) {
     view_.LoadSetupPicture(SetupPicture());
     // 8.
     view_.ApplyUnitsAndPrecision();
-    RedrawPositioningChart(true);
+    Live.RedrawPositioningChart(true);
     link.ClearDeviceState();
     // 9.-13.
     THeadStartRun run;
@@ -243,10 +243,8 @@ void TPositioningPage::FinishPositioningMeasurement() {
         ctx_.Run.NoteHeaderCurrent();
     }
     // 7.
-    RedrawPositioningChart(true);
+    Live.RedrawPositioningChart(true);
 }
-
-void TPositioningPage::FinishPositioningMeasurement(int /*flag*/) { FinishPositioningMeasurement(); }
 
 void TPositioningPage::ReapplyPositioningPage(bool force) {
     if (!force && view_.ButtonPage() == 1) {
@@ -319,7 +317,7 @@ void TPositioningPage::PozycjonowanieCyklNastepnyButtonClick() {
     ctx_.Run.CurrentCycles.Add();
     SetRunning(true);
     ShowPositioningPage(false);
-    RedrawPositioningChart(true);
+    Live.RedrawPositioningChart(true);
 }
 
 void TPositioningPage::PozycjonowanieCyklPowtorzButtonClick() {
@@ -328,7 +326,7 @@ void TPositioningPage::PozycjonowanieCyklPowtorzButtonClick() {
     cycles.Add();
     SetRunning(true);
     ShowPositioningPage(false);
-    RedrawPositioningChart(true);
+    Live.RedrawPositioningChart(true);
 }
 
 void TPositioningPage::PozycjonowanieCyklNowyButtonClick() {
@@ -373,7 +371,7 @@ void TPositioningPage::PozycjonowanieTypPomiaruComboBoxChange() {
 void TPositioningPage::GridHeaderClick(int row) {
     if (row != 0 || ctx_.State.Modes.Run.Running()) return;
     Live.Options.ShowTargetColumn = !Live.Options.ShowTargetColumn;
-    RedrawPositioningChart(true);
+    Live.RedrawPositioningChart(true);
 }
 
 void TPositioningPage::StartPointChange(double shown) {
@@ -400,7 +398,7 @@ void TPositioningPage::FrameShown(const TSignalFrameView& frame) {
 
 void TPositioningPage::XAxisModeChanged(bool pointNumber) {
     Live.Options.PointNumberAxis = pointNumber;
-    RedrawPositioningChart(false);
+    Live.RedrawPositioningChart(false);
 }
 
 void TPositioningPage::MenuCommand(TPageCommand command) {
