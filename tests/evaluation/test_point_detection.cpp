@@ -2,6 +2,7 @@
 // the single rules of the state machine on short scripted sample streams.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <stdexcept>
@@ -322,6 +323,40 @@ TEST(LinearStart, TheAxisMustLeaveByWAndComeBackWithin2WBeforeSettling) {
     s.Feed(0.001);  // the next sample handed over is accepted at once
     EXPECT_EQ(s.Stored(), 1);
     EXPECT_NEAR(s.run.CurrentCycles[0].Punkt[0].Xa, 0.001, 1e-12);
+}
+
+// The detection reaches the window's indicators, the page's run control and
+// the live chart each as its own part; with no page attached the run goes
+// on and nothing is shown.
+TEST(PositioningPageParts, EachPartTakesOnlyItsOwnCallsAndNoPageTakesNone) {
+    Scripted s;
+    TRecordingPositioningView shown, control, chart;
+    s.session.AttachPage({&shown, &control, &chart});
+    // Out of the start and back, settled: zeroed; the next sample is point 0.
+    s.Feed(0);
+    s.Feed(0);
+    s.Feed(-1.1);
+    s.Feed(-1.9);
+    s.FeedN(10, 0.0);
+    s.Feed(0.001);
+    ASSERT_EQ(s.run.CurrentCycles[0].Punkt.Count(), 1);
+    EXPECT_TRUE(s.view.Calls.empty());  // the parts replaced the first page
+    EXPECT_EQ(control.Calls, (std::vector<std::string>{"ZeroCounter"}));
+    EXPECT_EQ(chart.Calls, (std::vector<std::string>{"AddPositioningPointToChart(0,0,forward)"}));
+    EXPECT_EQ(shown.Count("ShowAcceptedLabel"), 1);
+    EXPECT_EQ(shown.Count("Beep"), 1);
+    for (const std::string& call : shown.Calls)
+        EXPECT_TRUE(call.find("Positioning") == std::string::npos && call != "ZeroCounter") << call;
+
+    // The page left: point 1 is measured and stored all the same.
+    const auto seen = std::array<size_t, 3>{shown.Calls.size(), control.Calls.size(), chart.Calls.size()};
+    s.session.AttachPage({});
+    s.Feed(5);
+    s.Feed(5);
+    s.FeedN(12, 10.0);
+    EXPECT_EQ(s.run.CurrentCycles[0].Punkt.Count(), 2);
+    EXPECT_EQ((std::array<size_t, 3>{shown.Calls.size(), control.Calls.size(), chart.Calls.size()}), seen);
+    EXPECT_TRUE(s.view.Calls.empty());
 }
 
 TEST(LinearStart, ResetApproachSettlesAtOnceWithoutZeroing) {

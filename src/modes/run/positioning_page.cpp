@@ -56,14 +56,14 @@ void TPositioningPage::ModeButtonClick(TModeButton button) {
 void TPositioningPage::MenuPozycjonowanieBitBtnClick() {
     TModeGlobals& g = ctx_.State.Modes;
     g.MeasurementKind = g.RotaryMode ? 3 : 0;
-    UstawPomiarLinear();
+    SetUpLinearMeasurement();
     ClearPositioningCycles(ctx_.Session);
     SetRunning(false);
     if (ctx_.ClearFileName) ctx_.ClearFileName();
     ShowPositioningPage(true);
 }
 
-void TPositioningPage::UstawPomiarLinear() {
+void TPositioningPage::SetUpLinearMeasurement() {
     view_.SetUpLinearDisplays(std::string(kUnitNames[IndeksJednostki(Live.Options.Units, false)]));
     if (ctx_.ApplyLinearConfig) ctx_.ApplyLinearConfig();
     view_.SetStartEnabled(true);
@@ -74,7 +74,7 @@ void TPositioningPage::RotaryBitBtnClick() {
     TModeGlobals& g = ctx_.State.Modes;
     g.MeasurementKind = 3;
     g.RotaryMode = true;
-    UstawPomiarRotary(true);
+    SetUpRotaryMeasurement(true);
     view_.SetTypeIndex(0);
     ClearPositioningCycles(ctx_.Session);
     SetRunning(false);
@@ -82,8 +82,8 @@ void TPositioningPage::RotaryBitBtnClick() {
     ShowPositioningPage(true);
 }
 
-void TPositioningPage::UstawPomiarRotary(bool rotary) {
-    if (!rotary) return UstawPomiarLinear();
+void TPositioningPage::SetUpRotaryMeasurement(bool rotary) {
+    if (!rotary) return SetUpLinearMeasurement();
     view_.SetUpRotaryDisplays(RotaryDisplayFormat(Live.Options.Units.AngleUnit));
     if (ctx_.ApplyRotaryConfig) ctx_.ApplyRotaryConfig();
     view_.SetTypeListEnabled(false);
@@ -282,7 +282,7 @@ bool TPositioningPage::WriteFile(const std::string& fileName, bool asText) {
 
 // ---- handlers ---------------------------------------------------------------------------
 
-void TPositioningPage::PozycjonowaniePomiarStartButtonClick() {
+void TPositioningPage::StartClick() {
     if (ctx_.State.Modes.Run.Running()) {
         FinishPositioningMeasurement();
         return;
@@ -296,10 +296,8 @@ void TPositioningPage::PozycjonowaniePomiarStartButtonClick() {
     ShowPositioningPage(true);
 }
 
-void TPositioningPage::PozycjonowaniePomiarZerowanieButtonClick() {
-    if (view_.ButtonPage() != 0) return;
-    if (ctx_.ReadoutZero) ctx_.ReadoutZero();
-    else ctx_.Link.ZerujLicznik();
+void TPositioningPage::ZeroClick() {
+    if (view_.ButtonPage() == 0) ZeroCounter();
 }
 
 void TPositioningPage::ZeroCounter() {
@@ -358,7 +356,7 @@ void TPositioningPage::PozycjonowanieRaportPrzegladanieMenuButtonClick() {
         return;
     }
     if (!view_.ConfirmLeaveMeasurement() || !QuerySavePositioning()) return;
-    UstawPomiarLinear();
+    SetUpLinearMeasurement();
     if (g.RotaryMode) g.RotaryMode = false;
     view_.ShowMainMenu();
 }

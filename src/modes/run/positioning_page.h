@@ -143,7 +143,7 @@ struct TPositioningPageContext {
     // The page's file reader and writer (not owned; it outlives the page):
     // the face reads and writes through it. Null: no file is read or written.
     TPositioningFiles* Files = nullptr;
-    // ShowPunktyForm: true when the dialog could be shown.
+    // The target-points dialog: true when it could be shown.
     std::function<bool()> ShowTargetPoints;
 };
 
@@ -165,8 +165,10 @@ public:
     bool ReadFile(const std::string& fileName, bool add) override;
     bool WriteFile(const std::string& fileName, bool asText) override;
     bool AcceptCurrentPoint() override;
-    void StartClick() override { PozycjonowaniePomiarStartButtonClick(); }
-    void ZeroClick() override { PozycjonowaniePomiarZerowanieButtonClick(); }
+    // Start or stop (Enter and the Start button).
+    void StartClick() override;
+    // The zero of the measuring buttons (Backspace and the Zero button).
+    void ZeroClick() override;
     void MenuCommand(TPageCommand command) override;
     void Layout() override { view_.LayoutPositioningGrids(); }
 
@@ -176,15 +178,13 @@ public:
     void FinishPositioningMeasurement() override;
     void ReapplyPositioningPage(bool force);
     bool QuerySavePositioning();
-    void UstawPomiarLinear();
+    void SetUpLinearMeasurement();
     // "&Rotary" of the main menu: a fresh rotary run on this page.
     void RotaryBitBtnClick();
     // The page set up for a rotary (true) or a linear axis.
-    void UstawPomiarRotary(bool rotary);
+    void SetUpRotaryMeasurement(bool rotary);
 
     // ---- handlers ----
-    void PozycjonowaniePomiarStartButtonClick();
-    void PozycjonowaniePomiarZerowanieButtonClick();
     void PozycjonowanieCyklNastepnyButtonClick();
     void PozycjonowanieCyklPowtorzButtonClick();
     void PozycjonowanieCyklNowyButtonClick();

@@ -114,8 +114,8 @@ void TPositioningPageForm::Build(TWinControl& page) {
         MakeButton(owner, cycle, "PozycjonowanieRaportPrzegladaniePierwszySpeedButton", "Prz&egl\u0105daj", 4);
     CycleMenuButton = MakeButton(owner, cycle, "PozycjonowanieCyklMenuButton", "&Menu", 5);
 
-    StartButton->OnClick = [this](TObject&) { page_->PozycjonowaniePomiarStartButtonClick(); };
-    ZeroButton->OnClick = [this](TObject&) { page_->PozycjonowaniePomiarZerowanieButtonClick(); };
+    StartButton->OnClick = [this](TObject&) { page_->StartClick(); };
+    ZeroButton->OnClick = [this](TObject&) { page_->ZeroClick(); };
     MeasureMenuButton->OnClick = [this](TObject&) { page_->PozycjonowanieRaportPrzegladanieMenuButtonClick(); };
     CycleMenuButton->OnClick = [this](TObject&) { page_->PozycjonowanieRaportPrzegladanieMenuButtonClick(); };
     NextButton->OnClick = [this](TObject&) { page_->PozycjonowanieCyklNastepnyButtonClick(); };
