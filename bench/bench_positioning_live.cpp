@@ -118,8 +118,7 @@ void BM_AcceptOnePoint(benchmark::State& st) {
     TLivePage page;
     TMainState state;
     TPositioningRun run;
-    TRecordingPositioningView view;
-    TPositioningSession session(state, run, view);
+    TPositioningSession session(state, run);
     session.Settings.TargetsAutomatic = false;
     for (int p = 0; p < kPoints; ++p) run.TargetPoints.Add().Dystans = p;
     TPositioningLiveChart live(state, run, *page.sink);

@@ -84,11 +84,11 @@ void TMainForm::WirePositioningFiles(TPositioningPageContext& c) {
     };
     points.LastPointsFile = &lastPointsFile_;
     targetPointsDialog_ = std::make_unique<TTargetPointsDialog>(points);
-    c.ShowTargetPoints = [this] { return targetPointsDialog_->ShowPunktyForm(); };
+    c.ShowTargetPoints = [this] { return targetPointsDialog_->ShowTargetPoints(); };
 
     targetValueDialog_ = std::make_unique<TTargetValueDialog>(
         TTargetValueContext{*app, shell_.Language(), state_.Fields, units, [this] { return state_.Modes.RotaryMode; }});
-    c.Session.ConfirmTarget = [this](double target) { return targetValueDialog_->ShowPodajZadanaForm(target); };
+    c.Session.ConfirmTarget = [this](double target) { return targetValueDialog_->ConfirmTarget(target); };
 }
 
 }  // namespace qmx

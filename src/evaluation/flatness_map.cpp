@@ -128,7 +128,7 @@ void TFlatnessMap::SetFlatnessAxisTitles(const TLanguage& language) {
     View.BottomAxisTitle =
         language.GetLanguageText("InfoDyst") + " [ " + UnitNameAt(IndeksJednostki(units_, false)) + " ]";
     View.DepthAxisTitle = View.BottomAxisTitle;
-    ProcessMessages();
+    StageDone();
 }
 
 void TFlatnessMap::RedrawFlatnessMap(int highlightLine, const TFlatnessOptions& options, const TLanguage& language) {
@@ -205,13 +205,13 @@ void TFlatnessMap::FinishAxes(const TFlatnessOptions& options, double minHeight,
         any ? TFlatnessAxisFormat{K::FromOwnRange, 0} : TFlatnessAxisFormat{K::Increment, 1};
     View.BottomAxis = View.LeftAxis = View.DepthAxis = format;
     View.BarSkipMoves = 3;
-    ProcessMessages();
+    StageDone();
 }
 
 void TFlatnessMap::ComputeEnvelopeFlatnessMap(int highlightLine, const TFlatnessOptions& options,
                                               const TLanguage& language) {
     BeginComputation(language);
-    ProcessMessages();
+    StageDone();
     TCykl& map = run_.FlatnessCycles;
     try {
         // The plate: horizontal lines and diagonals give X, vertical lines
@@ -238,7 +238,7 @@ void TFlatnessMap::ComputeEnvelopeFlatnessMap(int highlightLine, const TFlatness
                 default: Respread(line, e.X0, W, cosPhi); break;  // diagonals
             }
         }
-        ProcessMessages();
+        StageDone();
 
         // Lines outside the pattern take part in nothing.
         map.Clear();
@@ -246,7 +246,7 @@ void TFlatnessMap::ComputeEnvelopeFlatnessMap(int highlightLine, const TFlatness
             TPunkt& out = map.Add().Punkt;
             if (i < 8) ResampleFlatnessLine(work[i].Punkt, kEnvelopeWindows, out);
         }
-        ProcessMessages();
+        StageDone();
 
         // Edges tied to the corners the diagonals give.
         if (HasPoints(map, 1) && HasPoints(map, 3)) {
@@ -259,7 +259,7 @@ void TFlatnessMap::ComputeEnvelopeFlatnessMap(int highlightLine, const TFlatness
             if (HasPoints(map, 4)) Ramp(map[4].Punkt, c01, c11);
             if (HasPoints(map, 5)) Ramp(map[5].Punkt, c10, c11);
         }
-        ProcessMessages();
+        StageDone();
 
         // Centre lines tied to the midpoints of the edges they join.
         if (HasPoints(map, 2) && HasPoints(map, 5) && HasPoints(map, 6)) {
@@ -270,7 +270,7 @@ void TFlatnessMap::ComputeEnvelopeFlatnessMap(int highlightLine, const TFlatness
             const double x = e.X0 + W / 2;
             Ramp(map[7].Punkt, HeightAt(map[0].Punkt, x), HeightAt(map[4].Punkt, x));
         }
-        ProcessMessages();
+        StageDone();
 
         // The lines through the centre meet at their mean height there.
         const std::array<std::pair<int, double>, 4> centres = {std::pair{1, (e.X0 + W / 2) / cosPhi},
@@ -288,10 +288,10 @@ void TFlatnessMap::ComputeEnvelopeFlatnessMap(int highlightLine, const TFlatness
             for (const auto& [line, at] : centres)
                 if (HasPoints(map, line)) Tie(map[line].Punkt, 0, at, m);
         }
-        ProcessMessages();
+        StageDone();
 
         Lower();
-        ProcessMessages();
+        StageDone();
 
         double minHeight = kNoValue, maxHeight = -kNoValue;
         for (int line = 0; line < 8; ++line) {
@@ -357,7 +357,7 @@ void TFlatnessMap::ComputeEnvelopeFlatnessMap(int highlightLine, const TFlatness
 void TFlatnessMap::ComputeGridFlatnessMap(int highlightLine, const TFlatnessOptions& options,
                                           const TLanguage& language) {
     BeginComputation(language);
-    ProcessMessages();
+    StageDone();
     TCykl& map = run_.FlatnessCycles;
     try {
         const int nH = std::clamp(options.HorizontalLines, 3, 8);
@@ -381,14 +381,14 @@ void TFlatnessMap::ComputeGridFlatnessMap(int highlightLine, const TFlatnessOpti
             if (i < nH) Respread(work[i].Punkt, e.X0, W);
             else Respread(work[i].Punkt, e.Y0, H);
         }
-        ProcessMessages();
+        StageDone();
 
         map.Clear();
         for (int i = 0; i < work.Count(); ++i) {
             TPunkt& out = map.Add().Punkt;
             if (i < lines) ResampleFlatnessLine(work[i].Punkt, i < nH ? 3 * nH + 1 : 3 * nV + 1, out);
         }
-        ProcessMessages();
+        StageDone();
 
         // Horizontal lines tied to the left and right edges, then the
         // vertical lines to the bottom and top edges as now tied.
@@ -401,7 +401,7 @@ void TFlatnessMap::ComputeGridFlatnessMap(int highlightLine, const TFlatnessOpti
             for (int j = 0; j < nV; ++j)
                 if (HasPoints(map, nH + j))
                     Ramp(map[nH + j].Punkt, HeightAt(map[bottom].Punkt, xOf(j)), HeightAt(map[top].Punkt, xOf(j)));
-        ProcessMessages();
+        StageDone();
 
         // Interior crossings meet at the mean of both lines' heights there.
         TCykl snapshot;
@@ -424,10 +424,10 @@ void TFlatnessMap::ComputeGridFlatnessMap(int highlightLine, const TFlatnessOpti
                 s = FirstAtOrAfter(map[nH + j].Punkt, yOf(i));
             }
         }
-        ProcessMessages();
+        StageDone();
 
         Lower();
-        ProcessMessages();
+        StageDone();
 
         double minHeight = kNoValue, maxHeight = -kNoValue;
         for (int i = 0; i < nH; ++i)

@@ -84,11 +84,11 @@ void ResampleFlatnessLine(const TPunkt& line, int windows, TPunkt& map);
 class TFlatnessMap {
 public:
     // run: the lines (one cycle per line) and the map computed from them.
-    // processMessages lets the window
-    // system run pending messages between the stages (may be empty); a redraw
-    // asked for from there is kept and run once the current one has ended.
-    TFlatnessMap(TFlatnessRun& run, const TUnitSettings& units, std::function<void()> processMessages = {})
-        : run_(run), units_(units), processMessages_(std::move(processMessages)) {}
+    // stageDone runs after each stage of a computation (may be empty): the
+    // page keeps its window responsive there; a redraw asked for from there
+    // is kept and run once the current one has ended.
+    TFlatnessMap(TFlatnessRun& run, const TUnitSettings& units, std::function<void()> stageDone = {})
+        : run_(run), units_(units), stageDone_(std::move(stageDone)) {}
 
     TFlatnessMapView View;
 
@@ -125,13 +125,13 @@ private:
     void DrawLine(int line, int highlightLine, const std::function<void(double d, double& x, double& y)>& place,
                   double& minHeight, double& maxHeight);
     void FinishAxes(const TFlatnessOptions& options, double minHeight, double maxHeight);
-    void ProcessMessages() const {
-        if (processMessages_) processMessages_();
+    void StageDone() const {
+        if (stageDone_) stageDone_();
     }
 
     TFlatnessRun& run_;
     const TUnitSettings& units_;
-    std::function<void()> processMessages_;
+    std::function<void()> stageDone_;
     TFlatnessExtents extents_;
     bool running_ = false;
     std::optional<TRequest> pending_;

@@ -50,7 +50,7 @@ bool TPositioningDetector::TargetKnownInSettle() const {
     return st_.HasTargets || st_.Backward;
 }
 
-void TPositioningDetector::ShowTarget() { session_.View.ShowTargetValue(st_.PointIndex); }
+void TPositioningDetector::ShowTarget() { session_.Indicators().ShowTargetValue(st_.PointIndex); }
 
 bool TPositioningDetector::HandleSample(TSignalFields& f) {
     // A frame without a count repeats the previous reading: counted as a
@@ -58,7 +58,6 @@ bool TPositioningDetector::HandleSample(TSignalFields& f) {
     // axis still moved. The trigger stays latched for the next reading.
     if (!f.NewReading) return false;
     const TPositioningSettings& set = session_.Settings;
-    IPositioningView& view = session_.View;
     const double v = f.Value;
     const bool m = Manual() && f.Triggered;  // the operator forces the step
     double& r = st_.Reference;
@@ -87,7 +86,7 @@ bool TPositioningDetector::HandleSample(TSignalFields& f) {
                 f.DetectState = dsApproachReturn;
                 // Leaving the start in the plus direction means the sign is
                 // the wrong way round.
-                if (set.AutomaticSign && !m && v - r > 0) view.ReverseSign();
+                if (set.AutomaticSign && !m && v - r > 0) session_.Control().ReverseSign();
             }
             return false;
 
@@ -101,9 +100,10 @@ bool TPositioningDetector::HandleSample(TSignalFields& f) {
 
         case dsLeavePoint:
             if (std::fabs(v - r) > set.DetectVibration) {
-                view.SetLabelVisible(TPositioningLabel::Accepted, false);
-                view.SetLabelVisible(TPositioningLabel::InWindow, false);
-                view.SetLabelVisible(TPositioningLabel::Searching, false);
+                IPositioningIndicators& shown = session_.Indicators();
+                shown.SetLabelVisible(TPositioningLabel::Accepted, false);
+                shown.SetLabelVisible(TPositioningLabel::InWindow, false);
+                shown.SetLabelVisible(TPositioningLabel::Searching, false);
                 r = v;
                 f.DetectState = dsNextPoint;
             }
@@ -125,7 +125,7 @@ void TPositioningDetector::CycleStart(TSignalFields& f) {
     st_.CycleIndex = Pilgrim() ? 0 : session_.Data().CurrentCycles.Count() - 1;
     st_.PointIndex = 0;
     st_.HasTargets = TargetCount() > 0;
-    session_.View.ShowTargetValue(st_.HasTargets ? st_.PointIndex : -1);
+    session_.Indicators().ShowTargetValue(st_.HasTargets ? st_.PointIndex : -1);
     st_.Backward = false;
     if (st_.CycleIndex == 0 && st_.PointIndex == 0) {
         st_.ZeroPhase = 1;
@@ -144,20 +144,19 @@ void TPositioningDetector::CycleStart(TSignalFields& f) {
 
 void TPositioningDetector::Search(TSignalFields& f, bool m) {
     const TPositioningSettings& set = session_.Settings;
-    IPositioningView& view = session_.View;
     const double v = f.Value;
     double& r = st_.Reference;
 
     if (TargetKnownInSearch()) {
         if (std::fabs(v - Target(st_.PointIndex)) < set.DetectError || m) {
-            view.SetLabelVisible(TPositioningLabel::InWindow, true);
+            session_.Indicators().SetLabelVisible(TPositioningLabel::InWindow, true);
             r = v;
             f.DetectState = dsSettle;
         }
     } else {
         // Targets are being generated: a movement of more than W in the
         // measuring direction is the approach of the next point.
-        view.SetLabelVisible(TPositioningLabel::Searching, true);
+        session_.Indicators().SetLabelVisible(TPositioningLabel::Searching, true);
         if (st_.ZeroPhase == 1 && std::fabs(v - r) > set.DetectWindow) {
             r = v;
             f.DetectState = dsSettle;
@@ -172,21 +171,20 @@ void TPositioningDetector::Search(TSignalFields& f, bool m) {
     const TPunkt& targets = session_.Data().TargetPoints;
     const double span = targets.Count() > 0 ? targets[targets.Count() - 1].Dystans - targets[0].Dystans : 0.0;
     const bool ascending = Pilgrim() ? span > 0 : span >= 0;
-    view.DrawTargetPictogram(st_.Backward ? ascending : !ascending);
-    view.SetPositioningChartTitles(st_.CycleIndex, st_.PointIndex);
+    session_.Indicators().DrawTargetPictogram(st_.Backward ? ascending : !ascending);
+    session_.Chart().SetPositioningChartTitles(st_.CycleIndex, st_.PointIndex);
     st_.SettleCount = 0;
 }
 
 bool TPositioningDetector::Settle(TSignalFields& f) {
     const TPositioningSettings& set = session_.Settings;
-    IPositioningView& view = session_.View;
     const double v = f.Value;
     double& r = st_.Reference;
     int& countdown = session_.State.Fields.AveragingCountdown;
     const bool threeAxis = session_.State.Modes.Positioning3D;
 
     if (TargetKnownInSettle() && std::fabs(v - Target(st_.PointIndex)) > set.DetectError) {
-        view.SetLabelVisible(TPositioningLabel::InWindow, false);
+        session_.Indicators().SetLabelVisible(TPositioningLabel::InWindow, false);
         f.DetectState = dsSearch;
         return false;
     }
@@ -203,7 +201,7 @@ bool TPositioningDetector::Settle(TSignalFields& f) {
                     session_.SideAxisReadingX = f.ChannelX;
                     session_.SideAxisReadingY = f.ChannelY;
                     StartSideAxisAveraging(session_);
-                    view.SetStartButtonEnabled(false);
+                    session_.Indicators().SetStartEnabled(false);
                 }
                 if (st_.SettleCount < set.AcceptTime && !session_.AveragingTimerEnabled) countdown = 1;
             } else {
@@ -222,7 +220,7 @@ bool TPositioningDetector::Settle(TSignalFields& f) {
                 session_.SideAxisReadingY = f.ChannelY;
                 session_.SideAxisPending = false;
                 StartSideAxisAveraging(session_);
-                view.SetAcceptButton(false, false);
+                session_.Indicators().SetAcceptState(false, false);
             }
         } else {
             countdown = 0;
@@ -243,24 +241,23 @@ double TPositioningDetector::GeneratedTarget(double v) const {
 
 void TPositioningDetector::Accept(TSignalFields& f) {
     const TPositioningSettings& set = session_.Settings;
-    IPositioningView& view = session_.View;
     const double v = f.Value;
     const bool automatic = !Manual();
 
     if (automatic && st_.ZeroPhase == 1) {
         // The start point: zero the counter, store nothing.
         if (Pilgrim()) {
-            view.ZeroCounter();
+            session_.Control().ZeroCounter();
             st_.ZeroPhase = 0;
         } else {
-            if (!set.ResetApproach) view.ZeroCounter();
+            if (!set.ResetApproach) session_.Control().ZeroCounter();
             st_.ZeroPhase = 2;
         }
         return;
     }
 
-    view.SetLabelVisible(TPositioningLabel::Accepted, true);
-    view.AnnounceAcceptedPoint();
+    session_.Indicators().SetLabelVisible(TPositioningLabel::Accepted, true);
+    session_.Indicators().AnnounceAcceptedPoint();
     const int targets = TargetCount();
     const int cycleCount = session_.State.Modes.CycleCount;
     const bool lastCycle = st_.CycleIndex >= cycleCount - 1;
@@ -273,7 +270,7 @@ void TPositioningDetector::Accept(TSignalFields& f) {
         const bool cycleTest = kind_ == TPageHandlerKind::PilgrimStep3 && automatic ? true : lastCycle;
         finish = st_.HasTargets && st_.PointIndex >= targets - 1 && cycleTest && st_.Backward;
     }
-    if (finish) view.FinishPositioningMeasurement(0);
+    if (finish) session_.Control().FinishPositioningMeasurement();
 
     const bool generate = Pilgrim() ? st_.PointIndex >= targets && !st_.Backward : !st_.HasTargets && !st_.Backward;
     if (generate) {
@@ -282,25 +279,24 @@ void TPositioningDetector::Accept(TSignalFields& f) {
     }
     if (StorePositioningReading(session_, st_.CycleIndex, st_.PointIndex, st_.Backward, v, session_.SideAxisReadingX,
                                 session_.SideAxisReadingY))
-        view.AddPositioningPointToChart(st_.CycleIndex, st_.PointIndex, st_.Backward);
+        session_.Chart().AddPositioningPointToChart(st_.CycleIndex, st_.PointIndex, st_.Backward);
     st_.Reference = v;
     f.DetectState = dsLeavePoint;
-    if (Manual()) view.HideZeroButton();
+    if (Manual()) session_.Indicators().SetZeroVisible(false);
     if (st_.PointIndex >= kMaxPositioningPoints - 1) {
-        view.FinishPositioningMeasurement(0);
-        view.ShowFormattedError("ErrZaDuzLiczPunkt", kMaxPositioningPoints);
+        session_.Control().FinishPositioningMeasurement();
+        session_.Indicators().ShowFormattedError("ErrZaDuzLiczPunkt", kMaxPositioningPoints);
     }
     st_.ZeroPhase = 0;
 }
 
 void TPositioningDetector::NextCycle(TSignalFields& f) {
     ++st_.CycleIndex;
-    session_.View.PositioningCycleEnded();
+    session_.Control().PositioningCycleEnded();
     f.DetectState = dsCycleStart;
 }
 
 void TPositioningDetector::NextPointLinear(TSignalFields& f) {
-    IPositioningView& view = session_.View;
     const double v = f.Value;
     bool restarted = false;
 
@@ -309,7 +305,7 @@ void TPositioningDetector::NextPointLinear(TSignalFields& f) {
             // The axis turned back: the point taken at the turn was the overrun.
             if (st_.PointIndex > 0) {
                 DeletePositioningPoint(session_, st_.CycleIndex, st_.PointIndex);
-                view.RedrawPositioningChart(true);
+                session_.Chart().RedrawPositioningChart(true);
             }
             if (session_.Settings.ForwardOnly) {
                 NextCycle(f);
@@ -404,7 +400,7 @@ void TPositioningDetector::NextPointPilgrim(TSignalFields& f) {
             } else {
                 if (lastCycle) {
                     if (TargetCount() == st_.PointIndex + 2 && !session_.Settings.TargetsAutomatic)
-                        session_.View.FinishPositioningMeasurement(0);
+                        session_.Control().FinishPositioningMeasurement();
                     st_.CycleIndex = 0;
                     st_.PointIndex += 2;
                 } else {

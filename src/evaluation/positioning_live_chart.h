@@ -16,6 +16,7 @@
 
 #include "core/units.h"
 #include "evaluation/positioning_run.h"
+#include "evaluation/positioning_view.h"
 
 namespace qmx {
 
@@ -74,19 +75,18 @@ struct TPositioningLiveOptions {
     std::function<std::string()> Today;
 };
 
-class TPositioningLiveChart {
+// The detection's live chart (IPositioningLiveChart) and the page's redraws.
+class TPositioningLiveChart final : public IPositioningLiveChart {
 public:
     TPositioningLiveChart(const TMainState& state, const TPositioningRun& run, IPositioningLiveSink& sink)
         : state_(state), run_(run), sink_(sink) {}
 
     TPositioningLiveOptions Options;
 
-    void SetPositioningChartTitles(int cycle, int point);
+    void SetPositioningChartTitles(int cycle, int point) override;
     void SetPositioningAxisTitles();
-    // Shows the point just stored (cycle, point, direction).
-    void AddPositioningPointToChart(int cycle, int point, bool backward);
-    // Rebuilds charts and tables from the run's cycles.
-    void RedrawPositioningChart(bool automaticErrorAxis);
+    void AddPositioningPointToChart(int cycle, int point, bool backward) override;
+    void RedrawPositioningChart(bool automaticErrorAxis) override;
 
 private:
     std::string Text(std::string_view key) const;

@@ -105,7 +105,7 @@ std::string FormatArcSecAsDegMin(int seconds) {
 
 void StartSideAxisAveraging(TPositioningSession& s) {
     s.State.Fields.AveragingCountdown = kSideAxisAveragingTicks;
-    s.View.ShowAveragingBar(kSideAxisAveragingTicks, kSideAxisAveragingTicks);
+    s.Indicators().ShowAveragingBar(kSideAxisAveragingTicks, kSideAxisAveragingTicks);
     s.AveragingTimerEnabled = true;
 }
 
@@ -113,15 +113,15 @@ void AveragingTimerTick(TPositioningSession& s, double beamPositionX, double bea
     if (!s.AveragingTimerEnabled) return;
     s.SideAxisReadingX = 0.95 * s.SideAxisReadingX + 0.05 * beamPositionX;
     s.SideAxisReadingY = 0.95 * s.SideAxisReadingY + 0.05 * beamPositionY;
-    s.View.StepAveragingBarDown();
+    s.Indicators().StepAveragingBarDown();
     int& countdown = s.State.Fields.AveragingCountdown;
     if (countdown > 0) {
         --countdown;
         if (countdown == 0) {
-            s.View.SetStartButtonEnabled(true);
-            s.View.HideAveragingBar();
+            s.Indicators().SetStartEnabled(true);
+            s.Indicators().HideAveragingBar();
             s.AveragingTimerEnabled = false;
-            if (s.Settings.Acceptance == TAcceptanceMode::Manual) s.View.SetAcceptButton(true, true);
+            if (s.Settings.Acceptance == TAcceptanceMode::Manual) s.Indicators().SetAcceptState(true, true);
         }
     }
 }

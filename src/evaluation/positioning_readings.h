@@ -1,8 +1,9 @@
 // The readings of a positioning run: storing accepted readings as deviations
 // from their targets in the current cycles, taking points back, the running
 // means the pilgrim-step chart lines show, and the 100 ms averaging timer of
-// the three-axis acceptance. Window-free: the page is reached through
-// IPositioningView, the target-correction dialog through a callback.
+// the three-axis acceptance. Window-free: the page is reached through the
+// parts of positioning_view.h, the target-correction dialog through a
+// callback.
 #pragma once
 
 #include <cstdint>
@@ -41,13 +42,19 @@ inline constexpr int kMaxPositioningPoints = 1024;
 // Everything a positioning run shares between the point detection, the
 // reading store and the averaging timer. The application owns one.
 struct TPositioningSession {
-    TPositioningSession(TMainState& state, TPositioningRun& run, IPositioningView& view)
-        : State(state), Run(run), View(view) {}
+    TPositioningSession(TMainState& state, TPositioningRun& run, const TPositioningPageParts& page = {})
+        : State(state), Run(run), page_(page) {}
 
     TMainState& State;  // mode globals, AveragingCountdown
     TPositioningRun& Run;  // targets and cycles
-    IPositioningView& View;
     TPositioningSettings Settings;
+
+    // The page's parts in force: the page once it exists, none ({}) after
+    // it leaves.
+    void AttachPage(const TPositioningPageParts& page) { page_ = page; }
+    IPositioningIndicators& Indicators() { return page_.Indicators ? *page_.Indicators : absent_; }
+    IPositioningRunControl& Control() { return page_.Control ? *page_.Control : absent_; }
+    IPositioningLiveChart& Chart() { return page_.Chart ? *page_.Chart : absent_; }
 
     // Side-axis readings stored with a point of a three-axis run; the
     // averaging timer smooths them towards the beam position.
@@ -61,6 +68,10 @@ struct TPositioningSession {
     std::function<double(double)> ConfirmTarget;
 
     TPositioningRun& Data() const { return Run; }
+
+private:
+    TPositioningPageParts page_;
+    TAbsentPositioningPage absent_;
 };
 
 // Empties the current cycles (and the target list when targets are

@@ -124,7 +124,7 @@ void TStraightnessMeasurement::AddStraightnessPointToChart(int cycle, int point,
     View.Table.resize(static_cast<size_t>(point) + 2);
     View.Table.Set(static_cast<size_t>(point) + 1, {IntToStr(point + 1), VerticalText(options, p.Xa, fs),
                                                     FormatInUnit(units_, DeviationUnit(), p.Xr, fs)});
-    ProcessMessages();
+    StageDone();
 }
 
 void TStraightnessMeasurement::SetStraightnessChartTitles(int point, const TStraightnessOptions& options,
@@ -138,7 +138,7 @@ void TStraightnessMeasurement::SetStraightnessChartTitles(int point, const TStra
     else v.push_back(title + " - " + DateToStr(today, fs));
     if (options.MeasurementRunning) v.push_back(language.GetLanguageText("InfoPunkt") + " - " + IntToStr(point + 1));
     View.Horizontal.TitleLines = {title + " - " + language.GetLanguageText("InfoOsPoziom")};
-    ProcessMessages();
+    StageDone();
 }
 
 void TStraightnessMeasurement::SetStraightnessAxisTitles(const TStraightnessOptions& options,
@@ -153,7 +153,7 @@ void TStraightnessMeasurement::SetStraightnessAxisTitles(const TStraightnessOpti
         options.VerticalByPointNumber ? language.GetLanguageText("InfoNrPunkt") : byPosition;
     View.Horizontal.BottomAxisTitle =
         options.HorizontalByPointNumber ? language.GetLanguageText("InfoNrPunkt") : byPosition;
-    ProcessMessages();
+    StageDone();
 }
 
 void TStraightnessMeasurement::RedrawStraightnessCharts(int cycle, bool keepZoom, const TStraightnessOptions& options,
@@ -172,7 +172,7 @@ void TStraightnessMeasurement::RedrawStraightnessCharts(int cycle, bool keepZoom
         options.DeviationGridMode == 0 ? language.GetLanguageText("InfoNr") : "D [" + UnitNameAt(posUnit) + "]",
         "Xv [" + (options.Method == smPitchYaw ? AngleUnitName(units_) : UnitNameAt(devUnit)) + "]",
         "Xh [" + UnitNameAt(devUnit) + "]"});
-    ProcessMessages();
+    StageDone();
     SetStraightnessChartTitles(0, options, language, today, fs);
     SetStraightnessAxisTitles(options, language);
 
@@ -226,7 +226,7 @@ void TStraightnessMeasurement::RedrawStraightnessCharts(int cycle, bool keepZoom
         View.Vertical.LeftRange = {true, options.VerticalAuto.Minimum, options.VerticalAuto.Maximum, minV, maxV};
         View.Horizontal.LeftRange = {true, options.HorizontalAuto.Minimum, options.HorizontalAuto.Maximum, minH, maxH};
     }
-    ProcessMessages();
+    StageDone();
     View.Vertical.DrawZeroLine = true;
     View.Horizontal.DrawZeroLine = true;
 
@@ -245,7 +245,7 @@ void TStraightnessMeasurement::RedrawStraightnessCharts(int cycle, bool keepZoom
         }
     }
     View.BarSkipMoves = 3;
-    ProcessMessages();
+    StageDone();
 }
 
 bool TStraightnessMeasurement::GetStraightnessVerticalRange(int cycle, const TStraightnessOptions& options,
@@ -288,7 +288,7 @@ void TStraightnessMeasurement::SetStraightness3DAxisTitles(const TLanguage& lang
     View3D.LeftAxisTitle = error + " - " + language.GetLanguageText("InfoOsPion") + " [ " + dev + " ]";
     View3D.DepthAxisTitle = error + " - " + language.GetLanguageText("InfoOsPoziom") + " [ " + dev + " ]";
     View3D.BottomAxisTitle = language.GetLanguageText("InfoDyst") + " [ " + UnitNameAt(PositionUnit()) + " ]";
-    ProcessMessages();
+    StageDone();
 }
 
 void TStraightnessMeasurement::RedrawStraightness3DChart(int cycle, const TStraightnessOptions& options,
@@ -303,7 +303,7 @@ void TStraightnessMeasurement::RedrawStraightness3DChart(int cycle, const TStrai
     v.BottomRange = {};
     v.LeftRange = {};
     v.DepthRange = {};
-    ProcessMessages();
+    StageDone();
     SetStraightness3DAxisTitles(language);
 
     const int posUnit = PositionUnit();
@@ -364,13 +364,13 @@ void TStraightnessMeasurement::RedrawStraightness3DChart(int cycle, const TStrai
     if (haveLine)
         v.BottomRange = {true, options.Bottom3DAuto.Minimum, options.Bottom3DAuto.Maximum, 100 * pos(x0),
                          100 * pos(xn)};
-    ProcessMessages();
+    StageDone();
     if (minV < kNoValue)
         v.LeftRange = {true, options.Left3DAuto.Minimum, options.Left3DAuto.Maximum, 100 * minV, 100 * maxV};
-    ProcessMessages();
+    StageDone();
     if (minH < kNoValue)
         v.DepthRange = {true, options.Depth3DAuto.Minimum, options.Depth3DAuto.Maximum, 100 * minH, 100 * maxH};
-    ProcessMessages();
+    StageDone();
 
     if (AnyPoints(data_->StraightnessCycles)) {
         v.BottomAxis = v.LeftAxis = v.DepthAxis = {K::FromOwnRange, 0, 0, 0};
@@ -378,7 +378,7 @@ void TStraightnessMeasurement::RedrawStraightness3DChart(int cycle, const TStrai
         v.BottomAxis = v.LeftAxis = v.DepthAxis = {K::Increment, 1, 0, 0};
     }
     v.BarSkipMoves = 3;
-    ProcessMessages();
+    StageDone();
 }
 
 }  // namespace qmx

@@ -153,11 +153,12 @@ std::vector<TLineAngles> ApplyStraightnessReference(const TCykl& source, TCykl& 
 class TStraightnessMeasurement {
 public:
     // data: the run measured and shown. units: the unit choices in force
-    // (with the straightness page and method as mode context). processMessages
-    // lets the window system run pending messages (may be empty).
+    // (with the straightness page and method as mode context). stageDone
+    // runs after each stage of a redraw (may be empty): the page keeps its
+    // window responsive there.
     TStraightnessMeasurement(TStraightnessRun& data, const TUnitSettings& units,
-                             std::function<void()> processMessages = {})
-        : data_(&data), units_(units), processMessages_(std::move(processMessages)) {}
+                             std::function<void()> stageDone = {})
+        : data_(&data), units_(units), stageDone_(std::move(stageDone)) {}
 
     // The run stored into and shown: the page's own, or in line mode the
     // flatness run whose lines it measures.
@@ -207,13 +208,13 @@ private:
     int DeviationUnit() const;
     std::string VerticalText(const TStraightnessOptions& options, double xa, const TFormatSettings& fs) const;
     void AddPointRow(int i, const TPunktItem& p, const TStraightnessOptions& options, const TFormatSettings& fs);
-    void ProcessMessages() const {
-        if (processMessages_) processMessages_();
+    void StageDone() const {
+        if (stageDone_) stageDone_();
     }
 
     TStraightnessRun* data_;
     const TUnitSettings& units_;
-    std::function<void()> processMessages_;
+    std::function<void()> stageDone_;
 };
 
 }  // namespace qmx

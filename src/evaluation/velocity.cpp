@@ -90,7 +90,7 @@ void TVelocityMeasurement::AddVelocitySampleToChart(int i, const TVelocityOption
         }
         View.Mean.push_back({SampleX(i, options.NumberedBySample), m});
     }
-    ProcessMessages();
+    StageDone();
 }
 
 bool TVelocityMeasurement::GetVelocityRange(const TVelocityVisibleRange& axis, bool numberedBySample, int& first,
@@ -190,7 +190,7 @@ void TVelocityMeasurement::RedrawVelocityChart(bool keepView, const TVelocityOpt
         View.LeftAxis = {K::Increment, 1, 0, 0};
     }
     View.BarSkipMoves = 3;
-    ProcessMessages();
+    StageDone();
 }
 
 }  // namespace qmx

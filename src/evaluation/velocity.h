@@ -72,10 +72,11 @@ struct TVelocityOptions {
 
 class TVelocityMeasurement {
 public:
-    // cycles: the main window's current cycles. processMessages lets the
-    // window system run pending messages (may be empty).
-    explicit TVelocityMeasurement(TCykl& cycles, std::function<void()> processMessages = {})
-        : cycles_(cycles), processMessages_(std::move(processMessages)) {}
+    // cycles: the main window's current cycles. stageDone runs after each
+    // stage of a redraw (may be empty): the page keeps its window responsive
+    // there.
+    explicit TVelocityMeasurement(TCykl& cycles, std::function<void()> stageDone = {})
+        : cycles_(cycles), stageDone_(std::move(stageDone)) {}
 
     TVelocityView View;
 
@@ -116,12 +117,12 @@ public:
 
 private:
     void AddSampleRow(int i, double v, const TVelocityOptions& options, const TFormatSettings& fs);
-    void ProcessMessages() const {
-        if (processMessages_) processMessages_();
+    void StageDone() const {
+        if (stageDone_) stageDone_();
     }
 
     TCykl& cycles_;
-    std::function<void()> processMessages_;
+    std::function<void()> stageDone_;
 };
 
 }  // namespace qmx

@@ -21,8 +21,9 @@ struct TNaglowekPliku;
 class TVelocityRun {
 public:
     // cycles and dataSaved: the main window's; neither is copied.
-    TVelocityRun(TCykl& cycles, bool& dataSaved, std::function<void()> processMessages = {})
-        : Measurement(cycles, std::move(processMessages)), cycles_(cycles), dataSaved_(dataSaved) {}
+    // stageDone: after each stage of a redraw (TVelocityMeasurement).
+    TVelocityRun(TCykl& cycles, bool& dataSaved, std::function<void()> stageDone = {})
+        : Measurement(cycles, std::move(stageDone)), cycles_(cycles), dataSaved_(dataSaved) {}
 
     TVelocityMeasurement Measurement;
 

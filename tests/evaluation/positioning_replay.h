@@ -17,7 +17,7 @@
 #include "core/main_state.h"
 #include "evaluation/point_detection.h"
 #include "evaluation/positioning_readings.h"
-#include "evaluation/positioning_view.h"
+#include "evaluation/recording_positioning_view.h"
 
 namespace qmx::test {
 
@@ -60,7 +60,7 @@ struct TVisit {
 class TPositioningReplay {
 public:
     explicit TPositioningReplay(const TReplayOptions& o)
-        : Options(o), Session(State, Data, Relay), Detector(o.Kind, Session), rng_(o.Seed) {
+        : Options(o), Session(State, Data, View.Parts()), Detector(o.Kind, Session), rng_(o.Seed) {
         State.CreateCollections();
         State.Modes.ProgramMode = pgPositioning;
         State.Modes.PositioningMethod = MethodOf(o.Kind);
@@ -82,7 +82,7 @@ public:
         View.OnCycleEnded = [this] {
             TCykl& cycles = Data.CurrentCycles;
             if (cycles.Count() < State.Modes.CycleCount) cycles.Add();
-            else View.FinishPositioningMeasurement(0);
+            else View.FinishPositioningMeasurement();
         };
         View.OnFinish = [this] { State.Modes.Run.Set(false); };
     }
@@ -207,9 +207,8 @@ public:
     TReplayOptions Options;
     TMainState State;
     TPositioningRun Data;
+    // The session's page: the recording one until a test attaches another.
     TRecordingPositioningView View;
-    // The session's view: the recording one, or a page a test puts in.
-    TPositioningViewRelay Relay{View};
     TPositioningSession Session;
     TPositioningDetector Detector;
     TSignalFields Fields;

@@ -2,6 +2,7 @@
 // the single rules of the state machine on short scripted sample streams.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <stdexcept>
@@ -80,7 +81,7 @@ TEST_P(ReplayedRun, EveryTargetOfEveryCycleIsStoredAndTheRunFinishesOnce) {
     SCOPED_TRACE(Name(rc.Kind));
 
     EXPECT_FALSE(r.Running());
-    EXPECT_EQ(r.View.Count("FinishPositioningMeasurement(0)"), 1);
+    EXPECT_EQ(r.View.Count("FinishPositioningMeasurement"), 1);
     EXPECT_EQ(r.Zeroings, rc.ExpectedZeroings);
     const int plannedVisits = static_cast<int>(r.Plan().size());
     EXPECT_EQ(static_cast<int>(r.Visits.size()), plannedVisits);
@@ -115,7 +116,7 @@ TEST(ReplayedRun, PilgrimStep3EndsAfterThePairOfTheLastTwoPoints) {
     TPositioningReplay r(o);
     r.Run();
     EXPECT_FALSE(r.Running());
-    EXPECT_EQ(r.View.Count("FinishPositioningMeasurement(0)"), 1);
+    EXPECT_EQ(r.View.Count("FinishPositioningMeasurement"), 1);
     ExpectCyclesMatchVisits(r, 5, true);
     // The last target is measured forward only.
     for (const auto& c : r.Data.CurrentCycles) {
@@ -200,7 +201,7 @@ TEST(ReplayedRun, GeneratedTargetsForwardOnlyRestartAtTheTurn) {
     ASSERT_EQ(cycles.Count(), 2);
     EXPECT_EQ(cycles[0].Punkt.Count(), 4);
     EXPECT_EQ(cycles[1].Punkt.Count(), 4);
-    EXPECT_EQ(r.View.Count("FinishPositioningMeasurement(0)"), 1);
+    EXPECT_EQ(r.View.Count("FinishPositioningMeasurement"), 1);
 }
 
 TEST(ReplayedRun, PointLimitEndsTheRunWithTheMessage) {
@@ -215,7 +216,7 @@ TEST(ReplayedRun, PointLimitEndsTheRunWithTheMessage) {
     r.Run();
     EXPECT_FALSE(r.Running());
     EXPECT_EQ(r.View.Count("Error(ErrZaDuzLiczPunkt,1024)"), 1);
-    EXPECT_EQ(r.View.Count("FinishPositioningMeasurement(0)"), 1);
+    EXPECT_EQ(r.View.Count("FinishPositioningMeasurement"), 1);
     EXPECT_EQ(r.Data.CurrentCycles[0].Punkt.Count(), 1024);
     EXPECT_EQ(r.View.Calls.back(), "Error(ErrZaDuzLiczPunkt,1024)");
 }
@@ -265,7 +266,7 @@ namespace {
 struct Scripted {
     explicit Scripted(TPageHandlerKind kind = TPageHandlerKind::PositioningLinear,
                       std::vector<double> targets = {0, 10, 20})
-        : session(state, run, view), detector(kind, session) {
+        : session(state, run, view.Parts()), detector(kind, session) {
         state.CreateCollections();
         state.Modes.PositioningMethod = TPositioningReplay::MethodOf(kind);
         state.Modes.CycleCount = 1;
@@ -322,6 +323,40 @@ TEST(LinearStart, TheAxisMustLeaveByWAndComeBackWithin2WBeforeSettling) {
     s.Feed(0.001);  // the next sample handed over is accepted at once
     EXPECT_EQ(s.Stored(), 1);
     EXPECT_NEAR(s.run.CurrentCycles[0].Punkt[0].Xa, 0.001, 1e-12);
+}
+
+// The detection reaches the window's indicators, the page's run control and
+// the live chart each as its own part; with no page attached the run goes
+// on and nothing is shown.
+TEST(PositioningPageParts, EachPartTakesOnlyItsOwnCallsAndNoPageTakesNone) {
+    Scripted s;
+    TRecordingPositioningView shown, control, chart;
+    s.session.AttachPage({&shown, &control, &chart});
+    // Out of the start and back, settled: zeroed; the next sample is point 0.
+    s.Feed(0);
+    s.Feed(0);
+    s.Feed(-1.1);
+    s.Feed(-1.9);
+    s.FeedN(10, 0.0);
+    s.Feed(0.001);
+    ASSERT_EQ(s.run.CurrentCycles[0].Punkt.Count(), 1);
+    EXPECT_TRUE(s.view.Calls.empty());  // the parts replaced the first page
+    EXPECT_EQ(control.Calls, (std::vector<std::string>{"ZeroCounter"}));
+    EXPECT_EQ(chart.Calls, (std::vector<std::string>{"AddPositioningPointToChart(0,0,forward)"}));
+    EXPECT_EQ(shown.Count("ShowAcceptedLabel"), 1);
+    EXPECT_EQ(shown.Count("Beep"), 1);
+    for (const std::string& call : shown.Calls)
+        EXPECT_TRUE(call.find("Positioning") == std::string::npos && call != "ZeroCounter") << call;
+
+    // The page left: point 1 is measured and stored all the same.
+    const auto seen = std::array<size_t, 3>{shown.Calls.size(), control.Calls.size(), chart.Calls.size()};
+    s.session.AttachPage({});
+    s.Feed(5);
+    s.Feed(5);
+    s.FeedN(12, 10.0);
+    EXPECT_EQ(s.run.CurrentCycles[0].Punkt.Count(), 2);
+    EXPECT_EQ((std::array<size_t, 3>{shown.Calls.size(), control.Calls.size(), chart.Calls.size()}), seen);
+    EXPECT_TRUE(s.view.Calls.empty());
 }
 
 TEST(LinearStart, ResetApproachSettlesAtOnceWithoutZeroing) {
@@ -519,7 +554,7 @@ TEST(LinearEnd, TwoWayRunsEndAtPointZeroBackwardOfTheLastCycle) {
         settle(t);
     }
     EXPECT_EQ(s.Stored(), 6);
-    EXPECT_EQ(s.view.Count("FinishPositioningMeasurement(0)"), 1);
+    EXPECT_EQ(s.view.Count("FinishPositioningMeasurement"), 1);
     // The finishing point is still stored after the finish call.
     EXPECT_NE(s.run.CurrentCycles[0].Punkt[0].Xr, kNoValue);
 }
@@ -567,7 +602,7 @@ TEST(PositioningHandler, OnlyPositioningKindsAreAccepted) {
     TMainState state;
     TPositioningRun run;
     TRecordingPositioningView view;
-    TPositioningSession session(state, run, view);
+    TPositioningSession session(state, run, view.Parts());
     EXPECT_THROW((TPositioningDetector{TPageHandlerKind::Velocity, session}), std::invalid_argument);
     for (auto k : {TPageHandlerKind::PositioningLinear, TPageHandlerKind::PilgrimStep,
                    TPageHandlerKind::EffectivePilgrimStep, TPageHandlerKind::PilgrimStep3}) {

@@ -15,7 +15,7 @@ namespace {
 
 struct Fixture {
     explicit Fixture(std::vector<double> targets = {0, 100, 200}, uint8_t method = 0, int cycles = 2)
-        : session(state, run, view) {
+        : session(state, run, view.Parts()) {
         state.CreateCollections();
         state.Modes.PositioningMethod = method;
         state.Modes.CycleCount = cycles;

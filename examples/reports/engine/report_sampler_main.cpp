@@ -323,7 +323,7 @@ int RunTables(TRpEngine& engine, TApplication& app, TTempFolder& temp, const std
         test::TPositioningReplay replay(o);
         replay.Run();
         positioning.CurrentCycles.Assign(replay.Data.CurrentCycles);
-        positioning.ReportCycles = PozycjonowaniePrzygotujStatystyke(replay.Data, 1);
+        positioning.ReportCycles = PreparePositioningStatistics(replay.Data, 1);
     }
     TReportServices services;
     services.Engine = &engine;

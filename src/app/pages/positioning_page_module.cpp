@@ -107,13 +107,13 @@ void TPageWiring::CreatePositioning(TMainForm& mf) {
     mf.PozycjonowanieWyswietlaczZadanaLabel = mf.positioningPage_->TargetUnitLabel;
     mf.PozycjonowanieWyswietlaczMierzonaCyfryUpDown = mf.positioningPage_->DigitsUpDown;
     mf.SetPageFace(pgPositioning, &mf.positioningPage_->Page());
-    mf.sampling_->PositioningPage.SetTarget(&mf.positioningPage_->Page());
+    mf.sampling_->AveragingSession.AttachPage(mf.positioningPage_->DetectionParts());
     mf.WireRotaryLink();
 }
 
 void TPageWiring::FreePositioning(TMainForm& mf) {
     mf.FreeRotaryLink();
-    if (mf.sampling_) mf.sampling_->PositioningPage.SetTarget(nullptr);
+    if (mf.sampling_) mf.sampling_->AveragingSession.AttachPage({});
     mf.SetPageFace(pgPositioning, nullptr);
     mf.PozycjonowanieWyswietlaczMierzonaPunktStartowyRealSpinEdit = nullptr;
     mf.positioningFrames_.reset();

@@ -58,7 +58,7 @@ void TPageWiring::CreatePositioningResults(TMainForm& mf) {
     c.MeasureNextCycle = [&measuring] { measuring.PozycjonowanieCyklNastepnyButtonClick(); };
     c.OpenAppend = [&mf] { mf.OtworzMenuItemClick(mf.FindComponent("PozycjonowanieRaportPrzegladanieDodajButton")); };
     c.ShowInsertCycle = [&mf]() -> uint8_t {
-        return mf.insertCycleDialog_ ? mf.insertCycleDialog_->ShowWstawCyklForm() : uint8_t{0};
+        return mf.insertCycleDialog_ ? mf.insertCycleDialog_->ShowInsertCycle() : uint8_t{0};
     };
     c.ParametersDialog = [&mf] { return mf.ModeReports().ShowWykresPozycjonowanieRaportParametryForm(); };
     c.Limits = [&mf]() -> IMachineLimits* { return mf.machineLimits_.get(); };

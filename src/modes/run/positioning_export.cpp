@@ -9,7 +9,7 @@
 
 namespace qmx {
 
-std::unique_ptr<TCykl> PozycjonowaniePrzygotujStatystyke(const TPositioningRun& run, int straightnessReference) {
+std::unique_ptr<TCykl> PreparePositioningStatistics(const TPositioningRun& run, int straightnessReference) {
     auto out = std::make_unique<TCykl>();
     const TPositioningReportState& s = run.ReportState;
     for (const TCyklItem& cycle : run.CurrentCycles) {

@@ -25,7 +25,7 @@ class TPositioningRun;
 // one cycle per run cycle whose Punkt_X and Punkt_Y hold the side axes'
 // deviations from the reference line (0: through the report state's two
 // points per axis, 1: least squares, 2: as measured).
-std::unique_ptr<TCykl> PozycjonowaniePrzygotujStatystyke(const TPositioningRun& run, int straightnessReference);
+std::unique_ptr<TCykl> PreparePositioningStatistics(const TPositioningRun& run, int straightnessReference);
 
 // The lines of the text export (UTF-8, without line ends).
 std::vector<std::string> PositioningExportLines(const TPositioningRun& run, const TCykl* sideAxes,

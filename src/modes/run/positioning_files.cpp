@@ -95,7 +95,7 @@ bool TPositioningFiles::WriteText(const std::string& fileName) {
         std::unique_ptr<TCykl> sides;
         const bool list3D = env_.List3DShown && env_.List3DShown();
         if (list3D || env_.Modes.Positioning3D)
-            sides = PozycjonowaniePrzygotujStatystyke(env_.Run,
+            sides = PreparePositioningStatistics(env_.Run,
                                                       env_.StraightnessReference ? env_.StraightnessReference() : 0);
         const std::vector<std::string> lines =
             PositioningExportLines(env_.Run, sides.get(), env_.CurrentHeader, env_.Units, env_.Language, env_.Format);

@@ -22,8 +22,8 @@ constexpr int kXYOn = 88, kXYZOff = 94;
 }  // namespace
 
 TPositioningPage::TPositioningPage(TPositioningPageContext context, IPositioningPageView& view,
-                                   IPositioningView& indicators, IPositioningLiveSink& sink)
-    : Live(context.State, context.Run, sink), ctx_(std::move(context)), view_(view), ind_(indicators) {}
+                                   IPositioningLiveSink& sink)
+    : Live(context.State, context.Run, sink), ctx_(std::move(context)), view_(view) {}
 
 int TPositioningPage::Page() const { return pgPositioning; }
 
@@ -56,14 +56,14 @@ void TPositioningPage::ModeButtonClick(TModeButton button) {
 void TPositioningPage::MenuPozycjonowanieBitBtnClick() {
     TModeGlobals& g = ctx_.State.Modes;
     g.MeasurementKind = g.RotaryMode ? 3 : 0;
-    UstawPomiarLinear();
+    SetUpLinearMeasurement();
     ClearPositioningCycles(ctx_.Session);
     SetRunning(false);
     if (ctx_.ClearFileName) ctx_.ClearFileName();
     ShowPositioningPage(true);
 }
 
-void TPositioningPage::UstawPomiarLinear() {
+void TPositioningPage::SetUpLinearMeasurement() {
     view_.SetUpLinearDisplays(std::string(kUnitNames[IndeksJednostki(Live.Options.Units, false)]));
     if (ctx_.ApplyLinearConfig) ctx_.ApplyLinearConfig();
     view_.SetStartEnabled(true);
@@ -74,7 +74,7 @@ void TPositioningPage::RotaryBitBtnClick() {
     TModeGlobals& g = ctx_.State.Modes;
     g.MeasurementKind = 3;
     g.RotaryMode = true;
-    UstawPomiarRotary(true);
+    SetUpRotaryMeasurement(true);
     view_.SetTypeIndex(0);
     ClearPositioningCycles(ctx_.Session);
     SetRunning(false);
@@ -82,8 +82,8 @@ void TPositioningPage::RotaryBitBtnClick() {
     ShowPositioningPage(true);
 }
 
-void TPositioningPage::UstawPomiarRotary(bool rotary) {
-    if (!rotary) return UstawPomiarLinear();
+void TPositioningPage::SetUpRotaryMeasurement(bool rotary) {
+    if (!rotary) return SetUpLinearMeasurement();
     view_.SetUpRotaryDisplays(RotaryDisplayFormat(Live.Options.Units.AngleUnit));
     if (ctx_.ApplyRotaryConfig) ctx_.ApplyRotaryConfig();
     view_.SetTypeListEnabled(false);
@@ -155,7 +155,7 @@ THeadStartResult TPositioningPage::ShowPositioningPage(bool start) {
     view_.LoadSetupPicture(SetupPicture());
     // 8.
     view_.ApplyUnitsAndPrecision();
-    RedrawPositioningChart(true);
+    Live.RedrawPositioningChart(true);
     link.ClearDeviceState();
     // 9.-13.
     THeadStartRun run;
@@ -243,10 +243,8 @@ void TPositioningPage::FinishPositioningMeasurement() {
         ctx_.Run.NoteHeaderCurrent();
     }
     // 7.
-    RedrawPositioningChart(true);
+    Live.RedrawPositioningChart(true);
 }
-
-void TPositioningPage::FinishPositioningMeasurement(int /*flag*/) { FinishPositioningMeasurement(); }
 
 void TPositioningPage::ReapplyPositioningPage(bool force) {
     if (!force && view_.ButtonPage() == 1) {
@@ -284,7 +282,7 @@ bool TPositioningPage::WriteFile(const std::string& fileName, bool asText) {
 
 // ---- handlers ---------------------------------------------------------------------------
 
-void TPositioningPage::PozycjonowaniePomiarStartButtonClick() {
+void TPositioningPage::StartClick() {
     if (ctx_.State.Modes.Run.Running()) {
         FinishPositioningMeasurement();
         return;
@@ -298,10 +296,8 @@ void TPositioningPage::PozycjonowaniePomiarStartButtonClick() {
     ShowPositioningPage(true);
 }
 
-void TPositioningPage::PozycjonowaniePomiarZerowanieButtonClick() {
-    if (view_.ButtonPage() != 0) return;
-    if (ctx_.ReadoutZero) ctx_.ReadoutZero();
-    else ctx_.Link.ZerujLicznik();
+void TPositioningPage::ZeroClick() {
+    if (view_.ButtonPage() == 0) ZeroCounter();
 }
 
 void TPositioningPage::ZeroCounter() {
@@ -319,7 +315,7 @@ void TPositioningPage::PozycjonowanieCyklNastepnyButtonClick() {
     ctx_.Run.CurrentCycles.Add();
     SetRunning(true);
     ShowPositioningPage(false);
-    RedrawPositioningChart(true);
+    Live.RedrawPositioningChart(true);
 }
 
 void TPositioningPage::PozycjonowanieCyklPowtorzButtonClick() {
@@ -328,7 +324,7 @@ void TPositioningPage::PozycjonowanieCyklPowtorzButtonClick() {
     cycles.Add();
     SetRunning(true);
     ShowPositioningPage(false);
-    RedrawPositioningChart(true);
+    Live.RedrawPositioningChart(true);
 }
 
 void TPositioningPage::PozycjonowanieCyklNowyButtonClick() {
@@ -360,7 +356,7 @@ void TPositioningPage::PozycjonowanieRaportPrzegladanieMenuButtonClick() {
         return;
     }
     if (!view_.ConfirmLeaveMeasurement() || !QuerySavePositioning()) return;
-    UstawPomiarLinear();
+    SetUpLinearMeasurement();
     if (g.RotaryMode) g.RotaryMode = false;
     view_.ShowMainMenu();
 }
@@ -373,7 +369,7 @@ void TPositioningPage::PozycjonowanieTypPomiaruComboBoxChange() {
 void TPositioningPage::GridHeaderClick(int row) {
     if (row != 0 || ctx_.State.Modes.Run.Running()) return;
     Live.Options.ShowTargetColumn = !Live.Options.ShowTargetColumn;
-    RedrawPositioningChart(true);
+    Live.RedrawPositioningChart(true);
 }
 
 void TPositioningPage::StartPointChange(double shown) {
@@ -400,7 +396,7 @@ void TPositioningPage::FrameShown(const TSignalFrameView& frame) {
 
 void TPositioningPage::XAxisModeChanged(bool pointNumber) {
     Live.Options.PointNumberAxis = pointNumber;
-    RedrawPositioningChart(false);
+    Live.RedrawPositioningChart(false);
 }
 
 void TPositioningPage::MenuCommand(TPageCommand command) {

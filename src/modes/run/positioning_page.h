@@ -2,8 +2,9 @@
 // the entry with its head start, the finish, the re-apply after the
 // configuration, the save question, the run buttons (Start, Zero, Accept,
 // next, repeat, new, menu), the 1D/3D list and the grid header, and the
-// detection's calls into the page (IPositioningView): indicators go to the
-// window, run control stays here, the live chart is TPositioningLiveChart.
+// run control the detection asks of the page (IPositioningRunControl); the
+// window shows the detection's indicators and the live chart is
+// TPositioningLiveChart.
 //
 // Window thread only. The window implements IPositioningPageView over the
 // page's controls and the live sink over its charts and grids. The files,
@@ -31,9 +32,9 @@ class TMainState;
 struct TSignalFrameView;
 
 // The page's controls and the window's shared steps as the logic uses them.
-// Indicator calls of the detection (labels, target display, pictogram,
-// averaging bar, Start/Accept state, beep, error box, sign buttons) are
-// IPositioningView's and pass straight through.
+// The detection's indicators (labels, target display, pictogram, averaging
+// bar, Start/Accept state, beep, error box) are the window's own
+// IPositioningIndicators; the steps both use are declared in each.
 class IPositioningPageView {
 public:
     virtual ~IPositioningPageView() = default;
@@ -142,15 +143,13 @@ struct TPositioningPageContext {
     // The page's file reader and writer (not owned; it outlives the page):
     // the face reads and writes through it. Null: no file is read or written.
     TPositioningFiles* Files = nullptr;
-    // ShowPunktyForm: true when the dialog could be shown.
+    // The target-points dialog: true when it could be shown.
     std::function<bool()> ShowTargetPoints;
 };
 
-class TPositioningPage : public IMeasurementMode, public IPositioningView {
+class TPositioningPage : public IMeasurementMode, public IPositioningRunControl {
 public:
-    // indicators: the window's indicator side of IPositioningView.
-    TPositioningPage(TPositioningPageContext context, IPositioningPageView& view, IPositioningView& indicators,
-                     IPositioningLiveSink& sink);
+    TPositioningPage(TPositioningPageContext context, IPositioningPageView& view, IPositioningLiveSink& sink);
 
     TPositioningLiveChart Live;
     const TPositioningPageContext& Context() const { return ctx_; }
@@ -166,26 +165,26 @@ public:
     bool ReadFile(const std::string& fileName, bool add) override;
     bool WriteFile(const std::string& fileName, bool asText) override;
     bool AcceptCurrentPoint() override;
-    void StartClick() override { PozycjonowaniePomiarStartButtonClick(); }
-    void ZeroClick() override { PozycjonowaniePomiarZerowanieButtonClick(); }
+    // Start or stop (Enter and the Start button).
+    void StartClick() override;
+    // The zero of the measuring buttons (Backspace and the Zero button).
+    void ZeroClick() override;
     void MenuCommand(TPageCommand command) override;
     void Layout() override { view_.LayoutPositioningGrids(); }
 
     // ---- the family's operations ----
     void MenuPozycjonowanieBitBtnClick();
     THeadStartResult ShowPositioningPage(bool start);
-    void FinishPositioningMeasurement();
+    void FinishPositioningMeasurement() override;
     void ReapplyPositioningPage(bool force);
     bool QuerySavePositioning();
-    void UstawPomiarLinear();
+    void SetUpLinearMeasurement();
     // "&Rotary" of the main menu: a fresh rotary run on this page.
     void RotaryBitBtnClick();
     // The page set up for a rotary (true) or a linear axis.
-    void UstawPomiarRotary(bool rotary);
+    void SetUpRotaryMeasurement(bool rotary);
 
     // ---- handlers ----
-    void PozycjonowaniePomiarStartButtonClick();
-    void PozycjonowaniePomiarZerowanieButtonClick();
     void PozycjonowanieCyklNastepnyButtonClick();
     void PozycjonowanieCyklPowtorzButtonClick();
     void PozycjonowanieCyklNowyButtonClick();
@@ -195,7 +194,7 @@ public:
     void GridHeaderClick(int row);
     // "&Numer punktu" / "&Dystans", after "Oś &Y".
     void XAxisModeChanged(bool pointNumber);
-    void AxisDialogClosed() { RedrawPositioningChart(false); }
+    void AxisDialogClosed() { Live.RedrawPositioningChart(false); }
     // The start-point spin edit's up-down, Exit or Enter: its value in the
     // position unit shown.
     void StartPointChange(double shown);
@@ -206,31 +205,12 @@ public:
     // page 3, the measured display.
     void FrameShown(const TSignalFrameView& frame);
 
-    // ---- IPositioningView: what the detection calls ----
-    void ShowTargetValue(int n) override { ind_.ShowTargetValue(n); }
-    void DrawTargetPictogram(bool left) override { ind_.DrawTargetPictogram(left); }
-    void SetLabelVisible(TPositioningLabel label, bool visible) override { ind_.SetLabelVisible(label, visible); }
-    void ShowAveragingBar(int maximum, int position) override { ind_.ShowAveragingBar(maximum, position); }
-    void StepAveragingBarDown() override { ind_.StepAveragingBarDown(); }
-    void HideAveragingBar() override { ind_.HideAveragingBar(); }
-    void SetStartButtonEnabled(bool enabled) override { ind_.SetStartButtonEnabled(enabled); }
-    void SetAcceptButton(bool enabled, bool visible) override { ind_.SetAcceptButton(enabled, visible); }
-    void HideZeroButton() override { ind_.HideZeroButton(); }
-    void AnnounceAcceptedPoint() override { ind_.AnnounceAcceptedPoint(); }
-    void ShowFormattedError(std::string_view key, int arg) override { ind_.ShowFormattedError(key, arg); }
+    // ---- IPositioningRunControl: what the detection asks of the page ----
     void ZeroCounter() override;
     // The automatic sign change presses the other of the shared sign buttons.
     void ReverseSign() override { SignClick(!SignMinusDown()); }
     bool SignMinusDown() const;
-    void SignPlusClick() { SignClick(false); }
-    void SignMinusClick() { SignClick(true); }
     void PositioningCycleEnded() override;
-    void FinishPositioningMeasurement(int flag) override;
-    void SetPositioningChartTitles(int cycle, int point) override { Live.SetPositioningChartTitles(cycle, point); }
-    void AddPositioningPointToChart(int cycle, int point, bool backward) override {
-        Live.AddPositioningPointToChart(cycle, point, backward);
-    }
-    void RedrawPositioningChart(bool automaticErrorAxis) override { Live.RedrawPositioningChart(automaticErrorAxis); }
 
     // The caption text of the entry (step 7) and the set-up picture's name.
     std::string Caption() const;
@@ -247,7 +227,6 @@ private:
 
     TPositioningPageContext ctx_;
     IPositioningPageView& view_;
-    IPositioningView& ind_;
 };
 
 }  // namespace qmx

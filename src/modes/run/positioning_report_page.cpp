@@ -352,7 +352,7 @@ TPositioningReportRequest TPositioningReportPage::ReportRequest(const std::strin
 }
 
 void TPositioningReportPage::PrepareReportCycles() {
-    ctx_.Run.ReportCycles = PozycjonowaniePrzygotujStatystyke(ctx_.Run, ctx_.State.Modes.StraightnessReference);
+    ctx_.Run.ReportCycles = PreparePositioningStatistics(ctx_.Run, ctx_.State.Modes.StraightnessReference);
 }
 
 void TPositioningReportPage::ReleaseReportCycles() { ctx_.Run.ReportCycles.reset(); }

@@ -121,7 +121,7 @@ void TPositioningTablePage::WrocClick() {
 }
 
 void TPositioningTablePage::PrepareReportCycles() {
-    ctx_.Run.ReportCycles = PozycjonowaniePrzygotujStatystyke(ctx_.Run, ctx_.State.Modes.StraightnessReference);
+    ctx_.Run.ReportCycles = PreparePositioningStatistics(ctx_.Run, ctx_.State.Modes.StraightnessReference);
 }
 
 void TPositioningTablePage::ReleaseReportCycles() { ctx_.Run.ReportCycles.reset(); }

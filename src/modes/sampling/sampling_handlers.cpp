@@ -59,7 +59,7 @@ TSamplingHandlers::TSamplingHandlers(TMainState& state, TPositioningRun& run, TL
                                      TAcquisitionState& acquisition, TSignalReader& signal,
                                      const TSettingsValues& settings, const TLanguage& language, IClock& clock,
                                      TSamplingWindowInputs inputs)
-    : AveragingSession(state, run, PositioningPage),
+    : AveragingSession(state, run),
       LinearDetector(TPageHandlerKind::PositioningLinear, AveragingSession),
       PilgrimDetector(TPageHandlerKind::PilgrimStep, AveragingSession),
       EffectivePilgrimDetector(TPageHandlerKind::EffectivePilgrimStep, AveragingSession),

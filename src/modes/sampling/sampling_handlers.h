@@ -1,7 +1,7 @@
 // The sampling handlers of the velocity, straightness, FFT and dynamic pages
 // as the program holds them until those pages exist: the evaluation objects
 // they store through, the averaging timer's session they share with the
-// positioning page, recording stand-ins for the pages, and their
+// positioning page, a recording stand-in for the pages, and their
 // registration with the signal unit. The main window owns one from the
 // moment its collections exist until they are freed; window facts (the
 // acceptance menu, the straightness time) come in as callbacks.
@@ -15,7 +15,6 @@
 #include "evaluation/dynamic_measurement.h"
 #include "evaluation/point_detection.h"
 #include "evaluation/positioning_readings.h"
-#include "evaluation/positioning_view.h"
 #include "evaluation/sample_scaling.h"
 #include "evaluation/straightness.h"
 #include "evaluation/velocity.h"
@@ -80,10 +79,7 @@ public:
     // The 100 ms averaging timer's work (MikroSekundaTimer).
     void AveragingTimerTick();
 
-    // The positioning page's view once the page sets itself as the relay's
-    // target; the recording stand-in until then.
-    TRecordingPositioningView PositioningView;
-    TPositioningViewRelay PositioningPage{PositioningView};
+    // The positioning page attaches its parts while it lives.
     TPositioningSession AveragingSession;
     // The four positioning methods' point detection over that session.
     TPositioningDetector LinearDetector;

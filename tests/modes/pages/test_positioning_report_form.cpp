@@ -83,7 +83,7 @@ protected:
         c.GridShowsReference = [this]() -> bool& { return gridShowsReference; };
         c.MeasureNextCycle = [this] { calls.push_back("next cycle"); };
         c.OpenAppend = [this] { calls.push_back("open append"); };
-        c.ShowInsertCycle = [this] { return insert->ShowWstawCyklForm(); };
+        c.ShowInsertCycle = [this] { return insert->ShowInsertCycle(); };
         page = std::make_unique<TPositioningReportForm>(*host, std::move(c), TPositioningReportFormInputs{});
         form->Show();
         app.ProcessMessages();
@@ -305,7 +305,7 @@ TEST_F(ReportFormTest, TheDialogIsTranslatedAndTitledByItsLabel) {
         EXPECT_EQ(insert->Form()->GetCaption(), insert->Form()->PodajWartoscLabel->GetCaption());
         insert->Form()->AnulujButton->Click();
     });
-    EXPECT_EQ(insert->ShowWstawCyklForm(), icCancelled);
+    EXPECT_EQ(insert->ShowInsertCycle(), icCancelled);
 }
 
 TEST_F(ReportFormTest, PreviewOfAThreeAxisRunHandsThreeChartsWithTheirCyclesPrepared) {

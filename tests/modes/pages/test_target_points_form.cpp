@@ -146,7 +146,7 @@ TEST_F(TargetPointsForm, GeneratesIntoTheTableAndAppliesToTheRun) {
         EXPECT_TRUE(targets_.Count() == 1);  // the run's list untouched so far
         f.ZastosujButton->UserClick();
     });
-    EXPECT_TRUE(dialog_.ShowPunktyForm());
+    EXPECT_TRUE(dialog_.ShowTargetPoints());
     EXPECT_EQ(Values(targets_), (std::vector<double>{100, 75, 60, 50, 25, 0}));
     EXPECT_EQ(startShown_, std::vector<double>{100});
     EXPECT_TRUE(fields_.MeasuringBarReset);
@@ -176,7 +176,7 @@ TEST_F(TargetPointsForm, MessagesAndCancelKeepTheRunsList) {
         EXPECT_EQ(f.GetModalResult(), mrNone);
         f.AnulujButton->UserClick();
     });
-    EXPECT_TRUE(dialog_.ShowPunktyForm());  // true whatever the operator chose
+    EXPECT_TRUE(dialog_.ShowTargetPoints());  // true whatever the operator chose
     EXPECT_EQ(Values(targets_), (std::vector<double>{1, 2}));
     std::vector<std::string> texts;
     for (const auto& r : dialogs_.Requests()) texts.push_back(r.Kind == TDialogKind::Open ? "open " + r.Text : r.Text);
@@ -200,7 +200,7 @@ TEST_F(TargetPointsForm, OpensWithoutTheSetUpPicture) {
         shown = true;
         f.AnulujButton->UserClick();
     });
-    dialog.ShowPunktyForm();
+    dialog.ShowTargetPoints();
     EXPECT_TRUE(shown);
 }
 
@@ -221,7 +221,7 @@ TEST_F(TargetPointsForm, SavesAndLoadsThroughTheFileDialogs) {
         EXPECT_DOUBLE_EQ(f.ParametryLiczbaPunktowRealSpinEdit->GetValue(), 3);
         f.AnulujButton->UserClick();
     });
-    EXPECT_TRUE(dialog_.ShowPunktyForm());
+    EXPECT_TRUE(dialog_.ShowTargetPoints());
     ASSERT_EQ(dialogs_.Requests().size(), 2u);
     EXPECT_EQ(dialogs_.Requests()[0].File.FileName, Text("FilePozPunkt"));
     EXPECT_EQ(dialogs_.Requests()[0].File.DefaultExt, "txt");
@@ -265,13 +265,13 @@ TEST_F(TargetValueForm, OffersThePlannedTargetAndTakesTheAnswer) {
             f.WartoscRealSpinEdit->SetText(Loc(k.Typed));
             f.ZastosujButton->UserClick();
         });
-        EXPECT_NEAR(dialog_.ShowPodajZadanaForm(k.Target), k.Answer, 1e-9);
+        EXPECT_NEAR(dialog_.ConfirmTarget(k.Target), k.Answer, 1e-9);
         // Cancel gives exactly the planned target back.
         WhenModal<TPodajZadanaForm>([&](TPodajZadanaForm& f) {
             f.WartoscRealSpinEdit->SetText(Loc(k.Typed));
             f.AnulujButton->UserClick();
         });
-        EXPECT_EQ(dialog_.ShowPodajZadanaForm(k.Target), k.Target);
+        EXPECT_EQ(dialog_.ConfirmTarget(k.Target), k.Target);
     }
 }
 
@@ -284,7 +284,7 @@ TEST_F(TargetPointsForm, EveryFieldRefusesWhatLiesOutsideItsRange) {
         swept = test::SweepNumericFields(f, dialogs_).size();
         f.AnulujButton->UserClick();
     });
-    dialog_.ShowPunktyForm();
+    dialog_.ShowTargetPoints();
     EXPECT_EQ(swept, 5u);
     EXPECT_TRUE(dialogs_.Failures().empty());
 }
@@ -295,7 +295,7 @@ TEST_F(TargetValueForm, EveryFieldRefusesWhatLiesOutsideItsRange) {
         swept = test::SweepNumericFields(f, dialogs_).size();
         f.AnulujButton->UserClick();
     });
-    dialog_.ShowPodajZadanaForm(10);
+    dialog_.ConfirmTarget(10);
     EXPECT_EQ(swept, 1u);
     EXPECT_TRUE(dialogs_.Failures().empty());
 }

@@ -15,7 +15,7 @@
 #include "evaluation/point_detection.h"
 #include "evaluation/positioning_readings.h"
 #include "evaluation/positioning_run.h"
-#include "evaluation/positioning_view.h"
+#include "evaluation/recording_positioning_view.h"
 #include "motion_script.h"
 
 namespace qmx::test {
@@ -24,7 +24,7 @@ class TMotionPlayback {
 public:
     // targets empty: generated from the readings.
     TMotionPlayback(int cycles, const std::vector<double>& targets, bool threeAxis = false)
-        : Session(State, Run, View), Detector(TPageHandlerKind::PositioningLinear, Session) {
+        : Session(State, Run, View.Parts()), Detector(TPageHandlerKind::PositioningLinear, Session) {
         State.CreateCollections();
         State.Modes.ProgramMode = pgPositioning;
         State.Modes.PositioningMethod = 0;
@@ -40,7 +40,7 @@ public:
         };
         View.OnCycleEnded = [this] {
             if (!StopEveryCycle && Run.CurrentCycles.Count() < State.Modes.CycleCount) Run.CurrentCycles.Add();
-            else View.FinishPositioningMeasurement(0);
+            else View.FinishPositioningMeasurement();
         };
         View.OnFinish = [this] {
             State.Modes.Run.Set(false);

@@ -91,41 +91,43 @@ private:
 };
 
 // The detection's calls go to the replay's recording view (which counts the
-// stored points) and to the page.
-class TTeeView final : public IPositioningView {
+// stored points) and to the page's parts.
+class TTeeView final : public IPositioningIndicators, public IPositioningRunControl, public IPositioningLiveChart {
 public:
-    TTeeView(TRecordingPositioningView& record, IPositioningView& page) : r_(record), p_(page) {}
-    void ShowTargetValue(int n) override { r_.ShowTargetValue(n), p_.ShowTargetValue(n); }
-    void DrawTargetPictogram(bool l) override { r_.DrawTargetPictogram(l), p_.DrawTargetPictogram(l); }
-    void SetLabelVisible(TPositioningLabel l, bool v) override { r_.SetLabelVisible(l, v), p_.SetLabelVisible(l, v); }
-    void ShowAveragingBar(int m, int p) override { r_.ShowAveragingBar(m, p), p_.ShowAveragingBar(m, p); }
-    void StepAveragingBarDown() override { r_.StepAveragingBarDown(), p_.StepAveragingBarDown(); }
-    void HideAveragingBar() override { r_.HideAveragingBar(), p_.HideAveragingBar(); }
-    void SetStartButtonEnabled(bool e) override { r_.SetStartButtonEnabled(e), p_.SetStartButtonEnabled(e); }
-    void SetAcceptButton(bool e, bool v) override { r_.SetAcceptButton(e, v), p_.SetAcceptButton(e, v); }
-    void HideZeroButton() override { r_.HideZeroButton(), p_.HideZeroButton(); }
-    void AnnounceAcceptedPoint() override { r_.AnnounceAcceptedPoint(), p_.AnnounceAcceptedPoint(); }
+    TTeeView(TRecordingPositioningView& record, const TPositioningPageParts& page)
+        : r_(record), i_(*page.Indicators), c_(*page.Control), l_(*page.Chart) {}
+    TPositioningPageParts Parts() { return {this, this, this}; }
+    void ShowTargetValue(int n) override { r_.ShowTargetValue(n), i_.ShowTargetValue(n); }
+    void DrawTargetPictogram(bool l) override { r_.DrawTargetPictogram(l), i_.DrawTargetPictogram(l); }
+    void SetLabelVisible(TPositioningLabel l, bool v) override { r_.SetLabelVisible(l, v), i_.SetLabelVisible(l, v); }
+    void ShowAveragingBar(int m, int p) override { r_.ShowAveragingBar(m, p), i_.ShowAveragingBar(m, p); }
+    void StepAveragingBarDown() override { r_.StepAveragingBarDown(), i_.StepAveragingBarDown(); }
+    void HideAveragingBar() override { r_.HideAveragingBar(), i_.HideAveragingBar(); }
+    void SetStartEnabled(bool e) override { r_.SetStartEnabled(e), i_.SetStartEnabled(e); }
+    void SetAcceptState(bool e, bool v) override { r_.SetAcceptState(e, v), i_.SetAcceptState(e, v); }
+    void SetZeroVisible(bool v) override { r_.SetZeroVisible(v), i_.SetZeroVisible(v); }
+    void AnnounceAcceptedPoint() override { r_.AnnounceAcceptedPoint(), i_.AnnounceAcceptedPoint(); }
     void ShowFormattedError(std::string_view k, int a) override {
-        r_.ShowFormattedError(k, a), p_.ShowFormattedError(k, a);
+        r_.ShowFormattedError(k, a), i_.ShowFormattedError(k, a);
     }
     // The replay's own zero hook moves its offset; the page zeroes the head.
-    void ZeroCounter() override { r_.ZeroCounter(), p_.ZeroCounter(); }
-    void ReverseSign() override { r_.ReverseSign(), p_.ReverseSign(); }
-    void PositioningCycleEnded() override { r_.PositioningCycleEnded(), p_.PositioningCycleEnded(); }
-    void FinishPositioningMeasurement(int f) override {
-        r_.FinishPositioningMeasurement(f), p_.FinishPositioningMeasurement(f);
-    }
+    void ZeroCounter() override { r_.ZeroCounter(), c_.ZeroCounter(); }
+    void ReverseSign() override { r_.ReverseSign(), c_.ReverseSign(); }
+    void PositioningCycleEnded() override { r_.PositioningCycleEnded(), c_.PositioningCycleEnded(); }
+    void FinishPositioningMeasurement() override { r_.FinishPositioningMeasurement(), c_.FinishPositioningMeasurement(); }
     void SetPositioningChartTitles(int c, int p) override {
-        r_.SetPositioningChartTitles(c, p), p_.SetPositioningChartTitles(c, p);
+        r_.SetPositioningChartTitles(c, p), l_.SetPositioningChartTitles(c, p);
     }
     void AddPositioningPointToChart(int c, int p, bool b) override {
-        r_.AddPositioningPointToChart(c, p, b), p_.AddPositioningPointToChart(c, p, b);
+        r_.AddPositioningPointToChart(c, p, b), l_.AddPositioningPointToChart(c, p, b);
     }
-    void RedrawPositioningChart(bool a) override { r_.RedrawPositioningChart(a), p_.RedrawPositioningChart(a); }
+    void RedrawPositioningChart(bool a) override { r_.RedrawPositioningChart(a), l_.RedrawPositioningChart(a); }
 
 private:
     TRecordingPositioningView& r_;
-    IPositioningView& p_;
+    IPositioningIndicators& i_;
+    IPositioningRunControl& c_;
+    IPositioningLiveChart& l_;
 };
 
 // A replayed machine measuring through the page.
@@ -135,14 +137,14 @@ struct TPageReplay {
           head(trace),
           clock(trace),
           view(trace),
-          page(Context(), view, indicators, sink),
-          tee(replay.View, page) {
+          page(Context(), view, sink),
+          tee(replay.View, {&indicators, &page, &page.Live}) {
         // The page runs the run: the replay's stand-in page steps aside.
         replay.View.OnCycleEnded = nullptr;
         replay.View.OnFinish = nullptr;
         replay.State.Modes.Run.Set(false);
         replay.State.Modes.ProgramMode = pgPositioning;
-        replay.Relay.SetTarget(&tee);
+        replay.Session.AttachPage(tee.Parts());
         head.Simulation = true;
         page.Live.Options.Format.DecimalSeparator = '.';
     }

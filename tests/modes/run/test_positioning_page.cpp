@@ -499,7 +499,7 @@ TEST(PositioningFaults, AFinishOnARunReadFromAFileKeepsItsHeader) {
     p.Dystans = 0, p.Xa = 0.001, p.Xr = 0.002;
     TPositioningPageContext c = r.Context();
     c.Files = &files;
-    TPositioningPage page(c, r.view, r.indicators, r.sink);
+    TPositioningPage page(c, r.view, r.sink);
     ASSERT_TRUE(page.WriteFile(fileName, false));
     ASSERT_TRUE(page.ReadFile(fileName, false));
     std::filesystem::remove(fileName);
@@ -542,7 +542,7 @@ TEST(PositioningPage, TheStartPointSetOnThePageReachesTheReadoutInMillimetres) {
         r.page.Live.Options.Units.DistanceUnit = k.DistanceUnit;
         TPositioningPageContext c = r.Context();
         c.SetStartPoint = [&](double mm) { set.push_back(mm); };
-        TPositioningPage page(c, r.view, r.indicators, r.sink);
+        TPositioningPage page(c, r.view, r.sink);
         page.Live.Options.Units.DistanceUnit = k.DistanceUnit;
         page.StartPointChange(k.Shown);
         ASSERT_EQ(set.size(), 1u) << "unit " << k.DistanceUnit;
@@ -605,12 +605,12 @@ TEST(PositioningMeasuredPanel, TheSignButtonsAndTheAutomaticSignChangeTurnTheSha
         set.push_back(m);
         minus = m;
     };
-    TPositioningPage page(c, r.view, r.indicators, r.sink);
+    TPositioningPage page(c, r.view, r.sink);
     page.SignClick(true);
     EXPECT_TRUE(minus);
     EXPECT_EQ(r.view.SignShown, "-");
-    // What the detection sees and does (IPositioningView).
-    IPositioningView& detection = page;
+    // What the detection sees and does (IPositioningRunControl).
+    IPositioningRunControl& detection = page;
     EXPECT_TRUE(page.SignMinusDown());
     detection.ReverseSign();
     EXPECT_FALSE(minus);
@@ -649,7 +649,7 @@ TEST(PositioningPageEntry, WaitingForTheFirstDataShowsThePageAndKeepsTheWindowAl
             pageShownWhileWaiting = std::count(r.trace.begin(), r.trace.end(), "page 3") > 0;
         }
     };
-    TPositioningPage page(c, r.view, r.indicators, r.sink);
+    TPositioningPage page(c, r.view, r.sink);
     const uint64_t slept = r.clock.SleptMs();
     const THeadStartResult kept = page.ShowPositioningPage(true);
     EXPECT_EQ(messageWhileWaiting, "InfoCzekDane");

@@ -255,7 +255,7 @@ private:
 
 // The page's indicators and live sink, counting instead of recording: a
 // soak's millions of indicator calls would fill a recording.
-class TCountingIndicators final : public IPositioningView {
+class TCountingIndicators final : public IPositioningIndicators {
 public:
     int Beeps = 0, Errors = 0;
     void ShowTargetValue(int) override {}
@@ -264,18 +264,11 @@ public:
     void ShowAveragingBar(int, int) override {}
     void StepAveragingBarDown() override {}
     void HideAveragingBar() override {}
-    void SetStartButtonEnabled(bool) override {}
-    void SetAcceptButton(bool, bool) override {}
-    void HideZeroButton() override {}
+    void SetStartEnabled(bool) override {}
+    void SetAcceptState(bool, bool) override {}
+    void SetZeroVisible(bool) override {}
     void AnnounceAcceptedPoint() override { ++Beeps; }
     void ShowFormattedError(std::string_view, int) override { ++Errors; }
-    void ZeroCounter() override {}
-    void ReverseSign() override {}
-    void PositioningCycleEnded() override {}
-    void FinishPositioningMeasurement(int) override {}
-    void SetPositioningChartTitles(int, int) override {}
-    void AddPositioningPointToChart(int, int, bool) override {}
-    void RedrawPositioningChart(bool) override {}
 };
 
 class TCountingSink final : public IPositioningLiveSink {
@@ -296,10 +289,11 @@ public:
     void ShowProgress() override {}
 };
 
-// Between the detection and the page: counts each stored visit.
-class TStoreCounter final : public IPositioningView {
+// Between the detection and the page's run control and live chart: counts
+// each stored visit.
+class TStoreCounter final : public IPositioningRunControl, public IPositioningLiveChart {
 public:
-    explicit TStoreCounter(IPositioningView& page) : p_(page) {}
+    TStoreCounter(IPositioningRunControl& page, IPositioningLiveChart& chart) : p_(page), chart_(chart) {}
     // [cycle][point][backward]
     std::vector<std::vector<std::array<int, 2>>> Stored;
     // The program's length of a count when it stored each visit.
@@ -320,17 +314,6 @@ public:
     int CycleEnds = 0, Finishes = 0;
     // Each store, after the page has it.
     std::function<void(int, int, bool)> OnStored;
-    void ShowTargetValue(int n) override { p_.ShowTargetValue(n); }
-    void DrawTargetPictogram(bool l) override { p_.DrawTargetPictogram(l); }
-    void SetLabelVisible(TPositioningLabel l, bool v) override { p_.SetLabelVisible(l, v); }
-    void ShowAveragingBar(int m, int p) override { p_.ShowAveragingBar(m, p); }
-    void StepAveragingBarDown() override { p_.StepAveragingBarDown(); }
-    void HideAveragingBar() override { p_.HideAveragingBar(); }
-    void SetStartButtonEnabled(bool e) override { p_.SetStartButtonEnabled(e); }
-    void SetAcceptButton(bool e, bool v) override { p_.SetAcceptButton(e, v); }
-    void HideZeroButton() override { p_.HideZeroButton(); }
-    void AnnounceAcceptedPoint() override { p_.AnnounceAcceptedPoint(); }
-    void ShowFormattedError(std::string_view k, int a) override { p_.ShowFormattedError(k, a); }
     void ZeroCounter() override { p_.ZeroCounter(); }
     void ReverseSign() override { p_.ReverseSign(); }
     void PositioningCycleEnded() override {
@@ -338,11 +321,11 @@ public:
         ++CycleEnds;
         p_.PositioningCycleEnded();
     }
-    void FinishPositioningMeasurement(int f) override {
+    void FinishPositioningMeasurement() override {
         ++Finishes;
-        p_.FinishPositioningMeasurement(f);
+        p_.FinishPositioningMeasurement();
     }
-    void SetPositioningChartTitles(int c, int p) override { p_.SetPositioningChartTitles(c, p); }
+    void SetPositioningChartTitles(int c, int p) override { chart_.SetPositioningChartTitles(c, p); }
     void AddPositioningPointToChart(int c, int p, bool b) override {
         if (std::getenv("QMX_SOAK_TRACE") && (c > 0 || p < 2 || p > 97))
             std::printf("soak trace: stored cycle %d point %d %s\n", c, p, b ? "back" : "fwd");
@@ -360,13 +343,14 @@ public:
         }
         if (c == 0 && p == 0 && !b && HeadZeroed && !HeadZeroed()) ZeroPointHeld = true;
         else ++StoredCount;
-        p_.AddPositioningPointToChart(c, p, b);
+        chart_.AddPositioningPointToChart(c, p, b);
         if (OnStored) OnStored(c, p, b);
     }
-    void RedrawPositioningChart(bool a) override { p_.RedrawPositioningChart(a); }
+    void RedrawPositioningChart(bool a) override { chart_.RedrawPositioningChart(a); }
 
 private:
-    IPositioningView& p_;
+    IPositioningRunControl& p_;
+    IPositioningLiveChart& chart_;
 };
 
 // What the emulated head made: each data pass's tick of the head's clock,
@@ -550,16 +534,15 @@ TSoakFigures RunSoak(int cycles, int targets, int64_t scale, bool threeAxis = fa
     TCountingIndicators indicators;
     TCountingSink sink;
     THeadLinkStart head(link);
-    TPositioningViewRelay relay(indicators);
-    TPositioningSession session(state, run, relay);
+    TPositioningSession session(state, run, {&indicators});
     session.Settings.TargetsAutomatic = false;
     TPositioningPageContext context{head, clock, state, run, session};
     if (mps) {
         context.MPSMode = [] { return true; };
         context.CopyCyclesToMPS = [mps, &run] { mps->StoreRun(run.CurrentCycles); };
     }
-    TPositioningPage page(context, view, indicators, sink);
-    TStoreCounter counter(page);
+    TPositioningPage page(context, view, sink);
+    TStoreCounter counter(page, page.Live);
     // The program turns counts into lengths by the wavelength its meteo
     // thread compensates from the head's sensors; the script made them
     // with the one set before the run.
@@ -572,7 +555,7 @@ TSoakFigures RunSoak(int cycles, int targets, int64_t scale, bool threeAxis = fa
         return link.Compensation.Compensate(vacuum) * 1e-9 / 4 * 1000 / mmPerCount;
     };
     counter.Scale = programScale;
-    relay.SetTarget(&counter);
+    session.AttachPage({&indicators, &counter, &counter});
     TPositioningDetector detector(TPageHandlerKind::PositioningLinear, session);
     TTracedDetector traced(detector, clock, link.State);
     link.Signal.SetPageHandler(TPageHandlerKind::PositioningLinear, &traced);

@@ -65,7 +65,7 @@ TEST(RotaryPage, TheRotaryButtonSetsUpAnAngleRunInTheAngleUnitsFormat) {
         TPositioningPageContext c = r.Context();
         c.ApplyRotaryConfig = [&] { ++rotaryConfig; };
         c.ApplyLinearConfig = [&] { ++linearConfig; };
-        TPositioningPage page(c, r.view, r.indicators, r.sink);
+        TPositioningPage page(c, r.view, r.sink);
         page.Live.Options.Units.AngleUnit = k.AngleUnit;
         r.view.Type = 1;
         r.replay.Data.CurrentCycles.Add().Punkt.Add();

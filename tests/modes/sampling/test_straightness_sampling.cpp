@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "evaluation/positioning_readings.h"
-#include "evaluation/positioning_view.h"
+#include "evaluation/recording_positioning_view.h"
 #include "evaluation/straightness.h"
 #include "modes/sampling/straightness_sampling.h"
 #include "sampling_fixture.h"
@@ -69,7 +69,7 @@ protected:
     TUnitSettings units;
     TRecordingPositioningView positioningView;
     TPositioningRun positioningRun;
-    TPositioningSession session{state, positioningRun, positioningView};
+    TPositioningSession session{state, positioningRun, positioningView.Parts()};
     TStraightnessSamplingSettings settings;
     std::unique_ptr<TStraightnessSampling> handler;
     double beamX = 0, beamY = 0, channelX = 0, channelY = 0;

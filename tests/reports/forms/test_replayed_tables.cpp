@@ -144,7 +144,7 @@ TEST_F(ReplayedTables, ThreeAxisRunPrintsTheSideAxesFromTheReportCycles) {
     ASSERT_FALSE(replay.Running());
     // As the table page does before the table: the side axes' deviations
     // from their least-squares lines.
-    replay.Data.ReportCycles = PozycjonowaniePrzygotujStatystyke(replay.Data, 1);
+    replay.Data.ReportCycles = PreparePositioningStatistics(replay.Data, 1);
     ASSERT_TRUE(replay.Data.ReportCycles);
     cycles_.Assign(replay.Data.CurrentCycles);
     const TCykl& report = *replay.Data.ReportCycles;

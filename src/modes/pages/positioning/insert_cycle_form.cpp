@@ -74,7 +74,7 @@ TInsertCycleDialog::TInsertCycleDialog(const TInsertCycleContext& context)
 
 TInsertCycleDialog::~TInsertCycleDialog() = default;
 
-uint8_t TInsertCycleDialog::ShowWstawCyklForm() {
+uint8_t TInsertCycleDialog::ShowInsertCycle() {
     try {
         TWstawCyklForm& form = form_.Open();
         form.ShowModal();

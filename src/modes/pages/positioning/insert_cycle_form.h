@@ -54,7 +54,7 @@ public:
     ~TInsertCycleDialog();
 
     // Shows the dialog modally; its answer, 0 when showing it failed.
-    uint8_t ShowWstawCyklForm();
+    uint8_t ShowInsertCycle();
     TWstawCyklForm* Form() const { return form_.Form(); }
     bool Exists() const { return form_.Exists(); }
 

@@ -57,7 +57,7 @@ TPositioningPageForm::TPositioningPageForm(IPageHost& host, TPositioningPageCont
     Build(*notebook->Page(pgPositioning));
     sink_ = std::make_unique<TPositioningChartSink>(owner, Charts, Grids);
     sink_->OnProcessMessages = in_.ProcessMessages;
-    page_ = std::make_unique<TPositioningPage>(std::move(context), *this, *this, *sink_);
+    page_ = std::make_unique<TPositioningPage>(std::move(context), *this, *sink_);
     TPositioningLiveOptions& o = page_->Live.Options;
     o.Text = [this](std::string_view key) { return host_.Text(key); };
     o.Today = [] { return DateToStr(Now()); };
@@ -114,8 +114,8 @@ void TPositioningPageForm::Build(TWinControl& page) {
         MakeButton(owner, cycle, "PozycjonowanieRaportPrzegladaniePierwszySpeedButton", "Prz&egl\u0105daj", 4);
     CycleMenuButton = MakeButton(owner, cycle, "PozycjonowanieCyklMenuButton", "&Menu", 5);
 
-    StartButton->OnClick = [this](TObject&) { page_->PozycjonowaniePomiarStartButtonClick(); };
-    ZeroButton->OnClick = [this](TObject&) { page_->PozycjonowaniePomiarZerowanieButtonClick(); };
+    StartButton->OnClick = [this](TObject&) { page_->StartClick(); };
+    ZeroButton->OnClick = [this](TObject&) { page_->ZeroClick(); };
     MeasureMenuButton->OnClick = [this](TObject&) { page_->PozycjonowanieRaportPrzegladanieMenuButtonClick(); };
     CycleMenuButton->OnClick = [this](TObject&) { page_->PozycjonowanieRaportPrzegladanieMenuButtonClick(); };
     NextButton->OnClick = [this](TObject&) { page_->PozycjonowanieCyklNastepnyButtonClick(); };
@@ -463,7 +463,7 @@ void TPositioningPageForm::ShowAveragingBar(int maximum, int position) {
     AveragingBar->SetVisible(true);
 }
 void TPositioningPageForm::StepAveragingBarDown() { AveragingBar->SetPosition(AveragingBar->GetPosition() - 1); }
-void TPositioningPageForm::SetAcceptButton(bool enabled, bool visible) {
+void TPositioningPageForm::SetAcceptState(bool enabled, bool visible) {
     AcceptButton->SetEnabled(enabled);
     AcceptButton->SetVisible(visible);
 }

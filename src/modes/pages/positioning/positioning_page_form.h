@@ -60,7 +60,7 @@ struct TPositioningFormInputs {
     std::function<void(const std::string& text)> ShowError;
 };
 
-class TPositioningPageForm final : public IPositioningPageView, public IPositioningView {
+class TPositioningPageForm final : public IPositioningPageView, public IPositioningIndicators {
 public:
     // Builds the controls on page 3 of the host's main notebook.
     TPositioningPageForm(IPageHost& host, TPositioningPageContext context, TPositioningFormInputs inputs);
@@ -68,6 +68,9 @@ public:
 
     TPositioningPage& Page() { return *page_; }
     TPositioningChartSink& Sink() { return *sink_; }
+    // What the detection reaches of this page: the indicators here, the run
+    // control of the page, its live chart.
+    TPositioningPageParts DetectionParts() { return {this, page_.get(), &page_->Live}; }
     // The live chart's "Oś &Y" and point-number items (the window's menu).
     void OsYMenuItemClick();
     void XAxisMode(bool pointNumber);
@@ -82,11 +85,13 @@ public:
     void ShowPageNotebook(int page) override;
     void SetCaption(const std::string& caption) override;
     void LoadSetupPicture(const std::string& name) override;
+    // Both interfaces' (the page's and the detection's).
     void HideAveragingBar() override;
-    void SetStartVisible(bool visible) override;
     void SetStartEnabled(bool enabled) override;
-    void SetStartCaption(const std::string& caption) override;
     void SetZeroVisible(bool visible) override;
+
+    void SetStartVisible(bool visible) override;
+    void SetStartCaption(const std::string& caption) override;
     void SetAcceptVisible(bool visible) override;
     void HideTargetIndicators() override;
     void SetTypeListEnabled(bool enabled) override;
@@ -117,25 +122,15 @@ public:
     bool ConfirmLeaveMeasurement() override;
     int AskSave() override;
 
-    // ---- IPositioningView: the indicators ----
+    // ---- IPositioningIndicators ----
     void ShowTargetValue(int n) override;
     void DrawTargetPictogram(bool left) override;
     void SetLabelVisible(TPositioningLabel label, bool visible) override;
     void ShowAveragingBar(int maximum, int position) override;
     void StepAveragingBarDown() override;
-    void SetStartButtonEnabled(bool enabled) override { SetStartEnabled(enabled); }
-    void SetAcceptButton(bool enabled, bool visible) override;
-    void HideZeroButton() override { SetZeroVisible(false); }
+    void SetAcceptState(bool enabled, bool visible) override;
     void AnnounceAcceptedPoint() override;
     void ShowFormattedError(std::string_view key, int arg) override;
-    void ZeroCounter() override {}
-    // The page keeps the sign (the shared readout's).
-    void ReverseSign() override { page_->ReverseSign(); }
-    void PositioningCycleEnded() override {}
-    void FinishPositioningMeasurement(int) override {}
-    void SetPositioningChartTitles(int, int) override {}
-    void AddPositioningPointToChart(int, int, bool) override {}
-    void RedrawPositioningChart(bool) override {}
 
     // Controls (named as the page's layout names them).
     TNotebook* ButtonNotebook = nullptr;  // PozycjonowanieButtonNotebook

@@ -404,7 +404,7 @@ TTargetPointsDialog::TTargetPointsDialog(const TTargetPointsContext& context)
 
 TTargetPointsDialog::~TTargetPointsDialog() = default;
 
-bool TTargetPointsDialog::ShowPunktyForm() {
+bool TTargetPointsDialog::ShowTargetPoints() {
     // Whatever the operator chose, the dialog was shown.
     return form_.ShowModal();
 }

@@ -128,7 +128,7 @@ public:
 
     // Shows the dialog modally; true whatever the operator chose, false when
     // creating or showing it failed.
-    bool ShowPunktyForm();
+    bool ShowTargetPoints();
     TPunktyForm* Form() const { return form_.Form(); }
 
 private:

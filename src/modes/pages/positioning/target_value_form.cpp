@@ -77,7 +77,7 @@ TTargetValueDialog::TTargetValueDialog(const TTargetValueContext& context)
 
 TTargetValueDialog::~TTargetValueDialog() = default;
 
-double TTargetValueDialog::ShowPodajZadanaForm(double target) {
+double TTargetValueDialog::ConfirmTarget(double target) {
     try {
         const TUnitSettings units = context_.Units ? context_.Units() : TUnitSettings{};
         const bool rotary = context_.RotaryMode && context_.RotaryMode();

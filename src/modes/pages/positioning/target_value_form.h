@@ -62,7 +62,7 @@ public:
 
     // The target (base unit) the operator confirms for a planned one; the
     // planned target when the dialog is cancelled or fails.
-    double ShowPodajZadanaForm(double target);
+    double ConfirmTarget(double target);
     TPodajZadanaForm* Form() const { return form_.Form(); }
 
 private:
