@@ -90,8 +90,8 @@ void FillNoisyCurve(TCustomSeries& s, const PointerCase& c) {
 }
 
 // Draws the series once as it draws itself and once with every pointer
-// (a per-point style keeps them all): the same pixels, in far fewer calls
-// where points outnumber the pixels.
+// (a per-point style keeps them all): the same pixels, with far fewer
+// pointers where points outnumber the pixels.
 TEST(LinePointersOnABitmap, RepeatedPointersLeftOutLeaveThePixels) {
     const PointerCase cases[] = {
         {"circles on a line", 20000, psCircle},
@@ -120,11 +120,15 @@ TEST(LinePointersOnABitmap, RepeatedPointersLeftOutLeaveThePixels) {
         test::ScaleAxis(chart.Left, -100, 100, chart.Plot.Top, chart.Plot.Bottom);
         s.CalcVisiblePointRange();
 
+        s.Pointer().SetVisible(false);
+        chart.Pixels([&] { s.DrawVisiblePoints(); });
+        const int lineCalls = chart.Calls;
+        s.Pointer().SetVisible(true);
         const std::vector<uint32_t> drawn = chart.Pixels([&] { s.DrawVisiblePoints(); });
-        const int drawnCalls = chart.Calls;
+        const int drawnCalls = chart.Calls - lineCalls;
         s.OnGetPointerStyle = [&c](TChartSeries&, int) { return c.Style; };
         const std::vector<uint32_t> every = chart.Pixels([&] { s.DrawVisiblePoints(); });
-        const int everyCalls = chart.Calls;
+        const int everyCalls = chart.Calls - lineCalls;
         s.OnGetPointerStyle = nullptr;
 
         int differ = 0, firstDiffer = -1, marked = 0;
@@ -137,7 +141,8 @@ TEST(LinePointersOnABitmap, RepeatedPointersLeftOutLeaveThePixels) {
         }
         EXPECT_GT(marked, chart.Plot.Width());
         EXPECT_EQ(differ, 0) << "first at " << firstDiffer % 400 << "," << firstDiffer / 400;
-        if (c.FewerCalls) EXPECT_LT(drawnCalls * 3, everyCalls) << drawnCalls << " calls for " << everyCalls;
+        // The pointers' calls, beside those of the line alone.
+        if (c.FewerCalls) EXPECT_LT(drawnCalls * 5, everyCalls) << drawnCalls << " calls for " << everyCalls;
         else EXPECT_EQ(drawnCalls, everyCalls);
         s.SetParentChart(nullptr);
     }
