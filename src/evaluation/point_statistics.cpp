@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <exception>
+#include <vector>
 
 #include "core/main_state.h"
 #include "evaluation/flatness_run.h"
@@ -36,6 +37,7 @@ void ComputeMeanCycle(const TCykl& cycles, TPositioningRun& data) {
     if (cycles.Count() == 0) return;
     try {
         const TCyklItem& first = cycles[0];
+        for (int a = 0; a < 3; ++a) mean[a]->Reserve(std::min(first.Punkt.Count(), AxisList(first, a).Count()));
         for (int j = 0; j < first.Punkt.Count(); ++j) {
             for (int a = 0; a < 3; ++a) {
                 // A side list shorter than Punkt ends its own mean list there.
@@ -80,22 +82,18 @@ void ComputeCycleStatistics(TPositioningRun& data) {
     const TCykl& cycles = data.CurrentCycles;
     const int n = cycles.Count();
     if (n < 1) return;
-    // Per axis: sums and sums of squares of forward (Xa), backward (Xr) and
-    // both together (Dystans).
-    std::array<TPunkt, 3> sums, squares;
     try {
         const int points = cycles[0].Punkt.Count();
-        for (int a = 0; a < 3; ++a) {
-            sums[a].Reserve(points);
-            squares[a].Reserve(points);
-            sigma[a]->Reserve(points);
+        for (TPunkt* s : sigma) {
+            s->Reserve(points);
+            for (int j = 0; j < points; ++j) s->Add();
         }
-        for (int j = 0; j < points; ++j)
-            for (int a = 0; a < 3; ++a) {
-                sums[a].Add();
-                squares[a].Add();
-                sigma[a]->Add();
-            }
+        if (n < 2) return;  // one cycle: every deviation stays 0
+        // Per axis the sigma list first holds the sums of forward (Xa),
+        // backward (Xr) and both together (Dystans), beside their sums of
+        // squares.
+        std::array<std::vector<TPunktItem>, 3> squares;
+        for (auto& q : squares) q.resize(static_cast<size_t>(points));
         for (const TCyklItem& cycle : cycles) {
             for (int j = 0; j < cycle.Punkt.Count(); ++j) {
                 for (int a = 0; a < 3; ++a) {
@@ -106,8 +104,8 @@ void ComputeCycleStatistics(TPositioningRun& data) {
                     const TPunktItem& p = list[j];
                     const double fa = p.Xa;
                     const double fb = Measured(p.Xr) ? p.Xr : 0.0;
-                    TPunktItem& s = sums[a][j];
-                    TPunktItem& q = squares[a][j];
+                    TPunktItem& s = (*sigma[a])[j];
+                    TPunktItem& q = squares[a][static_cast<size_t>(j)];
                     s.Xa += fa;
                     s.Xr += fb;
                     s.Dystans += fa + fb;
@@ -117,7 +115,6 @@ void ComputeCycleStatistics(TPositioningRun& data) {
                 }
             }
         }
-        if (n < 2) return;  // one cycle: every deviation stays 0
         const double dn = n;
         auto deviation = [](double s, double q, double count) {
             const double v = q / (count - 1) - s * s / (count * (count - 1));
@@ -125,12 +122,11 @@ void ComputeCycleStatistics(TPositioningRun& data) {
         };
         for (int a = 0; a < 3; ++a)
             for (int j = 0; j < sigma[a]->Count(); ++j) {
-                const TPunktItem& s = sums[a][j];
-                const TPunktItem& q = squares[a][j];
+                const TPunktItem& q = squares[a][static_cast<size_t>(j)];
                 TPunktItem& out = (*sigma[a])[j];
-                out.Xa = deviation(s.Xa, q.Xa, dn);
-                out.Xr = deviation(s.Xr, q.Xr, dn);
-                out.Dystans = deviation(s.Dystans, q.Dystans, 2 * dn);
+                out.Xa = deviation(out.Xa, q.Xa, dn);
+                out.Xr = deviation(out.Xr, q.Xr, dn);
+                out.Dystans = deviation(out.Dystans, q.Dystans, 2 * dn);
             }
     } catch (const std::exception&) {
         // Only a failed allocation gets here: the sigma lists keep what they hold.
@@ -341,6 +337,7 @@ TLineAngles RemoveLineThrough(const TPunkt& source, TPunkt& target, int f, int l
     target.Clear();
     const int n = source.Count();
     if (n < 1) return angles;
+    target.Reserve(n);
     // Reference points outside the list (chosen on a longer line) would
     // leave no deviations at all: the line runs through the end points then.
     if (f < 0 || f >= n || l < 0 || l >= n) {

@@ -222,10 +222,14 @@ void TPositioningReport::StatisticsView(bool forwardOnly) {
     };
 
     // Single readings of every cycle; the side axes from their own reference lines.
+    // The side readings of each cycle, needed for a three-axis run (or the memo).
+    const bool sideReadings = threeAxis || Memo;
     TPunkt rx, ry;
     for (const TCyklItem& c : data.CurrentCycles) {
-        RemoveEndPointLineInRange(c.Punkt_X, rx, State.RefRangeXFirst, State.RefRangeXLast, Memo);
-        RemoveEndPointLineInRange(c.Punkt_Y, ry, State.RefRangeYFirst, State.RefRangeYLast, Memo);
+        if (sideReadings) {
+            RemoveEndPointLineInRange(c.Punkt_X, rx, State.RefRangeXFirst, State.RefRangeXLast, Memo);
+            RemoveEndPointLineInRange(c.Punkt_Y, ry, State.RefRangeYFirst, State.RefRangeYLast, Memo);
+        }
         for (int i = 0; i < c.Punkt.Count(); ++i) {
             const TPunktItem& p = c.Punkt[i];
             const double x = xOf(i, p.Dystans);
@@ -425,13 +429,36 @@ void TPositioningReport::CycleView(int shown, bool forwardOnly) {
         return Options.PointNumberAxis ? static_cast<double>(i + 1) : Pos(dystans);
     };
 
+    // Room for the points to come: the shown cycle's lines, the other
+    // cycles' readings and the side charts' readings and lines.
+    {
+        const bool shownExists = shown >= 0 && shown < data.CurrentCycles.Count();
+        const int inShown = shownExists ? data.CurrentCycles[shown].Punkt.Count() : 0;
+        int all = 0;
+        for (const TCyklItem& c : data.CurrentCycles) all += c.Punkt.Count();
+        const int directions = forwardOnly ? 1 : 2;
+        for (int d = 0; d < directions; ++d) {
+            view_.ExpectPoints(kMain, d == 0 ? K::MeasurementForward : K::MeasurementBackward, inShown);
+            view_.ExpectPoints(kMain, d == 0 ? K::ReadingsForward : K::ReadingsBackward, all - inShown);
+            for (int t = 1; t < kReportCharts; ++t) {
+                if (threeAxis) view_.ExpectPoints(t, d == 0 ? K::ReadingsForward : K::ReadingsBackward, all);
+                view_.ExpectPoints(t, d == 0 ? K::MeasurementForward : K::MeasurementBackward,
+                                   data.CurrentCycles.Count() > 0 ? data.CurrentCycles[0].Punkt.Count() : 0);
+            }
+        }
+    }
+
     // The main lines of the shown cycle, as added (for the arrows).
     std::vector<std::pair<double, double>> forwardLine, backwardLine;
+    // The side readings of each cycle, needed for a three-axis run (or the memo).
+    const bool sideReadings = threeAxis || Memo;
     TPunkt rx, ry;
     for (int r = 0; r < data.CurrentCycles.Count(); ++r) {
         const TCyklItem& c = data.CurrentCycles[r];
-        RemoveEndPointLineInRange(c.Punkt_Y, ry, State.RefRangeYFirst, State.RefRangeYLast, Memo);
-        RemoveEndPointLineInRange(c.Punkt_X, rx, State.RefRangeXFirst, State.RefRangeXLast, Memo);
+        if (sideReadings) {
+            RemoveEndPointLineInRange(c.Punkt_Y, ry, State.RefRangeYFirst, State.RefRangeYLast, Memo);
+            RemoveEndPointLineInRange(c.Punkt_X, rx, State.RefRangeXFirst, State.RefRangeXLast, Memo);
+        }
         for (int i = 0; i < c.Punkt.Count(); ++i) {
             const TPunktItem& p = c.Punkt[i];
             const double x = xOf(i, p.Dystans);

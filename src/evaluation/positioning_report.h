@@ -76,6 +76,9 @@ public:
     virtual void SetSeriesActive(int chart, TReportSeriesKind kind, bool active) = 0;
     virtual void AddXY(int chart, TReportSeriesKind kind, double x, double y) = 0;
     virtual void AddArrow(int chart, TReportSeriesKind kind, double x0, double y0, double x1, double y1) = 0;
+    // About this many points more are coming to the series: a view may make
+    // room for them at once (a long file's series grow once, to their size).
+    virtual void ExpectPoints(int chart, TReportSeriesKind kind, int points) {}
     virtual void SetLegendVisible(int chart, bool visible) = 0;
     virtual void SetChartTitle(int chart, const std::string& title) = 0;
     virtual void SetAxisTitles(int chart, const std::string& left, const std::string& bottom) = 0;

@@ -213,6 +213,9 @@ private:
     void RunOutlinePass();
     bool IsLastDrawn(int index) const { return index == LastDrawnIndex(); }
     int PrevDrawnIndex(int index) const { return ValuesDrawnForward() ? index - 1 : index + 1; }
+    bool RepeatedPointersCovered() const;
+    std::vector<bool> CoveredPointers() const;
+    bool PointerCovered(int index) const;
 
     TPointerOwner pointerOwner_{*this};
     std::unique_ptr<TChartBrush> areaChartBrush_;
@@ -239,6 +242,9 @@ private:
     TPlotTransparency transparency_ = 0;
     // clNone outside the shadow, emboss and outline passes.
     TColor passColor_ = clNone;
+    // While the series' own pass draws: per visible point, whether a later
+    // pointer covers its pointer (CoveredPointers).
+    std::vector<bool> coveredPointers_;
 };
 
 class TLineSeries : public TCustomSeries {

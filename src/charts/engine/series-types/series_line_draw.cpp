@@ -6,8 +6,10 @@
 #include <cmath>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "charts/canvas/canvas3d.h"
+#include "charts/canvas/gdi_canvas3d.h"
 #include "charts/canvas/panel/plot_panel.h"
 #include "charts/engine/axis.h"
 #include "charts/engine/series-types/series_line.h"
@@ -120,8 +122,71 @@ void TCustomSeries::DrawVisiblePoints() {
     RunShadowPass(*emboss_, -1);
     RunOutlinePass();
     if (chart) chart->ChartCanvas().SelectBrushColors(Brush(), Brush().GetBackColor(), Brush().GetColor());
+    TRestorer forget([this] { coveredPointers_.clear(); });
+    coveredPointers_ = CoveredPointers();
     TCustomLineSeries::DrawVisiblePoints();
     UpdateSmoothing();
+}
+
+// Pointers drawn again at one place: where points are denser than the
+// pixels, most pointers are drawn where a later one of the same colour is
+// drawn too. The later one paints the same pixels over whatever was drawn
+// between them, so the earlier one changes nothing on the bitmap and is left
+// out. That holds for an opaque pointer in copy mode, drawn flat with
+// neither effects nor a per-point style, on a bitmap at one pixel a unit; a
+// metafile, a printer or a canvas of entities keeps every pointer.
+bool TCustomSeries::RepeatedPointersCovered() const {
+    ISeriesParentChart* chart = ParentChart();
+    if (!chart || chart->GetView3D() || OnGetPointerStyle) return false;
+    const TSeriesPointer& p = *pointer_;
+    if (!p.GetVisible() || p.GetStyle() == psVisual || p.GetTransparency() != 0) return false;
+    if (!p.Pen().GetVisible() || p.Pen().GetMode() != pmCopy) return false;
+    for (const TPlotShadow* effect :
+         {static_cast<const TPlotShadow*>(p.GetShadow()), static_cast<const TPlotShadow*>(p.GetEmboss())})
+        if (effect && effect->GetVisible() && effect->GetSize() != 0) return false;
+    const auto* canvas = dynamic_cast<const TPlotCanvas3D*>(&chart->ChartCanvas());
+    const TCanvas* target = canvas && !canvas->SupportsEntities ? canvas->ReferenceCanvas() : nullptr;
+    ICanvasDevice* device = target ? target->Device() : nullptr;
+    TDibView dib;
+    if (!device || !device->GetDib(dib)) return false;
+    const TMapping& m = device->Mapping();
+    return m.Mode == MM_TEXT || (m.WindowExt == m.ViewportExt);
+}
+
+// Per visible point, in index order from FirstVisibleIndex: whether its
+// pointer is drawn again later at the same place in the same colour. Walks
+// the points backwards in drawing order over a bit per pixel of the plot
+// rectangle; a null point, a point off the rectangle or of another colour
+// than the first one met is never covered and covers nothing.
+std::vector<bool> TCustomSeries::CoveredPointers() const {
+    std::vector<bool> covered;
+    if (FirstVisibleIndex < 0 || LastVisibleIndex - FirstVisibleIndex < 2 || !RepeatedPointersCovered()) return covered;
+    const TRect plot = ParentChart()->GetPlotRect();
+    const int w = plot.Right - plot.Left + 1, h = plot.Bottom - plot.Top + 1;
+    if (w <= 0 || h <= 0) return covered;
+    std::vector<bool> taken(static_cast<size_t>(w) * static_cast<size_t>(h));
+    covered.assign(static_cast<size_t>(LastVisibleIndex - FirstVisibleIndex + 1), false);
+    const bool areaAhead = GetDrawArea() && !ValuesDrawnForward();
+    TColor colour = clNone;
+    const int step = ValuesDrawnForward() ? -1 : 1;
+    for (int i = LastDrawnIndex(), end = FirstDrawnIndex() + step; i != end; i += step) {
+        if (IsNullPoint(i)) continue;
+        const TColor pc = areaAhead ? DrawPointColor(i + 1) : DrawPointColor(i);
+        if (pc == clNone) continue;
+        if (colour == clNone) colour = pc;
+        if (pc != colour) continue;
+        const int x = ScreenXOfPoint(i) - plot.Left, y = ScreenYOfPoint(i) - plot.Top;
+        if (x < 0 || y < 0 || x >= w || y >= h) continue;
+        const size_t at = static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x);
+        if (taken[at]) covered[static_cast<size_t>(i - FirstVisibleIndex)] = true;
+        else taken[at] = true;
+    }
+    return covered;
+}
+
+bool TCustomSeries::PointerCovered(int index) const {
+    const int k = index - FirstVisibleIndex;
+    return k >= 0 && k < static_cast<int>(coveredPointers_.size()) && coveredPointers_[static_cast<size_t>(k)];
 }
 
 // ---- one point -----------------------------------------------------------------------------
@@ -250,8 +315,11 @@ void TCustomSeries::DrawPiece(int i, int x, int y, TColor pc, bool pointers) {
     }
     if (!pointers || !pointer_->GetVisible()) return;
     const int prevIndex = PrevDrawnIndex(i);
-    if (PrevColor != clNone) DrawPointerAt(PrevX, PrevY, prevIndex, PrevColor);
-    else if (GetTreatNulls() != tnDontPaint) DrawPointerAt(PrevX, PrevY, prevIndex, pc);
+    if (PrevColor != clNone) {
+        if (!PointerCovered(prevIndex)) DrawPointerAt(PrevX, PrevY, prevIndex, PrevColor);
+    } else if (GetTreatNulls() != tnDontPaint) {
+        DrawPointerAt(PrevX, PrevY, prevIndex, pc);
+    }
     if (IsLastDrawn(i) && pc != clNone) DrawPointerAt(x, y, i, pc);
 }
 

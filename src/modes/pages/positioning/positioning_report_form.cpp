@@ -562,6 +562,12 @@ void TPositioningReportForm::AddXY(int chart, TReportSeriesKind kind, double x, 
     }
     s->AddPointXY(x, y);
 }
+void TPositioningReportForm::ExpectPoints(int chart, TReportSeriesKind kind, int points) {
+    TChartSeries* s = Series(chart, kind);
+    if (!s || points <= 0) return;
+    s->XValues().Reserve(s->XValues().Count() + points);
+    s->YValues().Reserve(s->YValues().Count() + points);
+}
 void TPositioningReportForm::EndPointBatch() {
     if (batchDepth_ > 0 && --batchDepth_ == 0) CloseUpdateBrackets();
 }

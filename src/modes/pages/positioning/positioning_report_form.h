@@ -105,6 +105,7 @@ public:
     void SetSeriesActive(int chart, TReportSeriesKind kind, bool active) override;
     void AddXY(int chart, TReportSeriesKind kind, double x, double y) override;
     void AddArrow(int chart, TReportSeriesKind kind, double x0, double y0, double x1, double y1) override;
+    void ExpectPoints(int chart, TReportSeriesKind kind, int points) override;
     void SetLegendVisible(int chart, bool visible) override;
     void SetChartTitle(int chart, const std::string& title) override;
     void SetAxisTitles(int chart, const std::string& left, const std::string& bottom) override;

@@ -1,0 +1,188 @@
+// The pointers of line and point series with far more points than pixels:
+// on a bitmap a pointer drawn again later at the same place and colour is
+// left out, and the bitmap's pixels stay those of every pointer drawn; a
+// canvas that keeps what is drawn (a recording), a see-through or combining
+// pointer, and a per-point style keep every pointer.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "charts/canvas/gdi_canvas3d.h"
+#include "charts/engine/axis.h"
+#include "charts/engine/series-types/series_line.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/graphics/colors.h"
+#include "platform/graphics/recording_canvas.h"
+#include "scaled_axis.h"
+#include "series_test_chart.h"
+#include "test_util/gui_test_env.h"
+
+namespace qmx {
+namespace {
+
+// A chart of one canvas over a 400 x 300 bitmap (or the recording canvas),
+// the series clipped to the plot rectangle. Y -100..100 over the plot's rows.
+class TPointerBitmapChart : public test::TSeriesTestChart {
+public:
+    TPointerBitmapChart() : Bitmap(400, 300, pf32bit) {
+        test::EnsureGuiSession();
+        DepthOrder = false;
+        Plot = Rect(40, 20, 360, 280);
+        RepaintEnabled = false;
+        Record = false;
+        Bitmap.Canvas().OnChange = [this](TObject&) { ++Calls; };
+        Rec.OnChange = [this](TObject&) { ++Calls; };
+    }
+    // The pixels of what draw draws on a white bitmap through the chart
+    // canvas; Calls counts the drawing calls it made.
+    std::vector<uint32_t> Pixels(const std::function<void()>& draw) {
+        TPlotCanvas3D& c = Canvas();
+        c.SetBufferedDisplay(false);
+        c.InitProjection(Recording ? static_cast<TCanvas*>(&Rec) : &Bitmap.Canvas(), nullptr, clWhite, false,
+                         Rect(0, 0, 400, 300));
+        c.ResetDrawingState();
+        Bitmap.Canvas().Brush().SetColor(clWhite);
+        Bitmap.Canvas().FillRect(Rect(0, 0, 400, 300));
+        Rec.Clear();
+        Calls = 0;
+        c.ClipToRect(Plot);
+        draw();
+        c.RemoveClip();
+        std::vector<uint32_t> px;
+        for (int y = 0; y < 300; ++y) {
+            const auto* row = reinterpret_cast<const uint32_t*>(Bitmap.ScanLine(y));
+            px.insert(px.end(), row, row + 400);
+        }
+        return px;
+    }
+    TBitmap Bitmap;
+    bool Recording = false;
+    int Calls = 0;
+};
+
+struct PointerCase {
+    const char* What;
+    int Points;
+    TSeriesPointerStyle Style;
+    bool Line = true;
+    // Every 50th point in another colour, every 97th a null.
+    bool Colours = false;
+    bool Nulls = false;
+    TTreatNullsStyle Treat = tnIgnore;
+    bool FewerCalls = true;
+};
+
+// A noisy curve, many points a pixel column, as a long positioning file draws.
+void FillNoisyCurve(TCustomSeries& s, const PointerCase& c) {
+    std::mt19937 rng(static_cast<unsigned>(c.Points));
+    std::uniform_real_distribution<double> u(0, 1);
+    for (int i = 0; i < c.Points; ++i) {
+        const double x = i, y = 80 * std::sin(i * 6.0 / c.Points) + 6 * (u(rng) - 0.5);
+        if (c.Nulls && i % 97 == 50) s.AddNullPointXY(x, y);
+        else if (c.Colours && i % 50 == 0) s.AddPointXY(x, y, {}, clRed);
+        else s.AddPointXY(x, y);
+    }
+}
+
+// Draws the series once as it draws itself and once with every pointer
+// (a per-point style keeps them all): the same pixels, with far fewer
+// pointers where points outnumber the pixels.
+TEST(LinePointersOnABitmap, RepeatedPointersLeftOutLeaveThePixels) {
+    const PointerCase cases[] = {
+        {"circles on a line", 20000, psCircle},
+        {"triangles on a line", 20000, psTriangle},
+        {"rectangles, no line", 20000, psRectangle, false},
+        {"diamonds, points of two colours", 20000, psDiamond, true, true},
+        {"triangles, nulls drawn", 20000, psTriangle, true, false, true, tnIgnore},
+        {"triangles, nulls skipped", 20000, psTriangle, true, false, true, tnSkip},
+        {"circles, nulls not painted", 20000, psCircle, true, false, true, tnDontPaint},
+        {"fewer points than columns", 200, psTriangle, true, false, false, tnIgnore, false},
+    };
+    for (const PointerCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        TPointerBitmapChart chart;
+        TLineSeries s(nullptr);
+        s.SetParentChart(&chart);
+        s.SetSeriesColor(clBlue);
+        s.LinePen().SetVisible(c.Line);
+        s.Pointer().SetVisible(true);
+        s.Pointer().SetStyle(c.Style);
+        s.Pointer().SetHorizSize(3);
+        s.Pointer().SetVertSize(3);
+        s.SetTreatNulls(c.Treat);
+        FillNoisyCurve(s, c);
+        test::ScaleAxis(chart.Bottom, 0, c.Points - 1, chart.Plot.Left, chart.Plot.Right);
+        test::ScaleAxis(chart.Left, -100, 100, chart.Plot.Top, chart.Plot.Bottom);
+        s.CalcVisiblePointRange();
+
+        s.Pointer().SetVisible(false);
+        chart.Pixels([&] { s.DrawVisiblePoints(); });
+        const int lineCalls = chart.Calls;
+        s.Pointer().SetVisible(true);
+        const std::vector<uint32_t> drawn = chart.Pixels([&] { s.DrawVisiblePoints(); });
+        const int drawnCalls = chart.Calls - lineCalls;
+        s.OnGetPointerStyle = [&c](TChartSeries&, int) { return c.Style; };
+        const std::vector<uint32_t> every = chart.Pixels([&] { s.DrawVisiblePoints(); });
+        const int everyCalls = chart.Calls - lineCalls;
+        s.OnGetPointerStyle = nullptr;
+
+        int differ = 0, firstDiffer = -1, marked = 0;
+        for (size_t i = 0; i < every.size(); ++i) {
+            marked += (every[i] & 0xFFFFFF) != 0xFFFFFF;
+            if (every[i] != drawn[i]) {
+                if (firstDiffer < 0) firstDiffer = static_cast<int>(i);
+                ++differ;
+            }
+        }
+        EXPECT_GT(marked, chart.Plot.Width());
+        EXPECT_EQ(differ, 0) << "first at " << firstDiffer % 400 << "," << firstDiffer / 400;
+        // The pointers' calls, beside those of the line alone.
+        if (c.FewerCalls) EXPECT_LT(drawnCalls * 5, everyCalls) << drawnCalls << " calls for " << everyCalls;
+        else EXPECT_EQ(drawnCalls, everyCalls);
+        s.SetParentChart(nullptr);
+    }
+}
+
+// Where a pointer drawn twice does not leave what it leaves once, or the
+// canvas keeps every call, every pointer is drawn.
+TEST(LinePointersOnABitmap, EveryPointerKeptOtherwise) {
+    struct KeptCase {
+        const char* What;
+        std::function<void(TLineSeries&, TPointerBitmapChart&)> Set;
+    };
+    const KeptCase cases[] = {
+        {"a recording canvas", [](TLineSeries&, TPointerBitmapChart& c) { c.Recording = true; }},
+        {"a see-through pointer", [](TLineSeries& s, TPointerBitmapChart&) { s.Pointer().SetTransparency(40); }},
+        {"a combining pen", [](TLineSeries& s, TPointerBitmapChart&) { s.Pointer().Pen().SetMode(pmXor); }},
+        {"a pointer without pen", [](TLineSeries& s, TPointerBitmapChart&) { s.Pointer().Pen().SetVisible(false); }},
+        {"a 3D view", [](TLineSeries&, TPointerBitmapChart& c) { c.View3D = true; }},
+    };
+    for (const KeptCase& k : cases) {
+        SCOPED_TRACE(k.What);
+        TPointerBitmapChart chart;
+        TLineSeries s(nullptr);
+        s.SetParentChart(&chart);
+        s.SetSeriesColor(clBlue);
+        s.Pointer().SetVisible(true);
+        s.Pointer().SetStyle(psTriangle);
+        FillNoisyCurve(s, {"", 5000, psTriangle});
+        test::ScaleAxis(chart.Bottom, 0, 4999, chart.Plot.Left, chart.Plot.Right);
+        test::ScaleAxis(chart.Left, -100, 100, chart.Plot.Top, chart.Plot.Bottom);
+        k.Set(s, chart);
+        s.CalcVisiblePointRange();
+        chart.Pixels([&] { s.DrawVisiblePoints(); });
+        const int drawnCalls = chart.Calls;
+        s.OnGetPointerStyle = [](TChartSeries&, int) { return psTriangle; };
+        chart.Pixels([&] { s.DrawVisiblePoints(); });
+        EXPECT_EQ(drawnCalls, chart.Calls);
+        s.SetParentChart(nullptr);
+    }
+}
+
+}  // namespace
+}  // namespace qmx
