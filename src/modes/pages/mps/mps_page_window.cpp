@@ -92,8 +92,9 @@ TMPSPageWindow::TMPSPageWindow(IPageHost& host, TWinControl& page, TMeasurementF
     MPSPodgladButton = button("MPSPodgladButton", "&Podgl\u0105d", 370, [this] { Print(TReportOutput::Preview); });
     MPSDrukujButton = button("MPSDrukujButton", "&Drukuj", 410, [this] { Print(TReportOutput::Print); });
     // The Menu button sits at the page's foot, where the other pages have
-    // theirs (the window's resizer lays it out there).
+    // theirs, and stays there as the window grows.
     MPSMenuButton = MakeControl<TButton>(&owner, &page, "MPSMenuButton", 672, 440, 110, 32);
+    MPSMenuButton->SetAnchors(akRight | akBottom);
     MPSMenuButton->SetCaption("&Menu");
     MPSMenuButton->OnClick = [this](TObject&) { logic_->MPSMenuButtonClick(); };
     // It only collects the lines the evaluation appends; it starts empty
