@@ -80,7 +80,7 @@ struct TBenchWorld {
             return d;
         };
         context = std::make_unique<TReportContext>(std::move(s));
-        drivers = std::make_unique<TReportDrivers>(*context, rest);
+        drivers = std::make_unique<TReportDrivers>(*context);
     }
     TGuiSession session;
     TClassRegistry registry;
@@ -95,7 +95,6 @@ struct TBenchWorld {
     std::unique_ptr<TForm> owner;
     std::vector<TCustomChart*> chartList;
     std::unique_ptr<TReportContext> context;
-    TRecordingModeReports rest;
     std::unique_ptr<TReportDrivers> drivers;
 };
 

@@ -88,7 +88,6 @@ int main(int argc, char** argv) {
     f.SetProgramMode(pgPositioning);
     f.UpdateMenus();
     f.MenuItem("PunktyPozycjonowaniaMenuItem")->Click();
-    for (const std::string& call : f.StandInOperations().Calls) std::cout << "stand-in: " << call << std::endl;
     for (const std::string& step : f.CreationReport().Failed) std::cout << "failed step: " << step << std::endl;
     for (const std::string& step : f.CreationReport().Skipped) std::cout << "skipped step: " << step << std::endl;
     const TPunkt& targets = f.PositioningRun().TargetPoints;

@@ -226,8 +226,6 @@ int main(int argc, char** argv) {
     previewDone = true;
     watchdog.join();
     Shot(app, "37_report_preview");
-    // The measurement report itself is still the window's recording stand-in.
-    for (const std::string& call : f.StandInReports().Calls) std::cout << "report call: " << call << std::endl;
 
     for (const auto& q : dialogs.Requests())
         if (q.Kind == TDialogKind::MessageBox) std::cout << "message: " << q.Text << std::endl;

@@ -131,7 +131,7 @@ TMainForm::TMainForm(TComponent* owner, TQmxApplication& shell)
     CreatePages(*this, TPageStage::Window);
     BuildServicePage();
     serviceTools_ = std::make_unique<TServiceTools>(*this, shell_);
-    BuildMeasuringPageStandIns();
+    BuildMeasuringPageControls();
     BuildStateBarsAndEnvironment();
     readoutPage_->PlaceEnvironmentGroups();
     CreatePages(*this, TPageStage::AfterControls);
@@ -281,7 +281,7 @@ void TMainForm::BuildTimers() {
         timer->SetName(std::string(info.Name));
         timer->SetEnabled(false);
         timer->SetInterval(info.IntervalMs);
-        // Stand-ins: each handler comes with the unit it serves.
+        // Each handler comes with the unit it serves.
         timer->OnTimer = [](TObject&) {};
         Timers.push_back(timer);
     }

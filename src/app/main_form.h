@@ -204,15 +204,15 @@ public:
 
     // ---- navigation: pages, menus, keys ----
     // What the window asks of the mode pages and of the dialog families.
-    // The mode operations go to the face of each page; until a page
-    // registers its face the recording stand-in answers (and shows the
-    // page). Each dialog family is put in once: the machine data and routes
-    // here, the compensation tables by the application, the others the
-    // stand-in's.
+    // The mode operations go to the face of each page; a page without its
+    // face takes nothing and refuses files (saying so). Each dialog family
+    // is put in once: the configuration, machine data, routes and About
+    // here, the compensation tables by the application.
     IModeOperations& ModeOperations() { return pageFaces_; }
     TModeDialogs& ModeDialogs() { return modeDialogs_; }
-    TRecordingModeOperations& StandInOperations() { return standInOperations_; }
-    TRecordingModeDialogs& StandInDialogs() { return standInDialogs_; }
+    // The faces of the pages without their own (nullptr: none, they take
+    // nothing); not owned.
+    void SetFallbackFaces(const IModeOperations* faces) { pageFaces_.SetFallback(faces); }
     // The menus' working state (names, order, visibility, checks).
     const TMainMenuModel& MenuModel() const { return menuModel_; }
     TMenuItem* MenuItem(std::string_view name) const;
@@ -226,7 +226,9 @@ public:
     TImage* MenuImage = nullptr;
     // The report page's standard choice (the permissible errors open at it).
     TComboBox* PozycjonowanieRaportNormaComboBox = nullptr;
-    // The acceptance controls of the mode pages (stand-ins until the pages).
+    // The acceptance controls of the mode pages: the positioning page's
+    // accept button is made here, the others come with their pages (null
+    // before).
     TButton* PozycjonowaniePomiarZaliczenieButton = nullptr;
     TButton* PredkoscPomiarZaliczenieButton = nullptr;
     TButton* ProstoliniowoscPomiarZaliczenieButton = nullptr;
@@ -256,8 +258,8 @@ public:
     std::function<void(TImage& image, const std::string& name)> LoadPicture;
 
     // ---- the measurement pages: their faces and the host they ask ----
-    // A page registers its face (nullptr: back to the stand-in); menus,
-    // keys, file commands and layout reach the page through it.
+    // A page registers its face (nullptr: takes it away); menus, keys, file
+    // commands and layout reach the page through it.
     void SetPageFace(int page, IMeasurementMode* face);
     // The run flag: the window's copy and the acquisition threads' together.
     // When the signal thread's device check ends a run, the window's copy
@@ -266,8 +268,8 @@ public:
     IMeasurementMode& PageFace(int page) const { return pageFaces_.Face(page); }
     // What the pages ask of the window.
     IPageHost& PageHost();
-    // The report forms' calls (the recording stand-in until they are built;
-    // nullptr goes back to it).
+    // The report forms' calls (before they are installed, or after nullptr,
+    // nothing is printed and every call answers false).
     IModeReports& ModeReports() { return *modeReports_; }
     // The positioning report and table pages' windows (null before the creation steps).
     TPositioningReportForm* PositioningReportWindow() const { return positioningReportPage_.get(); }
@@ -278,8 +280,7 @@ public:
     TMPSPageWindow* MPSWindow() const { return mpsPage_.get(); }
     TMPSRun& MPSRun() { return mpsRun_; }
     TRotaryLinkControl* RotaryLink() const { return rotaryLink_.get(); }
-    void SetModeReports(IModeReports* reports) { modeReports_ = reports ? reports : &standInReports_; }
-    TRecordingModeReports& StandInReports() { return standInReports_; }
+    void SetModeReports(IModeReports* reports) { modeReports_ = reports ? reports : &noReports_; }
     // The family's caption of a page (program name, mode, method or file).
     // A page window's own language texts (IPageHost::SetLanguageTexts).
     void SetLanguageTexts(const void* window, std::function<void()> show);
@@ -317,7 +318,9 @@ public:
     // hook OnApplyUnits and the page entries run it).
     void ApplyUnitsAndPrecision();
     // The displays' digit up-downs, unit captions and typed values the
-    // unit change sets (stand-ins on their pages until the pages come).
+    // unit change sets: the pages' own, taken when each page is made (null
+    // before); the positioning display's up-down and captions are made here
+    // for that page's window to place.
     TUpDown* LinioweWyswietlaczCyfryUpDown = nullptr;
     TUpDown* PozycjonowanieWyswietlaczMierzonaCyfryUpDown = nullptr;
     TUpDown* PredkoscWyswietlaczCyfryUpDown = nullptr;
@@ -411,10 +414,9 @@ public:
 
     // ---- routes: the route dialog ----
     TRouteDialogs& RouteDialogs() { return *routeDialogs_; }
-    // The route listing's stand-in until the report forms print it.
-    TRecordingRouteReport& RouteReportStandIn() { return routeReport_; }
-    // The route dialog's listing: the report forms once installed (nullptr: the stand-in).
-    void SetRouteReport(IRouteReport* report) { routeReportSwitch_.Target = report ? report : &routeReport_; }
+    // The route dialog's listing: the report forms once installed (before,
+    // or after nullptr, no listing is made).
+    void SetRouteReport(IRouteReport* report) { routeReportSwitch_.Target = report; }
 
     // What the creation and the close did (names of the steps).
     const TSequenceReport& CreationReport() const { return creationReport_; }
@@ -481,28 +483,22 @@ private:
     void ShowChartAxisSettings();
     std::vector<TMenuItem*> menuItems_;
     TMainMenuModel menuModel_ = TMainMenuModel::Design();
-    TRecordingModeOperations standInOperations_;
-    TRecordingModeDialogs standInDialogs_;
-    // The stand-in pages: the mode set up, the caption and units of the
-    // page an entry shows; a file they cannot show is said so.
-    void ShowStandInPage(int page);
-    bool SayStandInCannotRead(const std::string& fileName);
+    // A file for a page without its face is said not to be shown.
+    void SayPageCannotRead(const std::string& fileName);
     // Help › About: built anew for each showing.
     std::unique_ptr<TAboutFormSlot> aboutForm_;
     std::unique_ptr<TMachineDataDialogs> machineDialogs_;
     // ---- routes ----
-    TRecordingRouteReport routeReport_;
-    // Hands the route dialog's listing to the report forms or the stand-in.
+    // Hands the route dialog's listing to the report forms once installed.
     struct TRouteReportSwitch : IRouteReport {
-        explicit TRouteReportSwitch(IRouteReport* target) : Target(target) {}
-        IRouteReport* Target;
+        IRouteReport* Target = nullptr;
         bool PrintRouteReport(const std::vector<std::string>& lines, bool print) override {
-            return Target->PrintRouteReport(lines, print);
+            return Target && Target->PrintRouteReport(lines, print);
         }
-    } routeReportSwitch_{&routeReport_};
+    } routeReportSwitch_;
     std::unique_ptr<TRouteDialogs> routeDialogs_;
     // ---- the measurement pages ----
-    TPageFaces pageFaces_{standInOperations_};
+    TPageFaces pageFaces_;
     friend class TMainPageHost;
     // The page modules (app/pages) wire their pages into the window.
     friend class TPageWiring;
@@ -512,10 +508,11 @@ private:
     // The start-up status as made from its keys, and the text it made.
     std::function<std::string()> startupStatus_;
     std::string startupStatusShown_;
-    TRecordingModeReports standInReports_;
-    IModeReports* modeReports_ = &standInReports_;
+    TAbsentModeReports noReports_;
+    IModeReports* modeReports_ = &noReports_;
     // The page windows, made and let go by their modules (app/pages).
-    // The readout page (page 2), built before the window's stand-ins.
+    // The readout page (page 2), built first: the service page's operations
+    // and the environment groups work on its controls.
     std::unique_ptr<TReadoutPageWindow> readoutPage_;
     // The spreadsheet transfer's export over the office suite (the workbook
     // application is never reachable here), reading the readout page.
@@ -523,7 +520,7 @@ private:
     std::unique_ptr<TOfficeCalcSink> officeSink_;
     std::unique_ptr<TSpreadsheetExport> spreadsheet_;
 
-    // The velocity page (page 6), built after the controls it takes over.
+    // The velocity page (page 6).
     std::unique_ptr<TVelocityPageWindow> velocityPage_;
 
     // The straightness pages (7 and 9), made with the sampling handlers
@@ -568,7 +565,7 @@ public:
 private:
     TFormSlot<TRejestracjaForm> recorderForm_{[this] { return MakeRecorderForm(); }};
     TRejestracjaForm* MakeRecorderForm();
-    TModeDialogs modeDialogs_ = standInDialogs_.All();
+    TModeDialogs modeDialogs_;
     std::array<TBitBtn*, kModeButtonCount> modeButtons_{};
     std::unique_ptr<TMainKeyHandler> keys_;
     bool resizing_ = false;  // the resizer's own snap back to the least size
@@ -578,7 +575,9 @@ private:
     TChartBarSurface* BarSurfaceOf(TObject& sender) const;
     std::vector<std::unique_ptr<TChartBarSurface>> barSurfaces_;
     // ---- status line, units, pictures ----
-    void BuildMeasuringPageStandIns();
+    // The measuring pages' information status bars, the positioning
+    // display's controls and the velocity unit caption; the units hook.
+    void BuildMeasuringPageControls();
     void DarkenBehindStatusText(const std::string& text);
     std::unique_ptr<TPictureLibrary> pictures_;
 

@@ -143,26 +143,11 @@ void TMainForm::BuildNavigation() {
                                                                "PozycjonowanieRaportNormaComboBox", 216, 8, 200, 24);
     PozycjonowanieRaportNormaComboBox->SetStyle(csDropDownList);
 
-    // The acceptance controls the menus and keys work with, on their pages.
+    // The positioning page's accept button, which its window places on its
+    // button bar.
     PozycjonowaniePomiarZaliczenieButton = MakeControl<TButton>(this, MainNotebook->Page(pgPositioning),
                                                                 "PozycjonowaniePomiarZaliczenieButton", 8, 8, 120, 28);
-    PredkoscPomiarZaliczenieButton =
-        MakeControl<TButton>(this, MainNotebook->Page(pgVelocity), "PredkoscPomiarZaliczenieButton", 8, 8, 120, 28);
-    TPage* straightness = MainNotebook->Page(pgStraightness);
-    ProstoliniowoscPomiarZaliczenieButton =
-        MakeControl<TButton>(this, straightness, "ProstoliniowoscPomiarZaliczenieButton", 8, 8, 120, 28);
-    ProstoliniowoscPomiarCzasLabel =
-        MakeControl<TLabel>(this, straightness, "ProstoliniowoscPomiarCzasLabel", 8, 44, 80, 16);
-    ProstoliniowoscPomiarCzasRealSpinEdit =
-        MakeControl<TRealSpinEdit>(this, straightness, "ProstoliniowoscPomiarCzasRealSpinEdit", 96, 40, 80, 24);
-    ProstoliniowoscPomiarCzasProgressBar =
-        MakeControl<TGradientProgressBar>(this, straightness, "ProstoliniowoscPomiarCzasProgressBar", 8, 72, 168, 12);
-    PozycjonowaniePomiarZaliczenieButton->OnClick = [this](TObject&) {
-        PageFace(pgPositioning).AcceptCurrentPoint();
-    };
-    ProstoliniowoscPomiarZaliczenieButton->OnClick = [this](TObject&) {
-        PageFace(pgStraightness).AcceptCurrentPoint();
-    };
+    PozycjonowaniePomiarZaliczenieButton->OnClick = [this](TObject&) { PageFace(pgPositioning).AcceptCurrentPoint(); };
 
     // Menu commands that only forward.
     auto on = [this](const char* name, std::function<void()> f) {
@@ -254,9 +239,7 @@ void TMainForm::BuildNavigation() {
     // Whether the window is the active one (the measuring bar draws only then).
     OnActivate = [this](TObject&) { state_.Fields.WindowActive = true; };
     OnDeactivate = [this](TObject&) { state_.Fields.WindowActive = false; };
-    standInOperations_.ShowPage = [this](int page) { ShowStandInPage(page); };
-    // What every mode button sets up alike, before the page's face (or its
-    // stand-in) hears it.
+    // What every mode button sets up alike, before the page's face hears it.
     pageFaces_.OnModeButton = [this](TModeButton button) {
         SetUpModeButton(state_, button);
         // No run in progress.
@@ -264,17 +247,13 @@ void TMainForm::BuildNavigation() {
         // The new run has no file yet.
         state_.Fields.CurrentFileName.clear();
     };
-    standInOperations_.OnRead = [this](const std::string& fileName) { return SayStandInCannotRead(fileName); };
-    standInOperations_.OnCall = [this](const std::string& call) { shell_.Log("mode operation: " + call); };
-    standInDialogs_.OnCall = [this](const std::string& call) { shell_.Log("dialog: " + call); };
-    standInReports_.OnCall = [this](const std::string& call) { shell_.Log("report: " + call); };
+    pageFaces_.OnRefusedRead = [this](const std::string& fileName) { SayPageCannotRead(fileName); };
     // ---- machine data: its three dialogs ----
     machineDialogs_ = std::make_unique<TMachineDataDialogs>(
         TMachineDialogContext{shell_.App(), shell_.Language(), shell_.Dialogs(), state_.Fields,
                               [this] { return shell_.Settings.Units; }, &shell_.MachineTables()});
     modeDialogs_.MachineData = machineDialogs_.get();
     // ---- routes: the route dialog ----
-    routeReport_.OnCall = [this] { shell_.Log("route listing"); };
     routeDialogs_ = std::make_unique<TRouteDialogs>(
         TRouteDialogContext{shell_.App(), shell_.Language(), shell_.Dialogs(), state_.Fields, routeReportSwitch_,
                             [this] { return state_.Fields.ModeFolders[0]; }});
@@ -285,25 +264,9 @@ void TMainForm::BuildNavigation() {
     shell_.Link().Signal.Display.RunStopped = [this] { UpdateAcceptanceControls(); };
 }
 
-void TMainForm::ShowStandInPage(int page) {
-    SetProgramMode(page);
-    ShowPageCaption(page);
-    ApplyUnitsAndPrecision();
-    if (IsPositioningPage(page) && state_.Modes.RotaryMode) {
-        const TPositioningLabels labels =
-            RotaryPositioningLabels(shell_.Settings.Units.AngleUnit, [this](const char* key) { return Text(key); });
-        PozycjonowanieWyswietlaczMierzonaLabel->SetCaption(labels.Measured);
-        PozycjonowanieWyswietlaczZadanaLabel->SetCaption(labels.Target);
-    }
-    // An entry of the page already shown changes no page, but its modes.
-    UpdateMenus();
-    if (OnUpdateStatusInfo) OnUpdateStatusInfo();
-}
-
-bool TMainForm::SayStandInCannotRead(const std::string& fileName) {
+void TMainForm::SayPageCannotRead(const std::string& fileName) {
     shell_.Dialogs().MessageBox(FillLanguagePattern(Text("InfoStronaNiegotowa"), {fileName}), ProgramCaption(),
                                 TMsgButtons::OK, TMsgIcon::Information);
-    return false;
 }
 
 void TMainForm::MakeKeyHandler() {
@@ -466,17 +429,11 @@ bool TMainForm::ConfirmLeaveMeasurement() {
 }
 
 void TMainForm::UpdateAcceptanceControls() {
-    auto checked = [this](const char* name) { return MenuItem(name)->GetChecked(); };
-    const bool running = state_.Modes.Run.Running();
-    const bool manual = checked("ReczneZaliczenieMenuItem");
-    const bool timed = checked("CzasoweZaliczenieMenuItem");
-    for (TButton* b :
-         {PozycjonowaniePomiarZaliczenieButton, PredkoscPomiarZaliczenieButton, ProstoliniowoscPomiarZaliczenieButton})
-        b->SetVisible(manual && running);
-    const bool timeShown = timed || (manual && state_.Modes.StraightnessMethod == 2);
-    ProstoliniowoscPomiarCzasLabel->SetVisible(timeShown);
-    ProstoliniowoscPomiarCzasRealSpinEdit->SetVisible(timeShown);
-    ProstoliniowoscPomiarCzasProgressBar->SetVisible(timed && running);
+    const bool manual = MenuItem("ReczneZaliczenieMenuItem")->GetChecked();
+    for (TButton* b : {PozycjonowaniePomiarZaliczenieButton, PredkoscPomiarZaliczenieButton})
+        if (b) b->SetVisible(manual && state_.Modes.Run.Running());
+    // The straightness page shows its accept button and time controls itself.
+    if (straightnessPage_) straightnessPage_->UpdateAcceptanceControls();
 }
 
 bool TMainForm::OpenCommandLineFile(TMeasurementFileMode mode, const std::string& fullPath) {

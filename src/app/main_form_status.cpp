@@ -122,7 +122,7 @@ void SetUpDown(TUpDown& upDown, const TUpDownSetting& s) {
 
 }  // namespace
 
-void TMainForm::BuildMeasuringPageStandIns() {
+void TMainForm::BuildMeasuringPageControls() {
     for (const auto& [page, name] : kInfoStatusBars) {
         auto* bar = new TStatusBar(this);
         bar->SetName(name);
@@ -145,28 +145,7 @@ void TMainForm::BuildMeasuringPageStandIns() {
         upDown(pgPositioning, "PozycjonowanieWyswietlaczMierzonaCyfryUpDown", 8);
     PozycjonowanieWyswietlaczMierzonaLabel = label(pgPositioning, "PozycjonowanieWyswietlaczMierzonaLabel", 400, 12);
     PozycjonowanieWyswietlaczZadanaLabel = label(pgPositioning, "PozycjonowanieWyswietlaczZadanaLabel", 400, 36);
-    PredkoscWyswietlaczCyfryUpDown = upDown(pgVelocity, "PredkoscWyswietlaczCyfryUpDown", 8);
     PredkoscWyswietlaczJednostkaLabel = label(pgVelocity, "PredkoscWyswietlaczJednostkaLabel", 400, 12);
-    ProstoliniowoscWyswietlaczCyfryUpDown = upDown(pgStraightness, "ProstoliniowoscWyswietlaczCyfryUpDown", 8);
-    ProstoliniowoscWyswietlaczJednostkaLabel =
-        label(pgStraightness, "ProstoliniowoscWyswietlaczJednostkaLabel", 400, 12);
-    ProstoliniowoscWykresPionowyJednostkaLabel =
-        label(pgStraightness, "ProstoliniowoscWykresPionowyJednostkaLabel", 400, 36);
-    ProstoliniowoscWykresPoziomyJednostkaLabel =
-        label(pgStraightness, "ProstoliniowoscWykresPoziomyJednostkaLabel", 400, 60);
-
-    // Each measuring page's way back to the menu page, at the foot of the
-    // page; what it asks and clears is the page's Menu button's.
-    for (const TPageMenuButton& b : PageMenuButtons()) {
-        const std::string name(b.Name);
-        if (FindComponent(name)) continue;  // the page's own
-        auto* button = MakeControl<TButton>(this, MainNotebook->Page(b.Page), name.c_str(), 672, 440, 110, 32);
-        button->SetCaption("&Menu");
-        button->OnClick = [this, page = b.Page](TObject&) {
-            if (LeaveForMenu(page, state_.Modes, ModeOperations(), [this] { return ConfirmLeaveMeasurement(); }))
-                SetProgramMode(pgMenu);
-        };
-    }
 
     OnUpdateStatusInfo = [this] { UpdateStatusInfo(); };
     shell_.Settings.OnApplyUnits = [this] { ApplyUnitsAndPrecision(); };
@@ -280,17 +259,17 @@ void TMainForm::ApplyUnitsAndPrecision() {
     if (r.Positioning) SetUpDown(*PozycjonowanieWyswietlaczMierzonaCyfryUpDown, *r.Positioning);
     if (r.PositioningMeasuredLabel) PozycjonowanieWyswietlaczMierzonaLabel->SetCaption(*r.PositioningMeasuredLabel);
     if (r.PositioningTargetLabel) PozycjonowanieWyswietlaczZadanaLabel->SetCaption(*r.PositioningTargetLabel);
-    if (r.Straightness) SetUpDown(*ProstoliniowoscWyswietlaczCyfryUpDown, *r.Straightness);
+    // The velocity and straightness pages' controls come with their pages.
+    if (r.Straightness && ProstoliniowoscWyswietlaczCyfryUpDown)
+        SetUpDown(*ProstoliniowoscWyswietlaczCyfryUpDown, *r.Straightness);
     if (r.StraightnessChartPrecision) StraightnessChartPrecision = *r.StraightnessChartPrecision;
-    if (r.StraightnessUnit) {
-        // Angle and Wollaston runs show one straightness unit label.
+    // Angle and Wollaston runs show one straightness unit label.
+    if (r.StraightnessUnit && ProstoliniowoscWyswietlaczJednostkaLabel)
         ProstoliniowoscWyswietlaczJednostkaLabel->SetCaption(*r.StraightnessUnit);
-    }
-    if (r.StraightnessChartUnit) {
-        ProstoliniowoscWykresPionowyJednostkaLabel->SetCaption(*r.StraightnessChartUnit);
-        ProstoliniowoscWykresPoziomyJednostkaLabel->SetCaption(*r.StraightnessChartUnit);
-    }
-    if (r.Velocity) SetUpDown(*PredkoscWyswietlaczCyfryUpDown, *r.Velocity);
+    if (r.StraightnessChartUnit)
+        for (TLabel* l : {ProstoliniowoscWykresPionowyJednostkaLabel, ProstoliniowoscWykresPoziomyJednostkaLabel})
+            if (l) l->SetCaption(*r.StraightnessChartUnit);
+    if (r.Velocity && PredkoscWyswietlaczCyfryUpDown) SetUpDown(*PredkoscWyswietlaczCyfryUpDown, *r.Velocity);
     if (r.VelocityUnitLabel) PredkoscWyswietlaczJednostkaLabel->SetCaption(*r.VelocityUnitLabel);
     // ---- readout: environment inputs, both meteo groups ----
     for (bool wireless : {false, true}) {
@@ -401,7 +380,7 @@ void TMainForm::BuildStateBarsAndEnvironment() {
         if (TStatusBar* bar = StateStatusBar(page)) bar->Repaint();
     };
 
-    // ---- readout: environment inputs (on the readout stand-in page until that page places them) ----
+    // ---- readout: environment inputs (the readout page places their groups) ----
     TEnvironmentHost host;
     host.Settings = &shell_.Settings;
     host.SensorUsed = &state_.Fields.MaterialSensorUsed;

@@ -536,7 +536,7 @@ void TQmxApplication::InstallReportForms() {
     s.ProtocolData = [this, &main](int axis) { return MainProtocolData(main, *language_, axis); };
     s.ReportSeries = [&main] { return &main.State().Fields.ReportSeries; };
     reportContext_ = std::make_unique<TReportContext>(std::move(s));
-    reportDrivers_ = std::make_unique<TReportDrivers>(*reportContext_, main.StandInReports());
+    reportDrivers_ = std::make_unique<TReportDrivers>(*reportContext_);
     main.SetModeReports(reportDrivers_.get());
     main.SetRouteReport(reportDrivers_.get());
     if (compensationDialogs_) compensationDialogs_->SetCompensationReport(reportDrivers_.get());

@@ -191,7 +191,7 @@ public:
     TMainForm* MainForm() const { return mainForm_; }
     TSymulatorForm* SimulatorForm() const { return simulatorForm_; }
     THasloForm* LockDialog() const { return lockDialog_; }
-    // Log lines of the shell (stand-ins say what they would have done).
+    // Log lines of the shell.
     const std::vector<std::string>& LogLines() const { return log_; }
     void Log(const std::string& line);
 

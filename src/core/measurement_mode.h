@@ -1,7 +1,7 @@
 // One face for every measurement page: what the main window, its menus and
 // its keys ask of the page shown (or of the page a file belongs to). The
 // window holds one per page of the main notebook, indexed by ProgramMode; a
-// page that is not built yet is a recording stand-in. Window thread only;
+// page without its own (not made yet, or let go) takes nothing. Window thread only;
 // readers, writers, previews and prints report their own failures and never
 // throw.
 #pragma once

@@ -1,13 +1,10 @@
 // The report calls of the measurement pages: the measurement report over
 // one or several charts, the positioning and straightness table reports and
-// the report chart's series dialog. The report forms implement it; until
-// they do, the window holds the recording stand-in below, which writes each
-// call down and answers what its field says. Each call previews or prints
-// and answers false only when printing failed (the page tells the operator).
-// Window thread only.
+// the report chart's series dialog. The report forms implement it. Each
+// call previews or prints and answers false only when printing failed (the
+// page tells the operator). Window thread only.
 #pragma once
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,37 +31,20 @@ public:
     virtual bool ShowWykresPozycjonowanieRaportParametryForm() = 0;
 };
 
-class TRecordingModeReports : public IModeReports {
+// The reports before the report forms are installed: nothing is previewed
+// or printed, and every call answers false.
+class TAbsentModeReports final : public IModeReports {
 public:
-    std::vector<std::string> Calls;
-    std::function<void(const std::string& call)> OnCall;
-    bool Result = true;
-
-    bool PrintMeasurementReport(TReportOutput output, TCustomChart&, const std::string& title,
-                                const std::string&) override {
-        return Record(Prefix(output) + "PrintMeasurementReport " + title);
+    bool PrintMeasurementReport(TReportOutput, TCustomChart&, const std::string&, const std::string&) override {
+        return false;
     }
-    bool PrintMeasurementReportCharts(TReportOutput output, const std::vector<TCustomChart*>& charts,
-                                      const std::vector<std::string>&, const std::vector<std::string>&) override {
-        return Record(Prefix(output) + "PrintMeasurementReportCharts " + std::to_string(charts.size()));
+    bool PrintMeasurementReportCharts(TReportOutput, const std::vector<TCustomChart*>&, const std::vector<std::string>&,
+                                      const std::vector<std::string>&) override {
+        return false;
     }
-    bool PrintPositioningTableReport(TReportOutput output) override {
-        return Record(Prefix(output) + "PrintPositioningTableReport");
-    }
-    bool PrintStraightnessTableReport(TReportOutput output) override {
-        return Record(Prefix(output) + "PrintStraightnessTableReport");
-    }
-    bool ShowWykresPozycjonowanieRaportParametryForm() override {
-        return Record("ShowWykresPozycjonowanieRaportParametryForm");
-    }
-
-private:
-    static std::string Prefix(TReportOutput output) { return output == TReportOutput::Print ? "print " : "preview "; }
-    bool Record(std::string call) {
-        if (OnCall) OnCall(call);
-        Calls.push_back(std::move(call));
-        return Result;
-    }
+    bool PrintPositioningTableReport(TReportOutput) override { return false; }
+    bool PrintStraightnessTableReport(TReportOutput) override { return false; }
+    bool ShowWykresPozycjonowanieRaportParametryForm() override { return false; }
 };
 
 }  // namespace qmx

@@ -17,6 +17,8 @@
 
 #include "app/main_form.h"
 #include "app/qmx_application.h"
+#include "core/recording_mode_dialogs.h"
+#include "core/recording_mode_operations.h"
 #include "test_util/gui_test_env.h"
 
 namespace qmx::test {
@@ -108,8 +110,20 @@ protected:
         return *shell_->MainForm();
     }
 
+    // The recording faces put in for the pages without their own; their
+    // page entries and mode buttons show the page.
+    TRecordingModeOperations& RecordedPages(TMainForm& f) {
+        recordedPages_.ShowPage = [&f](int page) { f.SetProgramMode(page); };
+        f.SetFallbackFaces(&recordedPages_);
+        return recordedPages_;
+    }
+
     std::string prefix_;
     int startPage_ = -1;  // "--page=N"
+    TRecordingModeOperations recordedPages_;
+    // Dialog families that write their calls down, for the tests that put
+    // them into the window's ModeDialogs().
+    TRecordingModeDialogs recordedDialogs_;
     std::unique_ptr<TShellFolder> folder_;
     TScriptedDialogs dialogs_;
     TManualTimerSource timers_;

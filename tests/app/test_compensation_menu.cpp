@@ -18,6 +18,7 @@
 #include "platform/controls/qt_dispatcher.h"
 #include "platform/controls/stdctrls.h"
 #include "shell_fixture.h"
+#include "core/recording_mode_dialogs.h"
 
 namespace qmx {
 namespace {
@@ -34,11 +35,14 @@ protected:
 };
 
 // Each family the window reaches is its own implementation, put in once;
-// the family not built yet (configuration) is the stand-in's.
+// the compensation tables, which the application makes after the window,
+// are none until then (the File command does nothing).
 TEST_F(CompensationMenuTest, EveryDialogFamilyIsItsOwnImplementation) {
     TMainForm& main = StartWindow();
-    TRecordingModeDialogs& standIn = main.StandInDialogs();
-    EXPECT_EQ(main.ModeDialogs().Compensation, static_cast<ICompensationDialogs*>(&standIn));
+    EXPECT_EQ(main.ModeDialogs().Compensation, nullptr);
+    const size_t asked = dialogs_.Requests().size();
+    main.MenuItem("TabelaKompensacjiMenuItem")->Click();
+    EXPECT_EQ(dialogs_.Requests().size(), asked);
     shell_->InstallExportDialogs();
     ASSERT_NE(shell_->CompensationDialogs(), nullptr);
     const TModeDialogs& d = main.ModeDialogs();
@@ -47,7 +51,6 @@ TEST_F(CompensationMenuTest, EveryDialogFamilyIsItsOwnImplementation) {
     EXPECT_EQ(d.Routes, &main.RouteDialogs());
     EXPECT_EQ(d.Configuration, static_cast<IConfigurationDialogs*>(&main.ConfigurationDialogs()));
     EXPECT_NE(d.About, nullptr);
-    EXPECT_NE(d.About, static_cast<IAboutDialogs*>(&standIn));
 }
 
 TEST_F(CompensationMenuTest, TheFileCommandOpensTheDialogModallyAndItsCloseResetsTheBar) {
@@ -79,8 +82,6 @@ TEST_F(CompensationMenuTest, TheFileCommandOpensTheDialogModallyAndItsCloseReset
     ASSERT_FALSE(seen.empty()) << "the dialog was not shown";
     EXPECT_EQ(seen.front(), "Qmx50 Linear Error Plot - -Axis");
     EXPECT_TRUE(main.State().Fields.MeasuringBarReset);
-    EXPECT_TRUE(std::find(main.StandInDialogs().Calls.begin(), main.StandInDialogs().Calls.end(),
-                          "ShowTabelaKompensacjiForm") == main.StandInDialogs().Calls.end());
 }
 
 }  // namespace

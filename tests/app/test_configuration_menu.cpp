@@ -80,7 +80,7 @@ TEST_F(ConfigurationMenuTest, ButtonAndMenuItemOpenTheDialog) {
     EXPECT_EQ(progress, 40);
     EXPECT_EQ(source, TDeviceListOwner::ConfigDialog);
     EXPECT_FALSE(f.ConfigurationDialogs().KonfiguracjaFormExists());
-    EXPECT_TRUE(f.StandInDialogs().Calls.empty());
+    EXPECT_TRUE(recordedDialogs_.Calls.empty());
 
     f.SetProgramMode(pgFFT);
     WhenModal([&](TKonfiguracjaForm& d) {

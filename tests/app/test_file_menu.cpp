@@ -30,7 +30,7 @@ protected:
         f.State().Fields.CurrentHeader.TypMaszyny = "TX";
         // The readers answer as recorded: the commands are under test here,
         // not what the stand-in pages say about a file.
-        f.StandInOperations().OnRead = nullptr;
+        RecordedPages(f).OnRead = nullptr;
         return f;
     }
     static TCyklItem Cycle(int points) {
@@ -56,9 +56,9 @@ protected:
 TEST_F(FileMenuTest, SaveItemSavesPlainlyAndSaveAsItemAsksForMachineDataFirst) {
     TMainForm& f = Built();
     // Which dialog the command opens is what counts here: the recording ones.
-    f.ModeDialogs() = f.StandInDialogs().All();
+    f.ModeDialogs() = recordedDialogs_.All();
     f.SetProgramMode(pgVelocity);
-    auto& machineDialogs = f.StandInDialogs().Calls;
+    auto& machineDialogs = recordedDialogs_.Calls;
     const size_t before = dialogs_.Requests().size();
 
     dialogs_.AnswerSave(std::nullopt);
@@ -130,13 +130,13 @@ TEST_F(FileMenuTest, PrintItemIsDisabledWhileThePagePrints) {
     print->SetEnabled(true);
     preview->SetEnabled(true);
     std::vector<bool> enabledDuring;
-    f.StandInOperations().OnCall = [&](const std::string& call) {
+    RecordedPages(f).OnCall = [&](const std::string& call) {
         if (call.rfind("Print", 0) == 0) enabledDuring.push_back(print->GetEnabled());
         if (call.rfind("Preview", 0) == 0) enabledDuring.push_back(preview->GetEnabled());
     };
     print->Click();
     preview->Click();
-    f.StandInOperations().OnCall = nullptr;
+    RecordedPages(f).OnCall = nullptr;
     EXPECT_EQ(enabledDuring, (std::vector<bool>{false, false}));
     EXPECT_TRUE(print->GetEnabled());
     EXPECT_TRUE(preview->GetEnabled());
@@ -145,7 +145,7 @@ TEST_F(FileMenuTest, PrintItemIsDisabledWhileThePagePrints) {
 TEST_F(FileMenuTest, RouteCompensationAndExportItemsReachTheirCommands) {
     TMainForm& f = Built();
     // The recording dialogs: the route dialog's own menu test opens the real one.
-    f.ModeDialogs() = f.StandInDialogs().All();
+    f.ModeDialogs() = recordedDialogs_.All();
     f.State().Modes.FlatnessPageMode = 0;
     f.SetProgramMode(pgFlatness);
     const std::string text =
@@ -155,8 +155,8 @@ TEST_F(FileMenuTest, RouteCompensationAndExportItemsReachTheirCommands) {
     f.MenuItem("GenerujTraseMenuItem")->Click();
     f.MenuItem("TabelaKompensacjiMenuItem")->Click();
     f.MenuItem("EksportMenuItem")->Click();
-    EXPECT_TRUE(Called(f.StandInDialogs().Calls, "ShowGcodesForm"));
-    EXPECT_TRUE(Called(f.StandInDialogs().Calls, "ShowTabelaKompensacjiForm"));
+    EXPECT_TRUE(Called(recordedDialogs_.Calls, "ShowGcodesForm"));
+    EXPECT_TRUE(Called(recordedDialogs_.Calls, "ShowTabelaKompensacjiForm"));
     // The flatness page wrote its export to the chosen name.
     EXPECT_TRUE(std::filesystem::exists(text));
     EXPECT_EQ(f.SaveDialog->FileName, text);

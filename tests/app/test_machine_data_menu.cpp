@@ -110,7 +110,7 @@ TEST_F(MachineDataMenuTest, MenuItemsOpenTheDialogsAndTheSettingsKeepTheirValues
     EXPECT_EQ(tab, 1);
     EXPECT_EQ(face.Commands, std::vector<TPageCommand>{TPageCommand::EvaluateAgainstStandards});
     f.SetPageFace(pgPositioningReport, &own);
-    EXPECT_TRUE(f.StandInDialogs().Calls.empty());
+    EXPECT_TRUE(recordedDialogs_.Calls.empty());
 
     f.Close();
     const std::string py = (folder_->Root / "read.py").string(), out = (folder_->Root / "read.out").string();

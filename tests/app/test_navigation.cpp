@@ -28,6 +28,7 @@
 #include "platform/controls/stdctrls.h"
 #include "shell_fixture.h"
 #include "test_util/gui_test_env.h"
+#include "core/recording_mode_operations.h"
 
 namespace qmx {
 namespace {
@@ -112,7 +113,7 @@ TEST_F(NavigationTest, CircularityButtonEntersTheFFTPageMeasuringCircularity) {
 TEST_F(NavigationTest, ModeButtonLeadsToThePageAndItsMenus) {
     TMainForm& f = Built("[Files]\nFile_Velocity_0=/m/run.dt3\n");
     f.SetProgramMode(pgMenu);
-    TRecordingModeOperations& ops = f.StandInOperations();
+    TRecordingModeOperations& ops = RecordedPages(f);
     ops.Calls.clear();
     f.ModeButton(TModeButton::Velocity)->Click();
     // The velocity page is its own face: the stand-ins hear nothing.
@@ -299,15 +300,15 @@ TEST_F(NavigationTest, HelpAboutShowsTheAboutDialog) {
         // Freed on closing; the next showing builds it anew.
         EXPECT_EQ(openAbout(), nullptr);
     }
-    const auto& calls = f.StandInDialogs().Calls;
+    const auto& calls = recordedDialogs_.Calls;
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "ShowAboutForm"), 0);
     EXPECT_TRUE(dialogs_.Failures().empty());
 }
 
-// A file opened for a page that is still a stand-in is not read, and the
-// operator is told so, whichever way it was opened: the Open command, a
-// recent-file item. (No stand-in page is left with a command-line file.)
-TEST_F(NavigationTest, OpeningAFileForAStandInPageSaysSo) {
+// A file opened for a page without its face is not read, and the operator
+// is told so, whichever way it was opened: the Open command, a recent-file
+// item. (No page is without its face once a command-line file is opened.)
+TEST_F(NavigationTest, OpeningAFileForAPageWithoutItsFaceSaysSo) {
     TMainForm& f = Built("[Files]\nFile_MPS_0=/m/recent.dt9\n");
     const TLanguage& language = shell_->Language();
     auto expectSaid = [&](const std::string& file) {
@@ -318,10 +319,13 @@ TEST_F(NavigationTest, OpeningAFileForAStandInPageSaysSo) {
         EXPECT_NE(said.Text.find(file), std::string::npos) << said.Text;
         EXPECT_EQ(said.Icon, TMsgIcon::Information);
     };
-    // Every page has its face now: a stand-in goes back on the MPS page.
+    // Every page has its face now: the MPS page's is taken away. Its mode
+    // button sets the mode up; the page without its face shows nothing, so
+    // the page is shown here.
     f.SetPageFace(pgMPS, nullptr);
     f.SetProgramMode(pgMenu);
     f.ModeButton(TModeButton::MPS)->Click();
+    f.SetProgramMode(pgMPS);
     dialogs_.AnswerOpen(std::string("/m/run.dt9")).AnswerMessage(mrOk);
     f.MenuItem("OtworzMenuItem")->Click();
     expectSaid("/m/run.dt9");
@@ -341,7 +345,7 @@ TEST_F(NavigationTest, ServiceCodeOnTheMainRowOpensTheServicePage) {
     for (char c : std::string("47120583")) keypad.push_back(static_cast<uint16_t>(0x60 + (c - '0')));
     Type(f, keypad);
     EXPECT_EQ(f.MainNotebook->GetPageIndex(), pgStraightness);
-    f.StandInOperations().Calls.clear();
+    RecordedPages(f).Calls.clear();
     uint16_t space = 0x20;
     f.DoKeyDown(space, {});
     EXPECT_EQ(space, 0);

@@ -221,7 +221,7 @@ TEST_F(PageEntryTest, TheResultsCaptionNamesTheFileReadAndSaved) {
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.extension);
         TMainForm& f = Started(-1);
-        f.ModeDialogs() = f.StandInDialogs().All();
+        f.ModeDialogs() = recordedDialogs_.All();
         f.State().Fields.CurrentHeader.TypMaszyny = "TX";
         IModeOperations& ops = f.ModeOperations();
         ops.ModeButtonClick(c.button);

@@ -23,6 +23,7 @@
 #include "platform/controls/notebook.h"
 #include "shell_fixture.h"
 #include "test_util/gui_test_env.h"
+#include "core/recording_mode_reports.h"
 
 namespace qmx {
 namespace {
@@ -55,7 +56,7 @@ TEST_F(PageFacesWindowTest, ARegisteredFaceTakesItsPagesCalls) {
     f.SetPageFace(pgVelocity, &velocity);
     f.SetPageFace(pgPositioning, &positioning);
     EXPECT_EQ(&f.PageFace(pgVelocity), &velocity);
-    f.StandInOperations().Calls.clear();
+    RecordedPages(f).Calls.clear();
 
     f.SetProgramMode(pgMenu);
     f.State().Modes.MeasurementKind = 0;
@@ -75,13 +76,13 @@ TEST_F(PageFacesWindowTest, ARegisteredFaceTakesItsPagesCalls) {
         f.DoKeyDown(k, {});
     }
     EXPECT_EQ(positioning.Calls, (std::vector<std::string>{"Accept", "Start", "Zero"}));
-    EXPECT_TRUE(f.StandInOperations().Calls.empty());
+    EXPECT_TRUE(RecordedPages(f).Calls.empty());
 
-    // Taken away: the stand-in again, which shows the page.
+    // Taken away: the recording faces put in answer again (and show the page).
     f.SetPageFace(pgVelocity, nullptr);
     f.SetProgramMode(pgMenu);
     f.ModeButton(TModeButton::Velocity)->Click();
-    EXPECT_EQ(f.StandInOperations().Calls, std::vector<std::string>{"ModeButtonClick MenuPredkoscBitBtn"});
+    EXPECT_EQ(RecordedPages(f).Calls, std::vector<std::string>{"ModeButtonClick MenuPredkoscBitBtn"});
     EXPECT_EQ(f.MainNotebook->GetPageIndex(), pgVelocity);
 }
 
@@ -96,14 +97,17 @@ TEST_F(PageFacesWindowTest, TheHostReachesTheWindow) {
     EXPECT_EQ(f.State().Modes.ProgramMode, pgFFT);
     host.SetCaption("QMX - test");
     EXPECT_EQ(f.GetCaption(), "QMX - test");
-    // The report calls: the stand-in until the report forms come.
-    EXPECT_EQ(&host.Reports(), static_cast<IModeReports*>(&f.StandInReports()));
-    EXPECT_TRUE(host.Reports().PrintPositioningTableReport(TReportOutput::Print));
-    EXPECT_EQ(f.StandInReports().Calls, std::vector<std::string>{"print PrintPositioningTableReport"});
+    // The report calls: before the report forms come nothing is printed
+    // and every call fails; then the forms' own.
+    EXPECT_FALSE(host.Reports().PrintPositioningTableReport(TReportOutput::Print));
     TRecordingModeReports own;
     f.SetModeReports(&own);
     EXPECT_EQ(&host.Reports(), static_cast<IModeReports*>(&own));
+    EXPECT_TRUE(host.Reports().PrintPositioningTableReport(TReportOutput::Print));
+    EXPECT_EQ(own.Calls, std::vector<std::string>{"print PrintPositioningTableReport"});
     f.SetModeReports(nullptr);
+    EXPECT_FALSE(host.Reports().PrintPositioningTableReport(TReportOutput::Print));
+    EXPECT_EQ(own.Calls.size(), 1u);
     // The family's caption of the page shown.
     f.State().Modes.PositioningMethod = 1;
     host.ShowPageCaption(pgPositioning);
@@ -210,7 +214,7 @@ TEST_F(PageFacesWindowTest, TheWindowAndTheAcquisitionShareOneRunFlag) {
 // finishes (the report's back button) and stamps.
 TEST_F(PageFacesWindowTest, AFileReadAloneKeepsItsHeader) {
     TMainForm& f = StartWindow();
-    f.StandInOperations().OnRead = nullptr;  // the reader answers true
+    RecordedPages(f).OnRead = nullptr;  // the reader answers true
     TNaglowekPliku& h = f.State().Fields.CurrentHeader;
     // A run measured here is stamped.
     f.SetMeasurementRunning(true);

@@ -54,7 +54,7 @@ TEST_F(PageTableWindowTest, EveryRowHasItsFaceItsWindowAndItsFileKinds) {
     for (const TPageRow& row : PageTable()) {
         SCOPED_TRACE(row.Page);
         IMeasurementMode& face = f.PageFace(row.Page);
-        EXPECT_NE(&face, &f.StandInOperations().Face(row.Page)) << "the stand-in answers";
+        EXPECT_NE(&face, &RecordedPages(f).Face(row.Page)) << "the stand-in answers";
         EXPECT_EQ(face.Page(), row.Page);
         EXPECT_GT(f.MainNotebook->Page(row.Page)->ControlCount(), 0) << "no window built on the page";
         // The File menu's dialogs offer the kind in force.
@@ -100,7 +100,7 @@ TEST_F(PageTableWindowTest, StartPageAndRecentFilesGoByTheRows) {
 
 TEST_F(PageTableWindowTest, APositioningFileSavedOpenedAndSavedAgainIsTheSameFile) {
     TMainForm& f = Started(-1);
-    f.StandInOperations().OnRead = nullptr;
+    RecordedPages(f).OnRead = nullptr;
     TPositioningRun& run = f.PositioningRun();
     run.ClearResults();
     for (int c = 0; c < 2; ++c) {

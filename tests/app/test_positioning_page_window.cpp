@@ -176,7 +176,7 @@ TEST_F(PositioningPageWindowTest, ThePointListItemOpensTheTargetPointsDialog) {
 // Save on the report page names the window after the file just written.
 TEST_F(PositioningPageWindowTest, TheReportPageCaptionCarriesTheSavedFileName) {
     TMainForm& f = StartWindow();
-    f.ModeDialogs() = f.StandInDialogs().All();
+    f.ModeDialogs() = recordedDialogs_.All();
     TPositioningRun& run = f.PositioningRun();
     run.ClearResults();
     TCyklItem& cycle = run.CurrentCycles.Add();

@@ -82,7 +82,6 @@ TEST_F(ReportFormsMenuTest, TheRouteDialogsPrintButtonPrintsTheListing) {
     });
     main.MenuItem("GenerujTraseMenuItem")->Click();
     ASSERT_FALSE(shown.empty());
-    EXPECT_TRUE(main.RouteReportStandIn().Calls.empty());
     ASSERT_TRUE(std::filesystem::exists(pdf_));
     const std::string text = PdfText();
     for (const std::string& line : shown) {

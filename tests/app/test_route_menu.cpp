@@ -13,6 +13,7 @@
 #include "app/main_form.h"
 #include "app/qmx_application.h"
 #include "exports/forms/route_dialog.h"
+#include "exports/recording_route_report.h"
 #include "platform/controls/menus.h"
 #include "platform/controls/qt_dispatcher.h"
 #include "platform/controls/stdctrls.h"
@@ -34,6 +35,8 @@ protected:
 
 TEST_F(RouteMenuTest, FileMenuOpensTheRouteDialog) {
     TMainForm& f = StartWindow();
+    TRecordingRouteReport listing;
+    f.SetRouteReport(&listing);
     f.State().Fields.MeasuringBarReset = false;
     std::vector<std::string> shown;
     WhenModal<TGcodesForm>([&shown](TGcodesForm& d) {
@@ -44,11 +47,11 @@ TEST_F(RouteMenuTest, FileMenuOpensTheRouteDialog) {
     f.MenuItem("GenerujTraseMenuItem")->Click();
     ASSERT_GE(shown.size(), 5u);
     EXPECT_EQ(shown[4], "G90 G01 X0 F100");
-    ASSERT_EQ(f.RouteReportStandIn().Calls.size(), 1u);
-    EXPECT_EQ(f.RouteReportStandIn().Calls[0].Lines, shown);
-    EXPECT_FALSE(f.RouteReportStandIn().Calls[0].Print);
+    ASSERT_EQ(listing.Calls.size(), 1u);
+    EXPECT_EQ(listing.Calls[0].Lines, shown);
+    EXPECT_FALSE(listing.Calls[0].Print);
     EXPECT_TRUE(f.State().Fields.MeasuringBarReset);
-    EXPECT_FALSE(std::count(f.StandInDialogs().Calls.begin(), f.StandInDialogs().Calls.end(), "ShowGcodesForm"));
+    f.SetRouteReport(nullptr);
 }
 
 }  // namespace

@@ -79,7 +79,7 @@ protected:
         f.State().Fields.CurrentHeader.TypMaszyny = "TX";
         // The save questions save as by Save As: the recording machine-data
         // dialog stands in for the modal one.
-        f.ModeDialogs() = f.StandInDialogs().All();
+        f.ModeDialogs() = recordedDialogs_.All();
         files_ = folder_->Root / "files";
         fs::create_directories(files_);
         return f;

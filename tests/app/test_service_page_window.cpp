@@ -40,10 +40,10 @@ TEST_F(ServicePageWindowTest, BackThroughThePageOperations) {
         f.SetProgramMode(from);
         f.OpenServicePage();
         ASSERT_EQ(f.MainNotebook->GetPageIndex(), pgService);
-        f.StandInOperations().Calls.clear();
+        RecordedPages(f).Calls.clear();
         back->Click();
         EXPECT_EQ(f.MainNotebook->GetPageIndex(), shown) << from;
-        if (*call) EXPECT_EQ(f.StandInOperations().Calls, std::vector<std::string>{call}) << from;
+        if (*call) EXPECT_EQ(RecordedPages(f).Calls, std::vector<std::string>{call}) << from;
     }
 }
 

@@ -43,6 +43,7 @@
 #include "platform/controls/stdctrls.h"
 #include "platform/controls/qt_dispatcher.h"
 #include "reports/engine/rp_engine.h"
+#include "core/recording_mode_operations.h"
 
 namespace qmx {
 namespace {
@@ -110,6 +111,7 @@ protected:
     TFakeClock clock_{1000, 45658.5};  // a day in 2025
     std::vector<std::string> devices_;
     std::vector<std::string> trace_;
+    TRecordingModeOperations recordedPages_;
     std::unique_ptr<TQmxApplication> shell_;
     bool simulatorWithoutHead_ = false;
 };
@@ -611,9 +613,10 @@ TEST_F(ShellTest, TheFormResizerScalesTheControlsAndThePagesRowsFollow) {
 TEST_F(ShellTest, CloseQueryAsksOnlyTheModeOfAMeasuringPage) {
     TQmxApplication& s = Built();
     TMainForm& f = *s.MainForm();
-    TRecordingModeOperations& ops = f.StandInOperations();
+    TRecordingModeOperations& ops = recordedPages_;
     ops.QuerySaveResult = false;
-    // A stand-in that writes its calls down goes back on the MPS page.
+    // A face that writes its calls down takes the MPS page's place.
+    f.SetFallbackFaces(&ops);
     f.SetPageFace(pgMPS, nullptr);
     f.MainNotebook->SetPageIndex(pgMPS);
     ops.Calls.clear();

@@ -11,7 +11,7 @@
 #include "core/language.h"
 #include "core/main_state.h"
 #include "core/measurement_file.h"
-#include "core/mode_reports.h"
+#include "core/recording_mode_reports.h"
 #include "modes/pages/common/page_host.h"
 #include "platform/controls/extctrls.h"
 #include "platform/controls/forms.h"

@@ -278,8 +278,7 @@ int RunListing(TRpEngine& engine, TApplication& app, int count) {
     services.Owner = &app;
     services.VersionText = [] { return "Ver. sampler"; };
     TReportContext context(services);
-    TRecordingModeReports rest;
-    TReportDrivers drivers(context, rest);
+    TReportDrivers drivers(context);
     std::vector<std::string> lines;
     for (int i = 1; i <= count; ++i)
         lines.push_back("N" + std::to_string(i) + " G01 X" + std::to_string(10 * i) + " F100");
@@ -340,8 +339,7 @@ int RunTables(TRpEngine& engine, TApplication& app, TTempFolder& temp, const std
     int n = 0;
     services.NewPageFile = [&] { return temp.Path() + "table" + std::to_string(++n) + ".tmp"; };
     TReportContext context(services);
-    TRecordingModeReports rest;
-    TReportDrivers drivers(context, rest);
+    TReportDrivers drivers(context);
     // The table as the last part of a document whose other parts are not there.
     context.Numbering.CompositeReportActive = true;
     context.Numbering.ReportPageNumber = 1;

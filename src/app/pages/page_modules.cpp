@@ -23,8 +23,9 @@ constexpr int kFlatnessModulePages[]{pgFlatness};
 using S = TPageStage;
 using W = TPageWiring;
 
-// The readout page comes before the stand-in controls; velocity, FFT and
-// dynamic take controls over, so they follow them. The FFT and dynamic runs
+// The readout page comes before the service page, which works on its
+// controls; velocity, FFT and dynamic use the window's status bars, so they
+// follow them. The FFT and dynamic runs
 // are the sampling handlers': they are dropped with the collections. The
 // positioning result pages read page 3 and MPS returns into it, so they
 // come after it (and go before it).

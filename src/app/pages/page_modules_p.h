@@ -24,8 +24,8 @@ struct TPositioningPageContext;
 
 // When a module's pages are made; the stages come in this order.
 enum class TPageStage : uint8_t {
-    Window,  // with the window, before the measuring pages' stand-in controls
-    AfterControls,  // with the window, after the controls the pages take over
+    Window,  // with the window, before the service page and the window's page controls
+    AfterControls,  // with the window, after the controls of it the pages use (status bars)
     Collections,  // with the collections at start-up, after the sampling handlers
     FlatnessSeries,  // with the flatness map's line series
 };

@@ -102,7 +102,7 @@ void TPageWiring::CreatePositioning(TMainForm& mf) {
         if (!alive.expired() && mf.positioningPage_) mf.positioningPage_->Page().FrameShown(v);
     };
     mf.PozycjonowanieWyswietlaczMierzonaPunktStartowyRealSpinEdit = mf.positioningPage_->StartPointSpinEdit;
-    // The page replaced the stand-ins of its display captions and digits up-down.
+    // The page's display captions and digits up-down, as it placed them.
     mf.PozycjonowanieWyswietlaczMierzonaLabel = mf.positioningPage_->MeasuredUnitLabel;
     mf.PozycjonowanieWyswietlaczZadanaLabel = mf.positioningPage_->TargetUnitLabel;
     mf.PozycjonowanieWyswietlaczMierzonaCyfryUpDown = mf.positioningPage_->DigitsUpDown;

@@ -99,7 +99,10 @@ void TPageWiring::CreateSampling(TMainForm& mf) {
         if (mf.MenuItem("CzasoweZaliczenieMenuItem")->GetChecked()) return TPointCapture::Timed;
         return TPointCapture::Automatic;
     };
-    inputs.StraightnessTime = [&mf] { return mf.ProstoliniowoscPomiarCzasRealSpinEdit->GetValue(); };
+    // The straightness page's time edit (that page is made with the collections).
+    inputs.StraightnessTime = [&mf] {
+        return mf.ProstoliniowoscPomiarCzasRealSpinEdit ? mf.ProstoliniowoscPomiarCzasRealSpinEdit->GetValue() : 0.0;
+    };
     inputs.StraightnessChartOptions = [&mf](TStraightnessOptions& o) {
         if (!mf.straightnessPage_) return;
         const TStraightnessOptions page = mf.straightnessPage_->Options();

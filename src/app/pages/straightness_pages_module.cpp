@@ -37,7 +37,6 @@ void TPageWiring::CreateStraightness(TMainForm& mf) {
         const TMenuItem* m = mf.MenuItem(item);
         return m && m->GetChecked();
     };
-    c.UpdateAcceptanceControls = [&mf] { mf.UpdateAcceptanceControls(); };
     c.ForgetFileName = [&mf] {
         mf.state_.Fields.CurrentFileName.clear();
     };
@@ -91,6 +90,16 @@ void TPageWiring::CreateStraightness(TMainForm& mf) {
     };
     mf.straightness3DPage_ = std::make_unique<TStraightness3DWindow>(mf.PageHost(), *mf.MainNotebook->Page(pgStraightness3D),
                                                                   *mf.straightnessPage_, makeChart, std::move(d3));
+    // The window's controls the units, menus and run flag set.
+    TStraightnessPageWindow& w = *mf.straightnessPage_;
+    mf.ProstoliniowoscWyswietlaczCyfryUpDown = w.ProstoliniowoscWyswietlaczCyfryUpDown;
+    mf.ProstoliniowoscWyswietlaczJednostkaLabel = w.ProstoliniowoscWyswietlaczJednostkaLabel;
+    mf.ProstoliniowoscWykresPionowyJednostkaLabel = w.ProstoliniowoscWykresPionowyJednostkaLabel;
+    mf.ProstoliniowoscWykresPoziomyJednostkaLabel = w.ProstoliniowoscWykresPoziomyJednostkaLabel;
+    mf.ProstoliniowoscPomiarZaliczenieButton = w.ProstoliniowoscPomiarZaliczenieButton;
+    mf.ProstoliniowoscPomiarCzasLabel = w.ProstoliniowoscPomiarCzasLabel;
+    mf.ProstoliniowoscPomiarCzasRealSpinEdit = w.ProstoliniowoscPomiarCzasRealSpinEdit;
+    mf.ProstoliniowoscPomiarCzasProgressBar = w.ProstoliniowoscPomiarCzasProgressBar;
     mf.SetPageFace(pgStraightness, mf.straightnessPage_.get());
     mf.SetPageFace(pgStraightness3D, mf.straightness3DPage_.get());
     mf.SetPageFace(pgStraightnessTable, mf.straightnessTablePage_.get());

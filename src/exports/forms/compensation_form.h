@@ -121,17 +121,18 @@ public:
     bool ShowTabelaKompensacjiForm() override;
 
     // The report the dialog previews and prints through: the report forms
-    // once installed, else the recording report, which writes the calls down.
-    TRecordingCompensationReport& StandInCompensationReport() { return standInReport_; }
-    void SetCompensationReport(ICompensationReport* report) { report_ = report ? report : &standInReport_; }
+    // once installed (nullptr: none, the preview and print make nothing).
+    void SetCompensationReport(ICompensationReport* report) { report_ = report ? report : &noReport_; }
     // The format and error unit chosen last, kept for the program run.
     TCompensationState& CompensationState() { return state_; }
 
 private:
     TCompensationDialogsContext context_;
     TCompensationState state_;
-    TRecordingCompensationReport standInReport_;
-    ICompensationReport* report_ = &standInReport_;
+    struct TNoReport final : ICompensationReport {
+        void PrintCompensationTableReport(const std::vector<std::string>&, bool) override {}
+    } noReport_;
+    ICompensationReport* report_ = &noReport_;
 };
 
 }  // namespace qmx

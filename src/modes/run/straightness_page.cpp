@@ -35,6 +35,14 @@ std::string_view StraightnessMethodKey(uint8_t method) {
     }
 }
 
+TStraightnessAcceptance StraightnessAcceptanceControls(bool manual, bool timed, bool running, uint8_t method) {
+    TStraightnessAcceptance shown;
+    shown.Accept = manual && running;
+    shown.Time = timed || (manual && method == sm3D);
+    shown.TimeBar = timed && running;
+    return shown;
+}
+
 std::array<int, 3> StraightnessGridWidths(uint8_t method, int w) {
     if (method == sm3D) return {w / 3, w / 3, w - 2 * (w / 3)};
     return {w / 2, w - w / 2, 0};

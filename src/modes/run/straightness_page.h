@@ -166,6 +166,16 @@ uint8_t StraightnessMeasurementKind(uint8_t method);
 std::string_view StraightnessMethodKey(uint8_t method);
 // Deviation grid widths for client width w.
 std::array<int, 3> StraightnessGridWidths(uint8_t method, int w);
+// The measuring bar's acceptance controls by the acceptance chosen in the
+// menu: the accept button with manual acceptance during a run; the time
+// label and edit with timed acceptance, or with manual in the 3D method;
+// the time bar with timed acceptance during a run.
+struct TStraightnessAcceptance {
+    bool Accept = false;
+    bool Time = false;
+    bool TimeBar = false;
+};
+TStraightnessAcceptance StraightnessAcceptanceControls(bool manual, bool timed, bool running, uint8_t method);
 // The line selector's items: parallelism and squareness "1", "2"; the grid
 // method "H1".."Hn", "V1".."Vm"; otherwise "1".."8".
 std::vector<std::string> StraightnessLineItems(uint8_t flatnessPageMode, uint8_t flatnessMethod, int horizontal,

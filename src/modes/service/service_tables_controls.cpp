@@ -16,8 +16,8 @@ namespace qmx {
 
 namespace {
 
-// The stand-in chart's range until the readout page sets its own.
-constexpr double kStandInAxisLimit = 100;
+// The range of a chart made here (the readout page sets its own).
+constexpr double kAlignmentAxisLimit = 100;
 constexpr int kPowerThreshold = 10;
 
 }  // namespace
@@ -28,10 +28,10 @@ C* TServiceOtherPages::Find(const char* name) const {
 }
 
 TServiceOtherPages::TServiceOtherPages(TOtherPagesContext context) : ctx_(std::move(context)) {
-    BuildReadoutStandIns();
-    BuildRotaryStandIns();
-    BuildDynamicStandIns();
-    BuildLevelBars();
+    BuildReadoutControls();
+    BuildRotaryControls();
+    BuildDynamicControls();
+    FindLevelBars();
 }
 
 TServiceOtherPages::~TServiceOtherPages() {
@@ -46,7 +46,7 @@ void TServiceOtherPages::Send(const TServiceFrames& frames) {
     for (const TServiceFrame& f : frames) ctx_.WyslijRamke(f.Group, f.Command, f.P1, f.P2);
 }
 
-void TServiceOtherPages::BuildReadoutStandIns() {
+void TServiceOtherPages::BuildReadoutControls() {
     TComponent* owner = ctx_.Owner;
     TWinControl* page = ctx_.Page(pgReadout);
     auto check = [&](const char* name, const char* caption, int top) {
@@ -74,8 +74,8 @@ void TServiceOtherPages::BuildReadoutStandIns() {
         LiniowePomiarXYChart->Legend().SetVisible(false);
         for (TChartAxis* axis : {&LiniowePomiarXYChart->BottomAxis(), &LiniowePomiarXYChart->LeftAxis()}) {
             axis->SetAutomatic(false);
-            axis->SetMaximum(kStandInAxisLimit);
-            axis->SetMinimum(-kStandInAxisLimit);
+            axis->SetMaximum(kAlignmentAxisLimit);
+            axis->SetMinimum(-kAlignmentAxisLimit);
         }
     }
     if (!LiniowePomiarXYChart) return;
@@ -110,7 +110,7 @@ void TServiceOtherPages::BuildReadoutStandIns() {
         s->SetXYStyle(xysAxis);
 }
 
-void TServiceOtherPages::BuildRotaryStandIns() {
+void TServiceOtherPages::BuildRotaryControls() {
     MenuWersjaSNSystemLabel = Find<TLabel>("MenuWersjaSNSystemLabel");
     if (!MenuWersjaSNSystemLabel)
         MenuWersjaSNSystemLabel =
@@ -123,10 +123,10 @@ void TServiceOtherPages::BuildRotaryStandIns() {
     }
 }
 
-void TServiceOtherPages::BuildDynamicStandIns() {
+void TServiceOtherPages::BuildDynamicControls() {
     TComponent* owner = ctx_.Owner;
     TWinControl* page = ctx_.Page(pgDynamic);
-    // Stand-ins for the vibrometer group, built hidden as that group is: no
+    // The vibrometer group's inputs, built hidden as that group is: no
     // display choice of the page shows it.
     WibrometrComboBox = Find<TComboBox>("WibrometrComboBox");
     if (!WibrometrComboBox) {
@@ -160,19 +160,16 @@ void TServiceOtherPages::BuildDynamicStandIns() {
     };
 }
 
-void TServiceOtherPages::BuildLevelBars() {
-    const int pages[6] = {pgReadout, pgReadout, pgPositioning, pgVelocity, pgStraightness, pgFFT};
-    for (size_t i = 0; i < kLevelBarNames.size(); ++i) {
-        TGradientProgressBar* bar = Find<TGradientProgressBar>(kLevelBarNames[i]);
-        if (!bar)
-            bar = MakeControl<TGradientProgressBar>(ctx_.Owner, ctx_.Page(pages[i]), kLevelBarNames[i], 16,
-                                                    300 + static_cast<int>(i % 2) * 24, 200, 16);
-        LevelBars[i] = bar;
-    }
+void TServiceOtherPages::FindLevelBars() {
+    // The pages made after this object (positioning, FFT) are found later.
+    for (size_t i = 0; i < kLevelBarNames.size(); ++i)
+        if (!LevelBars[i]) LevelBars[i] = Find<TGradientProgressBar>(kLevelBarNames[i]);
 }
 
 void TServiceOtherPages::ApplyIndicatorLimits(int32_t min, int32_t max) {
+    FindLevelBars();
     for (TGradientProgressBar* bar : LevelBars) {
+        if (!bar) continue;
         bar->SetMax(max);
         bar->SetMin(min);
     }

@@ -2,8 +2,11 @@
 // other pages: the signal-level bars' limits, the readout page's beam-
 // alignment chart, head tilt and check boxes, the rotary table's state field
 // and the dynamic page's vibrometer settings. They work on those pages'
-// controls by name; until the pages are built, the controls they need are
-// made here as stand-ins (a page that brings its own keeps them).
+// controls, found by name: the readout page's (made before this object),
+// the level bars (looked up again for pages made later); the rotary state
+// field, the menu's serial label and the vibrometer inputs, which no page
+// makes, are made here (as is a readout control missing, for tests that
+// build this object alone).
 #pragma once
 
 #include <array>
@@ -28,19 +31,15 @@ class TArrowSeries;
 class TChartShape;
 class TGradientProgressBar;
 
-// The signal-level bars ApplyIndicatorLimits sets (the dynamic page's is
-// not among them).
-inline constexpr std::array<const char*, 6> kLevelBarNames = {
-    "LinioweWyswietlaczPoziomGradientProgressBar",
-    "LinioweKomunikatGradientProgressBar",
-    "PozycjonowanieWyswietlaczMierzonaPoziomGradientProgressBar",
-    "PredkoscWyswietlaczPoziomGradientProgressBar",
-    "ProstoliniowoscWyswietlaczPoziomGradientProgressBar",
-    "FFTWyswietlaczPoziomGradientProgressBar"};
+// The signal-level bars ApplyIndicatorLimits sets, each made by its page
+// (the dynamic page's is not among them).
+inline constexpr std::array<const char*, 4> kLevelBarNames = {
+    "LinioweWyswietlaczPoziomGradientProgressBar", "LinioweKomunikatGradientProgressBar",
+    "PozycjonowanieWyswietlaczMierzonaPoziomGradientProgressBar", "FFTWyswietlaczPoziomGradientProgressBar"};
 
 struct TOtherPagesContext {
     // The controls' owner (the main window) and the notebook page of a page
-    // number, where stand-ins go.
+    // number, where the controls made here go.
     TComponent* Owner = nullptr;
     std::function<TWinControl*(int page)> Page;
     // A chart as the program makes them (its drawing library).
@@ -58,7 +57,8 @@ public:
     TServiceOtherPages(const TServiceOtherPages&) = delete;
     TServiceOtherPages& operator=(const TServiceOtherPages&) = delete;
 
-    // Max := the head's maximum, then Min := its minimum, on every level bar.
+    // Max := the head's maximum, then Min := its minimum, on every level bar
+    // its page has made by now.
     void ApplyIndicatorLimits(int32_t min, int32_t max);
     // After table reply 1 while the readout page shows its alignment box
     // (and once at the window's creation with no readings).
@@ -95,15 +95,16 @@ public:
     TComboBox* WibrometrComboBox = nullptr;
     TRealSpinEdit* WibrometrMartwyCzasSpinEdit = nullptr;
     TRealSpinEdit* WibrometrProgSpinEdit = nullptr;
-    std::array<TGradientProgressBar*, 6> LevelBars{};
+    // The level bars found so far (null: its page is not made yet).
+    std::array<TGradientProgressBar*, kLevelBarNames.size()> LevelBars{};
 
 private:
     template <class C>
     C* Find(const char* name) const;
-    void BuildReadoutStandIns();
-    void BuildRotaryStandIns();
-    void BuildDynamicStandIns();
-    void BuildLevelBars();
+    void BuildReadoutControls();
+    void BuildRotaryControls();
+    void BuildDynamicControls();
+    void FindLevelBars();
     void Send(const TServiceFrames& frames);
 
     TOtherPagesContext ctx_;

@@ -216,6 +216,8 @@ TPrintFileDefault TFileCommands::PrintFileDefault() const {
 void TFileCommands::GenerateRoute() { modeDialogs_.Routes->ShowGcodesForm(); }
 
 void TFileCommands::CompensationTable() {
+    // The application puts the tables in after the window is made.
+    if (!modeDialogs_.Compensation) return;
     if (MachineDataMissing()) AskForMachineData();
     modeDialogs_.Compensation->ShowTabelaKompensacjiForm();
 }

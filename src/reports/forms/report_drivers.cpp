@@ -87,7 +87,7 @@ private:
 
 }  // namespace
 
-TReportDrivers::TReportDrivers(TReportContext& context, IModeReports& rest) : context_(context), rest_(&rest) {}
+TReportDrivers::TReportDrivers(TReportContext& context) : context_(context) {}
 
 bool TReportDrivers::PrintMeasurementReport(TReportOutput output, TCustomChart& chart, const std::string& title,
                                             const std::string& description) {

@@ -18,8 +18,7 @@ namespace qmx {
 
 class TReportDrivers : public IModeReports, public ICompensationReport, public IRouteReport {
 public:
-    // rest: the calls of the measurement report, which other forms answer.
-    TReportDrivers(TReportContext& context, IModeReports& rest);
+    explicit TReportDrivers(TReportContext& context);
 
     bool PrintMeasurementReport(TReportOutput output, TCustomChart& chart, const std::string& title,
                                 const std::string& description) override;
@@ -37,14 +36,12 @@ public:
 
     // The page files the last table driver wrote, in document order.
     const std::vector<std::string>& WrittenFiles() const { return written_; }
-    void SetRest(IModeReports& rest) { rest_ = &rest; }
 
 private:
     bool RunMeasurementReport(TReportOutput output, const std::vector<TCustomChart*>& charts,
                               const std::vector<std::string>& titles, const std::vector<std::string>& descriptions,
                               bool singleChart);
     TReportContext& context_;
-    IModeReports* rest_;
     std::vector<std::string> written_;
 };
 

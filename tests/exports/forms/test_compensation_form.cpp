@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "core/language.h"
-#include "exports/compensation_report.h"
+#include "exports/recording_compensation_report.h"
 #include "exports/forms/compensation_form.h"
 #include "platform/controls/extctrls.h"
 #include "platform/controls/forms.h"
@@ -245,6 +245,8 @@ TEST_F(CompensationFormTest, TheFamilyShowsTheDialogModallyAndTellsTheWindowWhen
     std::string folder = "/data/first";
     TCompensationDialogs family(TCompensationDialogsContext{&app_, language_, dialogs_, source_,
                                                             [&folder] { return folder; }, [this] { ++closed_; }});
+    TRecordingCompensationReport report;
+    family.SetCompensationReport(&report);
     ICompensationDialogs& window = family;
     const auto whenModal = [this](std::function<void(TTabelaKompensacjiForm&)> fn) {
         app_.Dispatcher().Post([this, fn] {
@@ -270,8 +272,8 @@ TEST_F(CompensationFormTest, TheFamilyShowsTheDialogModallyAndTellsTheWindowWhen
     ASSERT_FALSE(shown.empty());
     EXPECT_EQ(shown.front(), "Qmx50 Linear Error Plot - -Axis");
     EXPECT_EQ(family.CompensationState().CompensationErrorUnit, kErrorUnitMm);
-    ASSERT_EQ(family.StandInCompensationReport().Calls.size(), 1u);
-    EXPECT_TRUE(family.StandInCompensationReport().Calls[0].Preview);
+    ASSERT_EQ(report.Calls.size(), 1u);
+    EXPECT_TRUE(report.Calls[0].Preview);
 
     // Saving starts in the folder of the moment.
     folder = "/data/second";

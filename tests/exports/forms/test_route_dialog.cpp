@@ -20,7 +20,7 @@
 #include "core/mode_dialogs.h"
 #include "exports/forms/route_dialog.h"
 #include "exports/route_program.h"
-#include "exports/route_report.h"
+#include "exports/recording_route_report.h"
 #include "platform/controls/extctrls.h"
 #include "platform/controls/forms.h"
 #include "platform/controls/qt_dispatcher.h"

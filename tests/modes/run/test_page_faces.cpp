@@ -1,7 +1,7 @@
 // The window's mode operations over the page faces: every call reaches the
-// face of its page, the stand-ins write down the call the window made before
-// the pages had faces, and a registered face takes its page's calls
-// until it is taken away again.
+// face of its page, a recording fallback writes down the call the window
+// made before the pages had faces, a registered face takes its page's calls
+// until it is taken away again, and without either a page takes nothing.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -10,6 +10,7 @@
 
 #include "core/main_pages.h"
 #include "modes/run/page_faces.h"
+#include "core/recording_mode_operations.h"
 
 namespace qmx {
 namespace {
@@ -243,6 +244,61 @@ TEST(PageFaces, PagesOfNoMeasurementTakeNothing) {
         EXPECT_FALSE(face.WriteFile("/x", false));
         EXPECT_TRUE(log.Calls.empty());
     }
+}
+
+// Without a face of its own or a fallback a page takes nothing; a file read
+// for a page that holds files is refused and the window hears which; the
+// pages of no measurement refuse silently.
+TEST(PageFaces, PagesWithoutAFaceTakeNothingAndRefuseTheirFiles) {
+    TPageFaces faces;
+    std::vector<std::string> refused;
+    faces.OnRefusedRead = [&](const std::string& f) { refused.push_back(f); };
+    for (int page = 0; page < kMainPageCount; ++page) {
+        SCOPED_TRACE(page);
+        IMeasurementMode& face = faces.Face(page);
+        EXPECT_EQ(face.Page(), page);
+        EXPECT_FALSE(faces.HasOwnFace(page));
+        face.Enter(true);
+        face.Reapply(true);
+        EXPECT_FALSE(face.AcceptCurrentPoint());
+        EXPECT_TRUE(face.QuerySave());
+        EXPECT_FALSE(face.HasData());
+        EXPECT_FALSE(face.WriteFile("/m/w", false));
+    }
+    faces.ModeButtonClick(TModeButton::Velocity);
+    EXPECT_FALSE(faces.Face(pgMPS).ReadFile("/m/a.mps", false));
+    EXPECT_FALSE(faces.Face(pgPositioning).ReadFile("/m/b.dt2", true));
+    EXPECT_FALSE(faces.Face(pgService).ReadFile("/m/c.dt2", false));
+    EXPECT_FALSE(faces.Face(pgMenu).ReadFile("/m/d.dt2", false));
+    EXPECT_EQ(refused, (std::vector<std::string>{"/m/a.mps", "/m/b.dt2"}));
+
+    // A face registered and taken away again: the page refuses once more.
+    std::vector<std::string> heard;
+    TLoggingFace mps(pgMPS, heard);
+    faces.SetFace(pgMPS, &mps);
+    EXPECT_TRUE(faces.Face(pgMPS).ReadFile("/m/e.mps", false));
+    faces.SetFace(pgMPS, nullptr);
+    EXPECT_FALSE(faces.Face(pgMPS).ReadFile("/m/f.mps", false));
+    EXPECT_EQ(refused.back(), "/m/f.mps");
+    EXPECT_EQ(heard, std::vector<std::string>{"14 ReadFile /m/e.mps false"});
+}
+
+// A fallback put in later answers for the pages without their own face
+// only; taken out, those pages take nothing again.
+TEST(PageFaces, AFallbackAnswersOnlyForThePagesWithoutTheirOwnFace) {
+    TPageFaces faces;
+    std::vector<std::string> heard;
+    TLoggingFace velocity(pgVelocity, heard);
+    faces.SetFace(pgVelocity, &velocity);
+    TRecordingModeOperations log;
+    faces.SetFallback(&log);
+    faces.Face(pgVelocity).Enter(true);
+    faces.Face(pgFFT).Enter(true);
+    EXPECT_EQ(heard, std::vector<std::string>{"6 Enter true"});
+    EXPECT_EQ(log.Calls, std::vector<std::string>{"ShowFFTPage"});
+    faces.SetFallback(nullptr);
+    faces.Face(pgFFT).Enter(true);
+    EXPECT_EQ(log.Calls.size(), 1u);
 }
 
 }  // namespace

@@ -488,6 +488,42 @@ TEST(StraightnessGrid, Widths) {
     EXPECT_EQ(StraightnessGridWidths(smPitchYaw, 0), (std::array<int, 3>{0, 0, 0}));
 }
 
+// The measuring bar's acceptance controls by the acceptance chosen: the
+// accept button with manual acceptance during a run; the time label and
+// edit with timed acceptance, or with manual in the 3D method; the time bar
+// with timed acceptance during a run.
+TEST(StraightnessAcceptance, ControlsByAcceptanceRunAndMethod) {
+    enum TChoice { Automatic, Timed, Manual };
+    struct TCase {
+        TChoice choice;
+        bool running;
+        uint8_t method;
+        TStraightnessAcceptance shown;
+    };
+    const TCase cases[] = {
+        {Automatic, false, smAngular, {false, false, false}},
+        {Automatic, true, smAngular, {false, false, false}},
+        {Automatic, true, sm3D, {false, false, false}},
+        {Manual, false, smAngular, {false, false, false}},
+        {Manual, true, smAngular, {true, false, false}},
+        {Manual, false, sm3D, {false, true, false}},
+        {Manual, true, sm3D, {true, true, false}},
+        {Manual, true, smWollaston, {true, false, false}},
+        {Timed, false, smAngular, {false, true, false}},
+        {Timed, true, smAngular, {false, true, true}},
+        {Timed, true, sm3D, {false, true, true}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.choice) + (c.running ? " running" : " idle") + " method " +
+                     std::to_string(c.method));
+        const TStraightnessAcceptance shown =
+            StraightnessAcceptanceControls(c.choice == Manual, c.choice == Timed, c.running, c.method);
+        EXPECT_EQ(shown.Accept, c.shown.Accept);
+        EXPECT_EQ(shown.Time, c.shown.Time);
+        EXPECT_EQ(shown.TimeBar, c.shown.TimeBar);
+    }
+}
+
 TEST_F(StraightnessPageTest, GridClickCyclesTheFirstColumnOnlyWhileIdle) {
     Enter(smWollaston);
     page.StartButtonClick();

@@ -63,16 +63,32 @@ protected:
     std::pair<double, double> scales{1, 1};
 };
 
+// The level bars are the pages' own: each takes the head's limits, also
+// one its page made after this object (the positioning and FFT pages come
+// later); a page not made yet is passed by.
 TEST_F(OtherPagesTest, LevelBarsTakeTheHeadsLimits) {
+    auto makeBar = [this](int page, const char* name) {
+        return MakeControl<TGradientProgressBar>(form.get(), pages[page], name, 16, 300, 200, 16);
+    };
+    other->ApplyIndicatorLimits(10, 20);  // no page made yet
+    std::vector<TGradientProgressBar*> made = {makeBar(pgReadout, "LinioweWyswietlaczPoziomGradientProgressBar"),
+                                               makeBar(pgReadout, "LinioweKomunikatGradientProgressBar"),
+                                               makeBar(pgFFT, "FFTWyswietlaczPoziomGradientProgressBar")};
     // Max first: a range above the old maximum comes through whole.
     other->ApplyIndicatorLimits(150, 200);
-    for (TGradientProgressBar* bar : other->LevelBars) {
-        ASSERT_NE(bar, nullptr);
+    for (TGradientProgressBar* bar : made) {
         EXPECT_EQ(bar->GetMax(), 200) << bar->GetName();
         EXPECT_EQ(bar->GetMin(), 150) << bar->GetName();
     }
-    EXPECT_EQ(other->LevelBars[0]->GetParent(), pages[pgReadout]);
-    EXPECT_EQ(other->LevelBars[5]->GetParent(), pages[pgFFT]);
+    EXPECT_EQ(form->FindComponent("PozycjonowanieWyswietlaczMierzonaPoziomGradientProgressBar"), nullptr);
+    TGradientProgressBar* positioning =
+        makeBar(pgPositioning, "PozycjonowanieWyswietlaczMierzonaPoziomGradientProgressBar");
+    other->ApplyIndicatorLimits(30, 220);
+    made.push_back(positioning);
+    for (TGradientProgressBar* bar : made) {
+        EXPECT_EQ(bar->GetMax(), 220) << bar->GetName();
+        EXPECT_EQ(bar->GetMin(), 30) << bar->GetName();
+    }
 }
 
 // The worked example: the blue spot (200, 10) outside -100..100 points its

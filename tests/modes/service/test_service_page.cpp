@@ -18,6 +18,7 @@
 #include "platform/controls/stdctrls.h"
 #include "platform/controls/test_input.h"
 #include "test_util/gui_test_env.h"
+#include "core/recording_mode_operations.h"
 
 namespace qmx {
 namespace {

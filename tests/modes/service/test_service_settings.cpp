@@ -12,6 +12,7 @@
 #include "modes/service/service_registers.h"
 #include "modes/service/service_settings.h"
 #include "modes/service/service_tables.h"
+#include "core/recording_mode_operations.h"
 
 namespace qmx {
 namespace {

@@ -19,6 +19,8 @@
 #include "core/mode_operations.h"
 #include "modes/shell/file_commands.h"
 #include "platform/rtl/dialogs.h"
+#include "core/recording_mode_operations.h"
+#include "core/recording_mode_dialogs.h"
 
 namespace qmx {
 namespace {

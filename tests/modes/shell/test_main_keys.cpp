@@ -13,6 +13,7 @@
 #include "core/service_lock.h"
 #include "modes/run/page_faces.h"
 #include "modes/shell/main_keys.h"
+#include "core/recording_mode_operations.h"
 
 namespace qmx {
 namespace {

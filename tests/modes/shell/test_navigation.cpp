@@ -12,6 +12,7 @@
 #include "core/main_state.h"
 #include "core/mode_operations.h"
 #include "modes/shell/navigation.h"
+#include "core/recording_mode_operations.h"
 
 namespace qmx {
 namespace {

@@ -46,7 +46,7 @@ public:
         s.StraightnessCycles = [this] { return &straightness_; };
         s.MeasuringBarReset = [this] { ++barResets_; };
         context_ = std::make_unique<TReportContext>(std::move(s));
-        drivers_ = std::make_unique<TReportDrivers>(*context_, rest_);
+        drivers_ = std::make_unique<TReportDrivers>(*context_);
         header_ = {"Tokarka TK-40", "SN 1234", "X", "2026-12-13 10:00", "run.pomiar"};
         units_.ProgramMode = 3;
     }
@@ -130,7 +130,6 @@ public:
     TCykl cycles_;
     TCykl straightness_;
     int barResets_ = 0;
-    TRecordingModeReports rest_;
     std::unique_ptr<TLanguage> language_;
     std::unique_ptr<TReportPageFiles> pageFiles_;
     std::unique_ptr<TReportContext> context_;

@@ -173,7 +173,6 @@ TEST_F(CompositeDrivers, ChartArraysOfDifferentLengthsEndTheReportBeforeAnything
     EXPECT_FALSE(drivers_->PrintMeasurementReportCharts(TReportOutput::Preview, charts, {"a", "b"}, {""}));
     // Without charts to print there is no report either.
     EXPECT_FALSE(drivers_->PrintMeasurementReportCharts(TReportOutput::Preview, charts, {"a", "b"}, {"", ""}));
-    EXPECT_TRUE(rest_.Calls.empty());
     EXPECT_TRUE(dialogs_.Failures().empty());
 }
 

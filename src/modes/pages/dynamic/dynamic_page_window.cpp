@@ -20,7 +20,6 @@
 #include "link/signal_thread.h"
 #include "modes/pages/common/chart_step.h"
 #include "modes/pages/common/page_host.h"
-#include "modes/pages/common/take_control.h"
 #include "modes/pages/common/menu_item.h"
 #include "modes/pages/dynamic/dynamic_chart_step.h"
 #include "modes/sampling/sampling_handlers.h"
@@ -134,12 +133,12 @@ void TDynamicPageWindow::Build() {
     TWinControl& page = ctx_.Page;
     const int chartWidth = kPageWidth - kParametersWidth - 16;
 
-    DynamicWyswietlaczPanel = TakeControl<TPanel>(owner, page, "DynamicWyswietlaczPanel", 8, 4, chartWidth, 36);
+    DynamicWyswietlaczPanel = MakeControl<TPanel>(&owner, &page, "DynamicWyswietlaczPanel", 8, 4, chartWidth, 36);
     DynamicWyswietlaczLiczbaDaneLabel =
-        TakeControl<TLabel>(owner, *DynamicWyswietlaczPanel, "DynamicWyswietlaczLiczbaDaneLabel", 8, 10, 110, 16);
+        MakeControl<TLabel>(&owner, DynamicWyswietlaczPanel, "DynamicWyswietlaczLiczbaDaneLabel", 8, 10, 110, 16);
     DynamicWyswietlaczLiczbaDaneLabel->SetCaption("Liczba danych:");
-    DynamicWyswietlaczLiczbaDaneGradientProgressBar = TakeControl<TGradientProgressBar>(
-        owner, *DynamicWyswietlaczPanel, "DynamicWyswietlaczLiczbaDaneGradientProgressBar", 122, 8, chartWidth - 132,
+    DynamicWyswietlaczLiczbaDaneGradientProgressBar = MakeControl<TGradientProgressBar>(
+        &owner, DynamicWyswietlaczPanel, "DynamicWyswietlaczLiczbaDaneGradientProgressBar", 122, 8, chartWidth - 132,
         20);
     DynamicWyswietlaczPanel->SetVisible(false);
 
@@ -149,20 +148,20 @@ void TDynamicPageWindow::Build() {
     DynamicChart->Legend().SetVisible(false);
     step_ = std::make_unique<TDynamicChartStep>(*DynamicChart);
 
-    DynamicParametryPanel = TakeControl<TPanel>(owner, page, "DynamicParametryPanel", kPageWidth - kParametersWidth - 4,
-                                                4, kParametersWidth, 428);
+    DynamicParametryPanel = MakeControl<TPanel>(&owner, &page, "DynamicParametryPanel",
+                                                kPageWidth - kParametersWidth - 4, 4, kParametersWidth, 428);
     TWinControl& panel = *DynamicParametryPanel;
     DynamicParametryGroupBox =
-        TakeControl<TGroupBox>(owner, panel, "DynamicParametryGroupBox", 4, 4, kParametersWidth - 8, 206);
+        MakeControl<TGroupBox>(&owner, &panel, "DynamicParametryGroupBox", 4, 4, kParametersWidth - 8, 206);
     DynamicParametryGroupBox->SetCaption("Parametry");
     TWinControl& group = *DynamicParametryGroupBox;
     auto label = [&](TWinControl& parent, const char* name, const char* caption, int top) {
-        auto* l = TakeControl<TLabel>(owner, parent, name, 8, top + 4, 110, 16);
+        auto* l = MakeControl<TLabel>(&owner, &parent, name, 8, top + 4, 110, 16);
         l->SetCaption(caption);
         return l;
     };
     DynamicSampleRateLabel = label(group, "DynamicSampleRateLabel", "Sample rate:", 18);
-    DynamicSampleRateComboBox = TakeControl<TComboBox>(owner, group, "DynamicSampleRateComboBox", 118, 18, 88, 24);
+    DynamicSampleRateComboBox = MakeControl<TComboBox>(&owner, &group, "DynamicSampleRateComboBox", 118, 18, 88, 24);
     DynamicSampleRateComboBox->SetStyle(csDropDownList);
     for (const std::string& r : DynamicRateLabels(false)) DynamicSampleRateComboBox->Items().Add(r);
     DynamicSampleRateComboBox->SetItemIndex(kDynamicShortRateCount - 1);
@@ -170,7 +169,7 @@ void TDynamicPageWindow::Build() {
         if (!updating_) Logic().RateChange();
     };
     auto spin = [&](const char* name, int top, double min, double max, double step, int precision, double value) {
-        auto* e = TakeControl<TRealSpinEdit>(owner, group, name, 118, top, 88, 24);
+        auto* e = MakeControl<TRealSpinEdit>(&owner, &group, name, 118, top, 88, 24);
         e->SetPrecision(precision);
         e->SetIncrement(step);
         e->SetMinValue(min);
@@ -184,17 +183,17 @@ void TDynamicPageWindow::Build() {
     DynamicMartwyCzasRealSpinEdit = spin("DynamicMartwyCzasRealSpinEdit", 78, 0, 60, 0.1, 1, 0);
     DynamicProgLabel = label(group, "DynamicProgLabel", "Pr\u00f3g [nm]:", 108);
     DynamicProgSpinEdit = spin("DynamicProgSpinEdit", 108, 0, 30000, 1, 0, 0);
-    DynamicUstawDCCheckBox = TakeControl<TCheckBox>(owner, group, "DynamicUstawDCCheckBox", 8, 140, 180, 20);
+    DynamicUstawDCCheckBox = MakeControl<TCheckBox>(&owner, &group, "DynamicUstawDCCheckBox", 8, 140, 180, 20);
     DynamicUstawDCCheckBox->SetCaption("DC Block");
     DynamicUstawDCCheckBox->OnClick = [this](TObject&) {
         if (!updating_) Logic().DcBlockClick();
     };
-    DynamicCRCImage = TakeControl<TImage>(owner, group, "DynamicCRCImage", 8, 166, 32, 32);
+    DynamicCRCImage = MakeControl<TImage>(&owner, &group, "DynamicCRCImage", 8, 166, 32, 32);
     DynamicCRCImage->SetCenter(true);
-    DynamicCRCLabel = TakeControl<TLabel>(owner, group, "DynamicCRCLabel", 46, 174, 150, 16);
+    DynamicCRCLabel = MakeControl<TLabel>(&owner, &group, "DynamicCRCLabel", 46, 174, 150, 16);
 
-    DynamicParametryWyswietlaniaRadioGroup = TakeControl<TRadioGroup>(
-        owner, panel, "DynamicParametryWyswietlaniaRadioGroup", 4, 214, kParametersWidth - 8, 130);
+    DynamicParametryWyswietlaniaRadioGroup = MakeControl<TRadioGroup>(
+        &owner, &panel, "DynamicParametryWyswietlaniaRadioGroup", 4, 214, kParametersWidth - 8, 130);
     DynamicParametryWyswietlaniaRadioGroup->SetCaption("Wy\u015bwietl");
     for (const char* item : kDisplayItems) DynamicParametryWyswietlaniaRadioGroup->Items().Add(item);
     updating_ = true;
@@ -204,7 +203,7 @@ void TDynamicPageWindow::Build() {
         if (!updating_) Logic().DisplayChange();
     };
     // The vibrometer's group: built hidden, no choice of the form shows it.
-    WibrometrGroupBox = TakeControl<TGroupBox>(owner, panel, "WibrometrGroupBox", 4, 4, kParametersWidth - 8, 206);
+    WibrometrGroupBox = MakeControl<TGroupBox>(&owner, &panel, "WibrometrGroupBox", 4, 4, kParametersWidth - 8, 206);
     WibrometrGroupBox->SetCaption("Wibrometr");
     WibrometrGroupBox->SetVisible(false);
     WibrometrGroupBox->SetEnabled(false);
@@ -236,21 +235,21 @@ void TDynamicPageWindow::Build() {
 
     auto button = [&](TWinControl& parent, const char* name, const char* caption, int left,
                       std::function<void()> click) {
-        auto* b = TakeControl<TButton>(owner, parent, name, left, 4, 110, 32);
+        auto* b = MakeControl<TButton>(&owner, &parent, name, left, 4, 110, 32);
         b->SetCaption(caption);
         b->OnClick = [click = std::move(click)](TObject&) {
             if (click) click();
         };
         return b;
     };
-    DynamicPomiarPanel = TakeControl<TPanel>(owner, page, "DynamicPomiarPanel", 0, kButtonsTop, kPageWidth, 40);
+    DynamicPomiarPanel = MakeControl<TPanel>(&owner, &page, "DynamicPomiarPanel", 0, kButtonsTop, kPageWidth, 40);
     DynamicPomiarKomunikatLabel =
-        TakeControl<TLabel>(owner, *DynamicPomiarPanel, "DynamicPomiarKomunikatLabel", 8, 12, 400, 20);
+        MakeControl<TLabel>(&owner, DynamicPomiarPanel, "DynamicPomiarKomunikatLabel", 8, 12, 400, 20);
     DynamicPomiarStartButton = button(*DynamicPomiarPanel, "DynamicPomiarStartButton", "Start", 544,
                                       [this] { Logic().DynamicPomiarStartButtonClick(); });
     DynamicPomiarMenuButton =
         button(*DynamicPomiarPanel, "DynamicPomiarMenuButton", "&Menu", 672, [this] { Logic().MenuClick(); });
-    DynamicRaportPanel = TakeControl<TPanel>(owner, page, "DynamicRaportPanel", 0, kButtonsTop, kPageWidth, 40);
+    DynamicRaportPanel = MakeControl<TPanel>(&owner, &page, "DynamicRaportPanel", 0, kButtonsTop, kPageWidth, 40);
     DynamicRaportPodgladButton = button(*DynamicRaportPanel, "DynamicRaportPodgladButton", "&Podgl\u0105d", 8,
                                         [this] { Logic().ReportOutput(TReportOutput::Preview); });
     DynamicRaportDrukujButton = button(*DynamicRaportPanel, "DynamicRaportDrukujButton", "&Drukuj", 126,

@@ -18,7 +18,6 @@
 #include "link/signal_thread.h"
 #include "modes/pages/common/chart_step.h"
 #include "modes/pages/common/page_host.h"
-#include "modes/pages/common/take_control.h"
 #include "modes/pages/common/menu_item.h"
 #include "modes/pages/fft/fft_chart_step.h"
 #include "modes/sampling/sampling_handlers.h"
@@ -135,7 +134,7 @@ void TFFTPageWindow::Build() {
     TComponent& owner = ctx_.Host.ControlOwner();
     TWinControl& page = ctx_.Page;
 
-    FFTPageControl = TakeControl<TPageControl>(owner, page, "FFTPageControl", 0, 0, kPageWidth, kButtonsTop);
+    FFTPageControl = MakeControl<TPageControl>(&owner, &page, "FFTPageControl", 0, 0, kPageWidth, kButtonsTop);
     auto sheet = [&](const char* name, const char* caption) {
         auto* t = new TTabSheet(&owner);
         t->SetName(name);
@@ -147,24 +146,24 @@ void TFFTPageWindow::Build() {
     FFTWynikiTabSheet = sheet("FFTWynikiTabSheet", "Wyniki");
     TWinControl& tab = *FFTPomiarTabSheet;
 
-    FFTWyswietlaczPanel = TakeControl<TPanel>(owner, tab, "FFTWyswietlaczPanel", kMargin, kTabTop,
+    FFTWyswietlaczPanel = MakeControl<TPanel>(&owner, &tab, "FFTWyswietlaczPanel", kMargin, kTabTop,
                                               kPageWidth - 3 * kMargin, kDisplayHeight);
     FFTWyswietlaczLiczbaDaneLabel =
-        TakeControl<TLabel>(owner, *FFTWyswietlaczPanel, "FFTWyswietlaczLiczbaDaneLabel", 8, 10, 110, 16);
+        MakeControl<TLabel>(&owner, FFTWyswietlaczPanel, "FFTWyswietlaczLiczbaDaneLabel", 8, 10, 110, 16);
     FFTWyswietlaczLiczbaDaneLabel->SetCaption("Liczba danych:");
-    FFTWyswietlaczLiczbaDaneGradientProgressBar = TakeControl<TGradientProgressBar>(
-        owner, *FFTWyswietlaczPanel, "FFTWyswietlaczLiczbaDaneGradientProgressBar", 122, 8, 320, 20);
+    FFTWyswietlaczLiczbaDaneGradientProgressBar = MakeControl<TGradientProgressBar>(
+        &owner, FFTWyswietlaczPanel, "FFTWyswietlaczLiczbaDaneGradientProgressBar", 122, 8, 320, 20);
     FFTWyswietlaczLiczbaDaneGradientProgressBar->SetPercentage(false);
-    FFTWyswietlaczPoziomGradientProgressBar = TakeControl<TGradientProgressBar>(
-        owner, *FFTWyswietlaczPanel, "FFTWyswietlaczPoziomGradientProgressBar", 460, 8, 316, 20);
+    FFTWyswietlaczPoziomGradientProgressBar = MakeControl<TGradientProgressBar>(
+        &owner, FFTWyswietlaczPanel, "FFTWyswietlaczPoziomGradientProgressBar", 460, 8, 316, 20);
     FFTWyswietlaczPanel->SetVisible(false);
 
-    FFTCzasPanel = TakeControl<TPanel>(owner, tab, "FFTCzasPanel", kMargin, 44, kPageWidth - 3 * kMargin, 180);
+    FFTCzasPanel = MakeControl<TPanel>(&owner, &tab, "FFTCzasPanel", kMargin, 44, kPageWidth - 3 * kMargin, 180);
     FFTWykresCzasChart = ctx_.MakeChart(*FFTCzasPanel, "FFTWykresCzasChart");
     FFTCzasParametryPanel =
-        TakeControl<TPanel>(owner, *FFTCzasPanel, "FFTCzasParametryPanel", 0, 0, kParametersWidth, 180);
+        MakeControl<TPanel>(&owner, FFTCzasPanel, "FFTCzasParametryPanel", 0, 0, kParametersWidth, 180);
     auto radio = [&](TWinControl& parent, const char* name, const char* caption, int top, std::function<void()> click) {
-        auto* r = TakeControl<TRadioButton>(owner, parent, name, 8, top, kParametersWidth - 16, 20);
+        auto* r = MakeControl<TRadioButton>(&owner, &parent, name, 8, top, kParametersWidth - 16, 20);
         r->SetCaption(caption);
         r->OnClick = [this, click = std::move(click)](TObject&) {
             if (!updating_ && click) click();
@@ -183,15 +182,15 @@ void TFFTPageWindow::Build() {
     updating_ = true;
     FFTWykresCzasWyswietlanieDystansRadioButton->SetChecked(true);
     updating_ = false;
-    FFTCzasPomiaruLabel = TakeControl<TLabel>(owner, *FFTCzasParametryPanel, "FFTCzasPomiaruLabel", 8, 70, 160, 16);
+    FFTCzasPomiaruLabel = MakeControl<TLabel>(&owner, FFTCzasParametryPanel, "FFTCzasPomiaruLabel", 8, 70, 160, 16);
     FFTCzasPomiaruLabel->SetCaption("Czas pomiaru:");
-    FFTCzasPomiaruComboBox = TakeControl<TComboBox>(owner, *FFTCzasParametryPanel, "FFTCzasPomiaruComboBox", 8, 88,
+    FFTCzasPomiaruComboBox = MakeControl<TComboBox>(&owner, FFTCzasParametryPanel, "FFTCzasPomiaruComboBox", 8, 88,
                                                     kParametersWidth - 16, 24);
     FFTCzasPomiaruComboBox->SetStyle(csDropDownList);
     FFTCzasPomiaruComboBox->OnChange = [this](TObject&) {
         if (!updating_) Logic().WindowChange(FFTCzasPomiaruComboBox->GetItemIndex());
     };
-    FFTTypPomiaruGroupBox = TakeControl<TGroupBox>(owner, *FFTCzasParametryPanel, "FFTTypPomiaruGroupBox", 8, 116,
+    FFTTypPomiaruGroupBox = MakeControl<TGroupBox>(&owner, FFTCzasParametryPanel, "FFTTypPomiaruGroupBox", 8, 116,
                                                    kParametersWidth - 16, 60);
     FFTTypPomiaruGroupBox->SetCaption("Typ pomiar\u00f3w");
     RadioButton1 = radio(*FFTTypPomiaruGroupBox, "RadioButton1", "Pojedynczy", 16, [this] { Logic().SingleClick(); });
@@ -204,10 +203,10 @@ void TFFTPageWindow::Build() {
 
     FFTWykresCzestotliwoscChart = ctx_.MakeChart(tab, "FFTWykresCzestotliwoscChart");
     FFTCzestotliwoscParametryPanel =
-        TakeControl<TPanel>(owner, tab, "FFTCzestotliwoscParametryPanel", 0, 0, kParametersWidth, 180);
+        MakeControl<TPanel>(&owner, &tab, "FFTCzestotliwoscParametryPanel", 0, 0, kParametersWidth, 180);
     auto check = [&](const char* name, const char* caption, int top, std::function<void(bool)> click) {
         auto* c =
-            TakeControl<TCheckBox>(owner, *FFTCzestotliwoscParametryPanel, name, 8, top, kParametersWidth - 16, 20);
+            MakeControl<TCheckBox>(&owner, FFTCzestotliwoscParametryPanel, name, 8, top, kParametersWidth - 16, 20);
         c->SetCaption(caption);
         c->OnClick = [this, c, click = std::move(click)](TObject&) {
             if (!updating_) click(c->GetChecked());
@@ -237,7 +236,7 @@ void TFFTPageWindow::Build() {
     FFTWykresCzestotliwoscWyswietlanieAmplitudaRadioButton->SetChecked(true);
     updating_ = false;
 
-    FFTWykresKomunikatLabel = TakeControl<TLabel>(owner, tab, "FFTWykresKomunikatLabel", 0, 0, 420, 24);
+    FFTWykresKomunikatLabel = MakeControl<TLabel>(&owner, &tab, "FFTWykresKomunikatLabel", 0, 0, 420, 24);
     FFTWykresKomunikatLabel->Font().SetHeight(-16);
     FFTWykresKomunikatLabel->SetVisible(false);
 
@@ -280,11 +279,11 @@ void TFFTPageWindow::Build() {
     // A right click anywhere on the chart opens it, on the plot too.
     FFTWykresCzasChart->SetPopupMenu(FFTCzasPopupMenu);
 
-    FFTButtonNotebook = TakeControl<TNotebook>(owner, page, "FFTButtonNotebook", 0, kButtonsTop, kPageWidth, 40);
+    FFTButtonNotebook = MakeControl<TNotebook>(&owner, &page, "FFTButtonNotebook", 0, kButtonsTop, kPageWidth, 40);
     FFTButtonNotebook->Pages().Add("Pomiar");
     FFTButtonNotebook->Pages().Add("Cykl");
     auto button = [&](int p, const char* name, const char* caption, int left, std::function<void()> click) {
-        auto* b = TakeControl<TButton>(owner, *FFTButtonNotebook->Page(p), name, left, 4, 110, 32);
+        auto* b = MakeControl<TButton>(&owner, FFTButtonNotebook->Page(p), name, left, 4, 110, 32);
         b->SetCaption(caption);
         b->OnClick = [click = std::move(click)](TObject&) {
             if (click) click();
@@ -292,7 +291,7 @@ void TFFTPageWindow::Build() {
         return b;
     };
     FFTPomiarKomunikatLabel =
-        TakeControl<TLabel>(owner, *FFTButtonNotebook->Page(0), "FFTPomiarKomunikatLabel", 8, 12, 400, 20);
+        MakeControl<TLabel>(&owner, FFTButtonNotebook->Page(0), "FFTPomiarKomunikatLabel", 8, 12, 400, 20);
     FFTPomiarStartButton =
         button(0, "FFTPomiarStartButton", "Start", 544, [this] { Logic().FFTPomiarStartButtonClick(); });
     FFTPomiarMenuButton = button(0, "FFTPomiarMenuButton", "&Menu", 672, [this] { Logic().MenuClick(); });

@@ -15,7 +15,6 @@
 #include "core/settings.h"
 #include "modes/pages/common/chart_step.h"
 #include "modes/pages/common/page_host.h"
-#include "modes/pages/common/take_control.h"
 #include "modes/pages/common/menu_item.h"
 #include "platform/controls/buttons.h"
 #include "platform/controls/extctrls.h"
@@ -121,7 +120,7 @@ void TFlatnessPageWindow::Build() {
     MapaPlaskosciButtonPanel->SetBevelOuter(bvNone);
     TPanel& bar = *MapaPlaskosciButtonPanel;
     auto button = [&](const char* name, const char* caption, int left, std::function<void()> click) {
-        auto* b = TakeControl<TButton>(owner, bar, name, left, 6, 100, 32);
+        auto* b = MakeControl<TButton>(&owner, &bar, name, left, 6, 100, 32);
         b->SetCaption(caption);
         b->OnClick = [click = std::move(click)](TObject&) { click(); };
         return b;

@@ -91,15 +91,12 @@ TMPSPageWindow::TMPSPageWindow(IPageHost& host, TWinControl& page, TMeasurementF
     MPSPomiarButton = button("MPSPomiarButton", "Pomiar", 330, [this] { logic_->MPSPomiarButtonClick(); });
     MPSPodgladButton = button("MPSPodgladButton", "&Podgl\u0105d", 370, [this] { Print(TReportOutput::Preview); });
     MPSDrukujButton = button("MPSDrukujButton", "&Drukuj", 410, [this] { Print(TReportOutput::Print); });
-    // The window made the page's Menu button with the other pages' ones: it
-    // keeps its place at the page's foot (the window lays it out there) and
-    // runs this page's handler.
-    MPSMenuButton = dynamic_cast<TButton*>(owner.FindComponent("MPSMenuButton"));
-    if (MPSMenuButton) {
-        MPSMenuButton->OnClick = [this](TObject&) { logic_->MPSMenuButtonClick(); };
-    } else {
-        MPSMenuButton = button("MPSMenuButton", "&Menu", 450, [this] { logic_->MPSMenuButtonClick(); });
-    }
+    // The Menu button sits at the page's foot, where the other pages have
+    // theirs, and stays there as the window grows.
+    MPSMenuButton = MakeControl<TButton>(&owner, &page, "MPSMenuButton", 672, 440, 110, 32);
+    MPSMenuButton->SetAnchors(akRight | akBottom);
+    MPSMenuButton->SetCaption("&Menu");
+    MPSMenuButton->OnClick = [this](TObject&) { logic_->MPSMenuButtonClick(); };
     // It only collects the lines the evaluation appends; it starts empty
     // (earlier versions showed the control's own name in it).
     Memo1 = MakeControl<TMemo>(&owner, &left, "Memo1", 8, 490, 234, 100);
@@ -125,7 +122,7 @@ TMPSPageWindow::TMPSPageWindow(IPageHost& host, TWinControl& page, TMeasurementF
         Series[i] = s;
     }
     ApplyView();
-    if (MPSMenuButton->GetParent() == &page) MPSMenuButton->BringToFront();
+    MPSMenuButton->BringToFront();
     MPSWykresWspolrzedneLabel = MakeControl<TLabel>(&owner, &chart, "MPSWykresWspolrzedneLabel", 0, 0, 200, 16);
     MPSWykresWspolrzedneLabel->SetVisible(false);
     chart.OnMouseDown = [this](TObject&, TMouseButton, TShiftState, int x, int y) { mouse_.MouseDown(x, y); };

@@ -15,7 +15,6 @@
 #include "core/controls/real_spin_edit.h"
 #include "core/units.h"
 #include "modes/pages/common/page_host.h"
-#include "modes/pages/common/take_control.h"
 #include "modes/pages/positioning/positioning_chart_menu.h"
 #include "platform/controls/buttons.h"
 #include "platform/controls/comctrls.h"
@@ -166,10 +165,9 @@ void TPositioningPageForm::Build(TWinControl& page) {
     SignPlusButton = sign("PozycjonowanieWyswietlaczMierzonaZnakPlusSpeedButton", "+", 276, false);
     SignMinusButton = sign("PozycjonowanieWyswietlaczMierzonaZnakMinusSpeedButton", "-", 304, true);
     SignPlusButton->SetDown(true);
-    // The service page may have made a stand-in of the bar to set its limits.
-    LevelBar = TakeControl<TGradientProgressBar>(*owner, *MeasuredPanel,
-                                                 "PozycjonowanieWyswietlaczMierzonaPoziomGradientProgressBar", 276, 52,
-                                                 116, 12);
+    // The service page sets its limits (it finds the bar by name).
+    LevelBar = MakeControl<TGradientProgressBar>(
+        owner, MeasuredPanel, "PozycjonowanieWyswietlaczMierzonaPoziomGradientProgressBar", 276, 52, 116, 12);
     TypeComboBox = MakeControl<TComboBox>(owner, MeasuredPanel, "PozycjonowanieTypPomiaruComboBox", 8, 68, 80, 24);
     TypeComboBox->SetStyle(csDropDownList);
     TypeComboBox->Items().Add("1D");

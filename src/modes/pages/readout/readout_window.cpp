@@ -18,7 +18,6 @@
 #include "link/meteo.h"
 #include "link/signal_thread.h"
 #include "modes/pages/common/page_host.h"
-#include "modes/pages/common/take_control.h"
 #include "modes/run/readout_setup.h"
 #include "platform/rtl/dialogs.h"
 #include "platform/controls/buttons.h"
@@ -85,7 +84,7 @@ void FramePicture(TImage& image) {
 
 void TReadoutPageWindow::Build() {
     TComponent& owner = ctx_.Host.ControlOwner();
-    LinioweNotebook = TakeControl<TNotebook>(owner, ctx_.Page, "LinioweNotebook", 8, 8, 784, 170);
+    LinioweNotebook = MakeControl<TNotebook>(&owner, &ctx_.Page, "LinioweNotebook", 8, 8, 784, 170);
     LinioweNotebook->Pages().Add("LinioweWyswietlaczPage");
     LinioweNotebook->Pages().Add("LinioweKomunikatPage");
     BuildDisplayPage(*LinioweNotebook->Page(0));
@@ -99,30 +98,31 @@ void TReadoutPageWindow::Build() {
 
 void TReadoutPageWindow::BuildDisplayPage(TWinControl& page) {
     TComponent& owner = ctx_.Host.ControlOwner();
-    LinioweWyswietlaczDisplay = TakeControl<TDisplay>(owner, page, "LinioweWyswietlaczDisplay", 8, 8, 540, 140);
+    LinioweWyswietlaczDisplay = MakeControl<TDisplay>(&owner, &page, "LinioweWyswietlaczDisplay", 8, 8, 540, 140);
     LinioweWyswietlaczDisplay->SetPrecision(kDigitsMax);
     LinioweWyswietlaczJednostkaValueLabel =
-        TakeControl<TLabel>(owner, page, "LinioweWyswietlaczJednostkaValueLabel", 690, 10, 90, 24);
+        MakeControl<TLabel>(&owner, &page, "LinioweWyswietlaczJednostkaValueLabel", 690, 10, 90, 24);
     LinioweWyswietlaczJednostkaValueLabel->Font().SetHeight(-20);
     LinioweWyswietlaczJednostkaButton =
-        TakeControl<TButton>(owner, page, "LinioweWyswietlaczJednostkaButton", 690, 44, 66, 28);
+        MakeControl<TButton>(&owner, &page, "LinioweWyswietlaczJednostkaButton", 690, 44, 66, 28);
     LinioweWyswietlaczJednostkaButton->SetCaption("Zmie\u0144");
     LinioweWyswietlaczJednostkaButton->OnClick = [this](TObject&) { logic_.UnitButtonClick(); };
-    LinioweWyswietlaczCyfryUpDown = TakeControl<TUpDown>(owner, page, "LinioweWyswietlaczCyfryUpDown", 760, 44, 17, 28);
+    LinioweWyswietlaczCyfryUpDown =
+        MakeControl<TUpDown>(&owner, &page, "LinioweWyswietlaczCyfryUpDown", 760, 44, 17, 28);
     LinioweWyswietlaczCyfryUpDown->SetMin(0);
     LinioweWyswietlaczCyfryUpDown->SetMax(kDigitsMax);
     LinioweWyswietlaczCyfryUpDown->SetPosition(kDigitsMax);
     LinioweWyswietlaczCyfryUpDown->OnClick = [this](TObject&, TUDBtnType) {
         LinioweWyswietlaczDisplay->SetPrecision(LinioweWyswietlaczCyfryUpDown->GetPosition());
     };
-    LinioweWyswietlaczPoziomGradientProgressBar =
-        TakeControl<TGradientProgressBar>(owner, page, "LinioweWyswietlaczPoziomGradientProgressBar", 690, 120, 90, 16);
+    LinioweWyswietlaczPoziomGradientProgressBar = MakeControl<TGradientProgressBar>(
+        &owner, &page, "LinioweWyswietlaczPoziomGradientProgressBar", 690, 120, 90, 16);
     auto xy = [&](const char* name, const char* label, const char* unit, int left, TLabel*& caption, TLabel*& units) {
-        caption = TakeControl<TLabel>(owner, page, label, left, 118, 24, 20);
+        caption = MakeControl<TLabel>(&owner, &page, label, left, 118, 24, 20);
         caption->SetCaption(std::string(name).find('X') != std::string::npos ? "X:" : "Y:");
-        units = TakeControl<TLabel>(owner, page, unit, left + 232, 118, 30, 20);
+        units = MakeControl<TLabel>(&owner, &page, unit, left + 232, 118, 30, 20);
         units->SetCaption("\u00B5m");
-        auto* d = TakeControl<TDisplay>(owner, page, name, left + 28, 110, 200, 40);
+        auto* d = MakeControl<TDisplay>(&owner, &page, name, left + 28, 110, 200, 40);
         d->Font().SetHeight(-32);
         d->SetPrecision(0);
         d->SetVisible(false);
@@ -138,45 +138,45 @@ void TReadoutPageWindow::BuildDisplayPage(TWinControl& page) {
 
 void TReadoutPageWindow::BuildMessagePage(TWinControl& page) {
     TComponent& owner = ctx_.Host.ControlOwner();
-    LinioweKomunikatLabel = TakeControl<TLabel>(owner, page, "LinioweKomunikatLabel", 8, 30, 760, 40);
+    LinioweKomunikatLabel = MakeControl<TLabel>(&owner, &page, "LinioweKomunikatLabel", 8, 30, 760, 40);
     LinioweKomunikatLabel->Font().SetHeight(-24);
     LinioweKomunikatLabel->SetCaption("...");
     LinioweKomunikatGradientProgressBar =
-        TakeControl<TGradientProgressBar>(owner, page, "LinioweKomunikatGradientProgressBar", 8, 100, 400, 16);
+        MakeControl<TGradientProgressBar>(&owner, &page, "LinioweKomunikatGradientProgressBar", 8, 100, 400, 16);
     LinioweKomunikatGradientProgressBar->SetVisible(false);
 }
 
 void TReadoutPageWindow::BuildSetUpGroup() {
     TComponent& owner = ctx_.Host.ControlOwner();
-    LiniowePomiarGroupBox = TakeControl<TGroupBox>(owner, ctx_.Page, "LiniowePomiarGroupBox", 8, 184, 380, 250);
+    LiniowePomiarGroupBox = MakeControl<TGroupBox>(&owner, &ctx_.Page, "LiniowePomiarGroupBox", 8, 184, 380, 250);
     LiniowePomiarGroupBox->SetCaption("Pomiar");
     TWinControl& g = *LiniowePomiarGroupBox;
-    LiniowePomiarImage = TakeControl<TImage>(owner, g, "LiniowePomiarImage", 8, 20, 200, 200);
+    LiniowePomiarImage = MakeControl<TImage>(&owner, &g, "LiniowePomiarImage", 8, 20, 200, 200);
     LiniowePomiarImage->OnClick = [this](TObject&) { logic_.ImageClick(); };
     BuildAlignmentChart();
-    LiniowePomiarXYCheckBox = TakeControl<TCheckBox>(owner, g, "LiniowePomiarXYCheckBox", 216, 24, 150, 20);
+    LiniowePomiarXYCheckBox = MakeControl<TCheckBox>(&owner, &g, "LiniowePomiarXYCheckBox", 216, 24, 150, 20);
     LiniowePomiarXYCheckBox->SetCaption("&Justowanie");
     LiniowePomiarXYCheckBox->OnClick = [this](TObject&) {
         ctx_.Link.Acquisition.ReadoutXyChecked = LiniowePomiarXYCheckBox->GetChecked();
         logic_.XyCheckBoxClick();
     };
-    LiniowePomiarXYZCheckBox = TakeControl<TCheckBox>(owner, g, "LiniowePomiarXYZCheckBox", 216, 48, 150, 20);
+    LiniowePomiarXYZCheckBox = MakeControl<TCheckBox>(&owner, &g, "LiniowePomiarXYZCheckBox", 216, 48, 150, 20);
     LiniowePomiarXYZCheckBox->SetCaption("&G\u0142owica");
     LiniowePomiarXYZCheckBox->OnClick = [this](TObject&) {
         ctx_.Link.Acquisition.ReadoutXyzChecked = LiniowePomiarXYZCheckBox->GetChecked();
         logic_.XyzCheckBoxClick();
     };
     for (TCheckBox* c : {LiniowePomiarXYCheckBox, LiniowePomiarXYZCheckBox}) c->SetEnabled(false);
-    LiniowePomiarTypComboBox = TakeControl<TComboBox>(owner, g, "LiniowePomiarTypComboBox", 216, 80, 150, 24);
+    LiniowePomiarTypComboBox = MakeControl<TComboBox>(&owner, &g, "LiniowePomiarTypComboBox", 216, 80, 150, 24);
     LiniowePomiarTypComboBox->SetStyle(csDropDownList);
     LiniowePomiarTypComboBox->OnChange = [this](TObject&) { logic_.TypeChange(); };
-    LiniowePomiarOsComboBox = TakeControl<TComboBox>(owner, g, "LiniowePomiarOsComboBox", 216, 112, 150, 24);
+    LiniowePomiarOsComboBox = MakeControl<TComboBox>(&owner, &g, "LiniowePomiarOsComboBox", 216, 112, 150, 24);
     LiniowePomiarOsComboBox->SetStyle(csDropDownList);
     LiniowePomiarOsComboBox->OnChange = [this](TObject&) {
         logic_.AxisChange(LiniowePomiarOsComboBox->GetItemIndex());
     };
-    LinioweNachylenieWartoscLabel = TakeControl<TLabel>(owner, g, "LinioweNachylenieWartoscLabel", 216, 150, 150, 20);
-    LinioweObrotWartoscLabel = TakeControl<TLabel>(owner, g, "LinioweObrotWartoscLabel", 216, 172, 150, 20);
+    LinioweNachylenieWartoscLabel = MakeControl<TLabel>(&owner, &g, "LinioweNachylenieWartoscLabel", 216, 150, 150, 20);
+    LinioweObrotWartoscLabel = MakeControl<TLabel>(&owner, &g, "LinioweObrotWartoscLabel", 216, 172, 150, 20);
     ShowTiltLabels(false);
 }
 
@@ -225,11 +225,12 @@ void TReadoutPageWindow::BuildAlignmentChart() {
 
 void TReadoutPageWindow::BuildParameterGroup() {
     TComponent& owner = ctx_.Host.ControlOwner();
-    LinioweParametryGroupBox = TakeControl<TGroupBox>(owner, ctx_.Page, "LinioweParametryGroupBox", 396, 184, 396, 110);
+    LinioweParametryGroupBox =
+        MakeControl<TGroupBox>(&owner, &ctx_.Page, "LinioweParametryGroupBox", 396, 184, 396, 110);
     LinioweParametryGroupBox->SetCaption("Parametry");
     TWinControl& g = *LinioweParametryGroupBox;
     auto sign = [&](const char* name, const char* caption, int left, bool minus) {
-        auto* b = TakeControl<TSpeedButton>(owner, g, name, left, 22, 26, 26);
+        auto* b = MakeControl<TSpeedButton>(&owner, &g, name, left, 22, 26, 26);
         b->SetCaption(caption);
         b->SetGroupIndex(1);
         b->OnClick = [this, minus](TObject&) { logic_.SignClick(minus); };
@@ -240,14 +241,14 @@ void TReadoutPageWindow::BuildParameterGroup() {
     (ctx_.Settings.DisplayValueSignPlus ? LinioweParametryZnakPlusSpeedButton : LinioweParametryZnakMinusSpeedButton)
         ->SetDown(true);
     LinioweParametryPunktStartowyRealSpinEdit =
-        TakeControl<TRealSpinEdit>(owner, g, "LinioweParametryPunktStartowyRealSpinEdit", 70, 22, 130, 26);
+        MakeControl<TRealSpinEdit>(&owner, &g, "LinioweParametryPunktStartowyRealSpinEdit", 70, 22, 130, 26);
     LinioweParametryPunktStartowyRealSpinEdit->SetPrecision(6);
     LinioweParametryPunktStartowyRealSpinEdit->SetIncrement(1);
     LinioweParametryPunktStartowyRealSpinEdit->OnExit = [this](TObject&) {
         logic_.StartPointChange(LinioweParametryPunktStartowyRealSpinEdit->GetValue());
     };
-    RodzielczoscComboBox = TakeControl<TComboBox>(owner, g, "RodzielczoscComboBox", 210, 22, 80, 24);
-    UsrednianieComboBox = TakeControl<TComboBox>(owner, g, "UsrednianieComboBox", 300, 22, 80, 24);
+    RodzielczoscComboBox = MakeControl<TComboBox>(&owner, &g, "RodzielczoscComboBox", 210, 22, 80, 24);
+    UsrednianieComboBox = MakeControl<TComboBox>(&owner, &g, "UsrednianieComboBox", 300, 22, 80, 24);
     for (TComboBox* c : {RodzielczoscComboBox, UsrednianieComboBox}) c->SetStyle(csDropDownList);
     for (const char* s : kResolutionItems) RodzielczoscComboBox->Items().Add(s);
     for (const char* s : kAveragingItems) UsrednianieComboBox->Items().Add(s);
@@ -257,7 +258,7 @@ void TReadoutPageWindow::BuildParameterGroup() {
         logic_.ResolutionChange(RodzielczoscComboBox->GetItemIndex());
     };
     UsrednianieComboBox->OnChange = [this](TObject&) { logic_.AveragingChange(UsrednianieComboBox->GetItemIndex()); };
-    LinioweMaterialTypComboBox = TakeControl<TComboBox>(owner, g, "LinioweMaterialTypComboBox", 8, 62, 130, 24);
+    LinioweMaterialTypComboBox = MakeControl<TComboBox>(&owner, &g, "LinioweMaterialTypComboBox", 8, 62, 130, 24);
     LinioweMaterialTypComboBox->SetStyle(csDropDownList);
     for (const char* s : kMaterials) LinioweMaterialTypComboBox->Items().Add(s);
     LinioweMaterialTypComboBox->SetItemIndex(ctx_.Settings.Material);
@@ -265,7 +266,7 @@ void TReadoutPageWindow::BuildParameterGroup() {
         logic_.MaterialChange(LinioweMaterialTypComboBox->GetItemIndex());
     };
     LinioweMaterialRozszezalnoscRealSpinEdit =
-        TakeControl<TRealSpinEdit>(owner, g, "LinioweMaterialRozszezalnoscRealSpinEdit", 146, 62, 100, 26);
+        MakeControl<TRealSpinEdit>(&owner, &g, "LinioweMaterialRozszezalnoscRealSpinEdit", 146, 62, 100, 26);
     LinioweMaterialRozszezalnoscRealSpinEdit->SetPrecision(1);
     LinioweMaterialRozszezalnoscRealSpinEdit->SetMinValue(0.1);
     LinioweMaterialRozszezalnoscRealSpinEdit->SetMaxValue(1000);
@@ -274,22 +275,22 @@ void TReadoutPageWindow::BuildParameterGroup() {
     };
     ShowCoefficient(MaterialCoefficientOf(ctx_.Settings.Material, ctx_.Settings.MaterialUserCoefficient) * 1e6,
                     ctx_.Settings.Material == 4);
-    auto* unit = TakeControl<TLabel>(owner, g, "LinioweMaterialJednostkaLabel", 252, 66, 60, 20);
+    auto* unit = MakeControl<TLabel>(&owner, &g, "LinioweMaterialJednostkaLabel", 252, 66, 60, 20);
     unit->SetCaption("\u00b5m/\u00b0C");
-    RotaryParamGroupBox = TakeControl<TGroupBox>(owner, ctx_.Page, "RotaryParamGroupBox", 8, 440, 380, 60);
+    RotaryParamGroupBox = MakeControl<TGroupBox>(&owner, &ctx_.Page, "RotaryParamGroupBox", 8, 440, 380, 60);
     RotaryParamGroupBox->SetCaption("Rotary - parametry");
     RotaryParamGroupBox->SetVisible(false);
     RotaryLinkSpeedButton =
-        TakeControl<TSpeedButton>(owner, *RotaryParamGroupBox, "RotaryLinkSpeedButton", 10, 20, 72, 36);
+        MakeControl<TSpeedButton>(&owner, RotaryParamGroupBox, "RotaryLinkSpeedButton", 10, 20, 72, 36);
     RotaryLinkSpeedButton->OnClick = [this](TObject&) {
         if (ctx_.RotaryLinkClick && RotaryLinkSpeedButton->GetEnabled()) ctx_.RotaryLinkClick();
     };
-    RotaryPlus5Button = TakeControl<TButton>(owner, *RotaryParamGroupBox, "RotaryPlus5Button", 100, 24, 80, 28);
+    RotaryPlus5Button = MakeControl<TButton>(&owner, RotaryParamGroupBox, "RotaryPlus5Button", 100, 24, 80, 28);
     RotaryPlus5Button->SetCaption("+5°");
     RotaryPlus5Button->OnClick = [this](TObject&) {
         if (ctx_.RotaryStep) ctx_.RotaryStep(+1);
     };
-    RotaryMinus5Button = TakeControl<TButton>(owner, *RotaryParamGroupBox, "RotaryMinus5Button", 190, 24, 80, 28);
+    RotaryMinus5Button = MakeControl<TButton>(&owner, RotaryParamGroupBox, "RotaryMinus5Button", 190, 24, 80, 28);
     RotaryMinus5Button->SetCaption("-5°");
     RotaryMinus5Button->OnClick = [this](TObject&) {
         if (ctx_.RotaryStep) ctx_.RotaryStep(-1);
@@ -341,7 +342,7 @@ void TReadoutPageWindow::SetRotaryStepButtonsEnabled(bool enabled) {
 void TReadoutPageWindow::BuildButtons() {
     TComponent& owner = ctx_.Host.ControlOwner();
     auto button = [&](const char* name, const char* caption, int left, std::function<void()> click) {
-        auto* b = TakeControl<TButton>(owner, ctx_.Page, name, left, kButtonTop, 110, 32);
+        auto* b = MakeControl<TButton>(&owner, &ctx_.Page, name, left, kButtonTop, 110, 32);
         b->SetCaption(caption);
         b->OnClick = [click = std::move(click)](TObject&) {
             if (click) click();
@@ -357,7 +358,7 @@ void TReadoutPageWindow::BuildButtons() {
     });
     LinioweMenuButton = button("LinioweMenuButton", "&Menu", 672, [this] { logic_.MenuButtonClick(); });
     auto sheet = [&](const char* name, const char* caption, int left) {
-        auto* b = TakeControl<TSpeedButton>(owner, ctx_.Page, name, left, kButtonTop, 54, 32);
+        auto* b = MakeControl<TSpeedButton>(&owner, &ctx_.Page, name, left, kButtonTop, 54, 32);
         b->SetCaption(caption);
         b->SetGroupIndex(2);
         b->SetAllowAllUp(true);

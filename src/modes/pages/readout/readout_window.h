@@ -1,7 +1,7 @@
 // The linear readout page's window (page 2 of the main notebook): its
 // controls under the names the page's layout gives them, owned by the main
-// window and built before the window's stand-ins (so the window's fields,
-// the service page's other-page operations and the spreadsheet transfer take
+// window and built first among the pages (so the window's fields, the
+// service page's other-page operations and the spreadsheet transfer take
 // them), the view the window-free page logic drives, the page's face for the
 // main window and the readout source of the spreadsheet transfer. The
 // displays are written from each frame the signal thread hands over.

@@ -22,7 +22,6 @@
 #include "link/signal_thread.h"
 #include "modes/pages/common/chart_step.h"
 #include "modes/pages/common/page_host.h"
-#include "modes/pages/common/take_control.h"
 #include "modes/pages/common/page_texts.h"
 #include "modes/pages/common/menu_item.h"
 #include "modes/run/page_family.h"
@@ -51,7 +50,7 @@ constexpr int kHorizontalChartHeight = 190;
 constexpr int kPictureHeight = 150;
 
 TPanel* MakePanel(TComponent& owner, TWinControl& parent, const char* name, TAlign align, int w, int h) {
-    auto* p = TakeControl<TPanel>(owner, parent, name, 0, 0, w, h);
+    auto* p = MakeControl<TPanel>(&owner, &parent, name, 0, 0, w, h);
     p->SetAlign(align);
     p->SetCaption("");
     p->SetBevelOuter(bvNone);
@@ -149,14 +148,14 @@ void TStraightnessPageWindow::Build() {
         MakePanel(owner, page, "ProstoliniowoscWyswietlaczPanel", alTop, 560, kReadoutHeight);
     TPanel& r = *ProstoliniowoscWyswietlaczPanel;
     ProstoliniowoscWyswietlaczDystansLabel =
-        TakeControl<TLabel>(owner, r, "ProstoliniowoscWyswietlaczDystansLabel", 8, 4, 200, 16);
+        MakeControl<TLabel>(&owner, &r, "ProstoliniowoscWyswietlaczDystansLabel", 8, 4, 200, 16);
     ProstoliniowoscWyswietlaczDisplay =
-        TakeControl<TDisplay>(owner, r, "ProstoliniowoscWyswietlaczDisplay", 8, 22, 380, 58);
+        MakeControl<TDisplay>(&owner, &r, "ProstoliniowoscWyswietlaczDisplay", 8, 22, 380, 58);
     ProstoliniowoscWyswietlaczDisplay->SetPrecision(kDigitsMax);
     ProstoliniowoscWyswietlaczJednostkaLabel =
-        TakeControl<TLabel>(owner, r, "ProstoliniowoscWyswietlaczJednostkaLabel", 396, 40, 60, 20);
+        MakeControl<TLabel>(&owner, &r, "ProstoliniowoscWyswietlaczJednostkaLabel", 396, 40, 60, 20);
     auto sign = [&](const char* name, const char* caption, int left, bool down) {
-        auto* b = TakeControl<TSpeedButton>(owner, r, name, left, 24, 30, 30);
+        auto* b = MakeControl<TSpeedButton>(&owner, &r, name, left, 24, 30, 30);
         b->SetCaption(caption);
         b->SetGroupIndex(3);
         b->SetDown(down);
@@ -167,7 +166,7 @@ void TStraightnessPageWindow::Build() {
     ProstoliniowoscWyswietlaczZnakMinusSpeedButton =
         sign("ProstoliniowoscWyswietlaczZnakMinusSpeedButton", "-", 496, false);
     ProstoliniowoscWyswietlaczCyfryUpDown =
-        TakeControl<TUpDown>(owner, r, "ProstoliniowoscWyswietlaczCyfryUpDown", 532, 24, 17, 30);
+        MakeControl<TUpDown>(&owner, &r, "ProstoliniowoscWyswietlaczCyfryUpDown", 532, 24, 17, 30);
     ProstoliniowoscWyswietlaczCyfryUpDown->SetMin(0);
     ProstoliniowoscWyswietlaczCyfryUpDown->SetMax(kDigitsMax);
     ProstoliniowoscWyswietlaczCyfryUpDown->SetPosition(kDigitsMax);
@@ -179,7 +178,7 @@ void TStraightnessPageWindow::Build() {
     ProstoliniowoscWykresyPanel = MakePanel(owner, page, "ProstoliniowoscWykresyPanel", alClient, 560, 360);
     BuildCharts(*ProstoliniowoscWykresyPanel);
     ProstoliniowoscWykresPionowyKomunikatLabel =
-        TakeControl<TLabel>(owner, page, "ProstoliniowoscWykresPionowyKomunikatLabel", 0, 0, 320, 24);
+        MakeControl<TLabel>(&owner, &page, "ProstoliniowoscWykresPionowyKomunikatLabel", 0, 0, 320, 24);
     ProstoliniowoscWykresPionowyKomunikatLabel->Font().SetHeight(-20);
     ProstoliniowoscWykresPionowyKomunikatLabel->SetCaption("Przesu\u0144 odb\u0142y\u015Bnik do punktu nr. %d...");
     ProstoliniowoscWykresPionowyKomunikatLabel->SetVisible(false);
@@ -218,10 +217,10 @@ void TStraightnessPageWindow::BuildCharts(TWinControl& parent) {
         const TColumn& k = columns[i];
         TPanel* column = MakePanel(owner, parent, k.Column, i == 0 ? alClient : alBottom, 560, kHorizontalChartHeight);
         TPanel* info = MakePanel(owner, *column, k.Info, alTop, 560, kInfoPanelHeight);
-        auto* span = TakeControl<TLabel>(owner, *info, k.Span, 6, 6, 400, 16);
+        auto* span = MakeControl<TLabel>(&owner, info, k.Span, 6, 6, 400, 16);
         span->Font().SetStyle(TFontStyles{fsBold});
         TPanel* displayPanel = MakePanel(owner, *info, k.DisplayPanel, alRight, 172, kInfoPanelHeight);
-        auto* display = TakeControl<TDisplay>(owner, *displayPanel, k.Display, 0, 2, 100, 24);
+        auto* display = MakeControl<TDisplay>(&owner, displayPanel, k.Display, 0, 2, 100, 24);
         display->SetPrecision(1);
         // The unit label fills a holder between the display and the zero
         // button: the window's resizer scales the label it hands over by the
@@ -230,10 +229,11 @@ void TStraightnessPageWindow::BuildCharts(TWinControl& parent) {
         // button.
         TPanel* unitHolder = MakePanel(owner, *displayPanel, k.UnitHolder, alNone, 38, kInfoPanelHeight);
         unitHolder->SetBounds(104, 0, 38, kInfoPanelHeight);
-        auto* unit = TakeControl<TLabel>(owner, *unitHolder, k.Unit, 0, 0, 38, kInfoPanelHeight);
+        auto* unit = MakeControl<TLabel>(&owner, unitHolder, k.Unit, 0, 0, 38, kInfoPanelHeight);
         unit->SetAlign(alClient);
         unit->SetLayout(tlCenter);
-        auto* zero = TakeControl<TSpeedButton>(owner, *displayPanel, k.Zero, 144, 2, 26, 24);
+        (i == 0 ? ProstoliniowoscWykresPionowyJednostkaLabel : ProstoliniowoscWykresPoziomyJednostkaLabel) = unit;
+        auto* zero = MakeControl<TSpeedButton>(&owner, displayPanel, k.Zero, 144, 2, 26, 24);
         zero->SetCaption("0");
         zero->SetAllowAllUp(true);
         zero->SetGroupIndex(10 + i);
@@ -326,7 +326,7 @@ void TStraightnessPageWindow::BuildRightPanel(TWinControl& page) {
     // From the top: the method, the line, the picture; the grid below them.
     TPanel* method = MakePanel(owner, p, "ProstoliniowoscParametryWyborPanel", alTop, kRightPanelWidth, 40);
     ProstoliniowoscParmetryWyborComboBox =
-        TakeControl<TComboBox>(owner, *method, "ProstoliniowoscParmetryWyborComboBox", 8, 8, kRightPanelWidth - 16, 24);
+        MakeControl<TComboBox>(&owner, method, "ProstoliniowoscParmetryWyborComboBox", 8, 8, kRightPanelWidth - 16, 24);
     ProstoliniowoscParmetryWyborComboBox->SetStyle(csDropDownList);
     for (const char* m : {"K\u0105towa", "Wollaston", "3D", "Pitch/Yaw"})
         ProstoliniowoscParmetryWyborComboBox->Items().Add(m);
@@ -339,8 +339,8 @@ void TStraightnessPageWindow::BuildRightPanel(TWinControl& page) {
     ProstoliniowoscParametryNrOsiPanel =
         MakePanel(owner, p, "ProstoliniowoscParametryNrOsiPanel", alTop, kRightPanelWidth, 40);
     ProstoliniowoscParametryNrOsiPanel->SetTop(40);
-    ProstoliniowoscParametryNrOsiComboBox = TakeControl<TComboBox>(
-        owner, *ProstoliniowoscParametryNrOsiPanel, "ProstoliniowoscParametryNrOsiComboBox", 8, 8, 100, 24);
+    ProstoliniowoscParametryNrOsiComboBox = MakeControl<TComboBox>(
+        &owner, ProstoliniowoscParametryNrOsiPanel, "ProstoliniowoscParametryNrOsiComboBox", 8, 8, 100, 24);
     ProstoliniowoscParametryNrOsiComboBox->SetStyle(csDropDownList);
     ProstoliniowoscParametryNrOsiComboBox->OnChange = [this](TObject&) {
         logic_->LineChange(ProstoliniowoscParametryNrOsiComboBox->GetItemIndex());
@@ -351,12 +351,12 @@ void TStraightnessPageWindow::BuildRightPanel(TWinControl& page) {
         MakePanel(owner, p, "ProstoliniowoscParametryImagePanel", alTop, kRightPanelWidth, kPictureHeight);
     ProstoliniowoscParametryImagePanel->SetTop(80);
     ProstoliniowoscParametryImage =
-        TakeControl<TImage>(owner, *ProstoliniowoscParametryImagePanel, "ProstoliniowoscParametryImage", 4, 4,
+        MakeControl<TImage>(&owner, ProstoliniowoscParametryImagePanel, "ProstoliniowoscParametryImage", 4, 4,
                             kRightPanelWidth - 8, kPictureHeight - 8);
     ProstoliniowoscParametryImagePanel->SetVisible(false);
 
     ProstoliniowoscOdchylkaStringGrid =
-        TakeControl<TStringGrid>(owner, p, "ProstoliniowoscOdchylkaStringGrid", 0, 240, kRightPanelWidth, 200);
+        MakeControl<TStringGrid>(&owner, &p, "ProstoliniowoscOdchylkaStringGrid", 0, 240, kRightPanelWidth, 200);
     TStringGrid& g = *ProstoliniowoscOdchylkaStringGrid;
     g.SetAlign(alClient);
     g.SetColCount(3);
@@ -397,7 +397,7 @@ void TStraightnessPageWindow::BuildRightPanel(TWinControl& page) {
 void TStraightnessPageWindow::BuildButtons(TWinControl& page) {
     TComponent& owner = ctx_.Host.ControlOwner();
     ProstoliniowoscButtonNotebook =
-        TakeControl<TNotebook>(owner, page, "ProstoliniowoscButtonNotebook", 0, 0, 800, kButtonBarHeight);
+        MakeControl<TNotebook>(&owner, &page, "ProstoliniowoscButtonNotebook", 0, 0, 800, kButtonBarHeight);
     ProstoliniowoscButtonNotebook->SetAlign(alBottom);
     ProstoliniowoscButtonNotebook->Pages().Add("Pomiar");
     ProstoliniowoscButtonNotebook->Pages().Add("Cykl");
@@ -405,29 +405,29 @@ void TStraightnessPageWindow::BuildButtons(TWinControl& page) {
     TWinControl& results = *ProstoliniowoscButtonNotebook->Page(1);
     auto button = [&](TWinControl& parent, const char* name, const char* caption, int left, int width,
                       std::function<void()> click) {
-        auto* b = TakeControl<TButton>(owner, parent, name, left, 6, width, 32);
+        auto* b = MakeControl<TButton>(&owner, &parent, name, left, 6, width, 32);
         b->SetCaption(caption);
         if (click) OnClick(*b, std::move(click));
         return b;
     };
     ProstoliniowoscPomiarKomunikatLabel =
-        TakeControl<TLabel>(owner, measuring, "ProstoliniowoscPomiarKomunikatLabel", 8, 14, 200, 20);
+        MakeControl<TLabel>(&owner, &measuring, "ProstoliniowoscPomiarKomunikatLabel", 8, 14, 200, 20);
     ProstoliniowoscPomiarStartButton =
         button(measuring, "ProstoliniowoscPomiarStartButton", "Start", 214, 90, [this] { logic_->StartButtonClick(); });
     ProstoliniowoscPomiarZerowanieButton =
         button(measuring, "ProstoliniowoscPomiarZerowanieButton", "&Zerowanie", 308, 90, [this] { ZeroClick(); });
-    // The accept button and the time controls are the main window's (its
-    // menus and keys work with them); they move onto this bar.
-    ProstoliniowoscPomiarZaliczenieButton =
-        button(measuring, "ProstoliniowoscPomiarZaliczenieButton", "Zaliczenie &punktu", 402, 120, nullptr);
+    // The accept button and the time controls show by the acceptance chosen
+    // in the main menu (UpdateAcceptanceControls).
+    ProstoliniowoscPomiarZaliczenieButton = button(measuring, "ProstoliniowoscPomiarZaliczenieButton",
+                                                   "Zaliczenie &punktu", 402, 120, [this] { AcceptCurrentPoint(); });
     ProstoliniowoscPomiarCzasLabel =
-        TakeControl<TLabel>(owner, measuring, "ProstoliniowoscPomiarCzasLabel", 528, 4, 70, 16);
+        MakeControl<TLabel>(&owner, &measuring, "ProstoliniowoscPomiarCzasLabel", 528, 4, 70, 16);
     ProstoliniowoscPomiarCzasRealSpinEdit =
-        TakeControl<TRealSpinEdit>(owner, measuring, "ProstoliniowoscPomiarCzasRealSpinEdit", 528, 20, 70, 22);
+        MakeControl<TRealSpinEdit>(&owner, &measuring, "ProstoliniowoscPomiarCzasRealSpinEdit", 528, 20, 70, 22);
     ProstoliniowoscPomiarCzasProgressBar =
-        TakeControl<TGradientProgressBar>(owner, measuring, "ProstoliniowoscPomiarCzasProgressBar", 602, 12, 80, 20);
+        MakeControl<TGradientProgressBar>(&owner, &measuring, "ProstoliniowoscPomiarCzasProgressBar", 602, 12, 80, 20);
     ProstoliniowoscUserdnianieProgressBarLabel =
-        TakeControl<TLabel>(owner, measuring, "ProstoliniowoscUserdnianieProgressBarLabel", 602, 14, 80, 16);
+        MakeControl<TLabel>(&owner, &measuring, "ProstoliniowoscUserdnianieProgressBarLabel", 602, 14, 80, 16);
     ProstoliniowoscUserdnianieProgressBarLabel->SetVisible(false);
     ProstoliniowoscPomiarMenuButton =
         button(measuring, "ProstoliniowoscPomiarMenuButton", "&Menu", 690, 100, [this] { logic_->MenuClick(); });
@@ -685,7 +685,15 @@ void TStraightnessPageWindow::LoadSetUpPicture() {
 }
 
 void TStraightnessPageWindow::UpdateAcceptanceControls() {
-    if (ctx_.UpdateAcceptanceControls) ctx_.UpdateAcceptanceControls();
+    auto checked = [this](const char* item) { return ctx_.MenuChecked && ctx_.MenuChecked(item); };
+    const TMainState& state = ctx_.Host.State();
+    const TStraightnessAcceptance shown =
+        StraightnessAcceptanceControls(checked("ReczneZaliczenieMenuItem"), checked("CzasoweZaliczenieMenuItem"),
+                                       state.Modes.Run.Running(), state.Modes.StraightnessMethod);
+    ProstoliniowoscPomiarZaliczenieButton->SetVisible(shown.Accept);
+    ProstoliniowoscPomiarCzasLabel->SetVisible(shown.Time);
+    ProstoliniowoscPomiarCzasRealSpinEdit->SetVisible(shown.Time);
+    ProstoliniowoscPomiarCzasProgressBar->SetVisible(shown.TimeBar);
 }
 void TStraightnessPageWindow::ApplyUnitsAndPrecision() {
     RefreshUnits();

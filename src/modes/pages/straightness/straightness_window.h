@@ -60,9 +60,8 @@ struct TStraightnessWindowContext {
     TStraightnessRun& OwnRun;
     TStraightnessRun& LineRun;
     std::function<TChart*(TWinControl& parent, const char* name)> MakeChart;
-    // A main-menu tick by name (TabelaOdchylekMenuItem, ReczneZaliczenieMenuItem).
+    // A main-menu tick by name (TabelaOdchylekMenuItem, the acceptance items).
     std::function<bool(const char* item)> MenuChecked;
-    std::function<void()> UpdateAcceptanceControls;
     // The open dialog's file name: forgetting it; the save dialog's name.
     std::function<void()> ForgetFileName;
     std::function<std::string()> SaveDialogFileName;
@@ -188,6 +187,9 @@ public:
     TSpeedButton* ProstoliniowoscWyswietlaczZnakPlusSpeedButton = nullptr;
     TSpeedButton* ProstoliniowoscWyswietlaczZnakMinusSpeedButton = nullptr;
     TUpDown* ProstoliniowoscWyswietlaczCyfryUpDown = nullptr;
+    // The unit labels of the vertical and horizontal charts' displays.
+    TLabel* ProstoliniowoscWykresPionowyJednostkaLabel = nullptr;
+    TLabel* ProstoliniowoscWykresPoziomyJednostkaLabel = nullptr;
 
     TPanel* ProstoliniowoscWykresyPanel = nullptr;  // holds both chart columns
     TPanel* ProstoliniowoscPionowyPanel = nullptr;

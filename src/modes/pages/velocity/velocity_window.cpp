@@ -21,7 +21,6 @@
 #include "link/signal_thread.h"
 #include "modes/pages/common/chart_step.h"
 #include "modes/pages/common/page_host.h"
-#include "modes/pages/common/take_control.h"
 #include "modes/pages/common/page_texts.h"
 #include "modes/pages/common/menu_item.h"
 #include "modes/run/page_family.h"
@@ -100,15 +99,15 @@ void TVelocityPageWindow::Build() {
     TComponent& owner = ctx_.Host.ControlOwner();
     TWinControl& page = ctx_.Page;
 
-    PredkoscWyswietlaczPanel = TakeControl<TPanel>(owner, page, "PredkoscWyswietlaczPanel", 8, 8, 784, 110);
+    PredkoscWyswietlaczPanel = MakeControl<TPanel>(&owner, &page, "PredkoscWyswietlaczPanel", 8, 8, 784, 110);
     PredkoscWyswietlaczDisplay =
-        TakeControl<TDisplay>(owner, *PredkoscWyswietlaczPanel, "PredkoscWyswietlaczDisplay", 8, 8, 540, 94);
+        MakeControl<TDisplay>(&owner, PredkoscWyswietlaczPanel, "PredkoscWyswietlaczDisplay", 8, 8, 540, 94);
     PredkoscWyswietlaczDisplay->SetPrecision(kDigitsMax);
     // Large digits as on the readout page: a font 10 px over the display's
     // height, which the display shrinks until the reading fits its width.
     PredkoscWyswietlaczDisplay->Font().SetHeight(-(PredkoscWyswietlaczDisplay->GetHeight() + 10));
     PredkoscWyswietlaczCyfryUpDown =
-        TakeControl<TUpDown>(owner, *PredkoscWyswietlaczPanel, "PredkoscWyswietlaczCyfryUpDown", 760, 44, 17, 28);
+        MakeControl<TUpDown>(&owner, PredkoscWyswietlaczPanel, "PredkoscWyswietlaczCyfryUpDown", 760, 44, 17, 28);
     PredkoscWyswietlaczCyfryUpDown->SetMin(0);
     PredkoscWyswietlaczCyfryUpDown->SetMax(kDigitsMax);
     PredkoscWyswietlaczCyfryUpDown->SetPosition(kDigitsMax);
@@ -116,7 +115,7 @@ void TVelocityPageWindow::Build() {
         PredkoscWyswietlaczDisplay->SetPrecision(PredkoscWyswietlaczCyfryUpDown->GetPosition());
     };
     auto sign = [&](const char* name, const char* caption, int left, bool down) {
-        auto* b = TakeControl<TSpeedButton>(owner, *PredkoscWyswietlaczPanel, name, left, 8, 30, 30);
+        auto* b = MakeControl<TSpeedButton>(&owner, PredkoscWyswietlaczPanel, name, left, 8, 30, 30);
         b->SetCaption(caption);
         b->SetGroupIndex(3);
         b->SetDown(down);
@@ -150,16 +149,16 @@ void TVelocityPageWindow::Build() {
     PredkoscZeroSeries = series("PredkoscZeroSeries", "Linia zera", clBlack);
     PredkoscPomiarSeries = series("PredkoscPomiarSeries", "Pr\u0119dko\u015b\u0107", clBlue);
     PredkoscSredniaSeries = series("PredkoscSredniaSeries", "\u015arednia", clRed);
-    PredkoscWykresKomunikatLabel = TakeControl<TLabel>(owner, page, "PredkoscWykresKomunikatLabel", 0, 0, 240, 24);
+    PredkoscWykresKomunikatLabel = MakeControl<TLabel>(&owner, &page, "PredkoscWykresKomunikatLabel", 0, 0, 240, 24);
     PredkoscWykresKomunikatLabel->Font().SetHeight(-20);
     PredkoscWykresKomunikatLabel->SetVisible(false);
 
-    PredkoscSredniaPanel = TakeControl<TPanel>(owner, page, "PredkoscSredniaPanel", 8, 404, 560, 28);
-    PredkoscSredniaLabel = TakeControl<TLabel>(owner, *PredkoscSredniaPanel, "PredkoscSredniaLabel", 8, 6, 540, 16);
+    PredkoscSredniaPanel = MakeControl<TPanel>(&owner, &page, "PredkoscSredniaPanel", 8, 404, 560, 28);
+    PredkoscSredniaLabel = MakeControl<TLabel>(&owner, PredkoscSredniaPanel, "PredkoscSredniaLabel", 8, 6, 540, 16);
     PredkoscSredniaPanel->SetVisible(false);
 
     PredkoscWartosciStringGrid =
-        TakeControl<TStringGrid>(owner, page, "PredkoscWartosciStringGrid", 576, 122, 216, 310);
+        MakeControl<TStringGrid>(&owner, &page, "PredkoscWartosciStringGrid", 576, 122, 216, 310);
     PredkoscWartosciStringGrid->SetColCount(3);
     PredkoscWartosciStringGrid->SetRowCount(2);
     PredkoscWartosciStringGrid->SetFixedRows(1);
@@ -203,11 +202,11 @@ void TVelocityPageWindow::Build() {
          [this] { Logic().CopyClick(); });
     PredkoscWykresChart->SetPopupMenu(PredkoscPopupMenu);
 
-    PredkoscButtonNotebook = TakeControl<TNotebook>(owner, page, "PredkoscButtonNotebook", 0, 436, 800, 40);
+    PredkoscButtonNotebook = MakeControl<TNotebook>(&owner, &page, "PredkoscButtonNotebook", 0, 436, 800, 40);
     PredkoscButtonNotebook->Pages().Add("Pomiar");
     PredkoscButtonNotebook->Pages().Add("Cykl");
     auto button = [&](int p, const char* name, const char* caption, int left, std::function<void()> click) {
-        auto* b = TakeControl<TButton>(owner, *PredkoscButtonNotebook->Page(p), name, left, 4, 110, 32);
+        auto* b = MakeControl<TButton>(&owner, PredkoscButtonNotebook->Page(p), name, left, 4, 110, 32);
         b->SetCaption(caption);
         b->OnClick = [click = std::move(click)](TObject&) {
             if (click) click();
@@ -215,7 +214,7 @@ void TVelocityPageWindow::Build() {
         return b;
     };
     PredkoscPomiarKomunikatLabel =
-        TakeControl<TLabel>(owner, *PredkoscButtonNotebook->Page(0), "PredkoscPomiarKomunikatLabel", 8, 12, 400, 20);
+        MakeControl<TLabel>(&owner, PredkoscButtonNotebook->Page(0), "PredkoscPomiarKomunikatLabel", 8, 12, 400, 20);
     PredkoscPomiarStartButton = button(0, "PredkoscPomiarStartButton", "Start", 426, [this] { Logic().StartClick(); });
     PredkoscPomiarZaliczenieButton = button(0, "PredkoscPomiarZaliczenieButton", "Zaliczenie &punktu", 544, nullptr);
     PredkoscPomiarMenuButton = button(0, "PredkoscPomiarMenuButton", "&Menu", 672, [this] { Logic().MenuClick(); });
