@@ -82,16 +82,12 @@ void TPropertyFormCreator::Clear() {
 bool TPropertyFormCreator::BuildFor(TPlotFilter& filter) {
     Clear();
     Edited = &filter;
-    building_ = true;
-    try {
+    {
+        TValueScope building(building_, true);
         filter.CreateEditor(*this, [this](TPlotFilter&) {
             if (OnChanged) OnChanged();
         });
-    } catch (...) {
-        building_ = false;
-        throw;
     }
-    building_ = false;
     return !items_.empty();
 }
 
@@ -430,7 +426,7 @@ void TFiltersEditor::UpdateButtons() {
 }
 
 void TFiltersEditor::SelectFilter() {
-    updating_ = true;
+    TValueScope updating(updating_, true);
     UpdateButtons();
     creator_->Clear();
     TPlotFilter* f = Selected();
@@ -451,7 +447,6 @@ void TFiltersEditor::SelectFilter() {
             UDHeight->SetPosition(r->Height);
         } else PageControl1->SetVisible(false);
     } else PageControl1->SetVisible(false);
-    updating_ = false;
 }
 
 void TFiltersEditor::AddFilter(const TClassInfo& kind) {

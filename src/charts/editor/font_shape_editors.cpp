@@ -169,7 +169,7 @@ void TPlotFontEditor::FormShow() {
 void TPlotFontEditor::SetFont(TPlotFont* font) {
     font_ = font;
     if (!font_) return;
-    loading_ = true;
+    TValueScope loading(loading_, true);
     BColor->LinkProperty(font_, "Color");
     RefreshFontBasics();
     UDInter->SetPosition(font_->GetInterCharSize());
@@ -180,7 +180,6 @@ void TPlotFontEditor::SetFont(TPlotFont* font) {
     if (pictureEditor_) pictureEditor_->RefreshImage(font_->GetPicture());
     if (shadowEditor_) shadowEditor_->RefreshShadow(font_->GetShadow());
     if (embossEditor_) embossEditor_->RefreshShadow(font_->GetEmboss());
-    loading_ = false;
 }
 
 void TPlotFontEditor::RefreshFontBasics() {
@@ -345,7 +344,7 @@ void TFormPlotShape::FormShow() {
 }
 
 void TFormPlotShape::RefreshShape(TPlotCustomShape* shape) {
-    loading_ = true;
+    TValueScope loading(loading_, true);
     shape_ = shape;
     if (shape_) {
         CBRound->SetChecked(shape_->GetShapeStyle() == fosRoundRectangle);
@@ -363,7 +362,6 @@ void TFormPlotShape::RefreshShape(TPlotCustomShape* shape) {
         BBackColor->LinkProperty(shape_, "Color");
         UpdateBevelWidthEnabled();
     }
-    loading_ = false;
 }
 
 void TFormPlotShape::UpdateBevelWidthEnabled() {

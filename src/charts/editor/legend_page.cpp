@@ -365,9 +365,8 @@ void TFormPlotLegend::CBCustPosClick() {
     legend_->SetCustomPosition(CBCustPos->GetChecked());
     if (CBCustPos->GetChecked()) {
         legend_->SetResizeChart(false);
-        loading_ = true;
+        TValueScope loading(loading_, true);
         CBResizeChart->SetChecked(false);
-        loading_ = false;
     }
     UpdatePositionEnabled();
 }

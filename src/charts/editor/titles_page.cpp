@@ -167,9 +167,10 @@ void TFormPlotTitle::RefreshTitle() {
     UDTop->SetPosition(title_->GetTop());
     UDMargin->SetPosition(title_->GetVertMargin());
     UpdateCustomPosition();
-    textLoading_ = true;
-    MText->Lines().Assign(title_->Text());
-    textLoading_ = false;
+    {
+        TValueScope textLoading(textLoading_, true);
+        MText->Lines().Assign(title_->Text());
+    }
     if (shapeEditor_) shapeEditor_->RefreshShape(title_);
 }
 

@@ -6,6 +6,7 @@
 #include "charts/engine/series-types/series_arrow.h"
 #include "charts/engine/series-types/series_gantt.h"
 #include "platform/rtl/sysutils.h"
+#include "platform/rtl/value_scope.h"
 
 namespace qmx {
 
@@ -114,7 +115,7 @@ void TArrowSeriesEditor::CBColorEachClick() {
 void TArrowSeriesEditor::FormShow() {
     series_ = dynamic_cast<TArrowSeries*>(EditedObject);
     if (!series_) return;
-    loading_ = true;
+    TValueScope loading(loading_, true);
     IDialogService* dialogs = Dialogs();
     BPen->Dialogs = dialogs;
     BArrowColor->Dialogs = dialogs;
@@ -129,7 +130,6 @@ void TArrowSeriesEditor::FormShow() {
     UDTransp->SetPosition(series_->GetTransparency());
     // Enabled or not by "Color Each" clicks only.
     BArrowColor->LinkProperty(series_, "SeriesColor");
-    loading_ = false;
 }
 
 // ---- TGanttSeriesEditor -----------------------------------------------------------------------
@@ -187,7 +187,7 @@ bool TGanttSeriesEditor::CanWriteNumber() const { return !loading_ && series_ &&
 void TGanttSeriesEditor::FormShow() {
     series_ = dynamic_cast<TGanttSeries*>(EditedObject);
     if (!series_) return;
-    loading_ = true;
+    TValueScope loading(loading_, true);
     IDialogService* dialogs = Dialogs();
     BConnLines->Dialogs = dialogs;
     BColor->Dialogs = dialogs;
@@ -203,7 +203,6 @@ void TGanttSeriesEditor::FormShow() {
         if (tab) tab->HideSizeControls();
         pointerTab_.Set(*this, tab);
     }
-    loading_ = false;
 }
 
 }  // namespace qmx

@@ -12,6 +12,7 @@
 #include "charts/engine/series-types/series_fastline.h"
 #include "charts/engine/series-types/series_shape.h"
 #include "platform/rtl/sysutils.h"
+#include "platform/rtl/value_scope.h"
 
 namespace qmx {
 
@@ -87,7 +88,7 @@ void TFastLineSeriesEditor::CBNullsChange() {
 
 void TFastLineSeriesEditor::FormShow() {
     series_ = dynamic_cast<TFastLineSeries*>(EditedObject);
-    loading_ = true;
+    TValueScope loading(loading_, true);
     if (const TChartEditorContext* context = FindSeriesEditorContext(*this)) {
         Dialogs = context->Dialogs;
         NTFamily = context->NTFamily;
@@ -101,7 +102,6 @@ void TFastLineSeriesEditor::FormShow() {
         CBNulls->SetItemIndex(static_cast<int>(series_->GetTreatNulls()));
     }
     TPenDialog::FormShow();
-    loading_ = false;
 }
 
 // ---- TChartShapeEditor ------------------------------------------------------------------------
@@ -248,7 +248,7 @@ void TChartShapeEditor::FormShow() {
         loading_ = false;
         return;
     }
-    loading_ = true;
+    TValueScope loading(loading_, true);
     IDialogService* dialogs = Dialogs();
     BShapeColor->Dialogs = dialogs;
     BShapePen->Dialogs = dialogs;
@@ -276,7 +276,6 @@ void TChartShapeEditor::FormShow() {
     CBUnits->SetItemIndex(static_cast<int>(shape_->GetXYStyle()));
     BShapeColor->LinkProperty(shape_, "SeriesColor");
     if (fontEditor_) fontEditor_->SetFont(&shape_->Font());
-    loading_ = false;
 }
 
 }  // namespace qmx

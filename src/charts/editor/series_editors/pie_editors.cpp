@@ -15,6 +15,7 @@
 #include "charts/engine/engine_context.h"
 #include "charts/engine/series-types/series_pie.h"
 #include "platform/rtl/sysutils.h"
+#include "platform/rtl/value_scope.h"
 
 namespace qmx {
 
@@ -151,7 +152,7 @@ void TCircledSeriesEditor::CBTranspClick() {
 }
 
 void TCircledSeriesEditor::FormShow() {
-    loading_ = true;
+    TValueScope loading(loading_, true);
     series_ = dynamic_cast<TCircledSeries*>(EditedObject);
     if (series_) {
         IDialogService* dialogs = Dialogs();
@@ -174,7 +175,6 @@ void TCircledSeriesEditor::FormShow() {
         if (!embossEditor_) embossEditor_ = InsertEmbossEditor(*TabEmboss, dialogs);
         embossEditor_->RefreshShadow(&series_->Emboss());
     }
-    loading_ = false;
 }
 
 // ---- TPieSeriesEditor -------------------------------------------------------------------------

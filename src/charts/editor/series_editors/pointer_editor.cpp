@@ -11,6 +11,7 @@
 #include "charts/editor/shadow_editor_p.h"
 #include "charts/engine/marks_callout.h"
 #include "charts/engine/series-types/series_line.h"
+#include "platform/rtl/value_scope.h"
 
 namespace qmx {
 
@@ -132,7 +133,7 @@ TSeriesPointerStyle TSeriesPointerEditor::StyleOfItem(int index) const {
 void TSeriesPointerEditor::FormShow() {
     TObject* tag = EditedObject;
     if (!tag) return;
-    loading_ = true;
+    TValueScope loading(loading_, true);
     if (auto* p = dynamic_cast<TSeriesPointer*>(tag)) {
         pointer_ = p;
         series_ = nullptr;
@@ -168,7 +169,6 @@ void TSeriesPointerEditor::FormShow() {
     TBTransp->SetPosition(pointer_->GetTransparency());
     if (!pointer_->SizeEditable) HideSizeControls();
     ApplyControlHook(EditorContext(), *this);
-    loading_ = false;
 }
 
 void TSeriesPointerEditor::HideSizeControls() {
