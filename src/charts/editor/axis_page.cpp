@@ -443,6 +443,8 @@ void TFormPlotAxis::SelectAxisInList() {
 
 void TFormPlotAxis::PageAxisChange() {
     if (!axis_) return;
+    // The page takes edits once loaded, however the load ends.
+    loading_ = false;
     TValueScope loading(loading_, true);
     BAxisGrid->LinkPen(&axis_->Grid());
     BTickMinor->LinkPen(&axis_->MinorTicks());

@@ -344,6 +344,8 @@ void TFormPlotShape::FormShow() {
 }
 
 void TFormPlotShape::RefreshShape(TPlotCustomShape* shape) {
+    // The page takes edits once loaded, however the load ends.
+    loading_ = false;
     TValueScope loading(loading_, true);
     shape_ = shape;
     if (shape_) {

@@ -267,6 +267,8 @@ void TFormPlotGeneral::Attach(TCustomChart* chart, const TChartEditorContext* co
 
 void TFormPlotGeneral::FormShow() {
     if (!chart_) return;
+    // The page takes edits once loaded, however the load ends.
+    loading_ = false;
     TValueScope loading(loading_, true);
     const TPlotZoom& zoom = chart_->Zoom();
     CBAllowZoom->SetChecked(zoom.Allow);

@@ -156,6 +156,8 @@ void TFormPlotPage::Attach(TCustomAxisPanel* chart, const TChartEditorContext* c
 }
 
 void TFormPlotPage::FormShow() {
+    // The page takes edits once loaded, however the load ends.
+    loading_ = false;
     TValueScope loading(loading_, true);
     if (chart_) {
         UDPointsPerPage->SetPosition(chart_->Pages().GetMaxPointsPerPage());

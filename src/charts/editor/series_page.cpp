@@ -547,6 +547,8 @@ void TFormPlotSeries::ShowSeries() {
 }
 
 void TFormPlotSeries::CBSeriesChange() {
+    // Edits reach the chosen series afterwards, however the change ends.
+    ChangingSeries = false;
     TValueScope changingSeries(ChangingSeries, true);
     TTabSheet* active = PageSeries->GetActivePage();
     const std::string remembered = active ? active->GetCaption() : std::string();

@@ -84,6 +84,8 @@ void TStackBarSeriesEditor::UpdateStackGroupEnabled() {
 void TStackBarSeriesEditor::FormShow() {
     series_ = dynamic_cast<TCustomBarSeries*>(EditedObject);
     if (!series_) return;
+    // The page takes edits once loaded, however the load ends.
+    loading_ = false;
     TValueScope loading(loading_, true);
     CBYOrigin->SetChecked(series_->GetUseYOrigin());
     EYOrigin->SetText(FloatToStr(series_->GetYOrigin()));
@@ -248,6 +250,8 @@ void TBarSeriesEditor::cbLocationChange() {
 void TBarSeriesEditor::FormShow() {
     series_ = dynamic_cast<TCustomBarSeries*>(EditedObject);
     if (!series_) return;
+    // The page takes edits once loaded, however the load ends.
+    loading_ = false;
     TValueScope loading(loading_, true);
     IDialogService* dialogs = Dialogs();
     for (TButtonPen* p : {BBarPen, BTickLines}) p->Dialogs = dialogs;

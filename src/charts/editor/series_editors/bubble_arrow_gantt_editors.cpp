@@ -115,6 +115,8 @@ void TArrowSeriesEditor::CBColorEachClick() {
 void TArrowSeriesEditor::FormShow() {
     series_ = dynamic_cast<TArrowSeries*>(EditedObject);
     if (!series_) return;
+    // The page takes edits once loaded, however the load ends.
+    loading_ = false;
     TValueScope loading(loading_, true);
     IDialogService* dialogs = Dialogs();
     BPen->Dialogs = dialogs;
@@ -187,6 +189,8 @@ bool TGanttSeriesEditor::CanWriteNumber() const { return !loading_ && series_ &&
 void TGanttSeriesEditor::FormShow() {
     series_ = dynamic_cast<TGanttSeries*>(EditedObject);
     if (!series_) return;
+    // The page takes edits once loaded, however the load ends.
+    loading_ = false;
     TValueScope loading(loading_, true);
     IDialogService* dialogs = Dialogs();
     BConnLines->Dialogs = dialogs;

@@ -88,6 +88,8 @@ void TFastLineSeriesEditor::CBNullsChange() {
 
 void TFastLineSeriesEditor::FormShow() {
     series_ = dynamic_cast<TFastLineSeries*>(EditedObject);
+    // The page takes edits once loaded, however the load ends.
+    loading_ = false;
     TValueScope loading(loading_, true);
     if (const TChartEditorContext* context = FindSeriesEditorContext(*this)) {
         Dialogs = context->Dialogs;
@@ -244,10 +246,9 @@ void TChartShapeEditor::Button1Click() {
 
 void TChartShapeEditor::FormShow() {
     shape_ = dynamic_cast<TChartShape*>(EditedObject);
-    if (!shape_) {
-        loading_ = false;
-        return;
-    }
+    // The page takes edits once loaded, however the load ends.
+    loading_ = false;
+    if (!shape_) return;
     TValueScope loading(loading_, true);
     IDialogService* dialogs = Dialogs();
     BShapeColor->Dialogs = dialogs;

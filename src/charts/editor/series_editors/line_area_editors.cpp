@@ -151,6 +151,8 @@ TSeriesPointerEditor* TCustomSeriesEditor::PointerTab() const {
 void TCustomSeriesEditor::FormShow() {
     series_ = dynamic_cast<TCustomSeries*>(EditedObject);
     if (!series_) return;
+    // The page takes edits once loaded, however the load ends.
+    loading_ = false;
     TValueScope loading(loading_, true);
     IDialogService* dialogs = Dialogs();
     for (TButtonPen* b : {BLineBorder, BOutline}) b->Dialogs = dialogs;
@@ -336,6 +338,8 @@ void TAreaSeriesEditor::UpdateStackGroupEnabled() {
 void TAreaSeriesEditor::FormShow() {
     series_ = dynamic_cast<TAreaSeries*>(EditedObject);
     if (!series_) return;
+    // The page takes edits once loaded, however the load ends.
+    loading_ = false;
     TValueScope loading(loading_, true);
     IDialogService* dialogs = Dialogs();
     for (TButtonPen* b : {BAreaLinesPen, BAreaLinePen}) b->Dialogs = dialogs;

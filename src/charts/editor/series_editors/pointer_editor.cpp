@@ -133,6 +133,8 @@ TSeriesPointerStyle TSeriesPointerEditor::StyleOfItem(int index) const {
 void TSeriesPointerEditor::FormShow() {
     TObject* tag = EditedObject;
     if (!tag) return;
+    // The page takes edits once loaded, however the load ends.
+    loading_ = false;
     TValueScope loading(loading_, true);
     if (auto* p = dynamic_cast<TSeriesPointer*>(tag)) {
         pointer_ = p;
@@ -149,7 +151,6 @@ void TSeriesPointerEditor::FormShow() {
         CBColorEach->SetChecked(s->GetColorEachPoint());
         CBIgnoreNulls->SetChecked(s->GetTreatNulls() == tnIgnore);
     } else {
-        loading_ = false;
         return;
     }
     SetPointerVisible(pointer_->GetVisible());
