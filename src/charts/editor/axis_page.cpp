@@ -420,14 +420,16 @@ bool TFormPlotAxis::IsCustom() const { return chart_ && axis_ && chart_->AxesLis
 
 void TFormPlotAxis::FormShow() {
     if (!axis_ || !chart_) return;
-    loading_ = true;
-    FillAxisList(chart_, LBAxes->Items(), true);
-    SelectAxisInList();
-    CBShow->SetChecked(chart_->AxesList().GetVisible());
-    CBAxisBeh->SetChecked(chart_->AxesList().GetBehind());
-    PageAxis->SetActivePage(TabScales);
-    PageLabels->SetActivePage(TabLabelsStyle);
-    PageTitle->SetActivePage(TabTitleStyle);
+    {
+        TValueScope loading(loading_, true);
+        FillAxisList(chart_, LBAxes->Items(), true);
+        SelectAxisInList();
+        CBShow->SetChecked(chart_->AxesList().GetVisible());
+        CBAxisBeh->SetChecked(chart_->AxesList().GetBehind());
+        PageAxis->SetActivePage(TabScales);
+        PageLabels->SetActivePage(TabLabelsStyle);
+        PageTitle->SetActivePage(TabTitleStyle);
+    }
     PageAxisChange();
 }
 
@@ -475,7 +477,6 @@ void TFormPlotAxis::LBAxesClick() {
     const int index = LBAxes->GetItemIndex();
     if (index < 0) return;
     axis_ = AxisAtListIndex(*chart_, index);
-    loading_ = true;
     PageAxisChange();
 }
 
@@ -484,7 +485,6 @@ void TFormPlotAxis::BAddClick() {
     axis_ = &chart_->AddCustomAxis(false);
     FillAxisList(chart_, LBAxes->Items(), true);
     SelectAxisInList();
-    loading_ = true;
     PageAxisChange();
 }
 

@@ -202,8 +202,8 @@ void TBrushDialog::FormShow() {
         // Its gradient is kept too, so Cancel can give it back.
         backup_->SetGradientFactory([](TChangeHandler h) { return std::make_unique<TPlotGradient>(std::move(h)); });
     }
-    BColor->Dialogs = Dialogs;
-    BBackColor->Dialogs = Dialogs;
+    BColor->SetDialogs(Dialogs);
+    BBackColor->SetDialogs(Dialogs);
     if (!TheBrush) return;
     TValueScope loading(loading_, true);
     backup_->Assign(*TheBrush);

@@ -37,10 +37,8 @@ void TDraw3D::InternalDraw(const TRect& r) {
     // The whole panel is the 3D box: its depth is its width.
     canvas.CalcProjectionCenter(r.Right - r.Left, ClientRect(), r);
     if (true3D) {
-        const TRect saved = PlotRect;
-        PlotRect = r;
+        TValueScope plotRect(PlotRect, r);
         DrawPanel(r);
-        PlotRect = saved;
     }
     canvas.ResetDrawingState();
     if (OnPaint) OnPaint(*this, r);
@@ -159,7 +157,7 @@ void TPropertyFormCreator::AddCheckBox(std::string_view prop, std::string_view c
 void TPropertyFormCreator::AddColor(std::string_view prop, std::string_view caption) {
     auto* button = NewControl<TButtonColor>(nullptr, parent_, 4, Top, 75, 25);
     button->SetCaption(std::string(caption));
-    button->Dialogs = Dialogs;
+    button->SetDialogs(Dialogs);
     TFormItem& item = NewItem(prop, button);
     if (Edited) button->LinkProperty(Edited, item.Property);
     // The button stores the colour itself; its click reports the change.

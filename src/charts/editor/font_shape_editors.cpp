@@ -95,7 +95,7 @@ TPlotFontEditor::TPlotFontEditor(TComponent* owner, const TChartEditorContext* c
     PageControl1->SetActivePage(TabFont);
 
     if (context_) {
-        BColor->Dialogs = context_->Dialogs;
+        BColor->SetDialogs(context_->Dialogs);
         BOutline->Dialogs = context_->Dialogs;
         BOutline->NTFamily = context_->NTFamily;
     }
@@ -301,7 +301,7 @@ TFormPlotShape::TFormPlotShape(TComponent* owner, TPlotCustomShape* shape, const
     Button4->SetCaption("&Frame...");
 
     if (context_) {
-        BBackColor->Dialogs = context_->Dialogs;
+        BBackColor->SetDialogs(context_->Dialogs);
         Button4->Dialogs = context_->Dialogs;
         Button4->NTFamily = context_->NTFamily;
     }

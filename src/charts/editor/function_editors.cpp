@@ -318,7 +318,7 @@ void TPlotFuncEditor::FillFunctionChoices() {
             if (std::any_of(entries.begin(), entries.end(),
                             [&](const Entry& e) { return e.Class == t.FunctionClassRef; }))
                 continue;
-            std::string title = t.Description.Text(types.Texts);
+            std::string title = t.Description.Text(types.Texts());
             std::replace(title.begin(), title.end(), '\r', ' ');
             std::replace(title.begin(), title.end(), '\n', ' ');
             entries.push_back({title, t.FunctionClassRef});

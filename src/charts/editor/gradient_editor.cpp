@@ -230,7 +230,7 @@ TPlotGradientEditor* TPlotGradientEditor::CreateEmbedded(TComponent* owner, TCus
 
 void TPlotGradientEditor::SetDialogs(IDialogService* dialogs) {
     Dialogs = dialogs;
-    for (TButtonColor* b : {BStart, BMid, BEnd}) b->Dialogs = dialogs;
+    for (TButtonColor* b : {BStart, BMid, BEnd}) b->SetDialogs(dialogs);
     BSubEdit->Dialogs = dialogs;
 }
 

@@ -187,7 +187,7 @@ void TFormPlotPanel::RefreshPanel(TCustomPlotPanelExtended* panel) {
     panel_ = panel;
     if (!panel_) return;
     TValueScope loading(loading_, true);
-    BPanelColor->Dialogs = Dialogs;
+    BPanelColor->SetDialogs(Dialogs);
     BBorder->Dialogs = Dialogs;
     CBInner->SetItemIndex(static_cast<int>(panel_->GetBevelInner()));
     CBOuter->SetItemIndex(static_cast<int>(panel_->GetBevelOuter()));
@@ -444,7 +444,7 @@ void TFormPlotWall::RefreshWall() {
     if (!wall_) return;
     TCustomChart* c = Chart();
     TValueScope loading(loading_, true);
-    BWallColor->Dialogs = Dialogs;
+    BWallColor->SetDialogs(Dialogs);
     BWallPen->Dialogs = Dialogs;
     BGradient->Dialogs = Dialogs;
     if (c) CBView3dWalls->SetChecked(c->GetView3DWalls());

@@ -243,7 +243,7 @@ void TChartGalleryPanel::CreateGalleryPage(const std::string& page) {
     const TPlotSeriesTypes& all = context_->Engine.SeriesTypes();
     for (int i = 0; i < all.Count(); ++i) {
         const TPlotSeriesType& t = all.GetType(i);
-        if (t.PageTitle.Text(all.Texts) == page &&
+        if (t.PageTitle.Text(all.Texts()) == page &&
             (FunctionsMode ? t.FunctionClassRef != nullptr : t.FunctionClassRef == nullptr))
             types.push_back(&t);
     }
@@ -252,7 +252,7 @@ void TChartGalleryPanel::CreateGalleryPage(const std::string& page) {
     else numRows_ = 3;
     CalcCellSize();
     ClearCharts();
-    for (const TPlotSeriesType* t : types) CreateChart(*t, t->Description.Text(all.Texts));
+    for (const TPlotSeriesType* t : types) CreateChart(*t, t->Description.Text(all.Texts()));
     if (ChangingSeries)
         for (TGalleryChart* chart : charts_)
             if (chart->NumberOfSeries() > 0 && &chart->SeriesAt(0)->ClassInfo() == &ChangingSeries->ClassInfo() &&
@@ -530,7 +530,7 @@ void TPlotGallery::FillPageTabs() {
     for (int i = 0; i < all.Count(); ++i) {
         const TPlotSeriesType& t = all.GetType(i);
         if (t.PreviewSeriesCount < 1 || (t.FunctionClassRef != nullptr) != functions) continue;
-        const std::string page = t.PageTitle.Text(all.Texts);
+        const std::string page = t.PageTitle.Text(all.Texts());
         if (std::find(pages.begin(), pages.end(), page) == pages.end()) pages.push_back(page);
     }
     if (auto it = std::find(pages.begin(), pages.end(), std::string("Standard"));
@@ -643,7 +643,7 @@ TPlotGalleryForm::TPlotGalleryForm(TComponent* owner, TChartEditorContext* conte
     for (int i = 0; i < all.Count(); ++i) {
         const TPlotSeriesType& t = all.GetType(i);
         if (t.FunctionClassRef) continue;
-        const std::string page = t.PageTitle.Text(all.Texts);
+        const std::string page = t.PageTitle.Text(all.Texts());
         if (std::find(pages.begin(), pages.end(), page) == pages.end()) pages.push_back(page);
     }
     for (const std::string& p : pages) CBPage->Items().Add(p);
@@ -680,9 +680,9 @@ void TPlotGalleryForm::CBPageChange() {
     for (int i = 0; i < all.Count(); ++i) {
         const TPlotSeriesType& t = all.GetType(i);
         if (t.FunctionClassRef || !t.SeriesClassRef) continue;
-        if (page != kAllPages && t.PageTitle.Text(all.Texts) != page) continue;
+        if (page != kAllPages && t.PageTitle.Text(all.Texts()) != page) continue;
         TChartSeries& s = CreateNewSeries(this, listChart_, t.SeriesClassRef, nullptr);
-        std::string title = t.Description.Text(all.Texts);
+        std::string title = t.Description.Text(all.Texts());
         std::replace(title.begin(), title.end(), '\r', ' ');
         std::replace(title.begin(), title.end(), '\n', ' ');
         s.SetTitle(title);

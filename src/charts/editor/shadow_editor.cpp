@@ -104,7 +104,7 @@ TPlotShadowEditor::TPlotShadowEditor(TComponent* owner) : TEditorForm(owner) {
 void TPlotShadowEditor::RefreshShadow(TPlotShadow* shadow) {
     TValueScope loading(loading_, true);
     shadow_ = shadow;
-    BShadowColor->Dialogs = Dialogs;
+    BShadowColor->SetDialogs(Dialogs);
     if (shadow_) {
         UDShadowSize->SetPosition(shadow_->GetHorizSize());
         UDShaVert->SetPosition(shadow_->GetVertSize());

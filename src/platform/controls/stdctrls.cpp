@@ -1092,11 +1092,7 @@ TCanvas& TComboBox::Canvas() const {
 
 void TComboBox::DrawItemOn(TCanvas& canvas, int index, const TRect& rect, TOwnerDrawState state) {
     PrepareItemCanvas(canvas, Font(), GetColor(), state);
-    struct TRestore {
-        TCanvas*& slot;
-        TCanvas* saved;
-        ~TRestore() { slot = saved; }
-    } restore{canvas_, std::exchange(canvas_, &canvas)};
+    TValueScope drawing(canvas_, &canvas);
     DrawItem(index, rect, state);
 }
 

@@ -255,7 +255,7 @@ void TBarSeriesEditor::FormShow() {
     TValueScope loading(loading_, true);
     IDialogService* dialogs = Dialogs();
     for (TButtonPen* p : {BBarPen, BTickLines}) p->Dialogs = dialogs;
-    BBarColor->Dialogs = dialogs;
+    BBarColor->SetDialogs(dialogs);
     const int style = static_cast<int>(series_->GetBarStyle());
     // A style the list does not offer shows no item.
     CBBarStyle->SetItemIndex(style < kBarStyleItemCount ? style : -1);

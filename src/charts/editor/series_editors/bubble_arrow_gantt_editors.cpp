@@ -120,7 +120,7 @@ void TArrowSeriesEditor::FormShow() {
     TValueScope loading(loading_, true);
     IDialogService* dialogs = Dialogs();
     BPen->Dialogs = dialogs;
-    BArrowColor->Dialogs = dialogs;
+    BArrowColor->SetDialogs(dialogs);
     BGradient->Dialogs = dialogs;
     CBColorEach->SetChecked(series_->GetColorEachPoint());
     UDArrowWidth->SetPosition(series_->GetArrowWidth());
@@ -194,7 +194,7 @@ void TGanttSeriesEditor::FormShow() {
     TValueScope loading(loading_, true);
     IDialogService* dialogs = Dialogs();
     BConnLines->Dialogs = dialogs;
-    BColor->Dialogs = dialogs;
+    BColor->SetDialogs(dialogs);
     BConnLines->LinkPen(&series_->ConnectingPen());
     UDPointVertSize->SetPosition(series_->Pointer().GetVertSize());
     CBColorEach->SetChecked(series_->GetColorEachPoint());

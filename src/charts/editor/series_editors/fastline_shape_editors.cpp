@@ -251,7 +251,7 @@ void TChartShapeEditor::FormShow() {
     if (!shape_) return;
     TValueScope loading(loading_, true);
     IDialogService* dialogs = Dialogs();
-    BShapeColor->Dialogs = dialogs;
+    BShapeColor->SetDialogs(dialogs);
     BShapePen->Dialogs = dialogs;
     BGradient->Dialogs = dialogs;
     CBStyle->SetItemIndex(static_cast<int>(shape_->GetStyle()));

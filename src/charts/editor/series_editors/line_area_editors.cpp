@@ -156,7 +156,7 @@ void TCustomSeriesEditor::FormShow() {
     TValueScope loading(loading_, true);
     IDialogService* dialogs = Dialogs();
     for (TButtonPen* b : {BLineBorder, BOutline}) b->Dialogs = dialogs;
-    BLineColor->Dialogs = dialogs;
+    BLineColor->SetDialogs(dialogs);
     BGradient->Dialogs = dialogs;
     CBColorEach->SetChecked(series_->GetColorEachPoint());
     BLineBorder->LinkPen(&series_->LinePen());
@@ -343,7 +343,7 @@ void TAreaSeriesEditor::FormShow() {
     TValueScope loading(loading_, true);
     IDialogService* dialogs = Dialogs();
     for (TButtonPen* b : {BAreaLinesPen, BAreaLinePen}) b->Dialogs = dialogs;
-    BAreaColor->Dialogs = dialogs;
+    BAreaColor->SetDialogs(dialogs);
     CBStairs->SetChecked(series_->GetStairs());
     CBInvStairs->SetChecked(series_->GetInvertedStairs());
     CBInvStairs->SetEnabled(series_->GetStairs());

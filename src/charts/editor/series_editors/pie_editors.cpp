@@ -156,7 +156,7 @@ void TCircledSeriesEditor::FormShow() {
     series_ = dynamic_cast<TCircledSeries*>(EditedObject);
     if (series_) {
         IDialogService* dialogs = Dialogs();
-        BBack->Dialogs = dialogs;
+        BBack->SetDialogs(dialogs);
         BGradient->Dialogs = dialogs;
         CBCircled->SetChecked(series_->GetCircled());
         const TCustomChart* chart = Chart();
@@ -359,9 +359,9 @@ void TPieSeriesEditor::Button2Click() {
 void TPieSeriesEditor::FormShow() {
     series_ = dynamic_cast<TPieSeries*>(EditedObject);
     if (!series_) return;
-    loading_ = true;
+    TValueScope loading(loading_, true);
     IDialogService* dialogs = Dialogs();
-    BColor->Dialogs = dialogs;
+    BColor->SetDialogs(dialogs);
     BPen->Dialogs = dialogs;
     BGradient->Dialogs = dialogs;
     TCustomChart* chart = Chart();
@@ -378,7 +378,7 @@ void TPieSeriesEditor::FormShow() {
     CBPalette->Items().Clear();
     const TChartEditorContext* context = EditorContext();
     if (context)
-        context->Engine.PaletteNames().AddNamesTo(CBPalette->Items(), true, context->Engine.SeriesTypes().Texts);
+        context->Engine.PaletteNames().AddNamesTo(CBPalette->Items(), true, context->Engine.SeriesTypes().Texts());
     else TColorPalettes().AddNamesTo(CBPalette->Items(), true);
     CBPalette->SetEnabled(chart != nullptr);
     if (chart) CBPalette->SetItemIndex(chart->GetColorPaletteIndex() + 1);
@@ -425,7 +425,6 @@ void TPieSeriesEditor::FormShow() {
     }
     PageControl1->SetActivePage(TabOptions);
     ApplyControlHook(context, *this);
-    loading_ = false;
 }
 
 }  // namespace qmx

@@ -202,9 +202,8 @@ void TSeriesPointerEditor::Update3DEnabled() {
 
 void TSeriesPointerEditor::UpdateDefaultBox() {
     if (!pointer_) return;
-    const bool was = std::exchange(loading_, true);
+    TValueScope loading(loading_, true);
     CBDefBrushColor->SetChecked(pointer_->Brush().GetColor() == clDefault && pointer_->Pen().GetColor() == clDefault);
-    loading_ = was;
 }
 
 TColor TSeriesPointerEditor::MarkerColor() const {
