@@ -83,7 +83,7 @@ BENCHMARK(BM_ChartRepaintAnchor)->Unit(benchmark::kMillisecond);
 void BM_EditorExecuteToShown(benchmark::State& state) {
     TEditorRig& rig = Rig();
     TChartEditor editor(rig.form);
-    editor.Context = &rig.context;
+    editor.SetContext(&rig.context);
     ConfigureProgramChartEditor(editor);
     editor.SetChart(rig.chart);
     std::chrono::steady_clock::time_point start, shown;

@@ -14,7 +14,7 @@ namespace qmx {
 void TMainForm::CreateChartEditor() {
     ChartEditor1 = new TChartEditor(this);
     ChartEditor1->SetName("ChartEditor1");
-    ChartEditor1->Context = &shell_.ChartEditor();
+    ChartEditor1->SetContext(&shell_.ChartEditor());
     ConfigureProgramChartEditor(*ChartEditor1);
     // A double click let through while the signal thread's handed-over call
     // draws a point waits until that call has returned.

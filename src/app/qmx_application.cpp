@@ -161,7 +161,7 @@ void TQmxApplication::CreateChartContexts() {
     chartLibrary_.Printers = printers_.get();
     chartLibrary_.Clipboard = clipboard_.get();
     chartEngine_ = std::make_unique<TChartEngineContext>(classRegistry_);
-    chartEngine_->SeriesTypes().Texts = &chartTexts_;
+    chartEngine_->SeriesTypes().SetTexts(&chartTexts_);
     RegisterChartTypes(*chartEngine_);
     // The chart editor beside the engine: its pages by class name, the
     // gallery's add and change-type hooks.

@@ -821,7 +821,7 @@ TEST_F(ShellTest, TheSimulatedResetShowsTheSimulatorWindowWithItsChartAndTheClos
     // The standard series types lead the gallery, described from the
     // application's catalogue; the further types follow.
     const TPlotSeriesTypes& types = s.ChartEngine().SeriesTypes();
-    EXPECT_EQ(types.Texts, &s.ChartTexts());
+    EXPECT_EQ(types.Texts(), &s.ChartTexts());
     std::vector<std::string> names;
     for (int i = 0; i < types.Count() && names.size() < 9; ++i)
         if (types.GetType(i).SeriesClassRef) names.push_back(std::string(types.GetType(i).SeriesClassRef->Name()));

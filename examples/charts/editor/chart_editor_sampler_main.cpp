@@ -204,7 +204,7 @@ int main(int argc, char** argv) {
     }
 
     auto* editor = new TChartEditor(form);
-    editor->Context = &context;
+    editor->SetContext(&context);
     editor->TreeView = tree;
     if (groups) editor->Options.Include(ceGroups);
     if (programTabs)

@@ -96,7 +96,7 @@ int main(int argc, char** argv) {
         for (int i = 0; i <= 10; ++i) s->AddPointXY(i * 50.0, (k ? -1.0 : 1.0) * (i % 4) * 0.7 + k * 0.3);
     }
     auto* editor = new TChartEditor(form);
-    editor->Context = &context;
+    editor->SetContext(&context);
     editor->DefaultTab = cetPanel;
 
     std::function<void(int)> whenEditor;

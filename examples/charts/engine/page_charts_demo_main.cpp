@@ -798,7 +798,7 @@ void DrawGallery(TChartEngineContext& context, TChartCanvasLibrary& library, con
         chart.SetBounds(0, 0, kThumbW, kThumbH);
         chart.SetColor(clWhite);
         chart.Legend().SetVisible(false);
-        const std::string typeName = item.Type->Description.Text(types.Texts);
+        const std::string typeName = item.Type->Description.Text(types.Texts());
         chart.Title().Text().Add(typeName + ": " + item.Name);
         TGalleryCell cell{typeName, item.Name, 0, 0};
         for (int i = 0; i < item.Type->PreviewSeriesCount; ++i) {

@@ -188,14 +188,13 @@ void TAxisIncrement::CBExactClick() {
     if (!showing_) return;
     IsExact = CBExact->GetChecked();
     if (!IsExact) {
-        showing_ = false;
+        TValueScope showing(showing_, false);
         RadioGroup1->SetItemIndex(1);
         CBSteps->SetEnabled(false);
         CBExact->SetEnabled(false);
         ECustom->SetEnabled(true);
         ShowCustomText();
         if (ECustom->CanFocus()) ECustom->SetFocus();
-        showing_ = true;
     }
 }
 

@@ -420,14 +420,16 @@ bool TFormPlotAxis::IsCustom() const { return chart_ && axis_ && chart_->AxesLis
 
 void TFormPlotAxis::FormShow() {
     if (!axis_ || !chart_) return;
-    loading_ = true;
-    FillAxisList(chart_, LBAxes->Items(), true);
-    SelectAxisInList();
-    CBShow->SetChecked(chart_->AxesList().GetVisible());
-    CBAxisBeh->SetChecked(chart_->AxesList().GetBehind());
-    PageAxis->SetActivePage(TabScales);
-    PageLabels->SetActivePage(TabLabelsStyle);
-    PageTitle->SetActivePage(TabTitleStyle);
+    {
+        TValueScope loading(loading_, true);
+        FillAxisList(chart_, LBAxes->Items(), true);
+        SelectAxisInList();
+        CBShow->SetChecked(chart_->AxesList().GetVisible());
+        CBAxisBeh->SetChecked(chart_->AxesList().GetBehind());
+        PageAxis->SetActivePage(TabScales);
+        PageLabels->SetActivePage(TabLabelsStyle);
+        PageTitle->SetActivePage(TabTitleStyle);
+    }
     PageAxisChange();
 }
 
@@ -443,7 +445,9 @@ void TFormPlotAxis::SelectAxisInList() {
 
 void TFormPlotAxis::PageAxisChange() {
     if (!axis_) return;
-    loading_ = true;
+    // The page takes edits once loaded, however the load ends.
+    loading_ = false;
+    TValueScope loading(loading_, true);
     BAxisGrid->LinkPen(&axis_->Grid());
     BTickMinor->LinkPen(&axis_->MinorTicks());
     BTickInner->LinkPen(&axis_->TicksInner());
@@ -464,7 +468,6 @@ void TFormPlotAxis::PageAxisChange() {
     CBVisible->SetChecked(axis_->GetVisible());
     CBLabelAlign->SetChecked(axis_->GetLabelsAlign() == alDefault);
     CBLabelAlign->SetEnabled(!axis_->GetHorizontal() && !IsDepth());
-    loading_ = false;
 }
 
 // ---- the axis list -------------------------------------------------------------------------
@@ -474,7 +477,6 @@ void TFormPlotAxis::LBAxesClick() {
     const int index = LBAxes->GetItemIndex();
     if (index < 0) return;
     axis_ = AxisAtListIndex(*chart_, index);
-    loading_ = true;
     PageAxisChange();
 }
 
@@ -483,7 +485,6 @@ void TFormPlotAxis::BAddClick() {
     axis_ = &chart_->AddCustomAxis(false);
     FillAxisList(chart_, LBAxes->Items(), true);
     SelectAxisInList();
-    loading_ = true;
     PageAxisChange();
 }
 
@@ -513,18 +514,19 @@ void TFormPlotAxis::RefreshScales() {
     };
     LAxisMin->SetCaption(limit(axis_->GetMinimum()));
     LAxisMax->SetCaption(limit(axis_->GetMaximum()));
-    updatingScales_ = true;
-    TValueScope loading(loading_, true);
-    CBAutomatic->SetChecked(axis_->GetAutomatic());
-    CBAutoMax->SetChecked(axis_->GetAutomaticMaximum());
-    CBAutoMin->SetChecked(axis_->GetAutomaticMinimum());
-    UDMaxOff->SetPosition(axis_->GetMaximumOffset());
-    UDMinOff->SetPosition(axis_->GetMinimumOffset());
-    CBMaxRound->SetChecked(axis_->GetMaximumRound());
-    CBMinRound->SetChecked(axis_->GetMinimumRound());
-    CBMaxRound->SetEnabled(axis_->GetAutomaticMaximum());
-    CBMinRound->SetEnabled(axis_->GetAutomaticMinimum());
-    updatingScales_ = false;
+    {
+        TValueScope updatingScales(updatingScales_, true);
+        TValueScope loading(loading_, true);
+        CBAutomatic->SetChecked(axis_->GetAutomatic());
+        CBAutoMax->SetChecked(axis_->GetAutomaticMaximum());
+        CBAutoMin->SetChecked(axis_->GetAutomaticMinimum());
+        UDMaxOff->SetPosition(axis_->GetMaximumOffset());
+        UDMinOff->SetPosition(axis_->GetMinimumOffset());
+        CBMaxRound->SetChecked(axis_->GetMaximumRound());
+        CBMinRound->SetChecked(axis_->GetMinimumRound());
+        CBMaxRound->SetEnabled(axis_->GetAutomaticMaximum());
+        CBMinRound->SetEnabled(axis_->GetAutomaticMinimum());
+    }
     CBLogarithmic->SetChecked(axis_->GetLogarithmic());
     CBLogarithmic->SetEnabled(!IsDepth());
     // The stored base is compared with e at a wider precision than it is
@@ -581,9 +583,10 @@ void TFormPlotAxis::LogarithmicClick() {
         // The axis refused: the flag and the box go back to off, and the
         // message goes on to the error box.
         axis_->SetLogarithmic(false);
-        loading_ = true;
-        CBLogarithmic->SetChecked(false);
-        loading_ = false;
+        {
+            TValueScope loading(loading_, true);
+            CBLogarithmic->SetChecked(false);
+        }
         UpdateLogBaseEnabled();
         throw;
     }
@@ -714,9 +717,8 @@ void TFormPlotAxis::SeparationChange() {
     if (loading_ || !axis_) return;
     const int v = EditValue(*SESepar, *UDSepar);
     axis_->SetLabelsSeparation(v);
-    loading_ = true;
+    TValueScope loading(loading_, true);
     CBShowAll->SetChecked(v == 0);
-    loading_ = false;
 }
 
 void TFormPlotAxis::FormatChange() {

@@ -202,10 +202,10 @@ void TBrushDialog::FormShow() {
         // Its gradient is kept too, so Cancel can give it back.
         backup_->SetGradientFactory([](TChangeHandler h) { return std::make_unique<TPlotGradient>(std::move(h)); });
     }
-    BColor->Dialogs = Dialogs;
-    BBackColor->Dialogs = Dialogs;
+    BColor->SetDialogs(Dialogs);
+    BBackColor->SetDialogs(Dialogs);
     if (!TheBrush) return;
-    loading_ = true;
+    TValueScope loading(loading_, true);
     backup_->Assign(*TheBrush);
     LStyle->SetItemIndex(TheBrush->HasImageGraphic() ? -1 : static_cast<int>(TheBrush->GetStyle()));
     BColor->LinkProperty(TheBrush, "Color");
@@ -219,7 +219,6 @@ void TBrushDialog::FormShow() {
     TabGradient->SetTabVisible(gradientEditor_ != nullptr);
     RefreshImage();
     UpdateColorsEnabled();
-    loading_ = false;
 }
 
 void TBrushDialog::UpdateColorsEnabled() {
@@ -270,9 +269,10 @@ void TBrushDialog::LStyleClick() {
 
 void TBrushDialog::Button1Click() {
     if (!TheBrush) return;
-    loading_ = true;
-    LStyle->SetItemIndex(static_cast<int>(TheBrush->GetStyle()));
-    loading_ = false;
+    {
+        TValueScope loading(loading_, true);
+        LStyle->SetItemIndex(static_cast<int>(TheBrush->GetStyle()));
+    }
     if (Button1->Tag == 1) {
         TheBrush->GetImage().SetGraphic(nullptr);
         TheBrush->SetBitmap(nullptr);
@@ -427,7 +427,7 @@ bool TBackImageEditor::HasGraphic() const {
 void TBackImageEditor::RefreshImage(TPlotPicture* picture) {
     picture_ = picture;
     EditedObject = picture;
-    loading_ = true;
+    TValueScope loading(loading_, true);
     if (TBackImage* b = BackImage()) {
         RGBitmap->SetItemIndex(static_cast<int>(b->GetMode()));
         UDLeft->SetPosition(b->GetLeft());
@@ -436,7 +436,6 @@ void TBackImageEditor::RefreshImage(TPlotPicture* picture) {
     UpdateControls();
     CBTransp->SetEnabled(HasGraphic());
     CBTransp->SetChecked(HasGraphic() && picture_->GetGraphic()->Transparent);
-    loading_ = false;
 }
 
 void TBackImageEditor::UpdateControls() {

@@ -736,8 +736,8 @@ void TChartEditor::Notification(TComponent* component, TOperation operation) {
 }
 
 void TChartEditor::Execute() {
-    if (!chart_ || !Context) return;
-    auto dialog = std::make_unique<TChartEditForm>(nullptr, Context);
+    if (!chart_ || !context_) return;
+    auto dialog = std::make_unique<TChartEditForm>(nullptr, context_);
     dialog_ = dialog.get();
     bool repaintWas = true;
     bool completed = false;

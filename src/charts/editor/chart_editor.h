@@ -205,7 +205,8 @@ public:
 
     // Dialogs, options, registry and hooks of the dialog (none: Execute
     // does nothing).
-    TChartEditorContext* Context = nullptr;
+    TChartEditorContext* Context() const { return context_; }
+    void SetContext(TChartEditorContext* context) { context_ = context; }
 
     bool AutoRepaint = true;
     TChartEditorTab DefaultTab = cetMain;
@@ -241,6 +242,7 @@ protected:
     void Notification(TComponent* component, TOperation operation) override;
 
 private:
+    TChartEditorContext* context_ = nullptr;
     TChartSeries* series_ = nullptr;
     TChartEditForm* dialog_ = nullptr;
     TTimer* openingTimer_ = nullptr;

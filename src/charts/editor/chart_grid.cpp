@@ -17,6 +17,7 @@
 #include "platform/graphics/canvas.h"
 #include "platform/rtl/date_text.h"
 #include "platform/rtl/dialogs.h"
+#include "platform/rtl/value_scope.h"
 
 namespace qmx {
 
@@ -544,14 +545,10 @@ void TCustomChartGrid::EndCellEdit(bool cancel) {
     if (!Editing()) return;
     if (cancel) {
         const int col = GetCol(), row = GetRow();
-        cancelling_ = true;
-        try {
+        {
+            TValueScope cancelling(cancelling_, true);
             TCustomGrid::HideEditor();
-        } catch (...) {
-            cancelling_ = false;
-            throw;
         }
-        cancelling_ = false;
         if (!newPoint_) SetEditText(col, row, editStartText_);
     } else {
         HideEditor();
@@ -713,9 +710,10 @@ void TCustomChartGrid::DoKeyDown(uint16_t& key, TShiftState shift) {
                 TCustomChart& chart = *layout_.Chart;
                 TChartSeries* last = chart.SeriesAt(chart.NumberOfSeries() - 1);
                 if (last->PointCount() == 0) {
-                    chart.RepaintEnabled = false;
-                    delete last;
-                    chart.RepaintEnabled = true;
+                    {
+                        TValueScope repaintEnabled(chart.RepaintEnabled, false);
+                        delete last;
+                    }
                     chart.Invalidate();
                     RecalcDimensions();
                     key = 0;
@@ -729,9 +727,8 @@ void TCustomChartGrid::DoKeyDown(uint16_t& key, TShiftState shift) {
                 if (s && index >= 0 && index < s->PointCount() && s->IsNullPoint(index) &&
                     s->GetPointLabel(index).empty()) {
                     if (Editing()) {
-                        cancelling_ = true;
+                        TValueScope cancelling(cancelling_, true);
                         TCustomGrid::HideEditor();
-                        cancelling_ = false;
                     }
                     if (GetRowCount() > TChartGridLayout::H + 1) SetRowCount(GetRowCount() - 1);
                     s->DeletePoint(index);

@@ -236,7 +236,7 @@ void TPenDialog::UpdateStyleEnabled() { CBStyle->SetEnabled(NTFamily || UDWidth-
 
 void TPenDialog::FormShow() {
     if (!backup_) backup_ = std::make_unique<TChartPen>();
-    BColor->Dialogs = Dialogs;
+    BColor->SetDialogs(Dialogs);
     showing_ = false;
     if (ThePen) {
         backup_->Assign(*ThePen);

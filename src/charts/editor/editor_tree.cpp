@@ -10,6 +10,7 @@
 #include "charts/editor/tools_page_p.h"
 #include "charts/engine/chart.h"
 #include "charts/engine/series.h"
+#include "platform/rtl/value_scope.h"
 
 namespace qmx {
 
@@ -323,11 +324,10 @@ void TEditorTree::NodeSelected(TTreeNode* node) {
 
 void TEditorTree::Leave() {
     if (!active_) return;
-    selecting_ = true;
+    TValueScope selecting(selecting_, true);
     RestoreAll();
     active_ = false;
     dialog_.SetWidth(WidthBeforeTree);
-    selecting_ = false;
 }
 
 }  // namespace qmx

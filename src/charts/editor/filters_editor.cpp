@@ -37,10 +37,8 @@ void TDraw3D::InternalDraw(const TRect& r) {
     // The whole panel is the 3D box: its depth is its width.
     canvas.CalcProjectionCenter(r.Right - r.Left, ClientRect(), r);
     if (true3D) {
-        const TRect saved = PlotRect;
-        PlotRect = r;
+        TValueScope plotRect(PlotRect, r);
         DrawPanel(r);
-        PlotRect = saved;
     }
     canvas.ResetDrawingState();
     if (OnPaint) OnPaint(*this, r);
@@ -82,16 +80,12 @@ void TPropertyFormCreator::Clear() {
 bool TPropertyFormCreator::BuildFor(TPlotFilter& filter) {
     Clear();
     Edited = &filter;
-    building_ = true;
-    try {
+    {
+        TValueScope building(building_, true);
         filter.CreateEditor(*this, [this](TPlotFilter&) {
             if (OnChanged) OnChanged();
         });
-    } catch (...) {
-        building_ = false;
-        throw;
     }
-    building_ = false;
     return !items_.empty();
 }
 
@@ -163,7 +157,7 @@ void TPropertyFormCreator::AddCheckBox(std::string_view prop, std::string_view c
 void TPropertyFormCreator::AddColor(std::string_view prop, std::string_view caption) {
     auto* button = NewControl<TButtonColor>(nullptr, parent_, 4, Top, 75, 25);
     button->SetCaption(std::string(caption));
-    button->Dialogs = Dialogs;
+    button->SetDialogs(Dialogs);
     TFormItem& item = NewItem(prop, button);
     if (Edited) button->LinkProperty(Edited, item.Property);
     // The button stores the colour itself; its click reports the change.
@@ -430,7 +424,7 @@ void TFiltersEditor::UpdateButtons() {
 }
 
 void TFiltersEditor::SelectFilter() {
-    updating_ = true;
+    TValueScope updating(updating_, true);
     UpdateButtons();
     creator_->Clear();
     TPlotFilter* f = Selected();
@@ -451,7 +445,6 @@ void TFiltersEditor::SelectFilter() {
             UDHeight->SetPosition(r->Height);
         } else PageControl1->SetVisible(false);
     } else PageControl1->SetVisible(false);
-    updating_ = false;
 }
 
 void TFiltersEditor::AddFilter(const TClassInfo& kind) {

@@ -95,7 +95,7 @@ TPlotFontEditor::TPlotFontEditor(TComponent* owner, const TChartEditorContext* c
     PageControl1->SetActivePage(TabFont);
 
     if (context_) {
-        BColor->Dialogs = context_->Dialogs;
+        BColor->SetDialogs(context_->Dialogs);
         BOutline->Dialogs = context_->Dialogs;
         BOutline->NTFamily = context_->NTFamily;
     }
@@ -169,7 +169,7 @@ void TPlotFontEditor::FormShow() {
 void TPlotFontEditor::SetFont(TPlotFont* font) {
     font_ = font;
     if (!font_) return;
-    loading_ = true;
+    TValueScope loading(loading_, true);
     BColor->LinkProperty(font_, "Color");
     RefreshFontBasics();
     UDInter->SetPosition(font_->GetInterCharSize());
@@ -180,7 +180,6 @@ void TPlotFontEditor::SetFont(TPlotFont* font) {
     if (pictureEditor_) pictureEditor_->RefreshImage(font_->GetPicture());
     if (shadowEditor_) shadowEditor_->RefreshShadow(font_->GetShadow());
     if (embossEditor_) embossEditor_->RefreshShadow(font_->GetEmboss());
-    loading_ = false;
 }
 
 void TPlotFontEditor::RefreshFontBasics() {
@@ -302,7 +301,7 @@ TFormPlotShape::TFormPlotShape(TComponent* owner, TPlotCustomShape* shape, const
     Button4->SetCaption("&Frame...");
 
     if (context_) {
-        BBackColor->Dialogs = context_->Dialogs;
+        BBackColor->SetDialogs(context_->Dialogs);
         Button4->Dialogs = context_->Dialogs;
         Button4->NTFamily = context_->NTFamily;
     }
@@ -345,7 +344,9 @@ void TFormPlotShape::FormShow() {
 }
 
 void TFormPlotShape::RefreshShape(TPlotCustomShape* shape) {
-    loading_ = true;
+    // The page takes edits once loaded, however the load ends.
+    loading_ = false;
+    TValueScope loading(loading_, true);
     shape_ = shape;
     if (shape_) {
         CBRound->SetChecked(shape_->GetShapeStyle() == fosRoundRectangle);
@@ -363,7 +364,6 @@ void TFormPlotShape::RefreshShape(TPlotCustomShape* shape) {
         BBackColor->LinkProperty(shape_, "Color");
         UpdateBevelWidthEnabled();
     }
-    loading_ = false;
 }
 
 void TFormPlotShape::UpdateBevelWidthEnabled() {

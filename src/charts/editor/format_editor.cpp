@@ -155,7 +155,7 @@ void TFormatEditor::ShowKind(TComboBox& combo, TRadioButton& radio) {
 }
 
 void TFormatEditor::FormShow() {
-    loading_ = true;
+    TValueScope loading(loading_, true);
     const std::string text = FormatText;
     CBCustom->Items().Clear();
     CBCustom->Items().Add("#.#");
@@ -205,7 +205,6 @@ void TFormatEditor::FormShow() {
         }
     }
     if (Unit) Unit->ApplyControlHook(*this);
-    loading_ = false;
 }
 
 void TFormatEditor::RadioGroup1Click() {

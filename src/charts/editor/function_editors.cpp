@@ -318,7 +318,7 @@ void TPlotFuncEditor::FillFunctionChoices() {
             if (std::any_of(entries.begin(), entries.end(),
                             [&](const Entry& e) { return e.Class == t.FunctionClassRef; }))
                 continue;
-            std::string title = t.Description.Text(types.Texts);
+            std::string title = t.Description.Text(types.Texts());
             std::replace(title.begin(), title.end(), '\r', ' ');
             std::replace(title.begin(), title.end(), '\n', ' ');
             entries.push_back({title, t.FunctionClassRef});
@@ -357,14 +357,15 @@ void TPlotFuncEditor::FormShow() {
         EmbedEditorFormFor(*chooser_, *TabSource, series_);
     }
     if (series_) {
-        loading_ = true;
-        FillSourceLists();
-        const TFunctionClassRef current = SeriesFunctionClass(*series_);
-        int index = 0;
-        for (size_t i = 1; i < functionClasses_.size(); ++i)
-            if (functionClasses_[i] == current) index = static_cast<int>(i);
-        CBSources->SetItemIndex(index);
-        loading_ = false;
+        {
+            TValueScope loading(loading_, true);
+            FillSourceLists();
+            const TFunctionClassRef current = SeriesFunctionClass(*series_);
+            int index = 0;
+            for (size_t i = 1; i < functionClasses_.size(); ++i)
+                if (functionClasses_[i] == current) index = static_cast<int>(i);
+            CBSources->SetItemIndex(index);
+        }
         CBSourcesChange();
         BApply->SetEnabled(!series_->FunctionComponent() && !series_->GetDataSource());
     }
@@ -598,13 +599,12 @@ void TBaseFunctionEditor::Changed() {
 }
 
 void TBaseFunctionEditor::FormShow() {
-    loading_ = true;
+    TValueScope loading(loading_, true);
     function_ = dynamic_cast<TPlotFunction*>(EditedObject);
     if (function_) {
         LoadFunction();
         if (TPlotFuncEditor* page = OwnerPage()) page->BApply->SetEnabled(false);
     }
-    loading_ = false;
 }
 
 bool TBaseFunctionEditor::FormCloseQuery() {

@@ -18,6 +18,7 @@
 #include "charts/engine/series_lists.h"
 #include "charts/engine/series_marks.h"
 #include "platform/graphics/canvas.h"
+#include "platform/rtl/value_scope.h"
 
 namespace qmx {
 
@@ -266,7 +267,9 @@ void TFormPlotGeneral::Attach(TCustomChart* chart, const TChartEditorContext* co
 
 void TFormPlotGeneral::FormShow() {
     if (!chart_) return;
-    loading_ = true;
+    // The page takes edits once loaded, however the load ends.
+    loading_ = false;
+    TValueScope loading(loading_, true);
     const TPlotZoom& zoom = chart_->Zoom();
     CBAllowZoom->SetChecked(zoom.Allow);
     CBHistory->SetChecked(zoom.GetHistory());
@@ -281,7 +284,6 @@ void TFormPlotGeneral::FormShow() {
     CBScrollMouse->SetEnabled(chart_->AllowPanning != pmNone);
     EnableZoomControls();
     FillFonts();
-    loading_ = false;
 }
 
 void TFormPlotGeneral::EnableZoomControls() {

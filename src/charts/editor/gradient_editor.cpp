@@ -230,7 +230,7 @@ TPlotGradientEditor* TPlotGradientEditor::CreateEmbedded(TComponent* owner, TCus
 
 void TPlotGradientEditor::SetDialogs(IDialogService* dialogs) {
     Dialogs = dialogs;
-    for (TButtonColor* b : {BStart, BMid, BEnd}) b->Dialogs = dialogs;
+    for (TButtonColor* b : {BStart, BMid, BEnd}) b->SetDialogs(dialogs);
     BSubEdit->Dialogs = dialogs;
 }
 
@@ -256,24 +256,25 @@ void TPlotGradientEditor::BuildDirectionGallery() {
     Directions->FocusRotation = false;
     for (int k = 0; k < kDirectionCount; ++k) {
         auto* c = new TGalleryChart(Directions, false, library_.get());
-        c->RepaintEnabled = false;
-        c->SetHint(kDirectionNames[k]);
-        // SetupDirectionChart
-        c->Title().Text().Clear();
-        c->SetView3D(false);
-        c->SetAxisVisible(false);
-        auto* g = dynamic_cast<TCustomPlotGradient*>(c->BackWall().GetGradient());
-        if (g) {
-            g->SetVisible(true);
-            g->SetDirection(static_cast<TGradientDirection>(k));
+        {
+            TValueScope repaintEnabled(c->RepaintEnabled, false);
+            c->SetHint(kDirectionNames[k]);
+            // SetupDirectionChart
+            c->Title().Text().Clear();
+            c->SetView3D(false);
+            c->SetAxisVisible(false);
+            auto* g = dynamic_cast<TCustomPlotGradient*>(c->BackWall().GetGradient());
+            if (g) {
+                g->SetVisible(true);
+                g->SetDirection(static_cast<TGradientDirection>(k));
+            }
+            c->BackWall().SetTransparent(false);
+            c->SetMargin(0, 16);
+            c->SetMargin(1, 22);
+            c->SetMargin(2, 16);
+            c->SetMargin(3, 22);
+            c->Tag = k;
         }
-        c->BackWall().SetTransparent(false);
-        c->SetMargin(0, 16);
-        c->SetMargin(1, 22);
-        c->SetMargin(2, 16);
-        c->SetMargin(3, 22);
-        c->Tag = k;
-        c->RepaintEnabled = true;
         Directions->AdoptChart(c);
     }
     Directions->OnChangeChart = [this](TObject&) {
@@ -290,7 +291,7 @@ void TPlotGradientEditor::SelectDirectionSample() {
 }
 
 void TPlotGradientEditor::SetGradient(TCustomPlotGradient* gradient) {
-    loading_ = true;
+    TValueScope loading(loading_, true);
     EditedObject = gradient;
     gradient_ = gradient;
     if (gradient_) {
@@ -306,7 +307,6 @@ void TPlotGradientEditor::SetGradient(TCustomPlotGradient* gradient) {
         RefreshPreview();
         SelectDirectionSample();
     }
-    loading_ = false;
 }
 
 void TPlotGradientEditor::SetBalanceLabel() {
@@ -477,10 +477,9 @@ void TPlotGradientEditor::AngleChange(bool fromTrackBar) {
     const int angle =
         fromTrackBar ? TBAngle->GetPosition() : std::clamp(EditorEditInt(*EAngle, gradient_->GetAngle()), 0, 360);
     gradient_->SetAngle(angle);
-    angleSync_ = true;
+    TValueScope angleSync(angleSync_, true);
     if (fromTrackBar) UDAngle->SetPosition(angle);
     else TBAngle->SetPosition(angle);
-    angleSync_ = false;
 }
 
 void TPlotGradientEditor::SubGradientChange() {

@@ -291,8 +291,10 @@ void TFormPlotLegend::SetLegend(TCustomChartLegend* legend) {
 }
 
 void TFormPlotLegend::FormShow() {
+    // The page takes edits once shown, however the load ends.
+    loading_ = false;
     if (legend_) {
-        loading_ = true;
+        TValueScope loading(loading_, true);
         UDTopPos->SetPosition(legend_->GetTopPos());
         CBCustPos->SetChecked(legend_->GetCustomPosition());
         CBPosPercent->SetChecked(legend_->GetPositionUnits() == muPercent);
@@ -326,7 +328,6 @@ void TFormPlotLegend::FormShow() {
         if (legendShape_) legendShape_->RefreshShape(legend_);
         if (titleShape_) titleShape_->RefreshShape(&legend_->Title());
     }
-    loading_ = false;
     ApplyControlHook(context_, *this);
 }
 
@@ -365,9 +366,8 @@ void TFormPlotLegend::CBCustPosClick() {
     legend_->SetCustomPosition(CBCustPos->GetChecked());
     if (CBCustPos->GetChecked()) {
         legend_->SetResizeChart(false);
-        loading_ = true;
+        TValueScope loading(loading_, true);
         CBResizeChart->SetChecked(false);
-        loading_ = false;
     }
     UpdatePositionEnabled();
 }

@@ -156,7 +156,9 @@ void TFormPlotPage::Attach(TCustomAxisPanel* chart, const TChartEditorContext* c
 }
 
 void TFormPlotPage::FormShow() {
-    loading_ = true;
+    // The page takes edits once loaded, however the load ends.
+    loading_ = false;
+    TValueScope loading(loading_, true);
     if (chart_) {
         UDPointsPerPage->SetPosition(chart_->Pages().GetMaxPointsPerPage());
         SEPointsPerPage->SetText(std::to_string(chart_->Pages().GetMaxPointsPerPage()));
@@ -168,7 +170,6 @@ void TFormPlotPage::FormShow() {
         RefreshPageLabel();
         ChartPageNavigator1->UpdateButtonStates();
     }
-    loading_ = false;
 }
 
 void TFormPlotPage::CheckNoPages() {

@@ -186,8 +186,8 @@ TEdit* TFormPlotPanel::MarginEdit(int index) const {
 void TFormPlotPanel::RefreshPanel(TCustomPlotPanelExtended* panel) {
     panel_ = panel;
     if (!panel_) return;
-    loading_ = true;
-    BPanelColor->Dialogs = Dialogs;
+    TValueScope loading(loading_, true);
+    BPanelColor->SetDialogs(Dialogs);
     BBorder->Dialogs = Dialogs;
     CBInner->SetItemIndex(static_cast<int>(panel_->GetBevelInner()));
     CBOuter->SetItemIndex(static_cast<int>(panel_->GetBevelOuter()));
@@ -204,7 +204,6 @@ void TFormPlotPanel::RefreshPanel(TCustomPlotPanelExtended* panel) {
     if (gradientEditor_) gradientEditor_->SetGradient(panel_->GetGradient());
     if (backImageEditor_) backImageEditor_->RefreshImage(panel_->GetBackImage());
     if (shadowEditor_) shadowEditor_->RefreshShadow(&panel_->Shadow());
-    loading_ = false;
 }
 
 void TFormPlotPanel::PageControl1Change() {
@@ -444,8 +443,8 @@ void TFormPlotWall::TabSubWallsChange() {
 void TFormPlotWall::RefreshWall() {
     if (!wall_) return;
     TCustomChart* c = Chart();
-    loading_ = true;
-    BWallColor->Dialogs = Dialogs;
+    TValueScope loading(loading_, true);
+    BWallColor->SetDialogs(Dialogs);
     BWallPen->Dialogs = Dialogs;
     BGradient->Dialogs = Dialogs;
     if (c) CBView3dWalls->SetChecked(c->GetView3DWalls());
@@ -459,9 +458,10 @@ void TFormPlotWall::RefreshWall() {
     UDStart->SetPosition(wall_->GetStartPosition());
     UDEnd->SetPosition(wall_->GetEndPosition());
     BGradient->LinkGradient(dynamic_cast<TCustomPlotGradient*>(wall_->GetGradient()));
-    allSizeLoading_ = true;
-    UDAllSize->SetPosition(wall_->GetSize());
-    allSizeLoading_ = false;
+    {
+        TValueScope allSizeLoading(allSizeLoading_, true);
+        UDAllSize->SetPosition(wall_->GetSize());
+    }
     BWallPen->LinkPen(&wall_->Pen());
     const bool bottom = c && wall_ == &c->BottomWall();
     const bool back = c && wall_ == &c->BackWall();
@@ -469,7 +469,6 @@ void TFormPlotWall::RefreshWall() {
     BShadow->SetVisible(back);
     BWallColor->LinkProperty(wall_, "Color");
     BWallColor->Repaint();
-    loading_ = false;
 }
 
 void TFormPlotWall::SEWallSizeChange() {
@@ -491,9 +490,8 @@ void TFormPlotWall::BGradientClick() {
     auto* g = dynamic_cast<TCustomPlotGradient*>(wall_->GetGradient());
     if (g && g->GetVisible()) {
         wall_->SetTransparent(false);
-        loading_ = true;
+        TValueScope loading(loading_, true);
         CBTransp->SetChecked(false);
-        loading_ = false;
     }
 }
 

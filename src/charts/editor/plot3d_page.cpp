@@ -21,6 +21,7 @@
 #include "charts/editor/general_page_p.h"
 #include "charts/editor/series_editors/series_editor_tabs_p.h"
 #include "charts/editor/print_preview.h"
+#include "platform/rtl/value_scope.h"
 
 namespace qmx {
 
@@ -197,39 +198,40 @@ void TFormPlot3D::SetupPage(TChartEditorHost& dialog, TCustomChart* chart) {
 
 void TFormPlot3D::LoadControls() {
     if (!chart_) return;
-    loading_ = true;
-    const TView3DOptions& v = chart_->View3DOptions();
-    const bool true3D = chart_->Canvas3D().IsTrue3DCanvas();
-    CBView3d->SetChecked(chart_->GetView3D());
-    UD3D->SetPosition(chart_->GetChart3DPercent());
-    CBClipPoints->SetChecked(chart_->GetClipPoints());
-    SBRotation->SetMin(0);
-    SBRotation->SetFrequency(true3D ? 20 : 45);
-    SBElevation->SetMin(true3D ? 0 : 270);
-    SBElevation->SetFrequency(true3D ? 20 : 10);
-    SBZoom->SetPosition(v.GetZoom());
-    CBOrthogonal->SetChecked(v.GetOrthogonal());
-    SBRotation->SetPosition(v.GetRotation());
-    SBElevation->SetPosition(v.GetElevation());
-    for (auto [bar, value] : {std::pair{SBHOffset, v.GetHorizOffset()}, std::pair{SBVOffset, v.GetVertOffset()}}) {
-        if (std::abs(value) > bar->GetMax()) {
-            const int range = static_cast<int>(std::min<long>(32767, std::lround(1.5 * std::abs(value))));
-            bar->SetMax(range);
-            bar->SetMin(-range);
+    {
+        TValueScope loading(loading_, true);
+        const TView3DOptions& v = chart_->View3DOptions();
+        const bool true3D = chart_->Canvas3D().IsTrue3DCanvas();
+        CBView3d->SetChecked(chart_->GetView3D());
+        UD3D->SetPosition(chart_->GetChart3DPercent());
+        CBClipPoints->SetChecked(chart_->GetClipPoints());
+        SBRotation->SetMin(0);
+        SBRotation->SetFrequency(true3D ? 20 : 45);
+        SBElevation->SetMin(true3D ? 0 : 270);
+        SBElevation->SetFrequency(true3D ? 20 : 10);
+        SBZoom->SetPosition(v.GetZoom());
+        CBOrthogonal->SetChecked(v.GetOrthogonal());
+        SBRotation->SetPosition(v.GetRotation());
+        SBElevation->SetPosition(v.GetElevation());
+        for (auto [bar, value] : {std::pair{SBHOffset, v.GetHorizOffset()}, std::pair{SBVOffset, v.GetVertOffset()}}) {
+            if (std::abs(value) > bar->GetMax()) {
+                const int range = static_cast<int>(std::min<long>(32767, std::lround(1.5 * std::abs(value))));
+                bar->SetMax(range);
+                bar->SetMin(-range);
+            }
+            bar->SetPosition(value);
         }
-        bar->SetPosition(value);
+        CBZoomText->SetChecked(v.GetZoomText());
+        SBPerspec->SetPosition(v.GetPerspective());
+        UDOrthoAngle->SetPosition(v.GetOrthoAngle());
+        UDTextSize->SetPosition(v.GetFontZoom());
+        LZoom->SetCaption(std::to_string(SBZoom->GetPosition()) + "%");
+        LRotation->SetCaption(std::to_string(SBRotation->GetPosition()));
+        LElevation->SetCaption(std::to_string(SBElevation->GetPosition()));
+        LHOffset->SetCaption(std::to_string(SBHOffset->GetPosition()));
+        LVOffset->SetCaption(std::to_string(SBVOffset->GetPosition()));
+        LPerspec->SetCaption(std::to_string(SBPerspec->GetPosition()));
     }
-    CBZoomText->SetChecked(v.GetZoomText());
-    SBPerspec->SetPosition(v.GetPerspective());
-    UDOrthoAngle->SetPosition(v.GetOrthoAngle());
-    UDTextSize->SetPosition(v.GetFontZoom());
-    LZoom->SetCaption(std::to_string(SBZoom->GetPosition()) + "%");
-    LRotation->SetCaption(std::to_string(SBRotation->GetPosition()));
-    LElevation->SetCaption(std::to_string(SBElevation->GetPosition()));
-    LHOffset->SetCaption(std::to_string(SBHOffset->GetPosition()));
-    LVOffset->SetCaption(std::to_string(SBVOffset->GetPosition()));
-    LPerspec->SetCaption(std::to_string(SBPerspec->GetPosition()));
-    loading_ = false;
     CheckControls();
 }
 

@@ -6,6 +6,7 @@
 #include "platform/controls/forms.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/canvas.h"
+#include "platform/rtl/value_scope.h"
 
 namespace qmx {
 
@@ -165,9 +166,8 @@ void TCustomPlotNavigator::LayoutButtons() {
     buttonWidth_ = w / count;
     if (GetAlign() == alNone) w = count * buttonWidth_;
     if (w != GetWidth() || h != GetHeight()) {
-        sizing_ = true;
+        TValueScope sizing(sizing_, true);
         SetBounds(GetLeft(), GetTop(), w, h);
-        sizing_ = false;
     }
     // An aligned bar keeps the width its parent gives it; the pixels that
     // do not divide evenly are spread one per button.
@@ -177,7 +177,7 @@ void TCustomPlotNavigator::LayoutButtons() {
     const int buttonHeight = GetHeight() - (GetBorderStyle() == bsSingle ? 4 : 0);
     int error = count / 2;
     int x = 0;
-    sizing_ = true;
+    TValueScope sizing(sizing_, true);
     for (TPlotNavButton* b : buttons_) {
         if (!b->GetVisible()) {
             b->SetBounds(GetWidth() + 1, 0, buttonWidth_, buttonHeight);
@@ -194,7 +194,6 @@ void TCustomPlotNavigator::LayoutButtons() {
         b->SetBounds(x, 0, buttonWidth_ + extra, buttonHeight);
         x += buttonWidth_ + extra;
     }
-    sizing_ = false;
 }
 
 void TCustomPlotNavigator::BoundsChanged() {

@@ -273,14 +273,13 @@ void TChartPreview::MarginRefresh() {
 }
 
 void TChartPreview::PreviewChangeMargins(bool disableProportional, const TRect& m) {
-    updating_ = true;
+    TValueScope updating(updating_, true);
     ShowMarginFields(m);
     if (disableProportional && chart_) {
         chart_->PrintProportional = false;
         TValueScope guard(propGuard_, true);
         CBProp->SetChecked(false);
     }
-    updating_ = false;
 }
 
 void TChartPreview::MarginChange(int side) {

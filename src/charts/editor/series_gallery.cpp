@@ -15,6 +15,7 @@
 #include "platform/components/strings.h"
 #include "platform/controls/qt_dispatcher.h"
 #include "platform/rtl/dialogs.h"
+#include "platform/rtl/value_scope.h"
 
 namespace qmx {
 
@@ -193,46 +194,47 @@ TGalleryChart* TChartGalleryPanel::CreateChart(const TPlotSeriesType& type, cons
     auto* chart = new TGalleryChart(this, FocusRotation);
     chart->Tag = type.VariantNumber;
     chart->SetColor(GetColor());
-    chart->RepaintEnabled = false;
-    chart->SetEngineContext(context_ ? &context_->Engine : nullptr);
-    charts_.push_back(chart);
-    for (int i = 1; i <= CountFieldsSep(title, "\r"); ++i) chart->Title().Text().Add(GetFieldSep(title, i, "\r"));
-    chart->SetParent(this);
-    chart->SetName(MakeUniqueComponentName(this, "PlotGalleryChart"));
-    PlaceCharts();
-    for (int i = 0; i < std::max(1, type.PreviewSeriesCount); ++i) {
-        TChartSeries& s = CreateNewSeries(chart, chart, cls, type.FunctionClassRef);
-        if (type.VariantNumber != 0) s.ApplyGallerySubType(type.VariantNumber);
-    }
-    TChartSeries* first = chart->NumberOfSeries() > 0 ? chart->SeriesAt(0) : nullptr;
-    chart->Disabled = CheckCompatible && ChangingSeries && first && !GalleryCanCopyPointsFrom(*first, *ChangingSeries);
-    if (chart->Disabled) {
-        chart->SetCursor(crNo);
-        chart->Title().Font().SetColor(0x808080);
-        chart->LeftWall().Pen().SetColor(0x808080);
-        chart->BottomWall().Pen().SetColor(0x808080);
-    } else {
-        chart->SetCursor(crHandPoint);
-        chart->OnClick = [this, chart](TObject&) { SelectChart(chart); };
-        chart->OnDblClick = [this, chart](TObject&) { ChooseChart(chart); };
-        if (ChartKeys) {
-            chart->ForwardsKeys = true;
-            chart->OnKeyDown = [this](TObject&, uint16_t& key, TShiftState shift) {
-                const uint16_t k = key;
-                HandleKey(key, shift);
-                // Taken here: the panel must not step a second time.
-                if (k == vk::Left || k == vk::Right || k == vk::Up || k == vk::Down || k == vk::Return) key = 0;
-            };
+    {
+        TValueScope repaintEnabled(chart->RepaintEnabled, false);
+        chart->SetEngineContext(context_ ? &context_->Engine : nullptr);
+        charts_.push_back(chart);
+        for (int i = 1; i <= CountFieldsSep(title, "\r"); ++i) chart->Title().Text().Add(GetFieldSep(title, i, "\r"));
+        chart->SetParent(this);
+        chart->SetName(MakeUniqueComponentName(this, "PlotGalleryChart"));
+        PlaceCharts();
+        for (int i = 0; i < std::max(1, type.PreviewSeriesCount); ++i) {
+            TChartSeries& s = CreateNewSeries(chart, chart, cls, type.FunctionClassRef);
+            if (type.VariantNumber != 0) s.ApplyGallerySubType(type.VariantNumber);
         }
+        TChartSeries* first = chart->NumberOfSeries() > 0 ? chart->SeriesAt(0) : nullptr;
+        chart->Disabled = CheckCompatible && ChangingSeries && first && !GalleryCanCopyPointsFrom(*first, *ChangingSeries);
+        if (chart->Disabled) {
+            chart->SetCursor(crNo);
+            chart->Title().Font().SetColor(0x808080);
+            chart->LeftWall().Pen().SetColor(0x808080);
+            chart->BottomWall().Pen().SetColor(0x808080);
+        } else {
+            chart->SetCursor(crHandPoint);
+            chart->OnClick = [this, chart](TObject&) { SelectChart(chart); };
+            chart->OnDblClick = [this, chart](TObject&) { ChooseChart(chart); };
+            if (ChartKeys) {
+                chart->ForwardsKeys = true;
+                chart->OnKeyDown = [this](TObject&, uint16_t& key, TShiftState shift) {
+                    const uint16_t k = key;
+                    HandleKey(key, shift);
+                    // Taken here: the panel must not step a second time.
+                    if (k == vk::Left || k == vk::Right || k == vk::Up || k == vk::Down || k == vk::Return) key = 0;
+                };
+            }
+        }
+        if (first) ApplyGalleryView(*first, view3D_);
+        for (int i = 0; i < chart->NumberOfSeries(); ++i) {
+            if (type.FunctionClassRef) continue;  // the function computes its points from the series' source
+            SetupThumbnail(*context_, *chart->SeriesAt(i), !chart->Disabled);
+        }
+        chart->SetMarginsFor3D();
+        chart->Smooth = smooth_;
     }
-    if (first) ApplyGalleryView(*first, view3D_);
-    for (int i = 0; i < chart->NumberOfSeries(); ++i) {
-        if (type.FunctionClassRef) continue;  // the function computes its points from the series' source
-        SetupThumbnail(*context_, *chart->SeriesAt(i), !chart->Disabled);
-    }
-    chart->SetMarginsFor3D();
-    chart->Smooth = smooth_;
-    chart->RepaintEnabled = true;
     return chart;
 }
 
@@ -241,7 +243,7 @@ void TChartGalleryPanel::CreateGalleryPage(const std::string& page) {
     const TPlotSeriesTypes& all = context_->Engine.SeriesTypes();
     for (int i = 0; i < all.Count(); ++i) {
         const TPlotSeriesType& t = all.GetType(i);
-        if (t.PageTitle.Text(all.Texts) == page &&
+        if (t.PageTitle.Text(all.Texts()) == page &&
             (FunctionsMode ? t.FunctionClassRef != nullptr : t.FunctionClassRef == nullptr))
             types.push_back(&t);
     }
@@ -250,7 +252,7 @@ void TChartGalleryPanel::CreateGalleryPage(const std::string& page) {
     else numRows_ = 3;
     CalcCellSize();
     ClearCharts();
-    for (const TPlotSeriesType* t : types) CreateChart(*t, t->Description.Text(all.Texts));
+    for (const TPlotSeriesType* t : types) CreateChart(*t, t->Description.Text(all.Texts()));
     if (ChangingSeries)
         for (TGalleryChart* chart : charts_)
             if (chart->NumberOfSeries() > 0 && &chart->SeriesAt(0)->ClassInfo() == &ChangingSeries->ClassInfo() &&
@@ -528,7 +530,7 @@ void TPlotGallery::FillPageTabs() {
     for (int i = 0; i < all.Count(); ++i) {
         const TPlotSeriesType& t = all.GetType(i);
         if (t.PreviewSeriesCount < 1 || (t.FunctionClassRef != nullptr) != functions) continue;
-        const std::string page = t.PageTitle.Text(all.Texts);
+        const std::string page = t.PageTitle.Text(all.Texts());
         if (std::find(pages.begin(), pages.end(), page) == pages.end()) pages.push_back(page);
     }
     if (auto it = std::find(pages.begin(), pages.end(), std::string("Standard"));
@@ -641,7 +643,7 @@ TPlotGalleryForm::TPlotGalleryForm(TComponent* owner, TChartEditorContext* conte
     for (int i = 0; i < all.Count(); ++i) {
         const TPlotSeriesType& t = all.GetType(i);
         if (t.FunctionClassRef) continue;
-        const std::string page = t.PageTitle.Text(all.Texts);
+        const std::string page = t.PageTitle.Text(all.Texts());
         if (std::find(pages.begin(), pages.end(), page) == pages.end()) pages.push_back(page);
     }
     for (const std::string& p : pages) CBPage->Items().Add(p);
@@ -678,9 +680,9 @@ void TPlotGalleryForm::CBPageChange() {
     for (int i = 0; i < all.Count(); ++i) {
         const TPlotSeriesType& t = all.GetType(i);
         if (t.FunctionClassRef || !t.SeriesClassRef) continue;
-        if (page != kAllPages && t.PageTitle.Text(all.Texts) != page) continue;
+        if (page != kAllPages && t.PageTitle.Text(all.Texts()) != page) continue;
         TChartSeries& s = CreateNewSeries(this, listChart_, t.SeriesClassRef, nullptr);
-        std::string title = t.Description.Text(all.Texts);
+        std::string title = t.Description.Text(all.Texts());
         std::replace(title.begin(), title.end(), '\r', ' ');
         std::replace(title.begin(), title.end(), '\n', ' ');
         s.SetTitle(title);

@@ -192,11 +192,10 @@ void TFormPlotSeries::BuildGeneral() {
         if (!ShowingNumbers()) return;
         if (auto v = UpDownEditValue(*EDepth, *UDDepth)) {
             CurrentSeries->SetDepth(*v);
-            TabLoading = true;
+            TValueScope tabLoading(TabLoading, true);
             // The up-down's position is what "Auto" off writes back.
             UDDepth->SetPosition(*v);
             CBDepth->SetChecked(false);
-            TabLoading = false;
         }
     };
     CBDepth->OnClick = [this](TObject&) {
@@ -316,17 +315,15 @@ void TFormPlotSeries::BuildMarks() {
     CBMarksVisible->OnClick = [this, marks](TObject&) {
         if (!Editing()) return;
         marks().SetVisible(CBMarksVisible->GetChecked());
-        TabLoading = true;
+        TValueScope tabLoading(TabLoading, true);
         RefreshAllVisible();
-        TabLoading = false;
     };
     CBAllVisible->OnClick = [this](TObject&) {
         if (!Editing() || !chart_) return;
         const bool v = CBAllVisible->GetChecked();
         for (int i = 0; i < chart_->NumberOfSeries(); ++i) chart_->SeriesAt(i)->Marks().SetVisible(v);
-        TabLoading = true;
+        TValueScope tabLoading(TabLoading, true);
         CBMarksVisible->SetChecked(v);
-        TabLoading = false;
     };
     EMarksEvery->OnChange = [this, marks](TObject&) {
         if (!ShowingNumbers()) return;
@@ -454,9 +451,10 @@ void TFormPlotSeries::BuildDataSource() {
         if (!TryStrToInt(ESamples->GetText(), n) || n < 0) n = 0;
         CurrentSeries->DefaultSampleCount = static_cast<int>(n);
         const int def = CurrentSeries->SamplePointCount();
-        TabLoading = true;
-        CBSamplesDefault->SetChecked(n == 0 || n == def);
-        TabLoading = false;
+        {
+            TValueScope tabLoading(TabLoading, true);
+            CBSamplesDefault->SetChecked(n == 0 || n == def);
+        }
         BApplyRandom->SetEnabled(true);
     };
     CBSamplesDefault->OnClick = [this](TObject&) {
@@ -549,7 +547,9 @@ void TFormPlotSeries::ShowSeries() {
 }
 
 void TFormPlotSeries::CBSeriesChange() {
-    ChangingSeries = true;
+    // Edits reach the chosen series afterwards, however the change ends.
+    ChangingSeries = false;
+    TValueScope changingSeries(ChangingSeries, true);
     TTabSheet* active = PageSeries->GetActivePage();
     const std::string remembered = active ? active->GetCaption() : std::string();
     const int i = CBSeries->GetItemIndex();
@@ -570,7 +570,6 @@ void TFormPlotSeries::CBSeriesChange() {
             ShownSeries = s;
         }
     }
-    ChangingSeries = false;
 }
 
 void TFormPlotSeries::BuildSeriesPage(const std::string& rememberedTab) {

@@ -104,7 +104,7 @@ TPlotShadowEditor::TPlotShadowEditor(TComponent* owner) : TEditorForm(owner) {
 void TPlotShadowEditor::RefreshShadow(TPlotShadow* shadow) {
     TValueScope loading(loading_, true);
     shadow_ = shadow;
-    BShadowColor->Dialogs = Dialogs;
+    BShadowColor->SetDialogs(Dialogs);
     if (shadow_) {
         UDShadowSize->SetPosition(shadow_->GetHorizSize());
         UDShaVert->SetPosition(shadow_->GetVertSize());
@@ -263,14 +263,13 @@ TMarginsEditor::TMarginsEditor(TComponent* owner) : TEditorForm(owner) {
 void TMarginsEditor::RefreshMargins(TMargins* margins) {
     margins_ = margins;
     if (!margins_) return;
-    loading_ = true;
+    TValueScope loading(loading_, true);
     RGUnits->SetItemIndex(static_cast<int>(margins_->Units));
     RGUnitsClick();
     UDLeft->SetPosition(margins_->Left);
     UDTop->SetPosition(margins_->Top);
     UDRight->SetPosition(margins_->Right);
     UDBottom->SetPosition(margins_->Bottom);
-    loading_ = false;
 }
 
 void TMarginsEditor::FormShow() {

@@ -126,16 +126,17 @@ void TFormPlotTitle::Attach(TChartTitle* title, TCustomChart* chart, const TChar
 }
 
 void TFormPlotTitle::FormShow() {
+    // The page takes edits once shown, however the load ends.
+    loading_ = false;
     if (title_ && chart_) {
         const int index = title_ == &chart_->Title() ? 0
             : title_ == &chart_->SubTitle()          ? 1
             : title_ == &chart_->SubFoot()           ? 2
                                                      : 3;
-        loading_ = true;
+        TValueScope loading(loading_, true);
         CBTitles->SetItemIndex(index);
         RefreshTitle();
     }
-    loading_ = false;
 }
 
 void TFormPlotTitle::CBTitlesChange() {
@@ -167,9 +168,10 @@ void TFormPlotTitle::RefreshTitle() {
     UDTop->SetPosition(title_->GetTop());
     UDMargin->SetPosition(title_->GetVertMargin());
     UpdateCustomPosition();
-    textLoading_ = true;
-    MText->Lines().Assign(title_->Text());
-    textLoading_ = false;
+    {
+        TValueScope textLoading(textLoading_, true);
+        MText->Lines().Assign(title_->Text());
+    }
     if (shapeEditor_) shapeEditor_->RefreshShape(title_);
 }
 

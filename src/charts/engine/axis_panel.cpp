@@ -14,6 +14,7 @@
 #include "platform/components/component_stream.h"
 #include "platform/graphics/printers.h"
 #include "platform/rtl/sysutils.h"
+#include "platform/rtl/value_scope.h"
 
 namespace qmx {
 
@@ -185,7 +186,7 @@ private:
 // ---- construction ------------------------------------------------------------------------
 TCustomAxisPanel::TCustomAxisPanel(TComponent* owner, const TChartCanvasLibrary* library)
     : TCustomPlotPanelExtended(owner, library), link_(std::make_unique<Link>(*this)) {
-    RepaintEnabled = false;
+    TValueScope repaintEnabled(RepaintEnabled, false);
     auto axis = [this](bool horizontal, bool otherSide, const char* name) {
         auto a = std::make_unique<TChartAxis>(link_.get(), horizontal);
         a->SetOtherSide(otherSide);
@@ -225,7 +226,6 @@ TCustomAxisPanel::TCustomAxisPanel(TComponent* owner, const TChartCanvasLibrary*
     customAxes_->OnAxesChanged = [this] { SyncCustomAxesList(); };
     customAxes_->OnAxisRemoving = [this](TChartAxis& a) { CustomAxisRemoving(a); };
     pages_ = std::make_unique<TChartPage>(this);
-    RepaintEnabled = true;
 }
 
 TCustomAxisPanel::~TCustomAxisPanel() {

@@ -9,6 +9,7 @@
 #include "charts/engine/engine_context.h"
 #include "platform/components/component_stream.h"
 #include "platform/graphics/colors.h"
+#include "platform/rtl/value_scope.h"
 
 namespace qmx {
 
@@ -38,15 +39,16 @@ QMX_END_CLASS()
 
 TCustomChart::TCustomChart(TComponent* owner, const TChartCanvasLibrary* library, const TEditorOptions* options)
     : TCustomAxisPanel(owner, library) {
-    RepaintEnabled = false;
-    title_ = std::make_unique<TChartTitle>(this);
-    subTitle_ = std::make_unique<TChartTitle>(this);
-    foot_ = std::make_unique<TChartFootTitle>(this);
-    subFoot_ = std::make_unique<TChartFootTitle>(this);
-    walls_ = std::make_unique<TChartWalls>(this);
-    legend_ = std::make_unique<TChartLegend>(this, this);
-    ScalesUnsaved = true;
-    RepaintEnabled = true;
+    {
+        TValueScope repaintEnabled(RepaintEnabled, false);
+        title_ = std::make_unique<TChartTitle>(this);
+        subTitle_ = std::make_unique<TChartTitle>(this);
+        foot_ = std::make_unique<TChartFootTitle>(this);
+        subFoot_ = std::make_unique<TChartFootTitle>(this);
+        walls_ = std::make_unique<TChartWalls>(this);
+        legend_ = std::make_unique<TChartLegend>(this, this);
+        ScalesUnsaved = true;
+    }
     SetColorPaletteIndex(options ? options->ReadEditorInteger(kOptDefaultPalette, kDefaultPaletteOption)
                                  : kDefaultPaletteOption);
 }

@@ -5,6 +5,7 @@
 
 #include "platform/controls/forms.h"
 #include "platform/rtl/sysutils.h"
+#include "platform/rtl/value_scope.h"
 
 namespace qmx {
 
@@ -437,14 +438,13 @@ void TCustomDBChart::RefreshDataSet(TDataSet& dataSet, TChartSeries* series) {
     }
     if (entries.empty()) return;
 
-    filling_ = true;
+    TValueScope filling(filling_, true);
     TScreen* screen = CursorScreen();
     const TCursor savedCursor = screen ? screen->GetCursor() : crDefault;
     const bool savedRepaint = RepaintEnabled;
     TScopeExit restore([&] {
         RepaintEnabled = savedRepaint;
         if (screen) screen->SetCursor(savedCursor);
-        filling_ = false;
     });
     if (screen && ShowGlassCursor) screen->SetCursor(crHourGlass);
     RepaintEnabled = false;

@@ -94,7 +94,7 @@ void TPlotSeriesTypes::UnregisterFunctionTypes(std::span<const TFunctionClassRef
 }
 
 std::string TPlotSeriesTypes::SeriesTypeDescription(const TChartSeries& series) const {
-    if (const TPlotSeriesType* t = Find(&series.ClassInfo())) return t->Description.Text(Texts);
+    if (const TPlotSeriesType* t = Find(&series.ClassInfo())) return t->Description.Text(texts_);
     return series.ClassName();
 }
 

@@ -117,7 +117,8 @@ public:
     std::string SeriesTypeDescription(const TChartSeries& series) const;
 
     // The catalogue the descriptions and pages are shown from; none: the keys.
-    const TChartTexts* Texts = nullptr;
+    const TChartTexts* Texts() const { return texts_; }
+    void SetTexts(const TChartTexts* texts) { texts_ = texts; }
 
 private:
     void RegisterClass(const TClassInfo& cls);
@@ -125,6 +126,7 @@ private:
     bool Admit(TSeriesClassRef seriesClass, TFunctionClassRef functionClass, int variantNumber);
 
     TClassRegistry& classes_;
+    const TChartTexts* texts_ = nullptr;
     std::vector<const TClassInfo*> registered_;
     std::vector<TPlotSeriesType> types_;
 };

@@ -771,12 +771,13 @@ void TKonfiguracjaForm::FormCreate(TObject&) {
     InterfejsKomunikacjaAdHocCheckBox->SetChecked(copy_.Link.AdHoc);
     if (context_.ConnectionStateText) InterfejsStanPolaczeniaEdit->SetText(context_.ConnectionStateText());
     InterfejsStanPolaczeniaProgressBar->SetPosition(0);
-    loading_ = false;
     {
-        TObject& sender = *InterfejsKomunikacjaUSBRadioButton;
-        InterfejsKomunikacjaUSBRadioButtonClick(sender);
+        TValueScope loading(loading_, false);
+        {
+            TObject& sender = *InterfejsKomunikacjaUSBRadioButton;
+            InterfejsKomunikacjaUSBRadioButtonClick(sender);
+        }
     }
-    loading_ = true;
 
     LoadControls();
 

@@ -9,6 +9,7 @@
 #include "platform/controls/menus.h"
 #include "platform/controls/spin_button.h"
 #include "platform/rtl/dialogs.h"
+#include "platform/rtl/value_scope.h"
 
 namespace qmx {
 
@@ -125,9 +126,10 @@ void TRealSpinEdit::SetRefusal(std::function<void(TRealSpinEdit&)> refusal) {
 }
 
 void TRealSpinEdit::Refuse() {
-    refusing_ = true;
-    logic_.Restore();
-    refusing_ = false;
+    {
+        TValueScope refusing(refusing_, true);
+        logic_.Restore();
+    }
     if (refusal_) refusal_(*this);
 }
 
@@ -218,11 +220,10 @@ void TRealSpinEdit::PlaceButton() {
 void TRealSpinEdit::BoundsChanged() {
     TEdit::BoundsChanged();
     if (placing_ || !button_) return;
-    placing_ = true;
+    TValueScope placing(placing_, true);
     const int minHeight = MinHeight();
     if (GetHeight() < minHeight) SetHeight(minHeight);
     PlaceButton();
-    placing_ = false;
 }
 
 void RefuseOutOfRangeInputs(TComponent& owner, const TLanguageTextFn& text, IDialogService& dialogs) {

@@ -7,6 +7,7 @@
 #include "platform/controls/extctrls.h"
 #include "platform/controls/stdctrls.h"
 #include "platform/rtl/dialogs.h"
+#include "platform/rtl/value_scope.h"
 
 namespace qmx {
 
@@ -158,48 +159,50 @@ TGcodesForm::TGcodesForm(TComponent* owner, const TRouteDialogContext& context) 
 TGcodesForm::~TGcodesForm() = default;
 
 void TGcodesForm::FormCreate(TObject&) {
-    updating_ = true;
-    context_.Language.TranslateForm(*this);
-    ParametryMetodaPomiaruComboBox->SetItemIndex(0);
-    ParametryRuchOsComboBox->SetItemIndex(0);
-    ParametryUkladWspolrzednychComboBox->SetItemIndex(0);
+    {
+        TValueScope updating(updating_, true);
+        context_.Language.TranslateForm(*this);
+        ParametryMetodaPomiaruComboBox->SetItemIndex(0);
+        ParametryRuchOsComboBox->SetItemIndex(0);
+        ParametryUkladWspolrzednychComboBox->SetItemIndex(0);
 
-    const auto limits = [](TRealSpinEdit* e, double lo, double hi, double value, int precision) {
-        e->SetPrecision(precision);
-        e->SetMinValue(lo);
-        e->SetMaxValue(hi);
-        e->SetIncrement(1);
-        e->SetValue(value);
-    };
-    using L = TRouteLimits;
-    const TRouteParameters d;
-    limits(ParametryPrzesuwRealSpinEdit, L::FeedMin, L::FeedMax, d.Feed, 0);
-    limits(ParametryCzasPostojuRealSpinEdit, L::DwellMin, L::DwellMax, d.DwellSeconds, 1);
-    limits(ParametryKrokRealSpinEdit, L::LengthMin, L::LengthMax, d.Step, 3);
-    limits(ParametryOdjazdRealSpinEdit, L::LengthMin, L::LengthMax, RouteMoveAwayDefault(0), 3);
-    limits(ParametryIloscCykliRealSpinEdit, L::CyclesMin, L::CyclesMax, d.Cycles, 0);
-    limits(ParametryIloscPunktowRealSpinEdit, L::PointsMin, L::PointsMax, d.Points, 0);
-    limits(ParametryPunktBazowyRealSpinEdit, L::LengthMin, L::LengthMax, d.BasePoint, 3);
-    ParametryTypRadioGroup->SetItemIndex(0);
-    moveAway_ = TRouteMoveAway(0);
-    // Each field takes only its range: a count typed past it is refused at
-    // once, before any program is built from it.
-    RefuseOutOfRangeInputs(*this, context_.Language, context_.Dialogs);
-    updating_ = false;
+        const auto limits = [](TRealSpinEdit* e, double lo, double hi, double value, int precision) {
+            e->SetPrecision(precision);
+            e->SetMinValue(lo);
+            e->SetMaxValue(hi);
+            e->SetIncrement(1);
+            e->SetValue(value);
+        };
+        using L = TRouteLimits;
+        const TRouteParameters d;
+        limits(ParametryPrzesuwRealSpinEdit, L::FeedMin, L::FeedMax, d.Feed, 0);
+        limits(ParametryCzasPostojuRealSpinEdit, L::DwellMin, L::DwellMax, d.DwellSeconds, 1);
+        limits(ParametryKrokRealSpinEdit, L::LengthMin, L::LengthMax, d.Step, 3);
+        limits(ParametryOdjazdRealSpinEdit, L::LengthMin, L::LengthMax, RouteMoveAwayDefault(0), 3);
+        limits(ParametryIloscCykliRealSpinEdit, L::CyclesMin, L::CyclesMax, d.Cycles, 0);
+        limits(ParametryIloscPunktowRealSpinEdit, L::PointsMin, L::PointsMax, d.Points, 0);
+        limits(ParametryPunktBazowyRealSpinEdit, L::LengthMin, L::LengthMax, d.BasePoint, 3);
+        ParametryTypRadioGroup->SetItemIndex(0);
+        moveAway_ = TRouteMoveAway(0);
+        // Each field takes only its range: a count typed past it is refused at
+        // once, before any program is built from it.
+        RefuseOutOfRangeInputs(*this, context_.Language, context_.Dialogs);
+    }
     GenerujProgramCNC();
 }
 
 void TGcodesForm::ParametryMetodaPomiaruComboBoxChange(TObject&) {
     if (updating_) return;
-    updating_ = true;
-    const int method = ParametryMetodaPomiaruComboBox->GetItemIndex();
-    const double entered = ParametryOdjazdRealSpinEdit->GetValue();
-    const double moveAway = moveAway_.AfterChange(method, entered);
-    if (moveAway != entered) ParametryOdjazdRealSpinEdit->SetValue(moveAway);
-    const bool linear = method == 0;
-    if (!linear) ParametryRuchJednostronnyCheckBox->SetChecked(false);
-    ParametryRuchJednostronnyCheckBox->SetEnabled(linear);
-    updating_ = false;
+    {
+        TValueScope updating(updating_, true);
+        const int method = ParametryMetodaPomiaruComboBox->GetItemIndex();
+        const double entered = ParametryOdjazdRealSpinEdit->GetValue();
+        const double moveAway = moveAway_.AfterChange(method, entered);
+        if (moveAway != entered) ParametryOdjazdRealSpinEdit->SetValue(moveAway);
+        const bool linear = method == 0;
+        if (!linear) ParametryRuchJednostronnyCheckBox->SetChecked(false);
+        ParametryRuchJednostronnyCheckBox->SetEnabled(linear);
+    }
     GenerujProgramCNC();
 }
 
@@ -237,12 +240,11 @@ TRouteParameters TGcodesForm::Parameters() {
 
 void TGcodesForm::GenerujProgramCNC() {
     if (updating_) return;
-    updating_ = true;
+    TValueScope updating(updating_, true);
     const TRouteParameters p = Parameters();
     ParametryPunktBazowyLabel_2->SetCaption(
         std::string(kRouteAxisLetters[static_cast<size_t>(p.Axis) % kRouteAxisLetters.size()]));
     SetMemoLines(qmx::GenerujProgramCNC(p));
-    updating_ = false;
 }
 
 std::vector<std::string> TGcodesForm::MemoLines() const {
@@ -270,9 +272,8 @@ void TGcodesForm::ZapisButtonClick(TObject&) {
     SaveRouteProgram(context_.Dialogs, context_.Language, context_.DataFolder ? context_.DataFolder() : std::string(),
                      dialect, lines);
     if (lines != before) {
-        updating_ = true;
+        TValueScope updating(updating_, true);
         SetMemoLines(lines);
-        updating_ = false;
     }
 }
 

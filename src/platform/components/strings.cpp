@@ -6,6 +6,7 @@
 #include "platform/rtl/encoding.h"
 #include "platform/rtl/streams.h"
 #include "platform/rtl/sysutils.h"
+#include "platform/rtl/value_scope.h"
 
 namespace qmx {
 
@@ -574,9 +575,8 @@ void TStringList::SetCaseSensitive(bool value) {
     if (value == GetCaseSensitive()) return;
     TStrings::SetCaseSensitive(value);
     if (sorted_) {
-        sorted_ = false;
+        TValueScope sorted(sorted_, false);
         Sort();
-        sorted_ = true;
     }
 }
 

@@ -11,6 +11,7 @@
 #include "platform/graphics/colors.h"
 #include "platform/controls/forms.h"
 #include "platform/controls/qt_controls_p.h"
+#include "platform/rtl/value_scope.h"
 
 namespace qmx {
 
@@ -245,14 +246,15 @@ void TPageControl::MovePage(TTabSheet* page, int index) {
 void TPageControl::UpdateTabs() {
     QTabBar* bar = runtime_->Bar;
     if (!bar) return;
-    runtime_->Syncing = true;
-    while (bar->count() > 0) bar->removeTab(bar->count() - 1);
-    for (TTabSheet* p : pages_)
-        if (p->tabVisible_) bar->addTab(QString::fromStdString(p->GetCaption()));
-    const int current = active_ ? active_->TabIndex() : -1;
-    if (current >= 0) bar->setCurrentIndex(current);
-    bar->setVisible(bar->count() > 0);
-    runtime_->Syncing = false;
+    {
+        TValueScope syncing(runtime_->Syncing, true);
+        while (bar->count() > 0) bar->removeTab(bar->count() - 1);
+        for (TTabSheet* p : pages_)
+            if (p->tabVisible_) bar->addTab(QString::fromStdString(p->GetCaption()));
+        const int current = active_ ? active_->TabIndex() : -1;
+        if (current >= 0) bar->setCurrentIndex(current);
+        bar->setVisible(bar->count() > 0);
+    }
     PlacePages();
 }
 
@@ -308,12 +310,11 @@ TTreeNode::~TTreeNode() {
     owner_->view_.NodeGoing(this);
     if (QTreeWidgetItem* item = runtime_->Item) {
         QTreeWidget* tree = owner_->view_.runtime_->Tree;
-        owner_->view_.runtime_->Syncing = true;
+        TValueScope syncing(owner_->view_.runtime_->Syncing, true);
         {
             QSignalBlocker block(tree);
             delete item;
         }
-        owner_->view_.runtime_->Syncing = false;
     }
 }
 
@@ -368,9 +369,8 @@ void TTreeNode::SetExpanded(bool value) {
     expanded_ = value;
     if (runtime_->Item) {
         auto& rt = *owner_->view_.runtime_;
-        rt.Syncing = true;
+        TValueScope syncing(rt.Syncing, true);
         runtime_->Item->setExpanded(value);
-        rt.Syncing = false;
     }
     TTreeView& view = owner_->view_;
     if (value && view.OnExpanded) view.OnExpanded(view, this);
@@ -457,16 +457,17 @@ TTreeNode* TTreeNodes::InsertAt(TTreeNode* parent, int index, const std::string&
     item->setData(0, Qt::UserRole, QVariant::fromValue(static_cast<void*>(node)));
     node->runtime_->Item = item;
     auto& rt = *view_.runtime_;
-    rt.Syncing = true;
     {
-        QSignalBlocker block(rt.Tree);
-        if (parent) {
-            parent->runtime_->Item->insertChild(index, item);
-        } else if (rt.Tree) {
-            rt.Tree->insertTopLevelItem(index, item);
+        TValueScope syncing(rt.Syncing, true);
+        {
+            QSignalBlocker block(rt.Tree);
+            if (parent) {
+                parent->runtime_->Item->insertChild(index, item);
+            } else if (rt.Tree) {
+                rt.Tree->insertTopLevelItem(index, item);
+            }
         }
     }
-    rt.Syncing = false;
     return node;
 }
 
@@ -550,9 +551,8 @@ void TTreeView::SelectNode(TTreeNode* node) {
     if (node == selected_) return;
     selected_ = node;
     if (QTreeWidget* tree = runtime_->Tree) {
-        runtime_->Syncing = true;
+        TValueScope syncing(runtime_->Syncing, true);
         tree->setCurrentItem(node ? node->runtime_->Item : nullptr);
-        runtime_->Syncing = false;
     }
     if (OnChange) OnChange(*this, node);
 }

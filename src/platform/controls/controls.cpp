@@ -12,6 +12,7 @@
 #include "platform/controls/qt_controls_p.h"
 #include "platform/graphics/qt_fonts.h"
 #include "platform/graphics/fonts.h"
+#include "platform/rtl/value_scope.h"
 
 namespace qmx {
 
@@ -529,20 +530,21 @@ void TWinControl::EnableAlign() {
 
 void TWinControl::Realign() {
     if (alignDisabled_ > 0 || aligning_) return;
-    aligning_ = true;
-    std::vector<TLayoutControl> states;
-    states.reserve(controls_.size());
-    for (TControl* c : controls_) states.push_back(c->layout_);
-    const TRect r = AlignRect();
-    AlignChildren(TControlBounds{r.Left, r.Top, r.Width(), r.Height()}, states);
     std::vector<TControl*> moved;
-    for (size_t i = 0; i < controls_.size(); ++i) {
-        TControl* c = controls_[i];
-        const bool changed = !(c->layout_.Bounds == states[i].Bounds);
-        c->layout_ = states[i];
-        if (changed) moved.push_back(c);
+    {
+        TValueScope aligning(aligning_, true);
+        std::vector<TLayoutControl> states;
+        states.reserve(controls_.size());
+        for (TControl* c : controls_) states.push_back(c->layout_);
+        const TRect r = AlignRect();
+        AlignChildren(TControlBounds{r.Left, r.Top, r.Width(), r.Height()}, states);
+        for (size_t i = 0; i < controls_.size(); ++i) {
+            TControl* c = controls_[i];
+            const bool changed = !(c->layout_.Bounds == states[i].Bounds);
+            c->layout_ = states[i];
+            if (changed) moved.push_back(c);
+        }
     }
-    aligning_ = false;
     for (TControl* c : moved) c->BoundsChanged();
 }
 

@@ -85,14 +85,10 @@ void TFieldTextBinding::SetUserReadOnly(bool v) {
 void TFieldTextBinding::ApplyReadOnly() { control_.SetReadOnly(userReadOnly_ || !link_.CanModify()); }
 
 void TFieldTextBinding::Load() {
-    loading_ = true;
-    try {
+    {
+        TValueScope loading(loading_, true);
         control_.SetText(FieldText(link_));
-    } catch (...) {
-        loading_ = false;
-        throw;
     }
-    loading_ = false;
     dirty_ = false;
     control_.ClearModified();
     ApplyReadOnly();

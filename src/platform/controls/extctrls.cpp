@@ -12,6 +12,7 @@
 #include "platform/graphics/colors.h"
 #include "platform/graphics/picture.h"
 #include "platform/controls/qt_controls_p.h"
+#include "platform/rtl/value_scope.h"
 
 namespace qmx {
 
@@ -269,51 +270,53 @@ void TRadioGroup::UserSelect(int index) {
 }
 
 void TRadioGroup::ItemsChanged() {
-    updating_ = true;
-    while (ButtonCount() > items_->Count()) {
-        TRadioButton* b = buttons_.back();
-        buttons_.pop_back();
-        delete b;
+    {
+        TValueScope updating(updating_, true);
+        while (ButtonCount() > items_->Count()) {
+            TRadioButton* b = buttons_.back();
+            buttons_.pop_back();
+            delete b;
+        }
+        while (ButtonCount() < items_->Count()) {
+            auto* b = new TRadioButton(nullptr);
+            const int i = ButtonCount();
+            b->OnClick = [this, i](TObject&) { ButtonClicked(i); };
+            b->TabStop = false;
+            b->Font().Assign(Font());
+            b->SetColor(GetColor());
+            b->SetParent(this);
+            buttons_.push_back(b);
+        }
+        for (int i = 0; i < ButtonCount(); ++i) {
+            TRadioButton* b = buttons_[static_cast<size_t>(i)];
+            b->SetCaption(items_->Get(i));
+            b->SetEnabled(GetEnabled());
+        }
+        if (!IsLoading()) {
+            int index = index_.Value();
+            if (index >= ButtonCount()) index = -1;
+            TNotify saved = std::move(index_.OnClick);
+            index_.OnClick = nullptr;
+            index_.SetValue(index);
+            index_.OnClick = std::move(saved);
+            for (int i = 0; i < ButtonCount(); ++i) buttons_[static_cast<size_t>(i)]->SetChecked(i == index);
+        }
     }
-    while (ButtonCount() < items_->Count()) {
-        auto* b = new TRadioButton(nullptr);
-        const int i = ButtonCount();
-        b->OnClick = [this, i](TObject&) { ButtonClicked(i); };
-        b->TabStop = false;
-        b->Font().Assign(Font());
-        b->SetColor(GetColor());
-        b->SetParent(this);
-        buttons_.push_back(b);
-    }
-    for (int i = 0; i < ButtonCount(); ++i) {
-        TRadioButton* b = buttons_[static_cast<size_t>(i)];
-        b->SetCaption(items_->Get(i));
-        b->SetEnabled(GetEnabled());
-    }
-    if (!IsLoading()) {
+    ArrangeButtons();
+}
+
+void TRadioGroup::Loaded() {
+    TCustomGroupBox::Loaded();
+    {
+        TValueScope updating(updating_, true);
         int index = index_.Value();
-        if (index >= ButtonCount()) index = -1;
+        if (index >= ButtonCount()) index = ButtonCount() - 1;
         TNotify saved = std::move(index_.OnClick);
         index_.OnClick = nullptr;
         index_.SetValue(index);
         index_.OnClick = std::move(saved);
         for (int i = 0; i < ButtonCount(); ++i) buttons_[static_cast<size_t>(i)]->SetChecked(i == index);
     }
-    updating_ = false;
-    ArrangeButtons();
-}
-
-void TRadioGroup::Loaded() {
-    TCustomGroupBox::Loaded();
-    updating_ = true;
-    int index = index_.Value();
-    if (index >= ButtonCount()) index = ButtonCount() - 1;
-    TNotify saved = std::move(index_.OnClick);
-    index_.OnClick = nullptr;
-    index_.SetValue(index);
-    index_.OnClick = std::move(saved);
-    for (int i = 0; i < ButtonCount(); ++i) buttons_[static_cast<size_t>(i)]->SetChecked(i == index);
-    updating_ = false;
     ArrangeButtons();
 }
 

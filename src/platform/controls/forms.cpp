@@ -21,6 +21,7 @@
 #include "platform/controls/menus.h"
 #include "platform/controls/qt_menus_p.h"
 #include "platform/controls/stdctrls.h"
+#include "platform/rtl/value_scope.h"
 
 namespace qmx {
 
@@ -285,14 +286,8 @@ void TCustomForm::BoundsChanged() {
 
 void TCustomForm::WindowGeometryChanged(int left, int top, int width, int height) {
     if (left == GetLeft() && top == GetTop() && width == GetWidth() && height == GetHeight()) return;
-    syncingGeometry_ = true;
-    try {
-        SetBounds(left, top, width, height);
-    } catch (...) {
-        syncingGeometry_ = false;
-        throw;
-    }
-    syncingGeometry_ = false;
+    TValueScope syncingGeometry(syncingGeometry_, true);
+    SetBounds(left, top, width, height);
 }
 
 void TCustomForm::OperatorResize(int width, int height) {

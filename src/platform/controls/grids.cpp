@@ -10,6 +10,7 @@
 #include "platform/graphics/canvas.h"
 #include "platform/graphics/colors.h"
 #include "platform/controls/qt_controls_p.h"
+#include "platform/rtl/value_scope.h"
 
 namespace qmx {
 
@@ -389,7 +390,7 @@ void TCustomGrid::UpdateScrollBars() {
     bool needV = total > GetHeight();
     const bool needH = totalW > GetWidth() - (needV ? ScrollBarExtent() : 0);
     if (needH && !needV) needV = total > GetHeight() - ScrollBarExtent();
-    runtime_->Syncing = true;
+    TValueScope syncing(runtime_->Syncing, true);
     runtime_->VBar->setVisible(needV);
     runtime_->HBar->setVisible(needH);
     const int sb = ScrollBarExtent();
@@ -403,7 +404,6 @@ void TCustomGrid::UpdateScrollBars() {
     runtime_->HBar->setRange(0, std::max(0, cols - std::max(1, VisibleColCount())));
     runtime_->HBar->setPageStep(std::max(1, VisibleColCount()));
     runtime_->HBar->setValue(leftCol_ - fixedCols_);
-    runtime_->Syncing = false;
 }
 
 void TCustomGrid::BoundsChanged() {

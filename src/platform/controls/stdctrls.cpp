@@ -23,6 +23,7 @@
 #include "platform/graphics/colors.h"
 #include "platform/controls/qt_controls_p.h"
 #include "platform/graphics/qt_canvas.h"
+#include "platform/rtl/value_scope.h"
 
 namespace qmx {
 
@@ -768,14 +769,10 @@ void TMemo::LinesChanged() {
 
 void TMemo::PeerEdited(const std::string& text) {
     if (text == GetTextValue()) return;
-    fromPeer_ = true;
-    try {
+    {
+        TValueScope fromPeer(fromPeer_, true);
         lines_->SetText(text);
-    } catch (...) {
-        fromPeer_ = false;
-        throw;
     }
-    fromPeer_ = false;
     Modified = true;
     Change();
 }
@@ -1095,11 +1092,7 @@ TCanvas& TComboBox::Canvas() const {
 
 void TComboBox::DrawItemOn(TCanvas& canvas, int index, const TRect& rect, TOwnerDrawState state) {
     PrepareItemCanvas(canvas, Font(), GetColor(), state);
-    struct TRestore {
-        TCanvas*& slot;
-        TCanvas* saved;
-        ~TRestore() { slot = saved; }
-    } restore{canvas_, std::exchange(canvas_, &canvas)};
+    TValueScope drawing(canvas_, &canvas);
     DrawItem(index, rect, state);
 }
 
@@ -1345,11 +1338,12 @@ void TCustomListBox::UpdateScroll() {
     if (!bar) return;
     const int range = ScrollRange();
     if (topIndex_ > range) topIndex_ = range;
-    syncingScroll_ = true;
-    bar->setRange(0, range);
-    bar->setPageStep(std::max(1, VisibleCount()));
-    bar->setValue(topIndex_);
-    syncingScroll_ = false;
+    {
+        TValueScope syncingScroll(syncingScroll_, true);
+        bar->setRange(0, range);
+        bar->setPageStep(std::max(1, VisibleCount()));
+        bar->setValue(topIndex_);
+    }
     const int w = bar->sizeHint().width();
     bar->setGeometry(GetWidth() - BorderWidth() - w, BorderWidth(), w, ClientHeight());
     bar->setVisible(range > 0);

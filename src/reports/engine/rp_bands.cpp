@@ -438,17 +438,17 @@ void TRpCustomBand::PrintControls() {
             // its next piece clipped to itself, so the band comes to an end.
             for (auto* p : printables) {
                 if (!p->GetEnabled() || p->PrintFinished()) continue;
-                p->ForceContent = true;
+                TValueScope forceContent(p->ForceContent, true);
                 printOne(p);
-                p->ForceContent = false;
             }
         }
         ExtraHeight = largest;
         DrawFrameAndLines();
         if (!allPrinted()) {
-            report.BandOverflow = true;
-            report.NewColumn();
-            report.BandOverflow = false;
+            {
+                TValueScope bandOverflow(report.BandOverflow, true);
+                report.NewColumn();
+            }
             size_->SetNativeHeight(rememberedHeight);
             ExtraHeight = 0;
             firstPass = false;

@@ -1,3 +1,4 @@
+#include "platform/rtl/value_scope.h"
 #include "reports/forms/podglad_form.h"
 
 #include <cmath>
@@ -131,7 +132,7 @@ void TPodgladForm::Attach(TRpPrinter& printer) {
 }
 
 void TPodgladForm::RefreshToolBar() {
-    refreshing_ = true;
+    TValueScope refreshing(refreshing_, true);
     const int pages = PageCount();
     if (pages < 2) {
         PodgladStronaRealSpinEdit->SetMinValue(1);
@@ -146,7 +147,6 @@ void TPodgladForm::RefreshToolBar() {
     }
     PodgladPowiekszenieRealSpinEdit->SetValue(PodgladRpPreview->GetZoom());
     if (TRpPrinter* p = PodgladRpPreview->RpPrinter()) PodgladKopieRealSpinEdit->SetValue(p->GetCopies());
-    refreshing_ = false;
 }
 
 void TPodgladForm::ShowEditPage() {
@@ -211,9 +211,8 @@ void TPodgladForm::UstawieniaDrukarkiClick() {
     PodgladUstawieniaDrukarkiSpeedButton->SetEnabled(false);
     p->PrintSetup();
     PodgladUstawieniaDrukarkiSpeedButton->SetEnabled(true);
-    refreshing_ = true;
+    TValueScope refreshing(refreshing_, true);
     PodgladKopieRealSpinEdit->SetValue(p->GetCopies());
-    refreshing_ = false;
 }
 
 void TPodgladForm::DrukujClick() {

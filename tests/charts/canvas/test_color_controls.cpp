@@ -22,7 +22,7 @@ struct ControlsTest : ::testing::Test {
 TEST_F(ControlsTest, ColorButtonEditsTheLinkedPropertyThroughTheDialog) {
     TButtonColor b(nullptr);
     TScriptedDialogs dialogs;
-    b.Dialogs = &dialogs;
+    b.SetDialogs(&dialogs);
     int clicks = 0;
     b.OnClick = [&](TObject&) { ++clicks; };
     TPlotShadow shadow;
@@ -49,7 +49,7 @@ TEST_F(ControlsTest, ColorButtonEditsTheLinkedPropertyThroughTheDialog) {
 TEST_F(ControlsTest, ColorButtonSourcesInOrder) {
     TButtonColor b(nullptr);
     TScriptedDialogs dialogs;
-    b.Dialogs = &dialogs;
+    b.SetDialogs(&dialogs);
     EXPECT_EQ(b.GetColor(), kColorBlack);
     b.SetColor(0x00FF00);  // own colour without a link
     EXPECT_EQ(b.GetColor(), 0x00FF00);
@@ -64,7 +64,7 @@ TEST_F(ControlsTest, ColorButtonSourcesInOrder) {
     b.GetColorCallback = [] { return TColor{0x445566}; };
     EXPECT_EQ(b.GetColor(), 0x445566);
     // No dialog service: a click changes nothing.
-    b.Dialogs = nullptr;
+    b.SetDialogs(nullptr);
     b.GetColorCallback = nullptr;
     b.UserClick();
     EXPECT_EQ(b.GetColor(), 0x112233);

@@ -185,7 +185,7 @@ TEST_F(PanelWindow, ColourDialogKeepsTheCustomColoursAcrossTwoDialogs) {
     dialogs.AnswerColor(0x0000FF, first).AnswerColor(0x00FF00, second);
     auto* button = new TButtonColor(form);
     button->SetParent(form);
-    button->Dialogs = &dialogs;
+    button->SetDialogs(&dialogs);
     button->Library = &lib;
     button->Click();
     button->Click();

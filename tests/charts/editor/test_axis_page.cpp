@@ -518,7 +518,7 @@ TEST_F(AxisPageTest, AMinimumAboveTheMaximumInTheOpenedEditorShowsTheErrorBox) {
     ASSERT_LT(maximum, 50);
     const bool automatic = a.GetAutomaticMinimum();
     TChartEditor editor(form);
-    editor.Context = &context;
+    editor.SetContext(&context);
     editor.DefaultTab = cetAxis;
     editor.SetChart(chart);
     dialogs.AnswerMessage(mrOk);

@@ -98,7 +98,7 @@ struct EditorTest : ::testing::Test, test::TEditorContexts {
 
 TEST_F(EditorTest, ExecuteWithoutAChartDoesNothing) {
     TChartEditor editor(form);
-    editor.Context = &context;
+    editor.SetContext(&context);
     bool shown = false;
     editor.OnShow = [&](TObject&) { shown = true; };
     editor.Execute();
@@ -200,7 +200,7 @@ TEST_F(EditorTest, StoredPositionIsKeptOnTheScreen) {
 
 TEST_F(EditorTest, SizeIsWrittenOnlyWhenItDiffersAndWasNotGiven) {
     TChartEditor editor(form);
-    editor.Context = &context;
+    editor.SetContext(&context);
     editor.SetChart(chart);
     ExecuteWith(editor, [](TChartEditForm& d) {
         d.SetWidth(414);
@@ -220,7 +220,7 @@ TEST_F(EditorTest, SizeIsWrittenOnlyWhenItDiffersAndWasNotGiven) {
 
 TEST_F(EditorTest, OptionsFileReadByConfigParser) {
     TChartEditor editor(form);
-    editor.Context = &context;
+    editor.SetContext(&context);
     editor.SetChart(chart);
     editor.RememberPosition = true;
     editor.Options = kDefaultEditorOptions + TChartEditorOptions{ceGroups};
@@ -262,7 +262,7 @@ TEST_F(EditorTest, StoredTreeModeIsReplacedByTheComponentsTreeView) {
     auto d = Dialog();
     EXPECT_TRUE(d->Tree->GetVisible());
     TChartEditor editor(form);
-    editor.Context = &context;
+    editor.SetContext(&context);
     editor.SetChart(chart);
     bool treeShown = true;
     ExecuteWith(editor, [&](TChartEditForm& dialog) { treeShown = dialog.Tree->GetVisible(); });
@@ -372,7 +372,7 @@ TEST_F(EditorTest, DeleteAfterAClickOnASecondSeriesTakesWhatTheClickSelected) {
 
 TEST_F(EditorTest, AutoRepaintOffIsRestoredAndTheChartRepainted) {
     TChartEditor editor(form);
-    editor.Context = &context;
+    editor.SetContext(&context);
     editor.SetChart(chart);
     editor.AutoRepaint = false;
     bool duringOff = false;
@@ -386,7 +386,7 @@ TEST_F(EditorTest, AutoRepaintOffIsRestoredAndTheChartRepainted) {
 TEST_F(EditorTest, ExecuteHandsTheComponentSettingsToTheDialog) {
     Add("Series1");
     TChartEditor editor(form);
-    editor.Context = &context;
+    editor.SetContext(&context);
     editor.SetChart(chart);
     editor.HideTabs = {cetPaging, cetSeriesGeneral, cetSeriesMarks, cetAllSeries, cetTools, cetAnimations};
     editor.Title = "Positioning";
@@ -412,7 +412,7 @@ TEST_F(EditorTest, ExecuteHandsTheComponentSettingsToTheDialog) {
 TEST_F(EditorTest, TheDoubleClickedChartIsEdited) {
     // The program's editor starts bound to no chart: its Execute opens nothing.
     TChartEditor editor(form);
-    editor.Context = &context;
+    editor.SetContext(&context);
     ConfigureProgramChartEditor(editor);
     int shown = 0;
     editor.OnShow = [&](TObject&) { ++shown; };
@@ -453,7 +453,7 @@ TEST_F(EditorTest, ADoubleClickedChartsEditorIsNamedByItsTitleOrThePage) {
         {{"  "}, "Velocity measurement", "Editing Velocity measurement"},
     };
     TChartEditor editor(form);
-    editor.Context = &context;
+    editor.SetContext(&context);
     ConfigureProgramChartEditor(editor);
     auto* named = new TChart(form);
     named->SetName("PredkoscWykresChart");
@@ -479,7 +479,7 @@ TEST_F(EditorTest, ADoubleClickDuringAHandedOverCallOpensTheEditorAfterTheCall) 
     // A measuring thread's call draws a point and lets the double click
     // through: the editor's modal loop must not run inside that call.
     TChartEditor editor(form);
-    editor.Context = &context;
+    editor.SetContext(&context);
     ConfigureProgramChartEditor(editor);
     bool handedOver = true;
     editor.Opening.Busy = [&] { return handedOver; };

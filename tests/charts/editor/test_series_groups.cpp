@@ -348,7 +348,7 @@ TEST_F(GroupsTest, TheStoredChoiceShowsTheGroupsInTheProgramsEditor) {
     context.Options = &stored;
     Group("G", {&Add("S")});
     TChartEditor editor(form);
-    editor.Context = &context;
+    editor.SetContext(&context);
     ConfigureProgramChartEditor(editor);
     editor.SetChart(chart);
     struct Case {

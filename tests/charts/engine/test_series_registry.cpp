@@ -199,7 +199,7 @@ TEST_F(Registry, SeriesByClassNameOnceRegistered) {
 TEST_F(Registry, DescriptionsFollowTheCatalogue) {
     TChartTexts texts;
     texts.AssignChartTexts();
-    types.Texts = &texts;
+    types.SetTexts(&texts);
     types.RegisterStandardSeriesType(&TFastLineSeries::StaticClassInfo(), Text("Fast Line"));
     TFastLineSeries s(&form);
     EXPECT_EQ(types.SeriesTypeDescription(s), texts.Text(TChartTextGroup::SeriesTypes, "Fast Line"));

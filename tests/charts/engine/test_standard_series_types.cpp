@@ -61,7 +61,7 @@ struct StandardTypes : ::testing::Test {
         for (int i = 0; i < types.Count(); ++i) {
             const TPlotSeriesType& t = types.GetType(i);
             out.push_back({t.SeriesClassRef ? std::string(t.SeriesClassRef->Name()) : std::string(),
-                           t.Description.Text(types.Texts), t.PageTitle.Text(types.Texts), t.PreviewSeriesCount});
+                           t.Description.Text(types.Texts()), t.PageTitle.Text(types.Texts()), t.PreviewSeriesCount});
         }
         return out;
     }
@@ -81,7 +81,7 @@ const std::vector<Entry> kStandard = {
 TEST_F(StandardTypes, AreListedInTheGalleryOrderFromTheCatalogueAndASecondCallAddsNothing) {
     TChartTexts texts;
     texts.AssignChartTexts();
-    types.Texts = &texts;
+    types.SetTexts(&texts);
     RegisterSeriesUnitTypes(context);
     EXPECT_EQ(Entries(), kStandard);
     RegisterSeriesUnitTypes(context);

@@ -14,7 +14,7 @@ namespace qmx::test {
 inline void RegisterApplicationChartTypes(TChartEngineContext& context, TChartTexts& texts) {
     texts.AssignChartTexts();
     texts.AssignProChartTexts();
-    context.SeriesTypes().Texts = &texts;
+    context.SeriesTypes().SetTexts(&texts);
     RegisterChartTypes(context);
 }
 

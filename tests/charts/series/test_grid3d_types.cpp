@@ -21,7 +21,7 @@ TEST(Grid3DTypes, RegisteredInGalleryOrderOnThePage3DAndUnregisteredExactly) {
     texts.AssignChartTexts();
     texts.AssignProChartTexts();
     TPlotSeriesTypes& types = context.SeriesTypes();
-    types.Texts = &texts;
+    types.SetTexts(&texts);
     const int before = types.Count();
     RegisterGrid3DSeriesTypes(context);
     ASSERT_EQ(types.Count(), before + 3);

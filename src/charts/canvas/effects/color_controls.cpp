@@ -105,9 +105,9 @@ void TButtonColor::DrawSymbol(TPlotCanvas3D& canvas) const {
 }
 
 void TButtonColor::Click() {
-    if (!Dialogs) return;
+    if (!dialogs_) return;
     TColor c = GetColor();
-    if (!EditColorValue(*Dialogs, c, Library ? &Library->CustomColors : nullptr)) return;
+    if (!EditColorValue(*dialogs_, c, Library ? &Library->CustomColors : nullptr)) return;
     SetColor(c);
     Repaint();
     TPlotButton::Click();

@@ -76,7 +76,7 @@ public:
     // Stored with the forms; the dialog service decides how much it shows.
     bool FullOpen = false;
     // Where the colour dialog comes from (none: a click changes nothing).
-    IDialogService* Dialogs = nullptr;
+    void SetDialogs(IDialogService* dialogs) { dialogs_ = dialogs; }
     // The library whose custom colours the dialog keeps (none: not kept).
     TChartCanvasLibrary* Library = nullptr;
 
@@ -84,6 +84,7 @@ public:
     void Click() override;
 
 private:
+    IDialogService* dialogs_ = nullptr;
     TColor ownColor_ = kColorBlack;
 };
 

@@ -14,6 +14,7 @@
 #include "platform/graphics/metafile_svg.h"
 #include "platform/graphics/picture.h"
 #include "platform/graphics/printers.h"
+#include "platform/rtl/value_scope.h"
 
 namespace qmx {
 
@@ -51,21 +52,6 @@ const TChartCanvasLibrary& DefaultPanelOptions() {
     static const TChartCanvasLibrary options;
     return options;
 }
-
-// The panel's state flags set for a scope and put back on leaving it, also
-// when drawing throws.
-template <class T>
-class TRestore {
-public:
-    TRestore(T& var, T value) : var_(var), saved_(var) { var_ = value; }
-    ~TRestore() { var_ = saved_; }
-    TRestore(const TRestore&) = delete;
-    TRestore& operator=(const TRestore&) = delete;
-
-private:
-    T& var_;
-    T saved_;
-};
 
 // The frame pen: hidden, flat ends, and flat recorded as its default.
 class TPanelBorderPen : public TChartHiddenPen {
@@ -215,7 +201,7 @@ void TCustomPlotPanel::ReplaceCanvas(std::unique_ptr<TCanvas3D> canvas) {
     if (!canvas) return;
     if (canvas_ && canvas_->ReferenceCanvas()) canvas->AttachCanvas(&WindowCanvas());
     if (canvas_) {
-        TRestore<bool> off(RepaintEnabled, false);
+        TValueScope off(RepaintEnabled, false);
         canvas->CopySettingsFrom(*canvas_);
     }
     canvas_ = std::move(canvas);
@@ -406,7 +392,7 @@ void TCustomPlotPanel::DrawFrameAndBevels(TRect r) {
 // ---- rounded region ------------------------------------------------------------------------
 void TCustomPlotPanel::ApplyRoundRegion() {
     if (!GetParent() || regionBusy_) return;
-    TRestore<bool> busy(regionBusy_, true);
+    TValueScope busy(regionBusy_, true);
     if (borderRound_ > 0) {
         const TRegion region = TRegion::FromRoundRect(TRect{0, 0, GetWidth(), GetHeight()}, borderRound_, borderRound_);
         SetWindowRegion(&region);
@@ -434,7 +420,7 @@ void TCustomPlotPanel::BoundsChanged() {
 
 // ---- streams -------------------------------------------------------------------------------
 void TCustomPlotPanel::ReadState(TReader& reader) {
-    TRestore<bool> off(RepaintEnabled, false);
+    TValueScope off(RepaintEnabled, false);
     try {
         TCustomPanelNoCaption::ReadState(reader);
     } catch (...) {
@@ -543,7 +529,7 @@ void TCustomPlotPanel::DrawToCanvas(TCanvas& dest, const TRect& r, bool metafili
     if (metafiling) canvas_->Metafiling = true;
     if (c3) c3->KeepBitmapWhileUnbuffered = true;
     SetBufferedDisplay(false);
-    TRestore<bool> off(RepaintEnabled, false);
+    TValueScope off(RepaintEnabled, false);
     Draw(&dest, r);
 }
 
@@ -687,7 +673,7 @@ void TCustomPlotPanel::PrintIntoCanvasRect(TCanvas& canvas, TRect p) {
     canvas.SetWindowExt(s.LogicalWidth, s.LogicalHeight);
     canvas.SetViewportExt(s.PrintWidth, s.PrintHeight);
     canvas.SetViewportOrg(0, 0);
-    TRestore<bool> printing(PrintingActive, true);
+    TValueScope printing(PrintingActive, true);
     bool clipped = false;
     if (CanDrawSmoothEffects()) {
         TRegion region = TRegion::FromRect(devicePrint);

@@ -27,6 +27,7 @@
 #include "platform/rtl/files.h"
 #include "platform/rtl/streams.h"
 #include "platform/rtl/sysutils.h"
+#include "platform/rtl/value_scope.h"
 
 namespace qmx {
 
@@ -310,24 +311,25 @@ void TPlotExportFormBase::FormShow() {
         SetWidth(context_->Options->ReadEditorInteger(kOptExportWidth, GetWidth()));
         SetHeight(context_->Options->ReadEditorInteger(kOptExportHeight, GetHeight()));
     }
-    updating_ = true;
-    RGFormat->SetItemIndex(0);
-    if (panel_) {
-        UDWidth->SetPosition(panel_->GetWidth());
-        EWidth->SetText(std::to_string(panel_->GetWidth()));
-        UDHeight->SetPosition(panel_->GetHeight());
-        EHeight->SetText(std::to_string(panel_->GetHeight()));
-        aspect_ = panel_->GetHeight() > 0 ? static_cast<double>(panel_->GetWidth()) / panel_->GetHeight() : 1.0;
-        PrepareTabs();
-        FillFormats();
-        CBDelim->SetItemIndex(1);
-        ECustom->SetEnabled(false);
+    {
+        TValueScope updating(updating_, true);
+        RGFormat->SetItemIndex(0);
+        if (panel_) {
+            UDWidth->SetPosition(panel_->GetWidth());
+            EWidth->SetText(std::to_string(panel_->GetWidth()));
+            UDHeight->SetPosition(panel_->GetHeight());
+            EHeight->SetText(std::to_string(panel_->GetHeight()));
+            aspect_ = panel_->GetHeight() > 0 ? static_cast<double>(panel_->GetWidth()) / panel_->GetHeight() : 1.0;
+            PrepareTabs();
+            FillFormats();
+            CBDelim->SetItemIndex(1);
+            ECustom->SetEnabled(false);
+        }
+        const std::string xmlName = XmlEncodingName();
+        int i = CBXMLEnc->Items().IndexOf(xmlName);
+        if (i < 0) i = CBXMLEnc->Items().Add(xmlName);
+        CBXMLEnc->SetItemIndex(i);
     }
-    const std::string xmlName = XmlEncodingName();
-    int i = CBXMLEnc->Items().IndexOf(xmlName);
-    if (i < 0) i = CBXMLEnc->Items().Add(xmlName);
-    CBXMLEnc->SetItemIndex(i);
-    updating_ = false;
     if (panel_) {
         if (LBFormat->Items().Count() > 0) LBFormat->SetItemIndex(0);
         FormatChange();
@@ -481,12 +483,13 @@ void TPlotExportFormBase::SizeChange(bool widthEdited) {
     // The other side follows only a side in range, and stays in range itself.
     const std::optional<int> edited = PictureSide((widthEdited ? EWidth : EHeight)->GetText());
     if (!CBAspect->GetChecked() || aspect_ <= 0 || !edited) return RefreshSizeLabel();
-    updating_ = true;
-    const double other = widthEdited ? *edited / aspect_ : *edited * aspect_;
-    const int side = static_cast<int>(std::min<long>(std::lround(other), kPictureSideMax));
-    (widthEdited ? UDHeight : UDWidth)->SetPosition(side);
-    (widthEdited ? EHeight : EWidth)->SetText(std::to_string(side));
-    updating_ = false;
+    {
+        TValueScope updating(updating_, true);
+        const double other = widthEdited ? *edited / aspect_ : *edited * aspect_;
+        const int side = static_cast<int>(std::min<long>(std::lround(other), kPictureSideMax));
+        (widthEdited ? UDHeight : UDWidth)->SetPosition(side);
+        (widthEdited ? EHeight : EWidth)->SetText(std::to_string(side));
+    }
     RefreshSizeLabel();
 }
 

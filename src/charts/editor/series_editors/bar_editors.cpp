@@ -9,6 +9,7 @@
 #include "charts/editor/shadow_editor_p.h"
 #include "charts/series/bar_series.h"
 #include "platform/rtl/sysutils.h"
+#include "platform/rtl/value_scope.h"
 
 namespace qmx {
 
@@ -83,14 +84,15 @@ void TStackBarSeriesEditor::UpdateStackGroupEnabled() {
 void TStackBarSeriesEditor::FormShow() {
     series_ = dynamic_cast<TCustomBarSeries*>(EditedObject);
     if (!series_) return;
-    loading_ = true;
+    // The page takes edits once loaded, however the load ends.
+    loading_ = false;
+    TValueScope loading(loading_, true);
     CBYOrigin->SetChecked(series_->GetUseYOrigin());
     EYOrigin->SetText(FloatToStr(series_->GetYOrigin()));
     EYOrigin->SetEnabled(series_->GetUseYOrigin());
     RGMultiBar->SetItemIndex(static_cast<int>(series_->GetMultiBar()));
     UDGroup->SetPosition(series_->GetStackGroup());
     UpdateStackGroupEnabled();
-    loading_ = false;
 }
 
 // ---- TBarSeriesEditor -------------------------------------------------------------------------
@@ -248,10 +250,12 @@ void TBarSeriesEditor::cbLocationChange() {
 void TBarSeriesEditor::FormShow() {
     series_ = dynamic_cast<TCustomBarSeries*>(EditedObject);
     if (!series_) return;
-    loading_ = true;
+    // The page takes edits once loaded, however the load ends.
+    loading_ = false;
+    TValueScope loading(loading_, true);
     IDialogService* dialogs = Dialogs();
     for (TButtonPen* p : {BBarPen, BTickLines}) p->Dialogs = dialogs;
-    BBarColor->Dialogs = dialogs;
+    BBarColor->SetDialogs(dialogs);
     const int style = static_cast<int>(series_->GetBarStyle());
     // A style the list does not offer shows no item.
     CBBarStyle->SetItemIndex(style < kBarStyleItemCount ? style : -1);
@@ -282,7 +286,6 @@ void TBarSeriesEditor::FormShow() {
     if (BBarColor->GetEnabled()) BBarColor->Invalidate();
     if (!stackTab_.Get())
         stackTab_.Set(*this, InsertSeriesEditorTab(*this, TStackBarSeriesEditor::StaticClassInfo(), series_, "Stack", 1));
-    loading_ = false;
 }
 
 }  // namespace qmx

@@ -6,6 +6,7 @@
 #include "charts/engine/series-types/series_arrow.h"
 #include "charts/engine/series-types/series_gantt.h"
 #include "platform/rtl/sysutils.h"
+#include "platform/rtl/value_scope.h"
 
 namespace qmx {
 
@@ -114,10 +115,12 @@ void TArrowSeriesEditor::CBColorEachClick() {
 void TArrowSeriesEditor::FormShow() {
     series_ = dynamic_cast<TArrowSeries*>(EditedObject);
     if (!series_) return;
-    loading_ = true;
+    // The page takes edits once loaded, however the load ends.
+    loading_ = false;
+    TValueScope loading(loading_, true);
     IDialogService* dialogs = Dialogs();
     BPen->Dialogs = dialogs;
-    BArrowColor->Dialogs = dialogs;
+    BArrowColor->SetDialogs(dialogs);
     BGradient->Dialogs = dialogs;
     CBColorEach->SetChecked(series_->GetColorEachPoint());
     UDArrowWidth->SetPosition(series_->GetArrowWidth());
@@ -129,7 +132,6 @@ void TArrowSeriesEditor::FormShow() {
     UDTransp->SetPosition(series_->GetTransparency());
     // Enabled or not by "Color Each" clicks only.
     BArrowColor->LinkProperty(series_, "SeriesColor");
-    loading_ = false;
 }
 
 // ---- TGanttSeriesEditor -----------------------------------------------------------------------
@@ -187,10 +189,12 @@ bool TGanttSeriesEditor::CanWriteNumber() const { return !loading_ && series_ &&
 void TGanttSeriesEditor::FormShow() {
     series_ = dynamic_cast<TGanttSeries*>(EditedObject);
     if (!series_) return;
-    loading_ = true;
+    // The page takes edits once loaded, however the load ends.
+    loading_ = false;
+    TValueScope loading(loading_, true);
     IDialogService* dialogs = Dialogs();
     BConnLines->Dialogs = dialogs;
-    BColor->Dialogs = dialogs;
+    BColor->SetDialogs(dialogs);
     BConnLines->LinkPen(&series_->ConnectingPen());
     UDPointVertSize->SetPosition(series_->Pointer().GetVertSize());
     CBColorEach->SetChecked(series_->GetColorEachPoint());
@@ -203,7 +207,6 @@ void TGanttSeriesEditor::FormShow() {
         if (tab) tab->HideSizeControls();
         pointerTab_.Set(*this, tab);
     }
-    loading_ = false;
 }
 
 }  // namespace qmx

@@ -12,6 +12,7 @@
 #include "charts/engine/series-types/series_fastline.h"
 #include "charts/engine/series-types/series_shape.h"
 #include "platform/rtl/sysutils.h"
+#include "platform/rtl/value_scope.h"
 
 namespace qmx {
 
@@ -87,7 +88,9 @@ void TFastLineSeriesEditor::CBNullsChange() {
 
 void TFastLineSeriesEditor::FormShow() {
     series_ = dynamic_cast<TFastLineSeries*>(EditedObject);
-    loading_ = true;
+    // The page takes edits once loaded, however the load ends.
+    loading_ = false;
+    TValueScope loading(loading_, true);
     if (const TChartEditorContext* context = FindSeriesEditorContext(*this)) {
         Dialogs = context->Dialogs;
         NTFamily = context->NTFamily;
@@ -101,7 +104,6 @@ void TFastLineSeriesEditor::FormShow() {
         CBNulls->SetItemIndex(static_cast<int>(series_->GetTreatNulls()));
     }
     TPenDialog::FormShow();
-    loading_ = false;
 }
 
 // ---- TChartShapeEditor ------------------------------------------------------------------------
@@ -244,13 +246,12 @@ void TChartShapeEditor::Button1Click() {
 
 void TChartShapeEditor::FormShow() {
     shape_ = dynamic_cast<TChartShape*>(EditedObject);
-    if (!shape_) {
-        loading_ = false;
-        return;
-    }
-    loading_ = true;
+    // The page takes edits once loaded, however the load ends.
+    loading_ = false;
+    if (!shape_) return;
+    TValueScope loading(loading_, true);
     IDialogService* dialogs = Dialogs();
-    BShapeColor->Dialogs = dialogs;
+    BShapeColor->SetDialogs(dialogs);
     BShapePen->Dialogs = dialogs;
     BGradient->Dialogs = dialogs;
     CBStyle->SetItemIndex(static_cast<int>(shape_->GetStyle()));
@@ -276,7 +277,6 @@ void TChartShapeEditor::FormShow() {
     CBUnits->SetItemIndex(static_cast<int>(shape_->GetXYStyle()));
     BShapeColor->LinkProperty(shape_, "SeriesColor");
     if (fontEditor_) fontEditor_->SetFont(&shape_->Font());
-    loading_ = false;
 }
 
 }  // namespace qmx

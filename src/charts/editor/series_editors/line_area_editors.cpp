@@ -10,6 +10,7 @@
 #include "charts/editor/series_editors/pointer_editor_p.h"
 #include "charts/editor/shadow_editor_p.h"
 #include "charts/engine/series-types/series_line.h"
+#include "platform/rtl/value_scope.h"
 
 namespace qmx {
 
@@ -150,10 +151,12 @@ TSeriesPointerEditor* TCustomSeriesEditor::PointerTab() const {
 void TCustomSeriesEditor::FormShow() {
     series_ = dynamic_cast<TCustomSeries*>(EditedObject);
     if (!series_) return;
-    loading_ = true;
+    // The page takes edits once loaded, however the load ends.
+    loading_ = false;
+    TValueScope loading(loading_, true);
     IDialogService* dialogs = Dialogs();
     for (TButtonPen* b : {BLineBorder, BOutline}) b->Dialogs = dialogs;
-    BLineColor->Dialogs = dialogs;
+    BLineColor->SetDialogs(dialogs);
     BGradient->Dialogs = dialogs;
     CBColorEach->SetChecked(series_->GetColorEachPoint());
     BLineBorder->LinkPen(&series_->LinePen());
@@ -180,7 +183,6 @@ void TCustomSeriesEditor::FormShow() {
     BLineColor->LinkProperty(series_, "SeriesColor");
     if (GetParent() && !pointerTab_.Get())
         pointerTab_.Set(*this, InsertPointerEditorTab(*this, series_, "Point"));
-    loading_ = false;
 }
 
 void TCustomSeriesEditor::CBStairsClick() {
@@ -336,10 +338,12 @@ void TAreaSeriesEditor::UpdateStackGroupEnabled() {
 void TAreaSeriesEditor::FormShow() {
     series_ = dynamic_cast<TAreaSeries*>(EditedObject);
     if (!series_) return;
-    loading_ = true;
+    // The page takes edits once loaded, however the load ends.
+    loading_ = false;
+    TValueScope loading(loading_, true);
     IDialogService* dialogs = Dialogs();
     for (TButtonPen* b : {BAreaLinesPen, BAreaLinePen}) b->Dialogs = dialogs;
-    BAreaColor->Dialogs = dialogs;
+    BAreaColor->SetDialogs(dialogs);
     CBStairs->SetChecked(series_->GetStairs());
     CBInvStairs->SetChecked(series_->GetInvertedStairs());
     CBInvStairs->SetEnabled(series_->GetStairs());
@@ -374,7 +378,6 @@ void TAreaSeriesEditor::FormShow() {
         }
         gradientTab_.Set(*this, editor);
     }
-    loading_ = false;
 }
 
 }  // namespace qmx

@@ -15,6 +15,7 @@
 #include "charts/engine/engine_context.h"
 #include "charts/engine/series-types/series_pie.h"
 #include "platform/rtl/sysutils.h"
+#include "platform/rtl/value_scope.h"
 
 namespace qmx {
 
@@ -151,11 +152,11 @@ void TCircledSeriesEditor::CBTranspClick() {
 }
 
 void TCircledSeriesEditor::FormShow() {
-    loading_ = true;
+    TValueScope loading(loading_, true);
     series_ = dynamic_cast<TCircledSeries*>(EditedObject);
     if (series_) {
         IDialogService* dialogs = Dialogs();
-        BBack->Dialogs = dialogs;
+        BBack->SetDialogs(dialogs);
         BGradient->Dialogs = dialogs;
         CBCircled->SetChecked(series_->GetCircled());
         const TCustomChart* chart = Chart();
@@ -174,7 +175,6 @@ void TCircledSeriesEditor::FormShow() {
         if (!embossEditor_) embossEditor_ = InsertEmbossEditor(*TabEmboss, dialogs);
         embossEditor_->RefreshShadow(&series_->Emboss());
     }
-    loading_ = false;
 }
 
 // ---- TPieSeriesEditor -------------------------------------------------------------------------
@@ -359,9 +359,9 @@ void TPieSeriesEditor::Button2Click() {
 void TPieSeriesEditor::FormShow() {
     series_ = dynamic_cast<TPieSeries*>(EditedObject);
     if (!series_) return;
-    loading_ = true;
+    TValueScope loading(loading_, true);
     IDialogService* dialogs = Dialogs();
-    BColor->Dialogs = dialogs;
+    BColor->SetDialogs(dialogs);
     BPen->Dialogs = dialogs;
     BGradient->Dialogs = dialogs;
     TCustomChart* chart = Chart();
@@ -378,7 +378,7 @@ void TPieSeriesEditor::FormShow() {
     CBPalette->Items().Clear();
     const TChartEditorContext* context = EditorContext();
     if (context)
-        context->Engine.PaletteNames().AddNamesTo(CBPalette->Items(), true, context->Engine.SeriesTypes().Texts);
+        context->Engine.PaletteNames().AddNamesTo(CBPalette->Items(), true, context->Engine.SeriesTypes().Texts());
     else TColorPalettes().AddNamesTo(CBPalette->Items(), true);
     CBPalette->SetEnabled(chart != nullptr);
     if (chart) CBPalette->SetItemIndex(chart->GetColorPaletteIndex() + 1);
@@ -425,7 +425,6 @@ void TPieSeriesEditor::FormShow() {
     }
     PageControl1->SetActivePage(TabOptions);
     ApplyControlHook(context, *this);
-    loading_ = false;
 }
 
 }  // namespace qmx

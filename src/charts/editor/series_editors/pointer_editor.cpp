@@ -11,6 +11,7 @@
 #include "charts/editor/shadow_editor_p.h"
 #include "charts/engine/marks_callout.h"
 #include "charts/engine/series-types/series_line.h"
+#include "platform/rtl/value_scope.h"
 
 namespace qmx {
 
@@ -132,7 +133,9 @@ TSeriesPointerStyle TSeriesPointerEditor::StyleOfItem(int index) const {
 void TSeriesPointerEditor::FormShow() {
     TObject* tag = EditedObject;
     if (!tag) return;
-    loading_ = true;
+    // The page takes edits once loaded, however the load ends.
+    loading_ = false;
+    TValueScope loading(loading_, true);
     if (auto* p = dynamic_cast<TSeriesPointer*>(tag)) {
         pointer_ = p;
         series_ = nullptr;
@@ -148,7 +151,6 @@ void TSeriesPointerEditor::FormShow() {
         CBColorEach->SetChecked(s->GetColorEachPoint());
         CBIgnoreNulls->SetChecked(s->GetTreatNulls() == tnIgnore);
     } else {
-        loading_ = false;
         return;
     }
     SetPointerVisible(pointer_->GetVisible());
@@ -168,7 +170,6 @@ void TSeriesPointerEditor::FormShow() {
     TBTransp->SetPosition(pointer_->GetTransparency());
     if (!pointer_->SizeEditable) HideSizeControls();
     ApplyControlHook(EditorContext(), *this);
-    loading_ = false;
 }
 
 void TSeriesPointerEditor::HideSizeControls() {
@@ -201,9 +202,8 @@ void TSeriesPointerEditor::Update3DEnabled() {
 
 void TSeriesPointerEditor::UpdateDefaultBox() {
     if (!pointer_) return;
-    const bool was = std::exchange(loading_, true);
+    TValueScope loading(loading_, true);
     CBDefBrushColor->SetChecked(pointer_->Brush().GetColor() == clDefault && pointer_->Pen().GetColor() == clDefault);
-    loading_ = was;
 }
 
 TColor TSeriesPointerEditor::MarkerColor() const {

@@ -687,9 +687,10 @@ void TRpStandardPreview::LoadClick() {
     RpPreview->UpdateZoom();
     ResizeThumbs();
     PageAvailable(1);
-    SettingThumbRow = true;
-    ThumbGrid->SetRow(0);
-    SettingThumbRow = false;
+    {
+        TValueScope settingThumbRow(SettingThumbRow, true);
+        ThumbGrid->SetRow(0);
+    }
     p->Engine().PageFileLoaded = true;
     Print->SetEnabled(true);
 }
