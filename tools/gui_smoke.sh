@@ -655,13 +655,13 @@ strip=$(((3 * v - 2 * v / 3) / 3))
 row=305
 shot menu_page
 click_at() { xdotool mousemove --window "$main" "$1" "$2" click 1; sleep 0.3; }
-for k in 1 2 3 4 5 6; do click_at $((3 * v + 48 - arrow / 2)) "$row"; done
-echo "gui_smoke: carousel moved right six times (stops at its last position)"
+for k in 1 2 3 4 5 6 7; do click_at $((3 * v + 48 - arrow / 2)) "$row"; done
+echo "gui_smoke: carousel moved right seven times (stops at its last position)"
 shot carousel_right
 click_at $((16 + arrow / 2)) "$row"
 echo "gui_smoke: carousel moved left once"
 shot carousel_left
-for k in 1 2 3 4; do click_at $((16 + arrow / 2)) "$row"; done
+for k in 1 2 3 4 5; do click_at $((16 + arrow / 2)) "$row"; done
 # Position 0: the strip's first button is the velocity page's.
 click_at $((16 + arrow + 8 + strip / 2)) "$row"
 sleep 0.5
@@ -678,14 +678,20 @@ xdotool key Escape
 sleep 0.3
 
 # Every mode button leads to its page, which the window's caption names,
-# and the page's Menu button (at the page's foot: 672,440, 110 x 32 on the
-# page, the menu bar above it on every page but the readout's) back to the
-# menu page. On the velocity page Help > About shows the About dialog.
+# and the page's Menu button back to the menu page. Each page places the
+# button where its layout has room: clicked where a page shares its
+# mnemonic with another button (flatness: "Measure"), else pressed by its
+# mnemonic (Alt+M, which no menu bar uses). On the velocity page Help >
+# About shows the About dialog.
 caption_has() { [[ "$(xdotool getwindowname "$main")" == *"$1"* ]]; }
+declare -A menu_button_at=([flatness]="740 540" [parallelism]="740 540" [squareness]="740 540")
 back_to_menu() {
-    click_at 727 466
-    sleep 0.3
-    caption_has " - Main menu" || fail "the $1 page's Menu button did not lead back: \"$(xdotool getwindowname "$main")\""
+    xdotool windowfocus --sync "$main" 2>/dev/null || true
+    if [[ -n "${menu_button_at[$1]:-}" ]]; then click_at ${menu_button_at[$1]}; else xdotool key alt+m; fi
+    local i
+    for ((i = 0; i < 12; i++)); do caption_has " - Main menu" && return 0; sleep 0.25; done
+    shot "dead_end_$1"
+    fail "the $1 page's Menu button did not lead back: \"$(xdotool getwindowname "$main")\""
 }
 back_to_menu velocity
 carousel=0
@@ -693,12 +699,12 @@ carousel_to() {
     while ((carousel < $1)); do click_at $((3 * v + 48 - arrow / 2)) "$row"; carousel=$((carousel + 1)); done
     while ((carousel > $1)); do click_at $((16 + arrow / 2)) "$row"; carousel=$((carousel - 1)); done
 }
-# r0..r3: the first row; s0..s7: the strip, the carousel moved to show it.
+# r0..r3: the first row; s0..s8: the strip, the carousel moved to show it.
 mode_button() {
     local i p
     case "$1" in
         r*) i=${1#r}; click_at $((16 + i * (v + 16) + v / 2)) 180 ;;
-        s*) i=${1#s}; p=$((i < 5 ? i : 5)); carousel_to "$p"
+        s*) i=${1#s}; p=$((i < 6 ? i : 6)); carousel_to "$p"
             click_at $((16 + arrow + 8 + (i - p) * (strip + 8) + strip / 2)) "$row" ;;
     esac
     sleep 0.5
@@ -732,6 +738,7 @@ s4:parallelism:Parallelism - untitled
 s5:squareness:Squareness - untitled
 s6:pitch_yaw:Straightness - Method: Pitch/yaw
 s7:mps:Multi-axis positioning (MPS) - untitled
+s8:circularity:FFT analysis
 MODES
 shot menu_page_again
 mode_button s0
