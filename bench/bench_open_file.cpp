@@ -25,7 +25,7 @@
 #include "evaluation/positioning_run.h"
 #include "gui_main.h"
 #include "modes/pages/positioning/positioning_report_form.h"
-#include "modes/run/positioning_files.h"
+#include "modes/run/positioning/positioning_files.h"
 #include "open_file_anchor.h"
 #include "platform/controls/forms.h"
 #include "platform/controls/notebook.h"

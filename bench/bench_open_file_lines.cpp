@@ -26,7 +26,7 @@
 #include "gui_main.h"
 #include "modes/pages/straightness/straightness_window.h"
 #include "modes/pages/velocity/velocity_window.h"
-#include "modes/run/straightness_files.h"
+#include "modes/run/straightness/straightness_files.h"
 #include "open_file_anchor.h"
 #include "platform/graphics/bitmap.h"
 

@@ -23,7 +23,7 @@ set(_qmx_unity_skip
   src/modes/pages/straightness/straightness_table_window.cpp
   src/modes/pages/straightness/straightness_window.cpp
   src/modes/pages/velocity/velocity_window.cpp
-  src/modes/run/straightness_files.cpp
+  src/modes/run/straightness/straightness_files.cpp
   src/modes/shell/file_commands.cpp
   src/platform/components/object_text.cpp
   src/platform/components/strings.cpp

@@ -29,7 +29,7 @@
 #include "modes/pages/positioning/positioning_page_form.h"
 #include "modes/pages/positioning/positioning_report_form.h"
 #include "modes/pages/readout/readout_window.h"
-#include "modes/run/rotary_link_control.h"
+#include "modes/run/common/rotary_link_control.h"
 #include "platform/controls/buttons.h"
 #include "platform/controls/comctrls.h"
 #include "platform/controls/notebook.h"

@@ -24,7 +24,7 @@
 #include "exports/route_report.h"
 #include "link/connection_commands.h"
 #include "link/head_startup.h"
-#include "modes/run/page_faces.h"
+#include "modes/run/common/page_faces.h"
 #include "modes/shell/file_commands.h"
 #include "modes/shell/main_keys.h"
 #include "modes/shell/main_menu.h"

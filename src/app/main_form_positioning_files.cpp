@@ -1,5 +1,5 @@
 // The main window's part of the positioning files and the two target
-// dialogs: what the window-free reader and writer (modes/run/
+// dialogs: what the window-free reader and writer (modes/run/positioning/
 // positioning_files.h) and the dialogs reach of the window and the settings.
 #include <string>
 
@@ -12,9 +12,9 @@
 #include "modes/pages/positioning/positioning_page_form.h"
 #include "modes/pages/positioning/target_points_form.h"
 #include "modes/pages/positioning/target_value_form.h"
-#include "modes/run/positioning_files.h"
-#include "modes/run/positioning_page.h"
-#include "modes/run/target_points.h"
+#include "modes/run/positioning/positioning_files.h"
+#include "modes/run/positioning/positioning_page.h"
+#include "modes/run/positioning/target_points.h"
 #include "modes/sampling/sampling_handlers.h"
 
 namespace qmx {

@@ -11,8 +11,8 @@
 #include "link/head_link.h"
 #include "modes/pages/positioning/positioning_page_form.h"
 #include "modes/pages/readout/readout_window.h"
-#include "modes/run/head_start_link.h"
-#include "modes/run/rotary_link_control.h"
+#include "modes/run/common/head_start_link.h"
+#include "modes/run/common/rotary_link_control.h"
 #include "platform/controls/notebook.h"
 #include "platform/controls/stdctrls.h"
 

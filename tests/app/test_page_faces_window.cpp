@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "app/main_form.h"
-#include "modes/run/flatness_files.h"
+#include "modes/run/flatness/flatness_files.h"
 #include "app/qmx_application.h"
 #include "core/language.h"
 #include "link/head_link.h"

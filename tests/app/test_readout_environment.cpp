@@ -18,7 +18,7 @@
 #include "link/meteo.h"
 #include "modes/pages/common/page_host.h"
 #include "modes/pages/readout/environment_inputs.h"
-#include "modes/run/state_status_bar.h"
+#include "modes/run/common/state_status_bar.h"
 #include "platform/controls/comctrls.h"
 #include "platform/controls/extctrls.h"
 #include "platform/graphics/canvas.h"

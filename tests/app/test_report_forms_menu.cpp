@@ -15,7 +15,7 @@
 #include "exports/forms/compensation_form.h"
 #include "exports/forms/route_dialog.h"
 #include "modes/pages/flatness/flatness_page_window.h"
-#include "modes/run/flatness_files.h"
+#include "modes/run/flatness/flatness_files.h"
 #include "platform/controls/menus.h"
 #include "platform/controls/qt_dispatcher.h"
 #include "platform/controls/stdctrls.h"

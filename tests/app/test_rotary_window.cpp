@@ -15,7 +15,7 @@
 #include "modes/pages/mps/mps_page_window.h"
 #include "modes/pages/positioning/positioning_page_form.h"
 #include "modes/pages/readout/readout_window.h"
-#include "modes/run/rotary_link_control.h"
+#include "modes/run/common/rotary_link_control.h"
 #include "platform/controls/buttons.h"
 #include "platform/controls/qt_dispatcher.h"
 #include "platform/controls/stdctrls.h"

@@ -16,7 +16,7 @@
 #include "link/link_state.h"
 #include "link/acquisition_state.h"
 #include "link/rotary_link.h"
-#include "modes/run/rotary_link_control.h"
+#include "modes/run/common/rotary_link_control.h"
 #include "platform/rtl/dispatcher.h"
 #include "platform/rtl/threads.h"
 

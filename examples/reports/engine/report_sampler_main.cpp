@@ -60,7 +60,7 @@
 #include "core/mode_reports.h"
 #include "evaluation/positioning_replay.h"
 #include "evaluation/straightness.h"
-#include "modes/run/positioning_export.h"
+#include "modes/run/positioning/positioning_export.h"
 #include "reports/engine/sample_pages.h"
 #include "reports/forms/report_pages.h"
 #include "reports/forms/podglad_form.h"

@@ -12,8 +12,8 @@
 #include "link/head_link.h"
 #include "modes/pages/mps/mps_page_window.h"
 #include "modes/pages/positioning/positioning_page_form.h"
-#include "modes/run/head_start_link.h"
-#include "modes/run/positioning_page.h"
+#include "modes/run/common/head_start_link.h"
+#include "modes/run/positioning/positioning_page.h"
 #include "modes/sampling/sampling_handlers.h"
 #include "platform/controls/notebook.h"
 

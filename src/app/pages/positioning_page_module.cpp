@@ -13,7 +13,7 @@
 #include "modes/pages/common/axis_scaling_form.h"
 #include "modes/pages/positioning/positioning_page_form.h"
 #include "modes/pages/readout/readout_window.h"
-#include "modes/run/head_start_link.h"
+#include "modes/run/common/head_start_link.h"
 #include "modes/sampling/sampling_handlers.h"
 
 namespace qmx {

@@ -7,7 +7,7 @@
 #include "platform/controls/notebook.h"
 #include "exports/spreadsheet_office.h"
 #include "modes/pages/readout/readout_window.h"
-#include "modes/run/rotary_link_control.h"
+#include "modes/run/common/rotary_link_control.h"
 #include "platform/controls/extctrls.h"
 #include "platform/controls/menus.h"
 #include "platform/controls/shell_open.h"

@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "core/service_lock.h"
-#include "modes/run/page_faces.h"
+#include "modes/run/common/page_faces.h"
 
 namespace qmx {
 

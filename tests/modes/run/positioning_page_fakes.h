@@ -10,7 +10,7 @@
 
 #include "evaluation/positioning_replay.h"
 #include "evaluation/recording_live_sink.h"
-#include "modes/run/positioning_page.h"
+#include "modes/run/positioning/positioning_page.h"
 #include "modes/run/readout_fakes.h"
 
 namespace qmx::test {

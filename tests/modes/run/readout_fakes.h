@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "modes/run/head_start.h"
-#include "modes/run/readout_page.h"
+#include "modes/run/common/head_start.h"
+#include "modes/run/readout/readout_page.h"
 #include "platform/rtl/threads.h"
 
 namespace qmx::test {

@@ -3,7 +3,7 @@
 // that keeps the maximum above the minimum. Expected limits are the
 // ±50000 mm and ±2000000 mm/s of the dialog converted by hand (Python
 // doubles), not through the program's conversions.
-#include "modes/run/axis_scaling.h"
+#include "modes/run/common/axis_scaling.h"
 
 #include <gtest/gtest.h>
 

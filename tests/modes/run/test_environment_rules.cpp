@@ -9,7 +9,7 @@
 #include <map>
 
 #include "core/settings.h"
-#include "modes/run/environment_rules.h"
+#include "modes/run/readout/environment_rules.h"
 
 namespace qmx {
 namespace {

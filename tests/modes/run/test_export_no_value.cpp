@@ -21,10 +21,10 @@
 #include "evaluation/positioning_run.h"
 #include "evaluation/sampled_runs.h"
 #include "evaluation/velocity_run.h"
-#include "modes/run/flatness_files.h"
-#include "modes/run/positioning_export.h"
-#include "modes/run/sampled_run_files.h"
-#include "modes/run/straightness_files.h"
+#include "modes/run/flatness/flatness_files.h"
+#include "modes/run/positioning/positioning_export.h"
+#include "modes/run/common/sampled_run_files.h"
+#include "modes/run/straightness/straightness_files.h"
 
 namespace qmx {
 namespace {

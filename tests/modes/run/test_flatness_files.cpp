@@ -12,7 +12,7 @@
 #include "core/main_pages.h"
 #include "core/units.h"
 #include "evaluation/flatness_map.h"
-#include "modes/run/flatness_files.h"
+#include "modes/run/flatness/flatness_files.h"
 #include "test_util/run_command.h"
 
 namespace qmx::test {

@@ -16,7 +16,7 @@
 #include "core/main_pages.h"
 #include "core/main_state.h"
 #include "core/message_boxes.h"
-#include "modes/run/flatness_page.h"
+#include "modes/run/flatness/flatness_page.h"
 #include "platform/rtl/dialogs.h"
 #include "test_util/run_command.h"
 

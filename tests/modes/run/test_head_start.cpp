@@ -4,7 +4,7 @@
 
 #include <map>
 
-#include "modes/run/head_start.h"
+#include "modes/run/common/head_start.h"
 #include "readout_fakes.h"
 
 namespace qmx::test {

@@ -11,7 +11,7 @@
 
 #include "core/language.h"
 #include "exports/spreadsheet_export.h"
-#include "modes/run/interval_recorder.h"
+#include "modes/run/readout/interval_recorder.h"
 #include "platform/rtl/threads.h"
 #include "test_util/run_command.h"
 

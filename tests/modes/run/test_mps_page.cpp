@@ -18,7 +18,7 @@
 
 #include "core/main_pages.h"
 #include "core/main_state.h"
-#include "modes/run/mps_page.h"
+#include "modes/run/mps/mps_page.h"
 #include "test_util/failing_writes.h"
 
 namespace qmx {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "modes/run/open_notice.h"
+#include "modes/run/common/open_notice.h"
 #include "platform/rtl/threads.h"
 
 namespace qmx {

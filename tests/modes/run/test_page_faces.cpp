@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/main_pages.h"
-#include "modes/run/page_faces.h"
+#include "modes/run/common/page_faces.h"
 #include "core/recording_mode_operations.h"
 
 namespace qmx {

@@ -10,7 +10,7 @@
 
 #include "core/language.h"
 #include "core/message_boxes.h"
-#include "modes/run/page_family.h"
+#include "modes/run/common/page_family.h"
 #include "platform/rtl/dialogs.h"
 
 namespace qmx {

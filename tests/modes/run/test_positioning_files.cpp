@@ -4,7 +4,7 @@
 // the run's axis kind and length; damaged, empty and other-kind files leave
 // the run, its flags and the header as they were; the export, decoded as
 // cp1250 by Python's csv, equals rows computed from the file.
-#include "modes/run/positioning_files.h"
+#include "modes/run/positioning/positioning_files.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

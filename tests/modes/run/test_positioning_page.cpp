@@ -12,7 +12,7 @@
 
 #include "core/language.h"
 #include "link/signal_thread.h"
-#include "modes/run/positioning_files.h"
+#include "modes/run/positioning/positioning_files.h"
 #include "modes/run/positioning_page_fakes.h"
 #include "platform/rtl/dialogs.h"
 

@@ -14,8 +14,8 @@
 #include "evaluation/positioning_replay.h"
 #include "evaluation/positioning_run.h"
 #include "evaluation/recording_report_view.h"
-#include "modes/run/positioning_report_page.h"
-#include "modes/run/positioning_table.h"
+#include "modes/run/positioning/positioning_report_page.h"
+#include "modes/run/positioning/positioning_table.h"
 
 namespace qmx::test {
 namespace {

@@ -20,13 +20,13 @@
 #include "link/fake_comm.h"
 #include "link/head_link.h"
 #include "link/scaled_clock.h"
-#include "modes/run/head_start_link.h"
-#include "modes/run/readout_page.h"
+#include "modes/run/common/head_start_link.h"
+#include "modes/run/readout/readout_page.h"
 #include "platform/rtl/dispatcher.h"
 #include "readout_fakes.h"
 #include "exports/spreadsheet_fixture.h"
 #include "exports/spreadsheet_office.h"
-#include "modes/run/spreadsheet_transfer.h"
+#include "modes/run/readout/spreadsheet_transfer.h"
 #include "test_util/run_command.h"
 
 namespace qmx::test {

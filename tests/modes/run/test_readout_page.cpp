@@ -9,7 +9,7 @@
 
 #include "core/main_state.h"
 #include "core/settings.h"
-#include "modes/run/readout_page.h"
+#include "modes/run/readout/readout_page.h"
 #include "readout_fakes.h"
 
 namespace qmx::test {

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "modes/run/readout_setup.h"
+#include "modes/run/readout/readout_setup.h"
 
 namespace qmx {
 namespace {

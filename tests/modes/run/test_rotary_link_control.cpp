@@ -11,7 +11,7 @@
 
 #include "link/acquisition_state.h"
 #include "link/link_state.h"
-#include "modes/run/rotary_link_control.h"
+#include "modes/run/common/rotary_link_control.h"
 #include "platform/rtl/threads.h"
 #include "test_util/run_command.h"
 

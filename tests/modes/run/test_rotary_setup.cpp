@@ -4,7 +4,7 @@
 #include <string>
 
 #include "core/units.h"
-#include "modes/run/rotary_setup.h"
+#include "modes/run/positioning/rotary_setup.h"
 
 namespace qmx {
 namespace {

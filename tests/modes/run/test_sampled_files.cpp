@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "modes/run/sampled_run_files.h"
+#include "modes/run/common/sampled_run_files.h"
 #include "test_util/run_command.h"
 
 namespace qmx::test {

@@ -11,8 +11,8 @@
 #include "core/language.h"
 #include "core/main_state.h"
 #include "core/message_boxes.h"
-#include "modes/run/dynamic_run_page.h"
-#include "modes/run/fft_run_page.h"
+#include "modes/run/dynamic/dynamic_run_page.h"
+#include "modes/run/fft/fft_run_page.h"
 #include "platform/rtl/dialogs.h"
 #include "readout_fakes.h"
 

@@ -11,7 +11,7 @@
 
 #include "exports/spreadsheet_fixture.h"
 #include "exports/spreadsheet_recorder.h"
-#include "modes/run/spreadsheet_transfer.h"
+#include "modes/run/readout/spreadsheet_transfer.h"
 
 namespace qmx::test {
 namespace {

@@ -10,7 +10,7 @@
 
 #include "core/language.h"
 #include "core/main_pages.h"
-#include "modes/run/squareness_files.h"
+#include "modes/run/flatness/squareness_files.h"
 #include "test_util/run_command.h"
 
 namespace qmx::test {

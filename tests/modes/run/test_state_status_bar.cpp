@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "modes/run/state_status_bar.h"
+#include "modes/run/common/state_status_bar.h"
 
 namespace qmx {
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/main_state.h"
-#include "modes/run/straightness_3d_page.h"
+#include "modes/run/straightness/straightness_3d_page.h"
 
 namespace qmx {
 namespace {

@@ -11,7 +11,7 @@
 
 #include "core/units.h"
 #include "evaluation/straightness.h"
-#include "modes/run/straightness_files.h"
+#include "modes/run/straightness/straightness_files.h"
 #include "test_util/run_command.h"
 
 namespace qmx::test {

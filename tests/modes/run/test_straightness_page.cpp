@@ -15,7 +15,7 @@
 #include "core/language.h"
 #include "core/main_state.h"
 #include "core/units.h"
-#include "modes/run/straightness_page.h"
+#include "modes/run/straightness/straightness_page.h"
 #include "readout_fakes.h"
 
 namespace qmx::test {

@@ -4,7 +4,7 @@
 #include "core/main_pages.h"
 #include "core/units.h"
 #include "evaluation/straightness.h"
-#include "modes/run/straightness_table.h"
+#include "modes/run/straightness/straightness_table.h"
 
 namespace qmx::test {
 namespace {

@@ -2,7 +2,7 @@
 // cases and, on 10,000 random inputs, against an exact model in Python
 // fractions (target_points_oracle.py); cell edits in the list's own
 // direction; the points file (text, binary stream, failures keep the list).
-#include "modes/run/target_points.h"
+#include "modes/run/positioning/target_points.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -2,7 +2,7 @@
 // the value offered and the target taken back; in rotary mode degrees
 // whatever the angle unit (target / 3600 offered, answer × 3600 returned).
 // Expected values are worked by hand from the unit definitions.
-#include "modes/run/target_value.h"
+#include "modes/run/positioning/target_value.h"
 
 #include <gtest/gtest.h>
 

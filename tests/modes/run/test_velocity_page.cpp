@@ -17,7 +17,7 @@
 #include "core/measurement_file.h"
 #include "core/message_boxes.h"
 #include "link/page_handler.h"
-#include "modes/run/velocity_page.h"
+#include "modes/run/velocity/velocity_page.h"
 #include "modes/sampling/velocity_sampling.h"
 #include "readout_fakes.h"
 #include "test_util/run_command.h"

@@ -11,7 +11,7 @@
 #include "core/main_pages.h"
 #include "core/mode_operations.h"
 #include "core/service_lock.h"
-#include "modes/run/page_faces.h"
+#include "modes/run/common/page_faces.h"
 #include "modes/shell/main_keys.h"
 #include "core/recording_mode_operations.h"
 

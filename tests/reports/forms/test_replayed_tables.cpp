@@ -15,7 +15,7 @@
 #include "evaluation/positioning_replay.h"
 #include "evaluation/straightness.h"
 #include "forms_fixture.h"
-#include "modes/run/positioning_export.h"
+#include "modes/run/positioning/positioning_export.h"
 
 namespace qmx::test {
 namespace {

@@ -9,7 +9,7 @@
 #include <functional>
 
 #include "core/units.h"
-#include "modes/run/axis_scaling.h"
+#include "modes/run/common/axis_scaling.h"
 #include "platform/controls/forms.h"
 
 namespace qmx {

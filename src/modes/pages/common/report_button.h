@@ -1,12 +1,12 @@
 // The preview and print buttons of the measurement pages: the family's
-// report run (modes/run/page_family.h) with the page's button disabled
+// report run (modes/run/common/page_family.h) with the page's button disabled
 // meanwhile, the window's measuring bar drawn again afterwards and a failed
 // print told in the window's message box. Window thread only.
 #pragma once
 
 #include <functional>
 
-#include "modes/run/page_family.h"
+#include "modes/run/common/page_family.h"
 
 namespace qmx {
 

@@ -3,7 +3,7 @@
 // MPS, dynamic): five owner-drawn panels filled with the colour of the
 // head's state, their texts bold and centred in a size that follows the
 // bar's height, one fifth of the bar each, and a click that acts on the
-// state of the panel under the mouse (modes/run/state_status_bar.h). The
+// state of the panel under the mouse (modes/run/common/state_status_bar.h). The
 // main window attaches each bar once; the handlers share one state that
 // lives as long as the longest-lived bar. Window thread.
 #pragma once
@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "modes/run/state_status_bar.h"
+#include "modes/run/common/state_status_bar.h"
 #include "platform/graphics/colors.h"
 
 namespace qmx {

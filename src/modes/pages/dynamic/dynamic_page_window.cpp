@@ -6,7 +6,7 @@
 
 #include "charts/engine/axis.h"
 #include "charts/engine/chart.h"
-#include "modes/run/positioning_export.h"
+#include "modes/run/positioning/positioning_export.h"
 #include "charts/engine/chart_clipboard.h"
 #include "core/controls/display_controls.h"
 #include "core/controls/real_spin_edit.h"

@@ -11,8 +11,8 @@
 #include <string>
 
 #include "core/measurement_mode.h"
-#include "modes/run/dynamic_run_page.h"
-#include "modes/run/head_start_link.h"
+#include "modes/run/dynamic/dynamic_run_page.h"
+#include "modes/run/common/head_start_link.h"
 #include "modes/pages/common/sampled_page_window.h"
 #include "modes/sampling/sampling_view.h"
 

@@ -13,7 +13,7 @@
 
 #include "core/measurement_mode.h"
 #include "modes/pages/straightness/line_layout.h"
-#include "modes/run/flatness_page.h"
+#include "modes/run/flatness/flatness_page.h"
 
 namespace qmx {
 

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "modes/pages/common/page_dialog.h"
-#include "modes/run/squareness_files.h"
+#include "modes/run/flatness/squareness_files.h"
 #include "platform/controls/forms.h"
 
 namespace qmx {

@@ -16,7 +16,7 @@
 #include "core/mode_reports.h"
 #include "evaluation/mps_volume.h"
 #include "modes/pages/common/page_host.h"
-#include "modes/run/page_family.h"
+#include "modes/run/common/page_family.h"
 #include "platform/controls/extctrls.h"
 #include "platform/controls/stdctrls.h"
 #include "platform/graphics/colors.h"

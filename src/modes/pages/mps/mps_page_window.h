@@ -13,7 +13,7 @@
 
 #include "core/measurement_file.h"
 #include "core/units.h"
-#include "modes/run/mps_page.h"
+#include "modes/run/mps/mps_page.h"
 
 namespace qmx {
 

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "modes/pages/positioning/positioning_chart_sink.h"
-#include "modes/run/positioning_page.h"
+#include "modes/run/positioning/positioning_page.h"
 
 namespace qmx {
 

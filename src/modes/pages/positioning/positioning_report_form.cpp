@@ -22,7 +22,7 @@
 #include "modes/pages/common/page_host.h"
 #include "modes/pages/positioning/positioning_chart_menu.h"
 #include "modes/pages/common/report_button.h"
-#include "modes/run/page_family.h"
+#include "modes/run/common/page_family.h"
 #include "platform/controls/comctrls.h"
 #include "platform/controls/extctrls.h"
 #include "platform/controls/grids.h"

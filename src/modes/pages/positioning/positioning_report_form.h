@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-#include "modes/run/positioning_report_page.h"
+#include "modes/run/positioning/positioning_report_page.h"
 #include "platform/controls/controls.h"
 
 namespace qmx {

@@ -8,7 +8,7 @@
 #include "core/mode_reports.h"
 #include "modes/pages/common/page_host.h"
 #include "modes/pages/common/report_button.h"
-#include "modes/run/page_family.h"
+#include "modes/run/common/page_family.h"
 #include "platform/controls/comctrls.h"
 #include "platform/controls/extctrls.h"
 #include "platform/controls/grids.h"

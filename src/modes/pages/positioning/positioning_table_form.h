@@ -8,7 +8,7 @@
 #include <array>
 #include <memory>
 
-#include "modes/run/positioning_table.h"
+#include "modes/run/positioning/positioning_table.h"
 
 namespace qmx {
 

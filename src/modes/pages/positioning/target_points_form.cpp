@@ -9,7 +9,7 @@
 #include "core/language.h"
 #include "core/main_state.h"
 #include "core/message_boxes.h"
-#include "modes/run/target_points.h"
+#include "modes/run/positioning/target_points.h"
 #include "platform/controls/extctrls.h"
 #include "platform/controls/stdctrls.h"
 

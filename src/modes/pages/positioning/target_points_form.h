@@ -3,7 +3,7 @@
 // generates an evenly spaced list, edits single values in the table,
 // deletes points, loads and saves the list as a file, and applies it. The
 // dialog works on its own copy and changes the run's list only on
-// "&Zastosuj". The rules are window-free (modes/run/target_points.h).
+// "&Zastosuj". The rules are window-free (modes/run/positioning/target_points.h).
 // Created on demand, modal, freed when it closes (which sets
 // MeasuringBarReset). Window thread only.
 #pragma once

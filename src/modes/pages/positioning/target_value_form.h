@@ -2,7 +2,7 @@
 // reading store asks the operator for the true target of a point; the
 // dialog offers the planned target and gives back the value confirmed, or
 // the planned one when it is closed any other way. Linear runs work in the
-// position unit, rotary runs in degrees (modes/run/target_value.h). Created
+// position unit, rotary runs in degrees (modes/run/positioning/target_value.h). Created
 // on demand, modal, freed when it closes (which sets MeasuringBarReset).
 // Window thread only.
 #pragma once
@@ -10,7 +10,7 @@
 #include <functional>
 
 #include "core/units.h"
-#include "modes/run/target_value.h"
+#include "modes/run/positioning/target_value.h"
 #include "platform/controls/forms.h"
 
 namespace qmx {

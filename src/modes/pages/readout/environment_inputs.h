@@ -15,7 +15,7 @@
 #include <functional>
 #include <string>
 
-#include "modes/run/environment_rules.h"
+#include "modes/run/readout/environment_rules.h"
 
 namespace qmx {
 

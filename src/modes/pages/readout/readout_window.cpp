@@ -18,7 +18,7 @@
 #include "link/meteo.h"
 #include "link/signal_thread.h"
 #include "modes/pages/common/page_host.h"
-#include "modes/run/readout_setup.h"
+#include "modes/run/readout/readout_setup.h"
 #include "platform/rtl/dialogs.h"
 #include "platform/controls/buttons.h"
 #include "platform/controls/extctrls.h"

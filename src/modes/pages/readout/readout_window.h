@@ -15,10 +15,10 @@
 #include "core/measurement_mode.h"
 #include "exports/spreadsheet_export.h"
 #include "link/frame_subscription.h"
-#include "modes/run/head_start_link.h"
-#include "modes/run/readout_page.h"
-#include "modes/run/rotary_link_control.h"
-#include "modes/run/spreadsheet_transfer.h"
+#include "modes/run/common/head_start_link.h"
+#include "modes/run/readout/readout_page.h"
+#include "modes/run/common/rotary_link_control.h"
+#include "modes/run/readout/spreadsheet_transfer.h"
 
 namespace qmx {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "modes/run/interval_recorder.h"
+#include "modes/run/readout/interval_recorder.h"
 #include "platform/controls/forms.h"
 
 namespace qmx {

@@ -8,7 +8,7 @@
 
 #include "core/collections.h"
 #include "modes/pages/common/page_dialog.h"
-#include "modes/run/straightness_page.h"
+#include "modes/run/straightness/straightness_page.h"
 #include "platform/controls/forms.h"
 
 namespace qmx {

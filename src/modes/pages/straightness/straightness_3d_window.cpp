@@ -12,7 +12,7 @@
 #include "modes/pages/common/page_host.h"
 #include "modes/pages/common/menu_item.h"
 #include "modes/pages/straightness/straightness_window.h"
-#include "modes/run/page_family.h"
+#include "modes/run/common/page_family.h"
 #include "platform/controls/extctrls.h"
 #include "platform/controls/menus.h"
 #include "platform/controls/stdctrls.h"

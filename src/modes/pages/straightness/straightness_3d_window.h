@@ -13,7 +13,7 @@
 #include <memory>
 
 #include "core/measurement_mode.h"
-#include "modes/run/straightness_3d_page.h"
+#include "modes/run/straightness/straightness_3d_page.h"
 
 namespace qmx {
 

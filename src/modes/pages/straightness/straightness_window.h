@@ -13,8 +13,8 @@
 #include "core/measurement_mode.h"
 #include "link/frame_subscription.h"
 #include "modes/pages/straightness/line_layout.h"
-#include "modes/run/head_start_link.h"
-#include "modes/run/straightness_page.h"
+#include "modes/run/common/head_start_link.h"
+#include "modes/run/straightness/straightness_page.h"
 #include "modes/sampling/sampling_view.h"
 
 namespace qmx {

@@ -23,7 +23,7 @@
 #include "modes/pages/common/page_host.h"
 #include "modes/pages/common/page_texts.h"
 #include "modes/pages/common/menu_item.h"
-#include "modes/run/page_family.h"
+#include "modes/run/common/page_family.h"
 #include "platform/controls/buttons.h"
 #include "platform/controls/extctrls.h"
 #include "platform/controls/grids.h"

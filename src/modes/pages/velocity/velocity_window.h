@@ -11,8 +11,8 @@
 #include <string>
 
 #include "core/measurement_mode.h"
-#include "modes/run/head_start_link.h"
-#include "modes/run/velocity_page.h"
+#include "modes/run/common/head_start_link.h"
+#include "modes/run/velocity/velocity_page.h"
 #include "modes/sampling/sampling_view.h"
 
 namespace qmx {

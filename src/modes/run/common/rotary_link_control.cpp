@@ -1,0 +1,111 @@
+#include "modes/run/common/rotary_link_control.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <utility>
+
+#include "link/acquisition_state.h"
+#include "link/link_state.h"
+#include "platform/rtl/threads.h"
+
+namespace qmx {
+
+namespace {
+
+constexpr double kSin5 = 0.0871557427476;
+constexpr double kMinusOneLessCos5 = -0.0038053019082;
+constexpr double kFiveDegreesRad = 0.0872664626;
+
+std::string Fixed5(double v, const TFormatSettings& fs) { return FloatToStrF(v, TFloatFormat::ffFixed, 5, 5, fs); }
+
+}  // namespace
+
+TRotaryCalibrationResult EvaluateRotaryCalibration(double q, double s, const TFormatSettings& fs) {
+    TRotaryCalibrationResult r;
+    const double aq = std::fabs(q), as = std::fabs(s);
+    const bool oppositeSigns = (q > 0 && s < 0) || (q < 0 && s > 0);
+    r.Valid = aq > 4.3 && aq < 4.7 && as >= 4.3 && as <= 4.7 && oppositeSigns;
+    if (!r.Valid) {
+        r.RLabel = Fixed5(q, fs);
+        r.BetaLabel = Fixed5(s, fs);
+        return r;
+    }
+    if (s > 0) std::swap(q, s);
+    r.Beta = std::atan((s + q) * kSin5 / ((q - s) * kMinusOneLessCos5));
+    r.Radius = q / (std::sin(r.Beta + kFiveDegreesRad) - std::sin(r.Beta));
+    r.RLabel = "Wartosc r:" + Fixed5(r.Radius, fs);
+    r.BetaLabel = "Wartosc beta:" + Fixed5(r.Beta, fs);
+    return r;
+}
+
+void TRotaryLinkControl::WaitSecondsProcessingMessages(int seconds) {
+    for (int i = 0; i < seconds; ++i) {
+        ctx_.Clock.Sleep(1000);
+        if (ctx_.ProcessMessages) ctx_.ProcessMessages();
+    }
+}
+
+void TRotaryLinkControl::RunWhenFree(std::function<void()> request) {
+    if (!request) return;
+    if (calibrating_) {
+        held_.push_back(std::move(request));
+        return;
+    }
+    request();
+}
+
+void TRotaryLinkControl::LinkButtonClick() {
+    if (calibrating_) return;
+    if (ctx_.SetLinkButtonEnabled) ctx_.SetLinkButtonEnabled(false);
+    const bool valid = ctx_.Link.ReadingValid;
+    if (ctx_.SetLinkGlyph) ctx_.SetLinkGlyph(valid);
+    if (valid) {
+        ctx_.Link.ReadingValid = false;
+        if (ctx_.SetStepButtonsEnabled) ctx_.SetStepButtonsEnabled(true);
+    } else if (CalibrateRotaryLink()) {
+        ctx_.Link.RotaryTurns = 0;
+        if (ctx_.SetStepButtonsEnabled) ctx_.SetStepButtonsEnabled(false);
+    }
+    if (ctx_.ReenterCurrentMode) ctx_.ReenterCurrentMode();
+    if (ctx_.SetLinkButtonEnabled) ctx_.SetLinkButtonEnabled(true);
+}
+
+bool TRotaryLinkControl::CalibrateRotaryLink() {
+    if (calibrating_) return false;
+    calibrating_ = true;
+    ctx_.Acquisition.RotaryCalibrationRunning = true;
+    if (ctx_.ZerujLicznik) ctx_.ZerujLicznik();
+    WaitSecondsProcessingMessages(1);
+
+    auto turn = [&](int steps) {
+        if (ctx_.ObrocStol) ctx_.ObrocStol(steps);
+    };
+    turn(1);
+    WaitSecondsProcessingMessages(5);
+    const double q = ctx_.Acquisition.AngleCalibrationReading.load();
+    turn(-2);
+    WaitSecondsProcessingMessages(5);
+    const double s = ctx_.Acquisition.AngleCalibrationReading.load();
+    turn(1);
+    WaitSecondsProcessingMessages(4);
+
+    const TRotaryCalibrationResult r = EvaluateRotaryCalibration(q, s);
+    if (r.Valid) {
+        TRotaryGeometry g;
+        g.Radius = r.Radius;
+        g.StartAngle = r.Beta;
+        ctx_.Acquisition.SetRotaryGeometry(g);
+        ctx_.Link.ReadingValid = true;
+    }
+    if (ctx_.ShowCalibration) ctx_.ShowCalibration(r.RLabel, r.BetaLabel);
+    ctx_.Acquisition.RotaryCalibrationRunning = false;
+    calibrating_ = false;
+
+    // What came in during the waits, now that the page may go.
+    std::vector<std::function<void()>> held = std::move(held_);
+    held_.clear();
+    for (auto& request : held) request();
+    return r.Valid;
+}
+
+}  // namespace qmx

@@ -1,0 +1,136 @@
+#include "modes/run/common/sampled_run_files.h"
+
+#include <optional>
+
+#include "core/ansi_text_file.h"
+#include "platform/rtl/encoding.h"
+#include "platform/rtl/streams.h"
+
+namespace qmx {
+
+namespace {
+
+// A file context writing the given header and, on reading, collecting the
+// file's header into `read` instead of applying it.
+struct TScratchContext {
+    explicit TScratchContext(const TNaglowekPliku& header, const std::string& codePage) : Header(header) {
+        Ctx.CodePage = codePage;
+        Ctx.ApplyHeader = [this](const TNaglowekPliku& h) { Read = h; };
+    }
+    TNaglowekPliku Header;
+    bool Positioning3D = false;
+    int AngleUnit = 0;
+    std::optional<TNaglowekPliku> Read;
+    TMeasurementFileContext Ctx{Header, Positioning3D, AngleUnit};
+};
+
+const TPunkt& FirstPoints(const TCykl& cycles) {
+    static const TPunkt kEmpty;
+    return cycles.Count() > 0 ? cycles[0].Punkt : kEmpty;
+}
+
+bool ReadPoints(TPunkt& points, std::optional<TNaglowekPliku>& header, const std::string& fileName,
+                const TSampledFileContext& ctx) {
+    TScratchContext scratch(ctx.CurrentHeader, ctx.CodePage);
+    if (!WczytajPunkty(points, fileName, true, scratch.Ctx) || !scratch.Read) return false;
+    header = scratch.Read;
+    header->Wariant = scratch.Header.Wariant;
+    return true;
+}
+
+void Apply(const TNaglowekPliku& header, TSampledFileContext& ctx) {
+    if (ctx.ApplyHeader) ctx.ApplyHeader(header);
+    ctx.CurrentHeader.Wariant = header.Wariant;
+}
+
+bool SaveText(const std::string& fileName, const std::vector<std::string>& lines, const std::string& codePage) {
+    return SaveAnsiTextFile(fileName, lines, codePage);
+}
+
+std::string TimeColumn(const TSampledExportContext& ctx) { return ctx.Text("InfoCzas") + " [s]"; }
+
+}  // namespace
+
+bool WriteFFTFile(const TFFTRun& run, const std::string& fileName, TSampledFileContext& ctx) {
+    TScratchContext scratch(ctx.CurrentHeader, ctx.CodePage);
+    return ZapiszPunkty(FirstPoints(run.Cycles), fileName, scratch.Ctx);
+}
+
+bool ReadFFTFile(TFFTRun& run, const std::string& fileName, TSampledFileContext& ctx) {
+    TPunkt points;
+    std::optional<TNaglowekPliku> header;
+    if (!ReadPoints(points, header, fileName, ctx)) return false;
+    Apply(*header, ctx);
+    run.Clear();
+    run.Cycles[0].Punkt = std::move(points);
+    return true;
+}
+
+bool WriteDynamicFile(const TDynamicRun& run, const std::string& fileName, TSampledFileContext& ctx) {
+    TScratchContext scratch(ctx.CurrentHeader, ctx.CodePage);
+    scratch.Header.Wariant = DynamicVariantText(run.DynamicSampleRate, run.DynamicFastMode);
+    if (!ZapiszPunkty(FirstPoints(run.Cycles), fileName, scratch.Ctx)) return false;
+    ctx.CurrentHeader.Wariant = scratch.Header.Wariant;
+    return true;
+}
+
+bool ReadDynamicFile(TDynamicRun& run, const std::string& fileName, TSampledFileContext& ctx) {
+    TPunkt points;
+    std::optional<TNaglowekPliku> header;
+    if (!ReadPoints(points, header, fileName, ctx)) return false;
+    const std::optional<TDynamicVariant> variant = ParseDynamicVariant(header->Wariant);
+    if (!variant) return false;
+    Apply(*header, ctx);
+    run.DynamicFastMode = variant->FastMode;
+    run.DynamicSampleRate = variant->Rate;
+    run.Clear();
+    run.Cycles[0].Punkt = std::move(points);
+    return true;
+}
+
+bool WriteFFTExport(const TFFTRun& run, const std::string& fileName, const TSampledExportContext& ctx) {
+    try {
+        std::vector<std::string> lines = ctx.HeaderLines;
+        lines.push_back(ctx.Text("InfoNr") + "\t" + TimeColumn(ctx) + "\t" + ctx.Text("InfoDyst") + " [" +
+                        std::string(kUnitNames.at(static_cast<size_t>(ctx.DistanceUnit))) + "]\t" +
+                        ctx.Text("InfoPred") + " [" +
+                        std::string(kVelocityUnitNames.at(static_cast<size_t>(ctx.VelocityUnit))) + "]\t" +
+                        ctx.Text("InfoPrzysp") + " [m/s^2]");
+        const TPunkt& points = FirstPoints(run.Cycles);
+        for (int i = 0; i < points.Count(); ++i) {
+            const TPunktItem& p = points[i];
+            lines.push_back(std::to_string(i) + ".\t" + FormatTwoDecimals(i / 1000.0, ctx.Format) + "\t" +
+                            FormatMeasuredInUnit(ctx.Units, ctx.DistanceUnit, p.Dystans, ctx.Format) + "\t" +
+                            MeasuredText(p.Xa, [&](double v) {
+                                return FormatInVelocityUnit(ctx.VelocityUnit, v, ctx.Format);
+                            }) +
+                            "\t" + MeasuredText(p.Xr, [&](double v) { return FormatAccelerationValue(v, ctx.Format); }));
+        }
+        return SaveText(fileName, lines, ctx.CodePage);
+    } catch (...) {
+        return false;
+    }
+}
+
+bool WriteDynamicExport(const TDynamicRun& run, const std::string& fileName, const TSampledExportContext& ctx) {
+    try {
+        if (run.DynamicSampleRate <= 0) return false;
+        std::vector<std::string> lines = ctx.HeaderLines;
+        lines.push_back(ctx.Text("InfoNr") + "\t" + TimeColumn(ctx) + "\t" + ctx.Text("InfoDyst") + "\t" +
+                        ctx.Text("InfoPrzy"));
+        const TPunkt& points = FirstPoints(run.Cycles);
+        for (int i = 0; i < points.Count(); ++i) {
+            const std::string d = MeasuredText(points[i].Dystans, [&](double v) {
+                return FloatToStrF(ScaleByResolution(ctx.Units, v), TFloatFormat::ffFixed, 20, 12, ctx.Format);
+            });
+            lines.push_back(std::to_string(i) + ".\t" +
+                            FormatTwoDecimals(static_cast<double>(i) / run.DynamicSampleRate, ctx.Format) + "\t" + d +
+                            "\t");
+        }
+        return SaveText(fileName, lines, ctx.CodePage);
+    } catch (...) {
+        return false;
+    }
+}
+
+}  // namespace qmx

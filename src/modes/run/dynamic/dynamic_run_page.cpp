@@ -1,0 +1,206 @@
+#include "modes/run/dynamic/dynamic_run_page.h"
+
+#include <cmath>
+
+#include "core/main_state.h"
+#include "core/message_boxes.h"
+#include "modes/run/common/sampled_page_files_p.h"
+#include "modes/run/common/page_family.h"
+
+namespace qmx {
+
+namespace {
+constexpr std::string_view kRateLabels[] = {"50 Hz", "100 Hz", "200 Hz", "500 Hz", "1 kHz",  "2 kHz",
+                                            "5 kHz", "10 kHz", "20 kHz", "50 kHz", "100 kHz"};
+// The radio group's sixth item (the vibrometer); the form offers none.
+constexpr int kVibrometerItem = 5;
+constexpr int kVibrometerBudget = 8000;
+}  // namespace
+
+std::vector<std::string> DynamicRateLabels(bool fastMode) {
+    return {std::begin(kRateLabels), std::begin(kRateLabels) + DynamicRateCount(fastMode)};
+}
+
+void TDynamicPage::Send(int command, int p1, int p2) { ctx_.Link.WyslijRamke(kHeadGroupMain, command, p1, p2); }
+
+void TDynamicPage::SetRunning(bool running) {
+    ctx_.Modes.Run.Set(running);
+    if (ctx_.RunningChanged) ctx_.RunningChanged(running);
+}
+
+bool TDynamicPage::FastModeHead() const { return ctx_.Link.ZnrHead() && (ctx_.LinkKind ? ctx_.LinkKind() : 3) == 0; }
+
+void TDynamicPage::Changed() {
+    if (ctx_.RunChanged) ctx_.RunChanged();
+}
+
+void TDynamicPage::Redraw() {
+    if (ctx_.Redraw) view_.DynamicChartRedrawn(ctx_.Redraw());
+}
+
+void TDynamicPage::DynamicBitBtnClick() {
+    ctx_.Run.Clear();
+    SetRunning(false);
+    int item = view_.RateIndex();
+    const bool full = FastModeHead();
+    if (!full && item >= kDynamicShortRateCount) item = kDynamicShortRateCount - 1;
+    view_.SetRateList(DynamicRateLabels(full), item < 0 ? 0 : item);
+    view_.SetFileName("");
+    ShowDynamicPage();
+}
+
+THeadStartResult TDynamicPage::ShowDynamicPage() {
+    THeadStartSequence sequence(ctx_.Link, ctx_.Clock, DynamicHeadStart());
+    sequence.SendStart(true);
+    view_.ShowDynamicNotebookPage();
+    ctx_.Run.DynamicResultsShown = false;
+    view_.ShowMeasuringPanel(true);
+    view_.ShowDisplayPanel(false);
+    view_.ShowStartButton(false);
+    view_.SetCountBarPosition(0);
+    view_.SetStartCaption(view_.Text("InfoStartBut"));
+    view_.SetMessage("...", true);
+    view_.AttachMeasuringBar(false);
+    view_.ApplyUnitsAndPrecision();
+
+    const bool znr = ctx_.Link.ZnrHead();
+    view_.EnableParameters(true, true, znr, true);
+    DynamicUstawCRC(true);
+    ctx_.Run.DynamicSampleRate = DynamicRateOfItem(view_.RateIndex());
+    const bool fastHead = FastModeHead();
+    ctx_.Run.DynamicSampleBudget = view_.DisplayItem() == kVibrometerItem
+        ? kVibrometerBudget
+        : DynamicSampleBudgetOf(view_.MeasuringTime(), ctx_.Run.DynamicSampleRate, fastHead);
+    Changed();
+    Redraw();
+    ctx_.Link.ClearDeviceState();
+
+    const bool running = ctx_.Modes.Run.Running();
+    THeadStartRun run;
+    run.Running = running;
+    if (ctx_.Resolution) run.Resolution = ctx_.Resolution();
+    const THeadStartResult r = sequence.Continue(run, [&](int step) {
+        switch (step) {
+            case psReady:
+                view_.SetMessage("", false);
+                view_.ShowDisplayPanel(true);
+                view_.ShowStartButton(true);
+                if (running) {
+                    view_.SetStartCaption(view_.Text("InfoStopBut"));
+                    ctx_.DataSaved = false;
+                    view_.EnableParameters(false, false, false, false);
+                }
+                break;
+            case psDcBlock: DcBlockClick(); break;
+            case psDeadTime:
+                if (view_.DeadTime() > 0) {
+                    const int32_t n = static_cast<int32_t>(std::trunc(view_.DeadTime() * 100000));
+                    Send(184, n >> 16, n & 0xFFFF);
+                }
+                break;
+            case psSampleRate: Send(174, ctx_.Run.DynamicSampleRate / 10, view_.Threshold()); break;
+            default: break;
+        }
+    });
+    if (r.Outcome != THeadStartOutcome::Stable) view_.SetMessage(view_.Text(r.MessageKey), true);
+    view_.UpdateMenus();
+    view_.UpdateStatusInfo();
+    return r;
+}
+
+void TDynamicPage::DynamicPomiarStartButtonClick() {
+    if (ctx_.Modes.Run.Running()) {
+        FinishDynamicMeasurement();
+        return;
+    }
+    if (!QuerySaveDynamic()) return;
+    ctx_.Run.Clear();
+    SetRunning(true);
+    ctx_.Run.DynamicFastMode = FastModeHead();
+    view_.SetAxisAuto(true, true);
+    Redraw();
+    ShowDynamicPage();
+}
+
+void TDynamicPage::FinishDynamicMeasurement() {
+    SetRunning(false);
+    Send(view_.DisplayItem() == kVibrometerItem ? 180 : 175);
+    Send(87);
+    Send(50);
+    view_.UpdateMenus();
+    view_.UpdateStatusInfo();
+    view_.StampMeasurementHeader();
+    ShowDynamicResults();
+}
+
+void TDynamicPage::ShowDynamicResults() {
+    ctx_.Run.DynamicResultsShown = true;
+    view_.StopSignal();
+    // The page first: showing it gives the measuring caption, which the
+    // results caption (naming the file) replaces.
+    view_.ShowDynamicNotebookPage();
+    view_.UpdateResultsCaption();
+    view_.ShowMeasuringPanel(false);
+    const int item = DynamicItemOfRate(ctx_.Run.DynamicSampleRate);
+    view_.SetRateList(DynamicRateLabels(ctx_.Run.DynamicFastMode), item < 0 ? 0 : item);
+    view_.ShowDisplayPanel(false);
+    view_.UpdateMenus();
+    view_.EnableParameters(false, false, false, true);
+    Changed();
+    Redraw();
+    view_.AttachMeasuringBar(true);
+}
+
+bool TDynamicPage::QuerySaveDynamic() { return sampled_page_files::QuerySaveRunOf(ctx_, view_); }
+
+void TDynamicPage::NowyClick() {
+    if (QuerySaveDynamic()) DynamicBitBtnClick();
+}
+
+void TDynamicPage::MenuClick() {
+    if (!view_.ConfirmLeaveMeasurement() || !QuerySaveDynamic()) return;
+    ctx_.Run.Clear();
+    view_.ClearChart();
+    view_.ShowMainMenu();
+}
+
+bool TDynamicPage::ReadFile(const std::string& fileName) {
+    return sampled_page_files::ReadRunFileAndShow(ctx_, view_, fileName, ReadDynamicFile,
+                                                  [this] { ShowDynamicResults(); });
+}
+
+bool TDynamicPage::WriteFile(const std::string& fileName, bool asText) {
+    return sampled_page_files::WriteRunFileAndShow(ctx_, fileName, asText, WriteDynamicFile, WriteDynamicExport,
+                                                   [this] { ShowDynamicResults(); });
+}
+
+void TDynamicPage::ReportOutput(TReportOutput output) {
+    sampled_page_files::ChartReportOutput(ctx_, view_, output, [this](TReportOutput o) { return view_.PrintChart(o); });
+}
+
+void TDynamicPage::RateChange() {
+    ctx_.Run.DynamicSampleRate = DynamicRateOfItem(view_.RateIndex());
+    const int top = DynamicMaxMeasuringTime(ctx_.Run.DynamicSampleRate);
+    view_.SetMeasuringTimeMax(top);
+    if (view_.MeasuringTime() > top) view_.SetMeasuringTime(top);
+    Changed();
+    Redraw();
+}
+
+void TDynamicPage::DcBlockClick() { Send(186, view_.DcBlockChecked() ? 1 : 0, 0); }
+
+void TDynamicPage::DisplayChange() {
+    const int item = view_.DisplayItem();
+    if (item >= 0 && item < kVibrometerItem) ctx_.Run.DynamicDisplayKind = static_cast<uint8_t>(item);
+    Changed();
+    // While a run goes on the choice is only stored.
+    if (!ctx_.Modes.Run.Running()) Redraw();
+}
+
+void TDynamicPage::DynamicUstawCRC(bool ok) { view_.ShowCrc(ok, view_.Text(ok ? "CRCok" : "CRCerror")); }
+
+void TDynamicPage::CrcErrorReported() {
+    if (ctx_.Modes.Run.Running() && ctx_.PageShown && ctx_.PageShown()) DynamicUstawCRC(false);
+}
+
+}  // namespace qmx

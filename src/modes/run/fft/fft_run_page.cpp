@@ -1,0 +1,235 @@
+#include "modes/run/fft/fft_run_page.h"
+
+#include <algorithm>
+
+#include "core/main_state.h"
+#include "core/message_boxes.h"
+#include "modes/run/common/sampled_page_files_p.h"
+#include "modes/run/common/page_family.h"
+#include "platform/rtl/threads.h"
+
+namespace qmx {
+
+namespace {
+constexpr std::string_view kWindowLabels[] = {"0.5s", "1s", "2s", "4s", "8s", "16s"};
+}  // namespace
+
+std::vector<std::string> FFTWindowLabels(bool continuous) {
+    const int n = (continuous ? kFFTContinuousMaxExponent : kFFTSingleMaxExponent) - kFFTMinExponent + 1;
+    return {std::begin(kWindowLabels), std::begin(kWindowLabels) + n};
+}
+
+int FFTWindowItem(int exponent, bool continuous) {
+    const int top = (continuous ? kFFTContinuousMaxExponent : kFFTSingleMaxExponent) - kFFTMinExponent;
+    return std::clamp(exponent - kFFTMinExponent, 0, top);
+}
+
+void TFFTPage::Send(int command) { ctx_.Link.WyslijRamke(kHeadGroupMain, command, 0, 0); }
+
+void TFFTPage::SetRunning(bool running) {
+    ctx_.Modes.Run.Set(running);
+    if (ctx_.RunningChanged) ctx_.RunningChanged(running);
+}
+
+void TFFTPage::MenuFFTBitBtnClick() {
+    ctx_.Run.Clear();
+    SetRunning(false);
+    view_.SetFileName("");
+    ShowFFTPage();
+}
+
+void TFFTPage::CyrkulacjaBitBtnClick() {
+    ctx_.Run.Clear();
+    SetRunning(false);
+    view_.SetFileName("");
+    ctx_.Modes.CircularityMode = true;
+    ShowFFTPage();
+}
+
+void TFFTPage::FillWindowList() {
+    const bool continuous = ctx_.Modes.FFTRunMode == 1;
+    view_.SetWindowList(FFTWindowLabels(continuous),
+                        FFTWindowItem(continuous ? ctx_.ContinuousExponent : ctx_.SingleExponent, continuous));
+}
+
+THeadStartResult TFFTPage::ShowFFTPage() {
+    THeadStartSequence sequence(ctx_.Link, ctx_.Clock, FFTHeadStart());
+    sequence.SendStart(true);
+    view_.ShowFFTNotebookPage(0);
+    view_.ShowDisplayPanel(false);
+    view_.ShowStartButton(false);
+    const bool circularity = ctx_.Modes.CircularityMode;
+    view_.ArrangeForCircularity(circularity);
+    if (circularity) {
+        // "&Dystans" with its redraw, then "Ciągły" with its click.
+        choices_.Quantity = fqDistance;
+        choices_.LogX = choices_.LogY = choices_.ShowConstant = false;
+        view_.ResetCircularityChoices();
+        view_.SetTypeChecked(true);
+        ContinuousClick();
+    }
+    FillWindowList();
+    view_.SetCountBarPosition(0);
+    view_.SetStartCaption(view_.Text("InfoStartBut"));
+    view_.SetMessage("...", true);
+    view_.AttachMeasuringBar(false);
+    view_.ApplyUnitsAndPrecision();
+    Redraw(true);
+    ctx_.Link.ClearDeviceState();
+
+    const bool running = ctx_.Modes.Run.Running();
+    THeadStartRun run;
+    run.Running = running;
+    if (ctx_.Resolution) run.Resolution = ctx_.Resolution();
+    const THeadStartResult r = sequence.Continue(run, [&](int step) {
+        if (step == psReady) {
+            view_.SetMessage("", false);
+            view_.ShowDisplayPanel(true);
+            view_.ShowStartButton(true);
+            if (running) {
+                view_.SetStartCaption(view_.Text("InfoStopBut"));
+                ctx_.DataSaved = false;
+            }
+        }
+    });
+    if (r.Outcome != THeadStartOutcome::Stable) view_.SetMessage(view_.Text(r.MessageKey), true);
+    view_.UpdateMenus();
+    view_.UpdateStatusInfo();
+    return r;
+}
+
+void TFFTPage::FFTPomiarStartButtonClick() {
+    if (ctx_.Modes.Run.Running()) {
+        FinishFFTMeasurement();
+        return;
+    }
+    if (!QuerySaveFFT()) return;
+    ctx_.Run.Clear();
+    SetRunning(true);
+    Redraw(false);
+    ShowFFTPage();
+}
+
+void TFFTPage::FinishFFTMeasurement() {
+    SetRunning(false);
+    Send(67);
+    Send(87);
+    Send(50);
+    // Stopped before the first window was full: what was sampled stays as a
+    // shorter record, read once no further sample comes in.
+    view_.StopSignal();
+    const bool shortRecord = ctx_.KeepShortRecord && ctx_.KeepShortRecord();
+    view_.UpdateMenus();
+    view_.UpdateStatusInfo();
+    view_.StampMeasurementHeader();
+    ShowFFTResults();
+    if (shortRecord) ctx_.Boxes.ShowWarningText("InfoFFTOknoNiepelne");
+}
+
+void TFFTPage::ShowFFTResults() {
+    view_.StopSignal();
+    view_.UpdateResultsCaption();
+    view_.ShowFFTNotebookPage(1);
+    view_.ShowDisplayPanel(false);
+    view_.ArrangeResults(ctx_.Modes.CircularityMode);
+    view_.UpdateMenus();
+    view_.UpdateStatusInfo();
+    if (ctx_.Modes.CircularityMode) view_.CircularityDrawn(DrawCircularityChart(ctx_.Run.Cycles, true));
+    else Redraw(true);
+    view_.AttachMeasuringBar(true);
+}
+
+bool TFFTPage::QuerySaveFFT() { return sampled_page_files::QuerySaveRunOf(ctx_, view_); }
+
+void TFFTPage::NowyClick() {
+    if (QuerySaveFFT()) MenuFFTBitBtnClick();
+}
+
+void TFFTPage::MenuClick() {
+    if (!view_.ConfirmLeaveMeasurement() || !QuerySaveFFT()) return;
+    ctx_.Modes.CircularityMode = false;
+    ctx_.Run.Clear();
+    view_.ClearCharts();
+    view_.ShowMainMenu();
+}
+
+bool TFFTPage::ReadFile(const std::string& fileName) {
+    return sampled_page_files::ReadRunFileAndShow(ctx_, view_, fileName, ReadFFTFile, [this] { ShowFFTResults(); });
+}
+
+bool TFFTPage::WriteFile(const std::string& fileName, bool asText) {
+    return sampled_page_files::WriteRunFileAndShow(ctx_, fileName, asText, WriteFFTFile, WriteFFTExport,
+                                                   [this] { ShowFFTResults(); });
+}
+
+void TFFTPage::ReportOutput(TReportOutput output) {
+    sampled_page_files::ChartReportOutput(ctx_, view_, output,
+                                          [this](TReportOutput o) { return view_.PrintCharts(o); });
+}
+
+void TFFTPage::SingleClick() {
+    ctx_.Modes.FFTRunMode = 0;
+    FillWindowList();
+    view_.UpdateStatusInfo();
+}
+
+void TFFTPage::ContinuousClick() {
+    ctx_.Modes.FFTRunMode = 1;
+    FillWindowList();
+    view_.UpdateStatusInfo();
+}
+
+void TFFTPage::WindowChange(int item) {
+    const bool continuous = ctx_.Modes.FFTRunMode == 1;
+    const int exponent = kFFTMinExponent + FFTWindowItem(kFFTMinExponent + item, continuous);
+    (continuous ? ctx_.ContinuousExponent : ctx_.SingleExponent) = exponent;
+    if (ctx_.SettingsChanged) ctx_.SettingsChanged();
+    view_.UpdateStatusInfo();
+}
+
+void TFFTPage::Choice(bool recompute) {
+    if (!ctx_.Modes.Run.Running()) Redraw(recompute);
+}
+
+void TFFTPage::QuantityChange(int quantity) {
+    choices_.Quantity = quantity;
+    Choice(true);
+}
+void TFFTPage::SpectrumViewChange(int view) {
+    choices_.SpectrumView = view;
+    Choice(true);
+}
+void TFFTPage::LogYClick(bool checked) {
+    choices_.LogY = checked;
+    Choice(false);
+}
+void TFFTPage::ConstantClick(bool checked) {
+    choices_.ShowConstant = checked;
+    Choice(false);
+}
+void TFFTPage::LogXClick(bool checked) {
+    choices_.LogX = checked;
+    Choice(false);
+}
+void TFFTPage::SampleNumbersClick(bool sampleNumbers) {
+    choices_.SampleNumbers = sampleNumbers;
+    Choice(true);
+}
+
+TFFTViewOptions TFFTPage::ViewOptions(bool znrHead, uint8_t linkKind) const {
+    TFFTViewOptions o = choices_;
+    o.CircularityMode = ctx_.Modes.CircularityMode;
+    o.ZnrHead = znrHead;
+    o.LinkKind = linkKind;
+    return o;
+}
+
+void TFFTPage::Redraw(bool computeSpectrum, bool keepView) {
+    const TTextLookup text = [this](std::string_view key) { return view_.Text(key); };
+    const TTickSource ticks = ctx_.Ticks ? TTickSource(ctx_.Ticks) : TTickSource([] { return 0u; });
+    view_.FFTChartsRedrawn(RedrawFFTCharts(ctx_.Run.Cycles, ctx_.Run.SpectrumPoints, ctx_.Run.Transform,
+                                           ViewOptions(ctx_.Link.ZnrHead(), ctx_.LinkKind ? ctx_.LinkKind() : 3),
+                                           keepView, computeSpectrum, text, ctx_.Clock.Now(), ticks));
+}
+
+}  // namespace qmx

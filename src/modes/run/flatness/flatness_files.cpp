@@ -1,0 +1,158 @@
+#include "modes/run/flatness/flatness_files.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+
+#include "core/ansi_text_file.h"
+#include "evaluation/flatness_map.h"
+#include "evaluation/straightness.h"
+#include "modes/run/positioning/positioning_export.h"
+
+namespace qmx {
+
+namespace {
+
+constexpr double kStoredPerBase = 1000;  // µm per mm
+
+bool ToInt(std::string_view s, int& out) {
+    int64_t v = 0;
+    if (!TryStrToInt(Trim(std::string(s)), v) || v < INT32_MIN || v > INT32_MAX) return false;
+    out = static_cast<int>(v);
+    return true;
+}
+
+void Scale(TCykl& cycles, double factor) {
+    for (TCyklItem& c : cycles)
+        for (TPunktItem& p : c.Punkt) {
+            p.Xa *= factor;
+            p.Xr *= factor;
+        }
+}
+
+void PadLines(TCykl& cycles) {
+    while (cycles.Count() < kFlatnessLineCount) cycles.Add();
+}
+
+}  // namespace
+
+std::string FlatnessTrailer(const TFlatnessLayout& layout) {
+    char text[96];
+    std::snprintf(text, sizeof text, "methode: %d; axis number (h/v): %d / %d", layout.Method, layout.HorizontalLines,
+                  layout.VerticalLines);
+    return text;
+}
+
+TFlatnessLayout ParseFlatnessTrailer(std::string_view trailer) {
+    const TFlatnessLayout failed{-1, -1, -1};
+    TFlatnessLayout r;
+    std::string_view s = trailer;
+    const size_t colon = s.find(':');
+    const size_t semicolon = s.find(';');
+    if (colon == std::string_view::npos || semicolon == std::string_view::npos || semicolon < colon) return failed;
+    if (!ToInt(s.substr(colon + 1, semicolon - colon - 1), r.Method)) return failed;
+    s.remove_prefix(semicolon + 1);
+    const size_t next = s.find(':');
+    if (next == std::string_view::npos) return failed;
+    s.remove_prefix(next + 1);
+    const size_t slash = s.find('/');
+    if (slash == std::string_view::npos) return failed;
+    if (!ToInt(s.substr(0, slash), r.HorizontalLines)) return failed;
+    if (!ToInt(s.substr(slash + 1), r.VerticalLines)) return failed;
+    return r;
+}
+
+TFlatnessLayout ValidFlatnessLayout(const TFlatnessLayout& read) {
+    const auto count = [](int n) { return n >= 3 && n <= 8 ? n : 3; };
+    return {read.Method == 0 || read.Method == 1 ? read.Method : 0, count(read.HorizontalLines),
+            count(read.VerticalLines)};
+}
+
+bool SaveFlatnessFile(const std::string& fileName, TFlatnessRun& run, const TFlatnessLayout& layout,
+                      const TMeasurementFileContext& ctx) {
+    TCykl copy;
+    copy.Assign(run.Lines.CurrentCycles);
+    Scale(copy, kStoredPerBase);
+    if (!ZapiszCykle(copy, fileName, FlatnessTrailer(layout), ctx)) return false;
+    run.SetSaved(true);
+    return true;
+}
+
+bool LoadFlatnessFile(const std::string& fileName, TFlatnessRun& run, TMeasurementFileContext& ctx,
+                      TFlatnessLayout& layout) {
+    TCykl read;
+    std::string trailer;
+    TFlatnessLayout found;
+    if (WczytajCykle(read, fileName, true, trailer, ctx)) {
+        found = ParseFlatnessTrailer(trailer);
+    } else {
+        read.Clear();
+        if (!ReadOldFlatnessFile(read, fileName, found.Method, found.HorizontalLines, found.VerticalLines, ctx))
+            return false;
+    }
+    Scale(read, 1 / kStoredPerBase);
+    // Old layouts and other writers may hold fewer lines; every line index
+    // the page offers must exist.
+    PadLines(read);
+    TStraightnessRun& lines = run.Lines;
+    lines.CurrentCycles.Assign(read);
+    lines.StraightnessRawCycles.Assign(read);
+    SortCyclesByPosition(lines.CurrentCycles);
+    PadLines(lines.StraightnessCycles);
+    run.SetSaved(true);
+    layout = ValidFlatnessLayout(found);
+    return true;
+}
+
+std::vector<std::string> FlatnessExportLines(const TNaglowekPliku& header, const TCykl& lines,
+                                             const TFlatnessLayout& layout, const TUnitSettings& units,
+                                             const std::function<std::string(std::string_view)>& text,
+                                             const TFormatSettings& fs) {
+    std::vector<std::string> out;
+    const bool grid = layout.Method == fmGrid;
+    out.push_back(text("InfoMetPom") + ": " + text(grid ? "InfoSiat" : "InfoKoper"));
+    if (grid) {
+        out.push_back(text("InfoLiczOsPoz") + ": " + std::to_string(layout.HorizontalLines));
+        out.push_back(text("InfoLiczOsPion") + ": " + std::to_string(layout.VerticalLines));
+    }
+    for (std::string& line : ExportHeaderLines(header, text)) out.push_back(std::move(line));
+
+    const int position = IndeksJednostki(units, false);
+    const int deviation = IndeksJednostki(units, true);
+    const std::string ps(kUnitNames[static_cast<size_t>(position)]);
+    const std::string ds(kUnitNames[static_cast<size_t>(deviation)]);
+    std::string numbers = text("InfoNrCykl") + "\t";
+    std::string titles = text("InfoNr") + "\t";
+    int rows = 0;
+    for (int n = 0; n < lines.Count(); ++n) {
+        if (n > 0) {
+            numbers += "\t\t";
+            titles += "\t\t";
+        }
+        numbers += std::to_string(n + 1) + "\t";
+        titles += text("InfoDyst") + " [" + ps + "]\tHv [" + ds + "]";
+        rows = std::max(rows, lines[n].Punkt.Count());
+    }
+    out.push_back(numbers);
+    out.push_back(titles);
+    for (int r = 0; r < rows; ++r) {
+        std::string row = std::to_string(r) + ".\t";
+        for (int n = 0; n < lines.Count(); ++n) {
+            if (n > 0) row += "\t\t";
+            const TPunkt& points = lines[n].Punkt;
+            if (r < points.Count())
+                row += FormatMeasuredInUnit(units, position, points[r].Dystans, fs) + "\t" +
+                    FormatMeasuredInUnit(units, deviation, points[r].Xa, fs);
+            else row += "--\t--";
+        }
+        out.push_back(row);
+    }
+    return out;
+}
+
+bool WriteFlatnessExport(const std::string& fileName, const std::vector<std::string>& lines,
+                         std::string_view codePage) {
+    return SaveBytesAtomically(fileName, AnsiTextBytes(lines, codePage));
+}
+
+}  // namespace qmx

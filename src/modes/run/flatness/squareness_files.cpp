@@ -1,0 +1,61 @@
+#include "modes/run/flatness/squareness_files.h"
+
+#include "core/language.h"
+#include "evaluation/straightness.h"
+
+namespace qmx {
+
+TSquarenessFromFiles::TSquarenessFromFiles(TSquarenessFilesContext context) : ctx_(std::move(context)) {
+    for (TCykl* c : {&MeasuredCycles, &DeviationCycles}) {
+        c->Add();
+        c->Add();
+    }
+    Compute();
+}
+
+void TSquarenessFromFiles::ClearAxis(int axis) {
+    if (axis < 0 || axis > 1) return;
+    MeasuredCycles[axis].Punkt.Clear();
+    DeviationCycles[axis].Punkt.Clear();
+}
+
+bool TSquarenessFromFiles::ReadAxis(int axis, const std::string& fileName) {
+    if (axis < 0 || axis > 1) return false;
+    ClearAxis(axis);
+    // The program's settings, but the dialog's own header: the reader copies
+    // the variant and the applied header into the header it is bound to.
+    const TMeasurementFileContext program = ctx_.FileContext();
+    TMeasurementFileContext fc{header_, positioning3D_, angleUnit_};
+    fc.ProgramMode = program.ProgramMode;
+    fc.CodePage = program.CodePage;
+    fc.ApplyHeader = [this](const TNaglowekPliku& h) { header_ = h; };
+    TPunkt points;
+    const bool ok = WczytajPunkty(points, fileName, true, fc);
+    if (ok) {
+        TPunkt& line = MeasuredCycles[axis].Punkt;
+        for (const TPunktItem& p : points) line.Add() = {p.Dystans, UmToMm(p.Xa), UmToMm(p.Xr)};
+        SortCyclesByPosition(MeasuredCycles);
+    }
+    Compute();
+    return ok;
+}
+
+void TSquarenessFromFiles::Compute() {
+    TAxesAngleOptions o;
+    o.Squareness = true;
+    o.StandardError = ctx_.AngleStandardError ? ctx_.AngleStandardError() : 0;
+    o.Vertical1 = Vertical[0];
+    o.Vertical2 = Vertical[1];
+    o.LeastSquares = LeastSquares;
+    angle_ = ComputeAxesAngle(MeasuredCycles[0].Punkt, MeasuredCycles[1].Punkt, DeviationCycles[0].Punkt,
+                              DeviationCycles[1].Punkt, o);
+    auto text = [this](std::string_view key) { return ctx_.Language.GetLanguageText(key); };
+    for (int a = 0; a < 2; ++a)
+        charts_[static_cast<size_t>(a)] =
+            BuildAxisChart(DeviationCycles[a].Punkt, Vertical[static_cast<size_t>(a)], ctx_.Units, text);
+    slopes_ = {SlopeLabelText(angle_.HasPoints1, angle_.Slope1, ctx_.Language),
+               SlopeLabelText(angle_.HasPoints2, angle_.Slope2, ctx_.Language)};
+    angleText_ = AxesAngleSecondsText(angle_, ctx_.Language);
+}
+
+}  // namespace qmx

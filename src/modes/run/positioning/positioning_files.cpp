@@ -1,0 +1,183 @@
+#include "modes/run/positioning/positioning_files.h"
+
+#include <array>
+#include <optional>
+#include <utility>
+
+#include "core/ansi_text_file.h"
+#include "core/language.h"
+#include "core/main_pages.h"
+#include "core/main_state.h"
+#include "core/message_boxes.h"
+#include "evaluation/positioning_run.h"
+#include "platform/rtl/streams.h"
+
+namespace qmx {
+
+namespace {
+
+// The main axis's deviations are stored in thousandths of the base unit.
+void ScaleMainLists(TCykl& cycles, double factor) {
+    for (TCyklItem& cycle : cycles)
+        for (TPunktItem& p : cycle.Punkt) {
+            p.Xa *= factor;
+            p.Xr *= factor;
+        }
+}
+
+// The variant's first character is the three-axis flag also when a second
+// one follows (a rotary file): the stream reader takes only "0" and "1"
+// whole, so the flag is taken from the header beforehand.
+bool VariantSaysThreeAxis(const std::string& fileName, std::string_view codePage) {
+    try {
+        TFileStream file(fileName, TFileMode::fmOpenRead);
+        std::array<uint8_t, kHeaderSize> bytes{};
+        if (file.Read(bytes.data(), bytes.size()) != bytes.size() || !TNaglowekPliku::HasSignature(bytes.data()))
+            return false;
+        return TNaglowekPliku::FromBytes(bytes.data(), codePage).Wariant.starts_with('1');
+    } catch (...) {
+        return false;
+    }
+}
+
+}  // namespace
+
+std::string PositioningFileVariant(bool positioning3D, bool rotaryMode, int angleUnit) {
+    std::string v = positioning3D ? "1" : "0";
+    if (rotaryMode) v += angleUnit == 0 ? '0' : angleUnit == 1 ? '1' : '2';
+    return v;
+}
+
+TPositioningFiles::TPositioningFiles(TPositioningFileEnv env) : env_(std::move(env)) {}
+
+void TPositioningFiles::ShowError(std::string_view key) const {
+    TMessageBoxes(env_.Dialogs, env_.Language).ShowErrorText(key);
+}
+
+TRecentList TPositioningFiles::RecentList() const {
+    return env_.Modes.RotaryMode ? TRecentList::Rotary : TRecentList::Positioning;
+}
+
+bool TPositioningFiles::WritePositioningFile(const std::string& fileName, bool asText) {
+    const bool ok = asText ? WriteText(fileName) : WriteBinary(fileName);
+    // A failed write changes nothing: the page (and its caption) stay where
+    // the operator was, e.g. on page 3 when a save question's save failed.
+    if (ok && env_.ShowReportFirstCycle) env_.ShowReportFirstCycle();
+    return ok;
+}
+
+bool TPositioningFiles::WriteBinary(const std::string& fileName) {
+    TCykl copy;
+    copy.Assign(env_.Run.CurrentCycles);
+    ScaleMainLists(copy, 1000.0);
+    env_.CurrentHeader.Wariant =
+        PositioningFileVariant(env_.Modes.Positioning3D, env_.Modes.RotaryMode, env_.Units.AngleUnit);
+    int angleUnit = env_.Units.AngleUnit;
+    const TMeasurementFileContext ctx{env_.CurrentHeader,
+                                      env_.Modes.Positioning3D,
+                                      angleUnit,
+                                      pgPositioning,
+                                      env_.Modes.RotaryMode,
+                                      {},
+                                      env_.Progress,
+                                      env_.CodePage};
+    if (!ZapiszCykle(copy, fileName, {}, ctx)) {
+        ShowError("ErrBladZapPlikDane");
+        return false;
+    }
+    if (env_.AddRecentFile) env_.AddRecentFile(RecentList(), fileName);
+    env_.Run.DataSaved = true;
+    return true;
+}
+
+bool TPositioningFiles::WriteText(const std::string& fileName) {
+    try {
+        std::unique_ptr<TCykl> sides;
+        const bool list3D = env_.List3DShown && env_.List3DShown();
+        if (list3D || env_.Modes.Positioning3D)
+            sides = PreparePositioningStatistics(env_.Run,
+                                                      env_.StraightnessReference ? env_.StraightnessReference() : 0);
+        const std::vector<std::string> lines =
+            PositioningExportLines(env_.Run, sides.get(), env_.CurrentHeader, env_.Units, env_.Language, env_.Format);
+        // A failed export leaves whatever file was there before.
+        if (SaveAnsiTextFile(fileName, lines, env_.CodePage)) return true;
+    } catch (...) {}
+    ShowError("ErrBladZapPlikDane");
+    return false;
+}
+
+bool TPositioningFiles::ReadPositioningFile(const std::string& fileName, bool append) {
+    const bool ok = Read(fileName, append);
+    if (env_.ShowReportFirstCycle) env_.ShowReportFirstCycle();
+    return ok;
+}
+
+bool TPositioningFiles::Read(const std::string& fileName, bool append) {
+    // Read whole into scratch state: the run, its flags and the header
+    // change only once the file has been read and found to fit.
+    TCykl read;
+    TNaglowekPliku scratchHeader;
+    bool file3D = VariantSaysThreeAxis(fileName, env_.CodePage);
+    int angleUnit = env_.Units.AngleUnit;
+    std::optional<TNaglowekPliku> fileHeader;
+    TMeasurementFileContext ctx{scratchHeader,
+                                file3D,
+                                angleUnit,
+                                pgPositioning,
+                                env_.Modes.RotaryMode,
+                                [&](const TNaglowekPliku& h) { fileHeader = h; },
+                                env_.Progress,
+                                env_.CodePage};
+    std::string trailer;
+    if (!WczytajCykle(read, fileName, !append, trailer, ctx)) {
+        ShowError("ErrBladOdczPlikDane");
+        return false;
+    }
+    // A file without a cycle or without a target has no run to take.
+    if (read.Count() == 0 || read[0].Punkt.Count() == 0) {
+        ShowError("ErrBladOdczPlikDane");
+        return false;
+    }
+    ScaleMainLists(read, 0.001);
+
+    TPositioningRun& run = env_.Run;
+    if (append) {
+        if (run.CurrentCycles.Count() > 0) {
+            // Cycles of the other axis kind would lose their side axes (or
+            // gain copies) at the next save: refused like another length.
+            if (file3D != env_.Modes.Positioning3D || read[0].Punkt.Count() != run.CurrentCycles[0].Punkt.Count()) {
+                ShowError("ErrLiczPunktCyklRoz");
+                return false;
+            }
+        } else {
+            env_.Modes.Positioning3D = file3D;
+        }
+        for (const TCyklItem& cycle : read) run.CurrentCycles.Add().Assign(cycle);
+        if (env_.Modes.RotaryMode) env_.Units.AngleUnit = angleUnit;
+        // Only a file that was taken enters the recent list.
+        if (env_.AddRecentFile) env_.AddRecentFile(RecentList(), fileName);
+        return true;
+    }
+
+    env_.Modes.Positioning3D = file3D;
+    if (env_.Modes.RotaryMode) env_.Units.AngleUnit = angleUnit;
+    if (fileHeader) {
+        if (env_.ApplyHeader) env_.ApplyHeader(*fileHeader);
+        else {
+            const std::string variant = env_.CurrentHeader.Wariant;
+            env_.CurrentHeader = *fileHeader;
+            env_.CurrentHeader.Wariant = variant;
+        }
+    }
+    run.ClearResults();
+    run.CurrentCycles = std::move(read);
+    run.TargetPoints.Assign(run.CurrentCycles[0].Punkt);
+    run.ExtraTargetAppended = false;
+    run.DataSaved = true;
+    run.NoteHeaderCurrent();
+    if (env_.SetStartPoint) env_.SetStartPoint(run.TargetPoints[0].Dystans);
+    if (env_.AddRecentFile) env_.AddRecentFile(RecentList(), fileName);
+    return true;
+}
+
+}  // namespace qmx

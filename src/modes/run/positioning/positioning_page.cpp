@@ -1,0 +1,408 @@
+#include "modes/run/positioning/positioning_page.h"
+
+#include <utility>
+
+#include "core/main_pages.h"
+#include "core/main_state.h"
+#include "core/units.h"
+#include "evaluation/standards_evaluation.h"
+#include "link/signal_thread.h"
+#include "modes/run/common/page_family.h"
+#include "modes/run/positioning/positioning_files.h"
+#include "modes/run/readout/readout_page.h"
+
+namespace qmx {
+
+namespace {
+
+constexpr std::string_view kMethodKeys[] = {"InfoLin", "InfoPiel1", "InfoPiel2", "InfoPiel3"};
+// The head's beam position (XY) channel on, its XYZ channel off.
+constexpr int kXYOn = 88, kXYZOff = 94;
+
+}  // namespace
+
+TPositioningPage::TPositioningPage(TPositioningPageContext context, IPositioningPageView& view,
+                                   IPositioningLiveSink& sink)
+    : Live(context.State, context.Run, sink), ctx_(std::move(context)), view_(view) {}
+
+int TPositioningPage::Page() const { return pgPositioning; }
+
+bool TPositioningPage::TargetsFromList() const { return !ctx_.Session.Settings.TargetsAutomatic; }
+
+void TPositioningPage::SetRunning(bool running) {
+    ctx_.State.Modes.Run.Set(running);
+    if (ctx_.RunningChanged) ctx_.RunningChanged(running);
+}
+
+void TPositioningPage::TakeMenuSwitches() {
+    TPositioningSettings& s = ctx_.Session.Settings;
+    if (view_.MenuChecked("PunktyAutomatycznieMenuItem")) s.TargetsAutomatic = true;
+    else if (view_.MenuChecked("PunktyListaMenuItem")) s.TargetsAutomatic = false;
+    if (view_.MenuChecked("AutomatyczneZaliczenieMenuItem")) s.Acceptance = TAcceptanceMode::Automatic;
+    else if (view_.MenuChecked("CzasoweZaliczenieMenuItem")) s.Acceptance = TAcceptanceMode::Timed;
+    else if (view_.MenuChecked("ReczneZaliczenieMenuItem")) s.Acceptance = TAcceptanceMode::Manual;
+    s.ResetApproach = view_.MenuChecked("KasujNajazdMenuItem");
+    s.AutomaticSign = view_.MenuChecked("AutomatycznaZmianaZnakuMenuItem");
+    s.TargetCorrection = view_.MenuChecked("KorekcjaWartosciMenuItem");
+}
+
+// ---- the family's operations -----------------------------------------------------
+
+void TPositioningPage::ModeButtonClick(TModeButton button) {
+    if (button == TModeButton::Rotary) RotaryBitBtnClick();
+    else MenuPozycjonowanieBitBtnClick();
+}
+
+void TPositioningPage::MenuPozycjonowanieBitBtnClick() {
+    TModeGlobals& g = ctx_.State.Modes;
+    g.MeasurementKind = g.RotaryMode ? 3 : 0;
+    SetUpLinearMeasurement();
+    ClearPositioningCycles(ctx_.Session);
+    SetRunning(false);
+    if (ctx_.ClearFileName) ctx_.ClearFileName();
+    ShowPositioningPage(true);
+}
+
+void TPositioningPage::SetUpLinearMeasurement() {
+    view_.SetUpLinearDisplays(std::string(kUnitNames[IndeksJednostki(Live.Options.Units, false)]));
+    if (ctx_.ApplyLinearConfig) ctx_.ApplyLinearConfig();
+    view_.SetStartEnabled(true);
+    view_.SetTypeListEnabled(true);
+}
+
+void TPositioningPage::RotaryBitBtnClick() {
+    TModeGlobals& g = ctx_.State.Modes;
+    g.MeasurementKind = 3;
+    g.RotaryMode = true;
+    SetUpRotaryMeasurement(true);
+    view_.SetTypeIndex(0);
+    ClearPositioningCycles(ctx_.Session);
+    SetRunning(false);
+    if (ctx_.ClearFileName) ctx_.ClearFileName();
+    ShowPositioningPage(true);
+}
+
+void TPositioningPage::SetUpRotaryMeasurement(bool rotary) {
+    if (!rotary) return SetUpLinearMeasurement();
+    view_.SetUpRotaryDisplays(RotaryDisplayFormat(Live.Options.Units.AngleUnit));
+    if (ctx_.ApplyRotaryConfig) ctx_.ApplyRotaryConfig();
+    view_.SetTypeListEnabled(false);
+}
+
+std::string TPositioningPage::Caption() const {
+    const TModeGlobals& g = ctx_.State.Modes;
+    const int method = g.PositioningMethod < 4 ? g.PositioningMethod : 0;
+    // The rotary variant names itself: its caption is never the linear one.
+    return view_.Text(ctx_.Link.ZnrHead() ? "CapKalvimorZNR" : "CapKalvimor") + " - " +
+        view_.Text(g.RotaryMode ? "CapRotary" : "CapPoz") + " - " + view_.Text("InfoMetPom") + ": " +
+        view_.Text(kMethodKeys[method]);
+}
+
+std::string TPositioningPage::SetupPicture() const {
+    switch (ctx_.State.Modes.PositioningMethod) {
+        case 1: return "pielgrzym_1";
+        case 2: return "pielgrzym_2";
+        case 3: return "pielgrzym_3";
+        default: return ctx_.Session.Settings.ForwardOnly ? "liniowe_jednokierunkowe" : "liniowe";
+    }
+}
+
+THeadStartResult TPositioningPage::ShowPositioningPage(bool start) {
+    TModeGlobals& g = ctx_.State.Modes;
+    IHeadStartLink& link = ctx_.Link;
+    THeadStartSequence sequence(link, ctx_.Clock, PositioningHeadStart());
+    const bool mps = ctx_.MPSMode && ctx_.MPSMode();
+    // 1. The start command and the wait for the first data, the page shown
+    // saying so while the window goes on painting.
+    bool waiting = false;
+    const auto whileWaiting = [this, &waiting] {
+        if (!waiting) {
+            waiting = true;
+            view_.ShowPage();
+            view_.SetMessage(view_.Text("InfoCzekDane"), true);
+        }
+        ctx_.KeepWindowAlive();
+    };
+    if (start) sequence.SendStart(true, ctx_.KeepWindowAlive ? std::function<void()>(whileWaiting) : nullptr);
+    // 2.-3.
+    view_.ShowPage();
+    view_.ShowButtonPage(0);
+    view_.ShowPageNotebook(1);
+    view_.HideAveragingBar();
+    view_.SetStartVisible(false);
+    view_.SetZeroVisible(false);
+    view_.SetAcceptVisible(false);
+    view_.HideTargetIndicators();
+    // 4.
+    view_.SetTypeListEnabled(link.HeadHasXY() && !mps && !g.RotaryMode);
+    if (g.RotaryMode) view_.SetStartEnabled(link.IsReadingValid());
+    // 5.
+    view_.ShowDeviationGrids(view_.MenuChecked("TabelaOdchylekMenuItem"));
+    view_.SetStartCaption(view_.Text("InfoStartBut"));
+    view_.SetMessage("...", true);
+    view_.SetStartPointEnabled(true);
+    view_.LayoutPicturePanel();
+    // 6.
+    if (mps) {
+        view_.SetTypeListEnabled(false);
+        view_.SetTypeIndex(1);
+        view_.SetMenuButtonCaption(view_.Text("ButtonWroc"));
+    } else {
+        view_.SetMenuButtonCaption(view_.Text("ButtonMenu"));
+    }
+    // 7.
+    view_.SetCaption(Caption());
+    view_.LoadSetupPicture(SetupPicture());
+    // 8.
+    view_.ApplyUnitsAndPrecision();
+    Live.RedrawPositioningChart(true);
+    link.ClearDeviceState();
+    // 9.-13.
+    THeadStartRun run;
+    run.Start = start;
+    run.Running = g.Run.Running();
+    if (ctx_.Resolution) run.Resolution = ctx_.Resolution();
+    const THeadStartResult result = sequence.Continue(run, [this, &run](int step) { PageStep(step, run.Running); });
+    if (result.Outcome == THeadStartOutcome::NoLink) {
+        view_.SetMessage(view_.Text("InfoBrakInterf"), true);
+        view_.ShowDisplays(false);
+    } else if (result.Outcome == THeadStartOutcome::Unstable) {
+        view_.SetMessage(view_.Text(result.MessageKey), true);
+    }
+    // 14.
+    view_.UpdateMenus();
+    view_.UpdateStatusInfo();
+    return result;
+}
+
+void TPositioningPage::PageStep(int step, bool running) {
+    TModeGlobals& g = ctx_.State.Modes;
+    const bool mps = ctx_.MPSMode && ctx_.MPSMode();
+    switch (step) {
+        case psReady: {
+            view_.SetMessage(std::string(), false);
+            const bool pictogram = view_.MenuChecked("PokazPiktogramMenuItem");
+            view_.ShowDisplays(!pictogram);
+            view_.SetStartEnabled(!pictogram);
+            view_.SetTargetDisplay(0.0);
+            // Another page may have turned the shared sign.
+            view_.ShowSign(SignMinusDown());
+            view_.SetStartVisible(true);
+            view_.SetZeroVisible(true);
+            view_.UpdateAcceptanceControls();
+            if (running) {
+                view_.ShowPageNotebook(0);
+                if (g.PositioningMethod == 3 && TargetsFromList()) ctx_.Run.AppendExtraTarget();
+                view_.SetZeroVisible(false);
+                view_.SetStartPointEnabled(false);
+                view_.SetStartCaption(view_.Text("InfoStopBut"));
+                ctx_.Run.DataSaved = false;
+                view_.SetTypeListEnabled(false);
+            } else if (!mps && !g.RotaryMode) {
+                view_.SetTypeListEnabled(true);
+            }
+            break;
+        }
+        case psPositioning3D:
+            PozycjonowanieTypPomiaruComboBoxChange();
+            // The entry's mode command ended the channels the readout had on.
+            if (g.Positioning3D) {
+                ctx_.Link.WyslijRamke(kHeadGroupMain, kXYOn, 0, 0);
+                ctx_.Link.WyslijRamke(kHeadGroupMain, kXYZOff, 0, 0);
+            }
+            view_.SetTypeIndex(g.Positioning3D ? 1 : 0);
+            break;
+        case psNotReady: view_.ShowDisplays(false); break;
+        default: break;
+    }
+}
+
+void TPositioningPage::FinishPositioningMeasurement() {
+    TModeGlobals& g = ctx_.State.Modes;
+    const bool mps = ctx_.MPSMode && ctx_.MPSMode();
+    // 1.-3.
+    SetRunning(false);
+    if (!mps) view_.SetTypeListEnabled(true);
+    view_.HideTargetIndicators();
+    view_.SetMessage(std::string(), false);
+    view_.SetNextEnabled(g.PositioningMethod == 0);
+    view_.SetMenuButtonEnabled(true);
+    // 4. Only the target the entry appended goes (a run stopped before the
+    // laser was stable appended none).
+    if (g.ProgramMode == pgPositioning && g.PositioningMethod == 3 && TargetsFromList()) ctx_.Run.RemoveExtraTarget();
+    // 5.-6.
+    view_.ShowPage();
+    view_.ShowButtonPage(1);
+    view_.UpdateMenus();
+    view_.LayoutPositioningGrids();
+    view_.UpdateStatusInfo();
+    // A run read from a file keeps its date and conditions until this
+    // session measures into it.
+    if (ctx_.Run.MeasuredSinceStamp) {
+        view_.StampMeasurementHeader();
+        ctx_.Run.NoteHeaderCurrent();
+    }
+    // 7.
+    Live.RedrawPositioningChart(true);
+}
+
+void TPositioningPage::ReapplyPositioningPage(bool force) {
+    if (!force && view_.ButtonPage() == 1) {
+        view_.UpdateMenus();
+        view_.UpdateStatusInfo();
+        return;
+    }
+    if (ctx_.State.Modes.RotaryMode) RotaryBitBtnClick();
+    else MenuPozycjonowanieBitBtnClick();
+}
+
+bool TPositioningPage::QuerySavePositioning() {
+    // Any cycle: after "Next" or an early stop of a pilgrim run the last
+    // cycle may be empty while earlier ones hold points.
+    const auto ask = [this] {
+        const int answer = view_.AskSave();
+        return answer == 1 ? mrYes : answer == 0 ? mrNo : mrCancel;
+    };
+    return QuerySaveRun(ctx_.Run.AnyCycleHoldsPoint(), ctx_.Run.DataSaved, ask, ctx_.Save);
+}
+
+bool TPositioningPage::HasData() const { return PositioningHasData(ctx_.Run.CurrentCycles); }
+
+bool TPositioningPage::ReadFile(const std::string& fileName, bool add) {
+    if (!ctx_.Files) return false;
+    const bool ok = ctx_.Files->ReadPositioningFile(fileName, add);
+    // A file read brings its own header.
+    if (ok && !add) ctx_.Run.NoteHeaderCurrent();
+    return ok;
+}
+
+bool TPositioningPage::WriteFile(const std::string& fileName, bool asText) {
+    return ctx_.Files ? ctx_.Files->WritePositioningFile(fileName, asText) : false;
+}
+
+// ---- handlers ---------------------------------------------------------------------------
+
+void TPositioningPage::StartClick() {
+    if (ctx_.State.Modes.Run.Running()) {
+        FinishPositioningMeasurement();
+        return;
+    }
+    if (!QuerySavePositioning()) return;
+    TakeMenuSwitches();
+    ClearPositioningCycles(ctx_.Session);
+    // A fresh run is this session's: its finish stamps the header.
+    ctx_.Run.NoteMeasured();
+    SetRunning(true);
+    ShowPositioningPage(true);
+}
+
+void TPositioningPage::ZeroClick() {
+    if (view_.ButtonPage() == 0) ZeroCounter();
+}
+
+void TPositioningPage::ZeroCounter() {
+    if (ctx_.ReadoutZero) ctx_.ReadoutZero();
+    else ctx_.Link.ZerujLicznik();
+}
+
+bool TPositioningPage::AcceptCurrentPoint() {
+    if (view_.ButtonPage() != 0) return false;
+    if (ctx_.RequestPointAcceptance) ctx_.RequestPointAcceptance();
+    return true;
+}
+
+void TPositioningPage::PozycjonowanieCyklNastepnyButtonClick() {
+    ctx_.Run.CurrentCycles.Add();
+    SetRunning(true);
+    ShowPositioningPage(false);
+    Live.RedrawPositioningChart(true);
+}
+
+void TPositioningPage::PozycjonowanieCyklPowtorzButtonClick() {
+    TCykl& cycles = ctx_.Run.CurrentCycles;
+    if (cycles.Count() > 0) cycles.Delete(cycles.Count() - 1);
+    cycles.Add();
+    SetRunning(true);
+    ShowPositioningPage(false);
+    Live.RedrawPositioningChart(true);
+}
+
+void TPositioningPage::PozycjonowanieCyklNowyButtonClick() {
+    if (!QuerySavePositioning()) return;
+    if (ctx_.State.Modes.RotaryMode) RotaryBitBtnClick();
+    else MenuPozycjonowanieBitBtnClick();
+}
+
+void TPositioningPage::PositioningCycleEnded() {
+    const TModeGlobals& g = ctx_.State.Modes;
+    if (!view_.MenuChecked("StopCyklMenuItem") && ctx_.Run.CurrentCycles.Count() < g.CycleCount) {
+        SetRunning(false);
+        PozycjonowanieCyklNastepnyButtonClick();
+    } else {
+        FinishPositioningMeasurement();
+    }
+}
+
+void TPositioningPage::PozycjonowanieRaportPrzegladanieMenuButtonClick() {
+    TModeGlobals& g = ctx_.State.Modes;
+    if (ctx_.MPSMode && ctx_.MPSMode()) {
+        if (!view_.ConfirmLeaveMeasurement()) return;
+        const TCykl& cycles = ctx_.Run.CurrentCycles;
+        if (cycles.Count() > 0 && cycles[cycles.Count() - 1].Punkt.Count() > 0 && ctx_.CopyCyclesToMPS) {
+            ctx_.CopyCyclesToMPS();
+            ctx_.Run.DataSaved = false;
+        }
+        if (ctx_.ShowMPSPage) ctx_.ShowMPSPage();
+        return;
+    }
+    if (!view_.ConfirmLeaveMeasurement() || !QuerySavePositioning()) return;
+    SetUpLinearMeasurement();
+    if (g.RotaryMode) g.RotaryMode = false;
+    view_.ShowMainMenu();
+}
+
+void TPositioningPage::PozycjonowanieTypPomiaruComboBoxChange() {
+    ctx_.State.Modes.Positioning3D = view_.TypeIndex() != 0;
+    view_.ShowSideTabs(ctx_.State.Modes.Positioning3D);
+}
+
+void TPositioningPage::GridHeaderClick(int row) {
+    if (row != 0 || ctx_.State.Modes.Run.Running()) return;
+    Live.Options.ShowTargetColumn = !Live.Options.ShowTargetColumn;
+    Live.RedrawPositioningChart(true);
+}
+
+void TPositioningPage::StartPointChange(double shown) {
+    if (ctx_.SetStartPoint) ctx_.SetStartPoint(FromDisplayUnit(IndeksJednostki(Live.Options.Units, false), shown));
+}
+
+void TPositioningPage::DigitsChange(int digits) { view_.SetDisplayDigits(digits); }
+
+bool TPositioningPage::SignMinusDown() const { return ctx_.SignMinus ? ctx_.SignMinus() : false; }
+
+void TPositioningPage::SignClick(bool minus) {
+    if (ctx_.SetSign) ctx_.SetSign(minus);
+    view_.ShowSign(SignMinusDown());
+}
+
+void TPositioningPage::FrameShown(const TSignalFrameView& frame) {
+    if (frame.Page != pgPositioning) return;
+    view_.SetSignalLevel(frame.SignalLevel);
+    if (!frame.HasReadout) return;
+    // The reading as the readout shows it: the position unit, or the angle
+    // unit on a rotary axis.
+    view_.SetMeasuredDisplay(ReadoutDisplayValue(frame.Kind, frame.Value, Live.Options.Units));
+}
+
+void TPositioningPage::XAxisModeChanged(bool pointNumber) {
+    Live.Options.PointNumberAxis = pointNumber;
+    Live.RedrawPositioningChart(false);
+}
+
+void TPositioningPage::MenuCommand(TPageCommand command) {
+    if (command != TPageCommand::TargetPoints) return;
+    // The target-points dialog of the "Punkty z &listy" item.
+    if (ctx_.ShowTargetPoints) ctx_.ShowTargetPoints();
+}
+
+}  // namespace qmx

@@ -1,0 +1,360 @@
+#include "modes/run/positioning/positioning_report_page.h"
+
+#include <cstdlib>
+#include <utility>
+
+#include "core/main_pages.h"
+#include "core/main_state.h"
+#include "evaluation/standards_evaluation.h"
+#include "core/units.h"
+#include "evaluation/point_statistics.h"
+#include "modes/run/positioning/positioning_export.h"
+#include "platform/rtl/files.h"
+#include "platform/rtl/sysutils.h"
+
+namespace qmx {
+
+namespace {
+
+constexpr int kSideAxes[] = {1, 2};
+
+}  // namespace
+
+TPositioningReportPage::TPositioningReportPage(TPositioningReportContext context, IPositioningReportPageView& view)
+    : ctx_(std::move(context)), view_(view) {
+    report_ = std::make_unique<TPositioningReport>(ctx_.State, ctx_.Run, view_.Charts());
+}
+
+int TPositioningReportPage::Page() const { return pgPositioningReport; }
+
+bool TPositioningReportPage::HasData() const { return PositioningHasData(ctx_.Run.CurrentCycles); }
+
+int TPositioningReportPage::CycleCount() const { return ctx_.Run.CurrentCycles.Count(); }
+
+int& TPositioningReportPage::Index() { return ctx_.State.Fields.CurrentCycleIndex; }
+
+TResultCell ResultsListCell(const std::string& item, int section, bool exceeded, bool selected) {
+    TResultCell cell;
+    cell.Centred = section > 0;
+    cell.Colour = selected ? TResultColour::White : TResultColour::Black;
+    if (section == 1 && exceeded) cell.Colour = TResultColour::Red;
+    if (section == 2) cell.Colour = TResultColour::DarkShadow;
+    if (item.find('|') == std::string::npos) {
+        if (section == 0) cell.Text = item;
+        return cell;
+    }
+    size_t start = 0;
+    for (int n = 0; n < section; ++n) {
+        const size_t bar = item.find('|', start);
+        if (bar == std::string::npos) return cell;
+        start = bar + 1;
+    }
+    const size_t end = item.find('|', start);
+    cell.Text = item.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    return cell;
+}
+
+std::array<std::string, 2> SideAxisSpanTexts(const TPositioningRun& run, int cycleIndex, const TUnitSettings& units,
+                                             const TFormatSettings& fs) {
+    const TStraightnessSpan span = ComputeStraightnessSpan(run, cycleIndex, 0, 0);
+    const int unit = IndeksJednostki(units, true);
+    const std::string suffix = " " + std::string(kUnitNames[unit]);
+    auto text = [&](double mn, double mx, double ds) {
+        const std::string tail = "Ds: " + FormatInUnit(units, unit, ds, fs) + suffix;
+        if (mx <= -kNoValue) return tail;
+        return "Min:" + FormatInUnit(units, unit, mn, fs) + suffix + "  Max:" + FormatInUnit(units, unit, mx, fs) +
+            suffix + "  " + tail;
+    };
+    return {text(span.MinX, span.MaxX, span.SpanX), text(span.MinY, span.MaxY, span.SpanY)};
+}
+
+std::string PositioningResultsCaption(const std::function<std::string(std::string_view)>& text, bool znrHead,
+                                      bool rotary, const std::string& fileName) {
+    return text(znrHead ? "CapKalvimorZNR" : "CapKalvimor") + " - " + text(rotary ? "CapRotary" : "CapPoz") + " - " +
+        (fileName.empty() ? std::string("untitled") : ExtractFileName(fileName));
+}
+
+std::string TPositioningReportPage::Caption() const {
+    return PositioningResultsCaption([this](std::string_view k) { return view_.Text(k); },
+                                     ctx_.ZnrHead && ctx_.ZnrHead(), ctx_.State.Modes.RotaryMode,
+                                     ctx_.FileName ? ctx_.FileName() : std::string());
+}
+
+void TPositioningReportPage::UpdateOptions() {
+    TPositioningReportOptions& o = report_->Options;
+    o.Text = [this](std::string_view key) { return view_.Text(key); };
+    if (ctx_.Units) o.Units = ctx_.Units();
+    o.Format = ctx_.Format;
+    o.ShowTargetColumn = ctx_.GridShowsReference && ctx_.GridShowsReference();
+    o.AllCycles = view_.MenuChecked("WszystkieCykleMenuItem");
+    if (ctx_.AutoScalePair) {
+        auto [autoMin, autoMax] = ctx_.AutoScalePair();
+        if (autoMin) o.AutoMinimum = *autoMin;
+        if (autoMax) o.AutoMaximum = *autoMax;
+    }
+}
+
+void TPositioningReportPage::UpdateEvaluation() {
+    env_.Limits = ctx_.Limits ? ctx_.Limits() : nullptr;
+    env_.MachineChoiceEnabled = view_.MachineListEnabled();
+    for (int a = 0; a < kReportCharts; ++a) env_.MachineNames[a] = view_.MachineName(a);
+    env_.Text = [this](std::string_view key) { return view_.Text(key); };
+    env_.Units = report_->Options.Units;
+    env_.Format = ctx_.Format;
+    TReportEvaluation& e = report_->Evaluation;
+    e.Environment = &env_;
+    for (int a = 0; a < kReportCharts; ++a) {
+        e.Lists[a] = &view_.ResultsList(a);
+        e.StandardIndex[a] = view_.StandardIndex(a);
+    }
+}
+
+// ---- the entry ---------------------------------------------------------------------------
+
+void TPositioningReportPage::ShowPositioningReportPage(bool evaluate) {
+    TModeGlobals& g = ctx_.State.Modes;
+    TCykl& cycles = ctx_.Run.CurrentCycles;
+    // 1.
+    if (ctx_.StopSignal) ctx_.StopSignal();
+    PreparePositioningCyclesForReport(cycles, g.PositioningMethod, ctx_.ForwardOnly && ctx_.ForwardOnly());
+    // The shown cycle stays inside the run (cycles may have gone).
+    if (Index() >= CycleCount()) Index() = CycleCount() > 0 ? CycleCount() - 1 : 0;
+    if (Index() < 0) Index() = 0;
+    // 2.
+    view_.SetCaption(Caption());
+    view_.SetDistanceCaption(view_.Text(g.RotaryMode ? "InfoKat" : "InfoDyst"));
+    view_.LayoutGrids();
+    // 3.
+    view_.ShowPage();
+    view_.ShowSideTabs(g.Positioning3D);
+    if (ctx_.SetPositioningType) ctx_.SetPositioningType(g.Positioning3D);
+    // 4.
+    if (evaluate && !PositioningCanEvaluate(cycles))
+        evaluate = view_.Ask("InfoZaMaloCyklPunkt", TReportQuestion::OkCancel);
+    UpdateOptions();
+    const int index = Index();
+    if (evaluate) {
+        // 5.
+        view_.SetParametersItemEnabled(true);
+        view_.ShowDeviationGrids(false);
+        view_.ShowResultsPanels(true);
+        view_.ShowButtonPage(1);
+        const int standard = view_.StandardIndex(0);
+        if (standard >= 0 && standard < kPositioningNormCount) {
+            const auto norm = static_cast<TPositioningNorm>(standard);
+            SetReportSeriesForStandard(ctx_.State.Fields, norm);
+            if (g.Positioning3D) {
+                SetReportSeriesForStandardY(ctx_.State.Fields, norm);
+                SetReportSeriesForStandardZ(ctx_.State.Fields, norm);
+            }
+        }
+        UpdateEvaluation();
+        report_->WykresRaportuPozycjonowania(index, 1);
+        for (int a = 0; a < kReportCharts; ++a)
+            if (report_->Evaluation.StandardIndex[a] != view_.StandardIndex(a))
+                view_.SetStandardIndex(a, report_->Evaluation.StandardIndex[a]);
+        view_.SetReversalLabel(std::string(), false);
+    } else {
+        // 6.
+        const int last = CycleCount() - 1;
+        const bool linear = g.PositioningMethod == 0;
+        view_.SetButton(TReportBrowseButton::First, true, index > 0);
+        view_.SetButton(TReportBrowseButton::Previous, true, index > 0);
+        view_.SetButton(TReportBrowseButton::Next, true, index < last);
+        view_.SetButton(TReportBrowseButton::Last, true, index < last);
+        view_.SetButton(TReportBrowseButton::Report, true, CycleCount() > 0);
+        view_.SetButton(TReportBrowseButton::Delete, linear, linear && CycleCount() > 0);
+        view_.SetButton(TReportBrowseButton::Add, linear, linear);
+        view_.SetParametersItemEnabled(false);
+        view_.ShowResultsPanels(false);
+        view_.ShowDeviationGrids(view_.MenuChecked("TabelaOdchylekMenuItem"));
+        view_.ShowButtonPage(0);
+        report_->Evaluation.Environment = nullptr;
+        report_->WykresRaportuPozycjonowania(index, 0);
+        ShowReversalError();
+    }
+    // 7.
+    view_.UpdateMenus();
+    view_.UpdateStatusInfo();
+    view_.AttachMeasuringBar();
+    view_.SelectTab(0);
+}
+
+void TPositioningReportPage::ShowReversalError() {
+    const TUnitSettings units = report_->Options.Units;
+    const int unit = IndeksJednostki(units, true);
+    const double value = ComputeCycleMaxReversal(ctx_.Run.CurrentCycles, Index());
+    view_.SetReversalLabel(view_.Text("InfoLuzZwrot") + ": " + FormatInUnit(units, unit, value, ctx_.Format) + " " +
+                               std::string(kUnitNames[unit]),
+                           true);
+}
+
+void TPositioningReportPage::Redraw() {
+    UpdateOptions();
+    if (view_.ButtonPage() == 1) {
+        UpdateEvaluation();
+        report_->WykresRaportuPozycjonowania(Index(), 1);
+    } else {
+        report_->Evaluation.Environment = nullptr;
+        report_->WykresRaportuPozycjonowania(Index(), 0);
+    }
+}
+
+void TPositioningReportPage::Reapply(bool) { ShowPositioningReportPage(view_.ButtonPage() == 1); }
+
+void TPositioningReportPage::MenuCommand(TPageCommand command) {
+    if (command != TPageCommand::EvaluateAgainstStandards) return;
+    // The permissible errors changed: the results shown are judged again.
+    if (ctx_.State.Modes.ProgramMode == pgPositioningReport && view_.ButtonPage() == 1) Redraw();
+}
+
+// ---- handlers -----------------------------------------------------------------------------
+
+void TPositioningReportPage::FirstClick() {
+    Index() = 0;
+    ctx_.Run.ReportState.ResetRefRanges();
+    ShowPositioningReportPage(false);
+}
+
+void TPositioningReportPage::PreviousClick() {
+    if (Index() > 0) --Index();
+    ShowPositioningReportPage(false);
+}
+
+void TPositioningReportPage::NextClick() {
+    if (Index() < CycleCount() - 1) ++Index();
+    ShowPositioningReportPage(false);
+}
+
+void TPositioningReportPage::LastClick() {
+    Index() = CycleCount() > 0 ? CycleCount() - 1 : 0;
+    ShowPositioningReportPage(false);
+}
+
+void TPositioningReportPage::ReportClick() {
+    Index() = 0;
+    ShowPositioningReportPage(true);
+}
+
+void TPositioningReportPage::DeleteClick() {
+    if (!view_.Ask("InfoKasAktualCykl", TReportQuestion::YesNo)) return;
+    TCykl& cycles = ctx_.Run.CurrentCycles;
+    int& index = Index();
+    if (index >= 0 && index < cycles.Count()) cycles.Delete(index);
+    // Deleting leaves DataSaved as it was.
+    if (index > cycles.Count() - 1) index = cycles.Count() > 0 ? cycles.Count() - 1 : 0;
+    else index = index > 0 ? index - 1 : 0;
+    ShowPositioningReportPage(false);
+}
+
+void TPositioningReportPage::AddClick() {
+    const uint8_t answer = ctx_.ShowInsertCycle ? ctx_.ShowInsertCycle() : 0;
+    if (answer == 1 && ctx_.MeasureNextCycle) ctx_.MeasureNextCycle();
+    else if (answer == 2 && ctx_.OpenAppend) ctx_.OpenAppend();
+}
+
+void TPositioningReportPage::BrowseBackClick() {
+    if (ctx_.FinishMeasurement) ctx_.FinishMeasurement();
+}
+
+void TPositioningReportPage::ReportBackClick() { ShowPositioningReportPage(false); }
+
+void TPositioningReportPage::MenuClick() {
+    if (ctx_.MenuButton) ctx_.MenuButton();
+}
+
+void TPositioningReportPage::StandardChange() {
+    // The side axes always follow the main lists.
+    for (int a : kSideAxes) {
+        view_.SetStandardIndex(a, view_.StandardIndex(0));
+        view_.SetMachineIndex(a, view_.MachineIndex(0));
+    }
+    ShowPositioningReportPage(true);
+}
+
+void TPositioningReportPage::AllCyclesToggled() {
+    // Only the report chart's readings, at once; the next drawing of the page
+    // treats every chart's readings alike.
+    const bool on = view_.MenuChecked("WszystkieCykleMenuItem");
+    report_->Options.AllCycles = on;
+    for (TReportSeriesKind kind : {TReportSeriesKind::ReadingsForward, TReportSeriesKind::ReadingsBackward})
+        view_.Charts().SetSeriesActive(0, kind, on);
+}
+
+void TPositioningReportPage::ParametersClick() {
+    if (ctx_.ParametersDialog) ctx_.ParametersDialog();
+    Redraw();
+}
+
+void TPositioningReportPage::XAxisModeChanged(bool pointNumber) {
+    report_->Options.PointNumberAxis = pointNumber;
+    Redraw();
+}
+
+void TPositioningReportPage::SideChartPointClick(int chart, int index, int lastIndex) {
+    if (chart != 1 && chart != 2) return;
+    TPositioningReportState& s = ctx_.Run.ReportState;
+    int& first = chart == 1 ? s.RefRangeXFirst : s.RefRangeYFirst;
+    int& last = chart == 1 ? s.RefRangeXLast : s.RefRangeYLast;
+    if (last == -1) last = lastIndex;
+    if (last >= first) {
+        // The nearer end moves; a tie moves the last.
+        if (std::abs(index - first) < std::abs(index - last)) first = index;
+        else last = index;
+    } else if (index > 0) {
+        last = index;
+    }
+    UpdateOptions();
+    report_->WykresRaportuPozycjonowania(Index(), 2);
+}
+
+void TPositioningReportPage::GridHeaderClick(int row) {
+    if (row != 0 || ctx_.State.Modes.Run.Running() || !ctx_.GridShowsReference) return;
+    bool& shows = ctx_.GridShowsReference();
+    shows = !shows;
+    UpdateOptions();
+    report_->WykresRaportuPozycjonowania(Index(), 2);
+}
+
+void TPositioningReportPage::DeletePoints(bool first) {
+    const bool threeAxis = ctx_.State.Modes.Positioning3D;
+    for (TCyklItem& c : ctx_.Run.CurrentCycles) {
+        if (c.Punkt.Count() <= 2) continue;
+        const int at = first ? 0 : c.Punkt.Count() - 1;
+        c.Punkt.Delete(at);
+        // Index i of the side lists belongs to index i of Punkt (the rebuild
+        // copies Punkt's targets into them), so they lose the same point.
+        if (!threeAxis) continue;
+        for (TPunkt* side : {&c.Punkt_X, &c.Punkt_Y})
+            if (at < side->Count()) side->Delete(at);
+    }
+    ShowPositioningReportPage(false);
+}
+
+void TPositioningReportPage::DeleteFirstPoints() { DeletePoints(true); }
+
+void TPositioningReportPage::DeleteLastPoints() { DeletePoints(false); }
+
+// ---- report forms -------------------------------------------------------------------------
+
+TPositioningReportRequest TPositioningReportPage::ReportRequest(const std::string& reversalText) const {
+    TPositioningReportRequest r;
+    r.ThreeAxis = ctx_.State.Modes.Positioning3D;
+    if (!r.ThreeAxis) {
+        r.Titles = {view_.Text(ctx_.State.Modes.RotaryMode ? "InfoWykPozAng" : "InfoWykPoz")};
+        r.Descriptions = {reversalText};
+        return r;
+    }
+    const std::string title = view_.Text("InfoWykPoz");
+    r.Titles = {title, title + " - " + view_.Text("InfoOsPion"), title + " - " + view_.Text("InfoOsPoziom")};
+    r.Descriptions = {std::string(), std::string(), std::string()};
+    return r;
+}
+
+void TPositioningReportPage::PrepareReportCycles() {
+    ctx_.Run.ReportCycles = PreparePositioningStatistics(ctx_.Run, ctx_.State.Modes.StraightnessReference);
+}
+
+void TPositioningReportPage::ReleaseReportCycles() { ctx_.Run.ReportCycles.reset(); }
+
+}  // namespace qmx

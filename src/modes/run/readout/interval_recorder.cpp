@@ -1,0 +1,132 @@
+#include "modes/run/readout/interval_recorder.h"
+
+#include <fstream>
+
+#include "core/ansi_text_file.h"
+#include "core/language.h"
+#include "exports/spreadsheet_export.h"
+#include "platform/rtl/encoding.h"
+#include "platform/rtl/threads.h"
+
+namespace qmx {
+
+TRecorderInterval NormalizeInterval(TRecorderInterval i) {
+    if (i.Hours == 0 && i.Minutes == 0 && i.Seconds == 0) i.Seconds = 1;
+    return i;
+}
+
+int SecondsMinimum(int hours, int minutes) { return hours == 0 && minutes == 0 ? 1 : 0; }
+
+std::vector<int> RecorderSectionWidths(int w) {
+    std::vector<int> widths = {w / 14, w / 7, w / 6, w / 10, w / 10, w / 10, w / 10, w / 10};
+    int used = 0;
+    for (int x : widths) used += x;
+    widths.push_back(w - used);
+    return widths;
+}
+
+int32_t RecorderColumnColour(int column) {
+    constexpr int32_t kBlack = 0x000000, kBlue = 0xFF0000, kMaroon = 0x000080, kGreen = 0x008000;
+    if (column == 2) return kBlue;
+    if (column == 3 || column == 4) return kMaroon;
+    if (column >= 5 && column <= 8) return kGreen;
+    return kBlack;
+}
+
+std::string RecorderField(std::string_view row, int column) {
+    for (int c = 0; c < column; ++c) {
+        const size_t bar = row.find('|');
+        if (bar == std::string_view::npos) return {};
+        row.remove_prefix(bar + 1);
+    }
+    return std::string(row.substr(0, row.find('|')));
+}
+
+TIntervalRecorder::TIntervalRecorder(IClock& clock, const IReadoutSource& source, const TFormatSettings& format)
+    : clock_(clock), source_(source), format_(format) {}
+
+void TIntervalRecorder::SetInterval(TRecorderInterval interval) { interval_ = NormalizeInterval(interval); }
+
+TDateTime TIntervalRecorder::Now() const { return clock_.Now(); }
+
+void TIntervalRecorder::Start() { recording_ = true; }
+void TIntervalRecorder::Stop() { recording_ = false; }
+
+bool TIntervalRecorder::Tick() {
+    if (!recording_) return false;
+    const uint64_t now = clock_.TickCount();
+    const uint64_t intervalMs =
+        (static_cast<uint64_t>(interval_.Hours) * 3600 + static_cast<uint64_t>(interval_.Minutes) * 60 +
+         static_cast<uint64_t>(interval_.Seconds)) *
+        1000;
+    if (lastRowTick_ && now <= *lastRowTick_ + intervalMs) return false;
+    lastRowTick_ = now;
+    AddRecord(clock_.Now());
+    return true;
+}
+
+std::string TIntervalRecorder::RowText(int number, TDateTime now) const {
+    TFormatSettings fs = format_;
+    fs.TimeSeparator = ':';
+    auto label = [&](TReadoutLabel l, size_t n) { return Utf8Left(source_.LabelText(l), n); };
+    std::string row = IntToStr(number) + "|" + FormatDateTime(fs.LongTimeFormat, now, fs) + "|" +
+        FloatToStrF(source_.DisplayValue(), TFloatFormat::ffFixed, 18, source_.DisplayPrecision(), fs);
+    row += "|" + label(TReadoutLabel::Humidity, kHumidityChars);
+    row += "|" + label(TReadoutLabel::Pressure, kPressureChars);
+    for (TReadoutLabel l : {TReadoutLabel::AirTemperature, TReadoutLabel::T1, TReadoutLabel::T2, TReadoutLabel::T3})
+        row += "|" + label(l, kTemperatureChars);
+    return row;
+}
+
+void TIntervalRecorder::AddRecord(TDateTime now) {
+    rows_.push_back(RowText(counter_, now));
+    ++counter_;
+    saved_ = false;
+}
+
+void TIntervalRecorder::Clear() {
+    counter_ = 1;
+    saved_ = true;
+    rows_.clear();
+}
+
+std::string TIntervalRecorder::SuggestedFileName(TDateTime today) const {
+    TFormatSettings fs = format_;
+    fs.DateSeparator = '_';
+    return FormatDateTime(fs.ShortDateFormat, today, fs);
+}
+
+bool TIntervalRecorder::SaveToFile(const std::string& fileName) {
+    if (!SaveAnsiTextFile(fileName, rows_)) return false;
+    saved_ = true;
+    return true;
+}
+
+bool SaveRecorderRows(TIntervalRecorder& recorder, TRecorderSaveInputs& in) {
+    if (recorder.Rows().empty()) return false;
+    const std::string fileText = in.Text("FileText");
+    TFileDialogOptions o;
+    o.Title = fileText.substr(0, fileText.find('('));
+    o.Filter = FillLanguagePattern(fileText, {"txt"}) + in.Text("FileAll");
+    if (in.LastFileName.empty()) o.InitialDir = in.RecordingFolder;
+    o.FileName = recorder.SuggestedFileName(in.Today);
+    o.DefaultExt = "txt";
+    const TFileDialogResult r = in.Dialogs.SaveFile(o);
+    if (!r.Ok) return false;
+    in.LastFileName = r.FileName;
+    if (recorder.SaveToFile(r.FileName)) return true;
+    in.Dialogs.MessageBox(in.Text("ErrBladZapPlikDane"), in.Text("ErrInfo"), TMsgButtons::OK, TMsgIcon::Error);
+    return false;
+}
+
+bool RecorderCloseQuery(const TIntervalRecorder& recorder, const std::function<TModalResult()>& ask,
+                        const std::function<bool()>& save) {
+    if (recorder.Saved()) return true;
+    switch (ask()) {
+        case mrNo: return true;
+        case mrYes: return save && save();  // a cancelled or failed save keeps the window and its rows
+        default: return false;
+    }
+}
+
+}  // namespace qmx

@@ -1,0 +1,111 @@
+#include "modes/run/straightness/straightness_files.h"
+
+#include <cstdio>
+#include <fstream>
+
+#include "core/ansi_text_file.h"
+#include "core/measurement_file.h"
+#include "evaluation/straightness.h"
+#include "platform/rtl/encoding.h"
+
+namespace qmx {
+
+namespace {
+
+constexpr double kStoredPerBase = 1000;  // µm per mm, thousandths of an arc second
+
+}  // namespace
+
+std::string StraightnessVariant(uint8_t method, int angleUnit) {
+    switch (method) {
+        case smAngular: return "1";
+        case smWollaston: return "2";
+        case sm3D: return "3";
+        case smPitchYaw: return angleUnit == 0 ? "40" : angleUnit == 1 ? "41" : "4";
+        default: return "1";
+    }
+}
+
+void ApplyStraightnessVariant(std::string_view variant, uint8_t& method, int& angleUnit) {
+    if (variant.empty() || variant[0] < '1' || variant[0] > '4') return;
+    method = static_cast<uint8_t>(variant[0] - '1');
+    if (method != smPitchYaw) return;
+    // The writer leaves the byte after "4" zero: a degrees file carries no
+    // unit character.
+    if (variant.size() < 2) angleUnit = 2;
+    else angleUnit = variant[1] == '0' ? 0 : 1;
+}
+
+bool LoadStraightnessFile(const std::string& fileName, TStraightnessRun& run, bool lineMode, int lineCycle,
+                          TMeasurementFileContext& ctx, uint8_t& method, int& angleUnit) {
+    TPunkt read;
+    if (!WczytajPunkty(read, fileName, true, ctx)) return false;
+    ApplyStraightnessVariant(ctx.CurrentHeader.Wariant, method, angleUnit);
+    int cycle = 0;
+    if (lineMode) {
+        cycle = lineCycle < 0 ? 0 : lineCycle;
+        for (TCykl* c : {&run.CurrentCycles, &run.StraightnessCycles, &run.StraightnessRawCycles}) {
+            while (c->Count() <= cycle) c->Add();
+            (*c)[cycle].Punkt.Clear();
+        }
+    } else {
+        for (TCykl* c : {&run.CurrentCycles, &run.StraightnessCycles, &run.StraightnessRawCycles}) {
+            c->Clear();
+            c->Add();
+        }
+    }
+    TPunkt& points = run.CurrentCycles[cycle].Punkt;
+    for (const TPunktItem& p : read) points.Add() = {p.Dystans, p.Xa / kStoredPerBase, p.Xr / kStoredPerBase};
+    run.DataSaved = true;
+    run.StraightnessRawCycles.Assign(run.CurrentCycles);
+    SortCyclesByPosition(run.CurrentCycles);
+    // Reference points chosen on the line shown before belong to it, not to
+    // the file's line.
+    run.ResetReference();
+    return true;
+}
+
+bool SaveStraightnessFile(const std::string& fileName, TStraightnessRun& run, int cycle, uint8_t method, int angleUnit,
+                          TMeasurementFileContext& ctx) {
+    if (cycle < 0 || cycle >= run.CurrentCycles.Count()) return false;
+    TPunkt copy;
+    for (const TPunktItem& p : run.CurrentCycles[cycle].Punkt)
+        copy.Add() = {p.Dystans, p.Xa * kStoredPerBase, p.Xr * kStoredPerBase};
+    ctx.CurrentHeader.Wariant = StraightnessVariant(method, angleUnit);
+    if (!ZapiszPunkty(copy, fileName, ctx)) return false;
+    run.DataSaved = true;
+    return true;
+}
+
+std::vector<std::string> StraightnessExportLines(const TNaglowekPliku& h, const TPunkt& points,
+                                                 const TUnitSettings& units,
+                                                 const std::function<std::string(std::string_view)>& text,
+                                                 const TFormatSettings& fs) {
+    std::vector<std::string> lines = ExportHeaderLines(h, text);
+    const int position = IndeksJednostki(units, false);
+    const int deviation = IndeksJednostki(units, true);
+    const std::string ps(kUnitNames[static_cast<size_t>(position)]);
+    const std::string ds(kUnitNames[static_cast<size_t>(deviation)]);
+    lines.push_back(text("InfoNr") + "\t" + text("InfoDyst") + " [ " + ps + "]\tHv [" + ds + "]\tHh [" + ds + "]");
+    for (int i = 0; i < points.Count(); ++i) {
+        const TPunktItem& p = points[i];
+        lines.push_back(std::to_string(i) + ".\t" + FormatMeasuredInUnit(units, position, p.Dystans, fs) + "\t" +
+                        FormatMeasuredInUnit(units, deviation, p.Xa, fs) + "\t" +
+                        FormatMeasuredInUnit(units, deviation, p.Xr, fs));
+    }
+    return lines;
+}
+
+std::string StraightnessExportBytes(const std::vector<std::string>& lines, std::string_view codePage) {
+    // Greek mu has no place in the code page; the micro sign has.
+    std::vector<std::string> shown = lines;
+    for (std::string& line : shown)
+        for (size_t at; (at = line.find("\u03BC")) != std::string::npos;) line.replace(at, 2, "\u00B5");
+    return AnsiTextBytes(shown, codePage);
+}
+
+bool WriteStraightnessExport(const std::string& fileName, const std::string& bytes) {
+    return SaveBytesAtomically(fileName, bytes);
+}
+
+}  // namespace qmx
