@@ -295,11 +295,7 @@ void TRadioGroup::ItemsChanged() {
         if (!IsLoading()) {
             int index = index_.Value();
             if (index >= ButtonCount()) index = -1;
-            TNotify saved = std::move(index_.OnClick);
-            index_.OnClick = nullptr;
-            index_.SetValue(index);
-            index_.OnClick = std::move(saved);
-            for (int i = 0; i < ButtonCount(); ++i) buttons_[static_cast<size_t>(i)]->SetChecked(i == index);
+            SelectQuietly(index);
         }
     }
     ArrangeButtons();
@@ -311,13 +307,19 @@ void TRadioGroup::Loaded() {
         TValueScope updating(updating_, true);
         int index = index_.Value();
         if (index >= ButtonCount()) index = ButtonCount() - 1;
-        TNotify saved = std::move(index_.OnClick);
-        index_.OnClick = nullptr;
-        index_.SetValue(index);
-        index_.OnClick = std::move(saved);
-        for (int i = 0; i < ButtonCount(); ++i) buttons_[static_cast<size_t>(i)]->SetChecked(i == index);
+        SelectQuietly(index);
     }
     ArrangeButtons();
+}
+
+// The index and the buttons' checks set without a click reaching the
+// program: the items or the stored form changed, not the operator's choice.
+void TRadioGroup::SelectQuietly(int index) {
+    TNotify saved = std::move(index_.OnClick);
+    index_.OnClick = nullptr;
+    index_.SetValue(index);
+    index_.OnClick = std::move(saved);
+    for (int i = 0; i < ButtonCount(); ++i) buttons_[static_cast<size_t>(i)]->SetChecked(i == index);
 }
 
 void TRadioGroup::ArrangeButtons() {

@@ -115,6 +115,7 @@ protected:
 private:
     void ItemsChanged();
     void ArrangeButtons();
+    void SelectQuietly(int index);
     void ButtonClicked(int index);
     std::unique_ptr<TStringList> items_;
     std::vector<TRadioButton*> buttons_;  // children of the group
