@@ -8,6 +8,7 @@
 #include "charts/canvas/panel/plot_panel.h"
 #include "charts/canvas/panel/utilities.h"
 #include "charts/engine/axis.h"
+#include "charts/engine/series-types/bitmap_target_p.h"
 #include "platform/graphics/bitmap.h"
 
 namespace qmx {
@@ -460,15 +461,7 @@ bool TFastLineSeries::CanMergeColumns(int first, int last) const {
     if (!pen.GetVisible() || pen.GetSmallDots() || pen.GetStyle() != psSolid || pen.GetWidth() > 1 ||
         pen.GetMode() != pmCopy)
         return false;
-    // A bitmap at one pixel a unit: a metafile or a printer keeps the
-    // points for another resolution, a canvas of entities the pieces.
-    const auto* canvas = dynamic_cast<const TPlotCanvas3D*>(&ParentChart()->ChartCanvas());
-    const TCanvas* target = canvas && !canvas->SupportsEntities ? canvas->ReferenceCanvas() : nullptr;
-    ICanvasDevice* device = target ? target->Device() : nullptr;
-    TDibView dib;
-    if (!device || !device->GetDib(dib)) return false;
-    const TMapping& m = device->Mapping();
-    return m.Mode == MM_TEXT || (m.WindowExt == m.ViewportExt);
+    return DrawsOnABitmapAtOnePixelAUnit(*ParentChart());
 }
 
 // Each run of points in one pixel column (ColumnsAreRuns) joins the open

@@ -12,6 +12,7 @@
 #include "charts/canvas/gdi_canvas3d.h"
 #include "charts/canvas/panel/plot_panel.h"
 #include "charts/engine/axis.h"
+#include "charts/engine/series-types/bitmap_target_p.h"
 #include "charts/engine/series-types/series_line.h"
 
 namespace qmx {
@@ -144,7 +145,11 @@ bool TCustomSeries::RepeatedPointersCovered() const {
     for (const TPlotShadow* effect :
          {static_cast<const TPlotShadow*>(p.GetShadow()), static_cast<const TPlotShadow*>(p.GetEmboss())})
         if (effect && effect->GetVisible() && effect->GetSize() != 0) return false;
-    const auto* canvas = dynamic_cast<const TPlotCanvas3D*>(&chart->ChartCanvas());
+    return DrawsOnABitmapAtOnePixelAUnit(*chart);
+}
+
+bool DrawsOnABitmapAtOnePixelAUnit(const ISeriesParentChart& chart) {
+    const auto* canvas = dynamic_cast<const TPlotCanvas3D*>(&chart.ChartCanvas());
     const TCanvas* target = canvas && !canvas->SupportsEntities ? canvas->ReferenceCanvas() : nullptr;
     ICanvasDevice* device = target ? target->Device() : nullptr;
     TDibView dib;
