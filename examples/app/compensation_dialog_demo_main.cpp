@@ -36,14 +36,10 @@ std::string shots;
 
 int main(int argc, char** argv) {
     using namespace qmx;
-    if (argc < 3) {
-        std::cerr << "usage: qmx_compensation_dialog_demo <program-folder> <shot-folder>\n";
-        return 2;
-    }
-    const fs::path program = fs::absolute(argv[1]);
-    shots = fs::absolute(argv[2]).string();
-    fs::create_directories(shots);
-    const TProgramPaths paths = TProgramPaths::ForExecutable((program / "qmx").string(), (program / "user").string());
+    const demo::TDemoFolders folders = demo::Folders(argc, argv, "qmx_compensation_dialog_demo <program-folder> <shot-folder>");
+    const fs::path& program = folders.Program;
+    shots = folders.Shots;
+    const TProgramPaths& paths = folders.Paths;
 
     TScriptedDialogs dialogs;
     TManualTimerSource timers;

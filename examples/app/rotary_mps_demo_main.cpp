@@ -71,14 +71,10 @@ void FillAxis(TCykl& cycles, double bow, double lean) {
 
 int main(int argc, char** argv) {
     using namespace qmx;
-    if (argc < 3) {
-        std::cerr << "usage: qmx_rotary_mps_demo <program-folder> <shot-folder>\n";
-        return 2;
-    }
-    const fs::path program = fs::absolute(argv[1]);
-    shots = fs::absolute(argv[2]).string();
-    fs::create_directories(shots);
-    const TProgramPaths paths = TProgramPaths::ForExecutable((program / "qmx").string(), (program / "user").string());
+    const demo::TDemoFolders folders = demo::Folders(argc, argv, "qmx_rotary_mps_demo <program-folder> <shot-folder>");
+    const fs::path& program = folders.Program;
+    shots = folders.Shots;
+    const TProgramPaths& paths = folders.Paths;
 
     // The table at position 70 on a pseudo-terminal, as serial port 7.
     test::TFakeRotaryTable table(70);

@@ -45,6 +45,27 @@ void WhenModal(TApplication& app, std::function<void(F&)> fn, int tries = 5000) 
     });
 }
 
+// A demo's two folders from its command line: the program's folder (where
+// the settings and the lock go) and the screenshots' folder, made when
+// missing. Without both, the usage line and exit code 2.
+struct TDemoFolders {
+    std::filesystem::path Program;
+    std::string Shots;
+    TProgramPaths Paths;
+};
+inline TDemoFolders Folders(int argc, char** argv, const std::string& usage) {
+    if (argc < 3) {
+        std::cerr << "usage: " << usage << "\n";
+        std::exit(2);
+    }
+    TDemoFolders f;
+    f.Program = std::filesystem::absolute(argv[1]);
+    f.Shots = std::filesystem::absolute(argv[2]).string();
+    std::filesystem::create_directories(f.Shots);
+    f.Paths = TProgramPaths::ForExecutable((f.Program / "qmx").string(), (f.Program / "user").string());
+    return f;
+}
+
 // The program in a folder of its own, with scripted dialogs, manual timers and no head.
 inline TQmxOptions Options(const std::filesystem::path& program, const TProgramPaths& paths, TScriptedDialogs& dialogs,
                            TManualTimerSource& timers) {
