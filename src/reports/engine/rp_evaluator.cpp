@@ -143,6 +143,12 @@ TRpEvResult Compare(TRpEvOpCode op, const T& a, const T& b) {
 
 bool IsComparison(TRpEvOpCode op) { return op <= TRpEvOpCode::opNotEqual; }
 
+bool IsNumber(TRpEvKind kind) { return kind == TRpEvKind::evInteger || kind == TRpEvKind::evFloat; }
+
+double AsDouble(const TRpEvResult& v) {
+    return v.Kind == TRpEvKind::evInteger ? static_cast<double>(v.IntValue) : v.FloatValue;
+}
+
 TRpEvResult ApplyInteger(TRpEvOpCode op, int32_t a, int32_t b) {
     if (IsComparison(op)) return Compare(op, a, b);
     const uint32_t ua = static_cast<uint32_t>(a), ub = static_cast<uint32_t>(b);
@@ -238,6 +244,10 @@ TRpEvResult TRpEvElementOperator::Evaluate(TRpFiFo& queue) {
                 return left;
             default: break;
         }
+    } else if (IsNumber(left.Kind) && IsNumber(right.Kind)) {
+        // An integer beside a float (a counter times a measured value) is
+        // widened as ApplyOperator widens it, without moving both values.
+        return ApplyFloat(OpCode, AsDouble(left), AsDouble(right));
     }
     return ApplyOperator(OpCode, std::move(left), std::move(right), queue.Context().FormatSettings());
 }
