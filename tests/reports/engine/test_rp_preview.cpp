@@ -454,6 +454,25 @@ TEST_F(RpPreviewTest, SaveAppendsTheExtensionOfTheChosenFilter) {
     EXPECT_EQ(q.PageCount(), 2);
 }
 
+// No export filter is registered: a name typed with another extension is
+// refused with a message and nothing is written under either name.
+TEST_F(RpPreviewTest, SavingUnderAnotherExtensionIsRefusedAloud) {
+    TRpPrinter& p = ReadyPrinter(2);
+    TRpStandardPreview& w = Window(p);
+    for (const char* name : {"report.pdf", "sheet.Xls"}) {
+        const size_t asked = dialogs_.Requests().size();
+        dialogs_.AnswerSave(Path(name), 1);
+        dialogs_.AnswerMessage(mrOk);
+        w.SaveClick();
+        ASSERT_EQ(dialogs_.Requests().size(), asked + 2) << name;
+        const std::string upper = name == std::string("report.pdf") ? "PDF" : "XLS";
+        EXPECT_EQ(dialogs_.Requests().back().Text,
+                  "Cannot save the report as a " + upper + " file: only report files (*.BRP) can be saved.");
+        EXPECT_FALSE(fs::exists(Path(name))) << name;
+        EXPECT_FALSE(fs::exists(Path(std::string(name) + ".BRP"))) << name;
+    }
+}
+
 TEST_F(RpPreviewTest, LoadingAMalformedPageFileKeepsThePagesAndShowsTheError) {
     TRpPrinter& p = ReadyPrinter(3);
     TRpStandardPreview& w = Window(p);

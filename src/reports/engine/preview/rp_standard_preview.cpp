@@ -651,8 +651,12 @@ void TRpStandardPreview::SaveClick() {
     e = CutExtension(e);
     if (Upper(e) == "BRP") {
         p->Save(name);
-    } else if (filters.Find(e)) {
-        // Exporting needs a registered filter; none exists in this system.
+    } else {
+        // Exporting needs a registered filter, and none exists in this system:
+        // a name typed with another extension is refused aloud, never dropped.
+        p->Engine().Dialogs().MessageBox("Cannot save the report as a " + Upper(e) +
+                                             " file: only report files (*.BRP) can be saved.",
+                                         "", TMsgButtons::OK, TMsgIcon::Error);
     }
 }
 
