@@ -29,6 +29,7 @@
 #include <vector>
 #include <algorithm>
 
+#include "peak_memory.h"
 #include "app/main_form.h"
 #include "app/qmx_application.h"
 #include "app/splash_screen.h"
@@ -92,12 +93,12 @@ BENCHMARK(BM_StartupToMainWindow)->Unit(benchmark::kMillisecond);
 struct TProcessCost {
     Clock::duration Wall{};
     double CpuMs = 0;  // user and system time
-    double PeakMb = 0;  // peak resident set
+    double PeakMb = 0;  // peak resident set, as the child reported it
 };
 
 TProcessCost CostOf(const rusage& use, Clock::duration wall) {
     auto ms = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) * 1e-3; };
-    return {wall, ms(use.ru_utime) + ms(use.ru_stime), static_cast<double>(use.ru_maxrss) / 1024.0};
+    return {wall, ms(use.ru_utime) + ms(use.ru_stime), 0.0};
 }
 
 // Runs `program` with `args` as a fresh process; its standard output in
@@ -146,7 +147,8 @@ long long SpawnOneStart(const fs::path& root, TProcessCost& cost) {
         return -1;
     char* end = nullptr;
     const long long ns = std::strtoll(reply.c_str(), &end, 10);
-    return end != reply.c_str() && ns > 0 ? ns : -1;
+    cost.PeakMb = static_cast<double>(std::strtol(end, nullptr, 10)) / 1024.0;
+    return end != reply.c_str() && ns > 0 && cost.PeakMb > 0 ? ns : -1;
 }
 
 void BM_FirstStartupInFreshProcess(benchmark::State& state) {
@@ -155,8 +157,10 @@ void BM_FirstStartupInFreshProcess(benchmark::State& state) {
     for (auto _ : state) {
         TProcessCost cost, anchorCost;
         const long long ns = SpawnOneStart(root, cost);
-        std::string ignored;
-        if (ns < 0 || !SpawnAndWait(QMX_STARTUP_ANCHOR, {}, ignored, anchorCost)) {
+        std::string anchorPeak;
+        const bool anchorRan = ns >= 0 && SpawnAndWait(QMX_STARTUP_ANCHOR, {}, anchorPeak, anchorCost);
+        anchorCost.PeakMb = static_cast<double>(std::strtol(anchorPeak.c_str(), nullptr, 10)) / 1024.0;
+        if (ns < 0 || !anchorRan || anchorCost.PeakMb <= 0) {
             state.SkipWithError(ns < 0 ? "the fresh process did not start up" : "the anchor did not run");
             break;
         }
@@ -190,7 +194,8 @@ BENCHMARK(BM_FirstStartupInFreshProcess)->UseManualTime()->Iterations(10)->Unit(
 int main(int argc, char** argv) {
     if (argc == 3 && std::string(argv[1]) == kChildFlag) {
         const auto t = StartOnce(argv[2]);
-        std::printf("%lld\n", static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(t).count()));
+        std::printf("%lld %ld\n", static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(t).count()),
+                    qmx::bench::PeakResidentKb());
         return std::fflush(stdout) == 0 ? 0 : 1;
     }
     benchmark::Initialize(&argc, argv);

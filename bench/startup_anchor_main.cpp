@@ -1,13 +1,16 @@
 // The start-up benchmark's anchor: the least a Qt Widgets program pays to
 // show one window. It opens one window of the main window's size that draws
 // a line of text, and exits after that window's first paint. Run off-screen
-// as the measured program is.
+// as the measured program is. It prints its peak resident set in kB.
 #include <QApplication>
 #include <QPainter>
 #include <QTimer>
 #include <QWidget>
 
+#include <cstdio>
 #include <cstdlib>
+
+#include "peak_memory.h"
 
 namespace {
 
@@ -30,5 +33,8 @@ int main(int argc, char** argv) {
     TFirstPaintWindow window;
     window.resize(1024, 768);
     window.show();
-    return app.exec();
+    const int rc = app.exec();
+    // The peak resident set for the benchmark, which cannot learn it from wait4.
+    std::printf("%ld\n", qmx::bench::PeakResidentKb());
+    return std::fflush(stdout) == 0 ? rc : 1;
 }
