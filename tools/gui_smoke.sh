@@ -25,13 +25,15 @@
 # "in.xor" (read back as UTF-16LE), the chart tab plots the converter's five
 # values and the frame group sends a typed frame. The last run offers the
 # emulator as a second-line head in its boot loader: the configuration
-# button shows the firmware panel, which programs an srec_cat image into it,
-# and the program talks to the head again afterwards.
+# dialog's firmware tab shows the firmware panel (its texts checked), which
+# programs an srec_cat image into it, and the program talks to the head
+# again afterwards.
 #
 #   tools/gui_smoke.sh [path/to/qmx] [screenshot-folder] [path/to/qmx_head_emulator]
 #   GUI_SMOKE_ONLY=english tools/gui_smoke.sh ...    (the English run alone)
 #   GUI_SMOKE_ONLY=readout tools/gui_smoke.sh ...    (its readout page steps alone)
 #   GUI_SMOKE_ONLY=switch tools/gui_smoke.sh ...     (its language switch alone)
+#   GUI_SMOKE_ONLY=firmware tools/gui_smoke.sh ...   (the firmware run alone)
 #
 # Needs xvfb-run and xdotool; the English run also the accessibility bus
 # (at-spi2-core, dbus-x11, python3-gi, gir1.2-atspi-2.0) and is left out
@@ -50,9 +52,10 @@
 # emulator_disconnected, emulator_connected, emulator_adc_read,
 # emulator_version_read, service_sniffer_tab, service_sniffer_monitor,
 # service_chart_tab, service_terminal_tab; firmware_panel, firmware_chosen,
-# firmware_programmed, firmware_link_back). Without the emulator (default:
+# firmware_programmed, firmware_link_back, the texts shown beside each as
+# firmware_*.txt). Without the emulator (default:
 # tests/qmx_head_emulator of the program's build folder) the emulator runs
-# are left out, without srec_cat the firmware run.
+# are left out, without srec_cat or the accessibility bus the firmware run.
 set -euo pipefail
 # Absolute, since the runs change folder.
 x11_tools="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -113,10 +116,40 @@ finish() {
 
 pid=""
 fail() { echo "gui_smoke: FAIL: $*" >&2; cat "$work"/qmx*.out >&2 || true; kill "$pid" 2>/dev/null || true; exit 1; }
+# With the head emulator and its greeter running.
+greeter="" emu=""
+fail2() { kill "$greeter" "$emu" 2>/dev/null || true; fail "$@"; }
+
+# The text of "KEY" in [SECTION] of a language file.
+lng_text() {
+    awk -F= -v s="[$3]" -v k="$2" '$0 == s {f = 1; next} /^\[/ {f = 0}
+        f && $1 == k {sub(/^[^=]*=/, ""); sub(/\r$/, ""); print; exit}' "$1"
+}
 
 # Closes a window as the desktop's close box does (WM_DELETE_WINDOW).
 close_window() {
     /usr/bin/python3 "$x11_tools/x11_close.py" "$1"
+}
+
+# The accessibility bus, through which tools/shown_texts.py finds controls
+# by their texts and lists the texts shown: whether this machine has it,
+# and a session bus of its own with it, ended by their process ids.
+a11y_launcher="/usr/libexec/at-spi-bus-launcher"
+a11y_present() {
+    [[ -x "$a11y_launcher" ]] && command -v dbus-launch >/dev/null &&
+        /usr/bin/python3 -c 'import gi; gi.require_version("Atspi", "2.0")' 2>/dev/null
+}
+a11y_up() {
+    eval "$(dbus-launch --sh-syntax)"
+    a11y_pids+=("$DBUS_SESSION_BUS_PID")
+    "$a11y_launcher" --launch-immediately >"$work/a11y.out" 2>&1 &
+    a11y_pids=("$!" "${a11y_pids[@]}")
+    sleep 1
+}
+a11y_down() {
+    kill "${a11y_pids[@]}" 2>/dev/null || true
+    a11y_pids=()
+    unset DBUS_SESSION_BUS_ADDRESS DBUS_SESSION_BUS_PID
 }
 
 # ---- the English run: every page, menu and dialog the operator meets --------------------
@@ -131,9 +164,7 @@ close_window() {
 # Polish word on an English screen, fails the run at its end; the steps
 # after a dead end go on after a restart.
 english_run() {
-    local a11y_launcher="/usr/libexec/at-spi-bus-launcher"
-    if [[ ! -x "$a11y_launcher" ]] || ! command -v dbus-launch >/dev/null ||
-        ! /usr/bin/python3 -c 'import gi; gi.require_version("Atspi", "2.0")' 2>/dev/null; then
+    if ! a11y_present; then
         echo "gui_smoke: no accessibility bus (at-spi2-core, dbus-x11, gir1.2-atspi-2.0); the English run is left out"
         return 0
     fi
@@ -147,22 +178,10 @@ english_run() {
     local lng="$program/Languages/Qmx50_3D_English.lng"
     [[ -f "$lng" ]] || fail "no English language file next to the program"
     [[ -f "$allow" ]] || fail "no allow-list at $allow"
-    # A session bus of its own with the accessibility bus on it; both are
-    # ended by their process ids when the run ends.
-    local bus launcher
-    eval "$(dbus-launch --sh-syntax)"
-    bus="$DBUS_SESSION_BUS_PID"
-    a11y_pids+=("$bus")
-    "$a11y_launcher" --launch-immediately >"$work/a11y.out" 2>&1 &
-    launcher=$!
-    a11y_pids=("$launcher" "${a11y_pids[@]}")
-    sleep 1
+    a11y_up
     local dead_ends=() polish=() missing=() title menu_title
     # The English text of a control: "KEY" of the language file's [SECTION].
-    en() {
-        awk -F= -v s="[${2:-MainForm}]" -v k="$1" '$0 == s {f = 1; next} /^\[/ {f = 0}
-            f && $1 == k {sub(/^[^=]*=/, ""); sub(/\r$/, ""); print; exit}' "$lng"
-    }
+    en() { lng_text "$lng" "$1" "${2:-MainForm}"; }
     start_english() {
         printf '[Options]\nLanguage=en\nType_Connection=0\nDisplay_Auto_Resolution=0\nDisplay_Width=800\nDisplay_Height=600\n' \
             >"$program/qmx.ini"
@@ -327,8 +346,7 @@ english_run() {
     if [[ "${GUI_SMOKE_ONLY:-}" == switch ]]; then
         language_switch_run
         end_english
-        kill "$launcher" "$bus" 2>/dev/null || true
-        a11y_pids=()
+        a11y_down
         [[ ${#switch_faults[@]} -eq 0 && ${#polish[@]} -eq 0 ]] ||
             english_failed="language switch: ${switch_faults[*]} ${polish[*]}"
         return 0
@@ -424,8 +442,7 @@ english_run() {
     readout_run
     if [[ "${GUI_SMOKE_ONLY:-}" == readout ]]; then
         end_english
-        kill "$launcher" "$bus" 2>/dev/null || true
-        a11y_pids=()
+        a11y_down
         [[ ${#dead_ends[@]} -eq 0 && ${#polish[@]} -eq 0 ]] || english_failed="readout: ${dead_ends[*]} ${polish[*]}"
         return 0
     fi
@@ -538,9 +555,7 @@ english_run() {
 
     language_switch_run
     end_english
-    kill "$launcher" "$bus" 2>/dev/null || true
-    a11y_pids=()
-    unset DBUS_SESSION_BUS_ADDRESS DBUS_SESSION_BUS_PID
+    a11y_down
     local problems=""
     [[ ${#dead_ends[@]} -eq 0 ]] || problems+="; no way back to the menu page from: ${dead_ends[*]}"
     [[ ${#polish[@]} -eq 0 ]] || problems+="; words of the other language shown on: ${polish[*]}"
@@ -554,6 +569,161 @@ english_run() {
     fi
 }
 
+# ---- the firmware run: programming into the emulator's boot loader -------------------
+# A second-line head ("Tavik ZNR") on the pseudo-terminal. The menu page's
+# configuration button opens the configuration dialog, whose firmware tab
+# (shown while such a head is attached) holds the firmware panel; the
+# controls are found by their texts in the language the settings beside the
+# program name. The panel's texts are listed (firmware_*.txt beside the
+# screenshots) and checked against the language file: its open and start
+# buttons and the re-power box, then the status after the image is chosen
+# and after the programming. An srec_cat image is chosen in the open dialog
+# and programmed; every programming ends with the reconnect, after which the
+# dialog's Cancel closes it. The loader's memory is checked by the
+# emulator's report, and the program talks to the head again afterwards.
+firmware_run() {
+    if ! command -v srec_cat >/dev/null; then
+        echo "gui_smoke: no srec_cat; the firmware run is left out"
+        return 0
+    fi
+    if ! a11y_present; then
+        echo "gui_smoke: no accessibility bus; the firmware run is left out"
+        return 0
+    fi
+    local lng=English texts_dir="${shots:-$work}" fw_blocks pty i rc report after
+    grep -qx 'Language=pl' "$(dirname "$exe")/qmx.ini" 2>/dev/null && lng=Polski
+    lng="$(dirname "$exe")/Languages/Qmx50_3D_$lng.lng"
+    [[ -f "$lng" ]] || fail "no language file $lng"
+    fw_text() { lng_text "$lng" "$1" "${2:-KonfiguracjaForm}"; }
+    fw_find() { /usr/bin/python3 "$tools/shown_texts.py" find "$pid" "$1" "$2"; }
+    fw_press() {
+        local at
+        at="$(fw_find "$1" "$2")" || fail2 "no $1 \"$2\" shown"
+        xdotool mousemove $at click 1
+        sleep "${3:-0.7}"
+    }
+    # The texts shown now into firmware_NAME.txt; each further argument
+    # ("ROLE: TEXT", the text as the language file has it, without "&") is
+    # to be among them.
+    fw_texts() {
+        local name="firmware_$1" want
+        shift
+        /usr/bin/python3 "$tools/shown_texts.py" texts "$pid" --skip Simulator >"$texts_dir/$name.txt" 2>&1 ||
+            fail2 "$name: the program's texts could not be read"
+        for want in "$@"; do
+            grep -qxF -- "${want//&/}" "$texts_dir/$name.txt" ||
+                fail2 "$name: \"${want//&/}\" is not shown (see $texts_dir/$name.txt)"
+            echo "gui_smoke: $name: shows \"${want//&/}\""
+        done
+    }
+    # Waits up to $2 seconds for "ROLE: TEXT" among the texts shown.
+    fw_wait_text() {
+        local k
+        for ((k = 0; k < $2; k++)); do
+            /usr/bin/python3 "$tools/shown_texts.py" texts "$pid" --skip Simulator 2>/dev/null | grep -qxF -- "$1" && return 0
+            sleep 1
+        done
+        return 1
+    }
+
+    head -c 3000 /dev/urandom >"$work/fw.bin"
+    srec_cat "$work/fw.bin" -binary -offset 0xFF00 -o "$work/fw.mcs" -Intel -obs=64 -line-termination=crlf
+    fw_blocks="$(grep -c '^:......00' "$work/fw.mcs")"
+    mkfifo "$work/emu3.ctl"
+    "$emulator" --pty --loader --control "$work/emu3.ctl" >"$work/emu3.out" 2>"$work/emu3.err" &
+    emu=$!
+    exec 7>"$work/emu3.ctl"
+    pty=""
+    for ((i = 0; i < 50; i++)); do
+        pty="$(sed -n 's/^PTY //p' "$work/emu3.out" | head -n1)"
+        [[ -n "$pty" ]] && break
+        sleep 0.1
+    done
+    [[ -n "$pty" ]] || fail2 "the emulator gave no pseudo-terminal"
+    greet() { ( for ((i = 0; i < $1; i++)); do echo reset >&7; sleep 1; done ) & greeter=$!; }
+    a11y_up
+    greet 10
+    QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QMX_EXTRA_DEVICES="$pty=Tavik ZNR emulated" "$exe" >"$work/qmx3.out" 2>&1 &
+    pid=$!
+    main="$(wait_window "QMX50-3D" 30)" || fail2 "no main window with the emulated second-line head"
+    # The greetings end before the loader is entered (a reset would cut it short).
+    wait "$greeter" 2>/dev/null || true
+    sleep 1
+    xdotool windowraise "$main" 2>/dev/null || true
+    xdotool windowfocus --sync "$main" 2>/dev/null || true
+    fw_press "push button" "$(fw_text MenuKonfiguracjaBitBtn.caption MainForm)" 1.5
+    local dialog_name
+    dialog_name="^$(fw_text KonfiguracjaForm.caption)\$"
+    dialog="$(wait_window "$dialog_name" 10)" || fail2 "the configuration button opened no configuration dialog"
+    # The reconnect that ends every programming takes the device picked in
+    # the interface tab's search list.
+    fw_press "push button" "$(fw_text InterfejsKomunikacjaSzukajButton.caption)" 1.5
+    # The last tab lies past the dialog's tab row: its arrows scroll the row
+    # to its end first.
+    for ((i = 0; i < 16; i++)); do
+        [[ "$(/usr/bin/python3 "$tools/shown_texts.py" seek "$pid" state "$(fw_text KonfiguracjaForm.caption)" \
+            "push button" "Scroll Right" 2>/dev/null)" == enabled ]] || break
+        fw_press "push button" "Scroll Right" 0.3
+    done
+    fw_press "page tab" "$(fw_text AktualizacjaTabSheet.caption)" 1
+    echo "gui_smoke: configuration dialog $dialog, its \"$(fw_text AktualizacjaTabSheet.caption)\" tab chosen"
+    shot firmware_panel
+    fw_texts panel "page tab: $(fw_text AktualizacjaTabSheet.caption)" \
+        "push button: $(fw_text KonfProgramOtworzButton.caption)" \
+        "push button: $(fw_text KonfProgramStartButton.caption)" \
+        "check box: $(fw_text KonfReprogramCheckBox.caption)"
+    fw_press "push button" "$(fw_text KonfProgramOtworzButton.caption)" 1.5
+    xdotool type --delay 20 "$work/fw.mcs"
+    xdotool key Return
+    sleep 1
+    echo "gui_smoke: image $work/fw.mcs chosen ($fw_blocks data records)"
+    shot firmware_chosen
+    # An Intel HEX image (':' first) is the FPGA's.
+    fw_texts chosen "push button: Program FPGA"
+    fw_press "push button" "Program FPGA" 0.5
+    echo "gui_smoke: programming started"
+    # The reconnect's start-up takes the head's greeting.
+    fw_wait_text "text: $(lng_text "$lng" ProgramStatusSukces Strings)" 30 ||
+        fail2 "the panel did not report the programming's end (see $texts_dir/firmware_programmed.txt)"
+    greet 8
+    shot firmware_programmed
+    fw_texts programmed "text: $(lng_text "$lng" ProgramStatusSukces Strings)" "text: Tavik ZNR emulated"
+    # The panel's connection line reads "System ready" once the head has
+    # started up again.
+    fw_wait_text "text: $(lng_text "$lng" InfoSysOk Strings)" 30 || fail2 "the head's link did not come back after the programming"
+    sleep 1
+    shot firmware_link_back
+    fw_texts link_back "text: $(lng_text "$lng" InfoSysOk Strings)"
+    fw_press "push button" "$(fw_text AnulujButton.caption)" 1
+    xdotool search --onlyvisible --name "$dialog_name" >/dev/null 2>&1 && fail2 "the configuration dialog did not close"
+    echo "gui_smoke: the configuration dialog closed"
+    kill "$greeter" 2>/dev/null || true
+    close_window "$main"
+    for ((i = 0; i < 150; i++)); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    if kill -0 "$pid" 2>/dev/null; then fail2 "program still running 15 s after the close"; fi
+    set +e
+    wait "$pid"
+    rc=$?
+    set -e
+    a11y_down
+    echo quit >&7 || true
+    exec 7>&-
+    wait "$emu" 2>/dev/null || true
+    report="$(grep '^loader' "$work/emu3.err" || true)"
+    echo "gui_smoke: emulator: $report"
+    [[ $rc -eq 0 ]] || fail "exit code $rc"
+    [[ "$report" == "loader done, kind 2, data blocks $fw_blocks, bytes 3000,"* ]] || fail "the loader did not take the image"
+    after="${report##* }"
+    [[ "$after" -gt 0 ]] || fail "the program did not talk to the head after the programming"
+    echo "gui_smoke: firmware programmed, the link came back ($after command bytes after the loading)"
+}
+
+if [[ "${GUI_SMOKE_ONLY:-}" == firmware ]]; then
+    [[ -n "$emulator" ]] || fail "no head emulator for the firmware run"
+    cd "$work"
+    firmware_run
+    finish
+fi
 if [[ "${GUI_SMOKE_ONLY:-}" == english || "${GUI_SMOKE_ONLY:-}" == readout || "${GUI_SMOKE_ONLY:-}" == switch ]]; then
     cd "$work"
     english_run
@@ -805,7 +975,6 @@ echo "gui_smoke: head emulator on $pty"
 greeter=$!
 QMX_EXTRA_DEVICES="$pty=QMX50 emulated" "$exe" >"$work/qmx2.out" 2>&1 &
 pid=$!
-fail2() { kill "$greeter" "$emu" 2>/dev/null || true; fail "$@"; }
 # The one device found is connected at once and the head starts up.
 main="$(wait_window "QMX50-3D" 30)" || fail2 "no main window with the emulated head"
 sleep 8
@@ -912,78 +1081,5 @@ echo "gui_smoke: second run ended, exit code $rc"
 [[ $rc -eq 0 ]] || fail "exit code $rc"
 grep -q "emulated" "$(dirname "$exe")/qmx.ini" && echo "gui_smoke: the emulated head's name is saved"
 
-# ---- third run: firmware programming into the emulator's boot loader ----------------
-# A second-line head ("Tavik ZNR") on the pseudo-terminal; the configuration
-# button shows the firmware panel, an srec_cat image is chosen in the open
-# dialog and programmed; the loader's memory is checked by the emulator's
-# report, and the program talks to the head again after the reconnect.
-if ! command -v srec_cat >/dev/null; then
-    echo "gui_smoke: no srec_cat; the firmware run is left out"
-    finish
-fi
-head -c 3000 /dev/urandom >"$work/fw.bin"
-srec_cat "$work/fw.bin" -binary -offset 0xFF00 -o "$work/fw.mcs" -Intel -obs=64 -line-termination=crlf
-fw_blocks="$(grep -c '^:......00' "$work/fw.mcs")"
-mkfifo "$work/emu3.ctl"
-"$emulator" --pty --loader --control "$work/emu3.ctl" >"$work/emu3.out" 2>"$work/emu3.err" &
-emu=$!
-exec 7>"$work/emu3.ctl"
-pty=""
-for ((i = 0; i < 50; i++)); do
-    pty="$(sed -n 's/^PTY //p' "$work/emu3.out" | head -n1)"
-    [[ -n "$pty" ]] && break
-    sleep 0.1
-done
-[[ -n "$pty" ]] || { kill "$emu"; fail "the emulator gave no pseudo-terminal"; }
-greet() { ( for ((i = 0; i < $1; i++)); do echo reset >&7; sleep 1; done ) & greeter=$!; }
-greet 10
-QMX_EXTRA_DEVICES="$pty=Tavik ZNR emulated" "$exe" >"$work/qmx3.out" 2>&1 &
-pid=$!
-main="$(wait_window "QMX50-3D" 30)" || fail2 "no main window with the emulated second-line head"
-# The greetings end before the loader is entered (a reset would cut it short).
-wait "$greeter" 2>/dev/null || true
-sleep 1
-xdotool windowraise "$main" 2>/dev/null || true
-xdotool windowfocus --sync "$main" 2>/dev/null || true
-read -r mw mh < <(xdotool getwindowgeometry "$main" | sed -n 's/.*Geometry: \([0-9]*\)x\([0-9]*\).*/\1 \2/p')
-v=$(((mw - 80) / 4))
-xdotool mousemove --window "$main" $((v / 12 + 3 * v + 64 + 5 * v / 12)) 370 click 1
-host="$(wait_window "Aktualizacja firmware" 10)" || fail2 "the configuration button showed no firmware panel"
-echo "gui_smoke: firmware panel $host: $(xdotool getwindowgeometry "$host" | tr '\n' ' ')"
-sleep 0.5
-shot firmware_panel
-xdotool mousemove --window "$host" $((16 + 65)) $((34 + 12)) click 1
-sleep 1.5
-xdotool type --delay 20 "$work/fw.mcs"
-xdotool key Return
-sleep 1
-echo "gui_smoke: image $work/fw.mcs chosen ($fw_blocks data records)"
-shot firmware_chosen
-xdotool mousemove --window "$host" $((160 + 65)) $((34 + 12)) click 1
-echo "gui_smoke: programming started"
-sleep 6
-shot firmware_programmed
-# The reconnect's start-up takes the head's greeting.
-greet 8
-xdotool mousemove --window "$host" $((330 + 47)) $((304 + 12)) click 1
-sleep 9
-shot firmware_link_back
-kill "$greeter" 2>/dev/null || true
-close_window "$main"
-for ((i = 0; i < 150; i++)); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-if kill -0 "$pid" 2>/dev/null; then fail2 "program still running 15 s after the close"; fi
-set +e
-wait "$pid"
-rc=$?
-set -e
-echo quit >&7 || true
-exec 7>&-
-wait "$emu" 2>/dev/null || true
-report="$(grep '^loader' "$work/emu3.err" || true)"
-echo "gui_smoke: emulator: $report"
-[[ $rc -eq 0 ]] || fail "exit code $rc"
-[[ "$report" == "loader done, kind 2, data blocks $fw_blocks, bytes 3000,"* ]] || fail "the loader did not take the image"
-after="${report##* }"
-[[ "$after" -gt 0 ]] || fail "the program did not talk to the head after the programming"
-echo "gui_smoke: firmware programmed, the link came back ($after command bytes after the loading)"
+firmware_run
 finish

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -145,6 +146,30 @@ TEST_F(PositioningFilesTest, RoundTripKeepsEveryValueAndSetsWhatTheReadSets) {
         EXPECT_EQ(recent.back(), "linear " + name);
     }
     EXPECT_EQ(reportEntries, 4);
+    dialogs = TScriptedDialogs();
+}
+
+// Opened and saved again, a file keeps its bytes: the stored thousandths
+// come back exactly (two of the run's values drift when the reader scales by
+// 0.001 instead of dividing by 1000).
+TEST_F(PositioningFilesTest, FileOpenedAndSavedAgainKeepsItsBytes) {
+    const auto fileBytes = [](const std::string& name) {
+        std::ifstream in(name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    for (const bool threeAxis : {false, true}) {
+        SCOPED_TRACE(threeAxis);
+        FillRun(run);
+        modes.Positioning3D = threeAxis;
+        const std::string first = dir.File("first.dt2"), again = dir.File("again.dt2");
+        ASSERT_TRUE(Files().WritePositioningFile(first, false));
+        run.ClearResults();
+        ASSERT_TRUE(Files().ReadPositioningFile(first, false));
+        ASSERT_TRUE(Files().WritePositioningFile(again, false));
+        const std::string a = fileBytes(first), b = fileBytes(again);
+        ASSERT_FALSE(a.empty());
+        EXPECT_TRUE(a == b) << "the file saved again differs from the file opened";
+    }
     dialogs = TScriptedDialogs();
 }
 

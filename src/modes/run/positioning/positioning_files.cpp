@@ -25,6 +25,17 @@ void ScaleMainLists(TCykl& cycles, double factor) {
         }
 }
 
+// Read back by dividing what was multiplied: x * 0.001 * 1000 misses x by a
+// unit in the last place for about one value in seven, so a file opened and
+// saved again would change.
+void UnscaleMainLists(TCykl& cycles, double factor) {
+    for (TCyklItem& cycle : cycles)
+        for (TPunktItem& p : cycle.Punkt) {
+            p.Xa /= factor;
+            p.Xr /= factor;
+        }
+}
+
 // The variant's first character is the three-axis flag also when a second
 // one follows (a rotary file): the stream reader takes only "0" and "1"
 // whole, so the flag is taken from the header beforehand.
@@ -138,7 +149,7 @@ bool TPositioningFiles::Read(const std::string& fileName, bool append) {
         ShowError("ErrBladOdczPlikDane");
         return false;
     }
-    ScaleMainLists(read, 0.001);
+    UnscaleMainLists(read, 1000.0);
 
     TPositioningRun& run = env_.Run;
     if (append) {
