@@ -655,9 +655,8 @@ firmware_run() {
     local dialog_name
     dialog_name="^$(fw_text KonfiguracjaForm.caption)\$"
     dialog="$(wait_window "$dialog_name" 10)" || fail2 "the configuration button opened no configuration dialog"
-    # The reconnect that ends every programming takes the device picked in
-    # the interface tab's search list.
-    fw_press "push button" "$(fw_text InterfejsKomunikacjaSzukajButton.caption)" 1.5
+    # Nothing is picked in the interface tab's search list: the reconnect that
+    # ends the programming opens the head used last.
     # The last tab lies past the dialog's tab row: its arrows scroll the row
     # to its end first.
     for ((i = 0; i < 16; i++)); do

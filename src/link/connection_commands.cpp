@@ -60,7 +60,11 @@ int TConnectionCommands::ConnectClick() {
                (src.Owner == TDeviceListOwner::Splash && src.SplashLinkType == 0)) {
         state_.ChosenLinkKind = btEntry ? lkBluetooth : lkUsb;
     }
-    state_.SavedDeviceName = src.List ? src.List->Selected() : std::string();
+    // A list with nothing chosen (the configuration dialog's before any
+    // search, when firmware programming reconnects) names the head used last:
+    // an empty name opens no device, so the reconnect could never succeed.
+    const std::string selected = src.List ? src.List->Selected() : std::string();
+    if (!selected.empty()) state_.SavedDeviceName = selected;
 
     int result = -1;
     const int kind = state_.ChosenLinkKind;

@@ -93,10 +93,24 @@ TEST_F(Commands, NoSelectionIsNoBluetoothDevice) {
     FillLists();
     cmd.ServiceDeviceList.ItemIndex = -1;
     usb.Descriptions = {"QMX50-3D"};
-    EXPECT_EQ(cmd.ConnectClick(), -5);  // an empty name matches no device
+    EXPECT_EQ(cmd.ConnectClick(), -5);  // no head used before: an empty name matches no device
     EXPECT_EQ(state.ChosenLinkKind, lkUsb);
     EXPECT_EQ(client.ConnectCalls, 0);
     EXPECT_EQ(state.SavedDeviceName, "");
+}
+
+// The reconnect after firmware programming runs with the configuration
+// dialog's list empty: it opens the head used last, not no device.
+TEST_F(Commands, NoSelectionReconnectsTheHeadUsedLast) {
+    FillLists();
+    cmd.ServiceDeviceList.ItemIndex = -1;
+    cmd.LinkChoiceClick(lcUsb);
+    state.SavedDeviceName = "QMX50-3D";
+    usb.Descriptions = {"FT232R", "QMX50-3D"};
+    EXPECT_EQ(cmd.ConnectClick(), 1);
+    EXPECT_EQ(state.SavedDeviceName, "QMX50-3D");
+    EXPECT_EQ(state.LinkKind, lkUsb);
+    EXPECT_EQ(attempts, std::vector<std::string>{"QMX50-3D (<USBLabel>): 1/3"});
 }
 
 TEST_F(Commands, SimulatorConnectsUnderTheNameQmx50) {
