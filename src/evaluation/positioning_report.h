@@ -195,6 +195,9 @@ private:
     void WriteHeaders();
     void StatisticsView(bool forwardOnly);
     void CycleView(int cycle, bool forwardOnly);
+    // The side axes' straightness lists from their mean lists and reference
+    // points (Y first, then X).
+    void SideStraightness();
     // Whether the measured-run series of that kind show on the chart (the operator's choice).
     bool RunsShown(int chart, TReportSeriesKind kind) const;
     IPositioningReportView::TCellSource CycleCells(int shown, bool forwardOnly) const;
