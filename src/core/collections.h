@@ -140,7 +140,11 @@ public:
     const TPunktItem& operator[](int index) const { return GetItem(index); }
     void SetItem(int index, const TPunktItem& item);  // EListError out of range
     void Delete(int index);  // EListError out of range
-    void Clear() { items_.reset(); }
+    // A store this list alone holds keeps its room for the next points.
+    void Clear() {
+        if (items_ && items_.use_count() == 1) items_->clear();
+        else items_.reset();
+    }
     void Assign(const TPunkt& source) { *this = source; }
     void Reserve(int n) { Writable().reserve(static_cast<size_t>(n)); }
 

@@ -80,8 +80,8 @@ std::string TPositioningReport::Text(std::string_view key) const {
 
 int TPositioningReport::PositionUnit() const { return IndeksJednostki(Options.Units, false); }
 int TPositioningReport::DeviationUnit() const { return IndeksJednostki(Options.Units, true); }
-double TPositioningReport::Pos(double v) const { return ToDisplayUnit(PositionUnit(), v); }
-double TPositioningReport::Dev(double v) const { return ToDisplayUnit(DeviationUnit(), v); }
+double TPositioningReport::Pos(double v) const { return ToDisplayUnit(posUnit_, v); }
+double TPositioningReport::Dev(double v) const { return ToDisplayUnit(devUnit_, v); }
 std::string TPositioningReport::Txt(double v) const {
     return FormatInUnit(Options.Units, DeviationUnit(), v, Options.Format);
 }
@@ -148,6 +148,8 @@ std::string PositioningTargetCell(const TPositioningReportOptions& options, bool
 void TPositioningReport::WykresRaportuPozycjonowania(int cycle, int view) {
     TPositioningRun* data = &run_;
     if (view != 2) State.ReportViewMode = static_cast<uint8_t>(view);
+    posUnit_ = PositionUnit();
+    devUnit_ = DeviationUnit();
 
     for (int c = 0; c < kReportCharts; ++c)
         for (int k = 0; k < kReportSeriesKinds; ++k) {
@@ -170,7 +172,11 @@ void TPositioningReport::WykresRaportuPozycjonowania(int cycle, int view) {
                 if (!SameBits(std::as_const(*side)[i].Dystans, main[i].Dystans)) (*side)[i].Dystans = main[i].Dystans;
     }
     ComputeMeanCycle(data->CurrentCycles, *data);
-    ComputeCycleStatistics(*data);
+    // The deviations only the statistics view shows (and judges); the cycle
+    // view, the one a file opens on, leaves none behind.
+    if (State.ReportViewMode == 1) ComputeCycleStatistics(*data);
+    else
+        for (TPunkt* s : {&data->SigmaPoints, &data->SigmaPointsX, &data->SigmaPointsY}) s->Clear();
 
     minY_ = kNoValue;
     maxY_ = -kNoValue;

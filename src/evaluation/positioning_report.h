@@ -207,6 +207,8 @@ private:
     TPositioningRun& run_;
     IPositioningReportView& view_;
     double minY_ = 0, maxY_ = 0;
+    // The position and deviation units of the rebuild running (Pos, Dev).
+    int posUnit_ = 0, devUnit_ = 1;
 };
 
 }  // namespace qmx
