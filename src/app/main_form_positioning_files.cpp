@@ -19,6 +19,7 @@
 #include "modes/run/positioning/positioning_page.h"
 #include "modes/run/positioning/target_points.h"
 #include "modes/sampling/sampling_handlers.h"
+#include "platform/controls/qt_dispatcher.h"
 
 namespace qmx {
 
@@ -77,6 +78,7 @@ void TMainForm::WirePositioningFiles(TPositioningPageContext& c) {
         notice.AfterStop = [this, app] { app->Dispatcher().Post([this] { Close(); }); };
         openNotice_ = std::make_unique<TOpenProgressNotice>(*app, std::move(notice));
         env.ReadProgressView = [this](const std::string& fileName) { return openNotice_->For(fileName); };
+        env.DrawWindow = [this] { Repaint(); };
     }
     positioningFiles_ = std::make_unique<TPositioningFiles>(std::move(env));
     c.Files = positioningFiles_.get();

@@ -371,7 +371,18 @@ TEST_F(PositioningFilesTest, ALongOpenShowsItsNoticeAndAStopChangesNothing) {
             view.fileName = file;
             return &view;
         };
+        env.DrawWindow = [&view] { view.calls.push_back("draw"); };
     };
+
+    // A short file opens without a sign.
+    {
+        FillRun(run, 2, 5);
+        const std::string shortFile = dir.File("short.dt2");
+        ASSERT_TRUE(Files().WritePositioningFile(shortFile, false));
+        ASSERT_TRUE(Files().ReadPositioningFile(shortFile, false));
+        EXPECT_TRUE(view.calls.empty());
+        FillRun(run, 1, 30000);
+    }
 
     // To the end: shown during the read, stepped by the evaluation, hidden.
     run.ClearResults();
@@ -390,8 +401,9 @@ TEST_F(PositioningFilesTest, ALongOpenShowsItsNoticeAndAStopChangesNothing) {
     EXPECT_EQ(reportEntries, entriesBefore + 1);
     ASSERT_GE(view.calls.size(), 3u);
     EXPECT_EQ(view.calls.front(), "show");
-    EXPECT_EQ(view.calls.back(), "hide");
-    EXPECT_EQ(view.calls[view.calls.size() - 2], "messages");  // the evaluation's step
+    // The evaluation's step, then the page drawn under the notice.
+    EXPECT_EQ(std::vector<std::string>(view.calls.end() - 3, view.calls.end()),
+              (std::vector<std::string>{"messages", "draw", "hide"}));
     EXPECT_EQ(view.running, nullptr);
     EXPECT_EQ(run.CurrentCycles[0].Punkt.Count(), 30000);
 

@@ -46,7 +46,9 @@ void TOpenProgressNotice::ShowProgressNotice(bool shown) {
 void TOpenProgressNotice::PassMessages() {
     // The open may have brought another page to the front meanwhile.
     if (shown_) Place();
-    app_.ProcessMessages();
+    // The window repaints and takes a close; the operator's mouse and keys
+    // wait for the open's end (no second open inside this one).
+    app_.ProcessMessagesWithoutInput();
 }
 
 void TOpenProgressNotice::Place() {

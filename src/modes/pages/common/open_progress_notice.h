@@ -1,7 +1,8 @@
 // What the main window shows of a long file open (TDelayedProgress): the
 // wait cursor and, in the status line of the page shown, the notice naming
-// the file. A close asked for while the open lets messages through stops
-// the open at its next step; the window closes once the open has ended.
+// the file. While the open lets messages through, the window repaints and
+// takes a close (not the operator's mouse and keys): a close stops the open
+// at its next step, and the window closes once the open has ended.
 #pragma once
 
 #include <functional>

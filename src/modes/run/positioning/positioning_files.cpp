@@ -119,6 +119,7 @@ bool TPositioningFiles::ReadPositioningFile(const std::string& fileName, bool ap
         if (progress && progress->Stopped()) return false;
         if (progress) progress->Step();
         if (env_.ShowReportFirstCycle) env_.ShowReportFirstCycle();
+        if (progress && progress->Shown() && env_.DrawWindow) env_.DrawWindow();
         return ok;
     } catch (const EProgressStopped&) {
         // The operator closes the program: nothing more is shown or asked.

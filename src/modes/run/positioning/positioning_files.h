@@ -66,6 +66,9 @@ struct TPositioningFileEnv {
     std::function<IDelayedProgressView*(const std::string& fileName)> ReadProgressView;
     // A steady clock (ms) for the delay before either shows; unset: neither.
     std::function<int64_t()> NowMs;
+    // Draws the window at once: a long open's page is drawn while its
+    // notice still shows.
+    std::function<void()> DrawWindow;
     TFormatSettings Format = LocaleFormatSettings();
 };
 
