@@ -46,6 +46,7 @@
 #include "platform/rtl/sysutils.h"
 #include "core/controls/real_spin_edit.h"
 #include "core/language.h"
+#include "modes/pages/common/open_progress_notice.h"
 #include "modes/pages/common/state_status_bar.h"
 #include "modes/pages/readout/environment_inputs.h"
 #include "modes/run/common/run_flag.h"
@@ -594,6 +595,11 @@ bool TMainForm::StopAcquisition() {
 // ---- close ------------------------------------------------------------------------
 
 void TMainForm::FormCloseQuery(TObject&, bool& canClose) {
+    // A long open stops first; the window closes once it has ended.
+    if (openNotice_ && openNotice_->StopRunningOpen()) {
+        canClose = false;
+        return;
+    }
     if (HeldUntilCalibrationEnds([this] { Close(); })) {
         canClose = false;
         return;

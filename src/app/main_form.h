@@ -45,6 +45,7 @@ class TLabel;
 class TBitBtn;
 class TComboBox;
 class TStatusBar;
+class TOpenProgressNotice;
 class TNotebook;
 class TMainMenu;
 class TMenuItem;
@@ -313,6 +314,8 @@ public:
     void BelkaChartMouseUp(TObject& sender, TMouseButton button, TShiftState shift, int x, int y);
     // The information status bar of each measuring page; the status line.
     TStatusBar* InfoStatusBar(std::string_view name) const;
+    // The information status bar of the page shown (null: that page has none).
+    TStatusBar* ShownInfoStatusBar() const;
     void UpdateStatusInfo();
     // Digits, ranges and unit captions of the page displays (the settings
     // hook OnApplyUnits and the page entries run it).
@@ -626,7 +629,8 @@ private:
     void WirePositioningFiles(TPositioningPageContext& context);
     std::string lastPointsFile_;
     std::unique_ptr<TPositioningFiles> positioningFiles_;
-    std::unique_ptr<IProgress> openProgress_;  // the positioning files' delayed progress
+    // What a long positioning file open shows; it stops the open when the window closes.
+    std::unique_ptr<TOpenProgressNotice> openNotice_;
     std::unique_ptr<TTargetPointsDialog> targetPointsDialog_;
     std::unique_ptr<TTargetValueDialog> targetValueDialog_;
 

@@ -1,14 +1,17 @@
 // The main window's part of the positioning files and the two target
 // dialogs: what the window-free reader and writer (modes/run/positioning/
 // positioning_files.h) and the dialogs reach of the window and the settings.
+#include <cstdint>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "app/main_form.h"
 #include "app/qmx_application.h"
 #include "config/header_services.h"
 #include "core/controls/real_spin_edit.h"
-#include "core/delayed_progress.h"
 #include "core/language.h"
+#include "modes/pages/common/open_progress_notice.h"
 #include "modes/pages/positioning/positioning_page_form.h"
 #include "modes/pages/positioning/target_points_form.h"
 #include "modes/pages/positioning/target_value_form.h"
@@ -16,6 +19,7 @@
 #include "modes/run/positioning/positioning_page.h"
 #include "modes/run/positioning/target_points.h"
 #include "modes/sampling/sampling_handlers.h"
+#include "platform/controls/qt_dispatcher.h"
 
 namespace qmx {
 
@@ -62,11 +66,20 @@ void TMainForm::WirePositioningFiles(TPositioningPageContext& c) {
     };
     env.List3DShown = [this] { return positioningPage_ && positioningPage_->TypeIndex() != 0; };
     env.StraightnessReference = [this] { return static_cast<int>(state_.Modes.StraightnessReference); };
-    // A long file shows the progress window once its read has taken a while;
-    // the window keeps handling messages meanwhile.
-    openProgress_ = std::make_unique<TDelayedProgress>(shell_.Progress(),
-                                                       [this] { return static_cast<int64_t>(shell_.Clock().TickCount()); });
-    env.Progress = openProgress_.get();
+    // A long write shows the progress window, a long open the wait cursor
+    // and the status line, once they have taken a while; the window keeps
+    // handling messages meanwhile.
+    env.Progress = &shell_.Progress();
+    env.NowMs = [this] { return static_cast<int64_t>(shell_.Clock().TickCount()); };
+    if (TApplication* app = Application()) {
+        TOpenProgressNotice::TInputs notice;
+        notice.Text = [this](std::string_view key) { return Text(std::string(key).c_str()); };
+        notice.StatusBar = [this] { return ShownInfoStatusBar(); };
+        notice.AfterStop = [this, app] { app->Dispatcher().Post([this] { Close(); }); };
+        openNotice_ = std::make_unique<TOpenProgressNotice>(*app, std::move(notice));
+        env.ReadProgressView = [this](const std::string& fileName) { return openNotice_->For(fileName); };
+        env.DrawWindow = [this] { Repaint(); };
+    }
     positioningFiles_ = std::make_unique<TPositioningFiles>(std::move(env));
     c.Files = positioningFiles_.get();
 

@@ -176,6 +176,13 @@ TStatusBar* TMainForm::InfoStatusBar(std::string_view name) const {
     return dynamic_cast<TStatusBar*>(FindComponent(std::string(name)));
 }
 
+TStatusBar* TMainForm::ShownInfoStatusBar() const {
+    const int page = MainNotebook->GetPageIndex();
+    for (const auto& [barPage, name] : kInfoStatusBars)
+        if (barPage == page) return InfoStatusBar(name);
+    return nullptr;
+}
+
 void TMainForm::UpdateStatusInfo() {
     const int page = MainNotebook->GetPageIndex();
     TStatusInfoInputs in;

@@ -124,32 +124,57 @@ void TVelValue::LoadFromStream(TStream& stream, IProgress* progress) {
 
 // ---- TPunkt ----------------------------------------------------------------
 
-TPunktItem& TPunkt::Add() { return items_.emplace_back(); }
+TPunkt::TPunkt(const TPunkt& source)
+    : items_(source.items_ && !source.items_->empty() ? std::make_shared<TItems>(*source.items_) : nullptr) {}
+
+TPunkt& TPunkt::operator=(const TPunkt& source) {
+    if (&source == this) return *this;
+    if (!source.items_ || source.items_->empty()) items_.reset();
+    else if (SharesWith(source)) items_ = std::make_shared<TItems>(*source.items_);
+    else if (items_ && items_.use_count() == 1) *items_ = *source.items_;
+    else items_ = std::make_shared<TItems>(*source.items_);
+    return *this;
+}
+
+const TPunkt::TItems& TPunkt::Items() const {
+    static const TItems kNone;
+    return items_ ? *items_ : kNone;
+}
+
+TPunkt::TItems& TPunkt::Writable() {
+    if (!items_) items_ = std::make_shared<TItems>();
+    else if (items_.use_count() > 1) items_ = std::make_shared<TItems>(*items_);
+    return *items_;
+}
+
+TPunktItem& TPunkt::Add() { return Writable().emplace_back(); }
 
 TPunktItem& TPunkt::GetItem(int index) {
-    CheckIndex(items_, index);
-    return items_[static_cast<size_t>(index)];
+    CheckIndex(Items(), index);
+    return Writable()[static_cast<size_t>(index)];
 }
 
 const TPunktItem& TPunkt::GetItem(int index) const {
-    CheckIndex(items_, index);
-    return items_[static_cast<size_t>(index)];
+    CheckIndex(Items(), index);
+    return Items()[static_cast<size_t>(index)];
 }
 
 void TPunkt::SetItem(int index, const TPunktItem& item) {
-    CheckIndex(items_, index);
-    items_[static_cast<size_t>(index)] = item;
+    CheckIndex(Items(), index);
+    Writable()[static_cast<size_t>(index)] = item;
 }
 
 void TPunkt::Delete(int index) {
-    CheckIndex(items_, index);
-    items_.erase(items_.begin() + index);
+    CheckIndex(Items(), index);
+    TItems& items = Writable();
+    items.erase(items.begin() + index);
 }
 
 void TPunkt::SaveToStream(TStream& stream, IProgress* progress) const {
+    const TItems& items = Items();
     const int count = Count();
     const bool longList = count > kProgressLongList;
-    std::string buf(4 + items_.size() * kPointBytes, '\0');
+    std::string buf(4 + items.size() * kPointBytes, '\0');
     auto* p = reinterpret_cast<uint8_t*>(buf.data());
     for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(static_cast<uint32_t>(count) >> (8 * i));
     p += 4;
@@ -159,7 +184,7 @@ void TPunkt::SaveToStream(TStream& stream, IProgress* progress) const {
             if (i % 100 == 0) progress->Step();
             if (i % 10000 == 0) progress->ProcessMessages();
         }
-        const TPunktItem& item = items_[static_cast<size_t>(i)];
+        const TPunktItem& item = items[static_cast<size_t>(i)];
         PutDouble(p, item.Dystans);
         PutDouble(p + 8, item.Xa);
         PutDouble(p + 16, item.Xr);
@@ -178,20 +203,21 @@ void TPunkt::LoadFromStream(TStream& stream, IProgress* progress) {
     const auto* p = reinterpret_cast<const uint8_t*>(buf.data());
     const bool longList = count > kProgressLongList;
     if (longList && progress) progress->Show(count);
-    items_.reserve(items_.size() + static_cast<size_t>(count));
+    TItems& items = Writable();
+    items.reserve(items.size() + static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {
         if (longList && progress) {
             if (i % 100 == 0) progress->Step();
             if (i % 10000 == 0) progress->ProcessMessages();
         }
-        items_.push_back(TPunktItem{GetDouble(p), GetDouble(p + 8), GetDouble(p + 16)});
+        items.push_back(TPunktItem{GetDouble(p), GetDouble(p + 8), GetDouble(p + 16)});
         p += kPointBytes;
     }
     if (longList && progress) progress->Close();
 }
 
 void TPunkt::SaveToStrings(TStrings& lines, const TFormatSettings& fs) const {
-    for (const auto& item : items_) lines.Add(FloatToStr(item.Dystans, fs));
+    for (const auto& item : Items()) lines.Add(FloatToStr(item.Dystans, fs));
 }
 
 void TPunkt::LoadFromStrings(const TStrings& lines, const TFormatSettings& fs) {
@@ -262,8 +288,9 @@ void TCykl::LoadFromStream(TStream& stream, bool positioning3D, int programMode,
                 cycle.Punkt_X.LoadFromStream(stream, progress);
                 cycle.Punkt_Y.LoadFromStream(stream, progress);
             } else if (threeAxisMode) {
-                cycle.Punkt_X.Assign(cycle.Punkt);
-                cycle.Punkt_Y.Assign(cycle.Punkt);
+                // Copies of the measured axis, held once until one changes.
+                cycle.Punkt_X.Share(cycle.Punkt);
+                cycle.Punkt_Y.Share(cycle.Punkt);
             }
         }
     } catch (...) {

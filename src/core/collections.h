@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -122,8 +123,16 @@ struct TPunktItem {
 
 class TPunkt {
 public:
-    int Count() const { return static_cast<int>(items_.size()); }
-    // The reference stays valid until the list next grows or shrinks.
+    TPunkt() = default;
+    // A copy owns its points (the source's are copied at once).
+    TPunkt(const TPunkt& source);
+    TPunkt& operator=(const TPunkt& source);
+    TPunkt(TPunkt&&) noexcept = default;
+    TPunkt& operator=(TPunkt&&) noexcept = default;
+
+    int Count() const { return static_cast<int>(Items().size()); }
+    // The reference stays valid until the list next grows or shrinks, or is
+    // shared (Share) and then changed.
     TPunktItem& Add();
     TPunktItem& GetItem(int index);  // EListError out of range
     const TPunktItem& GetItem(int index) const;
@@ -131,14 +140,29 @@ public:
     const TPunktItem& operator[](int index) const { return GetItem(index); }
     void SetItem(int index, const TPunktItem& item);  // EListError out of range
     void Delete(int index);  // EListError out of range
-    void Clear() { items_.clear(); }
-    void Assign(const TPunkt& source) { items_ = source.items_; }
-    void Reserve(int n) { items_.reserve(static_cast<size_t>(n)); }
+    // A store this list alone holds keeps its room for the next points.
+    void Clear() {
+        if (items_ && items_.use_count() == 1) items_->clear();
+        else items_.reset();
+    }
+    void Assign(const TPunkt& source) { *this = source; }
+    void Reserve(int n) { Writable().reserve(static_cast<size_t>(n)); }
 
-    auto begin() { return items_.begin(); }
-    auto end() { return items_.end(); }
-    auto begin() const { return items_.begin(); }
-    auto end() const { return items_.end(); }
+    // Takes the source's points without copying them: the two lists hold one
+    // store until either of them is changed, which then copies it first. A
+    // long list that equals another (a one-axis run's side axes, the targets
+    // read with the run) costs nothing while it stays the same.
+    void Share(const TPunkt& source) {
+        if (&source != this) items_ = source.items_;
+    }
+    // Both lists hold the same store (and so the same points).
+    bool SharesWith(const TPunkt& other) const { return items_ && items_ == other.items_; }
+
+    // Changing access copies a shared store first.
+    auto begin() { return Writable().begin(); }
+    auto end() { return Writable().end(); }
+    auto begin() const { return Items().begin(); }
+    auto end() const { return Items().end(); }
 
     // Count (Int32) and Dystans, Xa, Xr per point (24 bytes).
     void SaveToStream(TStream& stream, IProgress* progress = nullptr) const;
@@ -152,10 +176,15 @@ public:
     // EConvertError for a line that is not a number.
     void LoadFromStrings(const TStrings& lines, const TFormatSettings& fs = LocaleFormatSettings());
 
-    bool operator==(const TPunkt&) const = default;
+    bool operator==(const TPunkt& other) const { return SharesWith(other) || Items() == other.Items(); }
 
 private:
-    std::vector<TPunktItem> items_;
+    using TItems = std::vector<TPunktItem>;
+    const TItems& Items() const;
+    // The store, made or copied so that this list alone holds it.
+    TItems& Writable();
+
+    std::shared_ptr<TItems> items_;
 };
 
 // True when some point's Xr is the no-value mark 1e12 (a backward value is

@@ -4,39 +4,92 @@
 
 namespace qmx {
 
-void TDelayedProgress::Show(int count) {
-    if (running_) Close();
-    running_ = true;
-    shown_ = false;
-    count_ = count;
-    steps_ = 0;
-    started_ = nowMs_();
+TDelayedProgress::TDelayedProgress(std::function<int64_t()> nowMs, IDelayedProgressView* view, IProgress* bar,
+                                   int64_t delayMs)
+    : nowMs_(std::move(nowMs)), view_(view), bar_(bar), delayMs_(delayMs), started_(nowMs_()) {
+    if (view_) view_->ProgressRuns(this);
 }
 
-void TDelayedProgress::ShowWhenDue() {
-    if (!running_ || shown_ || nowMs_() - started_ < delayMs_) return;
+TDelayedProgress::~TDelayedProgress() { End(); }
+
+void TDelayedProgress::End() {
+    if (ended_) return;
+    ended_ = true;
+    if (barShown_) bar_->Close();
+    barShown_ = false;
+    inList_ = false;
+    if (!view_) return;
+    if (shown_) view_->ShowProgressNotice(false);
+    view_->ProgressRuns(nullptr);
+}
+
+void TDelayedProgress::Show(int count) {
+    if (ended_) return;
+    if (barShown_) bar_->Close();
+    barShown_ = false;
+    inList_ = true;
+    count_ = count;
+    steps_ = 0;
+    if (shown_ && bar_) {
+        bar_->Show(count_);
+        barShown_ = true;
+    }
+}
+
+void TDelayedProgress::ShowWhenDue(int64_t now) {
+    if (shown_ || now - started_ < delayMs_) return;
     shown_ = true;
-    sink_.Show(count_);
-    // The bar starts where the list has got to.
-    for (int i = 0; i < steps_; ++i) sink_.Step();
+    if (view_) view_->ShowProgressNotice(true);
+    if (bar_ && inList_) {
+        bar_->Show(count_);
+        barShown_ = true;
+        // The bar starts where the list has got to.
+        for (int i = 0; i < steps_; ++i) bar_->Step();
+    }
+}
+
+void TDelayedProgress::Pass(int64_t now) {
+    lastMessages_ = now;
+    if (view_) view_->PassMessages();
+    else if (bar_) bar_->ProcessMessages();
+}
+
+void TDelayedProgress::StopWhenAsked() {
+    if (!view_ || !view_->StopRequested()) return;
+    stopped_ = true;
+    throw EProgressStopped();
 }
 
 void TDelayedProgress::Step() {
-    if (!running_) return;
-    ++steps_;
-    if (shown_) sink_.Step();
-    else ShowWhenDue();
+    if (ended_) return;
+    if (inList_) ++steps_;
+    const int64_t now = nowMs_();
+    if (!shown_) {
+        ShowWhenDue(now);
+        if (!shown_) return;
+    } else {
+        if (barShown_) bar_->Step();
+        if (now - lastMessages_ < kMessagesEveryMs) return;
+    }
+    Pass(now);
+    StopWhenAsked();
 }
 
 void TDelayedProgress::Close() {
-    if (shown_) sink_.Close();
-    running_ = false;
-    shown_ = false;
+    if (ended_) return;
+    if (barShown_) bar_->Close();
+    barShown_ = false;
+    inList_ = false;
 }
 
 void TDelayedProgress::ProcessMessages() {
-    ShowWhenDue();
-    sink_.ProcessMessages();
+    if (ended_) return;
+    const int64_t now = nowMs_();
+    const bool wasShown = shown_;
+    ShowWhenDue(now);
+    if (!shown_ || (wasShown && now - lastMessages_ < kMessagesEveryMs)) return;
+    Pass(now);
+    StopWhenAsked();
 }
 
 }  // namespace qmx

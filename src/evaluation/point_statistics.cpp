@@ -27,6 +27,24 @@ const TPunkt& AxisList(const TCyklItem& cycle, int axis) {
     return axis == 0 ? cycle.Punkt : axis == 1 ? cycle.Punkt_X : cycle.Punkt_Y;
 }
 
+// For each side axis, an earlier axis whose list it shares in every cycle
+// (-1: none). Such an axis has the same statistics, which are then shared
+// instead of computed and stored again (a one-axis run's side copies).
+std::array<int, 3> AxesSharingLists(const TCykl& cycles) {
+    std::array<int, 3> same = {-1, -1, -1};
+    for (int a = 1; a < 3; ++a)
+        for (int b = 0; b < a && same[a] < 0; ++b) {
+            bool all = cycles.Count() > 0;
+            for (const TCyklItem& cycle : cycles)
+                if (!AxisList(cycle, a).SharesWith(AxisList(cycle, b))) {
+                    all = false;
+                    break;
+                }
+            if (all) same[a] = same[b] >= 0 ? same[b] : b;
+        }
+    return same;
+}
+
 }  // namespace
 
 // ---- mean and standard deviation ----------------------------------------------------
@@ -35,11 +53,15 @@ void ComputeMeanCycle(const TCykl& cycles, TPositioningRun& data) {
     std::array<TPunkt*, 3> mean = {&data.MeanPoints, &data.MeanPointsX, &data.MeanPointsY};
     for (TPunkt* m : mean) m->Clear();
     if (cycles.Count() == 0) return;
+    const std::array<int, 3> same = AxesSharingLists(cycles);
+    auto computed = [&same](int a) { return same[a] < 0; };
     try {
         const TCyklItem& first = cycles[0];
-        for (int a = 0; a < 3; ++a) mean[a]->Reserve(std::min(first.Punkt.Count(), AxisList(first, a).Count()));
+        for (int a = 0; a < 3; ++a)
+            if (computed(a)) mean[a]->Reserve(std::min(first.Punkt.Count(), AxisList(first, a).Count()));
         for (int j = 0; j < first.Punkt.Count(); ++j) {
             for (int a = 0; a < 3; ++a) {
+                if (!computed(a)) continue;
                 // A side list shorter than Punkt ends its own mean list there.
                 const TPunkt& list = AxisList(first, a);
                 if (j < list.Count() && mean[a]->Count() == j) mean[a]->Add().Dystans = list[j].Dystans;
@@ -49,6 +71,7 @@ void ComputeMeanCycle(const TCykl& cycles, TPositioningRun& data) {
             for (int j = 0; j < cycle.Punkt.Count(); ++j) {
                 const bool backward = Measured(cycle.Punkt[j].Xr);
                 for (int a = 0; a < 3; ++a) {
+                    if (!computed(a)) continue;
                     // Runs that were never prepared (MPS axes, files) may hold
                     // cycles longer than the first, or short side lists: a
                     // point without a place in the lists is left out, one
@@ -66,11 +89,14 @@ void ComputeMeanCycle(const TCykl& cycles, TPositioningRun& data) {
             }
         }
         const double n = cycles.Count();
-        for (TPunkt* m : mean)
-            for (TPunktItem& p : *m) {
-                p.Xa /= n;
-                p.Xr /= n;
-            }
+        for (int a = 0; a < 3; ++a)
+            if (computed(a))
+                for (TPunktItem& p : *mean[a]) {
+                    p.Xa /= n;
+                    p.Xr /= n;
+                }
+        for (int a = 0; a < 3; ++a)
+            if (!computed(a)) mean[a]->Share(*mean[same[a]]);
     } catch (const std::exception&) {
         // Only a failed allocation gets here: the lists keep what was computed.
     }
@@ -84,19 +110,31 @@ void ComputeCycleStatistics(TPositioningRun& data) {
     if (n < 1) return;
     try {
         const int points = cycles[0].Punkt.Count();
-        for (TPunkt* s : sigma) {
-            s->Reserve(points);
-            for (int j = 0; j < points; ++j) s->Add();
+        if (n < 2) {
+            // One cycle: every deviation of every axis is 0, one list of zeros.
+            sigma[0]->Reserve(points);
+            for (int j = 0; j < points; ++j) sigma[0]->Add();
+            sigma[1]->Share(*sigma[0]);
+            sigma[2]->Share(*sigma[0]);
+            return;
         }
-        if (n < 2) return;  // one cycle: every deviation stays 0
+        const std::array<int, 3> same = AxesSharingLists(cycles);
+        auto computed = [&same](int a) { return same[a] < 0; };
+        for (int a = 0; a < 3; ++a) {
+            if (!computed(a)) continue;
+            sigma[a]->Reserve(points);
+            for (int j = 0; j < points; ++j) sigma[a]->Add();
+        }
         // Per axis the sigma list first holds the sums of forward (Xa),
         // backward (Xr) and both together (Dystans), beside their sums of
         // squares.
         std::array<std::vector<TPunktItem>, 3> squares;
-        for (auto& q : squares) q.resize(static_cast<size_t>(points));
+        for (int a = 0; a < 3; ++a)
+            if (computed(a)) squares[a].resize(static_cast<size_t>(points));
         for (const TCyklItem& cycle : cycles) {
             for (int j = 0; j < cycle.Punkt.Count(); ++j) {
                 for (int a = 0; a < 3; ++a) {
+                    if (!computed(a)) continue;
                     // As in the mean cycle: points beyond the first cycle are
                     // left out, missing ones count as 0.
                     const TPunkt& list = AxisList(cycle, a);
@@ -121,13 +159,15 @@ void ComputeCycleStatistics(TPositioningRun& data) {
             return v < 0 ? 0.0 : std::sqrt(v);
         };
         for (int a = 0; a < 3; ++a)
-            for (int j = 0; j < sigma[a]->Count(); ++j) {
+            for (int j = 0; computed(a) && j < sigma[a]->Count(); ++j) {
                 const TPunktItem& q = squares[a][static_cast<size_t>(j)];
                 TPunktItem& out = (*sigma[a])[j];
                 out.Xa = deviation(out.Xa, q.Xa, dn);
                 out.Xr = deviation(out.Xr, q.Xr, dn);
                 out.Dystans = deviation(out.Dystans, q.Dystans, 2 * dn);
             }
+        for (int a = 0; a < 3; ++a)
+            if (!computed(a)) sigma[a]->Share(*sigma[same[a]]);
     } catch (const std::exception&) {
         // Only a failed allocation gets here: the sigma lists keep what they hold.
     }

@@ -1,7 +1,10 @@
 #include "evaluation/positioning_report.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cmath>
+#include <utility>
 
 #include "core/main_state.h"
 #include "evaluation/positioning_readings.h"
@@ -55,6 +58,8 @@ constexpr K kReadings[] = {K::ReadingsForward, K::ReadingsBackward};
 
 bool Measured(double v) { return v < kNoValue; }
 
+bool SameBits(double a, double b) { return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b); }
+
 }  // namespace
 
 std::string ReportSeriesName(int chart, TReportSeriesKind kind) {
@@ -75,8 +80,8 @@ std::string TPositioningReport::Text(std::string_view key) const {
 
 int TPositioningReport::PositionUnit() const { return IndeksJednostki(Options.Units, false); }
 int TPositioningReport::DeviationUnit() const { return IndeksJednostki(Options.Units, true); }
-double TPositioningReport::Pos(double v) const { return ToDisplayUnit(PositionUnit(), v); }
-double TPositioningReport::Dev(double v) const { return ToDisplayUnit(DeviationUnit(), v); }
+double TPositioningReport::Pos(double v) const { return ToDisplayUnit(posUnit_, v); }
+double TPositioningReport::Dev(double v) const { return ToDisplayUnit(devUnit_, v); }
 std::string TPositioningReport::Txt(double v) const {
     return FormatInUnit(Options.Units, DeviationUnit(), v, Options.Format);
 }
@@ -143,6 +148,8 @@ std::string PositioningTargetCell(const TPositioningReportOptions& options, bool
 void TPositioningReport::WykresRaportuPozycjonowania(int cycle, int view) {
     TPositioningRun* data = &run_;
     if (view != 2) State.ReportViewMode = static_cast<uint8_t>(view);
+    posUnit_ = PositionUnit();
+    devUnit_ = DeviationUnit();
 
     for (int c = 0; c < kReportCharts; ++c)
         for (int k = 0; k < kReportSeriesKinds; ++k) {
@@ -157,13 +164,19 @@ void TPositioningReport::WykresRaportuPozycjonowania(int cycle, int view) {
     SetPositioningReportAxisTitles();
 
     // The side lists carry the targets from here on.
-    for (TCyklItem& c : data->CurrentCycles)
-        for (int i = 0; i < c.Punkt.Count(); ++i) {
-            if (i < c.Punkt_X.Count()) c.Punkt_X[i].Dystans = c.Punkt[i].Dystans;
-            if (i < c.Punkt_Y.Count()) c.Punkt_Y[i].Dystans = c.Punkt[i].Dystans;
-        }
+    // A side list that already holds them stays as it is (and shared).
+    for (TCyklItem& c : data->CurrentCycles) {
+        const TPunkt& main = c.Punkt;
+        for (TPunkt* side : {&c.Punkt_X, &c.Punkt_Y})
+            for (int i = 0; i < main.Count() && i < side->Count(); ++i)
+                if (!SameBits(std::as_const(*side)[i].Dystans, main[i].Dystans)) (*side)[i].Dystans = main[i].Dystans;
+    }
     ComputeMeanCycle(data->CurrentCycles, *data);
-    ComputeCycleStatistics(*data);
+    // The deviations only the statistics view shows (and judges); the cycle
+    // view, the one a file opens on, leaves none behind.
+    if (State.ReportViewMode == 1) ComputeCycleStatistics(*data);
+    else
+        for (TPunkt* s : {&data->SigmaPoints, &data->SigmaPointsX, &data->SigmaPointsY}) s->Clear();
 
     minY_ = kNoValue;
     maxY_ = -kNoValue;
@@ -255,8 +268,7 @@ void TPositioningReport::StatisticsView(bool forwardOnly) {
     const TPunkt& my = data.MeanPointsY;
     const TPunkt& sx = data.SigmaPointsX;
     const TPunkt& sy = data.SigmaPointsY;
-    RemoveEndPointLineInRange(my, data.StraightnessYPoints, State.RefRangeYFirst, State.RefRangeYLast, Memo);
-    RemoveEndPointLineInRange(mx, data.StraightnessXPoints, State.RefRangeXFirst, State.RefRangeXLast, Memo);
+    SideStraightness();
     const TPunkt& RX = data.StraightnessXPoints;
     const TPunkt& RY = data.StraightnessYPoints;
 
@@ -412,6 +424,20 @@ IPositioningReportView::TCellSource TPositioningReport::SideCells(int axis, bool
     };
 }
 
+void TPositioningReport::SideStraightness() {
+    TPositioningRun& data = run_;
+    RemoveEndPointLineInRange(data.MeanPointsY, data.StraightnessYPoints, State.RefRangeYFirst, State.RefRangeYLast,
+                              Memo);
+    // The same mean list through the same points gives the same list: held
+    // once. The memo logs every value, so it gets both.
+    if (!Memo && data.MeanPointsX.SharesWith(data.MeanPointsY) && State.RefRangeXFirst == State.RefRangeYFirst &&
+        State.RefRangeXLast == State.RefRangeYLast)
+        data.StraightnessXPoints.Share(data.StraightnessYPoints);
+    else
+        RemoveEndPointLineInRange(data.MeanPointsX, data.StraightnessXPoints, State.RefRangeXFirst,
+                                  State.RefRangeXLast, Memo);
+}
+
 void TPositioningReport::CycleView(int shown, bool forwardOnly) {
     TPositioningRun& data = run_;
     const bool threeAxis = state_.Modes.Positioning3D;
@@ -440,8 +466,8 @@ void TPositioningReport::CycleView(int shown, bool forwardOnly) {
         for (int d = 0; d < directions; ++d) {
             view_.ExpectPoints(kMain, d == 0 ? K::MeasurementForward : K::MeasurementBackward, inShown);
             view_.ExpectPoints(kMain, d == 0 ? K::ReadingsForward : K::ReadingsBackward, all - inShown);
-            for (int t = 1; t < kReportCharts; ++t) {
-                if (threeAxis) view_.ExpectPoints(t, d == 0 ? K::ReadingsForward : K::ReadingsBackward, all);
+            for (int t = 1; t < kReportCharts && threeAxis; ++t) {
+                view_.ExpectPoints(t, d == 0 ? K::ReadingsForward : K::ReadingsBackward, all);
                 view_.ExpectPoints(t, d == 0 ? K::MeasurementForward : K::MeasurementBackward,
                                    data.CurrentCycles.Count() > 0 ? data.CurrentCycles[0].Punkt.Count() : 0);
             }
@@ -497,13 +523,12 @@ void TPositioningReport::CycleView(int shown, bool forwardOnly) {
         }
     }
 
-    RemoveEndPointLineInRange(data.MeanPointsY, data.StraightnessYPoints, State.RefRangeYFirst, State.RefRangeYLast,
-                              Memo);
-    RemoveEndPointLineInRange(data.MeanPointsX, data.StraightnessXPoints, State.RefRangeXFirst, State.RefRangeXLast,
-                              Memo);
+    SideStraightness();
     const TPunkt& m = data.MeanPoints;
     const TPunkt* sides[] = {&data.StraightnessXPoints, &data.StraightnessYPoints};
-    for (int i = 0; i < m.Count(); ++i) {
+    // The side charts show only for a three-axis run: a one-axis run's
+    // hidden side lines are not drawn up.
+    for (int i = 0; i < m.Count() && threeAxis; ++i) {
         const double x = xOf(i, m[i].Dystans);
         for (int a = 0; a < 2; ++a) {
             const TPunkt& R = *sides[a];

@@ -195,6 +195,9 @@ private:
     void WriteHeaders();
     void StatisticsView(bool forwardOnly);
     void CycleView(int cycle, bool forwardOnly);
+    // The side axes' straightness lists from their mean lists and reference
+    // points (Y first, then X).
+    void SideStraightness();
     // Whether the measured-run series of that kind show on the chart (the operator's choice).
     bool RunsShown(int chart, TReportSeriesKind kind) const;
     IPositioningReportView::TCellSource CycleCells(int shown, bool forwardOnly) const;
@@ -204,6 +207,8 @@ private:
     TPositioningRun& run_;
     IPositioningReportView& view_;
     double minY_ = 0, maxY_ = 0;
+    // The position and deviation units of the rebuild running (Pos, Dev).
+    int posUnit_ = 0, devUnit_ = 1;
 };
 
 }  // namespace qmx

@@ -1,6 +1,7 @@
 #include "evaluation/standards_evaluation.h"
 
 #include <span>
+#include <utility>
 
 #include "evaluation/machine_limits.h"
 #include "evaluation/point_statistics.h"
@@ -233,7 +234,8 @@ void PreparePositioningCyclesForReport(TCykl& cycles, uint8_t method, bool forwa
     }
     for (TCyklItem& cycle : cycles)
         for (int i = cycle.Punkt.Count() - 1; i >= 0; --i) {
-            if (cycle.Punkt[i].Xr != kNoValue) continue;
+            // Read without asking for a change (a shared list stays shared).
+            if (std::as_const(cycle.Punkt)[i].Xr != kNoValue) continue;
             // The side lists of a one-axis run may be shorter or empty.
             for (TPunkt* list : {&cycle.Punkt, &cycle.Punkt_X, &cycle.Punkt_Y})
                 if (i < list->Count()) list->Delete(i);

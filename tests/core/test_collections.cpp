@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "core/collections.h"
@@ -147,6 +148,114 @@ TEST(Collections, CycleReadingFollowsModeAndPositioning3D) {
         back.LoadFromStream(s, false, 3);
         EXPECT_EQ(s.Remaining(), 4 + 24 * 1 + 4 + 24 * 3);
     }
+}
+
+// ---- shared point lists ----------------------------------------------------------
+
+// A list that shares another's points reads the same; whatever changes one
+// of them (every changing call) leaves the other as it was, both ways round.
+TEST(Collections, ASharedListIsCopiedBeforeEitherChanges) {
+    struct TChange {
+        const char* what;
+        std::function<void(TPunkt&)> change;
+    };
+    const TChange changes[] = {
+        {"Add", [](TPunkt& p) { p.Add() = {7, 7, 7}; }},
+        {"item through []", [](TPunkt& p) { p[1].Xa = -5; }},
+        {"GetItem", [](TPunkt& p) { p.GetItem(0).Dystans = 99; }},
+        {"SetItem", [](TPunkt& p) { p.SetItem(2, {1, 2, 3}); }},
+        {"Delete", [](TPunkt& p) { p.Delete(0); }},
+        {"Clear", [](TPunkt& p) { p.Clear(); }},
+        {"Reserve and Add", [](TPunkt& p) {
+             p.Reserve(100);
+             p.Add();
+         }},
+        {"iteration", [](TPunkt& p) {
+             for (TPunktItem& item : p) item.Xr *= 2;
+         }},
+        {"Assign", [](TPunkt& p) { p.Assign(Points(1, 50)); }},
+        {"stream append", [](TPunkt& p) {
+             TMemoryStream s;
+             Points(2, 30).SaveToStream(s);
+             s.SetPosition(0);
+             p.LoadFromStream(s);
+         }},
+        {"text lines", [](TPunkt& p) {
+             TStringList lines;
+             lines.Add("4");
+             p.LoadFromStrings(lines, TFormatSettings{});
+         }},
+    };
+    const TPunkt original = Points(3, 1);
+    for (const TChange& c : changes) {
+        for (const bool changeTheSharer : {true, false}) {
+            SCOPED_TRACE(std::string(c.what) + (changeTheSharer ? ", sharer changed" : ", source changed"));
+            TPunkt source = Points(3, 1);
+            TPunkt sharer;
+            sharer.Share(source);
+            ASSERT_TRUE(sharer.SharesWith(source));
+            EXPECT_EQ(sharer, original);
+            TPunkt& changed = changeTheSharer ? sharer : source;
+            const TPunkt& kept = changeTheSharer ? source : sharer;
+            TPunkt expected = original;
+            c.change(expected);
+            c.change(changed);
+            EXPECT_EQ(changed, expected);
+            EXPECT_EQ(kept, original);
+            EXPECT_FALSE(sharer.SharesWith(source));
+        }
+    }
+}
+
+// Reading through a const list never copies; copies and assignments own
+// their points; an empty list shares nothing.
+TEST(Collections, ReadingKeepsTheStoreSharedAndCopiesOwnTheirPoints) {
+    TPunkt source = Points(4, 2);
+    TPunkt sharer;
+    sharer.Share(source);
+    const TPunkt& view = sharer;
+    double sum = 0;
+    for (const TPunktItem& item : view) sum += item.Xa;
+    sum += view[3].Dystans + view.GetItem(2).Xr;
+    TMemoryStream s;
+    view.SaveToStream(s);
+    EXPECT_TRUE(sharer.SharesWith(source));
+    EXPECT_EQ(sum, (2 + 2.5 + 3 + 3.5) + 5 + 0);
+
+    TPunkt copy(sharer);
+    TPunkt assigned;
+    assigned = sharer;
+    EXPECT_FALSE(copy.SharesWith(source));
+    EXPECT_FALSE(assigned.SharesWith(source));
+    copy[0].Xa = 100;
+    assigned[0].Xa = 200;
+    EXPECT_EQ(source[0].Xa, 2);
+
+    TPunkt empty, alsoEmpty;
+    alsoEmpty.Share(empty);
+    EXPECT_FALSE(alsoEmpty.SharesWith(empty));
+    EXPECT_EQ(alsoEmpty, empty);
+}
+
+// A one-axis run read on a three-axis page holds its side axes' copies
+// once: they read as the measured axis did when read, also after the
+// measured axis changes (the reader scales it).
+TEST(Collections, OneAxisSideCopiesShareTheReadPointsUntilTheMainAxisChanges) {
+    TCykl cycles;
+    cycles.Add().Punkt = Points(5, 3);
+    TMemoryStream s;
+    cycles.SaveToStream(s, false, 3);
+    s.SetPosition(0);
+    TCykl back;
+    back.LoadFromStream(s, false, 3);
+    TCyklItem& c = back[0];
+    EXPECT_TRUE(c.Punkt_X.SharesWith(c.Punkt));
+    EXPECT_TRUE(c.Punkt_Y.SharesWith(c.Punkt));
+    for (TPunktItem& p : c.Punkt) p.Xa *= 0.001;
+    EXPECT_EQ(c.Punkt_X, Points(5, 3));
+    EXPECT_EQ(c.Punkt_Y, Points(5, 3));
+    EXPECT_TRUE(c.Punkt_X.SharesWith(c.Punkt_Y));
+    EXPECT_DOUBLE_EQ(c.Punkt[4].Xa, (3 + 4 * 0.5) * 0.001);
 }
 
 // ---- counts from a stream ----------------------------------------------------

@@ -220,6 +220,64 @@ TEST_F(TwoCycleRun, ShortSideListOfALaterCycleCountsAsZero) {
     EXPECT_NEAR(data.SigmaPointsX[3].Xa, 20 / kSqrt2, 1e-12);
 }
 
+// Side axes holding one list between them (a one-axis run's copies of its
+// measured axis) get the statistics the same lists held apart get, the
+// means and deviations then held once; a list shared in some cycles only
+// is computed on its own.
+TEST_F(TwoCycleRun, AxesHoldingOneListGetTheSameStatisticsHeldOnce) {
+    struct TShareCase {
+        const char* what;
+        int cycles;
+        bool xSharesMain, ySharesX, onlyFirstCycle;
+        bool meanXShared, meanYShared;  // with the main list / with X
+    };
+    const TShareCase cases[] = {
+        {"Y shares X", 2, false, true, false, false, true},
+        {"X and Y share the main axis", 2, true, true, false, true, true},
+        {"X shares the main axis", 2, true, false, false, true, false},
+        {"shared in the first cycle only", 2, false, true, true, false, false},
+        {"one cycle", 1, false, true, false, false, true},
+    };
+    for (const TShareCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        TPositioningRun apart;
+        TPositioningRun shared;
+        for (int k = 0; k < c.cycles; ++k) {
+            const TCyklItem& source = data.CurrentCycles[k];
+            TCyklItem& a = apart.CurrentCycles.Add();
+            TCyklItem& h = shared.CurrentCycles.Add();
+            a.Punkt = h.Punkt = source.Punkt;
+            h.Punkt_X = source.Punkt_X;
+            h.Punkt_Y = source.Punkt_Y;
+            const bool share = k == 0 || !c.onlyFirstCycle;
+            if (c.xSharesMain && share) h.Punkt_X.Share(h.Punkt);
+            if (c.ySharesX && share) h.Punkt_Y.Share(h.Punkt_X);
+            // The same values, each in a store of its own.
+            a.Punkt_X = h.Punkt_X;
+            a.Punkt_Y = h.Punkt_Y;
+        }
+        for (TPositioningRun* r : {&apart, &shared}) {
+            ComputeMeanCycle(r->CurrentCycles, *r);
+            ComputeCycleStatistics(*r);
+        }
+        EXPECT_EQ(shared.MeanPoints, apart.MeanPoints);
+        EXPECT_EQ(shared.MeanPointsX, apart.MeanPointsX);
+        EXPECT_EQ(shared.MeanPointsY, apart.MeanPointsY);
+        EXPECT_EQ(shared.SigmaPoints, apart.SigmaPoints);
+        EXPECT_EQ(shared.SigmaPointsX, apart.SigmaPointsX);
+        EXPECT_EQ(shared.SigmaPointsY, apart.SigmaPointsY);
+        EXPECT_EQ(shared.MeanPointsX.SharesWith(shared.MeanPoints), c.meanXShared);
+        EXPECT_EQ(shared.MeanPointsY.SharesWith(shared.MeanPointsX) ||
+                      shared.MeanPointsY.SharesWith(shared.MeanPoints),
+                  c.meanYShared);
+        // One cycle: every deviation is 0, one list of zeros for all axes.
+        if (c.cycles == 1) {
+            EXPECT_TRUE(shared.SigmaPointsX.SharesWith(shared.SigmaPoints));
+            EXPECT_TRUE(shared.SigmaPointsY.SharesWith(shared.SigmaPoints));
+        }
+    }
+}
+
 TEST_F(TwoCycleRun, FiguresOfTheMeanAndSigmaLists) {
     Compute();
     const TPunkt& m = data.MeanPoints;

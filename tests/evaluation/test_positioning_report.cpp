@@ -350,6 +350,20 @@ TEST_F(ReportRun, CycleViewShowsOneCycleWithArrows) {
     EXPECT_EQ(view.SpanCalls, 1);
 }
 
+// A one-axis run's side charts are hidden: its cycle view draws up no side
+// line and no side reading, while the main chart and the side tables (made
+// when shown) stay as for three axes.
+TEST_F(ReportRun, OneAxisCycleViewDrawsUpNoHiddenSideLines) {
+    state.Modes.Positioning3D = false;
+    report.WykresRaportuPozycjonowania(1, 0);
+    ExpectValues(Ys(0, K::MeasurementForward), {3, 2, 2, 1, 5}, "shown cycle forward");
+    for (int chart : {1, 2})
+        for (K kind : {K::MeasurementForward, K::MeasurementBackward, K::ReadingsForward, K::ReadingsBackward})
+            EXPECT_TRUE(view.Of(chart, kind).Points.empty()) << chart << " " << static_cast<int>(kind);
+    EXPECT_EQ(view.Cell(2, 1, 3), FormatInUnit(report.Options.Units, 1, 0, Dot()));
+    EXPECT_EQ(view.SpanCalls, 0);
+}
+
 TEST_F(ReportRun, CycleViewTargetColumnAndPointNumberAxis) {
     report.Options.ShowTargetColumn = true;
     report.Options.PointNumberAxis = true;

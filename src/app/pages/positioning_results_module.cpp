@@ -12,6 +12,7 @@
 #include "core/language.h"
 #include "evaluation/machine_limits.h"
 #include "modes/pages/common/axis_scaling_form.h"
+#include "modes/pages/common/open_progress_notice.h"
 #include "modes/pages/positioning/insert_cycle_form.h"
 #include "modes/pages/positioning/positioning_page_form.h"
 #include "modes/pages/positioning/positioning_report_form.h"
@@ -81,6 +82,8 @@ void TPageWiring::CreatePositioningResults(TMainForm& mf) {
     };
     in.ChartEditor = [](TChart&) {};  // the chart editor is not built yet
     in.ProcessMessages = [&mf] {
+        // During a long open its progress decides when messages pass.
+        if (mf.openNotice_ && mf.openNotice_->StepRunningOpen()) return;
         if (TApplication* app = mf.Application()) app->ProcessMessages();
     };
     mf.positioningReportPage_ = std::make_unique<TPositioningReportForm>(mf.PageHost(), std::move(c), std::move(in));

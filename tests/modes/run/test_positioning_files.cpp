@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <sstream>
 #include <string>
@@ -81,6 +82,7 @@ protected:
         env.StraightnessReference = [this] { return straightnessReference; };
         env.Format = TFormatSettings{};
         env.Format.DecimalSeparator = '.';
+        if (EnvTweak) EnvTweak(env);
         return TPositioningFiles(env);
     }
 
@@ -103,6 +105,7 @@ protected:
     double startPoint = -1;
     int reportEntries = 0;
     int straightnessReference = 2;
+    std::function<void(TPositioningFileEnv&)> EnvTweak;
 };
 
 TEST_F(PositioningFilesTest, RoundTripKeepsEveryValueAndSetsWhatTheReadSets) {
@@ -356,6 +359,102 @@ TEST_F(PositioningFilesTest, DamagedEmptyAndMissingFilesLeaveTheRunFlagsAndHeade
             EXPECT_FALSE(run.DataSaved);
             EXPECT_EQ(startPoint, -1);
         }
+    }
+}
+
+// What the window hears of an open, and the operator's close asked for
+// while the n-th messages pass (0: never).
+struct TOpenViewLog : IDelayedProgressView {
+    std::vector<std::string> calls;
+    IProgress* running = nullptr;
+    int stopAtMessages = 0;
+    int messages = 0;
+    std::string fileName;
+    void ProgressRuns(IProgress* r) override { running = r; }
+    void ShowProgressNotice(bool shown) override { calls.push_back(shown ? "show" : "hide"); }
+    void PassMessages() override {
+        calls.push_back("messages");
+        ++messages;
+    }
+    bool StopRequested() const override { return stopAtMessages > 0 && messages >= stopAtMessages; }
+};
+
+// A long open shows its notice past the delay, for the read and for the
+// page's evaluation after it (which steps the running open through the
+// view), and takes it away at the end; a close asked for meanwhile stops it:
+// the run, the header and the recent files stay, no message box shows and
+// the page is not rebuilt.
+TEST_F(PositioningFilesTest, ALongOpenShowsItsNoticeAndAStopChangesNothing) {
+    FillRun(run, 1, 30000);
+    const std::string name = dir.File("long.dt2");
+    ASSERT_TRUE(Files().WritePositioningFile(name, false));
+    int64_t now = 0;
+    TOpenViewLog view;
+    EnvTweak = [&](TPositioningFileEnv& env) {
+        env.NowMs = [&now] { return now += 20; };  // every look at the clock takes 20 ms
+        env.ReadProgressView = [&view](const std::string& file) {
+            view.fileName = file;
+            return &view;
+        };
+        env.DrawWindow = [&view] { view.calls.push_back("draw"); };
+    };
+
+    // A short file opens without a sign.
+    {
+        FillRun(run, 2, 5);
+        const std::string shortFile = dir.File("short.dt2");
+        ASSERT_TRUE(Files().WritePositioningFile(shortFile, false));
+        ASSERT_TRUE(Files().ReadPositioningFile(shortFile, false));
+        EXPECT_TRUE(view.calls.empty());
+        FillRun(run, 1, 30000);
+    }
+
+    // To the end: shown during the read, stepped by the evaluation, hidden.
+    run.ClearResults();
+    const int entriesBefore = reportEntries;
+    EnvTweak = [&, tweak = EnvTweak](TPositioningFileEnv& env) {
+        tweak(env);
+        env.ShowReportFirstCycle = [&] {
+            ++reportEntries;
+            ASSERT_NE(view.running, nullptr);
+            now += 5000;
+            view.running->Step();
+        };
+    };
+    ASSERT_TRUE(Files().ReadPositioningFile(name, false));
+    EXPECT_EQ(view.fileName, name);
+    EXPECT_EQ(reportEntries, entriesBefore + 1);
+    ASSERT_GE(view.calls.size(), 3u);
+    EXPECT_EQ(view.calls.front(), "show");
+    // The evaluation's step, then the page drawn under the notice.
+    EXPECT_EQ(std::vector<std::string>(view.calls.end() - 3, view.calls.end()),
+              (std::vector<std::string>{"messages", "draw", "hide"}));
+    EXPECT_EQ(view.running, nullptr);
+    EXPECT_EQ(run.CurrentCycles[0].Punkt.Count(), 30000);
+
+    // Stopped at the first messages: nothing changes.
+    FillRun(run, 2, 5);
+    run.DataSaved = false;
+    const TCykl cycles = run.CurrentCycles;
+    header.TypMaszyny = "Current";
+    const TNaglowekPliku headerBefore = header;
+    const std::vector<std::string> recentBefore = recent;
+    const int entries = reportEntries;
+    view = TOpenViewLog();
+    view.stopAtMessages = 1;
+    now = 0;
+    for (const bool append : {false, true}) {
+        SCOPED_TRACE(append);
+        view.messages = 0;
+        view.calls.clear();
+        EXPECT_FALSE(Files().ReadPositioningFile(name, append));
+        EXPECT_TRUE(Messages().empty());
+        EXPECT_EQ(run.CurrentCycles, cycles);
+        EXPECT_EQ(header, headerBefore);
+        EXPECT_EQ(recent, recentBefore);
+        EXPECT_FALSE(run.DataSaved);
+        EXPECT_EQ(reportEntries, entries);
+        EXPECT_EQ(view.calls, (std::vector<std::string>{"show", "messages", "hide"}));
     }
 }
 

@@ -826,7 +826,7 @@ std::string TStraightnessPageWindow::SaveDialogFileName() const {
     return ctx_.SaveDialogFileName ? ctx_.SaveDialogFileName() : std::string();
 }
 void TStraightnessPageWindow::ClearBarSelection() { ctx_.Host.MeasuringBarReset(); }
-void TStraightnessPageWindow::ShowOpenNotice(bool shown) {
+void TStraightnessPageWindow::ShowProgressNotice(bool shown) {
     ctx_.Page.SetCursor(shown ? crHourGlass : crDefault);
     TLabel& l = *ProstoliniowoscWykresPionowyKomunikatLabel;
     if (shown) {

@@ -85,7 +85,7 @@ struct TStraightnessWindowContext {
 class TStraightnessPageWindow final : public IMeasurementMode,
                                       public IStraightnessPageView,
                                       public IStraightnessSamplingView,
-                                      public IOpenNoticeView {
+                                      public IDelayedProgressView {
 public:
     explicit TStraightnessPageWindow(TStraightnessWindowContext context);
     ~TStraightnessPageWindow() override;
@@ -155,10 +155,10 @@ public:
     void AddRecentFile(const std::string& fileName) override;
     std::string SaveDialogFileName() const override;
     void ClearBarSelection() override;
-    IOpenNoticeView* OpenNoticeView() override { return this; }
-    // ---- IOpenNoticeView ----
-    void ShowOpenNotice(bool shown) override;
-    void ProcessOpenMessages() override { ProcessMessages(); }
+    IDelayedProgressView* OpenNoticeView() override { return this; }
+    // ---- IDelayedProgressView ----
+    void ShowProgressNotice(bool shown) override;
+    void PassMessages() override { ProcessMessages(); }
 
     // ---- IStraightnessSamplingView ----
     void ShowFormattedError(std::string_view key, int arg) override;

@@ -390,12 +390,12 @@ bool TVelocityPageWindow::PrintReport(TReportOutput output, const std::string& d
     return ctx_.Host.Reports().PrintMeasurementReport(output, *PredkoscWykresChart, Text("InfoWykPred"), description);
 }
 void TVelocityPageWindow::MeasuringBarReset() { ctx_.Host.MeasuringBarReset(); }
-void TVelocityPageWindow::ShowOpenNotice(bool shown) {
+void TVelocityPageWindow::ShowProgressNotice(bool shown) {
     ctx_.Page.SetCursor(shown ? crHourGlass : crDefault);
     if (shown) ShowChartMessage(ctx_.Host.Text("InfoOtwieraniePliku"));
     else HideChartMessage();
 }
-void TVelocityPageWindow::ProcessOpenMessages() {
+void TVelocityPageWindow::PassMessages() {
     if (ctx_.ProcessMessages) ctx_.ProcessMessages();
 }
 

@@ -64,7 +64,7 @@ struct TVelocityWindowContext {
 class TVelocityPageWindow final : public IMeasurementMode,
                                   public IVelocityView,
                                   public IVelocitySamplingView,
-                                  public IOpenNoticeView {
+                                  public IDelayedProgressView {
 public:
     explicit TVelocityPageWindow(TVelocityWindowContext context);
     ~TVelocityPageWindow() override;
@@ -128,10 +128,10 @@ public:
     void EnablePrintButtons(bool enabled) override;
     bool PrintReport(TReportOutput output, const std::string& description) override;
     void MeasuringBarReset() override;
-    IOpenNoticeView* OpenNoticeView() override { return this; }
-    // ---- IOpenNoticeView ----
-    void ShowOpenNotice(bool shown) override;
-    void ProcessOpenMessages() override;
+    IDelayedProgressView* OpenNoticeView() override { return this; }
+    // ---- IDelayedProgressView ----
+    void ShowProgressNotice(bool shown) override;
+    void PassMessages() override;
 
     // ---- IVelocitySamplingView ----
     void ShowFormattedError(std::string_view key, int arg) override;

@@ -78,6 +78,9 @@ bool TPositioningFiles::WritePositioningFile(const std::string& fileName, bool a
 }
 
 bool TPositioningFiles::WriteBinary(const std::string& fileName) {
+    std::optional<TDelayedProgress> delayed;
+    IProgress* progress = env_.Progress;
+    if (env_.NowMs && progress) progress = &delayed.emplace(env_.NowMs, nullptr, env_.Progress);
     TCykl copy;
     copy.Assign(env_.Run.CurrentCycles);
     ScaleMainLists(copy, 1000.0);
@@ -90,7 +93,7 @@ bool TPositioningFiles::WriteBinary(const std::string& fileName) {
                                       pgPositioning,
                                       env_.Modes.RotaryMode,
                                       {},
-                                      env_.Progress,
+                                      progress,
                                       env_.CodePage};
     if (!ZapiszCykle(copy, fileName, {}, ctx)) {
         ShowError("ErrBladZapPlikDane");
@@ -118,12 +121,24 @@ bool TPositioningFiles::WriteText(const std::string& fileName) {
 }
 
 bool TPositioningFiles::ReadPositioningFile(const std::string& fileName, bool append) {
-    const bool ok = Read(fileName, append);
-    if (env_.ShowReportFirstCycle) env_.ShowReportFirstCycle();
-    return ok;
+    // One delay for the whole open: the read, the evaluation and the page.
+    std::optional<TDelayedProgress> progress;
+    if (env_.NowMs)
+        progress.emplace(env_.NowMs, env_.ReadProgressView ? env_.ReadProgressView(fileName) : nullptr);
+    try {
+        const bool ok = Read(fileName, append, progress ? &*progress : nullptr);
+        if (progress && progress->Stopped()) return false;
+        if (progress) progress->Step();
+        if (env_.ShowReportFirstCycle) env_.ShowReportFirstCycle();
+        if (progress && progress->Shown() && env_.DrawWindow) env_.DrawWindow();
+        return ok;
+    } catch (const EProgressStopped&) {
+        // The operator closes the program: nothing more is shown or asked.
+        return false;
+    }
 }
 
-bool TPositioningFiles::Read(const std::string& fileName, bool append) {
+bool TPositioningFiles::Read(const std::string& fileName, bool append, TDelayedProgress* progress) {
     // Read whole into scratch state: the run, its flags and the header
     // change only once the file has been read and found to fit.
     TCykl read;
@@ -137,10 +152,12 @@ bool TPositioningFiles::Read(const std::string& fileName, bool append) {
                                 pgPositioning,
                                 env_.Modes.RotaryMode,
                                 [&](const TNaglowekPliku& h) { fileHeader = h; },
-                                env_.Progress,
+                                progress,
                                 env_.CodePage};
     std::string trailer;
     if (!WczytajCykle(read, fileName, !append, trailer, ctx)) {
+        // A read the operator stopped changes nothing and says nothing.
+        if (progress && progress->Stopped()) return false;
         ShowError("ErrBladOdczPlikDane");
         return false;
     }
@@ -182,11 +199,12 @@ bool TPositioningFiles::Read(const std::string& fileName, bool append) {
     }
     run.ClearResults();
     run.CurrentCycles = std::move(read);
-    run.TargetPoints.Assign(run.CurrentCycles[0].Punkt);
+    // The targets are the first cycle's points, held once until either changes.
+    run.TargetPoints.Share(run.CurrentCycles[0].Punkt);
     run.ExtraTargetAppended = false;
     run.DataSaved = true;
     run.NoteHeaderCurrent();
-    if (env_.SetStartPoint) env_.SetStartPoint(run.TargetPoints[0].Dystans);
+    if (env_.SetStartPoint) env_.SetStartPoint(std::as_const(run.TargetPoints)[0].Dystans);
     if (env_.AddRecentFile) env_.AddRecentFile(RecentList(), fileName);
     return true;
 }

@@ -11,12 +11,14 @@
 // never throw.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "core/collections.h"
+#include "core/delayed_progress.h"
 #include "core/measurement_file.h"
 #include "core/recent_files.h"
 #include "core/units.h"
@@ -58,7 +60,15 @@ struct TPositioningFileEnv {
     std::function<int()> StraightnessReference;
 
     std::string CodePage{kDefaultAnsiCodePage};
+    // The bar of a long write (the shared progress window).
     IProgress* Progress = nullptr;
+    // What the window shows of a long read of the named file; null: nothing.
+    std::function<IDelayedProgressView*(const std::string& fileName)> ReadProgressView;
+    // A steady clock (ms) for the delay before either shows; unset: neither.
+    std::function<int64_t()> NowMs;
+    // Draws the window at once: a long open's page is drawn while its
+    // notice still shows.
+    std::function<void()> DrawWindow;
     TFormatSettings Format = LocaleFormatSettings();
 };
 
@@ -78,7 +88,7 @@ public:
 private:
     bool WriteBinary(const std::string& fileName);
     bool WriteText(const std::string& fileName);
-    bool Read(const std::string& fileName, bool append);
+    bool Read(const std::string& fileName, bool append, TDelayedProgress* progress);
     void ShowError(std::string_view key) const;
     TRecentList RecentList() const;
 

@@ -7,6 +7,7 @@
 #include "core/units.h"
 #include "evaluation/point_statistics.h"
 #include "modes/run/common/page_family.h"
+#include "platform/rtl/threads.h"
 #include "modes/run/straightness/straightness_files.h"
 
 namespace qmx {
@@ -476,7 +477,8 @@ void TStraightnessPage::MirrorClick(int mode) {
 }
 
 void TStraightnessPage::ReadStraightnessFile(const std::string& fileName) {
-    TOpenNotice notice(ctx_.Clock, view_.OpenNoticeView());
+    IClock& clock = ctx_.Clock;
+    TDelayedProgress notice([&clock] { return static_cast<int64_t>(clock.TickCount()); }, view_.OpenNoticeView());
     if (ctx_.FileContext) {
         TMeasurementFileContext files = ctx_.FileContext();
         files.Progress = &notice;

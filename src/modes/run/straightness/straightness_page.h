@@ -21,7 +21,7 @@
 #include "core/measurement_file.h"
 #include "evaluation/straightness.h"
 #include "modes/run/common/head_start.h"
-#include "modes/run/common/open_notice.h"
+#include "core/delayed_progress.h"
 
 namespace qmx {
 
@@ -120,7 +120,7 @@ public:
     virtual std::string SaveDialogFileName() const = 0;
     virtual void ClearBarSelection() = 0;
     // Where a long open shows its notice (none: nothing is shown).
-    virtual IOpenNoticeView* OpenNoticeView() { return nullptr; }
+    virtual IDelayedProgressView* OpenNoticeView() { return nullptr; }
 };
 
 // The rotate-chart dialog as the page uses it: shows it for the mode and

@@ -10,6 +10,7 @@
 #include "core/units.h"
 #include "evaluation/point_statistics.h"
 #include "modes/run/common/page_family.h"
+#include "platform/rtl/threads.h"
 #include "platform/rtl/encoding.h"
 #include "platform/rtl/files.h"
 
@@ -186,7 +187,8 @@ void TVelocityPage::MenuClick() {
 }
 
 bool TVelocityPage::ReadFile(const std::string& fileName) {
-    TOpenNotice notice(ctx_.Clock, view_.OpenNoticeView());
+    IClock& clock = ctx_.Clock;
+    TDelayedProgress notice([&clock] { return static_cast<int64_t>(clock.TickCount()); }, view_.OpenNoticeView());
     TVelValue values;
     bool ok = false;
     if (ctx_.FileContext) {

@@ -19,7 +19,7 @@
 #include "core/mode_operations.h"
 #include "evaluation/velocity_run.h"
 #include "modes/run/common/head_start.h"
-#include "modes/run/common/open_notice.h"
+#include "core/delayed_progress.h"
 
 namespace qmx {
 
@@ -94,7 +94,7 @@ public:
     virtual bool PrintReport(TReportOutput output, const std::string& description) = 0;
     virtual void MeasuringBarReset() = 0;
     // Where a long open shows its notice (none: nothing is shown).
-    virtual IOpenNoticeView* OpenNoticeView() { return nullptr; }
+    virtual IDelayedProgressView* OpenNoticeView() { return nullptr; }
 };
 
 struct TVelocityContext {
