@@ -60,7 +60,7 @@ void TPageWiring::CreatePositioningResults(TMainForm& mf) {
     c.ShowInsertCycle = [&mf]() -> uint8_t {
         return mf.insertCycleDialog_ ? mf.insertCycleDialog_->ShowInsertCycle() : uint8_t{0};
     };
-    c.ParametersDialog = [&mf] { return mf.ModeReports().ShowWykresPozycjonowanieRaportParametryForm(); };
+    c.ParametersDialog = [&mf] { return mf.ModeReports().ShowReportChartParametersDialog(); };
     c.Limits = [&mf]() -> IMachineLimits* { return mf.machineLimits_.get(); };
     // The report chart's error axis keeps the second pair of automatic flags.
     c.AutoScalePair = [&mf] {

@@ -36,8 +36,8 @@ TServicePage::TServicePage(TComponent* owner, TWinControl& page, TPageControl& t
     BuildXYTab();
     BuildXYZTab();
     BuildADCTab();
-    BuildUstawieniaTab();
-    BuildWersjaTab();
+    BuildSettingsTab();
+    BuildVersionTab();
     BuildZNRTab();
     // The tab shown before stays shown.
     if (shown) tabs_.SetActivePage(shown);
@@ -396,7 +396,7 @@ void TServicePage::BuildADCTab() {
 
 // ---- Ustawienia ----
 
-void TServicePage::BuildUstawieniaTab() {
+void TServicePage::BuildSettingsTab() {
     SerwisUstawieniaTabSheet = AddTab("SerwisUstawieniaTabSheet", "Ustawienia");
     TBuilder b{owner_, SerwisUstawieniaTabSheet};
     SerwisUstawieniaIgnorujPoziomCheckBox = MakeControl<TCheckBox>(
@@ -519,7 +519,7 @@ void TServicePage::LoadIndicatorScrollBars(int32_t min, int32_t max) {
 
 // ---- Wersja ----
 
-void TServicePage::BuildWersjaTab() {
+void TServicePage::BuildVersionTab() {
     SerwisWersjaTabSheet = AddTab("SerwisWersjaTabSheet", "Wersja");
     TBuilder b{owner_, SerwisWersjaTabSheet};
     SerwisWersjaReadButton = b.Button("SerwisWersjaReadButton", "Czytaj numery i wersje", 16, 16, 200);

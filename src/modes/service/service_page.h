@@ -260,8 +260,8 @@ private:
     void BuildXYTab();
     void BuildXYZTab();
     void BuildADCTab();
-    void BuildUstawieniaTab();
-    void BuildWersjaTab();
+    void BuildSettingsTab();
+    void BuildVersionTab();
     void BuildZNRTab();
     // Frames of one handler, queued in order.
     void Send(const std::vector<TServiceFrame>& frames);
