@@ -22,6 +22,7 @@
 #include "config/forms/machine_dialogs.h"
 #include "exports/forms/route_dialog.h"
 #include "config/header_services.h"
+#include "link/frame_subscription.h"
 #include "link/head_link.h"
 #include "link/meteo.h"
 #include "charts/editor/chart_editor.h"
@@ -244,6 +245,8 @@ void TMainForm::BuildPages() {
     MenuFirmaLabel = MakeControl<TLabel>(this, menu, "MenuFirmaLabel", 16, 500, 600, 16);
     TypPolaczeniaLabel = MakeControl<TLabel>(this, menu, "TypPolaczeniaLabel", 680, 8, 100, 16);
     TypPolaczeniaLabel->SetCaption("");
+    // The head's serial number (the service page's replies fill it in).
+    MenuWersjaSNSystemLabel = MakeControl<TLabel>(this, menu, "MenuWersjaSNSystemLabel", 320, 480, 120, 16);
     MenuKoniecBitBtn->OnClick = [this](TObject&) { Close(); };
 
     TPage* report = MainNotebook->Page(pgPositioningReport);
@@ -546,7 +549,7 @@ void TMainForm::ShowStartupStatus(const std::string& text) {
     }
     // navigation: an open configuration dialog shows the same status.
     IConfigurationDialogs& configuration = *ModeDialogs().Configuration;
-    if (configuration.KonfiguracjaFormExists()) configuration.ShowConnectionState(text);
+    if (configuration.ConfigurationDialogExists()) configuration.ShowConnectionState(text);
 }
 
 void TMainForm::ShowStartupStatus(std::function<std::string()> text) {
