@@ -249,17 +249,6 @@ void TMainForm::BuildPages() {
     MenuWersjaSNSystemLabel = MakeControl<TLabel>(this, menu, "MenuWersjaSNSystemLabel", 320, 480, 120, 16);
     MenuKoniecBitBtn->OnClick = [this](TObject&) { Close(); };
 
-    TPage* report = MainNotebook->Page(pgPositioningReport);
-    PozycjonowanieRaportMaszynaComboBox =
-        MakeControl<TComboBox>(this, report, "PozycjonowanieRaportMaszynaComboBox", 8, 8, 200, 24);
-    PozycjonowanieRaportMaszynaXComboBox =
-        MakeControl<TComboBox>(this, report, "PozycjonowanieRaportMaszynaXComboBox", 8, 40, 200, 24);
-    PozycjonowanieRaportMaszynaYComboBox =
-        MakeControl<TComboBox>(this, report, "PozycjonowanieRaportMaszynaYComboBox", 8, 72, 200, 24);
-    for (TComboBox* c : {PozycjonowanieRaportMaszynaComboBox, PozycjonowanieRaportMaszynaXComboBox,
-                         PozycjonowanieRaportMaszynaYComboBox})
-        c->SetStyle(csDropDownList);
-
     TPage* service = MainNotebook->Page(pgService);
     SerwisNazwaKatalogLabel = MakeControl<TLabel>(this, service, "SerwisNazwaKatalogLabel", 8, 8, 600, 16);
     MakeControl<TLabel>(this, service, "SerwisUstawieniaWspWollastonLabel", 8, 32, 160, 16)
@@ -336,7 +325,7 @@ void TMainForm::FormCreate(TObject&) {
         }
         if (!ok) {
             // The program runs without machine data.
-            PozycjonowanieRaportMaszynaComboBox->SetEnabled(false);
+            if (positioningReportPage_) positioningReportPage_->MachineLists[0]->SetEnabled(false);
             shell_.Log("machine tables not opened: " + shell_.MachineTables().LastError());
         }
     });
@@ -429,9 +418,10 @@ void TMainForm::ApplyWindowSize() {
 
 void TMainForm::ReadMachineNames() {
     try {
-        const std::string remembered = PozycjonowanieRaportMaszynaComboBox->GetText();
-        TComboBox* boxes[] = {PozycjonowanieRaportMaszynaComboBox, PozycjonowanieRaportMaszynaXComboBox,
-                              PozycjonowanieRaportMaszynaYComboBox};
+        // The report page's machine lists (it is made with the collections).
+        if (!positioningReportPage_) return;
+        const auto& boxes = positioningReportPage_->MachineLists;
+        const std::string remembered = boxes[0]->GetText();
         for (TComboBox* c : boxes) c->Items().Clear();
         int index = 0;
         const std::vector<std::string> names =

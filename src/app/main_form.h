@@ -160,9 +160,6 @@ public:
     TBitBtn* MenuPozycjonowanieBitBtn = nullptr;
     TBitBtn* MenuProstoliniowoscBitBtn = nullptr;
     TBitBtn* MenuKoniecBitBtn = nullptr;
-    TComboBox* PozycjonowanieRaportMaszynaComboBox = nullptr;
-    TComboBox* PozycjonowanieRaportMaszynaXComboBox = nullptr;
-    TComboBox* PozycjonowanieRaportMaszynaYComboBox = nullptr;
     TLabel* SerwisNazwaKatalogLabel = nullptr;
     TLabel* SerwisUstawieniaWspWollastonValueLabel = nullptr;
     // The dynamic page's CRC pictures, 32 × 32: 0 "button-ok1" (the frames

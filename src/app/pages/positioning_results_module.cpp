@@ -56,7 +56,11 @@ void TPageWiring::CreatePositioningResults(TMainForm& mf) {
     c.FinishMeasurement = [&measuring] { measuring.FinishPositioningMeasurement(); };
     c.MenuButton = [&measuring] { measuring.PozycjonowanieRaportPrzegladanieMenuButtonClick(); };
     c.MeasureNextCycle = [&measuring] { measuring.PozycjonowanieCyklNastepnyButtonClick(); };
-    c.OpenAppend = [&mf] { mf.OtworzMenuItemClick(mf.FindComponent("PozycjonowanieRaportPrzegladanieDodajButton")); };
+    // File/Open as the page's add button, which adds the file's cycles.
+    c.OpenAppend = [&mf] {
+        mf.OtworzMenuItemClick(
+            mf.positioningReportPage_->BrowseButtons[static_cast<int>(TReportBrowseButton::Add)]);
+    };
     c.ShowInsertCycle = [&mf]() -> uint8_t {
         return mf.insertCycleDialog_ ? mf.insertCycleDialog_->ShowInsertCycle() : uint8_t{0};
     };
