@@ -92,7 +92,7 @@ void TPositioningPageForm::Build(TWinControl& page) {
     TPage* cycle = ButtonNotebook->Page(1);
     StartButton = MakeButton(owner, measuring, "PozycjonowaniePomiarStartButton", "Start", 0);
     ZeroButton = MakeButton(owner, measuring, "PozycjonowaniePomiarZerowanieButton", "&Zerowanie", 1);
-    AcceptButton = MakeButton(owner, measuring, "PozycjonowaniePomiarZaliczenieButton", "&Zaliczenie", 2);
+    AcceptButton = MakeButton(owner, measuring, "PozycjonowaniePomiarZaliczenieButton", "Zaliczenie &punktu", 2);
     MeasureMenuButton = MakeButton(owner, measuring, "PozycjonowaniePomiarMenuButton", "&Menu", 3);
     NextButton = MakeButton(owner, cycle, "PozycjonowanieCyklNastepnyButton", "&Nast\u0119pny", 0);
     RepeatButton = MakeButton(owner, cycle, "PozycjonowanieCyklPowtorzButton", "&Powt\u00F3rz", 1);
