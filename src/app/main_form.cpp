@@ -22,6 +22,7 @@
 #include "config/forms/machine_dialogs.h"
 #include "exports/forms/route_dialog.h"
 #include "config/header_services.h"
+#include "link/frame_subscription.h"
 #include "link/head_link.h"
 #include "link/meteo.h"
 #include "charts/editor/chart_editor.h"
@@ -245,18 +246,9 @@ void TMainForm::BuildPages() {
     MenuFirmaLabel = MakeControl<TLabel>(this, menu, "MenuFirmaLabel", 16, 500, 600, 16);
     TypPolaczeniaLabel = MakeControl<TLabel>(this, menu, "TypPolaczeniaLabel", 680, 8, 100, 16);
     TypPolaczeniaLabel->SetCaption("");
+    // The head's serial number (the service page's replies fill it in).
+    MenuWersjaSNSystemLabel = MakeControl<TLabel>(this, menu, "MenuWersjaSNSystemLabel", 320, 480, 120, 16);
     MenuKoniecBitBtn->OnClick = [this](TObject&) { Close(); };
-
-    TPage* report = MainNotebook->Page(pgPositioningReport);
-    PozycjonowanieRaportMaszynaComboBox =
-        MakeControl<TComboBox>(this, report, "PozycjonowanieRaportMaszynaComboBox", 8, 8, 200, 24);
-    PozycjonowanieRaportMaszynaXComboBox =
-        MakeControl<TComboBox>(this, report, "PozycjonowanieRaportMaszynaXComboBox", 8, 40, 200, 24);
-    PozycjonowanieRaportMaszynaYComboBox =
-        MakeControl<TComboBox>(this, report, "PozycjonowanieRaportMaszynaYComboBox", 8, 72, 200, 24);
-    for (TComboBox* c : {PozycjonowanieRaportMaszynaComboBox, PozycjonowanieRaportMaszynaXComboBox,
-                         PozycjonowanieRaportMaszynaYComboBox})
-        c->SetStyle(csDropDownList);
 
     TPage* service = MainNotebook->Page(pgService);
     SerwisNazwaKatalogLabel = MakeControl<TLabel>(this, service, "SerwisNazwaKatalogLabel", 8, 8, 600, 16);
@@ -334,7 +326,7 @@ void TMainForm::FormCreate(TObject&) {
         }
         if (!ok) {
             // The program runs without machine data.
-            PozycjonowanieRaportMaszynaComboBox->SetEnabled(false);
+            if (positioningReportPage_) positioningReportPage_->MachineLists[0]->SetEnabled(false);
             shell_.Log("machine tables not opened: " + shell_.MachineTables().LastError());
         }
     });
@@ -427,9 +419,10 @@ void TMainForm::ApplyWindowSize() {
 
 void TMainForm::ReadMachineNames() {
     try {
-        const std::string remembered = PozycjonowanieRaportMaszynaComboBox->GetText();
-        TComboBox* boxes[] = {PozycjonowanieRaportMaszynaComboBox, PozycjonowanieRaportMaszynaXComboBox,
-                              PozycjonowanieRaportMaszynaYComboBox};
+        // The report page's machine lists (it is made with the collections).
+        if (!positioningReportPage_) return;
+        const auto& boxes = positioningReportPage_->MachineLists;
+        const std::string remembered = boxes[0]->GetText();
         for (TComboBox* c : boxes) c->Items().Clear();
         int index = 0;
         const std::vector<std::string> names =
@@ -547,7 +540,7 @@ void TMainForm::ShowStartupStatus(const std::string& text) {
     }
     // navigation: an open configuration dialog shows the same status.
     IConfigurationDialogs& configuration = *ModeDialogs().Configuration;
-    if (configuration.KonfiguracjaFormExists()) configuration.ShowConnectionState(text);
+    if (configuration.ConfigurationDialogExists()) configuration.ShowConnectionState(text);
 }
 
 void TMainForm::ShowStartupStatus(std::function<std::string()> text) {

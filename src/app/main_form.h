@@ -103,6 +103,7 @@ class TFFTPageWindow;
 class TFlatnessPageWindow;
 class TSquarenessDialog;
 class TDynamicPageWindow;
+class TFrameSubscription;
 
 inline constexpr int kRecentFileMenuItems = 4;
 inline constexpr int kMaximizedWidth = kMainWindowWidth;
@@ -154,14 +155,12 @@ public:
     TGradientProgressBar* WstepProgressBar = nullptr;
     TLabel* MenuWersjaLabel = nullptr;
     TLabel* MenuFirmaLabel = nullptr;
+    TLabel* MenuWersjaSNSystemLabel = nullptr;
     TLabel* TypPolaczeniaLabel = nullptr;
     TBitBtn* MenuLinioweBitBtn = nullptr;
     TBitBtn* MenuPozycjonowanieBitBtn = nullptr;
     TBitBtn* MenuProstoliniowoscBitBtn = nullptr;
     TBitBtn* MenuKoniecBitBtn = nullptr;
-    TComboBox* PozycjonowanieRaportMaszynaComboBox = nullptr;
-    TComboBox* PozycjonowanieRaportMaszynaXComboBox = nullptr;
-    TComboBox* PozycjonowanieRaportMaszynaYComboBox = nullptr;
     TLabel* SerwisNazwaKatalogLabel = nullptr;
     TLabel* SerwisUstawieniaWspWollastonValueLabel = nullptr;
     // The dynamic page's CRC pictures, 32 × 32: 0 "button-ok1" (the frames
@@ -225,12 +224,8 @@ public:
     TBitBtn* StrzalkaPrawoBitBtn = nullptr;
     TLabel* MenuNazwaLabel = nullptr;
     TImage* MenuImage = nullptr;
-    // The report page's standard choice (the permissible errors open at it).
-    TComboBox* PozycjonowanieRaportNormaComboBox = nullptr;
-    // The acceptance controls of the mode pages: the positioning page's
-    // accept button is made here, the others come with their pages (null
-    // before).
-    TButton* PozycjonowaniePomiarZaliczenieButton = nullptr;
+    // The acceptance controls of the velocity and straightness pages, which
+    // come with their pages (null before).
     TButton* PredkoscPomiarZaliczenieButton = nullptr;
     TButton* ProstoliniowoscPomiarZaliczenieButton = nullptr;
     TLabel* ProstoliniowoscPomiarCzasLabel = nullptr;
@@ -322,22 +317,15 @@ public:
     void ApplyUnitsAndPrecision();
     // The displays' digit up-downs, unit captions and typed values the
     // unit change sets: the pages' own, taken when each page is made (null
-    // before); the positioning display's up-down and captions are made here
-    // for that page's window to place.
+    // before); the positioning and velocity windows' the change finds there.
     TUpDown* LinioweWyswietlaczCyfryUpDown = nullptr;
-    TUpDown* PozycjonowanieWyswietlaczMierzonaCyfryUpDown = nullptr;
     TUpDown* PredkoscWyswietlaczCyfryUpDown = nullptr;
     TUpDown* ProstoliniowoscWyswietlaczCyfryUpDown = nullptr;
     TLabel* LinioweWyswietlaczJednostkaValueLabel = nullptr;
-    TLabel* PozycjonowanieWyswietlaczMierzonaLabel = nullptr;
-    TLabel* PozycjonowanieWyswietlaczZadanaLabel = nullptr;
-    TLabel* PredkoscWyswietlaczJednostkaLabel = nullptr;
     TLabel* ProstoliniowoscWyswietlaczJednostkaLabel = nullptr;
     TLabel* ProstoliniowoscWykresPionowyJednostkaLabel = nullptr;
     TLabel* ProstoliniowoscWykresPoziomyJednostkaLabel = nullptr;
     TRealSpinEdit* LinioweParametryPunktStartowyRealSpinEdit = nullptr;
-    // The positioning page's own (null while the page is not built).
-    TRealSpinEdit* PozycjonowanieWyswietlaczMierzonaPunktStartowyRealSpinEdit = nullptr;
     // The wired meteo group's spin edits (EnvironmentInputs()'s).
     TRealSpinEdit* LinioweWilgotnoscRealSpinEdit = nullptr;
     TRealSpinEdit* LinioweCisnienieRealSpinEdit = nullptr;
@@ -578,8 +566,7 @@ private:
     TChartBarSurface* BarSurfaceOf(TObject& sender) const;
     std::vector<std::unique_ptr<TChartBarSurface>> barSurfaces_;
     // ---- status line, units, pictures ----
-    // The measuring pages' information status bars, the positioning
-    // display's controls and the velocity unit caption; the units hook.
+    // The measuring pages' information status bars; the units hook.
     void BuildMeasuringPageControls();
     void DarkenBehindStatusText(const std::string& text);
     std::unique_ptr<TPictureLibrary> pictures_;
@@ -610,8 +597,8 @@ private:
     // ---- the positioning page (page 3) ----
     std::unique_ptr<THeadLinkStart> headStart_;
     std::unique_ptr<TPositioningPageForm> positioningPage_;
-    // Alive while the positioning page takes the signal thread's frames.
-    std::shared_ptr<int> positioningFrames_;
+    // The positioning page's share of the signal thread's frames.
+    std::unique_ptr<TFrameSubscription> positioningFrames_;
     // The chart pop-ups' X-axis items write their settings keys.
     bool chartAxisSwitchesWired_ = false;
 

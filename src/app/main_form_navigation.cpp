@@ -137,26 +137,18 @@ void TMainForm::BuildNavigation() {
         state_.Fields.MenuCarouselPos = StrzalkaPrawoPos(state_.Fields.MenuCarouselPos);
         MenuPanelResize();
     };
-    MenuKonfiguracjaBitBtn->OnClick = [this](TObject&) { ModeDialogs().Configuration->ShowKonfiguracjaForm(); };
-
-    PozycjonowanieRaportNormaComboBox = MakeControl<TComboBox>(this, MainNotebook->Page(pgPositioningReport),
-                                                               "PozycjonowanieRaportNormaComboBox", 216, 8, 200, 24);
-    PozycjonowanieRaportNormaComboBox->SetStyle(csDropDownList);
-
-    // The positioning page's accept button, which its window places on its
-    // button bar.
-    PozycjonowaniePomiarZaliczenieButton = MakeControl<TButton>(this, MainNotebook->Page(pgPositioning),
-                                                                "PozycjonowaniePomiarZaliczenieButton", 8, 8, 120, 28);
-    PozycjonowaniePomiarZaliczenieButton->OnClick = [this](TObject&) { PageFace(pgPositioning).AcceptCurrentPoint(); };
+    MenuKonfiguracjaBitBtn->OnClick = [this](TObject&) { ModeDialogs().Configuration->ShowConfigurationDialog(); };
 
     // Menu commands that only forward.
     auto on = [this](const char* name, std::function<void()> f) {
         MenuItem(name)->OnClick = [f = std::move(f)](TObject&) { f(); };
     };
-    on("KonfiguracjaMenuItem", [this] { ModeDialogs().Configuration->ShowKonfiguracjaForm(); });
-    on("DaneMaszynyMenuItem", [this] { ModeDialogs().MachineData->ShowDaneMaszynaForm(); });
+    on("KonfiguracjaMenuItem", [this] { ModeDialogs().Configuration->ShowConfigurationDialog(); });
+    on("DaneMaszynyMenuItem", [this] { ModeDialogs().MachineData->ShowMachineDataDialog(); });
     on("DopuszczalneBledyMaszynMenuItem", [this] {
-        ModeDialogs().MachineData->ShowDaneMaszynaBladForm(PozycjonowanieRaportNormaComboBox->GetItemIndex());
+        // The dialog opens at the report page's standard.
+        TPositioningReportForm* report = PositioningReportWindow();
+        ModeDialogs().MachineData->ShowMachineErrorsDialog(report ? report->StandardLists[0]->GetItemIndex() : 0);
         ReadMachineNames();
         PageFace(pgPositioningReport).MenuCommand(TPageCommand::EvaluateAgainstStandards);
     });
@@ -430,7 +422,7 @@ bool TMainForm::ConfirmLeaveMeasurement() {
 
 void TMainForm::UpdateAcceptanceControls() {
     const bool manual = MenuItem("ReczneZaliczenieMenuItem")->GetChecked();
-    for (TButton* b : {PozycjonowaniePomiarZaliczenieButton, PredkoscPomiarZaliczenieButton})
+    for (TButton* b : {positioningPage_ ? positioningPage_->AcceptButton : nullptr, PredkoscPomiarZaliczenieButton})
         if (b) b->SetVisible(manual && state_.Modes.Run.Running());
     // The straightness page shows its accept button and time controls itself.
     if (straightnessPage_) straightnessPage_->UpdateAcceptanceControls();

@@ -29,15 +29,7 @@ void TMainForm::WireRotaryLink() {
     };
     c.ObrocStol = [&link](int steps) { return link.Rotary.ObrocStol(steps); };
     c.ShowCalibration = [this](const std::string& r, const std::string& beta) {
-        // The service page's calibration group.
-        TWinControl* page = MainNotebook->Page(pgService);
-        auto label = [&](const char* name, int top) {
-            auto* l = dynamic_cast<TLabel*>(FindComponent(name));
-            if (!l && page) l = MakeControl<TLabel>(this, page, name, 420, top, 240, 18);
-            return l;
-        };
-        if (TLabel* l = label("RotaryWartoscRLabel", 460)) l->SetCaption(r);
-        if (TLabel* l = label("RotaryWartoscBetaLabel", 480)) l->SetCaption(beta);
+        if (servicePage_) servicePage_->ShowRotaryCalibration(r, beta);
     };
     c.SetLinkButtonEnabled = [this](bool on) {
         if (readoutPage_) readoutPage_->SetRotaryLinkButtonEnabled(on);

@@ -319,9 +319,33 @@ void TMainForm::BuildServicePage() {
         std::make_unique<TServicePage>(this, *MainNotebook->Page(pgService), *SerwisPageControl, std::move(c));
 
     TOtherPagesContext o;
-    o.Owner = this;
-    o.Page = [this](int page) -> TWinControl* { return MainNotebook->Page(page); };
-    o.MakeChart = makeChart;
+    const TReadoutPageWindow& readout = *readoutPage_;
+    o.Alignment = {readout.LiniowePomiarXYChart,
+                   readout.LinioweJustowanieBluePointSeries,
+                   readout.LinioweJustowanieRedPointSeries,
+                   readout.LinioweJustowanieHorizontalBlueLineChartShape,
+                   readout.LinioweJustowanieVerticalBlueLineChartShape,
+                   readout.LinioweJustowanieHorizontalRedLineChartShape,
+                   readout.LinioweJustowanieVerticalRedLineChartShape,
+                   readout.LinioweJustowanieBlueArrowSeries,
+                   readout.LinioweJustowanieRedArrowSeries,
+                   readout.LiniowePomiarXYCheckBox,
+                   readout.LiniowePomiarXYZCheckBox,
+                   readout.LinioweNachylenieWartoscLabel,
+                   readout.LinioweObrotWartoscLabel};
+    o.MenuSerialLabel = MenuWersjaSNSystemLabel;
+    // The positioning and FFT pages are made later, and may be made again.
+    o.LevelBars = [this] {
+        std::vector<TGradientProgressBar*> bars;
+        if (readoutPage_) {
+            bars.push_back(readoutPage_->LinioweWyswietlaczPoziomGradientProgressBar);
+            bars.push_back(readoutPage_->LinioweKomunikatGradientProgressBar);
+        }
+        if (positioningPage_) bars.push_back(positioningPage_->LevelBar);
+        if (fftPage_) bars.push_back(fftPage_->FFTWyswietlaczPoziomGradientProgressBar);
+        return bars;
+    };
+    o.RotaryStateField = [this]() -> TEdit* { return positioningPage_ ? positioningPage_->RotaryStateEdit : nullptr; };
     o.WyslijRamke = [this](int group, int command, int p1, int p2) {
         shell_.Link().Send.WyslijRamke(group, command, p1, p2);
     };

@@ -129,23 +129,10 @@ void TMainForm::BuildMeasuringPageControls() {
         bar->SetParent(MainNotebook->Page(page));
         bar->SetAlign(alBottom);
     }
-    auto upDown = [this](int page, const char* name, int top) {
-        auto* u = MakeControl<TUpDown>(this, MainNotebook->Page(page), name, 700, top, 17, 24);
-        u->SetMin(0);
-        return u;
-    };
-    auto label = [this](int page, const char* name, int left, int top) {
-        return MakeControl<TLabel>(this, MainNotebook->Page(page), name, left, top, 160, 16);
-    };
     // The readout page's own controls.
     LinioweWyswietlaczCyfryUpDown = readoutPage_->LinioweWyswietlaczCyfryUpDown;
     LinioweWyswietlaczJednostkaValueLabel = readoutPage_->LinioweWyswietlaczJednostkaValueLabel;
     LinioweParametryPunktStartowyRealSpinEdit = readoutPage_->LinioweParametryPunktStartowyRealSpinEdit;
-    PozycjonowanieWyswietlaczMierzonaCyfryUpDown =
-        upDown(pgPositioning, "PozycjonowanieWyswietlaczMierzonaCyfryUpDown", 8);
-    PozycjonowanieWyswietlaczMierzonaLabel = label(pgPositioning, "PozycjonowanieWyswietlaczMierzonaLabel", 400, 12);
-    PozycjonowanieWyswietlaczZadanaLabel = label(pgPositioning, "PozycjonowanieWyswietlaczZadanaLabel", 400, 36);
-    PredkoscWyswietlaczJednostkaLabel = label(pgVelocity, "PredkoscWyswietlaczJednostkaLabel", 400, 12);
 
     OnUpdateStatusInfo = [this] { UpdateStatusInfo(); };
     shell_.Settings.OnApplyUnits = [this] { ApplyUnitsAndPrecision(); };
@@ -257,15 +244,19 @@ void TMainForm::ApplyUnitsAndPrecision() {
 
     SetUpDown(*LinioweWyswietlaczCyfryUpDown, r.Readout);
     LinioweWyswietlaczJednostkaValueLabel->SetCaption(r.ReadoutUnit);
+    TPositioningPageForm* positioning = positioningPage_.get();
     for (TRealSpinEdit* edit :
-         {LinioweParametryPunktStartowyRealSpinEdit, PozycjonowanieWyswietlaczMierzonaPunktStartowyRealSpinEdit}) {
+         {LinioweParametryPunktStartowyRealSpinEdit, positioning ? positioning->StartPointSpinEdit : nullptr}) {
         if (!edit) continue;
         if (r.StartPoint) SetSpin(*edit, *r.StartPoint);
         edit->SetEnabled(r.StartPointEnabled);
     }
-    if (r.Positioning) SetUpDown(*PozycjonowanieWyswietlaczMierzonaCyfryUpDown, *r.Positioning);
-    if (r.PositioningMeasuredLabel) PozycjonowanieWyswietlaczMierzonaLabel->SetCaption(*r.PositioningMeasuredLabel);
-    if (r.PositioningTargetLabel) PozycjonowanieWyswietlaczZadanaLabel->SetCaption(*r.PositioningTargetLabel);
+    // The positioning and velocity pages' controls come with their pages too.
+    if (positioning) {
+        if (r.Positioning) SetUpDown(*positioning->DigitsUpDown, *r.Positioning);
+        if (r.PositioningMeasuredLabel) positioning->MeasuredUnitLabel->SetCaption(*r.PositioningMeasuredLabel);
+        if (r.PositioningTargetLabel) positioning->TargetUnitLabel->SetCaption(*r.PositioningTargetLabel);
+    }
     // The velocity and straightness pages' controls come with their pages.
     if (r.Straightness && ProstoliniowoscWyswietlaczCyfryUpDown)
         SetUpDown(*ProstoliniowoscWyswietlaczCyfryUpDown, *r.Straightness);
@@ -277,7 +268,8 @@ void TMainForm::ApplyUnitsAndPrecision() {
         for (TLabel* l : {ProstoliniowoscWykresPionowyJednostkaLabel, ProstoliniowoscWykresPoziomyJednostkaLabel})
             if (l) l->SetCaption(*r.StraightnessChartUnit);
     if (r.Velocity && PredkoscWyswietlaczCyfryUpDown) SetUpDown(*PredkoscWyswietlaczCyfryUpDown, *r.Velocity);
-    if (r.VelocityUnitLabel) PredkoscWyswietlaczJednostkaLabel->SetCaption(*r.VelocityUnitLabel);
+    if (r.VelocityUnitLabel && velocityPage_)
+        velocityPage_->PredkoscWyswietlaczJednostkaLabel->SetCaption(*r.VelocityUnitLabel);
     // ---- readout: environment inputs, both meteo groups ----
     for (bool wireless : {false, true}) {
         SetSpin(environment_->SpinEdit(TEnvironmentQuantity::Humidity, wireless), r.Humidity);
@@ -372,7 +364,7 @@ void TMainForm::BuildStateBarsAndEnvironment() {
     source.ReadingValid = [this] { return shell_.Link().State.ReadingValid.load(); };
     source.Text = [this](std::string_view key) { return Text(std::string(key).c_str()); };
     TStateBarHandlers actions;
-    actions.ShowKonfiguracjaForm = [this] { ModeDialogs().Configuration->ShowKonfiguracjaForm(); };
+    actions.ShowConfigurationDialog = [this] { ModeDialogs().Configuration->ShowConfigurationDialog(); };
     actions.WyslijRamke = [this](int group, int command, int p1, int p2) {
         shell_.Link().Send.WyslijRamke(group, command, p1, p2);
     };

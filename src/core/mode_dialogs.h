@@ -15,10 +15,10 @@ namespace qmx {
 class IConfigurationDialogs {
 public:
     virtual ~IConfigurationDialogs() = default;
-    virtual bool ShowKonfiguracjaForm() = 0;
+    virtual bool ShowConfigurationDialog() = 0;
     // Whether the configuration dialog is open (its connection-state edits
     // follow the intro page's status).
-    virtual bool KonfiguracjaFormExists() const = 0;
+    virtual bool ConfigurationDialogExists() const = 0;
     // The configuration dialog's two connection-state edits, when it is open.
     virtual void ShowConnectionState(const std::string& text) = 0;
 };
@@ -26,10 +26,10 @@ public:
 class IMachineDataDialogs {
 public:
     virtual ~IMachineDataDialogs() = default;
-    virtual bool ShowDaneMaszynaForm() = 0;
+    virtual bool ShowMachineDataDialog() = 0;
     virtual bool ShowDlugoscPodstawkaForm() = 0;
     // The permissible errors at the tab of a standard (TPositioningNorm index).
-    virtual bool ShowDaneMaszynaBladForm(int tabIndex) = 0;
+    virtual bool ShowMachineErrorsDialog(int tabIndex) = 0;
 };
 
 class IRouteDialogs {
@@ -41,7 +41,7 @@ public:
 class ICompensationDialogs {
 public:
     virtual ~ICompensationDialogs() = default;
-    virtual bool ShowTabelaKompensacjiForm() = 0;
+    virtual bool ShowCompensationTableDialog() = 0;
 };
 
 class IAboutDialogs {

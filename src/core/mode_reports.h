@@ -28,7 +28,7 @@ public:
     virtual bool PrintPositioningTableReport(TReportOutput output) = 0;
     virtual bool PrintStraightnessTableReport(TReportOutput output) = 0;
     // The report chart's parameters (which series it shows), modally.
-    virtual bool ShowWykresPozycjonowanieRaportParametryForm() = 0;
+    virtual bool ShowReportChartParametersDialog() = 0;
 };
 
 // The reports before the report forms are installed: nothing is previewed
@@ -44,7 +44,7 @@ public:
     }
     bool PrintPositioningTableReport(TReportOutput) override { return false; }
     bool PrintStraightnessTableReport(TReportOutput) override { return false; }
-    bool ShowWykresPozycjonowanieRaportParametryForm() override { return false; }
+    bool ShowReportChartParametersDialog() override { return false; }
 };
 
 }  // namespace qmx

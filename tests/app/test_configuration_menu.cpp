@@ -79,7 +79,7 @@ TEST_F(ConfigurationMenuTest, ButtonAndMenuItemOpenTheDialog) {
     EXPECT_EQ(edit, "connecting");
     EXPECT_EQ(progress, 40);
     EXPECT_EQ(source, TDeviceListOwner::ConfigDialog);
-    EXPECT_FALSE(f.ConfigurationDialogs().KonfiguracjaFormExists());
+    EXPECT_FALSE(f.ConfigurationDialogs().ConfigurationDialogExists());
     EXPECT_TRUE(recordedDialogs_.Calls.empty());
 
     f.SetProgramMode(pgFFT);

@@ -63,13 +63,13 @@ TEST_F(FileMenuTest, SaveItemSavesPlainlyAndSaveAsItemAsksForMachineDataFirst) {
 
     dialogs_.AnswerSave(std::nullopt);
     f.MenuItem("ZapiszMenuItem")->Click();
-    EXPECT_FALSE(Called(machineDialogs, "ShowDaneMaszynaForm"));
+    EXPECT_FALSE(Called(machineDialogs, "ShowMachineDataDialog"));
 
     const std::string written =
         (std::filesystem::temp_directory_path() / ("qmx_file_menu_" + std::to_string(::getpid()) + ".dt3")).string();
     dialogs_.AnswerSave(written);
     f.MenuItem("ZapiszJakoMenuItem")->Click();
-    EXPECT_TRUE(Called(machineDialogs, "ShowDaneMaszynaForm"));
+    EXPECT_TRUE(Called(machineDialogs, "ShowMachineDataDialog"));
     // The velocity page writes its (empty) run.
     EXPECT_TRUE(std::filesystem::exists(written));
     std::filesystem::remove(written);
@@ -78,7 +78,7 @@ TEST_F(FileMenuTest, SaveItemSavesPlainlyAndSaveAsItemAsksForMachineDataFirst) {
     machineDialogs.clear();
     dialogs_.AnswerSave(std::nullopt);
     f.ZapiszMenuItemClick(nullptr);
-    EXPECT_TRUE(Called(machineDialogs, "ShowDaneMaszynaForm"));
+    EXPECT_TRUE(Called(machineDialogs, "ShowMachineDataDialog"));
 
     ASSERT_EQ(dialogs_.Requests().size(), before + 3);
     EXPECT_EQ(dialogs_.Requests()[before].File.DefaultExt, "dt3");
@@ -156,7 +156,7 @@ TEST_F(FileMenuTest, RouteCompensationAndExportItemsReachTheirCommands) {
     f.MenuItem("TabelaKompensacjiMenuItem")->Click();
     f.MenuItem("EksportMenuItem")->Click();
     EXPECT_TRUE(Called(recordedDialogs_.Calls, "ShowGcodesForm"));
-    EXPECT_TRUE(Called(recordedDialogs_.Calls, "ShowTabelaKompensacjiForm"));
+    EXPECT_TRUE(Called(recordedDialogs_.Calls, "ShowCompensationTableDialog"));
     // The flatness page wrote its export to the chosen name.
     EXPECT_TRUE(std::filesystem::exists(text));
     EXPECT_EQ(f.SaveDialog->FileName, text);

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/main_form.h"
+#include "modes/pages/positioning/positioning_report_form.h"
 #include "app/qmx_application.h"
 #include "config/forms/machine_dialogs.h"
 #include "core/controls/real_spin_edit.h"
@@ -88,10 +89,10 @@ TEST_F(MachineDataMenuTest, MenuItemsOpenTheDialogsAndTheSettingsKeepTheirValues
     f.MenuItem("DaneMaszynyMenuItem")->Click();
     EXPECT_EQ(f.State().Fields.CurrentHeader.Operator, "Anna \u0141\u0119cka");
 
-    f.PozycjonowanieRaportNormaComboBox->GetItems()->Clear();
+    f.PositioningReportWindow()->StandardLists[0]->GetItems()->Clear();
     for (const char* n : {"NMTBA", "ISO 230-2", "VDI/DGQ 3441"})
-        f.PozycjonowanieRaportNormaComboBox->GetItems()->Add(n);
-    f.PozycjonowanieRaportNormaComboBox->SetItemIndex(1);
+        f.PositioningReportWindow()->StandardLists[0]->GetItems()->Add(n);
+    f.PositioningReportWindow()->StandardLists[0]->SetItemIndex(1);
     int tab = -1;
     WhenModal<TDaneMaszynaBladForm>([&](TDaneMaszynaBladForm& d) {
         tab = d.PageControl->GetActivePageIndex();

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/main_form.h"
+#include "modes/pages/positioning/positioning_page_form.h"
 #include "modes/sampling/sampling_handlers.h"
 #include "app/qmx_application.h"
 #include "core/controls/display_controls.h"
@@ -226,22 +227,22 @@ TEST_F(NavigationTest, ModeButtonsSetTheirPageModeTitleAndUnits) {
     EXPECT_FALSE(f.MenuItem("DlugoscPodstawkaMenuItem")->GetEnabled());
 
     press(TModeButton::Positioning);
-    EXPECT_EQ(f.PozycjonowanieWyswietlaczMierzonaLabel->GetCaption(),
+    EXPECT_EQ(f.PositioningWindow()->MeasuredUnitLabel->GetCaption(),
               language.GetLanguageText("InfoWartMierz") + " [mm]");
     press(TModeButton::Rotary);
     EXPECT_TRUE(f.State().Modes.RotaryMode);
     EXPECT_EQ(f.State().Modes.MeasurementKind, 3);
     EXPECT_NE(f.GetCaption().find(language.GetLanguageText("CapRotary")), std::string::npos) << f.GetCaption();
     // The rotary set-up takes the length unit off the display labels.
-    EXPECT_EQ(f.PozycjonowanieWyswietlaczMierzonaLabel->GetCaption(), language.GetLanguageText("InfoWartMierz") + " ");
-    EXPECT_EQ(f.PozycjonowanieWyswietlaczZadanaLabel->GetCaption(), language.GetLanguageText("InfoWartZad") + " ");
+    EXPECT_EQ(f.PositioningWindow()->MeasuredUnitLabel->GetCaption(), language.GetLanguageText("InfoWartMierz") + " ");
+    EXPECT_EQ(f.PositioningWindow()->TargetUnitLabel->GetCaption(), language.GetLanguageText("InfoWartZad") + " ");
     // The rotary recent files, no automatic sign change.
     EXPECT_FALSE(f.MenuItem("AutomatycznaZmianaZnakuMenuItem")->GetVisible());
     dynamic_cast<TButton*>(f.FindComponent("PozycjonowaniePomiarMenuButton"))->Click();
     EXPECT_FALSE(f.State().Modes.RotaryMode);
     f.ModeButton(TModeButton::Positioning)->Click();
     EXPECT_EQ(f.State().Modes.MeasurementKind, 0);
-    EXPECT_EQ(f.PozycjonowanieWyswietlaczMierzonaLabel->GetCaption(),
+    EXPECT_EQ(f.PositioningWindow()->MeasuredUnitLabel->GetCaption(),
               language.GetLanguageText("InfoWartMierz") + " [mm]");
 }
 
@@ -468,7 +469,7 @@ TEST_F(NavigationTest, AcceptanceControlsFollowTheChosenAcceptance) {
         f.State().Modes.Run.Set(c.running);
         f.State().Modes.StraightnessMethod = c.method;
         f.UpdateAcceptanceControls();
-        for (TButton* b : {f.PozycjonowaniePomiarZaliczenieButton, f.PredkoscPomiarZaliczenieButton,
+        for (TButton* b : {f.PositioningWindow()->AcceptButton, f.PredkoscPomiarZaliczenieButton,
                            f.ProstoliniowoscPomiarZaliczenieButton})
             EXPECT_EQ(b->GetVisible(), c.buttons);
         EXPECT_EQ(f.ProstoliniowoscPomiarCzasLabel->GetVisible(), c.time);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/main_form.h"
+#include "modes/pages/positioning/positioning_page_form.h"
 #include "modes/run/flatness/flatness_files.h"
 #include "app/qmx_application.h"
 #include "core/language.h"
@@ -182,13 +183,13 @@ TEST_F(PageFacesWindowTest, ADeviceCheckStopClearsTheWindowsRunFlag) {
     f.SetMeasurementRunning(true);
     EXPECT_TRUE(f.State().Modes.Run.Running());
     EXPECT_TRUE(acq.Run.Running());
-    EXPECT_TRUE(f.PozycjonowaniePomiarZaliczenieButton->GetVisible());
+    EXPECT_TRUE(f.PositioningWindow()->AcceptButton->GetVisible());
 
     acq.Run.Set(false);
     ASSERT_TRUE(shell_->Link().Signal.Display.RunStopped);
     shell_->Link().Signal.Display.RunStopped();
     EXPECT_FALSE(f.State().Modes.Run.Running());
-    EXPECT_FALSE(f.PozycjonowaniePomiarZaliczenieButton->GetVisible());
+    EXPECT_FALSE(f.PositioningWindow()->AcceptButton->GetVisible());
 
     f.SetMeasurementRunning(true);
     f.SetProgramMode(pgMenu);

@@ -36,7 +36,6 @@ TEST(ProgramReportPreview, APreviewOpensTheStandardWindowOwnedByTheApplication) 
     EXPECT_TRUE(window->GetVisible());
     EXPECT_EQ(window->RpPreview->RpPrinter(), printer.get());
     EXPECT_NE(window->RpPreview->PreviewImage->Metafile(), nullptr);
-    EXPECT_TRUE(engine.PreviewRecord()->Calls().empty());
     window->Close();
     EXPECT_FALSE(printer->ShowingPreview());
     printer.reset();

@@ -5,11 +5,17 @@
 
 #include <algorithm>
 #include <fstream>
+#include <initializer_list>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "app/service_tools.h"
+#include "charts/engine/series-types/series_line.h"
+#include "modes/pages/dynamic/dynamic_page_window.h"
+#include "modes/pages/fft/fft_page_window.h"
+#include "modes/pages/positioning/positioning_page_form.h"
+#include "modes/pages/readout/readout_window.h"
 #include "core/controls/display_controls.h"
 #include "core/controls/real_spin_edit.h"
 #include "core/main_pages.h"
@@ -76,6 +82,53 @@ TEST_F(ServicePageWindowTest, TabsAndDisplays) {
     EXPECT_EQ(bar->GetMin(), 30);
     EXPECT_EQ(bar->GetMax(), 220);
     EXPECT_EQ(dynamic_cast<TScrollBar*>(f.FindComponent("SerwisUstawieniaWskaznikMaxScrollBar"))->GetPosition(), 220);
+}
+
+// The replies that show on other pages reach those pages' own controls:
+// the positioning page's rotary state field, the main menu's serial label,
+// the readout's alignment chart and every page's level bar; the dynamic
+// page's hidden vibrometer inputs carry the service page's range list.
+TEST_F(ServicePageWindowTest, RepliesReachTheOtherPagesOwnControls) {
+    TMainForm& f = StartWindow();
+    const TReceiveDisplay& d = shell_->Link().Receive.Display;
+    TPositioningPageForm& positioning = *f.PositioningWindow();
+    ASSERT_NE(positioning.RotaryStateEdit, nullptr);
+    EXPECT_EQ(positioning.RotaryStateEdit->GetParent(), f.MainNotebook->Page(pgPositioning));
+    d.ShowRotaryState(18, 0);
+    EXPECT_EQ(positioning.RotaryStateEdit->GetText(), "ready");
+
+    EXPECT_EQ(f.MenuWersjaSNSystemLabel->GetParent(), f.MainNotebook->Page(pgMenu));
+    d.ShowHeadSerial(-1);
+    EXPECT_EQ(f.MenuWersjaSNSystemLabel->GetCaption(), "4294967295");
+
+    TBeamReadings r;
+    r.AverageA = 50, r.AverageB = -20, r.PowerX = r.PowerY = 20;
+    shell_->Link().State.BeamScaleX = shell_->Link().State.BeamScaleY = 1;
+    d.UpdateAlignmentChart(r);
+    TPointSeries& blue = *f.ReadoutWindow()->LinioweJustowanieBluePointSeries;
+    ASSERT_EQ(blue.XValues().Count(), 1);
+    EXPECT_EQ(blue.XValues()[0], 50);
+    EXPECT_EQ(blue.YValues()[0], -20);
+
+    d.LoadIndicatorLimits(40, 210);
+    for (TGradientProgressBar* bar : {f.ReadoutWindow()->LinioweWyswietlaczPoziomGradientProgressBar,
+                                      f.ReadoutWindow()->LinioweKomunikatGradientProgressBar, positioning.LevelBar,
+                                      f.FFTPage()->FFTWyswietlaczPoziomGradientProgressBar}) {
+        EXPECT_EQ(bar->GetMin(), 40) << bar->GetName();
+        EXPECT_EQ(bar->GetMax(), 210) << bar->GetName();
+    }
+
+    TDynamicPageWindow& dynamic = *f.DynamicPage();
+    for (TControl* c : std::initializer_list<TControl*>{dynamic.WibrometrComboBox, dynamic.WibrometrMartwyCzasSpinEdit,
+                                                        dynamic.WibrometrProgSpinEdit}) {
+        ASSERT_NE(c, nullptr);
+        EXPECT_EQ(c->GetParent(), f.MainNotebook->Page(pgDynamic)) << c->GetName();
+        EXPECT_FALSE(c->GetVisible()) << c->GetName();
+    }
+    EXPECT_EQ(dynamic.WibrometrComboBox->Items().Count(), 16);
+    EXPECT_EQ(dynamic.WibrometrComboBox->Items()[dynamic.WibrometrComboBox->GetItemIndex()], "25 MHz");
+    EXPECT_TRUE(dynamic.WibrometrComboBox->OnChange);
+    EXPECT_EQ(dynamic.WibrometrProgSpinEdit->GetValue(), 100);
 }
 
 // The settings file's service values on the page; moving a control changes

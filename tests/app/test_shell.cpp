@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "app/main_form.h"
+#include "modes/pages/positioning/positioning_report_form.h"
 #include "app/qmx_application.h"
 #include "app/splash_screen.h"
 #include "config/machine_tables.h"
@@ -462,20 +463,19 @@ TEST_F(ShellTest, MachineNamesFillAllThreeBoxesAndTheRememberedNameGivesTheIndex
     }
     TQmxApplication& s = Built();
     TMainForm& f = *s.MainForm();
-    TComboBox* boxes[] = {f.PozycjonowanieRaportMaszynaComboBox, f.PozycjonowanieRaportMaszynaXComboBox,
-                          f.PozycjonowanieRaportMaszynaYComboBox};
+    const auto& boxes = f.PositioningReportWindow()->MachineLists;
     for (TComboBox* c : boxes) {
         ASSERT_EQ(c->Items().Count(), 4);
         EXPECT_EQ(c->Items()[3], "Router");
         EXPECT_EQ(c->GetItemIndex(), 0);  // nothing remembered
     }
-    f.PozycjonowanieRaportMaszynaComboBox->SetItemIndex(0);  // "Mill A": rows 0 and 2
+    f.PositioningReportWindow()->MachineLists[0]->SetItemIndex(0);  // "Mill A": rows 0 and 2
     f.ReadMachineNames();
     for (TComboBox* c : boxes) EXPECT_EQ(c->GetItemIndex(), 2);  // the last match wins
-    f.PozycjonowanieRaportMaszynaComboBox->SetItemIndex(3);
+    f.PositioningReportWindow()->MachineLists[0]->SetItemIndex(3);
     f.ReadMachineNames();
     for (TComboBox* c : boxes) EXPECT_EQ(c->GetItemIndex(), 3);
-    EXPECT_TRUE(f.PozycjonowanieRaportMaszynaComboBox->GetEnabled());
+    EXPECT_TRUE(f.PositioningReportWindow()->MachineLists[0]->GetEnabled());
 }
 
 TEST_F(ShellTest, UnusableMachineTablesDisableTheMachineChoiceAndStartUpGoesOn) {
@@ -483,7 +483,7 @@ TEST_F(ShellTest, UnusableMachineTablesDisableTheMachineChoiceAndStartUpGoesOn) 
     fs::create_directories(folder_->Program / kMachineDatabaseFile / "x");
     TQmxApplication& s = Built();
     TMainForm& f = *s.MainForm();
-    EXPECT_FALSE(f.PozycjonowanieRaportMaszynaComboBox->GetEnabled());
+    EXPECT_FALSE(f.PositioningReportWindow()->MachineLists[0]->GetEnabled());
     EXPECT_TRUE(f.CreationReport().Complete());
 }
 

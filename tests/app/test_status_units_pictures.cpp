@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/main_form.h"
+#include "modes/pages/positioning/positioning_page_form.h"
 #include "app/qmx_application.h"
 #include "core/controls/real_spin_edit.h"
 #include "evaluation/flatness_run.h"
@@ -227,7 +228,7 @@ TEST_F(StatusUnitsPictures, UnitChangeSetsTheDisplays) {
     shell_->Settings.OnApplyUnits();
     EXPECT_EQ(f.LinioweWyswietlaczCyfryUpDown->GetMax(), 7);
     EXPECT_EQ(f.LinioweWyswietlaczCyfryUpDown->GetPosition(), 6);
-    EXPECT_EQ(f.PozycjonowanieWyswietlaczMierzonaCyfryUpDown->GetMax(), 9);
+    EXPECT_EQ(f.PositioningWindow()->DigitsUpDown->GetMax(), 9);
     EXPECT_EQ(f.LinioweWyswietlaczJednostkaValueLabel->GetCaption(), "inch");
     EXPECT_TRUE(f.LinioweParametryPunktStartowyRealSpinEdit->GetEnabled());
     EXPECT_NEAR(f.LinioweParametryPunktStartowyRealSpinEdit->GetMaxValue(), 50000 / 25.4, 1e-9);
@@ -236,6 +237,13 @@ TEST_F(StatusUnitsPictures, UnitChangeSetsTheDisplays) {
     shell_->Settings.OnApplyUnits();
     EXPECT_FALSE(f.LinioweParametryPunktStartowyRealSpinEdit->GetEnabled());
     EXPECT_EQ(f.PredkoscWyswietlaczCyfryUpDown->GetMax(), 3);
+    // The velocity display's unit caption is the velocity page's own.
+    auto* velocityUnit = dynamic_cast<TLabel*>(f.FindComponent("PredkoscWyswietlaczJednostkaLabel"));
+    ASSERT_NE(velocityUnit, nullptr);
+    EXPECT_EQ(velocityUnit->GetParent(), f.MainNotebook->Page(pgVelocity));
+    const std::string caption = velocityUnit->GetCaption();
+    EXPECT_EQ(caption.rfind(shell_->Language().GetLanguageText("InfoPred") + "  [", 0), 0u) << caption;
+    EXPECT_EQ(caption.back(), ']') << caption;
     EXPECT_EQ(f.LinioweWilgotnoscRealSpinEdit->GetMinValue(), 5);
     EXPECT_EQ(f.LinioweWilgotnoscRealSpinEdit->GetMaxValue(), 95);
 }

@@ -19,23 +19,23 @@ public:
     std::vector<std::string> Calls;
     std::function<void(const std::string& call)> OnCall;
     bool Result = true;
-    bool KonfiguracjaOpen = false;
+    bool ConfigurationOpen = false;
 
     // Every family taken by this stand-in.
     TModeDialogs All() { return TModeDialogs{this, this, this, this, this}; }
 
-    bool ShowKonfiguracjaForm() override { return Record("ShowKonfiguracjaForm"); }
-    bool KonfiguracjaFormExists() const override { return KonfiguracjaOpen; }
+    bool ShowConfigurationDialog() override { return Record("ShowConfigurationDialog"); }
+    bool ConfigurationDialogExists() const override { return ConfigurationOpen; }
     void ShowConnectionState(const std::string& text) override {
-        if (KonfiguracjaOpen) Record("ShowConnectionState " + text);
+        if (ConfigurationOpen) Record("ShowConnectionState " + text);
     }
-    bool ShowDaneMaszynaForm() override { return Record("ShowDaneMaszynaForm"); }
+    bool ShowMachineDataDialog() override { return Record("ShowMachineDataDialog"); }
     bool ShowDlugoscPodstawkaForm() override { return Record("ShowDlugoscPodstawkaForm"); }
-    bool ShowDaneMaszynaBladForm(int tabIndex) override {
-        return Record("ShowDaneMaszynaBladForm " + std::to_string(tabIndex));
+    bool ShowMachineErrorsDialog(int tabIndex) override {
+        return Record("ShowMachineErrorsDialog " + std::to_string(tabIndex));
     }
     bool ShowGcodesForm() override { return Record("ShowGcodesForm"); }
-    bool ShowTabelaKompensacjiForm() override { return Record("ShowTabelaKompensacjiForm"); }
+    bool ShowCompensationTableDialog() override { return Record("ShowCompensationTableDialog"); }
     void ShowAboutForm() override { Record("ShowAboutForm"); }
 
 private:

@@ -123,13 +123,7 @@ void TRecordingModeOperations::RecordReportOutput(int page, TReportOutput output
     Record(std::string(output == TReportOutput::Print ? "Print " : "Preview ") + std::to_string(page));
 }
 
-void TRecordingModeOperations::AcceptCurrentPoint() { Record("AcceptCurrentPoint"); }
-void TRecordingModeOperations::PozycjonowaniePomiarZaliczenieButtonClick() {
-    Record("PozycjonowaniePomiarZaliczenieButtonClick");
-}
-void TRecordingModeOperations::ProstoliniowoscPomiarZaliczenieButtonClick() {
-    Record("ProstoliniowoscPomiarZaliczenieButtonClick");
-}
+void TRecordingModeOperations::AcceptCurrentPoint(int page) { Record("AcceptCurrentPoint " + std::to_string(page)); }
 void TRecordingModeOperations::PozycjonowaniePomiarStartButtonClick() {
     Record("PozycjonowaniePomiarStartButtonClick");
 }
@@ -228,9 +222,9 @@ bool TRecordingMode::WriteFile(const std::string& f, bool t) {
 
 bool TRecordingMode::AcceptCurrentPoint() {
     switch (page_) {
-        case pgReadout: log_.AcceptCurrentPoint(); return true;
-        case pgPositioning: log_.PozycjonowaniePomiarZaliczenieButtonClick(); return true;
-        case pgStraightness: log_.ProstoliniowoscPomiarZaliczenieButtonClick(); return true;
+        case pgReadout:
+        case pgPositioning:
+        case pgStraightness: log_.AcceptCurrentPoint(page_); return true;
         default: return false;
     }
 }

@@ -72,9 +72,7 @@ public:
     virtual bool WriteDynamicFile(const std::string& fileName, bool asText);
     virtual bool WriteMPSFiles(const std::string& fileName, bool asText);
     virtual void RecordReportOutput(int page, TReportOutput output);
-    virtual void AcceptCurrentPoint();
-    virtual void PozycjonowaniePomiarZaliczenieButtonClick();
-    virtual void ProstoliniowoscPomiarZaliczenieButtonClick();
+    virtual void AcceptCurrentPoint(int page);
     virtual void PozycjonowaniePomiarStartButtonClick();
     virtual void ProstoliniowoscPomiarStartButtonClick();
     virtual void LinioweZerowanieButtonClick();

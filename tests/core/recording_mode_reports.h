@@ -30,9 +30,7 @@ public:
     bool PrintStraightnessTableReport(TReportOutput output) override {
         return Record(Prefix(output) + "PrintStraightnessTableReport");
     }
-    bool ShowWykresPozycjonowanieRaportParametryForm() override {
-        return Record("ShowWykresPozycjonowanieRaportParametryForm");
-    }
+    bool ShowReportChartParametersDialog() override { return Record("ShowReportChartParametersDialog"); }
 
 private:
     static std::string Prefix(TReportOutput output) { return output == TReportOutput::Print ? "print " : "preview "; }

@@ -9,6 +9,7 @@
 #include "app/configuration_target.h"
 #include "charts/editor/chart_editor.h"
 #include "core/controls/real_spin_edit.h"
+#include "link/frame_subscription.h"
 #include "link/head_link.h"
 #include "modes/pages/common/axis_scaling_form.h"
 #include "modes/pages/positioning/positioning_page_form.h"
@@ -22,15 +23,7 @@ void TPageWiring::CreatePositioning(TMainForm& mf) {
     THeadLink& link = mf.shell_.Link();
     mf.headStart_ = std::make_unique<THeadLinkStart>(link);
     TPositioningPageContext c{*mf.headStart_, mf.shell_.Clock(), mf.state_, mf.positioningRun_, mf.sampling_->AveragingSession};
-    c.Resolution = [&mf] {
-        // The readout's choices (the same rules as its page).
-        const TSettingsValues& v = mf.shell_.Settings;
-        THeadResolution r;
-        r.AveragingIndex = v.AveragingChoice >= 0 && v.AveragingChoice <= 3 ? v.AveragingChoice : 1;
-        r.ResolutionIndex = v.ResolutionIndex == 1 ? 1 : 0;
-        r.VerticalConfiguration = v.MeasurementAxis == 2 ? 1 : 0;
-        return r;
-    };
+    c.Resolution = [&mf] { return HeadResolutionOf(mf.shell_.Settings); };
     c.RequestPointAcceptance = [&link] { link.Signal.RequestPointAcceptance(); };
     c.KeepWindowAlive = [&mf] {
         if (TApplication* app = mf.Application()) app->ProcessMessagesWithoutInput();
@@ -94,18 +87,8 @@ void TPageWiring::CreatePositioning(TMainForm& mf) {
     mf.positioningPage_ = std::make_unique<TPositioningPageForm>(mf.PageHost(), std::move(c), std::move(in));
     // The measured panel follows each frame the signal thread hands over
     // while the page lives.
-    mf.positioningFrames_ = std::make_shared<int>(0);
-    std::weak_ptr<int> alive = mf.positioningFrames_;
-    auto previous = link.Signal.Display.ShowFrame;
-    link.Signal.Display.ShowFrame = [&mf, alive, previous](const TSignalFrameView& v) {
-        if (previous) previous(v);
-        if (!alive.expired() && mf.positioningPage_) mf.positioningPage_->Page().FrameShown(v);
-    };
-    mf.PozycjonowanieWyswietlaczMierzonaPunktStartowyRealSpinEdit = mf.positioningPage_->StartPointSpinEdit;
-    // The page's display captions and digits up-down, as it placed them.
-    mf.PozycjonowanieWyswietlaczMierzonaLabel = mf.positioningPage_->MeasuredUnitLabel;
-    mf.PozycjonowanieWyswietlaczZadanaLabel = mf.positioningPage_->TargetUnitLabel;
-    mf.PozycjonowanieWyswietlaczMierzonaCyfryUpDown = mf.positioningPage_->DigitsUpDown;
+    mf.positioningFrames_ = std::make_unique<TFrameSubscription>(
+        link.Signal.Display, [&mf](const TSignalFrameView& v) { mf.positioningPage_->Page().FrameShown(v); });
     mf.SetPageFace(pgPositioning, &mf.positioningPage_->Page());
     mf.sampling_->AveragingSession.AttachPage(mf.positioningPage_->DetectionParts());
     mf.WireRotaryLink();
@@ -115,7 +98,6 @@ void TPageWiring::FreePositioning(TMainForm& mf) {
     mf.FreeRotaryLink();
     if (mf.sampling_) mf.sampling_->AveragingSession.AttachPage({});
     mf.SetPageFace(pgPositioning, nullptr);
-    mf.PozycjonowanieWyswietlaczMierzonaPunktStartowyRealSpinEdit = nullptr;
     mf.positioningFrames_.reset();
     mf.positioningPage_.reset();
     mf.headStart_.reset();

@@ -57,11 +57,15 @@ void TPageWiring::CreatePositioningResults(TMainForm& mf) {
     c.FinishMeasurement = [&measuring] { measuring.FinishPositioningMeasurement(); };
     c.MenuButton = [&measuring] { measuring.PozycjonowanieRaportPrzegladanieMenuButtonClick(); };
     c.MeasureNextCycle = [&measuring] { measuring.PozycjonowanieCyklNastepnyButtonClick(); };
-    c.OpenAppend = [&mf] { mf.OtworzMenuItemClick(mf.FindComponent("PozycjonowanieRaportPrzegladanieDodajButton")); };
+    // File/Open as the page's add button, which adds the file's cycles.
+    c.OpenAppend = [&mf] {
+        mf.OtworzMenuItemClick(
+            mf.positioningReportPage_->BrowseButtons[static_cast<int>(TReportBrowseButton::Add)]);
+    };
     c.ShowInsertCycle = [&mf]() -> uint8_t {
         return mf.insertCycleDialog_ ? mf.insertCycleDialog_->ShowInsertCycle() : uint8_t{0};
     };
-    c.ParametersDialog = [&mf] { return mf.ModeReports().ShowWykresPozycjonowanieRaportParametryForm(); };
+    c.ParametersDialog = [&mf] { return mf.ModeReports().ShowReportChartParametersDialog(); };
     c.Limits = [&mf]() -> IMachineLimits* { return mf.machineLimits_.get(); };
     // The report chart's error axis keeps the second pair of automatic flags.
     c.AutoScalePair = [&mf] {

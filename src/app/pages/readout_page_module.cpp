@@ -25,7 +25,7 @@ void TPageWiring::CreateReadout(TMainForm& mf) {
                             [&mf] { return mf.shell_.Link().Rotary.EverConnected(); },
                             [&mf] { return mf.state_.Modes.MPSMode; },
                             [&mf] { mf.pageFaces_.ModeButtonClick(TModeButton::Positioning); },
-                            [&mf] { mf.ModeDialogs().Configuration->ShowKonfiguracjaForm(); },
+                            [&mf] { mf.ModeDialogs().Configuration->ShowConfigurationDialog(); },
                             [&mf] { mf.ShowRejestracjaForm(); },
                             [](const std::string& progId) { return IsOleServerInstalled(progId); },
                             [&mf](bool enabled) { mf.Timer("DodajWartoscOleTimer")->SetEnabled(enabled); },

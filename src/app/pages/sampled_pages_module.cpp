@@ -192,6 +192,9 @@ void TPageWiring::CreateSampled(TMainForm& mf) {
                             [&mf](const std::string& line) { mf.shell_.Log(line); }};
     mf.dynamicPage_ = std::make_unique<TDynamicPageWindow>(std::move(d));
     mf.SetPageFace(pgDynamic, mf.dynamicPage_.get());
+    mf.serviceOtherPages_->AttachVibrometerInputs({mf.dynamicPage_->WibrometrComboBox,
+                                                   mf.dynamicPage_->WibrometrMartwyCzasSpinEdit,
+                                                   mf.dynamicPage_->WibrometrProgSpinEdit});
     // The receive thread's CRC failures reach the window thread already;
     // the page checks that it is shown and a run goes on.
     std::weak_ptr<int> alive = mf.connectionLife_;

@@ -1448,9 +1448,9 @@ TConfigurationDialogs::TConfigurationDialogs(TConfigurationDialogContext context
 
 TConfigurationDialogs::~TConfigurationDialogs() = default;
 
-bool TConfigurationDialogs::ShowKonfiguracjaForm() {
+bool TConfigurationDialogs::ShowConfigurationDialog() {
     // Already up (modally): nothing more to show.
-    if (KonfiguracjaFormExists()) return true;
+    if (ConfigurationDialogExists()) return true;
     // A new dialog each time (it frees itself when it closes).
     form_.Free();
     return form_.ShowModal();
@@ -1461,7 +1461,7 @@ TKonfiguracjaForm* TConfigurationDialogs::Form() const {
     return f && !f->Releasing() ? f : nullptr;
 }
 
-bool TConfigurationDialogs::KonfiguracjaFormExists() const { return Form() != nullptr; }
+bool TConfigurationDialogs::ConfigurationDialogExists() const { return Form() != nullptr; }
 
 void TConfigurationDialogs::ShowConnectionState(const std::string& text) {
     if (TKonfiguracjaForm* f = Form()) f->ShowConnectionState(text);

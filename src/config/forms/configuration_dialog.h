@@ -336,8 +336,8 @@ public:
     explicit TConfigurationDialogs(TConfigurationDialogContext context);
     ~TConfigurationDialogs() override;
 
-    bool ShowKonfiguracjaForm() override;
-    bool KonfiguracjaFormExists() const override;
+    bool ShowConfigurationDialog() override;
+    bool ConfigurationDialogExists() const override;
     void ShowConnectionState(const std::string& text) override;
     // The start-up's progress into the open dialog's bars.
     void SetConnectionProgress(int percent);

@@ -431,7 +431,7 @@ TMachineDataDialogs::TMachineDataDialogs(const TMachineDialogContext& context)
 
 TMachineDataDialogs::~TMachineDataDialogs() = default;
 
-bool TMachineDataDialogs::ShowDaneMaszynaForm() { return machineData_.ShowModal(); }
+bool TMachineDataDialogs::ShowMachineDataDialog() { return machineData_.ShowModal(); }
 
 bool TMachineDataDialogs::ShowDlugoscPodstawkaForm() {
     return baseLength_.ShowModal([this](TDlugoscPodstawkaForm& form) {
@@ -439,7 +439,7 @@ bool TMachineDataDialogs::ShowDlugoscPodstawkaForm() {
     });
 }
 
-bool TMachineDataDialogs::ShowDaneMaszynaBladForm(int tabIndex) {
+bool TMachineDataDialogs::ShowMachineErrorsDialog(int tabIndex) {
     if (!context_.Tables || !context_.Tables->Active()) return false;
     // A new dialog each time (it frees itself when it closes).
     machineErrors_.Free();

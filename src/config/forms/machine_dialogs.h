@@ -174,12 +174,12 @@ public:
     explicit TMachineDataDialogs(const TMachineDialogContext& context);
     ~TMachineDataDialogs() override;
 
-    bool ShowDaneMaszynaForm() override;
+    bool ShowMachineDataDialog() override;
     bool ShowDlugoscPodstawkaForm() override;
     // Opens at the tab of a standard (below 0: the first tab, past the
     // last: the last); false when the tables are not open or the dialog
     // could not be created or shown.
-    bool ShowDaneMaszynaBladForm(int tabIndex) override;
+    bool ShowMachineErrorsDialog(int tabIndex) override;
 
     TMachineDialogContext& Context() { return context_; }
 

@@ -327,7 +327,7 @@ void TTabelaKompensacjiForm::FormClose(TObject&, TCloseAction& action) {
     action = caHide;
 }
 
-bool ShowTabelaKompensacjiForm(TComponent* owner, TCompensationFormContext& context) {
+bool ShowCompensationTableDialog(TComponent* owner, TCompensationFormContext& context) {
     try {
         auto form = std::make_unique<TTabelaKompensacjiForm>(owner, context);
         form->ShowModal();
@@ -343,12 +343,12 @@ TCompensationDialogs::TCompensationDialogs(const TCompensationDialogsContext& co
 
 TCompensationDialogs::~TCompensationDialogs() = default;
 
-bool TCompensationDialogs::ShowTabelaKompensacjiForm() {
+bool TCompensationDialogs::ShowCompensationTableDialog() {
     TCompensationFormContext form{context_.Language, context_.Dialogs,
                                   context_.Source,   state_,
                                   *report_,          context_.Folder ? context_.Folder() : std::string(),
                                   context_.OnClosed};
-    return qmx::ShowTabelaKompensacjiForm(context_.Owner, form);
+    return qmx::ShowCompensationTableDialog(context_.Owner, form);
 }
 
 }  // namespace qmx

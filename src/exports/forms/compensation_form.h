@@ -97,7 +97,7 @@ private:
 
 // Creates the dialog, shows it modally and frees it; true, or false when
 // something failed on the way (the dialog is freed then too).
-bool ShowTabelaKompensacjiForm(TComponent* owner, TCompensationFormContext& context);
+bool ShowCompensationTableDialog(TComponent* owner, TCompensationFormContext& context);
 
 // ---- the main window's compensation family -----------------------------------------------
 
@@ -118,7 +118,7 @@ public:
     explicit TCompensationDialogs(const TCompensationDialogsContext& context);
     ~TCompensationDialogs() override;
 
-    bool ShowTabelaKompensacjiForm() override;
+    bool ShowCompensationTableDialog() override;
 
     // The report the dialog previews and prints through: the report forms
     // once installed (nullptr: none, the preview and print make nothing).

@@ -105,13 +105,11 @@ TSamplingHandlers::TSamplingHandlers(TMainState& state, TPositioningRun& run, TL
       signal_(signal),
       settings_(settings),
       inputs_(std::move(inputs)) {
-    // The stand-in keeps the last calls only: the program runs for days.
-    Pages.KeepCalls = kSamplingStandInCalls;
     // The pages' finish operations: the run ends; the rest is the pages' own.
-    Pages.OnFinish = [this] {
+    Pages.OnFinish = [this](std::string_view finish) {
         state_.Modes.Run.Set(false);
         if (inputs_.RunFinished) inputs_.RunFinished();
-        if (inputs_.Log && !Pages.Calls.empty()) inputs_.Log(Pages.Calls.back());
+        if (inputs_.Log) inputs_.Log(std::string(finish));
     };
     signal_.SetPageHandler(TPageHandlerKind::PositioningLinear, &LinearDetector);
     signal_.SetPageHandler(TPageHandlerKind::PilgrimStep, &PilgrimDetector);

@@ -33,9 +33,6 @@ class TLinkState;
 class TMainState;
 class TSignalReader;
 
-// Calls the program's stand-in for the pages keeps.
-inline constexpr size_t kSamplingStandInCalls = 64;
-
 // What the handlers ask of the window, each at every sample; an empty
 // member gives the default.
 struct TSamplingWindowInputs {
@@ -86,9 +83,9 @@ public:
     TPositioningDetector PilgrimDetector;
     TPositioningDetector EffectivePilgrimDetector;
     TPositioningDetector Pilgrim3Detector;
-    // Stands in for the four pages: finishing a run clears the run flag and
-    // stamps the header.
-    TRecordingSamplingView Pages;
+    // Stands in for the four pages until each sets its view: finishing a run
+    // clears the run flag and stamps the header.
+    TPagelessSamplingView Pages;
     TVelocityMeasurement Velocity;
     // The straightness page's own run (the flatness run is the flatness
     // pages').

@@ -36,9 +36,12 @@ TServicePage::TServicePage(TComponent* owner, TWinControl& page, TPageControl& t
     BuildXYTab();
     BuildXYZTab();
     BuildADCTab();
-    BuildUstawieniaTab();
-    BuildWersjaTab();
+    BuildSettingsTab();
+    BuildVersionTab();
     BuildZNRTab();
+    rotaryRadiusLabel_ = MakeControl<TLabel>(owner_, &page_, "RotaryWartoscRLabel", 420, 460, 240, 18);
+    rotaryBetaLabel_ = MakeControl<TLabel>(owner_, &page_, "RotaryWartoscBetaLabel", 420, 480, 240, 18);
+    for (TLabel* l : {rotaryRadiusLabel_, rotaryBetaLabel_}) l->SetCaption("");
     // The tab shown before stays shown.
     if (shown) tabs_.SetActivePage(shown);
     ShowScrollBarTexts();
@@ -396,7 +399,7 @@ void TServicePage::BuildADCTab() {
 
 // ---- Ustawienia ----
 
-void TServicePage::BuildUstawieniaTab() {
+void TServicePage::BuildSettingsTab() {
     SerwisUstawieniaTabSheet = AddTab("SerwisUstawieniaTabSheet", "Ustawienia");
     TBuilder b{owner_, SerwisUstawieniaTabSheet};
     SerwisUstawieniaIgnorujPoziomCheckBox = MakeControl<TCheckBox>(
@@ -519,7 +522,7 @@ void TServicePage::LoadIndicatorScrollBars(int32_t min, int32_t max) {
 
 // ---- Wersja ----
 
-void TServicePage::BuildWersjaTab() {
+void TServicePage::BuildVersionTab() {
     SerwisWersjaTabSheet = AddTab("SerwisWersjaTabSheet", "Wersja");
     TBuilder b{owner_, SerwisWersjaTabSheet};
     SerwisWersjaReadButton = b.Button("SerwisWersjaReadButton", "Czytaj numery i wersje", 16, 16, 200);
@@ -678,6 +681,12 @@ void TServicePage::ShowBeamParameters(double scaleX, double scaleY, int32_t offs
     SerwisUstawieniaXYWspolczynnikYValueLabel->SetCaption(BeamScaleText(scaleY));
     SerwisXYParametryOffsetXValueLabel->SetCaption(std::to_string(offsetX));
     SerwisXYParametryOffsetYValueLabel->SetCaption(std::to_string(offsetY));
+}
+
+void TServicePage::ShowRotaryCalibration(const std::string& radius, const std::string& beta) {
+    rotaryRadiusLabel_->SetCaption(radius);
+    rotaryBetaLabel_->SetCaption(beta);
+    for (TLabel* l : {rotaryRadiusLabel_, rotaryBetaLabel_}) l->BringToFront();
 }
 
 void TServicePage::ShowHeadSerial(int32_t serial) {

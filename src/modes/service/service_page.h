@@ -107,6 +107,9 @@ public:
     void ShowWavelength(double nm);
     void ShowBeamParameters(double scaleX, double scaleY, int32_t offsetX, int32_t offsetY);
     void ShowHeadSerial(int32_t serial);
+    // The rotary table link's calibration: its radius and angle texts, over
+    // the page's tabs.
+    void ShowRotaryCalibration(const std::string& radius, const std::string& beta);
     void ShowConverterSerial(uint32_t serial);
     void ShowSystemVersion(uint16_t v);
     void ShowConverterVersion(uint16_t v);
@@ -260,8 +263,8 @@ private:
     void BuildXYTab();
     void BuildXYZTab();
     void BuildADCTab();
-    void BuildUstawieniaTab();
-    void BuildWersjaTab();
+    void BuildSettingsTab();
+    void BuildVersionTab();
     void BuildZNRTab();
     // Frames of one handler, queued in order.
     void Send(const std::vector<TServiceFrame>& frames);
@@ -277,6 +280,8 @@ private:
 
     TComponent* owner_;
     TWinControl& page_;
+    TLabel* rotaryRadiusLabel_ = nullptr;  // RotaryWartoscRLabel
+    TLabel* rotaryBetaLabel_ = nullptr;  // RotaryWartoscBetaLabel
     TPageControl& tabs_;
     TServicePageContext ctx_;
     int32_t phaseValue_ = 0;

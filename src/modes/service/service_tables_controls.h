@@ -1,17 +1,17 @@
 // The operations earlier versions kept with the service page that act on
 // other pages: the signal-level bars' limits, the readout page's beam-
-// alignment chart, head tilt and check boxes, the rotary table's state field
-// and the dynamic page's vibrometer settings. They work on those pages'
-// controls, found by name: the readout page's (made before this object),
-// the level bars (looked up again for pages made later); the rotary state
-// field, the menu's serial label and the vibrometer inputs, which no page
-// makes, are made here (as is a readout control missing, for tests that
-// build this object alone).
+// alignment chart, head tilt and check boxes, the rotary table's state field,
+// the menu's serial label and the dynamic page's vibrometer settings. Each
+// page makes its controls; this object is handed them: the readout page's
+// and the menu's when it is made, the level bars and the rotary state field
+// asked for at each use (their pages come and go later), the vibrometer
+// inputs attached once the dynamic page has made them.
 #pragma once
 
 #include <array>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "link/frame_parser.h"
 #include "modes/service/service_settings.h"
@@ -31,19 +31,40 @@ class TArrowSeries;
 class TChartShape;
 class TGradientProgressBar;
 
-// The signal-level bars ApplyIndicatorLimits sets, each made by its page
-// (the dynamic page's is not among them).
-inline constexpr std::array<const char*, 4> kLevelBarNames = {
-    "LinioweWyswietlaczPoziomGradientProgressBar", "LinioweKomunikatGradientProgressBar",
-    "PozycjonowanieWyswietlaczMierzonaPoziomGradientProgressBar", "FFTWyswietlaczPoziomGradientProgressBar"};
+// The readout page's beam-alignment chart and the controls beside it.
+struct TAlignmentControls {
+    TChart* Chart = nullptr;
+    TPointSeries* BluePoint = nullptr;
+    TPointSeries* RedPoint = nullptr;
+    TChartShape* HorizontalBlueLine = nullptr;
+    TChartShape* VerticalBlueLine = nullptr;
+    TChartShape* HorizontalRedLine = nullptr;
+    TChartShape* VerticalRedLine = nullptr;
+    TArrowSeries* BlueArrow = nullptr;
+    TArrowSeries* RedArrow = nullptr;
+    TCheckBox* XyCheckBox = nullptr;
+    TCheckBox* XyzCheckBox = nullptr;
+    TLabel* TiltLabel = nullptr;
+    TLabel* RotationLabel = nullptr;
+};
+
+// The dynamic page's vibrometer group: the range list and the dead-time and
+// threshold edits, which this object fills in and sends from.
+struct TVibrometerInputs {
+    TComboBox* Range = nullptr;
+    TRealSpinEdit* DeadTime = nullptr;
+    TRealSpinEdit* Threshold = nullptr;
+};
 
 struct TOtherPagesContext {
-    // The controls' owner (the main window) and the notebook page of a page
-    // number, where the controls made here go.
-    TComponent* Owner = nullptr;
-    std::function<TWinControl*(int page)> Page;
-    // A chart as the program makes them (its drawing library).
-    std::function<TChart*(TWinControl& parent, const char* name)> MakeChart;
+    TAlignmentControls Alignment;
+    // The main menu's serial number label.
+    TLabel* MenuSerialLabel = nullptr;
+    // The signal-level bars of the pages made by now (the dynamic page's is
+    // not among them).
+    std::function<std::vector<TGradientProgressBar*>()> LevelBars;
+    // The positioning page's rotary state field (null: that page is not made).
+    std::function<TEdit*()> RotaryStateField;
     std::function<void(int group, int command, int p1, int p2)> WyslijRamke;
     std::function<std::string(const std::string& key)> Text;
     // The head's beam scales (BeamScaleX/Y) when a reply arrives.
@@ -76,38 +97,16 @@ public:
     // The language text of the last error code: looked up, not shown.
     const std::string& RotaryErrorText() const { return rotaryErrorText_; }
 
-    // ---- the controls, by name ----
-    TChart* LiniowePomiarXYChart = nullptr;
-    TPointSeries* LinioweJustowanieBluePointSeries = nullptr;
-    TPointSeries* LinioweJustowanieRedPointSeries = nullptr;
-    TChartShape* LinioweJustowanieHorizontalBlueLineChartShape = nullptr;
-    TChartShape* LinioweJustowanieVerticalBlueLineChartShape = nullptr;
-    TChartShape* LinioweJustowanieHorizontalRedLineChartShape = nullptr;
-    TChartShape* LinioweJustowanieVerticalRedLineChartShape = nullptr;
-    TArrowSeries* LinioweJustowanieBlueArrowSeries = nullptr;
-    TArrowSeries* LinioweJustowanieRedArrowSeries = nullptr;
-    TCheckBox* LiniowePomiarXYCheckBox = nullptr;
-    TCheckBox* LiniowePomiarXYZCheckBox = nullptr;
-    TLabel* LinioweNachylenieWartoscLabel = nullptr;
-    TLabel* LinioweObrotWartoscLabel = nullptr;
-    TLabel* MenuWersjaSNSystemLabel = nullptr;
-    TEdit* RotaryStatusPolaczeniaLabeledEdit = nullptr;
-    TComboBox* WibrometrComboBox = nullptr;
-    TRealSpinEdit* WibrometrMartwyCzasSpinEdit = nullptr;
-    TRealSpinEdit* WibrometrProgSpinEdit = nullptr;
-    // The level bars found so far (null: its page is not made yet).
-    std::array<TGradientProgressBar*, kLevelBarNames.size()> LevelBars{};
+    // The vibrometer inputs take the range list, limits and start values,
+    // and send their frames when changed (null fields: none attached).
+    void AttachVibrometerInputs(const TVibrometerInputs& inputs);
 
 private:
-    template <class C>
-    C* Find(const char* name) const;
-    void BuildReadoutControls();
-    void BuildRotaryControls();
-    void BuildDynamicControls();
-    void FindLevelBars();
+    void DetachVibrometerInputs();
     void Send(const TServiceFrames& frames);
 
     TOtherPagesContext ctx_;
+    TVibrometerInputs vibrometer_;
     int32_t rotaryErrorCode_ = 0;
     std::string rotaryErrorText_;
 };

@@ -77,7 +77,7 @@ std::string TFileCommands::StartFileName(const TModeFileRow& row, const std::str
 
 void TFileCommands::AskForMachineData() {
     // No only skips the dialog; the command goes on.
-    if (TMessageBoxes(dialogs_, language_).AskEnterMachineData()) modeDialogs_.MachineData->ShowDaneMaszynaForm();
+    if (TMessageBoxes(dialogs_, language_).AskEnterMachineData()) modeDialogs_.MachineData->ShowMachineDataDialog();
 }
 
 const std::string& TFileCommands::DialogFolder(const TModeFileRow& row) const {
@@ -149,11 +149,11 @@ bool TFileCommands::Save(TSaveCommand command) {
         o.InitialDir = folder;
         if (command == TSaveCommand::Save) {
             saveDialog_.FileName = StartFileName(*row, folder, [&] {
-                if (IsPositioningPage(page)) modeDialogs_.MachineData->ShowDaneMaszynaForm();
+                if (IsPositioningPage(page)) modeDialogs_.MachineData->ShowMachineDataDialog();
                 else AskForMachineData();
             });
         } else {
-            modeDialogs_.MachineData->ShowDaneMaszynaForm();
+            modeDialogs_.MachineData->ShowMachineDataDialog();
             saveDialog_.FileName = MachineFileName(*row);
         }
         o.DefaultExt = std::string(row->Extension);
@@ -219,7 +219,7 @@ void TFileCommands::CompensationTable() {
     // The application puts the tables in after the window is made.
     if (!modeDialogs_.Compensation) return;
     if (MachineDataMissing()) AskForMachineData();
-    modeDialogs_.Compensation->ShowTabelaKompensacjiForm();
+    modeDialogs_.Compensation->ShowCompensationTableDialog();
 }
 
 void TFileCommands::OpenRecent(const std::string& fileName) {

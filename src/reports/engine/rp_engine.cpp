@@ -14,25 +14,16 @@ namespace qmx {
 
 namespace {
 
-class TRecordingPreview final : public IRpPreviewInterface {
+class TNoPreview final : public IRpPreviewInterface {
 public:
-    explicit TRecordingPreview(std::shared_ptr<TRpPreviewRecord> record) : record_(std::move(record)) {}
-    TCustomForm* Show(TRpPrinter& printer) override {
-        record_->Add({false, &printer, printer.PageCount()});
-        return nullptr;
-    }
-    void ShowModal(TRpPrinter& printer) override { record_->Add({true, &printer, printer.PageCount()}); }
-
-private:
-    std::shared_ptr<TRpPreviewRecord> record_;
+    TCustomForm* Show(TRpPrinter&) override { return nullptr; }
+    void ShowModal(TRpPrinter&) override {}
 };
 
 }  // namespace
 
-TRpPreviewInterfaceFactory RecordingPreviewFactory(std::shared_ptr<TRpPreviewRecord> record) {
-    return [record](TComponent*) -> std::unique_ptr<IRpPreviewInterface> {
-        return std::make_unique<TRecordingPreview>(record);
-    };
+TRpPreviewInterfaceFactory NoPreviewFactory() {
+    return [](TComponent*) -> std::unique_ptr<IRpPreviewInterface> { return std::make_unique<TNoPreview>(); };
 }
 
 TRpEngine::TRpEngine(TClassRegistry& registry, TRpEngineServices services)
@@ -50,7 +41,7 @@ TRpEngine::TRpEngine(TClassRegistry& registry, TRpEngineServices services)
     // date, application name); they are compiled when the first expression is.
     InstallExpressionFunctions(*expressions_);
     InstallGlobalEnvironment(*expressions_);
-    PreviewInterfaceClass = RecordingPreviewFactory(previewRecord_);
+    PreviewInterfaceClass = NoPreviewFactory();
     // Reports, their bands and controls (and the datasets of report forms)
     // read from streams through the program's registry.
     RegisterReportClasses(registry_);

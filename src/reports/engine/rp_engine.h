@@ -72,22 +72,9 @@ public:
 // application for a modal one).
 using TRpPreviewInterfaceFactory = std::function<std::unique_ptr<IRpPreviewInterface>(TComponent* owner)>;
 
-// Records what would have been previewed: the engine's preview until the
-// program installs the standard preview window.
-class TRpPreviewRecord {
-public:
-    struct TCall {
-        bool Modal = false;
-        TRpPrinter* Printer = nullptr;
-        int PageCount = 0;
-    };
-    const std::vector<TCall>& Calls() const { return calls_; }
-    void Add(TCall call) { calls_.push_back(call); }
-
-private:
-    std::vector<TCall> calls_;
-};
-TRpPreviewInterfaceFactory RecordingPreviewFactory(std::shared_ptr<TRpPreviewRecord> record);
+// The engine's preview until the program installs the standard preview
+// window: shows nothing.
+TRpPreviewInterfaceFactory NoPreviewFactory();
 
 // A source of internal links: a link beginning with Prefix is handed to
 // Handler with the rest of the link after the prefix.
@@ -143,9 +130,8 @@ public:
     // A page file was loaded into a page printer since the last report was
     // created: previews print the held pages.
     bool PageFileLoaded = false;
-    // The preview window kind; a recording stand-in at first.
+    // The preview window kind; none at first.
     TRpPreviewInterfaceFactory PreviewInterfaceClass;
-    const std::shared_ptr<TRpPreviewRecord>& PreviewRecord() const { return previewRecord_; }
     TRpExportFilterLibrary& ExportFilters() { return exportFilters_; }
 
     // ---- XML report documents ----
@@ -198,7 +184,6 @@ private:
     TRpEngineServices services_;
     std::unique_ptr<IClock> ownClock_;
     std::unique_ptr<TRpExprContext> expressions_;
-    std::shared_ptr<TRpPreviewRecord> previewRecord_ = std::make_shared<TRpPreviewRecord>();
     TRpExportFilterLibrary exportFilters_;
     std::vector<TRpHyperlinkSource> hyperlinkSources_;
 };

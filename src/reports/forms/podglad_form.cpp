@@ -237,7 +237,7 @@ void TPodgladForm::DoClose(TCloseAction& action) {
     action = caFree;
 }
 
-bool ShowPodgladForm(TReportContext& context, TRpPrinter& printer) {
+bool ShowReportPreview(TReportContext& context, TRpPrinter& printer) {
     TPodgladForm* created = nullptr;
     try {
         TPodgladForm* form = context.PodgladForm;

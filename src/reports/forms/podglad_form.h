@@ -75,6 +75,6 @@ private:
 
 // Creates the window when none is open, attaches the page printer and shows
 // it without waiting; false when that failed (the window is then freed).
-bool ShowPodgladForm(TReportContext& context, TRpPrinter& printer);
+bool ShowReportPreview(TReportContext& context, TRpPrinter& printer);
 
 }  // namespace qmx

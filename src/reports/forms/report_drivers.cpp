@@ -125,7 +125,7 @@ bool TReportDrivers::PrintMeasurementReportCharts(TReportOutput output, const st
     return RunMeasurementReport(output, charts, titles, descriptions, false);
 }
 
-bool TReportDrivers::ShowWykresPozycjonowanieRaportParametryForm() {
+bool TReportDrivers::ShowReportChartParametersDialog() {
     try {
         std::array<TReportSeriesSet, 3>* flags =
             context_.Services().ReportSeries ? context_.Services().ReportSeries() : nullptr;

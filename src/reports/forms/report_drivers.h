@@ -27,7 +27,7 @@ public:
                                       const std::vector<std::string>& descriptions) override;
     bool PrintPositioningTableReport(TReportOutput output) override;
     bool PrintStraightnessTableReport(TReportOutput output) override;
-    bool ShowWykresPozycjonowanieRaportParametryForm() override;
+    bool ShowReportChartParametersDialog() override;
 
     void PrintCompensationTableReport(const std::vector<std::string>& lines, bool preview) override;
     bool PrintRouteReport(const std::vector<std::string>& lines, bool print) override;

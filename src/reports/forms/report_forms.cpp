@@ -158,7 +158,7 @@ void TReportForm::RaportBandRepPreview(TObject&) {
     bool shown = false;
     try {
         TRpPrinter* printer = RaportBandRep->RpPrinter();
-        shown = printer && ShowPodgladForm(context_, *printer);
+        shown = printer && ShowReportPreview(context_, *printer);
     } catch (...) {
         shown = false;
     }

@@ -83,7 +83,7 @@ protected:
         context_.LogoFolders = {(dir_ / "Logo").string(), (dir_ / "program").string()};
     }
 
-    // A dialog made as ShowKonfiguracjaForm makes it, not shown.
+    // A dialog made as ShowConfigurationDialog makes it, not shown.
     std::unique_ptr<TKonfiguracjaForm> Make() {
         auto f = std::make_unique<TKonfiguracjaForm>(&app_, context_);
         f->DoCreate();
@@ -159,12 +159,12 @@ TEST_F(ConfigurationDialogTest, CancelLeavesEverything) {
     });
     TConfigurationDialogs dialogs(context_);
     // The family makes its own dialog over a copy of the context.
-    EXPECT_TRUE(dialogs.ShowKonfiguracjaForm());
+    EXPECT_TRUE(dialogs.ShowConfigurationDialog());
     EXPECT_FALSE(stayed);
     EXPECT_TRUE(target_.Calls.empty());
     EXPECT_EQ(target_.InForce, before);
     EXPECT_TRUE(events_.empty());
-    EXPECT_FALSE(dialogs.KonfiguracjaFormExists());
+    EXPECT_FALSE(dialogs.ConfigurationDialogExists());
     EXPECT_TRUE(fields_.MeasuringBarReset);
 }
 

@@ -88,7 +88,7 @@ TEST_F(DialogKeysTest, MachineData) {
                 return c.inNotes ? static_cast<TWinControl&>(*f.InformacjeMemo) : *f.TypMaszynyEdit;
             },
             c.key, open, [](TDaneMaszynaForm& f) { Type(*f.TypMaszynyEdit, "FV-580"); });
-        EXPECT_TRUE(dialogs.ShowDaneMaszynaForm());
+        EXPECT_TRUE(dialogs.ShowMachineDataDialog());
         EXPECT_EQ(open, c.stays);
         EXPECT_EQ(fields_.CurrentHeader.TypMaszyny, c.machine);
     }
@@ -118,7 +118,7 @@ TEST_F(DialogKeysTest, PermissibleErrors) {
                 return *dynamic_cast<TWinControl*>(f.FindComponent("Iso_dok_pDBEdit"));
             },
             c.key, open);
-        EXPECT_TRUE(dialogs.ShowDaneMaszynaBladForm(0));
+        EXPECT_TRUE(dialogs.ShowMachineErrorsDialog(0));
         EXPECT_EQ(open, c.stays);
     }
 }
@@ -144,7 +144,7 @@ TEST_F(DialogKeysTest, ConfigurationDialog) {
         Press<TKonfiguracjaForm>(
             [](TKonfiguracjaForm& f) -> TWinControl& { return *f.FirmwarePanel->KonfReprogramCheckBox; }, c.key, open,
             [](TKonfiguracjaForm& f) { f.KonfiguracjaWspolczynnikiPodstawkaRealSpinEdit->SetValue(150); });
-        EXPECT_TRUE(dialogs.ShowKonfiguracjaForm());
+        EXPECT_TRUE(dialogs.ShowConfigurationDialog());
         EXPECT_FALSE(open);
         EXPECT_EQ(target.InForce.BaseLength, c.baseLength);
     }

@@ -157,7 +157,7 @@ TEST_F(MachineDataFormTest, CancelWritesNothing) {
         f.InformacjeMemo->UserType("");
         f.AnulujButton->UserClick();
     });
-    EXPECT_TRUE(dialogs.ShowDaneMaszynaForm());
+    EXPECT_TRUE(dialogs.ShowMachineDataDialog());
     EXPECT_EQ(fields_.CurrentHeader, Header());
     EXPECT_TRUE(fields_.MeasuringBarReset);
 }

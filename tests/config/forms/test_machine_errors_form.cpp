@@ -95,7 +95,7 @@ TEST_F(MachineErrorsFormTest, OpensOnTheTabOfTheStandard) {
             caption = f.PageControl->GetActivePage()->GetCaption();
             f.ZamknijButton->UserClick();
         });
-        EXPECT_TRUE(dialogs.ShowDaneMaszynaBladForm(c.index));
+        EXPECT_TRUE(dialogs.ShowMachineErrorsDialog(c.index));
         EXPECT_EQ(shownTab, c.tab);
         EXPECT_EQ(caption, c.caption);
         EXPECT_TRUE(fields_.MeasuringBarReset);

@@ -267,7 +267,7 @@ TEST_F(CompensationFormTest, TheFamilyShowsTheDialogModallyAndTellsTheWindowWhen
         f.PodgladButton->UserClick();
         f.ZamknijButton->UserClick();
     });
-    EXPECT_TRUE(window.ShowTabelaKompensacjiForm());
+    EXPECT_TRUE(window.ShowCompensationTableDialog());
     EXPECT_EQ(closed_, 1);
     ASSERT_FALSE(shown.empty());
     EXPECT_EQ(shown.front(), "Qmx50 Linear Error Plot - -Axis");
@@ -286,7 +286,7 @@ TEST_F(CompensationFormTest, TheFamilyShowsTheDialogModallyAndTellsTheWindowWhen
         initialDir = dialogs_.Requests().back().File.InitialDir;
         f.ZamknijButton->UserClick();
     });
-    EXPECT_TRUE(window.ShowTabelaKompensacjiForm());
+    EXPECT_TRUE(window.ShowCompensationTableDialog());
     EXPECT_EQ(format, 0);
     EXPECT_EQ(family.CompensationState().CompensationErrorUnit, kErrorUnitMicrometre);
     EXPECT_EQ(initialDir, "/data/second");

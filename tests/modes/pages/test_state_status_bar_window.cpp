@@ -71,7 +71,7 @@ protected:
         source.ReadingValid = [] { return false; };
         source.Text = [](std::string_view key) { return std::string(key); };
         TStateBarHandlers h;
-        h.ShowKonfiguracjaForm = [this] { log_.push_back("configuration"); };
+        h.ShowConfigurationDialog = [this] { log_.push_back("configuration"); };
         h.WyslijRamke = [this](int g, int c, int, int) {
             log_.push_back("send " + std::to_string(g) + " " + std::to_string(c));
         };

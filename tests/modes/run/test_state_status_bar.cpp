@@ -113,7 +113,7 @@ TEST(StateStatusBar, ClickActionOfEveryPanelAndState) {
 TEST(StateStatusBar, ActionSequences) {
     std::vector<std::string> log;
     TStateBarHandlers h;
-    h.ShowKonfiguracjaForm = [&] { log.push_back("configuration"); };
+    h.ShowConfigurationDialog = [&] { log.push_back("configuration"); };
     h.WyslijRamke = [&](int g, int c, int p1, int p2) {
         log.push_back("send " + std::to_string(g) + " " + std::to_string(c) + " " + std::to_string(p1) + " " +
                       std::to_string(p2));

@@ -18,6 +18,7 @@
 #include "core/message_boxes.h"
 #include "link/page_handler.h"
 #include "modes/run/velocity/velocity_page.h"
+#include "modes/sampling/recording_sampling_view.h"
 #include "modes/sampling/velocity_sampling.h"
 #include "readout_fakes.h"
 #include "test_util/run_command.h"

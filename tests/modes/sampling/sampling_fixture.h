@@ -15,6 +15,7 @@
 #include "core/main_state.h"
 #include "link/link_state.h"
 #include "link/page_handler.h"
+#include "modes/sampling/recording_sampling_view.h"
 #include "modes/sampling/sampling_view.h"
 #include "platform/rtl/threads.h"
 

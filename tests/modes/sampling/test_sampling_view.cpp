@@ -2,6 +2,7 @@
 // its last calls, so a program that runs for days does not grow with them.
 #include <gtest/gtest.h>
 
+#include "modes/sampling/recording_sampling_view.h"
 #include "modes/sampling/sampling_view.h"
 
 namespace qmx {

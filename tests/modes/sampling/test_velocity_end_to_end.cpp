@@ -18,6 +18,7 @@
 #include "link/head_link.h"
 #include "link/meteo.h"
 #include "link/scaled_clock.h"
+#include "modes/sampling/recording_sampling_view.h"
 #include "modes/sampling/sampling_view.h"
 #include "modes/sampling/velocity_sampling.h"
 #include "platform/rtl/dispatcher.h"

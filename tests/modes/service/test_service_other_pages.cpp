@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "charts/engine/axis.h"
 #include "charts/engine/chart.h"
 #include "charts/engine/series-types/series_arrow.h"
 #include "charts/engine/series-types/series_line.h"
@@ -36,16 +37,48 @@ protected:
         }
         Make();
     }
+    // The other pages' controls as those pages make them: the readout
+    // page's alignment chart over -100..100 with its spots, lines and
+    // arrows, its boxes and labels; the menu's serial label; the positioning
+    // page's rotary state field; the dynamic page's hidden vibrometer inputs.
+    template <class S>
+    S* Series(const char* name) {
+        auto* s = new S(form.get());
+        s->SetName(name);
+        chart->AttachSeries(*s);
+        return s;
+    }
     void Make() {
+        chart = MakeControl<TChart>(form.get(), pages[pgReadout], "LiniowePomiarXYChart", 300, 200, 240, 240);
+        for (TChartAxis* axis : {&chart->BottomAxis(), &chart->LeftAxis()}) {
+            axis->SetAutomatic(false);
+            axis->SetMaximum(100);
+            axis->SetMinimum(-100);
+        }
         TOtherPagesContext c;
-        c.Owner = form.get();
-        c.Page = [this](int page) -> TWinControl* { return pages[page]; };
-        c.MakeChart = [this](TWinControl& parent, const char* name) {
-            auto* chart = new TChart(form.get());
-            chart->SetName(name);
-            chart->SetParent(&parent);
-            return chart;
-        };
+        TAlignmentControls& a = c.Alignment;
+        a.Chart = chart;
+        a.HorizontalBlueLine = Series<TChartShape>("LinioweJustowanieHorizontalBlueLineChartShape");
+        a.VerticalBlueLine = Series<TChartShape>("LinioweJustowanieVerticalBlueLineChartShape");
+        a.HorizontalRedLine = Series<TChartShape>("LinioweJustowanieHorizontalRedLineChartShape");
+        a.VerticalRedLine = Series<TChartShape>("LinioweJustowanieVerticalRedLineChartShape");
+        a.RedPoint = Series<TPointSeries>("LinioweJustowanieRedPointSeries");
+        a.BluePoint = Series<TPointSeries>("LinioweJustowanieBluePointSeries");
+        a.RedArrow = Series<TArrowSeries>("LinioweJustowanieRedArrowSeries");
+        a.BlueArrow = Series<TArrowSeries>("LinioweJustowanieBlueArrowSeries");
+        a.XyCheckBox =
+            MakeControl<TCheckBox>(form.get(), pages[pgReadout], "LiniowePomiarXYCheckBox", 16, 200, 140, 20);
+        a.XyzCheckBox =
+            MakeControl<TCheckBox>(form.get(), pages[pgReadout], "LiniowePomiarXYZCheckBox", 16, 224, 140, 20);
+        a.TiltLabel =
+            MakeControl<TLabel>(form.get(), pages[pgReadout], "LinioweNachylenieWartoscLabel", 160, 228, 120, 16);
+        a.RotationLabel =
+            MakeControl<TLabel>(form.get(), pages[pgReadout], "LinioweObrotWartoscLabel", 160, 248, 120, 16);
+        alignment = a;
+        serialLabel = MakeControl<TLabel>(form.get(), pages[pgMenu], "MenuWersjaSNSystemLabel", 320, 480, 120, 16);
+        c.MenuSerialLabel = serialLabel;
+        c.LevelBars = [this] { return levelBars; };
+        c.RotaryStateField = [this] { return rotaryField; };
         c.WyslijRamke = [this](int g, int cmd, int p1, int p2) { sent.push_back({g, cmd, p1 & 0xFFFF, p2 & 0xFFFF}); };
         c.Text = [this](const std::string& key) {
             looked.push_back(key);
@@ -55,8 +88,32 @@ protected:
         other = std::make_unique<TServiceOtherPages>(std::move(c));
     }
 
+    // The positioning page's state field, made as that page is.
+    TEdit* MakeRotaryField() {
+        rotaryField =
+            MakeControl<TEdit>(form.get(), pages[pgPositioning], "RotaryStatusPolaczeniaLabeledEdit", 16, 200, 120, 24);
+        return rotaryField;
+    }
+
+    // The dynamic page's inputs, attached once that page has made them.
+    TVibrometerInputs AttachVibrometer() {
+        TVibrometerInputs v;
+        v.Range = MakeControl<TComboBox>(form.get(), pages[pgDynamic], "WibrometrComboBox", 16, 16, 120, 24);
+        v.DeadTime =
+            MakeControl<TRealSpinEdit>(form.get(), pages[pgDynamic], "WibrometrMartwyCzasSpinEdit", 16, 48, 120, 24);
+        v.Threshold =
+            MakeControl<TRealSpinEdit>(form.get(), pages[pgDynamic], "WibrometrProgSpinEdit", 16, 80, 120, 24);
+        other->AttachVibrometerInputs(v);
+        return v;
+    }
+
     std::unique_ptr<TForm> form;
     std::vector<TWinControl*> pages;
+    TChart* chart = nullptr;
+    TAlignmentControls alignment;
+    TLabel* serialLabel = nullptr;
+    TEdit* rotaryField = nullptr;
+    std::vector<TGradientProgressBar*> levelBars;
     std::unique_ptr<TServiceOtherPages> other;
     std::vector<TServiceFrame> sent;
     std::vector<std::string> looked;
@@ -68,7 +125,8 @@ protected:
 // later); a page not made yet is passed by.
 TEST_F(OtherPagesTest, LevelBarsTakeTheHeadsLimits) {
     auto makeBar = [this](int page, const char* name) {
-        return MakeControl<TGradientProgressBar>(form.get(), pages[page], name, 16, 300, 200, 16);
+        levelBars.push_back(MakeControl<TGradientProgressBar>(form.get(), pages[page], name, 16, 300, 200, 16));
+        return levelBars.back();
     };
     other->ApplyIndicatorLimits(10, 20);  // no page made yet
     std::vector<TGradientProgressBar*> made = {makeBar(pgReadout, "LinioweWyswietlaczPoziomGradientProgressBar"),
@@ -80,7 +138,6 @@ TEST_F(OtherPagesTest, LevelBarsTakeTheHeadsLimits) {
         EXPECT_EQ(bar->GetMax(), 200) << bar->GetName();
         EXPECT_EQ(bar->GetMin(), 150) << bar->GetName();
     }
-    EXPECT_EQ(form->FindComponent("PozycjonowanieWyswietlaczMierzonaPoziomGradientProgressBar"), nullptr);
     TGradientProgressBar* positioning =
         makeBar(pgPositioning, "PozycjonowanieWyswietlaczMierzonaPoziomGradientProgressBar");
     other->ApplyIndicatorLimits(30, 220);
@@ -94,42 +151,42 @@ TEST_F(OtherPagesTest, LevelBarsTakeTheHeadsLimits) {
 // The worked example: the blue spot (200, 10) outside -100..100 points its
 // arrow at (75, 3.75); the red one at half the limit; the colours by power.
 TEST_F(OtherPagesTest, AlignmentChartDrawsSpotsLinesAndArrows) {
-    TChart& chart = *other->LiniowePomiarXYChart;
+    TChart& chart = *alignment.Chart;
     EXPECT_EQ(chart.BottomAxis().GetMinimum(), -100);
     EXPECT_EQ(chart.LeftAxis().GetMaximum(), 100);
     TBeamReadings r;
     r.AverageA = 200, r.AverageB = 10, r.ReadingX = 0, r.ReadingY = 0, r.PowerX = 11, r.PowerY = 10;
     other->UpdateAlignmentChart(r);
-    TPointSeries& blue = *other->LinioweJustowanieBluePointSeries;
+    TPointSeries& blue = *alignment.BluePoint;
     ASSERT_EQ(blue.XValues().Count(), 1);
     EXPECT_EQ(blue.XValues()[0], 200);
     EXPECT_EQ(blue.YValues()[0], 10);
-    TArrowSeries& arrow = *other->LinioweJustowanieBlueArrowSeries;
+    TArrowSeries& arrow = *alignment.BlueArrow;
     EXPECT_TRUE(arrow.GetActive());
     ASSERT_EQ(arrow.EndXValues().Count(), 1);
     EXPECT_DOUBLE_EQ(arrow.XValues()[0], 0);
     EXPECT_DOUBLE_EQ(arrow.YValues()[0], 0);
     EXPECT_DOUBLE_EQ(arrow.EndXValues()[0], 75);
     EXPECT_DOUBLE_EQ(arrow.EndYValues()[0], 3.75);
-    TArrowSeries& redArrow = *other->LinioweJustowanieRedArrowSeries;
+    TArrowSeries& redArrow = *alignment.RedArrow;
     EXPECT_DOUBLE_EQ(redArrow.EndXValues()[0], 50);
     EXPECT_DOUBLE_EQ(redArrow.EndYValues()[0], 2.5);
-    TChartShape& h = *other->LinioweJustowanieHorizontalBlueLineChartShape;
+    TChartShape& h = *alignment.HorizontalBlueLine;
     EXPECT_EQ(h.GetX0(), -100);
     EXPECT_EQ(h.GetX1(), 100);
     EXPECT_EQ(h.GetY0(), 10);
-    TChartShape& v = *other->LinioweJustowanieVerticalBlueLineChartShape;
+    TChartShape& v = *alignment.VerticalBlueLine;
     EXPECT_EQ(v.GetX0(), 200);
     EXPECT_EQ(v.GetY0(), -100);
     EXPECT_EQ(v.GetY1(), 100);
     EXPECT_EQ(blue.GetSeriesColor(), clBlue);
     EXPECT_EQ(h.GetSeriesColor(), clBlue);
     EXPECT_EQ(arrow.GetSeriesColor(), clBlue);
-    EXPECT_EQ(other->LinioweJustowanieRedPointSeries->GetSeriesColor(), clRed);  // power 10
+    EXPECT_EQ(alignment.RedPoint->GetSeriesColor(), clRed);  // power 10
     r.PowerX = 10, r.PowerY = 11;
     other->UpdateAlignmentChart(r);
     EXPECT_EQ(blue.GetSeriesColor(), clRed);
-    EXPECT_EQ(other->LinioweJustowanieRedPointSeries->GetSeriesColor(), clGreen);
+    EXPECT_EQ(alignment.RedPoint->GetSeriesColor(), clGreen);
     EXPECT_EQ(blue.XValues().Count(), 1);  // the one point moves
 
     // Inside the ranges the arrows go; without a scale both spots sit at
@@ -141,13 +198,13 @@ TEST_F(OtherPagesTest, AlignmentChartDrawsSpotsLinesAndArrows) {
     r.AverageA = 900;
     other->UpdateAlignmentChart(r);
     EXPECT_EQ(blue.XValues()[0], 0);
-    EXPECT_EQ(other->LinioweJustowanieRedPointSeries->YValues()[0], 0);
+    EXPECT_EQ(alignment.RedPoint->YValues()[0], 0);
     EXPECT_FALSE(arrow.GetActive());
 }
 
 // Nothing but finite numbers reaches the chart, whatever its axes.
 TEST_F(OtherPagesTest, AlignmentChartNeverGetsNaN) {
-    TChart& chart = *other->LiniowePomiarXYChart;
+    TChart& chart = *alignment.Chart;
     chart.BottomAxis().SetMinimum(10);
     chart.BottomAxis().SetMaximum(10);  // zero width
     TBeamReadings r;
@@ -157,21 +214,21 @@ TEST_F(OtherPagesTest, AlignmentChartNeverGetsNaN) {
         other->UpdateAlignmentChart(r);
         r.AverageA = 2000000000;
         other->UpdateAlignmentChart(r);
-        for (TChartSeries* series : {static_cast<TChartSeries*>(other->LinioweJustowanieBluePointSeries),
-                                     static_cast<TChartSeries*>(other->LinioweJustowanieRedPointSeries)})
+        for (TChartSeries* series :
+             {static_cast<TChartSeries*>(alignment.BluePoint), static_cast<TChartSeries*>(alignment.RedPoint)})
             for (int i = 0; i < series->XValues().Count(); ++i) {
                 EXPECT_TRUE(std::isfinite(series->XValues()[i]));
                 EXPECT_TRUE(std::isfinite(series->YValues()[i]));
             }
-        EXPECT_FALSE(other->LinioweJustowanieBlueArrowSeries->GetActive());
-        EXPECT_EQ(other->LinioweJustowanieBlueArrowSeries->EndXValues().Count(), 0);
+        EXPECT_FALSE(alignment.BlueArrow->GetActive());
+        EXPECT_EQ(alignment.BlueArrow->EndXValues().Count(), 0);
     }
 }
 
 TEST_F(OtherPagesTest, HeadTiltAndCheckBoxes) {
     other->ShowHeadTilt(1.25, -3.04);
-    EXPECT_EQ(other->LinioweObrotWartoscLabel->GetCaption(), "1.3 \u00B0");
-    EXPECT_EQ(other->LinioweNachylenieWartoscLabel->GetCaption(), "-3.0 \u00B0");
+    EXPECT_EQ(alignment.RotationLabel->GetCaption(), "1.3 \u00B0");
+    EXPECT_EQ(alignment.TiltLabel->GetCaption(), "-3.0 \u00B0");
 
     struct TCase {
         bool enable, beam, xyz, xyEnabled, xyzEnabled;
@@ -181,27 +238,30 @@ TEST_F(OtherPagesTest, HeadTiltAndCheckBoxes) {
                            {true, false, true, false, true},
                            {false, true, true, false, false}};
     for (const TCase& c : cases) {
-        other->LiniowePomiarXYCheckBox->SetChecked(true);
-        other->LiniowePomiarXYZCheckBox->SetChecked(true);
+        alignment.XyCheckBox->SetChecked(true);
+        alignment.XyzCheckBox->SetChecked(true);
         other->ResetAlignmentCheckBoxes(c.enable, c.beam, c.xyz);
-        EXPECT_FALSE(other->LiniowePomiarXYCheckBox->GetChecked());
-        EXPECT_FALSE(other->LiniowePomiarXYZCheckBox->GetChecked());
-        EXPECT_EQ(other->LiniowePomiarXYCheckBox->GetEnabled(), c.xyEnabled);
-        EXPECT_EQ(other->LiniowePomiarXYZCheckBox->GetEnabled(), c.xyzEnabled);
+        EXPECT_FALSE(alignment.XyCheckBox->GetChecked());
+        EXPECT_FALSE(alignment.XyzCheckBox->GetChecked());
+        EXPECT_EQ(alignment.XyCheckBox->GetEnabled(), c.xyEnabled);
+        EXPECT_EQ(alignment.XyzCheckBox->GetEnabled(), c.xyzEnabled);
     }
 }
 
 // State 3 empties the field; the error code is kept and its text looked up
 // only when it changes, never shown.
 TEST_F(OtherPagesTest, RotaryStateField) {
+    other->ShowRotaryState(2, 0);  // the positioning page is not made: only the code is kept
+    TEdit& field = *MakeRotaryField();
+    EXPECT_EQ(field.GetText(), "");
     other->ShowRotaryState(18, 0);
-    EXPECT_EQ(other->RotaryStatusPolaczeniaLabeledEdit->GetText(), "ready");
+    EXPECT_EQ(field.GetText(), "ready");
     other->ShowRotaryState(3, 0);
-    EXPECT_EQ(other->RotaryStatusPolaczeniaLabeledEdit->GetText(), "");
+    EXPECT_EQ(field.GetText(), "");
     EXPECT_TRUE(looked.empty());
     other->ShowRotaryState(4, 7);
     other->ShowRotaryState(4, 7);
-    EXPECT_EQ(other->RotaryStatusPolaczeniaLabeledEdit->GetText(), "busy");
+    EXPECT_EQ(field.GetText(), "busy");
     EXPECT_EQ(other->RotaryErrorCode(), 7);
     EXPECT_EQ(looked, std::vector<std::string>{"RotaryErrorCode7"});
     EXPECT_EQ(other->RotaryErrorText(), "text of RotaryErrorCode7");
@@ -216,51 +276,35 @@ TEST_F(OtherPagesTest, MenuShowsTheHeadSerialUnsigned) {
                                                       {0xFFFFFFFF, "4294967295"}};
     for (const auto& [serial, shown] : cases) {
         other->ShowMenuSerial(static_cast<int32_t>(serial));
-        EXPECT_EQ(other->MenuWersjaSNSystemLabel->GetCaption(), shown) << serial;
+        EXPECT_EQ(serialLabel->GetCaption(), shown) << serial;
     }
 }
 
 TEST_F(OtherPagesTest, VibrometerSettings) {
-    TComboBox& range = *other->WibrometrComboBox;
+    const TVibrometerInputs v = AttachVibrometer();
+    TComboBox& range = *v.Range;
     EXPECT_EQ(range.Items().Count(), 16);
     EXPECT_EQ(range.GetItemIndex(), 2);  // 25 MHz
     EXPECT_EQ(range.Items()[2], "25 MHz");
+    EXPECT_EQ(v.Threshold->GetValue(), 100);
     range.SetItemIndex(15);
     range.OnChange(range);
     range.SetItemIndex(-1);
     range.OnChange(range);
-    other->WibrometrMartwyCzasSpinEdit->SetValue(-30000);
-    other->WibrometrMartwyCzasSpinEdit->DoExit();
-    other->WibrometrProgSpinEdit->SetValue(5000);  // limited to 1000
-    other->WibrometrProgSpinEdit->DoExit();
+    v.DeadTime->SetValue(-30000);
+    v.DeadTime->DoExit();
+    v.Threshold->SetValue(5000);  // limited to 1000
+    v.Threshold->DoExit();
     EXPECT_EQ(sent, (std::vector<TServiceFrame>{{0xB0, 183, 15}, {0xB0, 184, 65536 - 30000}, {0xB0, 185, 1000}}));
 }
 
-// The dynamic page's vibrometer group is hidden and none of its display
-// choices shows it: the stand-ins built for it are not seen on the page.
-TEST_F(OtherPagesTest, VibrometerStandInsAreHidden) {
-    for (TControl* c : std::initializer_list<TControl*>{other->WibrometrComboBox, other->WibrometrMartwyCzasSpinEdit,
-                                                        other->WibrometrProgSpinEdit}) {
-        EXPECT_EQ(c->GetParent(), pages[pgDynamic]) << c->GetName();
-        EXPECT_FALSE(c->GetVisible()) << c->GetName();
-    }
-}
-
-// A page that brings its own controls keeps them.
-TEST_F(OtherPagesTest, KeepsThePagesOwnControls) {
-    other.reset();  // before the window that owns its controls
-    form = std::make_unique<TForm>(nullptr);
-    pages.clear();
-    for (int i = 0; i < kMainPageCount; ++i) {
-        auto* p = new TPanel(form.get());
-        p->SetParent(form.get());
-        pages.push_back(p);
-    }
-    auto* own = MakeControl<TEdit>(form.get(), pages[pgPositioning], "RotaryStatusPolaczeniaLabeledEdit", 0, 0, 10, 10);
-    auto* combo = MakeControl<TComboBox>(form.get(), pages[pgDynamic], "WibrometrComboBox", 0, 0, 10, 10);
-    Make();
-    EXPECT_EQ(other->RotaryStatusPolaczeniaLabeledEdit, own);
-    EXPECT_EQ(other->WibrometrComboBox, combo);
+// Once this object is gone the inputs it was handed send nothing.
+TEST_F(OtherPagesTest, VibrometerInputsLetGoWithThisObject) {
+    const TVibrometerInputs v = AttachVibrometer();
+    other.reset();
+    EXPECT_FALSE(v.Range->OnChange);
+    EXPECT_FALSE(v.DeadTime->OnExit);
+    EXPECT_FALSE(v.Threshold->OnExit);
 }
 
 }  // namespace

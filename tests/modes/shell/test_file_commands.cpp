@@ -356,7 +356,7 @@ TEST_F(FileCommandsTest, SaveAsOpensTheMachineDataDialogAndProposesTheMachineNam
         modeDialogs.Calls.clear();
         dialogs.AnswerSave(std::nullopt);
         Commands().Save(TSaveCommand::SaveAs);
-        EXPECT_EQ(modeDialogs.Calls, (std::vector<std::string>{"ShowDaneMaszynaForm"}));
+        EXPECT_EQ(modeDialogs.Calls, (std::vector<std::string>{"ShowMachineDataDialog"}));
         ASSERT_EQ(dialogs.Requests().size(), 1u);
         EXPECT_EQ(Request(0).File.InitialDir, "/res/last");
         EXPECT_NE(Request(0).File.FileName.find(kMachinePart), std::string::npos);
@@ -412,7 +412,7 @@ TEST_F(FileCommandsTest, ExportAsksForMissingMachineDataOnEveryPage) {
     Commands().Export();
     ASSERT_EQ(dialogs.Requests().size(), 2u);
     EXPECT_EQ(Request(0).Kind, TDialogKind::MessageBox);
-    EXPECT_EQ(modeDialogs.Calls, (std::vector<std::string>{"ShowDaneMaszynaForm"}));
+    EXPECT_EQ(modeDialogs.Calls, (std::vector<std::string>{"ShowMachineDataDialog"}));
     // Cancelled: nothing written.
     EXPECT_TRUE(pages.Calls.empty());
     ExpectNoFailures();
@@ -573,7 +573,7 @@ TEST_F(FileCommandsTest, PrintAndPreviewCallThePagesReportAndPrintAsksForMachine
     Commands().Report(TReportOutput::Print);  // No: printed without the dialog
     Commands().Report(TReportOutput::Print);  // Yes: the dialog, then printed
     EXPECT_EQ(dialogs.Requests().size(), 2u);
-    EXPECT_EQ(modeDialogs.Calls, (std::vector<std::string>{"ShowDaneMaszynaForm"}));
+    EXPECT_EQ(modeDialogs.Calls, (std::vector<std::string>{"ShowMachineDataDialog"}));
     EXPECT_EQ(pages.Calls, (std::vector<std::string>{"Preview 11", "Print 11", "Print 11"}));
     ExpectNoFailures();
 }
@@ -581,7 +581,7 @@ TEST_F(FileCommandsTest, PrintAndPreviewCallThePagesReportAndPrintAsksForMachine
 TEST_F(FileCommandsTest, RouteAndCompensationTableOpenTheirDialogs) {
     Commands().GenerateRoute();
     Commands().CompensationTable();
-    EXPECT_EQ(modeDialogs.Calls, (std::vector<std::string>{"ShowGcodesForm", "ShowTabelaKompensacjiForm"}));
+    EXPECT_EQ(modeDialogs.Calls, (std::vector<std::string>{"ShowGcodesForm", "ShowCompensationTableDialog"}));
 
     state.Fields.CurrentHeader.TypMaszyny.clear();
     modeDialogs.Calls.clear();
@@ -590,7 +590,7 @@ TEST_F(FileCommandsTest, RouteAndCompensationTableOpenTheirDialogs) {
     Commands().CompensationTable();
     EXPECT_EQ(
         modeDialogs.Calls,
-        (std::vector<std::string>{"ShowDaneMaszynaForm", "ShowTabelaKompensacjiForm", "ShowTabelaKompensacjiForm"}));
+        (std::vector<std::string>{"ShowMachineDataDialog", "ShowCompensationTableDialog", "ShowCompensationTableDialog"}));
     ExpectNoFailures();
 }
 

@@ -201,10 +201,10 @@ TEST(MainKeys, SpaceEnterAndBackspacePerPage) {
         const char* backspace;
     };
     const TRow rows[] = {
-        {pgReadout, "AcceptCurrentPoint", "", "LinioweZerowanieButtonClick"},
-        {pgPositioning, "PozycjonowaniePomiarZaliczenieButtonClick", "PozycjonowaniePomiarStartButtonClick",
+        {pgReadout, "AcceptCurrentPoint 2", "", "LinioweZerowanieButtonClick"},
+        {pgPositioning, "AcceptCurrentPoint 3", "PozycjonowaniePomiarStartButtonClick",
          "PozycjonowaniePomiarZerowanieButtonClick"},
-        {pgStraightness, "ProstoliniowoscPomiarZaliczenieButtonClick", "ProstoliniowoscPomiarStartButtonClick",
+        {pgStraightness, "AcceptCurrentPoint 7", "ProstoliniowoscPomiarStartButtonClick",
          "ProstoliniowoscPomiarZerowanieButtonClick"},
     };
     for (int page = 0; page < kMainPageCount; ++page) {

@@ -26,6 +26,7 @@
 #include "platform/rtl/files.h"
 #include "reports/engine/rp_engine.h"
 #include "reports/engine/rp_printer.h"
+#include "recording_preview.h"
 #include "sample_pages.h"
 #include "test_util/gui_test_env.h"
 #include "test_util/run_command.h"
@@ -87,6 +88,7 @@ protected:
         services.Imperial = false;  // the host's locale must not change a layout
         if (configure_) configure_(services);
         engine_ = std::make_unique<TRpEngine>(registry_, std::move(services));
+        previews_ = RecordPreviews(*engine_);
     }
 
     std::string Path(const std::string& name) const { return (dir_ / name).string(); }
@@ -98,6 +100,8 @@ protected:
     TScriptedDialogs dialogs_;
     std::unique_ptr<TPrinters> printers_;
     std::unique_ptr<TRpEngine> engine_;
+    // What the engine's previews would have shown.
+    std::shared_ptr<TRpPreviewRecord> previews_;
     std::function<std::unique_ptr<TCanvas>()> measureDevice_;
     int processCalls_ = 0;
     std::function<void()> onProcess_;

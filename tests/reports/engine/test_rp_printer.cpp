@@ -214,7 +214,7 @@ TEST_F(RpPrinterTest, PreviewOpensTheRegisteredKindUnlessOnPreviewIsSet) {
     test::RecordPages(p, 3);
     p.Preview();
     p.PreviewModal();
-    const auto& calls = engine_->PreviewRecord()->Calls();
+    const auto& calls = previews_->Calls();
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_FALSE(calls[0].Modal);
     EXPECT_TRUE(calls[1].Modal);

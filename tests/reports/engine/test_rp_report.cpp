@@ -558,7 +558,7 @@ TEST_F(RpReportTest, PreviewOpensThePreviewFirstThenFillsItAndReportsTheEnd) {
         ++afterPreview;
     };
     r.Preview();
-    const auto& calls = engine_->PreviewRecord()->Calls();
+    const auto& calls = previews_->Calls();
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_FALSE(calls[0].Modal);
     EXPECT_EQ(calls[0].PageCount, 0);  // shown before generation
@@ -596,7 +596,7 @@ TEST_F(RpReportTest, PreviewInThreadPostsTheGenerationToTheWindowThread) {
         SCOPED_TRACE(modal);
         TBandRep& r = PagedReport(4);
         r.PreviewInThread(modal);
-        const auto& calls = engine_->PreviewRecord()->Calls();
+        const auto& calls = previews_->Calls();
         ASSERT_FALSE(calls.empty());
         EXPECT_EQ(calls.back().Modal, modal);
         EXPECT_EQ(calls.back().PageCount, 0);

@@ -266,12 +266,12 @@ TEST_F(MeasurementReport, AFailingPieceEndsTheRealReportWithNothingPrinted) {
         // The table question only: a print dialog or a message would find no answer.
         dialogs_.AnswerMessage(mrYes);
         fs::remove(Path("out.pdf"));
-        const size_t previews = engine_->PreviewRecord()->Calls().size();
+        const size_t previews = previews_->Calls().size();
         EXPECT_FALSE(
             drivers_->PrintMeasurementReportCharts(output, {screen_, screen_, screen_}, {"a", "b", "c"}, {"", "", ""}));
         EXPECT_FALSE(context_->Numbering.CompositeReportActive);
         EXPECT_FALSE(fs::exists(Path("out.pdf")));
-        EXPECT_EQ(engine_->PreviewRecord()->Calls().size(), previews);
+        EXPECT_EQ(previews_->Calls().size(), previews);
     }
     EXPECT_TRUE(dialogs_.Failures().empty()) << dialogs_.Failures().front();
     EXPECT_EQ(dialogs_.PendingAnswers(), 0u);

@@ -24,7 +24,7 @@ protected:
         return p;
     }
     TPodgladForm* Open(TRpPrinter& printer) {
-        EXPECT_TRUE(ShowPodgladForm(*context_, printer));
+        EXPECT_TRUE(ShowReportPreview(*context_, printer));
         return context_->PodgladForm;
     }
     void TearDown() override {

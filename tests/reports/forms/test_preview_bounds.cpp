@@ -68,7 +68,7 @@ TEST_F(PreviewPlaceTest, ReportsAndThePreviewWindowOpenCentredOnTheScreen) {
         SCOPED_TRACE("the program's preview window");
         TRpPrinter printer(*engine_);
         RecordPages(printer, 1);
-        ASSERT_TRUE(ShowPodgladForm(context, printer));
+        ASSERT_TRUE(ShowReportPreview(context, printer));
         TPodgladForm* f = context.PodgladForm;
         ASSERT_NE(f, nullptr);
         EXPECT_EQ(f->GetLeft(), want.Left);

@@ -105,10 +105,10 @@ TEST_F(ReportForms, CancelledPrintPrintsNothingAndSucceeds) {
 }
 
 TEST_F(ReportForms, PreviewUsesTheStandardPreview) {
-    const size_t before = engine_->PreviewRecord()->Calls().size();
+    const size_t before = previews_->Calls().size();
     EXPECT_TRUE(drivers_->PrintRouteReport(std::vector<std::string>(36, "G1 X10"), false));
-    ASSERT_EQ(engine_->PreviewRecord()->Calls().size(), before + 1);
-    EXPECT_FALSE(engine_->PreviewRecord()->Calls().back().Modal);
+    ASSERT_EQ(previews_->Calls().size(), before + 1);
+    EXPECT_FALSE(previews_->Calls().back().Modal);
 }
 
 }  // namespace

@@ -64,7 +64,7 @@ TEST_F(SeriesDialog, SwitchingAllOffClearsEveryFlagOnApply) {
 }
 
 TEST_F(SeriesDialog, WithoutFlagsTheDriverAnswersFalse) {
-    EXPECT_FALSE(drivers_->ShowWykresPozycjonowanieRaportParametryForm());
+    EXPECT_FALSE(drivers_->ShowReportChartParametersDialog());
     EXPECT_EQ(barResets_, 1);
 }
 

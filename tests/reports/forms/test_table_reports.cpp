@@ -185,9 +185,9 @@ TEST_F(TableReports, AFailedJoinEndsTheDriverWithFalse) {
     context_->Services().NewPageFile = [&] {
         return ++n <= 3 ? Path("t" + std::to_string(n) + ".tmp") : std::string();
     };
-    const size_t previews = engine_->PreviewRecord()->Calls().size();
+    const size_t previews = previews_->Calls().size();
     EXPECT_FALSE(drivers_->PrintPositioningTableReport(TReportOutput::Preview));
-    EXPECT_EQ(engine_->PreviewRecord()->Calls().size(), previews);
+    EXPECT_EQ(previews_->Calls().size(), previews);
 }
 
 TEST_F(TableReports, AMissingPageFileMakesTheDriverFalse) {

@@ -4,6 +4,8 @@
 
 #include "charts/engine/chart.h"
 #include "core/main_pages.h"
+#include "core/main_state.h"
+#include "core/measurement_file.h"
 #include "core/message_boxes.h"
 #include "core/controls/display_controls.h"
 #include "core/language.h"
@@ -118,6 +120,22 @@ void TSampledPageWindow<V, S>::DefaultBeep() {
 template <class V, class S>
 void TSampledPageWindow<V, S>::ProcessMessages() {
     if (services_.ProcessMessages) services_.ProcessMessages();
+}
+
+template <class V, class S>
+TSampledFileContext TSampledPageWindow<V, S>::RunFileContext() const {
+    TMainFields& fields = services_.Host->State().Fields;
+    return {fields.CurrentHeader, [&fields](const TNaglowekPliku& h) { fields.CurrentHeader = h; }};
+}
+template <class V, class S>
+TSampledExportContext TSampledPageWindow<V, S>::RunExportContext(const TUnitSettings& units) const {
+    TSampledExportContext e;
+    e.Text = [this](std::string_view k) { return Text(k); };
+    e.HeaderLines = ExportHeaderLines(services_.Host->State().Fields.CurrentHeader, e.Text);
+    e.Units = units;
+    e.DistanceUnit = units.DistanceUnit;
+    e.VelocityUnit = units.VelocityUnit;
+    return e;
 }
 
 template class TSampledPageWindow<IFFTPageView, IFftSamplingView>;

@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "modes/run/common/sampled_run_files.h"
+
 namespace qmx {
 
 class IPageHost;
@@ -83,6 +85,12 @@ public:
     void SetCountBarMaximum(int maximum) override;
 
 protected:
+    // The run file's context over the host's current header (a read file's
+    // header goes into it).
+    TSampledFileContext RunFileContext() const;
+    // The text export's: the current header's block, the language texts and
+    // the units in force.
+    TSampledExportContext RunExportContext(const TUnitSettings& units) const;
     void SetSampledServices(TSampledPageServices services) { services_ = std::move(services); }
     void SetSampledControls(TSampledPageControls controls) { controls_ = std::move(controls); }
 

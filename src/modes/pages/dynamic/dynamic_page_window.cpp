@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <stdexcept>
 
 #include "charts/engine/axis.h"
@@ -91,10 +92,7 @@ TDynamicPage& TDynamicPageWindow::Logic() {
             sampling->DynamicRun,
             state.Fields.DataSaved,
             *boxes_,
-            [&s] {
-                return THeadResolution{s.AveragingChoice >= 0 && s.AveragingChoice <= 3 ? s.AveragingChoice : 1,
-                                       s.ResolutionIndex == 1 ? 1 : 0, s.MeasurementAxis == 2 ? 1 : 0};
-            },
+            [&s] { return HeadResolutionOf(s); },
             [this] { return ctx_.Link.State.LinkKind.load(); },
             [this] { return RedrawChart(); },
             [this] {
@@ -103,22 +101,8 @@ TDynamicPage& TDynamicPageWindow::Logic() {
             },
             [this] { return ctx_.Host.State().Modes.ProgramMode == pgDynamic; },
             [this](bool running) { ctx_.Host.SetMeasurementRunning(running); },
-            [&state] {
-                return TSampledFileContext{state.Fields.CurrentHeader,
-                                           [&state](const TNaglowekPliku& h) { state.Fields.CurrentHeader = h; }};
-            },
-            [this, &state] {
-                TSampledExportContext e;
-                const std::function<std::string(std::string_view)> text = [this](std::string_view k) {
-                    return Text(k);
-                };
-                e.HeaderLines = ExportHeaderLines(state.Fields.CurrentHeader, text);
-                e.Text = text;
-                e.Units = ctx_.Settings.Units;
-                e.DistanceUnit = ctx_.Settings.Units.DistanceUnit;
-                e.VelocityUnit = ctx_.Settings.Units.VelocityUnit;
-                return e;
-            },
+            [this] { return RunFileContext(); },
+            [this] { return RunExportContext(ctx_.Settings.Units); },
             ctx_.AddRecentFile,
             [&state] { state.Fields.RunMeasured = false; }};
         logic_ = std::make_unique<TDynamicPage>(std::move(c), *this);
@@ -207,6 +191,15 @@ void TDynamicPageWindow::Build() {
     WibrometrGroupBox->SetCaption("Wibrometr");
     WibrometrGroupBox->SetVisible(false);
     WibrometrGroupBox->SetEnabled(false);
+    // Its inputs, hidden as the group is; the service page fills the range
+    // list in and sends what they are set to.
+    WibrometrComboBox = MakeControl<TComboBox>(&owner, &page, "WibrometrComboBox", 16, 16, 120, 24);
+    WibrometrMartwyCzasSpinEdit =
+        MakeControl<TRealSpinEdit>(&owner, &page, "WibrometrMartwyCzasSpinEdit", 16, 48, 120, 24);
+    WibrometrProgSpinEdit = MakeControl<TRealSpinEdit>(&owner, &page, "WibrometrProgSpinEdit", 16, 80, 120, 24);
+    for (TControl* c :
+         std::initializer_list<TControl*>{WibrometrComboBox, WibrometrMartwyCzasSpinEdit, WibrometrProgSpinEdit})
+        c->SetVisible(false);
 
     DynamicWykresPopupMenu = new TPopupMenu(&owner);
     DynamicWykresPopupMenu->SetName("DynamicWykresPopupMenu");

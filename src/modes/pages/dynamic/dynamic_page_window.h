@@ -128,6 +128,9 @@ public:
     TLabel* DynamicCRCLabel = nullptr;
     TRadioGroup* DynamicParametryWyswietlaniaRadioGroup = nullptr;
     TGroupBox* WibrometrGroupBox = nullptr;
+    TComboBox* WibrometrComboBox = nullptr;
+    TRealSpinEdit* WibrometrMartwyCzasSpinEdit = nullptr;
+    TRealSpinEdit* WibrometrProgSpinEdit = nullptr;
     TPanel* DynamicWyswietlaczPanel = nullptr;
     TLabel* DynamicWyswietlaczLiczbaDaneLabel = nullptr;
     TGradientProgressBar* DynamicWyswietlaczLiczbaDaneGradientProgressBar = nullptr;

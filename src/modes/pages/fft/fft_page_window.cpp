@@ -80,28 +80,13 @@ TFFTPage& TFFTPageWindow::Logic() {
             s.FFTSingleSamplesExponent,
             s.FFTContinuousSamplesExponent,
             *boxes_,
-            [&s] {
-                return THeadResolution{s.AveragingChoice >= 0 && s.AveragingChoice <= 3 ? s.AveragingChoice : 1,
-                                       s.ResolutionIndex == 1 ? 1 : 0, s.MeasurementAxis == 2 ? 1 : 0};
-            },
+            [&s] { return HeadResolutionOf(s); },
             ctx_.SettingsChanged,
             [this] { return static_cast<uint32_t>(ctx_.Clock.TickCount()); },
             [this] { return ctx_.Link.State.LinkKind.load(); },
             [this](bool running) { ctx_.Host.SetMeasurementRunning(running); },
-            [this, &state] {
-                return TSampledFileContext{state.Fields.CurrentHeader,
-                                           [&state](const TNaglowekPliku& h) { state.Fields.CurrentHeader = h; }};
-            },
-            [this, &state] {
-                TSampledExportContext e;
-                const TTextLookup text = [this](std::string_view k) { return Text(k); };
-                e.HeaderLines = ExportHeaderLines(state.Fields.CurrentHeader, text);
-                e.Text = text;
-                e.Units = ctx_.Settings.Units;
-                e.DistanceUnit = ctx_.Settings.Units.DistanceUnit;
-                e.VelocityUnit = ctx_.Settings.Units.VelocityUnit;
-                return e;
-            },
+            [this] { return RunFileContext(); },
+            [this] { return RunExportContext(ctx_.Settings.Units); },
             ctx_.AddRecentFile,
             [&state] { state.Fields.RunMeasured = false; },
             [sampling] { return sampling->FftHandler.KeepShortBlock(); }};

@@ -79,6 +79,10 @@ void TPositioningPageForm::ShowLegendTexts() {
 
 void TPositioningPageForm::Build(TWinControl& page) {
     TComponent* owner = &host_.ControlOwner();
+    // The rotary table's state (the head's table reply fills it in), made
+    // first: the page's panels and notebook lie over it.
+    RotaryStateEdit = MakeControl<TEdit>(owner, &page, "RotaryStatusPolaczeniaLabeledEdit", 16, 200, 120, 24);
+    RotaryStateEdit->SetReadOnly(true);
     // Measuring and cycle buttons.
     ButtonNotebook = MakeControl<TNotebook>(owner, &page, "PozycjonowanieButtonNotebook", 0, 0, 800, 36);
     ButtonNotebook->SetAlign(alTop);
@@ -88,23 +92,8 @@ void TPositioningPageForm::Build(TWinControl& page) {
     TPage* cycle = ButtonNotebook->Page(1);
     StartButton = MakeButton(owner, measuring, "PozycjonowaniePomiarStartButton", "Start", 0);
     ZeroButton = MakeButton(owner, measuring, "PozycjonowaniePomiarZerowanieButton", "&Zerowanie", 1);
-    // The window made the accept button early (its key is wired there).
-    AcceptButton = dynamic_cast<TButton*>(owner->FindComponent("PozycjonowaniePomiarZaliczenieButton"));
-    if (AcceptButton) {
-        AcceptButton->SetParent(measuring);
-        AcceptButton->SetBounds(4 + 2 * (kButtonWidth + 4), 4, kButtonWidth, kButtonHeight);
-    } else {
-        AcceptButton = MakeButton(owner, measuring, "PozycjonowaniePomiarZaliczenieButton", "&Zaliczenie", 2);
-    }
-    // The window made the page's Menu button with the other pages' ones; it
-    // joins the measuring buttons, so each button set shows one Menu button.
-    MeasureMenuButton = dynamic_cast<TButton*>(owner->FindComponent("PozycjonowaniePomiarMenuButton"));
-    if (MeasureMenuButton) {
-        MeasureMenuButton->SetParent(measuring);
-        MeasureMenuButton->SetBounds(4 + 3 * (kButtonWidth + 4), 4, kButtonWidth, kButtonHeight);
-    } else {
-        MeasureMenuButton = MakeButton(owner, measuring, "PozycjonowaniePomiarMenuButton", "&Menu", 3);
-    }
+    AcceptButton = MakeButton(owner, measuring, "PozycjonowaniePomiarZaliczenieButton", "Zaliczenie &punktu", 2);
+    MeasureMenuButton = MakeButton(owner, measuring, "PozycjonowaniePomiarMenuButton", "&Menu", 3);
     NextButton = MakeButton(owner, cycle, "PozycjonowanieCyklNastepnyButton", "&Nast\u0119pny", 0);
     RepeatButton = MakeButton(owner, cycle, "PozycjonowanieCyklPowtorzButton", "&Powt\u00F3rz", 1);
     ReportButton = MakeButton(owner, cycle, "PozycjonowanieRaportPrzegladanieButton", "&Raport", 2);
@@ -115,6 +104,7 @@ void TPositioningPageForm::Build(TWinControl& page) {
 
     StartButton->OnClick = [this](TObject&) { page_->StartClick(); };
     ZeroButton->OnClick = [this](TObject&) { page_->ZeroClick(); };
+    AcceptButton->OnClick = [this](TObject&) { page_->AcceptCurrentPoint(); };
     MeasureMenuButton->OnClick = [this](TObject&) { page_->PozycjonowanieRaportPrzegladanieMenuButtonClick(); };
     CycleMenuButton->OnClick = [this](TObject&) { page_->PozycjonowanieRaportPrzegladanieMenuButtonClick(); };
     NextButton->OnClick = [this](TObject&) { page_->PozycjonowanieCyklNastepnyButtonClick(); };
@@ -187,13 +177,6 @@ void TPositioningPageForm::Build(TWinControl& page) {
     StartPointSpinEdit->OnKeyDown = [startPoint](TObject&, uint16_t& key, TShiftState) {
         if (key == 13) startPoint();
     };
-    // The window made the displays' unit labels and the digits up-down on the
-    // page itself, where they lay on the button row and its form resizer
-    // keeps them at the places it captured: the page's own replace them, in
-    // their panels.
-    for (const char* name : {"PozycjonowanieWyswietlaczZadanaLabel", "PozycjonowanieWyswietlaczMierzonaLabel",
-                             "PozycjonowanieWyswietlaczMierzonaCyfryUpDown"})
-        delete owner->FindComponent(name);
     TargetUnitLabel = MakeControl<TLabel>(owner, TargetPanel, "PozycjonowanieWyswietlaczZadanaLabel", 8, 2, 200, 16);
     MeasuredUnitLabel =
         MakeControl<TLabel>(owner, MeasuredPanel, "PozycjonowanieWyswietlaczMierzonaLabel", 8, 2, 240, 16);
@@ -365,10 +348,9 @@ void TPositioningPageForm::SetUpRotaryDisplays(const TRotaryDisplayFormat& given
     }
     targetDigits_ = format.Digits;
     targetAngle_ = format.AngleFormat;
-    // The window's display labels lose their unit suffix.
-    for (const char* name : {"PozycjonowanieWyswietlaczMierzonaLabel", "PozycjonowanieWyswietlaczZadanaLabel"})
-        if (auto* label = dynamic_cast<TLabel*>(host_.ControlOwner().FindComponent(name)))
-            label->SetCaption(DisplayLabelForMode(label->GetCaption(), true, std::string()));
+    // The display labels lose their unit suffix.
+    for (TLabel* label : {MeasuredUnitLabel, TargetUnitLabel})
+        label->SetCaption(DisplayLabelForMode(label->GetCaption(), true, std::string()));
     DistanceItem->SetCaption(host_.Text("InfoKat"));
     DisplayPageControl->Pages(0)->SetCaption(host_.Text("InfoKat"));
     // The start point, the digits and the sign buttons belong to a linear axis.

@@ -24,6 +24,7 @@ struct TChartCanvasLibrary;
 class TComboBox;
 class TControl;
 class TDisplay;
+class TEdit;
 class TGradientProgressBar;
 class TSpeedButton;
 class TImage;
@@ -137,7 +138,7 @@ public:
     TNotebook* PageNotebook = nullptr;  // PozycjonowanieNotebook
     TButton* StartButton = nullptr;
     TButton* ZeroButton = nullptr;
-    TButton* AcceptButton = nullptr;
+    TButton* AcceptButton = nullptr;  // PozycjonowaniePomiarZaliczenieButton
     TButton* MeasureMenuButton = nullptr;
     TButton* NextButton = nullptr;
     TButton* RepeatButton = nullptr;
@@ -165,6 +166,7 @@ public:
     TSpeedButton* SignMinusButton = nullptr;  // PozycjonowanieWyswietlaczMierzonaZnakMinusSpeedButton
     TGradientProgressBar* LevelBar = nullptr;  // PozycjonowanieWyswietlaczMierzonaPoziomGradientProgressBar
     TProgressBar* AveragingBar = nullptr;
+    TEdit* RotaryStateEdit = nullptr;  // RotaryStatusPolaczeniaLabeledEdit
     TPageControl* DisplayPageControl = nullptr;
     std::array<TChart*, kLiveCharts> Charts{};
     std::array<TStringGrid*, kLiveCharts> Grids{};

@@ -189,14 +189,7 @@ void TPositioningReportForm::Build(TWinControl& page) {
     BrowseBackButton = MakeButton(owner, browse, "PozycjonowanieRaportPrzegladanieWrocButton", "&Wr\u00F3\u0107", 0);
     place(BrowseBackButton);
     BrowseBackButton->OnClick = [this](TObject&) { page_->BrowseBackClick(); };
-    // The window made the page's Menu button with the other pages' ones.
-    BrowseMenuButton = dynamic_cast<TButton*>(owner->FindComponent("PozycjonowanieRaportPrzegladanieMenuButton"));
-    if (BrowseMenuButton) {
-        BrowseMenuButton->SetParent(browse);
-        BrowseMenuButton->SetBounds(0, 4, kButtonWidth, kButtonHeight);
-    } else {
-        BrowseMenuButton = MakeButton(owner, browse, "PozycjonowanieRaportPrzegladanieMenuButton", "&Menu", 0);
-    }
+    BrowseMenuButton = MakeButton(owner, browse, "PozycjonowanieRaportPrzegladanieMenuButton", "&Menu", 0);
     place(BrowseMenuButton);
     BrowseMenuButton->OnClick = [this](TObject&) { page_->MenuClick(); };
 
@@ -251,29 +244,17 @@ void TPositioningReportForm::BuildTab(int t) {
     panel->SetCaption("");
     ResultsPanels[t] = panel;
     TComboBox* standard =
-        t == 0 ? dynamic_cast<TComboBox*>(owner->FindComponent("PozycjonowanieRaportNormaComboBox")) : nullptr;
-    if (!standard)
-        standard = MakeControl<TComboBox>(owner, panel, ("PozycjonowanieRaportNorma" + axis + "ComboBox").c_str(), 0, 0,
-                                          100, 24);
-    standard->SetParent(panel);
-    standard->SetBounds(4, 4, 322, 24);
+        MakeControl<TComboBox>(owner, panel, ("PozycjonowanieRaportNorma" + axis + "ComboBox").c_str(), 4, 4, 322, 24);
     standard->SetStyle(csDropDownList);
-    if (standard->Items().Count() == 0) {
-        for (std::string_view name : kPositioningNormNames) standard->Items().Add(std::string(name));
-        standard->SetItemIndex(pnISO230_2);
-    }
+    for (std::string_view name : kPositioningNormNames) standard->Items().Add(std::string(name));
+    standard->SetItemIndex(pnISO230_2);
     standard->OnChange = [this](TObject&) { page_->StandardChange(); };
     StandardLists[t] = standard;
     static constexpr const char* kMachineNames[kReportCharts] = {"PozycjonowanieRaportMaszynaComboBox",
                                                                  "PozycjonowanieRaportMaszynaXComboBox",
                                                                  "PozycjonowanieRaportMaszynaYComboBox"};
-    auto* machine = dynamic_cast<TComboBox*>(owner->FindComponent(kMachineNames[t]));
-    if (!machine) {
-        machine = MakeControl<TComboBox>(owner, panel, kMachineNames[t], 0, 0, 100, 24);
-        machine->SetStyle(csDropDownList);
-    }
-    machine->SetParent(panel);
-    machine->SetBounds(4, 32, 322, 24);
+    auto* machine = MakeControl<TComboBox>(owner, panel, kMachineNames[t], 4, 32, 322, 24);
+    machine->SetStyle(csDropDownList);
     machine->OnChange = [this](TObject&) { page_->StandardChange(); };
     MachineLists[t] = machine;
     auto* box = MakeControl<THeaderListbox>(

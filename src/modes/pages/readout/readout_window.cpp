@@ -182,11 +182,8 @@ void TReadoutPageWindow::BuildSetUpGroup() {
 
 void TReadoutPageWindow::BuildAlignmentChart() {
     TComponent& owner = ctx_.Host.ControlOwner();
-    LiniowePomiarXYChart = dynamic_cast<TChart*>(owner.FindComponent("LiniowePomiarXYChart"));
-    if (!LiniowePomiarXYChart && ctx_.MakeChart)
-        LiniowePomiarXYChart = ctx_.MakeChart(*LiniowePomiarGroupBox, "LiniowePomiarXYChart");
-    if (!LiniowePomiarXYChart) return;
-    LiniowePomiarXYChart->SetParent(LiniowePomiarGroupBox);
+    if (!ctx_.MakeChart) return;
+    LiniowePomiarXYChart = ctx_.MakeChart(*LiniowePomiarGroupBox, "LiniowePomiarXYChart");
     LiniowePomiarXYChart->SetBounds(8, 20, 200, 200);
     LiniowePomiarXYChart->Legend().SetVisible(false);
     for (TChartAxis* axis : {&LiniowePomiarXYChart->BottomAxis(), &LiniowePomiarXYChart->LeftAxis()}) {
@@ -204,10 +201,14 @@ void TReadoutPageWindow::BuildAlignmentChart() {
         return s;
     };
     // The cross lines first, so the spots and arrows draw over them.
-    auto* hb = series((TChartShape*)nullptr, "LinioweJustowanieHorizontalBlueLineChartShape", nullptr);
-    auto* vb = series((TChartShape*)nullptr, "LinioweJustowanieVerticalBlueLineChartShape", nullptr);
-    auto* hr = series((TChartShape*)nullptr, "LinioweJustowanieHorizontalRedLineChartShape", nullptr);
-    auto* vr = series((TChartShape*)nullptr, "LinioweJustowanieVerticalRedLineChartShape", nullptr);
+    auto* hb = LinioweJustowanieHorizontalBlueLineChartShape =
+        series((TChartShape*)nullptr, "LinioweJustowanieHorizontalBlueLineChartShape", nullptr);
+    auto* vb = LinioweJustowanieVerticalBlueLineChartShape =
+        series((TChartShape*)nullptr, "LinioweJustowanieVerticalBlueLineChartShape", nullptr);
+    auto* hr = LinioweJustowanieHorizontalRedLineChartShape =
+        series((TChartShape*)nullptr, "LinioweJustowanieHorizontalRedLineChartShape", nullptr);
+    auto* vr = LinioweJustowanieVerticalRedLineChartShape =
+        series((TChartShape*)nullptr, "LinioweJustowanieVerticalRedLineChartShape", nullptr);
     for (TChartShape* s : {hb, hr}) s->SetStyle(chasHorizLine);
     for (TChartShape* s : {vb, vr}) s->SetStyle(chasVertLine);
     for (TChartShape* s : {hb, vb, hr, vr}) s->SetXYStyle(xysAxis);
@@ -215,10 +216,14 @@ void TReadoutPageWindow::BuildAlignmentChart() {
     vb->SetSeriesColor(clBlue);
     hr->SetSeriesColor(clRed);
     vr->SetSeriesColor(clRed);
-    series((TPointSeries*)nullptr, "LinioweJustowanieRedPointSeries", "Punkt - czerwona");
-    series((TPointSeries*)nullptr, "LinioweJustowanieBluePointSeries", "Punkt - niebieska");
-    series((TArrowSeries*)nullptr, "LinioweJustowanieRedArrowSeries", "Strza\u0142ka - czerwona");
-    series((TArrowSeries*)nullptr, "LinioweJustowanieBlueArrowSeries", "Strza\u0142ka - niebieska");
+    LinioweJustowanieRedPointSeries =
+        series((TPointSeries*)nullptr, "LinioweJustowanieRedPointSeries", "Punkt - czerwona");
+    LinioweJustowanieBluePointSeries =
+        series((TPointSeries*)nullptr, "LinioweJustowanieBluePointSeries", "Punkt - niebieska");
+    LinioweJustowanieRedArrowSeries =
+        series((TArrowSeries*)nullptr, "LinioweJustowanieRedArrowSeries", "Strza\u0142ka - czerwona");
+    LinioweJustowanieBlueArrowSeries =
+        series((TArrowSeries*)nullptr, "LinioweJustowanieBlueArrowSeries", "Strza\u0142ka - niebieska");
     LiniowePomiarXYChart->OnClick = [this](TObject&) { logic_.XyChartClick(); };
     LiniowePomiarXYChart->SetVisible(false);
 }

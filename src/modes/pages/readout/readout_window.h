@@ -38,6 +38,9 @@ class TComboBox;
 class TGroupBox;
 class TImage;
 class TChart;
+class TPointSeries;
+class TChartShape;
+class TArrowSeries;
 class TRealSpinEdit;
 struct TSettingsValues;
 struct TSignalFrameView;
@@ -186,6 +189,16 @@ public:
     TGroupBox* LiniowePomiarGroupBox = nullptr;
     TImage* LiniowePomiarImage = nullptr;
     TChart* LiniowePomiarXYChart = nullptr;
+    // The alignment chart's spots, cross lines and arrows (the service
+    // page's table replies move them).
+    TPointSeries* LinioweJustowanieBluePointSeries = nullptr;
+    TPointSeries* LinioweJustowanieRedPointSeries = nullptr;
+    TChartShape* LinioweJustowanieHorizontalBlueLineChartShape = nullptr;
+    TChartShape* LinioweJustowanieVerticalBlueLineChartShape = nullptr;
+    TChartShape* LinioweJustowanieHorizontalRedLineChartShape = nullptr;
+    TChartShape* LinioweJustowanieVerticalRedLineChartShape = nullptr;
+    TArrowSeries* LinioweJustowanieBlueArrowSeries = nullptr;
+    TArrowSeries* LinioweJustowanieRedArrowSeries = nullptr;
     TCheckBox* LiniowePomiarXYCheckBox = nullptr;
     TCheckBox* LiniowePomiarXYZCheckBox = nullptr;
     TComboBox* LiniowePomiarTypComboBox = nullptr;

@@ -99,6 +99,9 @@ void TVelocityPageWindow::Build() {
     TComponent& owner = ctx_.Host.ControlOwner();
     TWinControl& page = ctx_.Page;
 
+    // The display's unit caption (the units set it), under the panels.
+    PredkoscWyswietlaczJednostkaLabel =
+        MakeControl<TLabel>(&owner, &page, "PredkoscWyswietlaczJednostkaLabel", 400, 12, 160, 16);
     PredkoscWyswietlaczPanel = MakeControl<TPanel>(&owner, &page, "PredkoscWyswietlaczPanel", 8, 8, 784, 110);
     PredkoscWyswietlaczDisplay =
         MakeControl<TDisplay>(&owner, PredkoscWyswietlaczPanel, "PredkoscWyswietlaczDisplay", 8, 8, 540, 94);

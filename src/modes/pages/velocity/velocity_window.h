@@ -156,6 +156,7 @@ public:
     TPanel* PredkoscWyswietlaczPanel = nullptr;
     TDisplay* PredkoscWyswietlaczDisplay = nullptr;
     TUpDown* PredkoscWyswietlaczCyfryUpDown = nullptr;
+    TLabel* PredkoscWyswietlaczJednostkaLabel = nullptr;
     TSpeedButton* PredkoscZnakPlusSpeedButton = nullptr;
     TSpeedButton* PredkoscZnakMinusSpeedButton = nullptr;
     TChart* PredkoscWykresChart = nullptr;

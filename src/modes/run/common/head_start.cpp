@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/settings.h"
 #include "platform/rtl/threads.h"
 
 namespace qmx {
@@ -94,6 +95,11 @@ const THeadStartTable& StraightnessHeadStart() { return kStraightness; }
 const THeadStartTable& VelocityHeadStart() { return kVelocity; }
 const THeadStartTable& FFTHeadStart() { return kFFT; }
 const THeadStartTable& DynamicHeadStart() { return kDynamic; }
+
+THeadResolution HeadResolutionOf(const TSettingsValues& s) {
+    return {s.AveragingChoice >= 0 && s.AveragingChoice <= 3 ? s.AveragingChoice : 1, s.ResolutionIndex == 1 ? 1 : 0,
+            s.MeasurementAxis == 2 ? 1 : 0};
+}
 
 bool SendAveraging(IHeadStartLink& link, const THeadResolution& r, int second) {
     return link.WyslijRamke(kHeadGroupMain, r.ResolutionIndex == 1 ? 101 : 102, r.AveragingIndex, second);

@@ -19,6 +19,8 @@
 
 namespace qmx {
 
+struct TSettingsValues;
+
 class IClock;
 class TSimpleEvent;
 
@@ -63,6 +65,10 @@ struct THeadResolution {
     int ResolutionIndex = 0;  // 0 "10nm", 1 "1nm"
     int VerticalConfiguration = 0;
 };
+// The readout's choices in force, as every page's entry sends them: an
+// averaging choice out of the four is the second, 1 nm only when chosen,
+// the vertical configuration only for the third axis.
+THeadResolution HeadResolutionOf(const TSettingsValues& settings);
 // (0xB0, 101 or 102, averaging, second) by the resolution.
 bool SendAveraging(IHeadStartLink& link, const THeadResolution& r, int second);
 

@@ -1,11 +1,13 @@
 // How the FFT and dynamic pages read, write and export their runs' files,
-// ask to save and print: the same steps around each page's own reader,
-// writers, results view and charts.
+// ask to save and print, and start, stop and leave their runs: the same
+// steps around each page's own reader, writers, head start, results view and
+// charts.
 #pragma once
 
 #include <functional>
 #include <string>
 
+#include "modes/run/common/head_start.h"
 #include "modes/run/common/page_family.h"
 #include "modes/run/common/sampled_page_view.h"
 #include "modes/run/common/sampled_run_files.h"
@@ -83,6 +85,67 @@ void ChartReportOutput(const Context& ctx, ISampledPageView& view, TReportOutput
     steps.Call = std::move(print);
     steps.MeasuringBarReset = [&view] { view.MeasuringBarReset(); };
     RunReportOutput(output, TReportKind::ChartOnly, steps, ctx.Boxes);
+}
+
+// The run flag of the modes, then the window's controls.
+template <class Context>
+void SetRunning(Context& ctx, bool running) {
+    ctx.Modes.Run.Set(running);
+    if (ctx.RunningChanged) ctx.RunningChanged(running);
+}
+
+// A page entered from the main menu or "Nowy": no run held or going, no file.
+template <class Context>
+void StartAfresh(Context& ctx, ISampledPageView& view) {
+    ctx.Run.Clear();
+    SetRunning(ctx, false);
+    view.SetFileName("");
+}
+
+// Start and Stop are one button: a run going finishes; otherwise, once the
+// unsaved run may go, a new one starts: cleared, running, the page's own
+// preparation, then the page entered again (its head start).
+template <class Context>
+void StartOrFinish(Context& ctx, ISampledPageView& view, const std::function<void()>& finish,
+                   const std::function<void()>& prepare, const std::function<void()>& enter) {
+    if (ctx.Modes.Run.Running()) {
+        finish();
+        return;
+    }
+    if (!QuerySaveRunOf(ctx, view)) return;
+    ctx.Run.Clear();
+    SetRunning(ctx, true);
+    prepare();
+    enter();
+}
+
+// The head start's ready step: the display and Start shown; while a run
+// goes Start reads Stop and the run is not saved.
+inline void ShowHeadReady(ISampledPageView& view, bool running, bool& dataSaved) {
+    view.SetMessage("", false);
+    view.ShowDisplayPanel(true);
+    view.ShowStartButton(true);
+    if (running) {
+        view.SetStartCaption(view.Text("InfoStopBut"));
+        dataSaved = false;
+    }
+}
+
+// After the head start: why it did not settle, then the menus and status.
+inline void HeadStartEnded(ISampledPageView& view, const THeadStartResult& r) {
+    if (r.Outcome != THeadStartOutcome::Stable) view.SetMessage(view.Text(r.MessageKey), true);
+    view.UpdateMenus();
+    view.UpdateStatusInfo();
+}
+
+// "Menu": past the leave and save questions the run and the page's charts
+// (clearCharts) go and the main menu shows.
+template <class Context>
+void LeaveToMainMenu(Context& ctx, ISampledPageView& view, const std::function<void()>& clearCharts) {
+    if (!view.ConfirmLeaveMeasurement() || !QuerySaveRunOf(ctx, view)) return;
+    ctx.Run.Clear();
+    clearCharts();
+    view.ShowMainMenu();
 }
 
 }  // namespace qmx::sampled_page_files

@@ -96,7 +96,7 @@ void RunStateBarAction(TStateBarAction action, const TStateBarHandlers& h) {
     switch (action) {
         case TStateBarAction::None: return;
         case TStateBarAction::OpenConfiguration:
-            if (h.ShowKonfiguracjaForm) h.ShowKonfiguracjaForm();
+            if (h.ShowConfigurationDialog) h.ShowConfigurationDialog();
             return;
         case TStateBarAction::ClearStabilisationWarning:
             if (h.WyslijRamke) h.WyslijRamke(kMainGroup, kClearStabilisationWarning, 0, 0);

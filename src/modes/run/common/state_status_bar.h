@@ -50,7 +50,7 @@ TStateBarAction StateBarClickAction(int panel, uint8_t deviceState);
 
 // What the actions need of the window and the link.
 struct TStateBarHandlers {
-    std::function<void()> ShowKonfiguracjaForm;
+    std::function<void()> ShowConfigurationDialog;
     std::function<void(int group, int command, int p1, int p2)> WyslijRamke;
     std::function<void(int ms)> Sleep;
     std::function<void()> ReenterCurrentMode;

@@ -23,10 +23,7 @@ std::vector<std::string> DynamicRateLabels(bool fastMode) {
 
 void TDynamicPage::Send(int command, int p1, int p2) { ctx_.Link.WyslijRamke(kHeadGroupMain, command, p1, p2); }
 
-void TDynamicPage::SetRunning(bool running) {
-    ctx_.Modes.Run.Set(running);
-    if (ctx_.RunningChanged) ctx_.RunningChanged(running);
-}
+void TDynamicPage::SetRunning(bool running) { sampled_page_files::SetRunning(ctx_, running); }
 
 bool TDynamicPage::FastModeHead() const { return ctx_.Link.ZnrHead() && (ctx_.LinkKind ? ctx_.LinkKind() : 3) == 0; }
 
@@ -39,13 +36,11 @@ void TDynamicPage::Redraw() {
 }
 
 void TDynamicPage::DynamicBitBtnClick() {
-    ctx_.Run.Clear();
-    SetRunning(false);
+    sampled_page_files::StartAfresh(ctx_, view_);
     int item = view_.RateIndex();
     const bool full = FastModeHead();
     if (!full && item >= kDynamicShortRateCount) item = kDynamicShortRateCount - 1;
     view_.SetRateList(DynamicRateLabels(full), item < 0 ? 0 : item);
-    view_.SetFileName("");
     ShowDynamicPage();
 }
 
@@ -82,14 +77,8 @@ THeadStartResult TDynamicPage::ShowDynamicPage() {
     const THeadStartResult r = sequence.Continue(run, [&](int step) {
         switch (step) {
             case psReady:
-                view_.SetMessage("", false);
-                view_.ShowDisplayPanel(true);
-                view_.ShowStartButton(true);
-                if (running) {
-                    view_.SetStartCaption(view_.Text("InfoStopBut"));
-                    ctx_.DataSaved = false;
-                    view_.EnableParameters(false, false, false, false);
-                }
+                sampled_page_files::ShowHeadReady(view_, running, ctx_.DataSaved);
+                if (running) view_.EnableParameters(false, false, false, false);
                 break;
             case psDcBlock: DcBlockClick(); break;
             case psDeadTime:
@@ -102,24 +91,19 @@ THeadStartResult TDynamicPage::ShowDynamicPage() {
             default: break;
         }
     });
-    if (r.Outcome != THeadStartOutcome::Stable) view_.SetMessage(view_.Text(r.MessageKey), true);
-    view_.UpdateMenus();
-    view_.UpdateStatusInfo();
+    sampled_page_files::HeadStartEnded(view_, r);
     return r;
 }
 
 void TDynamicPage::DynamicPomiarStartButtonClick() {
-    if (ctx_.Modes.Run.Running()) {
-        FinishDynamicMeasurement();
-        return;
-    }
-    if (!QuerySaveDynamic()) return;
-    ctx_.Run.Clear();
-    SetRunning(true);
-    ctx_.Run.DynamicFastMode = FastModeHead();
-    view_.SetAxisAuto(true, true);
-    Redraw();
-    ShowDynamicPage();
+    sampled_page_files::StartOrFinish(
+        ctx_, view_, [this] { FinishDynamicMeasurement(); },
+        [this] {
+            ctx_.Run.DynamicFastMode = FastModeHead();
+            view_.SetAxisAuto(true, true);
+            Redraw();
+        },
+        [this] { ShowDynamicPage(); });
 }
 
 void TDynamicPage::FinishDynamicMeasurement() {
@@ -158,10 +142,7 @@ void TDynamicPage::NowyClick() {
 }
 
 void TDynamicPage::MenuClick() {
-    if (!view_.ConfirmLeaveMeasurement() || !QuerySaveDynamic()) return;
-    ctx_.Run.Clear();
-    view_.ClearChart();
-    view_.ShowMainMenu();
+    sampled_page_files::LeaveToMainMenu(ctx_, view_, [this] { view_.ClearChart(); });
 }
 
 bool TDynamicPage::ReadFile(const std::string& fileName) {

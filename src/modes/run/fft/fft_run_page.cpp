@@ -26,22 +26,15 @@ int FFTWindowItem(int exponent, bool continuous) {
 
 void TFFTPage::Send(int command) { ctx_.Link.WyslijRamke(kHeadGroupMain, command, 0, 0); }
 
-void TFFTPage::SetRunning(bool running) {
-    ctx_.Modes.Run.Set(running);
-    if (ctx_.RunningChanged) ctx_.RunningChanged(running);
-}
+void TFFTPage::SetRunning(bool running) { sampled_page_files::SetRunning(ctx_, running); }
 
 void TFFTPage::MenuFFTBitBtnClick() {
-    ctx_.Run.Clear();
-    SetRunning(false);
-    view_.SetFileName("");
+    sampled_page_files::StartAfresh(ctx_, view_);
     ShowFFTPage();
 }
 
 void TFFTPage::CyrkulacjaBitBtnClick() {
-    ctx_.Run.Clear();
-    SetRunning(false);
-    view_.SetFileName("");
+    sampled_page_files::StartAfresh(ctx_, view_);
     ctx_.Modes.CircularityMode = true;
     ShowFFTPage();
 }
@@ -82,32 +75,15 @@ THeadStartResult TFFTPage::ShowFFTPage() {
     run.Running = running;
     if (ctx_.Resolution) run.Resolution = ctx_.Resolution();
     const THeadStartResult r = sequence.Continue(run, [&](int step) {
-        if (step == psReady) {
-            view_.SetMessage("", false);
-            view_.ShowDisplayPanel(true);
-            view_.ShowStartButton(true);
-            if (running) {
-                view_.SetStartCaption(view_.Text("InfoStopBut"));
-                ctx_.DataSaved = false;
-            }
-        }
+        if (step == psReady) sampled_page_files::ShowHeadReady(view_, running, ctx_.DataSaved);
     });
-    if (r.Outcome != THeadStartOutcome::Stable) view_.SetMessage(view_.Text(r.MessageKey), true);
-    view_.UpdateMenus();
-    view_.UpdateStatusInfo();
+    sampled_page_files::HeadStartEnded(view_, r);
     return r;
 }
 
 void TFFTPage::FFTPomiarStartButtonClick() {
-    if (ctx_.Modes.Run.Running()) {
-        FinishFFTMeasurement();
-        return;
-    }
-    if (!QuerySaveFFT()) return;
-    ctx_.Run.Clear();
-    SetRunning(true);
-    Redraw(false);
-    ShowFFTPage();
+    sampled_page_files::StartOrFinish(
+        ctx_, view_, [this] { FinishFFTMeasurement(); }, [this] { Redraw(false); }, [this] { ShowFFTPage(); });
 }
 
 void TFFTPage::FinishFFTMeasurement() {
@@ -146,11 +122,10 @@ void TFFTPage::NowyClick() {
 }
 
 void TFFTPage::MenuClick() {
-    if (!view_.ConfirmLeaveMeasurement() || !QuerySaveFFT()) return;
-    ctx_.Modes.CircularityMode = false;
-    ctx_.Run.Clear();
-    view_.ClearCharts();
-    view_.ShowMainMenu();
+    sampled_page_files::LeaveToMainMenu(ctx_, view_, [this] {
+        ctx_.Modes.CircularityMode = false;
+        view_.ClearCharts();
+    });
 }
 
 bool TFFTPage::ReadFile(const std::string& fileName) {
