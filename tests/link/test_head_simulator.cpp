@@ -553,3 +553,104 @@ TEST(HeadSimulatorDataThread, StreamsAPassAMillisecondWakingOncePerWakeInterval)
     }
     stopper.join();
 }
+
+// The passes of one wake of the data thread queue their frames without
+// waking the reader; the batch's end wakes it once, so the frames arrive as
+// one block. Outside a batch the first bytes wake it at once, and a queue
+// filled within a batch wakes it before the pass waits for room.
+namespace {
+struct TSimulatorReader {
+    THeadSimulator& sim;
+    std::atomic<bool> woke{false};
+    std::thread thread;
+    explicit TSimulatorReader(THeadSimulator& s) : sim(s) {
+        thread = std::thread([this] {
+            sim.WaitForData(600000);
+            woke = true;
+        });
+        // Let the reader reach its wait on the empty queue.
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    bool WokeWithin(int ms) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (!woke && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return woke;
+    }
+    ~TSimulatorReader() {
+        sim.QueueRaw({0});
+        thread.join();
+    }
+};
+// The measurement frames read from the queue (a wake-up's stray byte aside).
+size_t DrainSimulatorFrames(THeadSimulator& sim) {
+    Bytes out(sim.QueuedBytes());
+    out.resize(sim.Read(out.data(), out.size()));
+    size_t n = 0;
+    for (size_t k = 0; k + 16 <= out.size(); ++k)
+        if (out[k] == 0xAA && out[k + 1] == 0xB0 && out[k + 2] == 5) ++n, k += 15;
+    return n;
+}
+}  // namespace
+
+TEST(HeadSimulatorDataThread, APassWithinABatchWakesNoReaderItsEndDoes) {
+    TLinkState state;
+    TFakeClock clock(1000, 45000.5, TFakeClockMode::Manual);
+    THeadSimulator sim(state, clock);
+    TRamkaKomendy start = MakeCommandFrame(0xB0, 50, 0, 1);
+    ASSERT_EQ(sim.Write(start.Data(), 8), 8);
+    DrainSimulatorFrames(sim);
+    {
+        TSimulatorReader reader(sim);
+        sim.BeginDataBatch();
+        for (int k = 0; k < 5; ++k) sim.RunDataPass();
+        EXPECT_FALSE(reader.WokeWithin(100));
+        sim.EndDataBatch();
+        EXPECT_TRUE(reader.WokeWithin(5000));
+        EXPECT_EQ(DrainSimulatorFrames(sim), 5u);
+    }
+    DrainSimulatorFrames(sim);
+    {
+        TSimulatorReader reader(sim);
+        sim.RunDataPass();
+        EXPECT_TRUE(reader.WokeWithin(5000));
+    }
+    DrainSimulatorFrames(sim);
+}
+
+TEST(HeadSimulatorDataThread, ABatchBeyondTheQueuesRoomWakesTheReaderAndDropsNothing) {
+    TLinkState state;
+    TFakeClock clock(1000, 45000.5, TFakeClockMode::Manual);
+    THeadSimulator sim(state, clock);
+    TRamkaKomendy start = MakeCommandFrame(0xB0, 50, 0, 1);
+    ASSERT_EQ(sim.Write(start.Data(), 8), 8);
+    DrainSimulatorFrames(sim);
+    const size_t passes = 3 * kSimulatorQueueCap / 16;
+    std::atomic<size_t> frames{0};
+    std::atomic<bool> done{false};
+    std::thread reader([&] {
+        while (!done) {
+            sim.WaitForData(600000);
+            frames += DrainSimulatorFrames(sim);
+        }
+    });
+    // The pass waiting for room sleeps on the clock: time moves on.
+    std::thread ticker([&] {
+        while (!done) {
+            clock.Advance(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    sim.BeginDataBatch();
+    for (size_t k = 0; k < passes; ++k) sim.RunDataPass();
+    sim.EndDataBatch();
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (frames < passes && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    done = true;
+    sim.QueueRaw({0});
+    reader.join();
+    ticker.join();
+    EXPECT_EQ(frames.load(), passes);
+    EXPECT_EQ(sim.DroppedDataFrames(), 0u);
+}
