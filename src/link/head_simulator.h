@@ -86,9 +86,8 @@ int SimulatorEditValue(const std::string& text);
 // not by the first of them: the frames of one wake arrive as one block, as
 // a USB converter's latency timer delivers a head's frames. A pass that
 // paces itself (the sample stream's 20 ms) is followed by the next a
-// millisecond after it ended, as before. (Waking every 20 ms let a page's
-// laser test find the head not yet stable.)
-inline constexpr int64_t kSimulatorWakeMs = 10;
+// millisecond after it ended, as before.
+inline constexpr int64_t kSimulatorWakeMs = 20;
 class TSymulacjaDataThread : public TThread {
 public:
     explicit TSymulacjaDataThread(THeadSimulator& simulator) : simulator_(simulator) {}
