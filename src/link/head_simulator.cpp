@@ -111,7 +111,6 @@ void TSymulacjaDataThread::Execute() {
         // A stall (a loaded machine, a full queue) is not made up in a burst.
         if (now > due + kSimulatorWakeMs) due = now - kSimulatorWakeMs;
         bool paced = false;
-        simulator_.BeginDataBatch();
         for (int64_t passes = 0; due <= now && passes <= kSimulatorWakeMs && !stopped(); ++passes) {
             const uint64_t start = clock.TickCount();
             simulator_.RunDataPass();
@@ -119,7 +118,6 @@ void TSymulacjaDataThread::Execute() {
             paced = now - start >= 2;
             due = paced ? now + 1 : due + 1;
         }
-        simulator_.EndDataBatch();
         simulator_.Clock().Sleep(paced ? int64_t(due - now) : std::max<int64_t>(int64_t(due - now), kSimulatorWakeMs));
     }
 }
@@ -205,7 +203,7 @@ void THeadSimulator::ClearQueue() {
     queue_.clear();
 }
 
-void THeadSimulator::Enqueue(const uint8_t* bytes, size_t n, bool wake) {
+void THeadSimulator::Enqueue(const uint8_t* bytes, size_t n) {
     bool wasEmpty = false;
     {
         std::lock_guard<std::mutex> lock(queueMutex_);
@@ -214,13 +212,7 @@ void THeadSimulator::Enqueue(const uint8_t* bytes, size_t n, bool wake) {
     }
     // The reader waits only on an empty queue, so only the first bytes
     // into one need to wake it.
-    if (wasEmpty && wake) queued_.SetEvent();
-}
-
-void THeadSimulator::EndDataBatch() {
-    holdWake_ = false;
-    std::lock_guard<std::mutex> lock(queueMutex_);
-    if (!queue_.empty()) queued_.SetEvent();
+    if (wasEmpty) queued_.SetEvent();
 }
 
 void THeadSimulator::WaitForData(int64_t timeoutMs) {
@@ -257,17 +249,11 @@ void THeadSimulator::QueueFrame(uint8_t group, uint8_t command, const std::vecto
 void THeadSimulator::QueueRaw(const std::vector<uint8_t>& bytes) { Enqueue(bytes.data(), bytes.size()); }
 
 void THeadSimulator::QueueData(const uint8_t* bytes, size_t n) {
-    const bool hold = holdWake_;
-    if (hold) {
-        // The reader must empty a full queue before the pass can go on.
-        std::lock_guard<std::mutex> lock(queueMutex_);
-        if (queue_.size() > kSimulatorQueueCap) queued_.SetEvent();
-    }
     if (!WaitForRoom(kDataWaitMs, true)) {
         ++droppedData_;
         return;
     }
-    Enqueue(bytes, n, !hold);
+    Enqueue(bytes, n);
 }
 
 void THeadSimulator::QueueDataFrame(uint8_t group, uint8_t command, const std::vector<uint8_t>& data) {

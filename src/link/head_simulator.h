@@ -82,12 +82,9 @@ int SimulatorEditValue(const std::string& text);
 // The data thread streams one pass of the active streams a millisecond, as
 // the head does, but wakes only every kSimulatorWakeMs and runs the passes
 // due since its last wake: a thousand wake-ups a second cost more than the
-// passes themselves. The reader is woken once per wake, after its passes,
-// not by the first of them: the frames of one wake arrive as one block, as
-// a USB converter's latency timer delivers a head's frames. A pass that
-// paces itself (the sample stream's 20 ms) is followed by the next a
-// millisecond after it ended, as before.
-inline constexpr int64_t kSimulatorWakeMs = 20;
+// passes themselves. A pass that paces itself (the sample stream's 20 ms)
+// is followed by the next a millisecond after it ended, as before.
+inline constexpr int64_t kSimulatorWakeMs = 10;
 class TSymulacjaDataThread : public TThread {
 public:
     explicit TSymulacjaDataThread(THeadSimulator& simulator) : simulator_(simulator) {}
@@ -193,16 +190,12 @@ public:
 
     // One pass of the data thread's streams (the thread calls it; tests may too).
     void RunDataPass();
-    // Between these the passes' frames wake no reader; the end wakes it
-    // when bytes wait (a full queue wakes it before the writer waits).
-    void BeginDataBatch() { holdWake_ = true; }
-    void EndDataBatch();
     bool StopRequested() const { return stopFlag_.load(); }
     IClock& Clock() { return clock_; }
 
 private:
     void AnswerFrame(const uint8_t* frame);
-    void Enqueue(const uint8_t* bytes, size_t n, bool wake = true);
+    void Enqueue(const uint8_t* bytes, size_t n);
     bool WaitForRoom(int64_t limitMs, bool dataThread);
     void QueueData(const uint8_t* bytes, size_t n);
     void QueueDataFrame(uint8_t group, uint8_t command, const std::vector<uint8_t>& data);
@@ -217,7 +210,6 @@ private:
     mutable std::mutex queueMutex_;
     std::vector<uint8_t> queue_;
     TSimpleEvent queued_;  // set as bytes enter an empty queue; reset by WaitForData before it waits
-    std::atomic<bool> holdWake_{false};  // the data thread's passes queue without waking the reader
     std::atomic<uint64_t> droppedData_{0};
     std::atomic<uint64_t> rewinds_{0};
     int64_t writeWaitMs_ = 1000;
