@@ -508,6 +508,7 @@ void TMainForm::MainNotebookPageChanged(TObject&) {
     }
     UpdateMenus();
     if (OnUpdateStatusInfo) OnUpdateStatusInfo();
+    ArmIdleTimers();
 }
 
 void TMainForm::ShowMenuPage() {
@@ -517,6 +518,7 @@ void TMainForm::ShowMenuPage() {
 }
 
 void TMainForm::LoadTerminated() {
+    ArmIdleTimers();
     // The menu page's picture keeps the size it had at start-up.
     state_.Fields.MenuImageWidth = MenuImage->GetWidth();
     state_.Fields.MenuImageHeight = MenuImage->GetHeight();

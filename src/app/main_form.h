@@ -367,8 +367,15 @@ public:
     void TypPolaczeniaTimerTimer(TObject& sender);
     void PolaczenieTimerTimer(TObject& sender);
     // MikroSekundaTimer's work: the positioning page's side-axis smoothing
-    // and averaging countdown (the page fills it in).
-    std::function<void()> OnAveragingTimer;
+    // and averaging countdown (the page fills it in); true when the tick
+    // changed any of them.
+    std::function<bool()> OnAveragingTimer;
+    // Without a link a tick that changed nothing stops its timer (nothing
+    // would change until a head is attached); a connection's change, the
+    // start-up's end and each page change start the timers again that
+    // might have work, and the service chart's timer runs only while it
+    // counts.
+    void ArmIdleTimers();
 
     // ---- readout status bars and environment inputs ----
     // The readout's meteo groups, on the readout page until that page places them.

@@ -200,12 +200,19 @@ void TMainForm::BuildConnectionTab() {
 void TMainForm::WireConnectionTimers() {
     Timer("TypPolaczeniaTimer")->OnTimer = [this](TObject& s) { TypPolaczeniaTimerTimer(s); };
     Timer("PolaczenieTimer")->OnTimer = [this](TObject& s) { PolaczenieTimerTimer(s); };
-    Timer("MikroSekundaTimer")->OnTimer = [this](TObject&) {
-        if (OnAveragingTimer) OnAveragingTimer();
+    Timer("MikroSekundaTimer")->OnTimer = [this](TObject& s) {
+        const bool changed = OnAveragingTimer && OnAveragingTimer();
+        if (!changed && !shell_.Link().State.LinkConnected)
+            if (auto* t = dynamic_cast<TTimer*>(&s)) t->SetEnabled(false);
     };
     // The connection's local waits end by their own time-out; this timer
     // keeps no handler.
     Timer("btConnectionTimer")->OnTimer = nullptr;
+}
+
+void TMainForm::ArmIdleTimers() {
+    if (TTimer* t = Timer("MikroSekundaTimer")) t->SetEnabled(true);
+    if (serviceTools_) serviceTools_->ArmChartTimer();
 }
 
 TTimer* TMainForm::Timer(std::string_view name) const {
@@ -231,6 +238,7 @@ void TMainForm::ShowConnectionControls() {
     if (k.LinkChoice >= 0 && k.LinkChoice < 4 && !checked[k.LinkChoice]->GetChecked())
         checked[k.LinkChoice]->SetChecked(true);
     SerwisStatusBar->SetSimpleText(k.StatusBarText);
+    ArmIdleTimers();
 
     const TDeviceList& list = c.ServiceDeviceList;
     TStrings& items = SerwisPolaczeniePortComboBox->Items();

@@ -241,6 +241,7 @@ void TServiceTools::BuildChartTab() {
         MakeBox(&form_, tab, "SerwisWykresZapisWykresCheckBox", "Zapis danych z wykresu", 512, 252, 190);
     SerwisWykresZapisWykresCheckBox->OnClick = [this](TObject& s) { SerwisWykresZapisWykresCheckBoxClick(s); };
     form_.Timer("SerwisWykresTimer")->OnTimer = [this](TObject& s) { SerwisWykresTimerTimer(s); };
+    SerwisWykresWyswietlajWykresCheckBox->OnClick = [this](TObject&) { ArmChartTimer(); };
 }
 
 void TServiceTools::BuildFrameGroup(TWinControl* page, const TRect& place) {
@@ -490,7 +491,19 @@ void TServiceTools::SerwisTerminalWyczyscButtonClick(TObject&) {
     SerwisTerminalPoziomListBox->Items().Clear();
 }
 
+void TServiceTools::ArmChartTimer() {
+    form_.Timer("SerwisWykresTimer")
+        ->SetEnabled(TServiceChart::Counting(form_.MainNotebook->GetPageIndex(),
+                                             SerwisWykresWyswietlajWykresCheckBox->GetChecked()));
+}
+
 void TServiceTools::SerwisWykresTimerTimer(TObject&) {
+    // Left enabled at start; it stops at its first tick off the chart.
+    if (!TServiceChart::Counting(form_.MainNotebook->GetPageIndex(),
+                                 SerwisWykresWyswietlajWykresCheckBox->GetChecked())) {
+        form_.Timer("SerwisWykresTimer")->SetEnabled(false);
+        return;
+    }
     if (chart_.TimerTick(form_.MainNotebook->GetPageIndex(), SerwisWykresWyswietlajWykresCheckBox->GetChecked(),
                          SerwisWykresOdstepRealSpinEdit->GetValue()))
         shell_.Link().Send.WyslijRamke(kReadoutGroup, kReadoutCommand, 1, 0);

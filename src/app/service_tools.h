@@ -50,6 +50,10 @@ public:
 
     // After the settings are read: the sniffer's boxes show their flags.
     void SettingsLoaded();
+    // The chart's 100 ms timer runs only while its ticks count: page 12
+    // shown and "Wyświetlaj wykres" checked (each page change and the box
+    // ask again).
+    void ArmChartTimer();
     // The sniffer grids' column titles in the language in force, and their
     // columns sized to the grids less `scrollMargin` (the window's show and
     // every language change run it).

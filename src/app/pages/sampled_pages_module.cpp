@@ -5,6 +5,7 @@
 #include <cmath>
 #include <initializer_list>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 #include "app/pages/page_modules_p.h"
@@ -12,10 +13,12 @@
 #include "app/qmx_application.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/png_image_list.h"
+#include "platform/controls/comctrls.h"
 #include "platform/controls/notebook.h"
 #include "modes/pages/common/axis_scaling_form.h"
 #include "modes/pages/dynamic/dynamic_page_window.h"
 #include "modes/pages/fft/fft_page_window.h"
+#include "modes/pages/positioning/positioning_page_form.h"
 #include "modes/sampling/sampling_handlers.h"
 #include "modes/pages/straightness/straightness_window.h"
 #include "modes/pages/velocity/velocity_window.h"
@@ -133,7 +136,16 @@ void TPageWiring::CreateSampling(TMainForm& mf) {
     // smooths the side readings (the positioning page shares it).
     if (!mf.OnAveragingTimer)
         mf.OnAveragingTimer = [&mf] {
-            if (mf.sampling_) mf.sampling_->AveragingTimerTick();
+            if (!mf.sampling_) return false;
+            const TPositioningSession& s = mf.sampling_->AveragingSession;
+            const TProgressBar* bar = mf.positioningPage_ ? mf.positioningPage_->AveragingBar : nullptr;
+            auto state = [&] {
+                return std::make_tuple(s.SideAxisReadingX, s.SideAxisReadingY, s.AveragingTimerEnabled,
+                                       mf.state_.Fields.AveragingCountdown, bar ? bar->GetPosition() : 0);
+            };
+            const auto before = state();
+            mf.sampling_->AveragingTimerTick();
+            return state() != before;
         };
 }
 

@@ -30,8 +30,10 @@ std::string ConverterStateText(const std::vector<std::string>& items, int32_t in
     return items[static_cast<size_t>(index)];
 }
 
+bool TServiceChart::Counting(int page, bool showChart) { return page == pgService && showChart; }
+
 bool TServiceChart::TimerTick(int page, bool showChart, double interval) {
-    if (page != pgService || !showChart) return false;
+    if (!Counting(page, showChart)) return false;
     ++ChartTickCount;
     if (ChartTickCount < static_cast<int32_t>(std::lround(interval))) return false;
     ChartTickCount = 0;

@@ -49,6 +49,8 @@ public:
     // "Wyświetlaj wykres" is checked; true when the read-out is to be queued
     // (every round(interval) ticks), the count then restarts.
     bool TimerTick(int page, bool showChart, double interval);
+    // Whether a tick would count: the timer needs to run only then.
+    static bool Counting(int page, bool showChart);
     int32_t ChartTickCount = 0;
 
     // Appends the five values (x = point index); when the first series then
