@@ -19,6 +19,7 @@
 #include "app/qmx_application.h"
 #include "config/forms/machine_dialogs.h"
 #include "config/machine_tables.h"
+#include "modes/pages/positioning/positioning_report_form.h"
 #include "platform/controls/comctrls.h"
 #include "platform/controls/dbctrls.h"
 #include "platform/controls/menus.h"
@@ -76,9 +77,7 @@ int main(int argc, char** argv) {
     f.Show();
 
     // Permissible errors on the report page's standard (ISO), then axis Y.
-    f.PozycjonowanieRaportNormaComboBox->GetItems()->Clear();
-    for (const char* n : {"NMTBA", "ISO 230-2"}) f.PozycjonowanieRaportNormaComboBox->GetItems()->Add(n);
-    f.PozycjonowanieRaportNormaComboBox->SetItemIndex(1);
+    f.PositioningReportWindow()->SetStandardIndex(0, pnISO230_2);
     demo::WhenModal<TDaneMaszynaBladForm>(app, [&app](TDaneMaszynaBladForm& d) {
         d.BladDBGrid->SetRow(1);
         demo::Shot(app, shots, "26_errors_iso");

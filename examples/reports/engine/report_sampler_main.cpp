@@ -259,7 +259,7 @@ int RunPodglad(TRpEngine& engine, TApplication& app, int count) {
     TRpPrinter printer(engine);
     test::RecordPages(printer, count);
     printer.SetPrinterIndex(0);
-    if (!ShowPodgladForm(context, printer)) return 1;
+    if (!ShowReportPreview(context, printer)) return 1;
     std::printf("podglad shown, %d pages\n", printer.PageCount());
     std::fflush(stdout);
     while (context.PodgladForm) {
@@ -358,7 +358,7 @@ int RunTables(TRpEngine& engine, TApplication& app, TTempFolder& temp, const std
     printer.Load(joined);
     printer.Title = straightness ? "Straightness table" : "Positioning tables";
     printer.SetPrinterIndex(0);
-    if (!ShowPodgladForm(context, printer)) return 1;
+    if (!ShowReportPreview(context, printer)) return 1;
     std::printf("tables shown, %zu page files, %d pages\n", files.size(), printer.PageCount());
     std::fflush(stdout);
     while (context.PodgladForm) {
