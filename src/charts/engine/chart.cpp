@@ -5,7 +5,7 @@
 
 #include "charts/canvas/panel/editor_options.h"
 #include "charts/canvas/panel/library_texts.h"
-#include "charts/engine/chart_palettes.h"
+#include "charts/engine/chart_palettes_p.h"
 #include "charts/engine/engine_context.h"
 #include "platform/components/component_stream.h"
 #include "platform/graphics/colors.h"
