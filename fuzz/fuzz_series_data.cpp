@@ -31,7 +31,7 @@ void CheckConsistent(const TFuzzSeries& s) {
     const int n = s.PointCount();
     for (int l = 0; l < s.AllValueLists().Count(); ++l)
         if (s.AllValueLists()[l].Count() != n) std::abort();
-    if (s.Labels().Count() > n) std::abort();
+    if (s.LabelCount() > n) std::abort();
 }
 
 std::string Write(TChartSeries& s) {

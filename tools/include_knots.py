@@ -2,8 +2,10 @@
 """Prints the largest include knot of each library folder under src/: the
 largest set of units that reach each other through includes (a strongly
 connected component), a unit being a header with its .cpp of the same name.
-A .cpp without a header of its own counts with nothing; it cannot close a
-cycle, since no one includes it.
+A private header (name_p.h) belongs to the unit of name.cpp, so making a
+header private does not by itself take its unit out of a knot. A .cpp
+without a header of its own counts with nothing; it cannot close a cycle,
+since no one includes it.
 
   tools/include_knots.py [root] [folder ...]   (default: the chart libraries)
 
@@ -22,6 +24,13 @@ def strip_comments(text):
     return re.sub(r'//[^\n]*', '', text)
 
 
+def unit_of(rel):
+    """The unit of a file: its path without the extension, and without the
+    _p of a private header."""
+    stem = os.path.splitext(rel)[0]
+    return stem[:-2] if rel.endswith('_p.h') else stem
+
+
 def unit_graph(root, folder):
     """{unit: set of units it includes}, units named by their path without
     the extension, for the files under folder (sub-folders included)."""
@@ -33,7 +42,7 @@ def unit_graph(root, folder):
     headers = {f for f in files if f.endswith('.h')}
     graph = {}
     for rel in files:
-        unit = os.path.splitext(rel)[0]
+        unit = unit_of(rel)
         graph.setdefault(unit, set())
         with open(os.path.join(root, rel), encoding='utf-8', errors='replace') as f:
             text = strip_comments(f.read())
@@ -41,7 +50,7 @@ def unit_graph(root, folder):
             for base in (os.path.dirname(rel), 'src'):
                 cand = os.path.normpath(os.path.join(base, inc))
                 if cand in headers:
-                    target = os.path.splitext(cand)[0]
+                    target = unit_of(cand)
                     if target != unit:
                         graph[unit].add(target)
                     break

@@ -91,6 +91,6 @@ void TChartBarSurface::ZoomToRect(const TPlotBox& r) {
     chart_.ZoomToScreenRect(TRect{r.Left, r.Top, r.Right, r.Bottom});
 }
 
-void TChartBarSurface::UndoZoom() { chart_.Mouse().UndoZoom(); }
+void TChartBarSurface::UndoZoom() { chart_.CancelZoom(); }
 
 }  // namespace qmx

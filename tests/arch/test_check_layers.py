@@ -4,6 +4,7 @@ planted fault (a cycle written consistently in the table, the includes and
 CMake; an upward use; a private header included from outside its library)
 is reported by name."""
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -162,6 +163,40 @@ class CheckLayersTest(unittest.TestCase):
         tree = self.tree()
         tree.write('src/engine/detail_p.h', '#pragma once\n#include "engine/draw_p.h"\n')
         self.assertProblems(tree, [])
+
+
+REPO = os.path.abspath(os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..'))
+
+
+class RealTreeTest(unittest.TestCase):
+    """The chart engine's private headers in a copy of this repository: a
+    sibling chart library, a page and a test of another folder may not
+    include one; the engine's own tests may."""
+
+    def test_outside_include_of_a_chart_engine_private_header(self):
+        with tempfile.TemporaryDirectory() as root:
+            for top in ('src', 'tests', 'examples', 'bench', 'fuzz', 'docs'):
+                shutil.copytree(os.path.join(REPO, top), os.path.join(root, top),
+                                ignore=shutil.ignore_patterns('*.png', '*.lng', '*.qmx', '*.bin'))
+            private = sorted(n for n in os.listdir(os.path.join(root, 'src/charts/engine')) if n.endswith('_p.h'))
+            self.assertIn('chart_mouse_p.h', private)
+            planted = {
+                'src/charts/series/planted.cpp': 'charts/engine/chart_mouse_p.h',
+                'src/modes/pages/planted.cpp': 'charts/engine/labels_list_p.h',
+                'tests/charts/editor/test_planted.cpp': 'charts/engine/db_chart_p.h',
+                'tests/charts/engine/test_planted.cpp': 'charts/engine/db_chart_p.h',
+            }
+            for rel, inc in planted.items():
+                with open(os.path.join(root, rel), 'w', encoding='utf-8') as f:
+                    f.write('#include "%s"\n' % inc)
+            run = subprocess.run([sys.executable, CHECKER, root], capture_output=True, text=True)
+            problems = [l for l in run.stdout.splitlines() if not l.endswith(' problems')]
+            self.assertEqual(sorted([
+                'src/charts/series/planted.cpp: private header charts/engine/chart_mouse_p.h of qmx_charts_engine',
+                'src/modes/pages/planted.cpp: private header charts/engine/labels_list_p.h of qmx_charts_engine',
+                'tests/charts/editor/test_planted.cpp: private header charts/engine/db_chart_p.h of qmx_charts_engine',
+            ]), sorted(problems), run.stdout)
+            self.assertEqual(1, run.returncode)
 
 
 if __name__ == '__main__':

@@ -63,7 +63,6 @@
 #include "charts/engine/series-types/series_line.h"
 #include "charts/engine/series-types/series_pie.h"
 #include "charts/engine/series-types/series_shape.h"
-#include "charts/engine/series-types/standard_series_types.h"
 #include "charts/series/bar_series.h"
 #include "charts/series/further_series.h"
 #include "platform/controls/gui_session.h"

@@ -23,7 +23,6 @@
 #include "charts/editor/plot3d_page.h"
 #include "charts/engine/engine_context.h"
 #include "charts/engine/series-types/series_line.h"
-#include "charts/engine/series-types/standard_series_types.h"
 #include "charts/series/bar_series.h"
 #include "platform/controls/gui_session.h"
 #include "platform/controls/qt_dialogs.h"

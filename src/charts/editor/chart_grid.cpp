@@ -233,7 +233,7 @@ std::string TChartGridLayout::CellText(int col, int row) const {
         case TChartGridColumnKind::Labels:
             if (Series) return index < Series->PointCount() ? Series->GetPointLabel(index) : std::string();
             for (TChartSeries* s : ShownSeries())
-                if (index < s->Labels().Count()) return s->GetPointLabel(index);
+                if (index < s->LabelCount()) return s->GetPointLabel(index);
             return {};
         case TChartGridColumnKind::Visuals: return index < c.Series->PointCount() ? "..." : "";
         case TChartGridColumnKind::Values: {

@@ -18,11 +18,9 @@
 #include "charts/engine/chart_function.h"
 #include "charts/engine/engine_context.h"
 #include "charts/engine/marks_callout.h"
-#include "charts/engine/marks_symbol.h"
 #include "charts/engine/series.h"
 #include "charts/engine/series_factory.h"
 #include "charts/engine/series_marks.h"
-#include "charts/engine/series_source.h"
 #include "charts/engine/series-types/series_pie.h"
 #include "platform/controls/forms.h"
 #include "platform/rtl/sysutils.h"
@@ -759,16 +757,16 @@ void TFormPlotSeries::LoadMarks() {
     if (!marksBuilt_) {
         marksBuilt_ = true;
         MarksShapeEditor = InsertShapeEditorPages(*PageControlMarks, &m, context_);
-        MarksSymbolEditor = new TFormPlotShape(this, m.GetSymbol(), context_);
+        MarksSymbolEditor = new TFormPlotShape(this, &m.SymbolShape(), context_);
         MarksSymbolEditor->SetAlign(alClient);
-        EmbedEditorFormFor(*MarksSymbolEditor, *TabSymbol, m.GetSymbol());
+        EmbedEditorFormFor(*MarksSymbolEditor, *TabSymbol, &m.SymbolShape());
         TButtonColor* color = MarksSymbolEditor->BBackColor;
         color->SetVisible(false);
         MarksSymbolEditor->TabText->SetTabVisible(false);
         CBSymbolVisible = EditorCheckBox(this, color->GetParent(), "CBSymbolVisible", "&Visible", color->GetLeft(),
                                          color->GetTop(), color->GetWidth());
         CBSymbolVisible->OnClick = [this](TObject&) {
-            if (Editing()) CurrentSeries->Marks().GetSymbol()->SetVisible(CBSymbolVisible->GetChecked());
+            if (Editing()) CurrentSeries->Marks().SymbolShape().SetVisible(CBSymbolVisible->GetChecked());
         };
         MarksMarginsEditor = new TMarginsEditor(this);
         MarksMarginsEditor->SetAlign(alClient);
@@ -792,8 +790,8 @@ void TFormPlotSeries::LoadMarks() {
     CBMultiLine->SetEnabled(StyleAllowsMultiLine(RGMarkStyle->GetItemIndex()));
     if (MarksMarginsEditor) MarksMarginsEditor->RefreshMargins(&m.Margins());
     if (MarksShapeEditor) MarksShapeEditor->RefreshShape(&m);
-    if (MarksSymbolEditor) MarksSymbolEditor->RefreshShape(m.GetSymbol());
-    if (CBSymbolVisible) CBSymbolVisible->SetChecked(m.GetSymbol()->GetVisible());
+    if (MarksSymbolEditor) MarksSymbolEditor->RefreshShape(&m.SymbolShape());
+    if (CBSymbolVisible) CBSymbolVisible->SetChecked(m.SymbolShape().GetVisible());
 }
 
 // ---- data source ------------------------------------------------------------------------

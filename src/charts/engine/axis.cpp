@@ -8,6 +8,7 @@
 
 #include "charts/canvas/canvas3d.h"
 #include "charts/canvas/panel/utilities.h"
+#include "charts/engine/axis_items_p.h"
 #include "platform/rtl/sysutils.h"
 #include "platform/rtl/typinfo.h"
 
@@ -173,6 +174,10 @@ void TChartAxis::CreateParts() {
     title_ = std::make_unique<TChartAxisTitle>(shapes, 0);
     items_ = std::make_unique<TAxisItems>(*this, shapes);
 }
+
+bool TChartAxis::GetLabels() const { return items_->LabelFormat().GetVisible(); }
+
+TPlotFont& TChartAxis::LabelsFont() const { return items_->LabelFormat().Font(); }
 
 void TChartAxis::SetLabels(bool v) {
     if (GetLabels() == v) return;

@@ -19,7 +19,6 @@
 #include <vector>
 
 #include "charts/canvas/panel/plot_panel.h"
-#include "charts/engine/axis_items.h"
 #include "charts/engine/axis_pens.h"
 #include "charts/engine/chart_errors.h"
 #include "platform/components/component.h"
@@ -28,6 +27,8 @@
 
 namespace qmx {
 
+class TAxisItem;
+class TAxisItems;
 class TChartAxis;
 class TChartSeries;
 class TCanvas3D;
@@ -237,7 +238,7 @@ public:
     bool GetVisible() const { return visible_; }
     void SetVisible(bool v) { ChangeField(visible_, v); }
     // The visibility of the label format box.
-    bool GetLabels() const { return items_->LabelFormat().GetVisible(); }
+    bool GetLabels() const;
     void SetLabels(bool v);
     TAxisLabelAlign GetLabelsAlign() const { return labelsAlign_; }
     void SetLabelsAlign(TAxisLabelAlign v) { ChangeField(labelsAlign_, v); }
@@ -247,7 +248,7 @@ public:
     bool GetLabelsExponent() const { return labelsExponent_; }
     void SetLabelsExponent(bool v) { ChangeField(labelsExponent_, v); }
     // The font of the label format box.
-    TPlotFont& LabelsFont() const { return items_->LabelFormat().Font(); }
+    TPlotFont& LabelsFont() const;
     void SetLabelsFont(const TPlotFont* v);
     bool GetLabelsMultiLine() const { return labelsMultiLine_; }
     void SetLabelsMultiLine(bool v) { ChangeField(labelsMultiLine_, v); }

@@ -8,6 +8,7 @@
 #include "charts/canvas/canvas3d.h"
 #include "charts/canvas/panel/utilities.h"
 #include "charts/engine/axis.h"
+#include "charts/engine/axis_items_p.h"
 
 namespace qmx {
 

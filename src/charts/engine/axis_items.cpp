@@ -1,4 +1,4 @@
-#include "charts/engine/axis_items.h"
+#include "charts/engine/axis_items_p.h"
 
 #include "charts/engine/axis.h"
 

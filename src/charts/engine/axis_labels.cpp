@@ -9,6 +9,8 @@
 #include "charts/canvas/canvas3d.h"
 #include "charts/canvas/panel/utilities.h"
 #include "charts/engine/axis.h"
+#include "charts/engine/axis_items_p.h"
+#include "charts/engine/labels_list_p.h"
 #include "charts/engine/series.h"
 #include "platform/rtl/sysutils.h"
 #include "platform/rtl/value_scope.h"

@@ -10,7 +10,7 @@
 #include "charts/engine/series_groups.h"
 #include "charts/engine/series_marks.h"
 #include "charts/engine/axis_pens.h"
-#include "charts/engine/series_source.h"
+#include "charts/engine/series_source_p.h"
 #include "platform/components/component_stream.h"
 #include "platform/graphics/printers.h"
 #include "platform/rtl/sysutils.h"

@@ -5,7 +5,8 @@
 
 #include "charts/canvas/panel/editor_options.h"
 #include "charts/canvas/panel/library_texts.h"
-#include "charts/engine/chart_palettes.h"
+#include "charts/engine/chart_mouse_p.h"
+#include "charts/engine/chart_palettes_p.h"
 #include "charts/engine/engine_context.h"
 #include "platform/components/component_stream.h"
 #include "platform/graphics/colors.h"
@@ -38,7 +39,7 @@ QMX_END_CLASS()
 // clang-format on
 
 TCustomChart::TCustomChart(TComponent* owner, const TChartCanvasLibrary* library, const TEditorOptions* options)
-    : TCustomAxisPanel(owner, library) {
+    : TCustomAxisPanel(owner, library), mouse_(std::make_unique<TChartMouse>(*this)) {
     {
         TValueScope repaintEnabled(RepaintEnabled, false);
         title_ = std::make_unique<TChartTitle>(this);
@@ -329,6 +330,21 @@ void TCustomChart::DefineProperties(TFiler& filer) {
 // ==== mouse, zoom and scroll ==========================================================================
 // The inherited handler first (the control's event, the panel's listeners),
 // then the chart's logic in TChartMouse.
+TClickedPart TCustomChart::CalcClickedPart(TPoint p, bool onlyClickable) {
+    return mouse_->CalcClickedPart(p.X, p.Y, onlyClickable);
+}
+
+void TCustomChart::ZoomToScreenRect(const TRect& r) { mouse_->ZoomToScreenRect(r); }
+
+void TCustomChart::ApplyZoomRect() { mouse_->ApplyZoomRect(); }
+
+void TCustomChart::ZoomValues(double topA, double topB, double bottomA, double bottomB, double leftA, double leftB,
+                              double rightA, double rightB) {
+    mouse_->ZoomValues(topA, topB, bottomA, bottomB, leftA, leftB, rightA, rightB);
+}
+
+void TCustomChart::CancelZoom() { mouse_->UndoZoom(); }
+
 void TCustomChart::DoMouseDown(TMouseButton button, TShiftState shift, int x, int y) {
     TCustomAxisPanel::DoMouseDown(button, shift, x, y);
     mouse_->MouseDown(button, shift, x, y);

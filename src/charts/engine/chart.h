@@ -18,7 +18,6 @@
 
 #include "charts/engine/axis_panel.h"
 #include "charts/engine/chart_legend.h"
-#include "charts/engine/chart_mouse.h"
 #include "charts/engine/chart_titles.h"
 #include "charts/engine/chart_walls.h"
 #include "platform/controls/controls.h"
@@ -29,6 +28,8 @@ class TEditorOptions;
 class TChartEngineContext;
 class TChartTexts;
 class TCustomChart;
+class TChartMouse;
+struct TClickedPart;
 
 // What undo zoom gives back to one axis.
 struct TSavedAxisScale {
@@ -202,18 +203,14 @@ private:
 
 public:
     TChartMouse& Mouse() const { return *mouse_; }
-    TClickedPart CalcClickedPart(TPoint p, bool onlyClickable) {
-        return mouse_->CalcClickedPart(p.X, p.Y, onlyClickable);
-    }
-    void ZoomToScreenRect(const TRect& r) { mouse_->ZoomToScreenRect(r); }
+    TClickedPart CalcClickedPart(TPoint p, bool onlyClickable);
+    void ZoomToScreenRect(const TRect& r);
     // The zoom rectangle into axis ranges, zoomed.
-    virtual void ApplyZoomRect() { mouse_->ApplyZoomRect(); }
+    virtual void ApplyZoomRect();
     void ZoomValues(double topA, double topB, double bottomA, double bottomB, double leftA, double leftB, double rightA,
-                    double rightB) {
-        mouse_->ZoomValues(topA, topB, bottomA, bottomB, leftA, leftB, rightA, rightB);
-    }
+                    double rightB);
     // Undo zoom.
-    void CancelZoom() override { mouse_->UndoZoom(); }
+    void CancelZoom() override;
     void DoMouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
     void DoMouseMove(TShiftState shift, int x, int y) override;
     void DoMouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
@@ -232,7 +229,7 @@ public:
     void DoEndDrag(TObject* target, int x, int y) override;
 
 private:
-    std::unique_ptr<TChartMouse> mouse_ = std::make_unique<TChartMouse>(*this);
+    std::unique_ptr<TChartMouse> mouse_;
     // ==== end of mouse, zoom and scroll ====
 
 private:

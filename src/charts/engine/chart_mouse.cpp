@@ -1,4 +1,4 @@
-#include "charts/engine/chart_mouse.h"
+#include "charts/engine/chart_mouse_p.h"
 
 #include <algorithm>
 #include <cmath>

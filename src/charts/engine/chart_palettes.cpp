@@ -1,10 +1,11 @@
-#include "charts/engine/chart_palettes.h"
+#include "charts/engine/chart_palettes_p.h"
 
 #include <array>
 #include <cstdint>
 
 #include "charts/canvas/panel/library_texts.h"
 #include "charts/engine/axis_panel.h"
+#include "charts/engine/engine_context.h"
 #include "platform/components/strings.h"
 
 namespace qmx {
@@ -71,6 +72,8 @@ void ApplyPalette(TCustomAxisPanel& chart, int n) {
     chart.ApplyDefaultColors();
     chart.Invalidate();
 }
+
+int TColorPalettes::Count() const { return kPaletteCount + 1; }
 
 std::string TColorPalettes::Name(int n, const TChartTexts* texts) const {
     return Translated(texts, kNames.at(static_cast<size_t>(n)));

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "charts/engine/db_chart_p.h"
 #include "platform/controls/forms.h"
 #include "platform/rtl/sysutils.h"
 #include "platform/rtl/value_scope.h"
@@ -181,10 +182,10 @@ QMX_END_CLASS()
 // clang-format on
 
 TCustomDBChart::TCustomDBChart(TComponent* owner, const TChartCanvasLibrary* library, const TEditorOptions* options)
-    : TCustomChart(owner, library, options) {}
+    : TCustomChart(owner, library, options), watched_(std::make_unique<TListOfDataSources>()) {}
 
 TCustomDBChart::~TCustomDBChart() {
-    watched_.Clear();
+    watched_->Clear();
     delete std::exchange(timer_, nullptr);
 }
 
@@ -218,8 +219,8 @@ void TCustomDBChart::TimerTick() {
     TScopeExit enable([this] {
         if (timer_ && refreshSeconds_ > 0) timer_->SetEnabled(true);
     });
-    for (int i = 0; i < watched_.Count(); ++i) {
-        TDataSet* d = watched_[i].GetDataSet();
+    for (int i = 0; i < watched_->Count(); ++i) {
+        TDataSet* d = (*watched_)[i].GetDataSet();
         if (!d || !d->Active()) continue;
         d->Refresh();
         if (RefreshOnChange) RefreshDataSet(*d);
@@ -256,11 +257,11 @@ bool TCustomDBChart::EnumDataSetFields(const TChartSeries& series,
 }
 
 void TCustomDBChart::AddDataSet(TDataSet& dataSet, bool boundThroughSource) {
-    if (watched_.Find(&dataSet)) return;
+    if (watched_->Find(&dataSet)) return;
     auto item = std::make_unique<TDBChartDataSource>(*this, dataSet, boundThroughSource);
     item->OnDataAvailable = [this](TDataSet& d) { DataAvailable(d); };
     item->OnClosed = [this](TDataSet& d) { DataSetClosed(d); };
-    watched_.Add(std::move(item));
+    watched_->Add(std::move(item));
 }
 
 void TCustomDBChart::DataAvailable(TDataSet& dataSet) {
@@ -274,8 +275,8 @@ void TCustomDBChart::DataSetClosed(TDataSet& dataSet) {
 }
 
 void TCustomDBChart::RefreshData() {
-    for (int i = 0; i < watched_.Count(); ++i)
-        if (TDataSet* d = watched_[i].GetDataSet()) RefreshDataSet(*d);
+    for (int i = 0; i < watched_->Count(); ++i)
+        if (TDataSet* d = (*watched_)[i].GetDataSet()) RefreshDataSet(*d);
 }
 
 void TCustomDBChart::RefreshSeriesSource(TChartSeries& series) {
@@ -307,10 +308,10 @@ bool TCustomDBChart::IsValidDataSource(TChartSeries& series, TComponent& source)
 void TCustomDBChart::DataSourceRemoved(TChartSeries& series, TComponent& source) {
     // A dataset being freed is no longer known as one: it is found by the
     // address its entry was made for.
-    TDBChartDataSource* item = watched_.FindWatched(&source);
-    if (!item && dynamic_cast<TDataSet*>(&source)) item = watched_.Find(nullptr);
+    TDBChartDataSource* item = watched_->FindWatched(&source);
+    if (!item && dynamic_cast<TDataSet*>(&source)) item = watched_->Find(nullptr);
     if (item) {
-        watched_.Remove(*item);
+        watched_->Remove(*item);
         return;
     }
     TCustomChart::DataSourceRemoved(series, source);

@@ -22,7 +22,7 @@
 #include "charts/engine/series_groups.h"
 #include "charts/engine/series_lists.h"
 #include "charts/engine/series_marks.h"
-#include "charts/engine/series_source.h"
+#include "charts/engine/series_source_p.h"
 
 namespace qmx {
 

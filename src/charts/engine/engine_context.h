@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "charts/engine/axis.h"
-#include "charts/engine/chart_palettes.h"
 #include "charts/engine/chart_random.h"
 #include "charts/engine/series_registry.h"
 #include "platform/controls/controls.h"
@@ -21,8 +20,25 @@
 namespace qmx {
 
 class TChartSeries;
+class TChartTexts;
 class TComponent;
 class TPlotFunction;
+class TStrings;
+
+// The names of the colour palettes a chart can be switched to by number
+// (0, the default, then 1 to 16) in palette-number order, as library text
+// keys.
+class TColorPalettes {
+public:
+    // The numbered palettes and the default one.
+    int Count() const;
+    // The name of palette n in the catalogue's current language (the key
+    // without a catalogue).
+    std::string Name(int n, const TChartTexts* texts = nullptr) const;
+    // With addDefault "Default" first without an object; then every name
+    // with its palette number as the item's object.
+    void AddNamesTo(TStrings& items, bool addDefault, const TChartTexts* texts = nullptr) const;
+};
 
 // A way of filling a series that the series editor offers beside typing
 // points, random samples, another series and a function.
@@ -102,5 +118,13 @@ public:
     TSmoothingFactory SmoothingFunctionFactory;
     // ==== end of the smoothing function ====
 };
+
+// Installs the standard series types the gallery lists first: line, area,
+// point, pie, fast line, horizontal line and horizontal area, in that order,
+// and the engine's further types. The bar and horizontal bar series come
+// with a later library, which inserts its two entries at indexes 1 and 2
+// (after the line) when it installs itself, so the gallery keeps the
+// standard order.
+void RegisterSeriesUnitTypes(TChartEngineContext& context);
 
 }  // namespace qmx

@@ -1,4 +1,4 @@
-#include "charts/engine/labels_list.h"
+#include "charts/engine/labels_list_p.h"
 
 #include <algorithm>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "charts/engine/marks_symbol.h"
+#include "charts/engine/marks_symbol_p.h"
 
 #include "platform/components/component_stream.h"
 

@@ -6,8 +6,10 @@
 #include "charts/canvas/panel/utilities.h"
 #include "charts/engine/axis.h"
 #include "charts/engine/chart_function.h"
+#include "charts/engine/labels_list_p.h"
 #include "charts/engine/series_data.h"
-#include "charts/engine/series_source.h"
+#include "charts/engine/series_source_p.h"
+#include "charts/engine/value_list_owner_p.h"
 #include "platform/components/component_stream.h"
 #include "platform/rtl/sysutils.h"
 
@@ -51,12 +53,29 @@ QMX_BEGIN_CLASS(TChartSeries, TComponent)
 QMX_END_CLASS()
 // clang-format on
 
-TChartSeries::TChartSeries(TComponent* owner) : TComponent(owner) {
+// What the value lists ask of their series, handed to the series' virtuals.
+class TChartSeries::ValueListLink final : public IChartValueListOwner {
+public:
+    explicit ValueListLink(TChartSeries& series) : series_(series) {}
+    void NotifyDependents(TDependentsNotify code, int index) override { series_.NotifyDependents(code, index); }
+    void SwapValueIndex(int a, int b) override { series_.SwapValueIndex(a, b); }
+    void Repaint() override { series_.Repaint(); }
+    void CheckDataSource() override { series_.CheckDataSource(); }
+    IDialogService* LoadDialogs() override { return series_.LoadDialogs(); }
+
+private:
+    TChartSeries& series_;
+};
+
+TChartSeries::TChartSeries(TComponent* owner)
+    : TComponent(owner),
+      valueListLink_(std::make_unique<ValueListLink>(*this)),
+      labels_(std::make_unique<TLabelsList>()) {
     pen_ = std::make_unique<TChartPen>([this](TObject&) { StyleChanged(); });
     brush_ = std::make_unique<TChartBrush>([this](TObject&) { StyleChanged(); });
-    xValues_ = &lists_.Add(std::make_unique<TChartValueList>(this, "X"));
+    xValues_ = &lists_.Add(std::make_unique<TChartValueList>(valueListLink_.get(), "X"));
     xValues_->SetOrder(loAscending);
-    yValues_ = &lists_.Add(std::make_unique<TChartValueList>(this, "Y"));
+    yValues_ = &lists_.Add(std::make_unique<TChartValueList>(valueListLink_.get(), "Y"));
     mandatory_ = yValues_;
     other_ = xValues_;
     marks_ = std::make_unique<TSeriesMarks>(*this);
@@ -97,7 +116,7 @@ void TChartSeries::Unlink() {
 }
 
 TChartValueList& TChartSeries::AddValueList(const std::string& name) {
-    return lists_.Add(std::make_unique<TChartValueList>(this, name));
+    return lists_.Add(std::make_unique<TChartValueList>(valueListLink_.get(), name));
 }
 
 void TChartSeries::SetHorizontalLayout() {
@@ -386,7 +405,7 @@ int TChartSeries::AddPointXY(double x, double y, const std::string& label, TColo
         colorList_ = std::make_unique<std::vector<TColor>>(static_cast<size_t>(PointCount()), clDefault);
         (*colorList_)[static_cast<size_t>(index)] = color;
     }
-    if (!label.empty() || !labels_.Empty()) labels_.InsertLabel(index, label);
+    if (!label.empty() || !labels_->Empty()) labels_->InsertLabel(index, label);
     if (updateCount_ == 0) NotifyValueAdded(index);
     return index;
 }
@@ -409,8 +428,8 @@ void TChartSeries::AddPointsXY(const double* x, const double* y, size_t stride, 
         xValues_->PendingValue = x[at + static_cast<size_t>(run - 1) * stride];
         yValues_->PendingValue = y[at + static_cast<size_t>(run - 1) * stride];
         if (colorList_) colorList_->insert(colorList_->begin() + index, static_cast<size_t>(run), clDefault);
-        if (!labels_.Empty())
-            for (int i = 0; i < run; ++i) labels_.InsertLabel(index + i, {});
+        if (!labels_->Empty())
+            for (int i = 0; i < run; ++i) labels_->InsertLabel(index + i, {});
         done += run;
     }
 }
@@ -441,14 +460,16 @@ void TChartSeries::NotifyValueAdded(int index) {
 }
 
 // ---- labels and colours -------------------------------------------------------------------
-std::string TChartSeries::GetPointLabel(int index) const { return labels_.GetLabel(index); }
+std::string TChartSeries::GetPointLabel(int index) const { return labels_->GetLabel(index); }
+
+int TChartSeries::LabelCount() const { return labels_->Count(); }
 
 void TChartSeries::SetPointLabel(int index, const std::string& text) {
     // A label beyond the points would move onto later points as they arrive.
     if (index < 0 || index >= PointCount())
         throw ChartException("Series label: ValueIndex " + std::to_string(index) + " out of bounds (0 to " +
                              std::to_string(PointCount() - 1) + ").");
-    labels_.SetLabel(index, text);
+    labels_->SetLabel(index, text);
     Repaint();
 }
 
@@ -488,7 +509,7 @@ void TChartSeries::DeletePoint(int index) {
     if (index < 0 || index >= PointCount()) RaiseDeleteIndex(index);
     for (int i = 0; i < lists_.Count(); ++i) lists_[i].DeleteValue(index);
     if (colorList_ && index < static_cast<int>(colorList_->size())) colorList_->erase(colorList_->begin() + index);
-    labels_.DeleteLabels(index, 1);
+    labels_->DeleteLabels(index, 1);
     visuals_.DeleteItems(index, 1);
     marks_->DeletePoints(index, 1);
     NotifyDependents(TDependentsNotify::PointDeleted, index);
@@ -507,7 +528,7 @@ void TChartSeries::DeletePoints(int start, int quantity, bool removeGap) {
             colorList_->erase(colorList_->begin() + start, colorList_->begin() + std::min(size, start + quantity));
         if (colorList_->empty()) colorList_.reset();
     }
-    labels_.DeleteLabels(start, quantity);
+    labels_->DeleteLabels(start, quantity);
     visuals_.DeleteItems(start, quantity);
     marks_->DeletePoints(start, quantity);
     NotifyDependents(TDependentsNotify::PointDeleted, -1);
@@ -518,7 +539,7 @@ void TChartSeries::DeletePoints(int start, int quantity, bool removeGap) {
 void TChartSeries::ClearPointData() {
     for (int i = 0; i < lists_.Count(); ++i) lists_[i].ClearAll();
     colorList_.reset();
-    labels_.Clear();
+    labels_->Clear();
     marks_->ClearPositionsAndItems();
 }
 
@@ -654,7 +675,7 @@ void TChartSeries::SwapValueIndex(int a, int b) {
         if (static_cast<int>(colorList_->size()) < need) colorList_->resize(static_cast<size_t>(need), clDefault);
         std::swap((*colorList_)[static_cast<size_t>(a)], (*colorList_)[static_cast<size_t>(b)]);
     }
-    if (!labels_.Empty()) labels_.Exchange(a, b);
+    if (!labels_->Empty()) labels_->Exchange(a, b);
     if (!visuals_.Empty()) visuals_.Exchange(a, b);
 }
 

@@ -22,7 +22,6 @@
 
 #include "charts/canvas/chart_pens.h"
 #include "charts/engine/chart_errors.h"
-#include "charts/engine/labels_list.h"
 #include "charts/engine/series_lists.h"
 #include "charts/engine/series_marks.h"
 #include "charts/engine/series_parent.h"
@@ -41,6 +40,8 @@ inline constexpr int kAllSourceEvents = 15;
 
 class TChartAxis;
 class TChartRandom;
+class TLabelsList;
+enum class TDependentsNotify : int;
 class TPlotFunction;
 class TReader;
 class TStream;
@@ -79,7 +80,7 @@ inline constexpr char kColumnSeparator = '\x06';
 // The six editor flags of a series ("Style" in the stream): bits 0 to 5.
 inline constexpr int kSeriesStyleMask = 0x3F;
 
-class TChartSeries : public TComponent, public IChartValueListOwner, public IDataSourcesOwner {
+class TChartSeries : public TComponent, public IDataSourcesOwner {
     QMX_DECLARE_CLASS(TChartSeries)
 public:
     explicit TChartSeries(TComponent* owner);
@@ -107,7 +108,7 @@ public:
     virtual void Added();
     virtual void Removed();
     // Invalidates the chart, when there is one.
-    void Repaint() override;
+    virtual void Repaint();
     // The pen or brush changed: repaints.
     virtual void StyleChanged();
     // The class of the editor page of the series type; none here.
@@ -261,7 +262,9 @@ public:
     // Label of a point, empty when it has none.
     std::string GetPointLabel(int index) const;
     void SetPointLabel(int index, const std::string& text);
-    const TLabelsList& Labels() const { return labels_; }
+    const TLabelsList& Labels() const { return *labels_; }
+    // How far the point labels reach: labels beyond it are all empty.
+    int LabelCount() const;
     // Per-point format objects; they go with deleted points and move with
     // swapped ones.
     TVisualsList& Visuals() { return visuals_; }
@@ -303,7 +306,7 @@ public:
     // Dependants copy everything (code DataReplaced) and the chart hears of
     // changed data. Call after changing values in place.
     void NotifyDataChanged();
-    void NotifyDependents(TDependentsNotify code, int index) override;
+    virtual void NotifyDependents(TDependentsNotify code, int index);
     // The series that take their data from this one, in order.
     const std::vector<TChartSeries*>& LinkedSeries() const { return linkedSeries_; }
     // Makes dependant follow this series (once); both sides forget the link
@@ -311,10 +314,14 @@ public:
     void AddLinkedSeries(TChartSeries& dependant);
     void RemoveLinkedSeries(TChartSeries& dependant);
 
-    // ---- the value lists' owner ----
-    void SwapValueIndex(int a, int b) override;
-    void CheckDataSource() override;
-    IDialogService* LoadDialogs() override;
+    // ---- what the value lists ask of their series ----
+    // Exchanges points a and b in every value list (a list's sort moves
+    // whole points).
+    virtual void SwapValueIndex(int a, int b);
+    // A value list's source setting changed.
+    virtual void CheckDataSource();
+    // Messages of stream reading; nullptr shows nothing.
+    virtual IDialogService* LoadDialogs();
 
     // ---- the "Data" stream (series_data.h) ----
     // The points were entered by code or read from a stream, not taken from
@@ -587,13 +594,17 @@ private:
     [[noreturn]] void RaiseDeleteIndex(int index) const;
     void Unlink();
 
+    // The value lists reach the series through it; declared before them so
+    // it outlives them.
+    class ValueListLink;
+    std::unique_ptr<ValueListLink> valueListLink_;
     TChartValueLists lists_;
     TChartValueList* xValues_;
     TChartValueList* yValues_;
     TChartValueList* mandatory_;
     TChartValueList* other_;
     bool yIsMandatory_ = true;
-    TLabelsList labels_;
+    std::unique_ptr<TLabelsList> labels_;
     TVisualsList visuals_{*this};
     std::unique_ptr<TSeriesMarks> marks_;
     std::unique_ptr<std::vector<TColor>> colorList_;

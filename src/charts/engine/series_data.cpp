@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "charts/engine/labels_list_p.h"
 #include "charts/engine/series.h"
 #include "platform/components/component_stream.h"
 #include "platform/rtl/streams.h"

@@ -9,7 +9,7 @@
 #include "charts/canvas/panel/utilities.h"
 #include "charts/engine/axis.h"
 #include "charts/engine/marks_callout.h"
-#include "charts/engine/marks_symbol.h"
+#include "charts/engine/marks_symbol_p.h"
 #include "charts/engine/series.h"
 #include "platform/components/component_stream.h"
 #include "platform/rtl/streams.h"
@@ -347,6 +347,8 @@ TSeriesMarksSymbol* TSeriesMarks::GetSymbol() const {
     if (!symbol_) symbol_ = std::make_unique<TSeriesMarksSymbol>(parent_);
     return symbol_.get();
 }
+
+TPlotCustomShape& TSeriesMarks::SymbolShape() const { return *GetSymbol(); }
 
 void TSeriesMarks::SetSymbol(const TSeriesMarksSymbol* v) {
     if (!v) symbol_.reset();

@@ -204,6 +204,8 @@ public:
     void SetCallout(const TMarksCallout* v);
     TSeriesMarksSymbol* GetSymbol() const;
     TSeriesMarksSymbol* SymbolIfAny() const { return symbol_.get(); }
+    // The symbol as the shape editors edit it (created on first use).
+    TPlotCustomShape& SymbolShape() const;
     void SetSymbol(const TSeriesMarksSymbol* v);
     // The callout's arrow pen and Length.
     TWhitePen* GetArrow() const;

@@ -1,4 +1,4 @@
-#include "charts/engine/series_source.h"
+#include "charts/engine/series_source_p.h"
 
 #include "charts/engine/series.h"
 #include "charts/engine/series_lists.h"

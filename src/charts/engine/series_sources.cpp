@@ -8,9 +8,10 @@
 #include "charts/engine/axis_panel.h"
 #include "charts/engine/chart_function.h"
 #include "charts/engine/chart_random.h"
+#include "charts/engine/labels_list_p.h"
 #include "charts/engine/series.h"
 #include "charts/engine/series_marks.h"
-#include "charts/engine/series_source.h"
+#include "charts/engine/series_source_p.h"
 #include "platform/rtl/sysutils.h"
 
 namespace qmx {
@@ -211,7 +212,7 @@ void TChartSeries::CopyPoint(TChartSeries& source, int index) {
         colorList_ = std::make_unique<std::vector<TColor>>(static_cast<size_t>(PointCount()), clDefault);
         (*colorList_)[static_cast<size_t>(at)] = color;
     }
-    labels_.InsertLabel(at, source.GetPointLabel(index));
+    labels_->InsertLabel(at, source.GetPointLabel(index));
     if (updateCount_ == 0) NotifyValueAdded(at);
 }
 

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "charts/canvas/panel/utilities.h"
+#include "charts/engine/value_list_owner_p.h"
 #include "platform/components/component_stream.h"
 #include "platform/rtl/dialogs.h"
 

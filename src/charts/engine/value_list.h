@@ -27,11 +27,11 @@
 #include <vector>
 
 #include "charts/engine/chart_errors.h"
-#include "charts/engine/value_list_owner.h"
 #include "platform/rtl/typinfo.h"
 
 namespace qmx {
 
+class IChartValueListOwner;
 class TReader;
 
 enum TChartListOrder : uint8_t { loNone, loAscending, loDescending };

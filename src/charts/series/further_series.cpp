@@ -8,7 +8,6 @@
 #include "charts/engine/series-types/series_gantt.h"
 #include "charts/engine/series-types/series_polar.h"
 #include "charts/engine/series-types/series_shape.h"
-#include "charts/engine/series-types/standard_series_types.h"
 #include "charts/series/bar_series.h"
 #include "charts/series/smoothing_function_p.h"
 #include "charts/series/vector_tower_series_p.h"

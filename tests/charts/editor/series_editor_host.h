@@ -15,7 +15,6 @@
 #include "charts/editor/series_editors/series_editor_tabs_p.h"
 #include "charts/engine/chart.h"
 #include "charts/engine/engine_context.h"
-#include "charts/engine/series-types/standard_series_types.h"
 #include "charts/series/further_series.h"
 #include "charts/editor/plot3d_page.h"
 #include "platform/controls/comctrls.h"

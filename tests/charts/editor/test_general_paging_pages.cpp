@@ -27,7 +27,6 @@
 #include "charts/engine/engine_context.h"
 #include "charts/engine/series-types/series_line.h"
 #include "charts/engine/series-types/series_shape.h"
-#include "charts/engine/series-types/standard_series_types.h"
 #include "charts/engine/series_marks.h"
 #include "platform/controls/forms.h"
 #include "platform/graphics/printers.h"

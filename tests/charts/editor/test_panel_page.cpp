@@ -13,7 +13,6 @@
 #include "charts/editor/shadow_editor_p.h"
 #include "charts/engine/chart_walls.h"
 #include "charts/engine/engine_context.h"
-#include "charts/engine/series-types/standard_series_types.h"
 #include "platform/components/component_stream.h"
 #include "platform/controls/forms.h"
 #include "platform/controls/qt_dispatcher.h"

@@ -8,7 +8,6 @@
 #include "charts/engine/engine_context.h"
 #include "charts/engine/series-types/series_line.h"
 #include "charts/engine/series-types/series_pie.h"
-#include "charts/engine/series-types/standard_series_types.h"
 #include "platform/controls/forms.h"
 #include "platform/rtl/dialogs.h"
 #include "test_util/gui_test_env.h"

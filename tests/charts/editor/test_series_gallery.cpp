@@ -15,7 +15,6 @@
 #include "charts/engine/engine_context.h"
 #include "charts/engine/series-types/series_3d.h"
 #include "charts/engine/series-types/series_line.h"
-#include "charts/engine/series-types/standard_series_types.h"
 #include "charts/engine/series_factory.h"
 #include "charts/series/bar_series.h"
 #include "platform/controls/forms.h"

@@ -18,7 +18,6 @@
 #include "charts/engine/series-types/series_3d.h"
 #include "charts/engine/series-types/series_line.h"
 #include "charts/engine/series-types/series_pie.h"
-#include "charts/engine/marks_symbol.h"
 #include "charts/engine/series_marks.h"
 #include "charts/series/further_series.h"
 #include "charts/series/surface_series.h"
@@ -255,7 +254,7 @@ TEST_F(SeriesPageTest, AllSeriesVisibleFollowsAndSetsEveryMarks) {
     EXPECT_GT(page.PageControlMarks->PageCount(), 4);
     ASSERT_NE(page.CBSymbolVisible, nullptr);
     page.CBSymbolVisible->UserClick();
-    EXPECT_EQ(a.Marks().GetSymbol()->GetVisible(), page.CBSymbolVisible->GetChecked());
+    EXPECT_EQ(a.Marks().SymbolShape().GetVisible(), page.CBSymbolVisible->GetChecked());
 }
 
 // ---- data source ----------------------------------------------------------------------------

@@ -16,7 +16,7 @@
 
 #include "charts/canvas/effects/blending.h"
 #include "charts/engine/chart.h"
-#include "charts/engine/chart_mouse.h"
+#include "charts/engine/chart_mouse_p.h"
 #include "charts/engine/engine_context.h"
 #include "charts/engine/series-types/series_line.h"
 #include "platform/controls/extctrls.h"

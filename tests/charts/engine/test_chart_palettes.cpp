@@ -9,7 +9,7 @@
 
 #include "charts/canvas/panel/library_texts.h"
 #include "charts/canvas/panel/utilities.h"
-#include "charts/engine/chart_palettes.h"
+#include "charts/engine/chart_palettes_p.h"
 #include "charts/engine/engine_context.h"
 #include "engine_test_chart.h"
 #include "platform/components/strings.h"

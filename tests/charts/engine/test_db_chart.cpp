@@ -13,6 +13,7 @@
 
 #include "charts/canvas/effects/blending.h"
 #include "charts/engine/db_chart.h"
+#include "charts/engine/db_chart_p.h"
 #include "charts/engine/series-types/series_line.h"
 #include "platform/controls/forms.h"
 #include "platform/graphics/printers.h"

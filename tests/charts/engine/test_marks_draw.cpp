@@ -16,7 +16,7 @@
 #include "charts/engine/axis_panel.h"
 #include "charts/engine/chart_errors.h"
 #include "charts/engine/marks_callout.h"
-#include "charts/engine/marks_symbol.h"
+#include "charts/engine/marks_symbol_p.h"
 #include "charts/engine/series.h"
 #include "platform/components/component_stream.h"
 #include "platform/graphics/colors.h"

@@ -13,6 +13,7 @@
 #include "charts/canvas/gdi_canvas3d.h"
 #include "charts/canvas/panel/utilities.h"
 #include "charts/engine/axis.h"
+#include "charts/engine/labels_list_p.h"
 #include "charts/engine/series.h"
 #include "charts/engine/series_append.h"
 #include "platform/components/component_stream.h"

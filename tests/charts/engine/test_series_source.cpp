@@ -9,7 +9,7 @@
 #include "engine_test_chart.h"
 #include "charts/engine/series.h"
 #include "charts/engine/series_lists.h"
-#include "charts/engine/series_source.h"
+#include "charts/engine/series_source_p.h"
 #include "platform/components/component_stream.h"
 #include "platform/rtl/streams.h"
 

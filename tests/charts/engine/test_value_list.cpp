@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "charts/engine/value_list.h"
+#include "charts/engine/value_list_owner_p.h"
 #include "platform/components/component_stream.h"
 #include "platform/rtl/dialogs.h"
 #include "platform/rtl/streams.h"

@@ -9,6 +9,7 @@
 #include "charts/canvas/panel/utilities.h"
 #include "charts/engine/axis.h"
 #include "charts/engine/series-types/bitmap_target_p.h"
+#include "charts/engine/value_list_owner_p.h"
 #include "platform/graphics/bitmap.h"
 
 namespace qmx {

@@ -1,9 +1,8 @@
-#include "charts/engine/series-types/standard_series_types.h"
+#include "charts/engine/engine_context.h"
 
 #include <utility>
 
 #include "charts/engine/basic_functions.h"
-#include "charts/engine/engine_context.h"
 #include "charts/engine/series-types/series_3d.h"
 #include "charts/engine/series-types/series_arrow.h"
 #include "charts/engine/series-types/series_bubble.h"
@@ -16,6 +15,8 @@
 
 namespace qmx {
 
+// Also the registration of the engine's further types (declared beside each
+// type), which keeps the engine context out of the series types.
 void RegisterSeriesUnitTypes(TChartEngineContext& context) {
     TPlotSeriesTypes& types = context.SeriesTypes();
     const TChartTextRef standard{TChartTextGroup::GalleryPages, "Standard"};

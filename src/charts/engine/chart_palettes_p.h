@@ -1,6 +1,6 @@
 // The colour palettes a chart can be switched to by number, the list of
 // their names the editors show, and applying one to a chart. The tables are
-// immutable; the name list belongs to the engine context. Window thread only.
+// immutable; the name list (TColorPalettes) belongs to the engine context. Window thread only.
 //
 // A chart keeps the number it was last given (ColorPaletteIndex, stored in
 // the form); the chart's setter stores a differing number and then calls
@@ -34,22 +34,9 @@ std::span<const TColor> PaletteColors(int n);
 // without a colour of their own a colour from the new list and repaints.
 void ApplyPalette(TCustomAxisPanel& chart, int n);
 
-// The names of palettes 0 to kPaletteCount in palette-number order, as
-// library text keys.
-class TColorPalettes {
-public:
-    int Count() const { return kPaletteCount + 1; }
-    // The name of palette n in the catalogue's current language (the key
-    // without a catalogue).
-    std::string Name(int n, const TChartTexts* texts = nullptr) const;
-    // With addDefault "Default" first without an object; then every name
-    // with its palette number as the item's object (PaletteNumberOf reads
-    // it back).
-    void AddNamesTo(TStrings& items, bool addDefault, const TChartTexts* texts = nullptr) const;
-};
-
-// The palette number an item of AddNamesTo carries; "Default" carries none
-// and reads 0 like palette 0 (its place in the list tells them apart).
+// The palette number an item of TColorPalettes::AddNamesTo carries;
+// "Default" carries none and reads 0 like palette 0 (its place in the list
+// tells them apart).
 int PaletteNumberOf(const TStrings& items, int index);
 
 }  // namespace qmx
