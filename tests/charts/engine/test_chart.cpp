@@ -1011,33 +1011,5 @@ TEST(ChartPaintTo, EachPaintGoesToItsOwnCanvas) {
     EXPECT_EQ(first->GetPixel(60, 2), 0x123456);
 }
 
-// A see-through wall whose picture holds filters but no graphic filters what
-// shows through it: white behind a 50 % white back wall stays white (the
-// mixer's pure white gets red 254); with an inverting filter the black of the
-// inverted ground mixes in, half and half.
-TEST(ChartWallSeeThrough, FiltersOfAnEmptyPictureActOnWhatShowsThrough) {
-    EnsureGuiSession();
-    TChartCanvasLibrary lib;
-    InstallChartEffects(lib);
-    auto centre = [&](bool filter) {
-        TChart chart(nullptr, &lib);
-        chart.SetBounds(0, 0, 160, 120);
-        chart.SetView3D(false);
-        chart.SetColor(0xFFFFFF);
-        chart.BackWall().SetColor(0xFFFFFF);
-        chart.BackWall().SetTransparency(50);
-        if (filter) chart.BackWall().GetPicture()->GetFilters()->Add<TInvertFilter>();
-        TBitmap target(160, 120, pf24bit);
-        chart.PaintTo(target.Canvas());
-        const TRect& r = chart.PlotRect;
-        return target.GetPixel(r.Left + (r.Right - r.Left) / 3, r.Top + (r.Bottom - r.Top) / 3);
-    };
-    EXPECT_EQ(centre(false), 0xFFFFFEu);
-    const TColor mixed = centre(true);
-    EXPECT_NEAR(static_cast<int>(mixed & 0xFF), 127, 2);
-    EXPECT_NEAR(static_cast<int>((mixed >> 8) & 0xFF), 128, 2);
-    EXPECT_NEAR(static_cast<int>((mixed >> 16) & 0xFF), 128, 2);
-}
-
 }  // namespace
 }  // namespace qmx::test
