@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "bare_axis_chart.h"
-#include "charts/canvas/effects/blending.h"
+#include "charts/canvas/effects.h"
 #include "charts/series/bar_series.h"
 #include "platform/graphics/bitmap.h"
 

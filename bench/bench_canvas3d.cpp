@@ -4,8 +4,7 @@
 
 #include <string>
 
-#include "charts/canvas/chart_pens.h"
-#include "charts/canvas/gdi_canvas3d.h"
+#include "charts/canvas/canvas.h"
 #include "platform/graphics/colors.h"
 
 namespace {

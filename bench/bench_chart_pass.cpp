@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "bare_axis_chart.h"
-#include "charts/canvas/effects/blending.h"
+#include "charts/canvas/effects.h"
 #include "platform/graphics/bitmap.h"
 
 namespace qmx {

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "bare_axis_chart.h"
-#include "charts/canvas/effects/blending.h"
+#include "charts/canvas/effects.h"
 #include "charts/engine/series-types/series_fastline.h"
 #include "platform/graphics/bitmap.h"
 #include "series_test_chart.h"

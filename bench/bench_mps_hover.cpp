@@ -12,7 +12,7 @@
 
 #include "bench_page_host.h"
 #include "gui_main.h"
-#include "charts/canvas/effects/blending.h"
+#include "charts/canvas/effects.h"
 #include "charts/engine/chart.h"
 #include "charts/engine/series-types/series_3d.h"
 #include "core/main_pages.h"

@@ -10,9 +10,7 @@
 
 #include <memory>
 
-#include "charts/canvas/effects/blending.h"
-#include "charts/canvas/gdi_canvas3d.h"
-#include "charts/canvas/panel/panel_extended.h"
+#include "charts/canvas/panel.h"
 #include "platform/controls/forms.h"
 #include "platform/controls/test_input.h"
 #include "platform/graphics/bitmap.h"

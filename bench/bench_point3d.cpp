@@ -16,7 +16,7 @@
 
 #include <memory>
 
-#include "charts/canvas/effects/blending.h"
+#include "charts/canvas/effects.h"
 #include "charts/engine/chart.h"
 #include "charts/engine/series-types/series_3d.h"
 #include "platform/graphics/bitmap.h"

@@ -11,7 +11,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "charts/canvas/effects/blending.h"
+#include "charts/canvas/effects.h"
 #include "charts/engine/chart.h"
 #include "charts/engine/series-types/series_fastline.h"
 #include "charts/engine/series-types/series_polar.h"

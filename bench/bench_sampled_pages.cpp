@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "bare_axis_chart.h"
-#include "charts/canvas/effects/blending.h"
+#include "charts/canvas/effects.h"
 #include "charts/engine/series-types/series_fastline.h"
 #include "evaluation/fft_page.h"
 #include "evaluation/sampled_runs.h"

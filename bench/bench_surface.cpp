@@ -19,7 +19,7 @@
 #include <memory>
 #include <vector>
 
-#include "charts/canvas/effects/blending.h"
+#include "charts/canvas/effects.h"
 #include "charts/engine/chart.h"
 #include "charts/series/surface_series.h"
 #include "charts/series/surface_series.h"

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "charts/canvas/panel/object_xml.h"
+#include "charts/canvas/panel.h"
 #include "platform/rtl/streams.h"
 
 namespace {

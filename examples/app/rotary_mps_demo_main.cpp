@@ -17,7 +17,7 @@
 #include "app/dialog_demo.h"
 #include "app/main_form.h"
 #include "app/qmx_application.h"
-#include "charts/canvas/canvas3d.h"
+#include "charts/canvas/canvas.h"
 #include "charts/engine/chart.h"
 #include "charts/engine/series-types/series_3d.h"
 #include "comm/fake_rotary_table.h"

@@ -14,8 +14,8 @@
 #include "modes/pages/positioning/positioning_report_form.h"
 #include "evaluation/straightness.h"
 #include <filesystem>
-#include "charts/canvas/effects/blending.h"
-#include "charts/canvas/effects/plot_font.h"
+#include "charts/canvas/effects.h"
+#include "charts/canvas/utilities.h"
 #include "charts/engine/engine_context.h"
 #include "charts/engine/series-types/series_3d.h"
 #include "charts/series/further_series.h"
@@ -32,7 +32,6 @@
 #include "charts/editor/plot3d_page.h"
 #include "charts/editor/series_gallery.h"
 #include "platform/graphics/fonts.h"
-#include "charts/canvas/panel/editor_options.h"
 #include "platform/controls/extctrls.h"
 #include "platform/controls/qt_dialogs.h"
 #include "platform/controls/qt_dispatcher.h"

@@ -12,10 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "charts/canvas/canvas3d.h"
-#include "charts/canvas/effects/image_filters.h"
-#include "charts/canvas/panel/library_texts.h"
-#include "charts/canvas/panel/utilities.h"
+#include "charts/canvas/effects.h"
+#include "charts/canvas/utilities.h"
 #include "comm/comm_api.h"
 #include "comm/comm_client.h"
 #include "comm/comm_context.h"

@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "charts/canvas/effects/image_filters.h"
+#include "charts/canvas/effects.h"
 #include "charts/editor/filters_editor_p.h"
 #include "charts/editor/format_editor_p.h"
 #include "charts/editor/mouse_cursor_editor_p.h"

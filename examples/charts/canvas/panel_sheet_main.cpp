@@ -15,12 +15,7 @@
 #include <string>
 #include <thread>
 
-#include "charts/canvas/effects/blending.h"
-#include "charts/canvas/effects/color_controls.h"
-#include "charts/canvas/effects/image_filters.h"
-#include "charts/canvas/effects/plot_font.h"
-#include "charts/canvas/gdi_canvas3d.h"
-#include "charts/canvas/panel/text_shapes.h"
+#include "charts/canvas/panel.h"
 #include "platform/controls/forms.h"
 #include "platform/controls/gui_session.h"
 #include "platform/controls/test_input.h"

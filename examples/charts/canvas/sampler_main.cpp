@@ -9,12 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "charts/canvas/chart_pens.h"
-#include "charts/canvas/effects/blending.h"
-#include "charts/canvas/effects/image_filters.h"
-#include "charts/canvas/effects/plot_font.h"
-#include "charts/canvas/effects/shadows_gradients.h"
-#include "charts/canvas/gdi_canvas3d.h"
+#include "charts/canvas/effects.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/colors.h"
 #include "platform/controls/gui_session.h"

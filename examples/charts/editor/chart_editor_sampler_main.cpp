@@ -38,12 +38,12 @@
 #include <unistd.h>
 #include <string>
 
-#include "charts/canvas/panel/utilities.h"
+#include "charts/canvas/utilities.h"
+#include "charts/canvas/effects.h"
 #include "charts/editor/axis_page_p.h"
 #include "charts/editor/chart_editor.h"
 #include "charts/editor/editor_test_tool.h"
 #include "charts/editor/export/export_dialog.h"
-#include "charts/canvas/effects/image_filters.h"
 #include "charts/editor/filters_editor_p.h"
 #include "charts/editor/format_editor_p.h"
 #include "charts/editor/mouse_cursor_editor_p.h"

@@ -14,8 +14,8 @@
 #include <string>
 #include <thread>
 
-#include "charts/canvas/effects/blending.h"
-#include "charts/canvas/panel/utilities.h"
+#include "charts/canvas/effects.h"
+#include "charts/canvas/utilities.h"
 #include "charts/editor/brush_dialog_p.h"
 #include "charts/editor/chart_editor.h"
 #include "charts/editor/gradient_editor_p.h"

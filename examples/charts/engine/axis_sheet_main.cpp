@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "charts/canvas/effects/blending.h"
+#include "charts/canvas/effects.h"
 #include "charts/engine/bare_axis_chart.h"
 #include "platform/controls/gui_session.h"
 #include "platform/graphics/bitmap.h"

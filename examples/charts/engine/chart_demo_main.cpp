@@ -25,7 +25,7 @@
 #include <string>
 #include <vector>
 
-#include "charts/canvas/effects/blending.h"
+#include "charts/canvas/effects.h"
 #include "modes/pages/common/chart_step.h"
 #include "charts/engine/chart.h"
 #include "charts/engine/series-types/series_fastline.h"

@@ -6,9 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "charts/canvas/effects/blending.h"
-#include "charts/canvas/effects/plot_font.h"
-#include "charts/canvas/gdi_canvas3d.h"
+#include "charts/canvas/effects.h"
 #include "charts/engine/series-types/series_pointer.h"
 #include "platform/controls/gui_session.h"
 #include "platform/graphics/bitmap.h"

@@ -27,7 +27,7 @@
 #include <string>
 #include <thread>
 
-#include "charts/canvas/effects/blending.h"
+#include "charts/canvas/effects.h"
 #include "charts/engine/chart.h"
 #include "charts/series/bar_series.h"
 #include "platform/controls/forms.h"

@@ -20,7 +20,7 @@
 #include <string>
 #include <thread>
 
-#include "charts/canvas/effects/blending.h"
+#include "charts/canvas/effects.h"
 #include "charts/engine/chart.h"
 #include "charts/series/contour_series_p.h"
 #include "charts/series/iso_surface_series_p.h"

@@ -18,7 +18,7 @@
 #include <string>
 #include <thread>
 
-#include "charts/canvas/effects/blending.h"
+#include "charts/canvas/effects.h"
 #include "charts/engine/chart.h"
 #include "charts/series/surface_series.h"
 #include "charts/series/surface_series.h"

@@ -1,11 +1,10 @@
-#include "charts/canvas/canvas3d.h"
+#include "charts/canvas/canvas.h"
+#include "charts/canvas/canvas3d_p.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 
-#include "charts/canvas/chart_pens.h"
-#include "charts/canvas/gdi_canvas3d.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/colors.h"
 

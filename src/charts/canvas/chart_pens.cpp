@@ -1,4 +1,5 @@
-#include "charts/canvas/chart_pens.h"
+#include "charts/canvas/canvas.h"
+#include "charts/canvas/chart_pens_p.h"
 
 #include <cmath>
 #include <numbers>

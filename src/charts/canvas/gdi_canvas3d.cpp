@@ -1,11 +1,10 @@
-#include "charts/canvas/gdi_canvas3d.h"
+#include "charts/canvas/canvas.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <optional>
 
-#include "charts/canvas/chart_pens.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/colors.h"
 

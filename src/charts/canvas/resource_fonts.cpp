@@ -1,8 +1,8 @@
-#include "charts/canvas/resource_fonts.h"
+#include "charts/canvas/panel.h"
+#include "charts/canvas/resource_fonts_p.h"
 
 #include <cmath>
 
-#include "charts/canvas/canvas3d.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/rtl/streams.h"
 

@@ -1,7 +1,8 @@
 // Solids of the chart canvas: boxes, cylinders and cones, pyramids, cut
 // pyramids, 3D pie slices, arrows and triangles. No depth buffer: faces are
 // drawn far first or skipped by their back-face test.
-#include "charts/canvas/solids.h"
+#include "charts/canvas/canvas.h"
+#include "charts/canvas/canvas3d_p.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,7 +10,6 @@
 #include <optional>
 #include <vector>
 
-#include "charts/canvas/gdi_canvas3d.h"
 #include "platform/graphics/colors.h"
 
 namespace qmx {

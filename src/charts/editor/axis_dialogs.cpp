@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "charts/canvas/panel/utilities.h"
+#include "charts/canvas/utilities.h"
 #include "charts/engine/axis.h"
 #include "charts/engine/chart.h"
 #include "platform/rtl/dialogs.h"

@@ -6,7 +6,7 @@
 #include <numbers>
 #include <string>
 
-#include "charts/canvas/panel/utilities.h"
+#include "charts/canvas/utilities.h"
 #include "charts/editor/axis_dialogs_p.h"
 #include "charts/editor/font_shape_editors_p.h"
 #include "charts/editor/format_editor_p.h"

@@ -5,7 +5,7 @@
 #include <exception>
 #include <string>
 
-#include "charts/canvas/panel/utilities.h"
+#include "charts/canvas/utilities.h"
 #include "charts/editor/filters_editor_p.h"
 #include "charts/editor/gradient_editor_p.h"
 #include "platform/graphics/bitmap.h"

@@ -2,8 +2,7 @@
 
 #include <algorithm>
 
-#include "charts/canvas/panel/editor_options.h"
-#include "charts/canvas/panel/utilities.h"
+#include "charts/canvas/utilities.h"
 #include "charts/editor/editor_tree_p.h"
 #include "charts/editor/series_page_p.h"
 #include "charts/editor/tools_page_p.h"

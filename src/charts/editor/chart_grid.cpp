@@ -4,7 +4,7 @@
 #include <cmath>
 #include <set>
 
-#include "charts/canvas/effects/color_controls.h"
+#include "charts/canvas/panel.h"
 #include "charts/engine/chart.h"
 #include "charts/engine/series-types/series_3d.h"
 #include "charts/engine/series.h"

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "charts/canvas/panel/listeners_export.h"
+#include "charts/canvas/panel.h"
 #include "charts/editor/plot_navigator_p.h"
 #include "platform/controls/grids.h"
 #include "platform/rtl/sysutils.h"

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "charts/canvas/effects/color_controls.h"
-#include "charts/canvas/panel/utilities.h"
+#include "charts/canvas/panel.h"
+#include "charts/canvas/utilities.h"
 #include "charts/editor/editor_foundation_p.h"
 #include "charts/engine/chart.h"
 #include "charts/engine/series.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "charts/canvas/panel/listeners_export.h"
+#include "charts/canvas/panel.h"
 #include "charts/editor/editor_context.h"
 #include "charts/engine/chart_legend.h"
 #include "platform/controls/stdctrls.h"

@@ -4,9 +4,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "charts/canvas/chart_pens.h"
-#include "charts/canvas/gdi_canvas3d.h"
-#include "charts/canvas/panel/utilities.h"
+#include "charts/canvas/canvas.h"
+#include "charts/canvas/utilities.h"
 #include "charts/editor/editor_context.h"
 #include "platform/controls/comctrls.h"
 #include "platform/graphics/bitmap.h"

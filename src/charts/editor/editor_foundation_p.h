@@ -11,8 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "charts/canvas/chart_pens.h"
-#include "charts/canvas/effects/color_controls.h"
+#include "charts/canvas/panel.h"
 #include "charts/editor/editor_form.h"
 #include "platform/controls/buttons.h"
 #include "platform/controls/forms.h"

@@ -4,11 +4,8 @@
 #include <cctype>
 #include <cstdlib>
 
-#include "charts/canvas/canvas3d.h"
-#include "charts/canvas/effects/color_controls.h"
-#include "charts/canvas/effects/image_filters.h"
-#include "charts/canvas/effects/resampling.h"
-#include "charts/canvas/panel/utilities.h"
+#include "charts/canvas/panel.h"
+#include "charts/canvas/utilities.h"
 #include "platform/controls/forms.h"
 #include "platform/controls/stdctrls.h"
 #include "platform/graphics/bitmap.h"

@@ -11,8 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "charts/canvas/effects/plot_picture.h"
-#include "charts/canvas/panel/panel_extended.h"
+#include "charts/canvas/panel.h"
 #include "charts/editor/editor_foundation_p.h"
 #include "platform/controls/buttons.h"
 #include "platform/controls/comctrls.h"

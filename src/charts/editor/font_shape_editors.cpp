@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "charts/canvas/effects/plot_font.h"
-#include "charts/canvas/panel/text_shapes.h"
+#include "charts/canvas/panel.h"
 #include "charts/editor/brush_dialog_p.h"
 #include "charts/editor/editor_context.h"
 #include "charts/editor/gradient_editor_p.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "charts/canvas/panel/utilities.h"
+#include "charts/canvas/utilities.h"
 #include "platform/rtl/value_scope.h"
 
 namespace qmx {

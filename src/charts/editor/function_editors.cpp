@@ -6,7 +6,7 @@
 #include <cmath>
 #include <memory>
 
-#include "charts/canvas/panel/utilities.h"
+#include "charts/canvas/utilities.h"
 #include "charts/editor/axis_dialogs_p.h"
 #include "charts/editor/editor_context.h"
 #include "charts/editor/series_gallery.h"

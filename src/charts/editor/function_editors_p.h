@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "charts/canvas/panel/listeners_export.h"
+#include "charts/canvas/panel.h"
 #include "charts/editor/editor_foundation_p.h"
 #include "charts/engine/series_registry.h"
 #include "platform/controls/buttons.h"

@@ -3,9 +3,8 @@
 #include <algorithm>
 #include <functional>
 
-#include "charts/canvas/effects/plot_font.h"
-#include "charts/canvas/panel/panel_extended.h"
-#include "charts/canvas/panel/utilities.h"
+#include "charts/canvas/panel.h"
+#include "charts/canvas/utilities.h"
 #include "charts/editor/brush_dialog_p.h"
 #include "charts/editor/font_shape_editors_p.h"
 #include "charts/editor/mouse_cursor_editor_p.h"

@@ -4,8 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "charts/canvas/effects/blending.h"
-#include "charts/canvas/gdi_canvas3d.h"
+#include "charts/canvas/effects.h"
 #include "charts/editor/series_gallery.h"
 #include "charts/engine/chart.h"
 #include "platform/rtl/sysutils.h"

@@ -10,8 +10,7 @@
 #include <memory>
 #include <string_view>
 
-#include "charts/canvas/effects/shadows_gradients.h"
-#include "charts/canvas/panel/panel_extended.h"
+#include "charts/canvas/panel.h"
 #include "charts/editor/editor_foundation_p.h"
 #include "platform/controls/comctrls.h"
 #include "platform/controls/extctrls.h"

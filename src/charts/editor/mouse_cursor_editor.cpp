@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "charts/canvas/panel/utilities.h"
+#include "charts/canvas/utilities.h"
 #include "charts/editor/cursor_files_p.h"
 #include "platform/controls/forms.h"
 #include "platform/graphics/bitmap.h"

@@ -10,8 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "charts/canvas/panel/listeners_export.h"
-#include "charts/canvas/panel/plot_panel.h"
+#include "charts/canvas/panel.h"
 #include "platform/components/strings.h"
 #include "platform/controls/buttons.h"
 

@@ -14,7 +14,7 @@
 #include <memory>
 
 #include "charts/editor/chart_editor_page.h"
-#include "charts/canvas/effects/color_controls.h"
+#include "charts/canvas/panel.h"
 #include "platform/controls/comctrls.h"
 #include "platform/controls/extctrls.h"
 #include "platform/controls/stdctrls.h"

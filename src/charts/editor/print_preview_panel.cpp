@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "charts/canvas/effects/resampling.h"
+#include "charts/canvas/effects.h"
 #include "charts/editor/mouse_cursor_editor_p.h"
 #include "platform/controls/forms.h"
 #include "platform/graphics/bitmap.h"

@@ -17,8 +17,7 @@
 #include <memory>
 #include <vector>
 
-#include "charts/canvas/chart_pens.h"
-#include "charts/canvas/panel/panel_extended.h"
+#include "charts/canvas/panel.h"
 
 namespace qmx {
 

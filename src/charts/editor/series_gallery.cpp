@@ -2,8 +2,7 @@
 
 #include <algorithm>
 
-#include "charts/canvas/panel/editor_options.h"
-#include "charts/canvas/panel/utilities.h"
+#include "charts/canvas/utilities.h"
 #include "charts/editor/chart_list_box.h"
 #include "charts/editor/editor_foundation_p.h"
 #include "charts/engine/engine_context.h"

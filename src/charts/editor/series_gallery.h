@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "charts/editor/editor_context.h"
-#include "charts/canvas/effects/color_controls.h"
+#include "charts/canvas/panel.h"
 #include "charts/editor/editor_form.h"
 #include "platform/controls/buttons.h"
 #include "platform/controls/stdctrls.h"

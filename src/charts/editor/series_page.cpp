@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "charts/canvas/effects/color_controls.h"
-#include "charts/canvas/panel/utilities.h"
+#include "charts/canvas/panel.h"
+#include "charts/canvas/utilities.h"
 #include "charts/editor/chart_grid_p.h"
 #include "charts/editor/chart_list_box.h"
 #include "charts/editor/editor_context.h"

@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "charts/canvas/panel/listeners_export.h"
+#include "charts/canvas/panel.h"
 #include "charts/editor/chart_editor_page.h"
 #include "charts/editor/chart_list_box.h"
 #include "charts/editor/editor_foundation_p.h"

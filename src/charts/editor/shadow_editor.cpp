@@ -4,9 +4,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "charts/canvas/canvas3d.h"
-#include "charts/canvas/effects/shadows_gradients.h"
-#include "charts/canvas/panel/utilities.h"
+#include "charts/canvas/effects.h"
+#include "charts/canvas/utilities.h"
 #include "charts/editor/filters_editor_p.h"
 #include "charts/editor/format_editor_p.h"
 #include "charts/editor/mouse_cursor_editor_p.h"

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "charts/canvas/panel/utilities.h"
+#include "charts/canvas/utilities.h"
 #include "charts/engine/chart.h"
 #include "charts/engine/engine_context.h"
 #include "platform/rtl/dialogs.h"

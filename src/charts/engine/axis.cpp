@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <utility>
 
-#include "charts/canvas/canvas3d.h"
-#include "charts/canvas/panel/utilities.h"
+#include "charts/canvas/canvas.h"
+#include "charts/canvas/utilities.h"
 #include "charts/engine/axis_items_p.h"
 #include "platform/rtl/sysutils.h"
 #include "platform/rtl/typinfo.h"

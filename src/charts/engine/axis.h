@@ -18,7 +18,7 @@
 #include <string_view>
 #include <vector>
 
-#include "charts/canvas/panel/plot_panel.h"
+#include "charts/canvas/panel.h"
 #include "charts/engine/axis_pens.h"
 #include "charts/engine/chart_errors.h"
 #include "platform/components/component.h"

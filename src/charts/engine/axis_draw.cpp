@@ -5,8 +5,8 @@
 #include <cmath>
 #include <set>
 
-#include "charts/canvas/canvas3d.h"
-#include "charts/canvas/panel/utilities.h"
+#include "charts/canvas/canvas.h"
+#include "charts/canvas/utilities.h"
 #include "charts/engine/axis.h"
 #include "charts/engine/axis_items_p.h"
 

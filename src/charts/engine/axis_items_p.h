@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "charts/canvas/panel/text_shapes.h"
+#include "charts/canvas/panel.h"
 
 namespace qmx {
 

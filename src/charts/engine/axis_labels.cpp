@@ -6,8 +6,8 @@
 #include <limits>
 #include <optional>
 
-#include "charts/canvas/canvas3d.h"
-#include "charts/canvas/panel/utilities.h"
+#include "charts/canvas/canvas.h"
+#include "charts/canvas/utilities.h"
 #include "charts/engine/axis.h"
 #include "charts/engine/axis_items_p.h"
 #include "charts/engine/labels_list_p.h"

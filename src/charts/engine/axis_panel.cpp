@@ -3,9 +3,8 @@
 #include <algorithm>
 #include <set>
 
-#include "charts/canvas/effects/html_text.h"
-#include "charts/canvas/gdi_canvas3d.h"
-#include "charts/canvas/panel/utilities.h"
+#include "charts/canvas/effects.h"
+#include "charts/canvas/utilities.h"
 #include "charts/engine/chart_function.h"
 #include "charts/engine/series_groups.h"
 #include "charts/engine/series_marks.h"

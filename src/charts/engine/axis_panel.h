@@ -25,7 +25,7 @@
 #include "charts/engine/series.h"
 #include "charts/engine/series_lists.h"
 #include "charts/engine/series_parent.h"
-#include "charts/canvas/panel/panel_extended.h"
+#include "charts/canvas/panel.h"
 
 namespace qmx {
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "charts/canvas/panel/utilities.h"
+#include "charts/canvas/utilities.h"
 #include "platform/components/component_stream.h"
 
 namespace qmx {

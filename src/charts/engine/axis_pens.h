@@ -4,8 +4,7 @@
 
 #include <string>
 
-#include "charts/canvas/chart_pens.h"
-#include "charts/canvas/panel/text_shapes.h"
+#include "charts/canvas/panel.h"
 
 namespace qmx {
 

@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "charts/canvas/panel/editor_options.h"
-#include "charts/canvas/panel/library_texts.h"
+#include "charts/canvas/utilities.h"
 #include "charts/engine/chart_mouse_p.h"
 #include "charts/engine/chart_palettes_p.h"
 #include "charts/engine/engine_context.h"

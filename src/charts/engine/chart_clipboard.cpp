@@ -2,7 +2,7 @@
 
 #include <exception>
 
-#include "charts/canvas/canvas3d.h"
+#include "charts/canvas/canvas.h"
 #include "charts/engine/chart.h"
 #include "charts/engine/chart_titles.h"
 #include "platform/graphics/clipboard.h"

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "charts/canvas/chart_pens.h"
+#include "charts/canvas/canvas.h"
 #include "charts/engine/axis_panel.h"
 #include "charts/engine/series_groups.h"
 

@@ -5,9 +5,8 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "charts/canvas/chart_pens.h"
-#include "charts/canvas/effects/html_text.h"
-#include "charts/canvas/panel/utilities.h"
+#include "charts/canvas/effects.h"
+#include "charts/canvas/utilities.h"
 #include "charts/engine/axis_panel.h"
 #include "charts/engine/chart_legend.h"
 #include "charts/engine/series_groups.h"

@@ -4,7 +4,7 @@
 // Window thread only.
 #pragma once
 
-#include "charts/canvas/panel/listeners_export.h"
+#include "charts/canvas/panel.h"
 #include "platform/rtl/object.h"
 
 namespace qmx {

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-#include "charts/canvas/panel/library_texts.h"
+#include "charts/canvas/utilities.h"
 #include "charts/engine/axis_panel.h"
 #include "charts/engine/engine_context.h"
 #include "platform/components/strings.h"

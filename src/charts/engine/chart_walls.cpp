@@ -1,7 +1,6 @@
 #include "charts/engine/chart_walls.h"
 
-#include "charts/canvas/effects/blending.h"
-#include "charts/canvas/effects/image_filters.h"
+#include "charts/canvas/effects.h"
 #include "charts/engine/chart.h"
 
 namespace qmx {
@@ -103,8 +102,8 @@ void TChartWall::EndTransparency(std::unique_ptr<TBlendGuard> blend) const {
     if (HasPicture()) {
         TBackImage* pic = GetPicture();
         if (pic->HasFilters() && !pic->HasGraphic())
-            if (auto* b = dynamic_cast<TPlotBlend*>(blend->Blend()); b && b->Saved())
-                pic->GetFilters()->ApplyToBitmap(*b->Saved());
+            if (TBitmap* saved = blend->Blend() ? blend->Blend()->SavedBackground() : nullptr)
+                pic->GetFilters()->ApplyToBitmap(*saved);
     }
     blend.reset();
 }

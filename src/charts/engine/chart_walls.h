@@ -7,7 +7,7 @@
 
 #include <memory>
 
-#include "charts/canvas/panel/text_shapes.h"
+#include "charts/canvas/panel.h"
 #include "platform/graphics/colors.h"
 
 namespace qmx {

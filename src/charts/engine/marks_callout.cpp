@@ -1,6 +1,6 @@
 #include "charts/engine/marks_callout.h"
 
-#include "charts/canvas/panel/plot_panel.h"
+#include "charts/canvas/panel.h"
 #include "charts/engine/series.h"
 #include "charts/engine/series_marks.h"
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "charts/canvas/chart_pens.h"
+#include "charts/canvas/canvas.h"
 #include "charts/engine/series-types/series_pointer.h"
 
 namespace qmx {

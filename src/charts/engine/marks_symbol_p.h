@@ -2,7 +2,7 @@
 // the point's colour. Hidden until asked for.
 #pragma once
 
-#include "charts/canvas/panel/text_shapes.h"
+#include "charts/canvas/panel.h"
 
 namespace qmx {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "charts/canvas/panel/utilities.h"
+#include "charts/canvas/utilities.h"
 #include "charts/engine/axis.h"
 #include "charts/engine/chart_function.h"
 #include "charts/engine/labels_list_p.h"

@@ -20,7 +20,7 @@
 #include <string_view>
 #include <vector>
 
-#include "charts/canvas/chart_pens.h"
+#include "charts/canvas/canvas.h"
 #include "charts/engine/chart_errors.h"
 #include "charts/engine/series_lists.h"
 #include "charts/engine/series_marks.h"

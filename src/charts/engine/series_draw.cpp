@@ -5,7 +5,7 @@
 #include <cmath>
 #include <numeric>
 
-#include "charts/canvas/canvas3d.h"
+#include "charts/canvas/canvas.h"
 #include "charts/engine/axis.h"
 #include "charts/engine/marks_callout.h"
 #include "charts/engine/series.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <memory>
 
-#include "charts/canvas/canvas3d.h"
-#include "charts/canvas/panel/utilities.h"
+#include "charts/canvas/canvas.h"
+#include "charts/canvas/utilities.h"
 #include "charts/engine/axis_panel.h"
 #include "charts/engine/chart.h"
 #include "charts/engine/chart_legend.h"

@@ -4,9 +4,8 @@
 #include <cmath>
 #include <numbers>
 
-#include "charts/canvas/effects/html_text.h"
-#include "charts/canvas/effects/shadows_gradients.h"
-#include "charts/canvas/panel/utilities.h"
+#include "charts/canvas/effects.h"
+#include "charts/canvas/utilities.h"
 #include "charts/engine/axis.h"
 #include "charts/engine/marks_callout.h"
 #include "charts/engine/marks_symbol_p.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "charts/canvas/panel/text_shapes.h"
+#include "charts/canvas/panel.h"
 #include "platform/controls/controls.h"
 #include "platform/graphics/graphics.h"
 

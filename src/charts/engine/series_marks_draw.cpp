@@ -4,9 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "charts/canvas/chart_pens.h"
-#include "charts/canvas/effects/html_text.h"
-#include "charts/canvas/panel/plot_panel.h"
+#include "charts/canvas/panel.h"
 #include "charts/engine/marks_symbol_p.h"
 #include "charts/engine/series.h"
 

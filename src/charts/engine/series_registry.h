@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "charts/canvas/panel/library_texts.h"
+#include "charts/canvas/utilities.h"
 #include "platform/graphics/graphics.h"
 #include "platform/rtl/typinfo.h"
 

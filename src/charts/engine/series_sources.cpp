@@ -4,7 +4,7 @@
 #include <cmath>
 #include <set>
 
-#include "charts/canvas/panel/utilities.h"
+#include "charts/canvas/utilities.h"
 #include "charts/engine/axis_panel.h"
 #include "charts/engine/chart_function.h"
 #include "charts/engine/chart_random.h"

@@ -9,7 +9,7 @@
 #include <cmath>
 #include <utility>
 
-#include "charts/canvas/panel/utilities.h"
+#include "charts/canvas/utilities.h"
 #include "charts/engine/value_list_owner_p.h"
 #include "platform/components/component_stream.h"
 #include "platform/rtl/dialogs.h"

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "charts/canvas/effects/shadows_gradients.h"
+#include "charts/canvas/effects.h"
 #include "charts/engine/series.h"
 
 namespace qmx {

@@ -3,9 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "charts/canvas/canvas3d.h"
-#include "charts/canvas/panel/plot_panel.h"
-#include "charts/canvas/panel/utilities.h"
+#include "charts/canvas/panel.h"
+#include "charts/canvas/utilities.h"
 #include "charts/engine/axis.h"
 #include "charts/engine/marks_callout.h"
 #include "charts/series/bar_series.h"

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "charts/canvas/effects/resampling.h"
+#include "charts/canvas/effects.h"
 #include "charts/engine/axis.h"
 #include "charts/engine/axis_panel.h"
 #include "charts/engine/marks_callout.h"

@@ -8,7 +8,7 @@
 #include <limits>
 #include <numbers>
 
-#include "charts/canvas/canvas3d.h"
+#include "charts/canvas/canvas.h"
 
 namespace qmx {
 

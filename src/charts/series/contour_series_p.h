@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "charts/canvas/chart_pens.h"
+#include "charts/canvas/canvas.h"
 #include "charts/engine/series-types/series_pointer.h"
 #include "charts/series/contour_geometry_p.h"
 #include "charts/series/surface_series.h"

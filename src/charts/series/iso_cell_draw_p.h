@@ -7,7 +7,7 @@
 #include <functional>
 #include <span>
 
-#include "charts/canvas/canvas3d.h"
+#include "charts/canvas/canvas.h"
 #include "charts/series/iso_bands_p.h"
 
 namespace qmx {

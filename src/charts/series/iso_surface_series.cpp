@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "charts/canvas/canvas3d.h"
+#include "charts/canvas/canvas.h"
 #include "charts/engine/axis.h"
 #include "charts/series/iso_cell_draw_p.h"
 

@@ -5,9 +5,8 @@
 #include <cmath>
 #include <numbers>
 
-#include "charts/canvas/canvas3d.h"
-#include "charts/canvas/chart_pens.h"
-#include "charts/canvas/panel/utilities.h"
+#include "charts/canvas/canvas.h"
+#include "charts/canvas/utilities.h"
 #include "charts/engine/axis_panel.h"
 #include "charts/engine/chart.h"
 #include "platform/components/component_stream.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "charts/canvas/canvas3d.h"
+#include "charts/canvas/canvas.h"
 #include "charts/engine/series-types/series_3d.h"
 
 // The base of the 3D grid family: a series with X, Y and Z values whose

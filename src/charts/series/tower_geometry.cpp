@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "charts/canvas/canvas3d.h"
+#include "charts/canvas/canvas.h"
 
 namespace qmx {
 

@@ -6,8 +6,8 @@
 #include <numbers>
 #include <utility>
 
-#include "charts/canvas/canvas3d.h"
-#include "charts/canvas/panel/utilities.h"
+#include "charts/canvas/canvas.h"
+#include "charts/canvas/utilities.h"
 #include "charts/engine/axis.h"
 #include "charts/engine/engine_context.h"
 #include "charts/engine/series_registry.h"

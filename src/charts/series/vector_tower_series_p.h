@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "charts/canvas/chart_pens.h"
+#include "charts/canvas/canvas.h"
 #include "charts/series/surface_series.h"
 
 namespace qmx {

@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "charts/canvas/panel/utilities.h"
+#include "charts/canvas/utilities.h"
 #include "platform/components/component_stream.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/colors.h"

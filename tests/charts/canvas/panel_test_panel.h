@@ -5,8 +5,7 @@
 
 #include <stdexcept>
 
-#include "charts/canvas/effects/blending.h"
-#include "charts/canvas/panel/text_shapes.h"
+#include "charts/canvas/panel.h"
 #include "test_util/gui_test_env.h"
 
 namespace qmx::test {

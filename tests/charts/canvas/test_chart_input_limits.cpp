@@ -6,9 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "charts/canvas/effects/blending.h"
-#include "charts/canvas/effects/html_text.h"
-#include "charts/canvas/gdi_canvas3d.h"
+#include "charts/canvas/effects.h"
 #include "platform/graphics/recording_canvas.h"
 
 namespace qmx {

@@ -3,8 +3,8 @@
 #include <memory>
 #include <string>
 
-#include "charts/canvas/chart_pens.h"
-#include "charts/canvas/gdi_canvas3d.h"
+#include "charts/canvas/canvas.h"
+#include "charts/canvas/chart_pens_p.h"
 #include "platform/graphics/colors.h"
 #include "platform/components/component_stream.h"
 #include "platform/graphics/recording_canvas.h"

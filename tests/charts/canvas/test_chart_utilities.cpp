@@ -4,8 +4,9 @@
 #include <random>
 #include <vector>
 
-#include "charts/canvas/panel/listeners_export.h"
-#include "charts/canvas/panel/utilities.h"
+#include "charts/canvas/panel.h"
+#include "charts/canvas/utilities.h"
+#include "charts/canvas/panel/utilities_p.h"
 #include "panel_test_files.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/canvas.h"

@@ -2,10 +2,7 @@
 
 #include <string>
 
-#include "charts/canvas/effects/color_controls.h"
-#include "charts/canvas/effects/image_filtered.h"
-#include "charts/canvas/effects/image_filters.h"
-#include "charts/canvas/effects/shadows_gradients.h"
+#include "charts/canvas/panel.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/components/component_stream.h"
 #include "platform/rtl/dialogs.h"

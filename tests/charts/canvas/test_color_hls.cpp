@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "charts/canvas/canvas3d.h"
+#include "charts/canvas/canvas.h"
 #include "platform/graphics/colors.h"
 #include "test_util/run_command.h"
 

@@ -6,10 +6,8 @@
 #include <functional>
 #include <memory>
 
-#include "charts/canvas/chart_pens.h"
-#include "charts/canvas/effects/blending.h"
-#include "charts/canvas/effects/shadows_gradients.h"
-#include "charts/canvas/gdi_canvas3d.h"
+#include "charts/canvas/effects.h"
+#include "charts/canvas/effects/shadows_gradients_p.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/recording_canvas.h"
 #include "test_util/gui_test_env.h"

@@ -2,7 +2,8 @@
 
 #include <cstdlib>
 
-#include "charts/canvas/panel/editor_options.h"
+#include "charts/canvas/utilities.h"
+#include "charts/canvas/panel/editor_options_p.h"
 #include "panel_oracle.h"
 #include "panel_test_files.h"
 #include "platform/rtl/streams.h"

@@ -2,11 +2,9 @@
 
 #include <string>
 
-#include "charts/canvas/effects/blending.h"
-#include "charts/canvas/effects/html_text.h"
-#include "charts/canvas/effects/plot_font.h"
-#include "charts/canvas/effects/shadows_gradients.h"
-#include "charts/canvas/gdi_canvas3d.h"
+#include "charts/canvas/effects.h"
+#include "charts/canvas/effects/shadows_gradients_p.h"
+#include "charts/canvas/effects/blending_p.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/components/component_stream.h"
 #include "platform/graphics/recording_canvas.h"

@@ -8,8 +8,8 @@
 #include <sstream>
 #include <string>
 
-#include "charts/canvas/effects/image_filters.h"
-#include "charts/canvas/effects/resampling.h"
+#include "charts/canvas/effects.h"
+#include "charts/canvas/effects/resampling_p.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/components/component_stream.h"
 #include "platform/rtl/streams.h"

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "charts/canvas/panel/library_texts.h"
+#include "charts/canvas/utilities.h"
+#include "charts/canvas/panel/library_texts_p.h"
 #include "platform/rtl/sysutils.h"
 
 namespace qmx {

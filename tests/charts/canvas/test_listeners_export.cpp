@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "charts/canvas/panel/listeners_export.h"
+#include "charts/canvas/panel.h"
 #include "panel_test_files.h"
 #include "platform/graphics/clipboard.h"
 #include "platform/graphics/memory_clipboard.h"

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "charts/canvas/panel/object_xml.h"
+#include "charts/canvas/panel.h"
+#include "charts/canvas/panel/object_xml_p.h"
 #include "panel_oracle.h"
 #include "panel_test_files.h"
 #include "platform/rtl/encoding.h"

@@ -9,7 +9,7 @@
 #include <sstream>
 #include <string>
 
-#include "charts/canvas/gdi_canvas3d.h"
+#include "charts/canvas/canvas.h"
 #include "panel_test_panel.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/clipboard.h"

@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "charts/canvas/effects/color_controls.h"
+#include "charts/canvas/panel.h"
+#include "charts/canvas/panel/plot_panel_p.h"
 #include "panel_test_panel.h"
 #include "platform/controls/forms.h"
 #include "platform/controls/test_input.h"

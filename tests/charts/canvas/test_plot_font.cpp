@@ -4,11 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "charts/canvas/effects/blending.h"
-#include "charts/canvas/effects/plot_font.h"
-#include "charts/canvas/effects/plot_picture.h"
-#include "charts/canvas/gdi_canvas3d.h"
-#include "charts/canvas/panel/library_texts.h"
+#include "charts/canvas/effects.h"
+#include "charts/canvas/utilities.h"
+#include "charts/canvas/effects/plot_font_p.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/colors.h"
 #include "platform/components/component_stream.h"

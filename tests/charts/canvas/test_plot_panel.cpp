@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "charts/canvas/effects/image_filters.h"
-#include "charts/canvas/gdi_canvas3d.h"
+#include "charts/canvas/effects.h"
+#include "charts/canvas/panel/plot_panel_p.h"
 #include "panel_test_panel.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/colors.h"

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "charts/canvas/resource_fonts.h"
+#include "charts/canvas/panel.h"
+#include "charts/canvas/resource_fonts_p.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/rtl/streams.h"
 

@@ -3,9 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "charts/canvas/chart_pens.h"
-#include "charts/canvas/gdi_canvas3d.h"
-#include "charts/canvas/solids.h"
+#include "charts/canvas/canvas.h"
 #include "platform/graphics/colors.h"
 #include "platform/graphics/recording_canvas.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "charts/canvas/panel/utilities.h"
+#include "charts/canvas/utilities.h"
 #include "charts/editor/brush_dialog_p.h"
 #include "charts/editor/gradient_editor_p.h"
 #include "platform/graphics/bitmap.h"

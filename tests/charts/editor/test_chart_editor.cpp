@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "charts/canvas/panel/editor_options.h"
+#include "charts/canvas/utilities.h"
 #include "charts/editor/chart_editor.h"
 #include "charts/engine/chart.h"
 #include "charts/engine/engine_context.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "charts/canvas/panel/library_texts.h"
+#include "charts/canvas/utilities.h"
 #include "charts/editor/chart_grid_p.h"
 #include "charts/editor/chart_grid_page_p.h"
 #include "charts/editor/chart_editor.h"

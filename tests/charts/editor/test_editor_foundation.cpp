@@ -3,8 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "charts/canvas/gdi_canvas3d.h"
-#include "charts/canvas/chart_pens.h"
+#include "charts/canvas/canvas.h"
 #include "charts/editor/editor_foundation_p.h"
 #include "platform/controls/extctrls.h"
 #include "platform/controls/forms.h"

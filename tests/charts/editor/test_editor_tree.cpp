@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "charts/canvas/panel/editor_options.h"
+#include "charts/canvas/utilities.h"
 #include "charts/editor/axis_page_p.h"
 #include "charts/editor/chart_editor.h"
 #include "charts/editor/editor_tree_p.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "charts/canvas/panel/editor_options.h"
+#include "charts/canvas/utilities.h"
 #include "charts/editor/editor_context.h"
 #include "charts/editor/chart_editor.h"
 #include "charts/editor/export/export_dialog.h"

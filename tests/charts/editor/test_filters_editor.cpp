@@ -5,8 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "charts/canvas/effects/image_filters.h"
-#include "charts/canvas/panel/panel_extended.h"
+#include "charts/canvas/panel.h"
 #include "charts/editor/filters_editor_p.h"
 #include "platform/controls/forms.h"
 #include "platform/controls/stdctrls.h"

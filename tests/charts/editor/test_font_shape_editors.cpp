@@ -4,8 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "charts/canvas/effects/plot_font.h"
-#include "charts/canvas/panel/text_shapes.h"
+#include "charts/canvas/panel.h"
 #include "charts/editor/brush_dialog_p.h"
 #include "charts/editor/font_shape_editors_p.h"
 #include "charts/editor/gradient_editor_p.h"

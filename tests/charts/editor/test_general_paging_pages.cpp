@@ -11,9 +11,7 @@
 #include <vector>
 
 #include "charts/editor/chart_editor.h"
-#include "charts/canvas/canvas3d.h"
-#include "charts/canvas/effects/plot_font.h"
-#include "charts/canvas/panel/panel_extended.h"
+#include "charts/canvas/panel.h"
 #include "charts/editor/font_shape_editors_p.h"
 #include "charts/editor/general_page_p.h"
 #include "charts/editor/mouse_cursor_editor_p.h"

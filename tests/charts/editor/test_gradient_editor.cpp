@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "charts/canvas/gdi_canvas3d.h"
+#include "charts/canvas/canvas.h"
 #include "charts/editor/gradient_editor_p.h"
 #include "charts/editor/series_gallery.h"
 #include "platform/controls/qt_dispatcher.h"

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "charts/editor/chart_editor.h"
-#include "charts/canvas/panel/utilities.h"
+#include "charts/canvas/utilities.h"
 #include "charts/editor/brush_dialog_p.h"
 #include "charts/editor/gradient_editor_p.h"
 #include "charts/editor/panel_page_p.h"

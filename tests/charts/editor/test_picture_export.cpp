@@ -10,9 +10,7 @@
 #include <sstream>
 #include <string>
 
-#include "charts/canvas/effects/image_filtered.h"
-#include "charts/canvas/effects/image_filters.h"
-#include "charts/canvas/effects/plot_picture.h"
+#include "charts/canvas/panel.h"
 #include "charts/editor/editor_context.h"
 #include "charts/editor/export/picture_formats_p.h"
 #include "charts/engine/chart.h"

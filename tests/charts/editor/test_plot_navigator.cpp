@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "charts/canvas/panel/utilities.h"
+#include "charts/canvas/utilities.h"
 #include "charts/editor/plot_navigator_p.h"
 #include "charts/engine/chart.h"
 #include "charts/engine/series-types/series_line.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "charts/canvas/gdi_canvas3d.h"
+#include "charts/canvas/canvas.h"
 #include "charts/editor/series_editors/pointer_editor_p.h"
 #include "charts/engine/marks_callout.h"
 #include "charts/engine/series-types/series_line.h"

@@ -8,7 +8,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "charts/canvas/panel/editor_options.h"
+#include "charts/canvas/utilities.h"
 #include "charts/editor/chart_list_box.h"
 #include "charts/editor/series_gallery.h"
 #include "charts/engine/basic_functions.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "charts/canvas/panel/editor_options.h"
+#include "charts/canvas/utilities.h"
 #include "charts/editor/chart_editor.h"
 #include "charts/editor/series_groups_panel_p.h"
 #include "charts/engine/chart.h"

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "charts/canvas/effects/shadows_gradients.h"
+#include "charts/canvas/effects.h"
 #include "charts/editor/shadow_editor_p.h"
 #include "charts/engine/series_marks.h"
 #include "platform/controls/comctrls.h"

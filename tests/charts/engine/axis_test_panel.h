@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "charts/canvas/canvas3d.h"
+#include "charts/canvas/canvas.h"
 #include "charts/engine/axis.h"
 #include "charts/engine/series.h"
 #include "platform/components/component.h"

@@ -18,8 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "bare_axis_chart.h"
-#include "charts/canvas/effects/blending.h"
-#include "charts/canvas/gdi_canvas3d.h"
+#include "charts/canvas/effects.h"
 #include "charts/engine/axis_panel.h"
 #include "platform/graphics/recording_canvas.h"
 #include "test_util/gui_test_env.h"

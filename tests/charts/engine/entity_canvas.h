@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "charts/canvas/gdi_canvas3d.h"
+#include "charts/canvas/canvas.h"
 #include "platform/graphics/colors.h"
 #include "platform/graphics/recording_canvas.h"
 

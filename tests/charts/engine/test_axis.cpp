@@ -14,7 +14,7 @@
 
 #include <unistd.h>
 
-#include "charts/canvas/panel/utilities.h"
+#include "charts/canvas/utilities.h"
 #include "charts/engine/axis.h"
 #include "axis_test_panel.h"
 #include "platform/components/component_stream.h"

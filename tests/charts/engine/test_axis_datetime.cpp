@@ -13,7 +13,7 @@
 #include <unistd.h>
 
 #include "axis_test_panel.h"
-#include "charts/canvas/panel/utilities.h"
+#include "charts/canvas/utilities.h"
 #include "charts/engine/axis.h"
 #include "entity_canvas.h"
 

@@ -13,7 +13,7 @@
 #include <set>
 #include <sstream>
 
-#include "charts/canvas/panel/utilities.h"
+#include "charts/canvas/utilities.h"
 #include "charts/engine/series_groups.h"
 #include "engine_test_chart.h"
 #include "platform/components/component_stream.h"

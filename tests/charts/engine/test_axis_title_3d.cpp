@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "charts/canvas/gdi_canvas3d.h"
+#include "charts/canvas/canvas.h"
 #include "charts/engine/chart.h"
 #include "charts/engine/series-types/series_3d.h"
 #include "platform/graphics/recording_canvas.h"

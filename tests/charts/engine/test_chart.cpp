@@ -12,9 +12,8 @@
 #include <set>
 #include <sstream>
 
-#include "charts/canvas/effects/blending.h"
-#include "charts/canvas/panel/editor_options.h"
-#include "charts/canvas/panel/library_texts.h"
+#include "charts/canvas/effects.h"
+#include "charts/canvas/utilities.h"
 #include "charts/engine/chart.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/clipboard.h"

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "charts/canvas/effects/blending.h"
+#include "charts/canvas/effects.h"
 #include "charts/engine/chart.h"
 #include "charts/engine/chart_mouse_p.h"
 #include "charts/engine/engine_context.h"

@@ -7,8 +7,7 @@
 #include <sstream>
 #include <string>
 
-#include "charts/canvas/panel/library_texts.h"
-#include "charts/canvas/panel/utilities.h"
+#include "charts/canvas/utilities.h"
 #include "charts/engine/chart_palettes_p.h"
 #include "charts/engine/engine_context.h"
 #include "engine_test_chart.h"

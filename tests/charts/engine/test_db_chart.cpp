@@ -11,7 +11,7 @@
 #include <map>
 #include <sstream>
 
-#include "charts/canvas/effects/blending.h"
+#include "charts/canvas/effects.h"
 #include "charts/engine/db_chart.h"
 #include "charts/engine/db_chart_p.h"
 #include "charts/engine/series-types/series_line.h"

@@ -9,9 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "charts/canvas/chart_pens.h"
-#include "charts/canvas/gdi_canvas3d.h"
-#include "charts/canvas/panel/plot_panel.h"
+#include "charts/canvas/panel.h"
 #include "charts/engine/axis.h"
 #include "charts/engine/axis_panel.h"
 #include "charts/engine/chart_errors.h"

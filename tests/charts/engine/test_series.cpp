@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "charts/canvas/gdi_canvas3d.h"
-#include "charts/canvas/panel/utilities.h"
+#include "charts/canvas/canvas.h"
+#include "charts/canvas/utilities.h"
 #include "charts/engine/axis.h"
 #include "charts/engine/labels_list_p.h"
 #include "charts/engine/series.h"

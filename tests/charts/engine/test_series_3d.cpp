@@ -11,9 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "charts/canvas/effects/blending.h"
-#include "charts/canvas/gdi_canvas3d.h"
-#include "charts/canvas/panel/library_texts.h"
+#include "charts/canvas/effects.h"
+#include "charts/canvas/utilities.h"
 #include "charts/engine/chart.h"
 #include "charts/engine/chart_random.h"
 #include "charts/engine/engine_context.h"

@@ -7,7 +7,7 @@
 #include <memory>
 #include <numbers>
 
-#include "charts/canvas/effects/blending.h"
+#include "charts/canvas/effects.h"
 #include "charts/engine/chart.h"
 #include "charts/engine/series-types/series_circled.h"
 #include "engine_test_chart.h"

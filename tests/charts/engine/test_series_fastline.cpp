@@ -14,8 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "charts/canvas/gdi_canvas3d.h"
-#include "charts/canvas/panel/plot_panel.h"
+#include "charts/canvas/panel.h"
 #include "charts/engine/axis.h"
 #include "charts/engine/marks_callout.h"
 #include "charts/engine/series-types/series_fastline.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "charts/canvas/gdi_canvas3d.h"
+#include "charts/canvas/canvas.h"
 #include "charts/engine/axis.h"
 #include "charts/engine/engine_context.h"
 #include "charts/engine/marks_callout.h"

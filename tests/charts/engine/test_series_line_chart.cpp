@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "charts/canvas/effects/blending.h"
+#include "charts/canvas/effects.h"
 #include "charts/engine/engine_context.h"
 #include "charts/engine/series-types/series_line.h"
 #include "platform/components/component_stream.h"

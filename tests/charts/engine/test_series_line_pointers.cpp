@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "charts/canvas/gdi_canvas3d.h"
+#include "charts/canvas/canvas.h"
 #include "charts/engine/axis.h"
 #include "charts/engine/series-types/series_line.h"
 #include "platform/graphics/bitmap.h"

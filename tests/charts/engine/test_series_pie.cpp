@@ -14,8 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "charts/canvas/effects/blending.h"
-#include "charts/canvas/effects/shadows_gradients.h"
+#include "charts/canvas/effects.h"
 #include "charts/engine/chart_legend.h"
 #include "charts/engine/engine_context.h"
 #include "charts/engine/marks_callout.h"

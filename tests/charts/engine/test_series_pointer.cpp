@@ -5,8 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "charts/canvas/gdi_canvas3d.h"
-#include "charts/canvas/panel/plot_panel.h"
+#include "charts/canvas/panel.h"
 #include "charts/engine/chart_errors.h"
 #include "charts/engine/series-types/series_pointer.h"
 #include "platform/components/component_stream.h"

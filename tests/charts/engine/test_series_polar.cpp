@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "charts/canvas/effects/blending.h"
+#include "charts/canvas/effects.h"
 #include "charts/engine/axis.h"
 #include "charts/engine/chart_random.h"
 #include "charts/engine/engine_context.h"

@@ -11,8 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "charts/canvas/chart_pens.h"
-#include "charts/canvas/effects/blending.h"
+#include "charts/canvas/effects.h"
 #include "charts/engine/chart_random.h"
 #include "charts/engine/engine_context.h"
 #include "charts/engine/series-types/series_line.h"

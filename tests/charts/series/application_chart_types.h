@@ -4,7 +4,7 @@
 // has it.
 #pragma once
 
-#include "charts/canvas/panel/library_texts.h"
+#include "charts/canvas/utilities.h"
 #include "charts/engine/engine_context.h"
 #include "charts/series/further_series.h"
 

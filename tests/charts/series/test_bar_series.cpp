@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "application_chart_types.h"
-#include "charts/canvas/effects/blending.h"
+#include "charts/canvas/effects.h"
 #include "charts/engine/chart.h"
 #include "charts/engine/chart_random.h"
 #include "charts/engine/engine_context.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "charts/canvas/effects/blending.h"
+#include "charts/canvas/effects.h"
 #include "charts/engine/engine_context.h"
 #include "charts/engine/engine_test_chart.h"
 #include "charts/engine/marks_callout.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "application_chart_types.h"
-#include "charts/canvas/effects/blending.h"
+#include "charts/canvas/effects.h"
 #include "charts/engine/chart.h"
 #include "charts/engine/series_factory.h"
 #include "test_util/gui_test_env.h"

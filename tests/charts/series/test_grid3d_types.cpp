@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "charts/canvas/panel/library_texts.h"
+#include "charts/canvas/utilities.h"
 #include "charts/engine/engine_context.h"
 #include "charts/series/surface_series.h"
 #include "charts/series/further_series.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "charts/canvas/effects/blending.h"
+#include "charts/canvas/effects.h"
 #include "charts/engine/engine_context.h"
 #include "charts/engine/engine_test_chart.h"
 #include "charts/series/surface_series.h"

@@ -1,11 +1,9 @@
-#include "charts/canvas/effects/blending.h"
+#include "charts/canvas/effects.h"
+#include "charts/canvas/effects/shadows_gradients_p.h"
+#include "charts/canvas/effects/blending_p.h"
 
 #include <algorithm>
 
-#include "charts/canvas/effects/html_text.h"
-#include "charts/canvas/effects/plot_picture.h"
-#include "charts/canvas/effects/shadows_gradients.h"
-#include "charts/canvas/gdi_canvas3d.h"
 #include "platform/graphics/bitmap.h"
 
 namespace qmx {

@@ -1,17 +1,20 @@
-#include "charts/canvas/effects/color_controls.h"
+#include "charts/canvas/panel.h"
 
-#include "charts/canvas/gdi_canvas3d.h"
 #include "platform/graphics/colors.h"
 #include "platform/rtl/dialogs.h"
 #include "platform/rtl/typinfo.h"
 
 namespace qmx {
 
+namespace {
+// The colour dialog preset with colour; the chosen colour, or colour itself
+// when the operator cancels.
 TColor EditColorWithDialog(IDialogService& dialogs, TColor color, TCustomColors* customColors) {
     const std::optional<int32_t> chosen =
         customColors ? dialogs.ChooseColor(ColorToRGB(color), *customColors) : dialogs.ChooseColor(ColorToRGB(color));
     return chosen ? static_cast<TColor>(*chosen) : color;
 }
+}  // namespace
 
 bool EditColorValue(IDialogService& dialogs, TColor& color, TCustomColors* customColors) {
     const TColor old = color;

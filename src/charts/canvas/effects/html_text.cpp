@@ -1,4 +1,4 @@
-#include "charts/canvas/effects/html_text.h"
+#include "charts/canvas/effects.h"
 
 #include <algorithm>
 #include <charconv>
@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "charts/canvas/canvas3d.h"
 #include "platform/graphics/colors.h"
 #include "platform/rtl/sysutils.h"
 

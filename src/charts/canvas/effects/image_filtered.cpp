@@ -1,7 +1,6 @@
-#include "charts/canvas/effects/image_filtered.h"
+#include "charts/canvas/panel.h"
+#include "charts/canvas/effects/resampling_p.h"
 
-#include "charts/canvas/effects/image_filters.h"
-#include "charts/canvas/effects/resampling.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/canvas.h"
 #include "platform/components/component_stream.h"

@@ -1,10 +1,11 @@
-#include "charts/canvas/effects/image_filters.h"
+#include "charts/canvas/effects.h"
+#include "charts/canvas/effects/image_filters_p.h"
+#include "charts/canvas/effects/resampling_p.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 
-#include "charts/canvas/effects/resampling.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/colors.h"
 #include "platform/rtl/sysutils.h"

@@ -1,9 +1,9 @@
-#include "charts/canvas/effects/plot_font.h"
+#include "charts/canvas/effects.h"
+#include "charts/canvas/utilities.h"
+#include "charts/canvas/effects/plot_font_p.h"
 
 #include <charconv>
 
-#include "charts/canvas/effects/plot_picture.h"
-#include "charts/canvas/panel/library_texts.h"
 #include "platform/graphics/colors.h"
 
 namespace qmx {

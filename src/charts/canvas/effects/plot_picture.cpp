@@ -1,11 +1,9 @@
-#include "charts/canvas/effects/plot_picture.h"
+#include "charts/canvas/effects.h"
+#include "charts/canvas/effects/resampling_p.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "charts/canvas/canvas3d.h"
-#include "charts/canvas/effects/image_filters.h"
-#include "charts/canvas/effects/resampling.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/components/component_stream.h"
 
@@ -43,6 +41,8 @@ QMX_END_CLASS()
 TPlotFilter::TPlotFilter(TCollection* collection) : TCollectionItem(collection) {}
 TPlotFilter::~TPlotFilter() = default;
 
+namespace {
+// Builds the row table of a 24-bit bitmap (switching its format first).
 void BuildRowTable(TBitmap& bitmap, std::vector<uint8_t*>& lines) {
     lines.clear();
     if (bitmap.Empty()) return;
@@ -51,6 +51,7 @@ void BuildRowTable(TBitmap& bitmap, std::vector<uint8_t*>& lines) {
     lines.resize(static_cast<size_t>(h));
     for (int y = 0; y < h; ++y) lines[static_cast<size_t>(y)] = bitmap.ScanLine(y);
 }
+}  // namespace
 
 void TPlotFilter::Apply(TBitmap& bitmap, const TRect&) {
     if (!RowTableKept) BuildRowTable(bitmap, Lines);

@@ -1,11 +1,11 @@
-#include "charts/canvas/effects/resampling.h"
+#include "charts/canvas/effects.h"
+#include "charts/canvas/effects/resampling_p.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <vector>
 
-#include "charts/canvas/canvas3d.h"
 #include "platform/graphics/bitmap.h"
 
 namespace qmx {

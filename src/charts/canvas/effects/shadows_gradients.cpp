@@ -1,12 +1,12 @@
-#include "charts/canvas/effects/shadows_gradients.h"
+#include "charts/canvas/effects.h"
+#include "charts/canvas/effects/shadows_gradients_p.h"
+#include "charts/canvas/effects/image_filters_p.h"
+#include "charts/canvas/effects/resampling_p.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 
-#include "charts/canvas/effects/image_filters.h"
-#include "charts/canvas/effects/resampling.h"
-#include "charts/canvas/gdi_canvas3d.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/colors.h"
 

@@ -1,4 +1,5 @@
-#include "editor_options.h"
+#include "charts/canvas/utilities.h"
+#include "charts/canvas/panel/editor_options_p.h"
 
 #include <cstdint>
 #include <cstdlib>

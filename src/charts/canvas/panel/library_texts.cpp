@@ -1,4 +1,4 @@
-#include "library_texts.h"
+#include "charts/canvas/utilities.h"
 
 #include <algorithm>
 #include <span>

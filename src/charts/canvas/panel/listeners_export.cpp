@@ -1,4 +1,4 @@
-#include "listeners_export.h"
+#include "charts/canvas/panel.h"
 
 #include <algorithm>
 

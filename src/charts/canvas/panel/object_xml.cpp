@@ -1,4 +1,5 @@
-#include "object_xml.h"
+#include "charts/canvas/panel.h"
+#include "charts/canvas/panel/object_xml_p.h"
 
 #include <cstdlib>
 #include <vector>

@@ -1,8 +1,7 @@
-#include "charts/canvas/panel/panel_extended.h"
+#include "charts/canvas/panel.h"
 
 #include <algorithm>
 
-#include "charts/canvas/gdi_canvas3d.h"
 #include "platform/components/component_stream.h"
 #include "platform/graphics/colors.h"
 

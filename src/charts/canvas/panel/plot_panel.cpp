@@ -1,11 +1,11 @@
-#include "charts/canvas/panel/plot_panel.h"
+#include "charts/canvas/panel.h"
+#include "charts/canvas/panel/plot_panel_p.h"
+#include "charts/canvas/resource_fonts_p.h"
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
-#include "charts/canvas/gdi_canvas3d.h"
-#include "charts/canvas/resource_fonts.h"
 #include "platform/components/component_stream.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/clipboard.h"

@@ -1,11 +1,10 @@
-#include "charts/canvas/panel/text_shapes.h"
+#include "charts/canvas/panel.h"
+#include "charts/canvas/panel/plot_panel_p.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 
-#include "charts/canvas/effects/blending.h"
-#include "charts/canvas/effects/image_filters.h"
 #include "platform/components/component_stream.h"
 #include "platform/graphics/colors.h"
 
@@ -247,8 +246,8 @@ void TPlotCustomShape::DrawRect(const TRect& r, double angle, int z) {
         // Filters of a picture without a graphic act on what shows through.
         TBackImage* pic = GetPicture();
         if (pic->HasFilters() && !pic->HasGraphic())
-            if (auto* b = dynamic_cast<TPlotBlend*>(blend->Blend()); b && b->Saved())
-                pic->GetFilters()->ApplyToBitmap(*b->Saved());
+            if (TBitmap* saved = blend->Blend() ? blend->Blend()->SavedBackground() : nullptr)
+                pic->GetFilters()->ApplyToBitmap(*saved);
     }
 }
 

@@ -1,4 +1,5 @@
-#include "utilities.h"
+#include "charts/canvas/utilities.h"
+#include "charts/canvas/panel/utilities_p.h"
 
 #include <array>
 #include <cmath>

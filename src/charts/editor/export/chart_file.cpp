@@ -1,6 +1,6 @@
 #include "chart_file_p.h"
 
-#include "charts/canvas/panel/object_xml.h"
+#include "charts/canvas/panel.h"
 #include "charts/engine/axis_panel.h"
 #include "charts/engine/chart_errors.h"
 #include "charts/engine/series.h"

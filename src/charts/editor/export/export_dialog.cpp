@@ -8,12 +8,8 @@
 #include <cstdlib>
 
 #include "charts/editor/export/export_format_p.h"
-#include "charts/canvas/canvas3d.h"
-#include "charts/canvas/effects/color_controls.h"
-#include "charts/canvas/panel/listeners_export.h"
-#include "charts/canvas/panel/editor_options.h"
-#include "charts/canvas/panel/object_xml.h"
-#include "charts/canvas/panel/plot_panel.h"
+#include "charts/canvas/panel.h"
+#include "charts/canvas/utilities.h"
 #include "charts/editor/editor_context.h"
 #include "charts/editor/format_editor_p.h"
 #include "charts/editor/text_editor_p.h"

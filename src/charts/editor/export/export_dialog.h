@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-#include "charts/canvas/effects/color_controls.h"
+#include "charts/canvas/panel.h"
 #include "charts/editor/chart_editor_page.h"
 #include "platform/controls/buttons.h"
 #include "platform/controls/comctrls.h"

@@ -1,8 +1,8 @@
 #include "charts/editor/export/export_dialog.h"
 
-#include "charts/canvas/panel/listeners_export.h"
+#include "charts/canvas/panel.h"
+#include "charts/canvas/utilities.h"
 #include "charts/editor/editor_context.h"
-#include "charts/canvas/panel/utilities.h"
 #include "charts/editor/export/chart_file_p.h"
 #include "charts/editor/export/picture_formats_p.h"
 #include "charts/editor/export/series_data_export_p.h"

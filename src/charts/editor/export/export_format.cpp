@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "charts/canvas/panel/plot_panel.h"
+#include "charts/canvas/panel.h"
 #include "charts/editor/editor_context.h"
 #include "platform/graphics/graphics.h"
 #include "platform/rtl/streams.h"

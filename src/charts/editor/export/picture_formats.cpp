@@ -3,11 +3,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "charts/canvas/canvas3d.h"
-#include "charts/canvas/effects/image_filtered.h"
-#include "charts/canvas/effects/plot_picture.h"
-#include "charts/canvas/panel/plot_panel.h"
-#include "charts/canvas/resource_fonts.h"
+#include "charts/canvas/panel.h"
 #include "charts/editor/editor_context.h"
 #include "charts/editor/filters_editor_p.h"
 #include "platform/graphics/clipboard.h"

@@ -7,7 +7,7 @@
 #include <charconv>
 #include <cstring>
 
-#include "charts/canvas/panel/object_xml.h"
+#include "charts/canvas/panel.h"
 #include "charts/engine/axis_panel.h"
 #include "charts/engine/chart_errors.h"
 #include "charts/engine/series.h"

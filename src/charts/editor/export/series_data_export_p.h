@@ -16,7 +16,7 @@
 #include <string>
 #include <string_view>
 
-#include "charts/canvas/panel/listeners_export.h"
+#include "charts/canvas/panel.h"
 #include "platform/rtl/encoding.h"
 #include "platform/rtl/sysutils.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
-#include "charts/canvas/panel/utilities.h"
+#include "charts/canvas/utilities.h"
 #include "charts/editor/brush_dialog_p.h"
 #include "charts/editor/gradient_editor_p.h"
 #include "charts/editor/shadow_editor_p.h"

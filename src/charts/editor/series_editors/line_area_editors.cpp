@@ -4,7 +4,7 @@
 #include <cmath>
 #include <utility>
 
-#include "charts/canvas/panel/utilities.h"
+#include "charts/canvas/utilities.h"
 #include "charts/editor/brush_dialog_p.h"
 #include "charts/editor/gradient_editor_p.h"
 #include "charts/editor/series_editors/pointer_editor_p.h"

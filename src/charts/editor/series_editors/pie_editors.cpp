@@ -4,7 +4,7 @@
 #include <array>
 #include <memory>
 
-#include "charts/canvas/panel/utilities.h"
+#include "charts/canvas/utilities.h"
 #include "charts/editor/editor_context.h"
 #include "charts/editor/gradient_editor_p.h"
 #include "charts/editor/legend_page_p.h"

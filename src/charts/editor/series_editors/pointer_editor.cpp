@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "charts/canvas/gdi_canvas3d.h"
-#include "charts/canvas/panel/plot_panel.h"
+#include "charts/canvas/panel.h"
 #include "charts/editor/brush_dialog_p.h"
 #include "charts/editor/editor_context.h"
 #include "charts/editor/gradient_editor_p.h"

@@ -6,8 +6,7 @@
 #include <cstdlib>
 #include <span>
 
-#include "charts/canvas/canvas3d.h"
-#include "charts/canvas/panel/plot_panel.h"
+#include "charts/canvas/panel.h"
 #include "charts/engine/axis.h"
 #include "charts/engine/axis_panel.h"
 #include "charts/engine/chart.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "charts/canvas/chart_pens.h"
+#include "charts/canvas/canvas.h"
 #include "charts/engine/series-types/series_pointer.h"
 #include "charts/engine/series.h"
 

@@ -3,9 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "charts/canvas/canvas3d.h"
-#include "charts/canvas/panel/utilities.h"
-#include "charts/canvas/solids.h"
+#include "charts/canvas/canvas.h"
+#include "charts/canvas/utilities.h"
 #include "charts/engine/chart_random.h"
 #include "charts/engine/series_marks.h"
 

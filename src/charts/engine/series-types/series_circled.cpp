@@ -4,8 +4,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "charts/canvas/canvas3d.h"
-#include "charts/canvas/panel/plot_panel.h"
+#include "charts/canvas/panel.h"
 #include "charts/engine/axis.h"
 #include "charts/engine/axis_panel.h"
 #include "charts/engine/chart.h"

@@ -10,8 +10,7 @@
 
 #include <memory>
 
-#include "charts/canvas/chart_pens.h"
-#include "charts/canvas/effects/shadows_gradients.h"
+#include "charts/canvas/effects.h"
 #include "charts/engine/series.h"
 
 namespace qmx {

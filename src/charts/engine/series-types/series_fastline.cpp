@@ -4,9 +4,8 @@
 #include <span>
 #include <type_traits>
 
-#include "charts/canvas/gdi_canvas3d.h"
-#include "charts/canvas/panel/plot_panel.h"
-#include "charts/canvas/panel/utilities.h"
+#include "charts/canvas/panel.h"
+#include "charts/canvas/utilities.h"
 #include "charts/engine/axis.h"
 #include "charts/engine/series-types/bitmap_target_p.h"
 #include "charts/engine/value_list_owner_p.h"

@@ -5,9 +5,8 @@
 #include <cstdlib>
 #include <utility>
 
-#include "charts/canvas/canvas3d.h"
-#include "charts/canvas/panel/plot_panel.h"
-#include "charts/canvas/panel/utilities.h"
+#include "charts/canvas/panel.h"
+#include "charts/canvas/utilities.h"
 #include "charts/engine/axis.h"
 #include "charts/engine/chart_function.h"
 #include "charts/engine/marks_callout.h"

@@ -10,8 +10,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "charts/canvas/chart_pens.h"
-#include "charts/canvas/effects/shadows_gradients.h"
+#include "charts/canvas/effects.h"
 #include "charts/engine/series-types/custom_line_series.h"
 #include "charts/engine/series-types/series_pointer.h"
 #include "charts/engine/series.h"

@@ -8,9 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "charts/canvas/canvas3d.h"
-#include "charts/canvas/gdi_canvas3d.h"
-#include "charts/canvas/panel/plot_panel.h"
+#include "charts/canvas/panel.h"
 #include "charts/engine/axis.h"
 #include "charts/engine/series-types/bitmap_target_p.h"
 #include "charts/engine/series-types/series_line.h"

@@ -5,10 +5,8 @@
 #include <numbers>
 #include <optional>
 
-#include "charts/canvas/canvas3d.h"
-#include "charts/canvas/effects/shadows_gradients.h"
-#include "charts/canvas/panel/plot_panel.h"
-#include "charts/canvas/panel/utilities.h"
+#include "charts/canvas/panel.h"
+#include "charts/canvas/utilities.h"
 #include "charts/engine/axis.h"
 #include "charts/engine/axis_panel.h"
 #include "charts/engine/chart_legend.h"

@@ -2,8 +2,7 @@
 
 #include <algorithm>
 
-#include "charts/canvas/gdi_canvas3d.h"
-#include "charts/canvas/panel/plot_panel.h"
+#include "charts/canvas/panel.h"
 #include "charts/engine/chart_errors.h"
 #include "platform/components/component_stream.h"
 

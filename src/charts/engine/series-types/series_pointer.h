@@ -7,8 +7,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "charts/canvas/effects/shadows_gradients.h"
-#include "charts/canvas/panel/text_shapes.h"
+#include "charts/canvas/panel.h"
 #include "platform/graphics/colors.h"
 
 namespace qmx {

@@ -5,10 +5,8 @@
 #include <cmath>
 #include <numbers>
 
-#include "charts/canvas/canvas3d.h"
-#include "charts/canvas/panel/panel_extended.h"
-#include "charts/canvas/panel/plot_panel.h"
-#include "charts/canvas/panel/utilities.h"
+#include "charts/canvas/panel.h"
+#include "charts/canvas/utilities.h"
 #include "charts/engine/axis.h"
 #include "charts/engine/axis_panel.h"
 #include "charts/engine/chart_random.h"

@@ -12,8 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "charts/canvas/chart_pens.h"
-#include "charts/canvas/effects/plot_font.h"
+#include "charts/canvas/effects.h"
 #include "charts/engine/series-types/custom_line_series.h"
 #include "charts/engine/series-types/series_circled.h"
 #include "charts/engine/series-types/series_pointer.h"

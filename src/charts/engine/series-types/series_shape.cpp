@@ -4,8 +4,8 @@
 #include <cmath>
 #include <optional>
 
-#include "charts/canvas/canvas3d.h"
-#include "charts/canvas/panel/utilities.h"
+#include "charts/canvas/canvas.h"
+#include "charts/canvas/utilities.h"
 #include "charts/engine/chart_random.h"
 
 namespace qmx {

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "charts/canvas/effects/plot_font.h"
+#include "charts/canvas/effects.h"
 #include "charts/engine/series.h"
 #include "charts/engine/series_registry.h"
 #include "platform/components/strings.h"

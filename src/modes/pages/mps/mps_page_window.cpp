@@ -4,7 +4,7 @@
 #include <initializer_list>
 #include <utility>
 
-#include "charts/canvas/canvas3d.h"
+#include "charts/canvas/canvas.h"
 #include "charts/engine/axis.h"
 #include "charts/engine/chart.h"
 #include "charts/engine/series-types/series_3d.h"

@@ -1,11 +1,10 @@
 // Transparency by saving the background of a rectangle before drawing and
-// mixing it back afterwards, and the installation of the effects into a
-// canvas library (gradients, blends, gradient bands, blurs, HTML text).
+// mixing it back afterwards.
 #pragma once
 
 #include <memory>
 
-#include "charts/canvas/canvas3d.h"
+#include "charts/canvas/canvas.h"
 
 namespace qmx {
 
@@ -24,8 +23,7 @@ public:
     void Finish(int transparency) override;
     bool Valid() const { return valid_; }
     const TRect& Rectangle() const { return rect_; }
-    // What lay under the rectangle (filters of a see-through box act on it).
-    TBitmap* Saved() const { return saved_.get(); }
+    TBitmap* SavedBackground() const override { return saved_.get(); }
 
 private:
     TPlotCanvas& canvas_;
@@ -33,9 +31,5 @@ private:
     std::unique_ptr<TBitmap> saved_;
     bool valid_ = false;
 };
-
-// Fills the library's effect factories (gradient objects, blends, gradient
-// band painting, blurs of text shadows, HTML-subset text).
-void InstallChartEffects(TChartCanvasLibrary& library);
 
 }  // namespace qmx

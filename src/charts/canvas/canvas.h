@@ -1,14 +1,22 @@
-// The chart library's drawing interface. Every chart element (panel, axes,
-// walls, series, legend, texts) draws through a TCanvas3D: the 2D operations
-// of TPlotCanvas plus points given with a depth Z that the canvas projects to
-// the screen. TPlotCanvas3D (gdi_canvas3d.h) is the concrete canvas drawing on
-// a platform TCanvas.
+// The chart library's drawing face: what every chart element (panel, axes,
+// walls, series, legend, texts) draws with.
 //
-// The effects of fonts, gradients and transparency live above this layer;
-// the canvas reaches them through the small interfaces below (IChartFont,
-// ICanvasGradient, IPlotBlend) and the factories of a TChartCanvasLibrary.
-// Without a library (or with empty factories) texts are plain, the canvas
-// has no gradient and blends draw opaque.
+// - TPlotCanvas / TCanvas3D: the 2D operations and the operations with a
+//   depth Z that the canvas projects to the screen; TPlotCanvas3D is the
+//   concrete canvas drawing on a platform TCanvas (projection in the
+//   orthogonal or rotated view, an off-screen bitmap per pass, nested clips,
+//   text with the chart-font effects, the solids).
+// - The shared types, geometry and colour functions and the scope guards.
+// - Pens, brushes and the 3D view options every chart element owns: they are
+//   persistents whose published names and defaults are the chart form format
+//   (Pointer.Pen.Visible, View3DOptions.Elevation); the pen and brush stream
+//   the platform TPen/TBrush properties first.
+//
+// The effects of fonts, gradients and transparency live above this layer
+// (effects.h); the canvas reaches them through the small interfaces below
+// (IChartFont, ICanvasGradient, IPlotBlend) and the factories of a
+// TChartCanvasLibrary. Without a library (or with empty factories) texts are
+// plain, the canvas has no gradient and blends draw opaque.
 //
 // Coordinates are integer pixels; a rectangle is Left, Top, Right, Bottom;
 // angles are degrees unless the name says radians.
@@ -28,6 +36,7 @@
 
 namespace qmx {
 
+class TBitmap;
 class TChartPen;
 class TChartBrush;
 class TView3DOptions;
@@ -152,6 +161,9 @@ public:
     // Mixes the new drawing, weighted 100 - transparency percent, with the
     // saved background.
     virtual void Finish(int transparency) = 0;
+    // What lay under the rectangle, when the blend keeps it (filters of a
+    // see-through box act on it); nullptr otherwise.
+    virtual TBitmap* SavedBackground() const { return nullptr; }
 };
 
 // Library-wide services shared by the canvases of one application (no
@@ -208,10 +220,7 @@ struct TChartCanvasLibrary {
 };
 
 // ---- shared geometry and colour functions ---------------------------------------
-inline constexpr TPoint MakePoint(int x, int y) { return TPoint{x, y}; }
-inline constexpr TRect MakeRect(int l, int t, int r, int b) { return TRect{l, t, r, b}; }
 TRect NormalizeRect(const TRect& r);
-TSize RectSize(const TRect& r);
 bool IsXYInRect(int x, int y, const TRect& r);  // edges included
 bool IsPointInRect(const TPoint& p, const TRect& r);
 // Right/Bottom are the largest coordinates; empty input gives (0,0,0,0).
@@ -241,9 +250,6 @@ struct TBlock3D {
     double Width = 0, Height = 0, Depth = 0;
 };
 void SetBlockFromRect(TBlock3D& block, const TRect& r, int height, int z0, int z1);
-
-// Point on the ellipse of r at an angle in degrees; projected at z when z >= 1.
-TPoint PointOnEllipse(TCanvas3D& canvas, const TRect& r, double angleDegrees, int z);
 
 // ---- TPlotCanvas: 2D operations ---------------------------------------------------
 class TPlotCanvas {
@@ -527,5 +533,351 @@ private:
     TCanvas3D& c_;
     bool open_;
 };
+
+// ---- pens, brushes and the 3D view options -------------------------------------------
+
+class TPicture;
+
+enum TPenEndStyle : uint8_t { esRound, esSquare, esFlat };
+QMX_ENUM_NAMES(TPenEndStyle, "esRound", "esSquare", "esFlat")
+
+using TChangeHandler = std::function<void(TObject& sender)>;
+
+class TChartPen : public TPen {
+    QMX_DECLARE_CLASS(TChartPen)
+public:
+    explicit TChartPen(TChangeHandler onChange = {});
+    void Assign(const TPersistent& source) override;
+
+    TPenEndStyle GetEndStyle() const { return endStyle_; }
+    void SetEndStyle(TPenEndStyle v);
+    bool GetSmallDots() const { return smallDots_; }
+    void SetSmallDots(bool v);
+    int GetSmallSpace() const { return smallSpace_; }
+    void SetSmallSpace(int v);
+    bool GetVisible() const { return visible_; }
+    void SetVisible(bool v);
+    void Hide() { SetVisible(false); }
+    void Show() { SetVisible(true); }
+
+    bool DefaultVisible() const { return defaultVisible_; }
+    TPenEndStyle DefaultEndStyle() const { return defaultEndStyle_; }
+
+protected:
+    bool defaultVisible_ = true;
+    TPenEndStyle defaultEndStyle_ = esRound;
+    bool visible_ = true;
+
+private:
+    TPenEndStyle endStyle_ = esRound;
+    bool smallDots_ = false;
+    int smallSpace_ = 0;
+};
+
+// Outline pens that are off unless the user turns them on.
+class TChartHiddenPen : public TChartPen {
+    QMX_DECLARE_CLASS(TChartHiddenPen)
+public:
+    explicit TChartHiddenPen(TChangeHandler onChange = {});
+};
+
+// Axis grids.
+class TDottedGrayPen : public TChartPen {
+    QMX_DECLARE_CLASS(TDottedGrayPen)
+public:
+    explicit TDottedGrayPen(TChangeHandler onChange = {});
+};
+
+// Ticks.
+class TDarkGrayPen : public TChartPen {
+    QMX_DECLARE_CLASS(TDarkGrayPen)
+public:
+    explicit TDarkGrayPen(TChangeHandler onChange = {});
+};
+
+class TWhitePen : public TChartPen {
+    QMX_DECLARE_CLASS(TWhitePen)
+public:
+    explicit TWhitePen(TChangeHandler onChange = {});
+};
+
+// Brush with a pattern background colour, an optional image and an optional
+// gradient (both created on first read).
+class TChartBrush : public TBrush {
+    QMX_DECLARE_CLASS(TChartBrush)
+public:
+    explicit TChartBrush(TChangeHandler onChange = {});
+    ~TChartBrush() override;
+    void Assign(const TPersistent& source) override;
+
+    TColor GetBackColor() const { return backColor_; }
+    void SetBackColor(TColor v);
+
+    // Created on first use; its change notification is the brush's handler.
+    TPicture& GetImage();
+    TPicture* ImageIfAny() const { return image_.get(); }
+    // Copies the picture (nullptr releases the image); always notifies.
+    void SetImage(const TPicture* picture);
+    bool HasImageGraphic() const;
+
+    // The gradient as a persistent of the effects layer (created by the
+    // factory installed with SetGradientFactory; nullptr without one).
+    ICanvasGradient* GetGradient();
+    ICanvasGradient* GradientIfAny() const { return gradient_.get(); }
+    void SetGradient(const ICanvasGradient* gradient);
+
+    // How brushes make their gradient (the effects layer installs it).
+    using TGradientFactory = std::function<std::unique_ptr<ICanvasGradient>(TChangeHandler)>;
+    void SetGradientFactory(TGradientFactory f) { gradientFactory_ = std::move(f); }
+
+private:
+    void NotifyChange();
+    TColor backColor_;
+    std::unique_ptr<TPicture> image_;
+    std::unique_ptr<ICanvasGradient> gradient_;
+    TGradientFactory gradientFactory_;
+    TChangeHandler handler_;
+};
+
+class TView3DOptions : public TPersistent {
+    QMX_DECLARE_CLASS(TView3DOptions)
+public:
+    // repaint: what the owner panel does after a change (may be empty).
+    explicit TView3DOptions(std::function<void()> repaint = {});
+    void Assign(const TPersistent& source) override;
+
+    // Floating point inside; the published properties are rounded integers.
+    double Elevation() const { return elevation_; }
+    double HorizOffset() const { return horizOffset_; }
+    double Rotation() const { return rotation_; }
+    double VertOffset() const { return vertOffset_; }
+    double Zoom() const { return zoom_; }
+    void SetElevationF(double v);
+    void SetHorizOffsetF(double v);
+    void SetRotationF(double v);
+    void SetVertOffsetF(double v);
+    void SetZoomF(double v);
+
+    int GetElevation() const { return RoundHalfEven(elevation_); }
+    void SetElevation(int v) { SetElevationF(v); }
+    int GetHorizOffset() const { return RoundHalfEven(horizOffset_); }
+    void SetHorizOffset(int v) { SetHorizOffsetF(v); }
+    int GetRotation() const { return RoundHalfEven(rotation_); }
+    void SetRotation(int v) { SetRotationF(v); }
+    int GetVertOffset() const { return RoundHalfEven(vertOffset_); }
+    void SetVertOffset(int v) { SetVertOffsetF(v); }
+    int GetZoom() const { return RoundHalfEven(zoom_); }
+    void SetZoom(int v) { SetZoomF(v); }
+
+    int GetFontZoom() const { return fontZoom_; }
+    void SetFontZoom(int v);
+    bool GetOrthogonal() const { return orthogonal_; }
+    void SetOrthogonal(bool v);
+    int GetOrthoAngle() const { return orthoAngle_; }
+    void SetOrthoAngle(int v);
+    int GetPerspective() const { return perspective_; }
+    void SetPerspective(int v);  // capped at 100
+    int GetTilt() const { return tilt_; }
+    void SetTilt(int v);
+    bool GetZoomText() const { return zoomText_; }
+    void SetZoomText(bool v);
+
+    // Depth slope of the orthogonal view (1 in the rotated view).
+    double CalcOrthoRatio() const;
+
+    std::function<void(bool horizontal)> OnOffsetChanged;
+    std::function<void(int newZoom)> OnZoomChanging;
+    std::function<void()> Repaint;
+
+private:
+    void Changed() {
+        if (Repaint) Repaint();
+    }
+    double elevation_ = 345.0;
+    int fontZoom_ = 100;
+    double horizOffset_ = 0;
+    bool orthogonal_ = true;
+    int orthoAngle_ = 45;
+    int perspective_ = 15;
+    double rotation_ = 345.0;
+    int tilt_ = 0;
+    double vertOffset_ = 0;
+    double zoom_ = 100.0;
+    bool zoomText_ = true;
+};
+
+// Device pen of a chart pen: dotted pens, end styles and geometric widths.
+TLogPen CreateDottedGdiPen(TColor color, int spacing);
+
+// ---- the concrete canvas ----------------------------------------------------------------
+
+class TBitmap;
+
+class TPlotCanvas3D : public TCanvas3D {
+public:
+    explicit TPlotCanvas3D(const TChartCanvasLibrary* library = nullptr);
+    ~TPlotCanvas3D() override;
+
+    // ---- attributes ----
+    TColor GetBackColor() const override;
+    int GetBackMode() const override;
+    bool PrefersVectorDrawing() const override { return false; }
+    bool GetMonochrome() const override { return monochrome_; }
+    TColor GetPixel(int x, int y) const override;
+    bool IsTrue3DCanvas() const override { return false; }
+    unsigned GetTextAlign() const override;
+    bool GetBufferedDisplay() const override { return buffered_; }
+    void SetBackColor(TColor c) override;
+    void SetBackMode(int mode) override;
+    void SetMonochrome(bool b) override;
+    void SetPixel(int x, int y, TColor c) override;
+    void SetTextAlign(unsigned flags) override;
+    void SetBufferedDisplay(bool b) override;
+    std::string GetDescription() const override { return "GDI"; }
+
+    // ---- 2D ----
+    void Arc(int l, int t, int r, int b, int x3, int y3, int x4, int y4) override;
+    void DrawDonutSlice(int cx, int cy, int rx, int ry, double a1Rad, double a2Rad, double holePercent) override;
+    void Draw(int x, int y, const TGraphic* graphic) override;
+    void Ellipse(int l, int t, int r, int b) override;
+    void FillRect(const TRect& r) override;
+    void LineTo(int x, int y) override;
+    void MoveTo(int x, int y) override;
+    void PieByAngles(const TRect& r, double a1Rad, double a2Rad) override;
+    void Pie(int l, int t, int r, int b, int x1, int y1, int x2, int y2) override;
+    void Rectangle(int l, int t, int r, int b) override;
+    void RoundRect(int l, int t, int r, int b, int w, int h) override;
+    void StretchDraw(const TRect& r, const TGraphic* graphic) override;
+    void TextOut(int x, int y, std::string_view text) override;
+    void ClipToRect(const TRect& r) override;
+    void ClipToRoundRect(const TRect& r, int w, int h) override;
+    void ClipToEllipse(const TRect& r, bool invert) override;
+    void ClipToPolygon(std::span<const TPoint> pts, bool invert) override;
+    void EraseBackground(const TRect& r) override { FillRect(r); }
+    void FillGradientRect(const TRect& r, TColor start, TColor end, TGradientDirection dir, int balance, int radialX,
+                          int radialY) override;
+    void Invalidate() override { dirty_ = true; }
+    void Polyline(std::span<const TPoint> pts) override;
+    void Polygon(std::span<const TPoint> pts) override;
+    void DrawRotatedText(int x, int y, std::string_view text, double angle) override;
+    void RemoveClip() override;
+    // Number of clips in force (for checks of pairing).
+    int ClipDepth() const { return static_cast<int>(clipStack_.size()); }
+
+    // ---- projection ----
+    void ProjectXYZ(int& x, int& y, int z) const;
+    TPoint ProjectXYZFloat(double x, double y, int z) const;
+    TPoint ProjectToScreen(int x, int y, int z) override;
+    void UnprojectXY(int& x, int& y, int z) override;
+    TRect InitProjection(TCanvas* dest, TView3DOptions* options, TColor backColor, bool is3D, const TRect& r) override;
+    void CalcProjectionCenter(int maxDepth, const TRect& chartBounds, const TRect& chartRect) override;
+    void SuspendProjection() override;
+    void ResumeProjection() override;
+    bool Is3D() const { return is3D_; }
+    double ZoomFactor() const { return zoom_; }
+    double PerspectiveFactor() const { return perspFactor_; }
+    double OrthoXSlope() const { return orthoX_; }
+    double OrthoYSlope() const { return orthoY_; }
+    TPoint ScreenCenter() const { return {screenX_, screenY_}; }
+
+    // ---- buffer ----
+    void ShowBuffer(TCanvas* dest, TCanvas* panelCanvas, const TRect& r) override;
+    bool RedrawFromBuffer() override;
+    void SetBufferBitmap(std::unique_ptr<TBitmap> bitmap);
+    void FreeBufferBitmap();
+    void CopyBufferTo(int x, int y, TCanvas& dest);
+    TBitmap* BufferBitmap() const { return bitmap_.get(); }
+    bool ImageDirty() const { return dirty_; }
+    bool KeepBitmapWhileUnbuffered = false;
+
+    // ---- 3D ----
+    TColor GetPixelXYZ(int x, int y, int z) override;
+    void SetPixelXYZ(int x, int y, int z, TColor c) override;
+    void DrawArrow(bool filled, const TPoint& from, const TPoint& to, int headWidth, int headHeight, int z,
+                   double bodyWidthPercent) override;
+    void ClipToCube(const TRect& r, int z0, int z1) override;
+    void DrawCone(bool vertical, int l, int t, int r, int b, int z0, int z1, bool darkSides,
+                  int topRadiusPercent) override {
+        DrawConeWithSides(vertical, l, t, r, b, z0, z1, darkSides, topRadiusPercent, 16);
+    }
+    // The cone as a prism of sides faces (at least 3).
+    void DrawConeWithSides(bool vertical, int l, int t, int r, int b, int z0, int z1, bool darkSides,
+                           int topRadiusPercent, int sides);
+    void DrawCube(int l, int r, int t, int b, int z0, int z1, bool darkSides) override;
+    void DrawCubeAlt(int l, int r, int t, int b, int z0, int z1, bool, bool darkSides) override {
+        DrawCube(l, r, t, b, z0, z1, darkSides);
+    }
+    void DrawCylinder(bool vertical, int l, int t, int r, int b, int z0, int z1, bool darkSides) override {
+        DrawConeWithSides(vertical, l, t, r, b, z0, z1, darkSides, 100, CylinderSideCount);
+    }
+    void EllipseAtDepth(int l, int t, int r, int b, int z) override;
+    void DrawPie3D(int cx, int cy, int rx, int ry, int z0, int z1, double startRad, double endRad, bool darkSides,
+                   bool drawEndCaps, int donutPercent, int bevelPercent, int transparency) override;
+    void PlaneBetweenDepths(const TPoint& p, const TPoint& q, int z0, int z1) override;
+    void PlaneAtDepth(const TPoint& p0, const TPoint& p1, const TPoint& p2, const TPoint& p3, int z) override;
+    void PlaneXYZFloat(const TPoint& p0, const TPoint& p1, const TPoint& p2, const TPoint& p3, int z0, int z1) override;
+    void PolygonXYZ(std::span<const TPoint3D> pts) override;
+    void DrawPyramid(bool vertical, int l, int t, int r, int b, int z0, int z1, bool darkSides) override;
+    void DrawPyramidFrustum(const TRect& r, int z0, int z1, int topHalfWidth, int topHalfDepth) override;
+    void RectangleAtDepth(const TRect& r, int z) override;
+    void HorizontalPlane(int x0, int y, int x1, int z0, int z1) override;
+    void SidePlane(int x, int y0, int y1, int z0, int z1) override;
+    void DrawRotatedTextAtDepth(int x, int y, int z, std::string_view text, double angle) override;
+    void CircleAtDepth(int x, int y, int z, double radius) override;
+    void TextOutAtDepth(int x, int y, int z, std::string_view text) override {
+        TextOutAtDepthFormatted(x, y, z, text, false);
+    }
+    void TextOutAtDepthFormatted(int x, int y, int z, std::string_view text, bool html) override;
+    double DepthTextScale() override;
+    void TriangleXYZ(const TPoint3D& p0, const TPoint3D& p1, const TPoint3D& p2, TColor color) override;
+    void TriangleAtDepth(const TPoint& p0, const TPoint& p1, const TPoint& p2, int z) override;
+    void DrawTriangles(int count, int transparency, const TTriangleSource& source) override;
+    void DrawStoredPlane() override;
+    const TFourPoints& StoredPlane() const { return plane_; }
+
+    // Text rectangle of a text at (x, y) under the current alignment.
+    TRect TextRectAt(int x, int y, std::string_view text);
+
+private:
+    void PrepareRotation();
+    // The projection; tiltFormula: the rotated view turns by the tilt also
+    // when it is 0 (with u and v held as doubles), as ProjectXYZFloat does.
+    TPoint Project(double x, double y, int z, bool tiltFormula) const;
+    void InstallClip(const TRegion& region, int mode);
+    void GradientFill(const TRect& r);
+    void StorePlane(const TPoint& a, const TPoint& b, const TPoint& c, const TPoint& d);
+    void DrawTextCopy(const TTextCopyEffect& e, int sign, int& x, int& y, std::string_view text);
+    void TextOutPlain(int x, int y, std::string_view text, bool qualityFont);
+
+    struct ClipSave {
+        bool hadClip = false;
+        TRegion previous;
+    };
+    std::vector<ClipSave> clipStack_;
+
+    bool is3D_ = false;
+    bool savedIs3D_ = false;
+    int suspended_ = 0;
+    int screenX_ = 0, screenY_ = 0;
+    double zoom_ = 1.0;
+    double orthoX_ = 1.0, orthoY_ = 1.0;
+    long double sinE_ = 0, cosE_ = 1, sinR_ = 0, cosR_ = 1, sinT_ = 0, cosT_ = 1;
+    bool perspective_ = false;
+    double perspFactor_ = 0;
+    bool tilt_ = false;
+    bool zoomTexts_ = true;
+    bool monochrome_ = false;
+    TColor backColor_ = 0xFFFFFF;
+    int backMode_ = kBackModeOpaque;
+    bool buffered_ = true;
+    bool dirty_ = true;
+    std::unique_ptr<TBitmap> bitmap_;
+    TFourPoints plane_{};
+};
+
+// Arrow outline shared by the canvas and the arrow series: the seven points of an arrow from `from` to `to` (body, head), projected at
+// z; empty for a zero-length arrow.
+std::vector<TPoint> CalcArrowPolygon(TCanvas3D& canvas, const TPoint& from, const TPoint& to, int headWidth,
+                                     int headHeight, int z, double bodyWidthPercent);
 
 }  // namespace qmx

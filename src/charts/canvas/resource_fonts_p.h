@@ -1,5 +1,5 @@
 // Display fonts carried by the program (seven-segment looks) and the print
-// resolution of exported bitmaps.
+// resolution of bitmaps.
 #pragma once
 
 #include <cstdint>
@@ -50,7 +50,5 @@ void SetBitmapSize(TBitmap& bitmap, int width, int height);
 bool SetBitmapStreamResolution(TStream& stream, int dpi);
 // Gives a bitmap a print resolution through its BMP form.
 void SetBitmapResolution(TBitmap& bitmap, int dpi);
-// round(dpi * 39.370079), halves to even.
-uint32_t PixelsPerMetre(int dpi);
 
 }  // namespace qmx

@@ -1,13 +1,17 @@
-// Small shared routines of the chart library: hit tests, standard date-time
-// steps, a quick sort over callbacks, unique component names, fields of
-// separated text, number separators, the series colour palette, class
-// pictures and the panel unit's start-up state.
+// The chart library's shared routines and application-wide objects: hit
+// tests, standard date-time steps, a quick sort over callbacks, unique
+// component names, fields of separated text, number separators, the series
+// colour palette, class pictures, the panel unit's start-up state, the text
+// catalogue and the chart editor's remembered options.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/graphics/graphics.h"
@@ -24,7 +28,6 @@ class TScreen;
 
 // ---- hit tests (integer pixels) ----------------------------------------------
 // True on either end point or within tolerance + 1 of the segment.
-bool IsPointNearLine(TPoint p, int x0, int y0, int x1, int y1, int tolerance);
 bool IsPointNearSegment(TPoint p, TPoint a, TPoint b, int tolerance);
 bool IsPointOnLineXY(TPoint p, int x0, int y0, int x1, int y1);
 bool IsPointOnLine(TPoint p, TPoint a, TPoint b);
@@ -107,9 +110,6 @@ std::string NeutralizeNumberSeparators(std::string_view text, const TFormatSetti
 // Every ch becomes replacement; a replacement of '\0' deletes them. Equal
 // characters leave the text as it is.
 std::string ReplaceChar(std::string_view text, char ch, char replacement);
-std::string FormatInteger(int64_t n);
-// 1-based position of sub in text, 0 when absent.
-int FindSubText(std::string_view sub, std::string_view text);
 
 // ---- palette --------------------------------------------------------------------------
 // The built-in 20 series colours.
@@ -140,12 +140,7 @@ private:
     std::vector<std::string> folders_;
 };
 
-// Opens a web address (at most 255 characters) in the browser. Files and
-// programs are not started. False when nothing was opened.
-bool ShellOpen(std::string_view text);
-
 // ---- the panel unit -----------------------------------------------------------------
-inline constexpr int crChartHand = 2020;
 
 // What the panel unit keeps between calls: the current palette, the field
 // separator, the hand cursor and the two optional hooks. Made at start-up
@@ -190,6 +185,137 @@ private:
     std::vector<TColor> palette_;
     std::string fieldSeparator_ = ";";
     TScreen* cursorScreen_ = nullptr;
+};
+
+// ---- the text catalogue ---------------------------------------------------------------
+// Every message, caption, type name, gallery page, palette name and file
+// filter the chart library shows. One object, owned by the library context,
+// filled once at start-up and read wherever a text is shown; the initial
+// texts live in two immutable tables.
+
+// What a text is for. Keys are unique within a group only ("Edit" is both a
+// toolbar caption and a menu entry).
+enum class TChartTextGroup : uint8_t {
+    // main table
+    Messages,
+    UnraisedMessages,
+    Questions,
+    Formats,
+    SeriesTypes,
+    Functions,
+    GalleryPages,
+    SampleLabels,
+    ValueLists,
+    SubTypes,
+    ChartParts,
+    Filters,
+    Palettes,
+    ExportFormats,
+    Captions,
+    // further table
+    FurtherMessages,
+    FurtherSeriesTypes,
+    FurtherFunctions,
+    FurtherGalleryPages,
+    FurtherValueLists,
+    FurtherSubTypes,
+    FurtherLabels,
+    Tools,
+    ToolDescriptions,
+    Maps,
+    FurtherExportFormats,
+    ToolbarCaptions
+};
+
+class TChartTexts {
+public:
+    TChartTexts() = default;
+    TChartTexts(const TChartTexts&) = delete;
+    TChartTexts& operator=(const TChartTexts&) = delete;
+
+    // Fills the main table (and composes the three file messages from the
+    // extension); then the further table. Each runs once at start-up; a
+    // second call sets the initial texts again.
+    void AssignChartTexts();
+    void AssignProChartTexts();
+    // Shut-down: every text and the extension are released.
+    void Release();
+
+    // The current text of a key; the key itself when the catalogue does not
+    // hold it (the keys are the English texts), so that showing a text never
+    // fails. Composed messages are keyed by kTextWrongFileFormat and its kin.
+    std::string Text(TChartTextGroup group, std::string_view key) const;
+    bool Contains(TChartTextGroup group, std::string_view key) const;
+    // The texts of one group in catalogue order (duplicates kept).
+    std::vector<std::string> GroupTexts(TChartTextGroup group) const;
+
+    // The chart file extension without a dot ("chart").
+    const std::string& Extension() const { return extension_; }
+
+    // Number of texts held in each table.
+    int MainCount() const { return mainCount_; }
+    int FurtherCount() const { return furtherCount_; }
+
+private:
+    struct Entry {
+        TChartTextGroup group;
+        std::string key;
+        std::string text;
+    };
+    void AddTable(bool further);
+
+    std::string extension_ = "chart";
+    std::vector<Entry> entries_;
+    // First entry of each (group, key).
+    std::map<std::pair<TChartTextGroup, std::string>, size_t, std::less<>> index_;
+    int mainCount_ = 0;
+    int furtherCount_ = 0;
+};
+
+// ---- the chart editor's remembered options -------------------------------------------------
+// Window sizes, gallery mode, the default palette of new charts, kept per
+// user in a settings file in the user's configuration folder. The values
+// live in one section named after the editor's key; every call reads or
+// writes the file anew.
+
+// Value names in use.
+inline constexpr std::string_view kOptDefaultPalette = "DefaultPalette";  // Integer, default 13
+inline constexpr std::string_view kOptGalleryMode = "GalleryMode";
+inline constexpr std::string_view kOptSmoothGallery = "SmoothGallery";
+inline constexpr std::string_view kOptRememberGallerySize = "RememberGallerySize";
+inline constexpr std::string_view kOptTreeMode = "TreeMode";
+inline constexpr std::string_view kOptRememberSize = "RememberSize";
+inline constexpr std::string_view kOptRememberPosition = "RememberPosition";
+inline constexpr std::string_view kOptSeriesGroups = "SeriesGroups";
+inline constexpr std::string_view kOptTreeWidth = "TreeWidth";
+inline constexpr std::string_view kOptExportWidth = "ExportWidth";
+inline constexpr std::string_view kOptExportHeight = "ExportHeight";
+inline constexpr std::string_view kOptDefaultEditorFont = "DefaultEditorFont";
+inline constexpr int kDefaultPaletteOption = 13;
+
+class TEditorOptions {
+public:
+    // fileName: the settings file (DefaultFileName() in the program).
+    explicit TEditorOptions(std::string fileName) : fileName_(std::move(fileName)) {}
+    // $XDG_CONFIG_HOME/qmx/chart_editor.ini, else ~/.config/qmx/chart_editor.ini;
+    // empty when neither folder is known.
+    static std::string DefaultFileName();
+
+    const std::string& FileName() const { return fileName_; }
+
+    // The stored value, or def when the file, the section or the value is
+    // missing or the stored text is not of the kind asked for.
+    bool ReadEditorBool(std::string_view name, bool def) const;
+    int ReadEditorInteger(std::string_view name, int def) const;
+    std::string ReadEditorString(std::string_view name, std::string_view def) const;
+
+    // Writes the value (creating folder and file); when the file cannot be
+    // written nothing is stored and nothing is reported.
+    void SaveEditorBool(std::string_view name, bool value) const;
+    void SaveEditorInteger(std::string_view name, int value) const;
+
+private:
+    std::string fileName_;
 };
 
 }  // namespace qmx
