@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "charts/canvas/panel.h"
+#include "charts/canvas/panel/plot_panel_p.h"
 #include "platform/controls/forms.h"
 #include "platform/controls/gui_session.h"
 #include "platform/controls/test_input.h"
