@@ -16,23 +16,17 @@ namespace qmx {
 
 namespace {
 
-// The main axis's deviations are stored in thousandths of the base unit.
-void ScaleMainLists(TCykl& cycles, double factor) {
-    for (TCyklItem& cycle : cycles)
-        for (TPunktItem& p : cycle.Punkt) {
-            p.Xa *= factor;
-            p.Xr *= factor;
-        }
-}
+// The main axis's deviations are stored in thousandths of the base unit: the
+// writer multiplies by 1000 and the reader divides by it. Reading by x * 0.001
+// instead misses x by a unit in the last place for about one value in seven,
+// so a file opened and saved again would change.
+inline constexpr double kStoredPerBaseUnit = 1000.0;
 
-// Read back by dividing what was multiplied: x * 0.001 * 1000 misses x by a
-// unit in the last place for about one value in seven, so a file opened and
-// saved again would change.
-void UnscaleMainLists(TCykl& cycles, double factor) {
+void ConvertMainLists(TCykl& cycles, bool toStored) {
     for (TCyklItem& cycle : cycles)
         for (TPunktItem& p : cycle.Punkt) {
-            p.Xa /= factor;
-            p.Xr /= factor;
+            p.Xa = toStored ? p.Xa * kStoredPerBaseUnit : p.Xa / kStoredPerBaseUnit;
+            p.Xr = toStored ? p.Xr * kStoredPerBaseUnit : p.Xr / kStoredPerBaseUnit;
         }
 }
 
@@ -83,7 +77,7 @@ bool TPositioningFiles::WriteBinary(const std::string& fileName) {
     if (env_.NowMs && progress) progress = &delayed.emplace(env_.NowMs, nullptr, env_.Progress);
     TCykl copy;
     copy.Assign(env_.Run.CurrentCycles);
-    ScaleMainLists(copy, 1000.0);
+    ConvertMainLists(copy, /*toStored=*/true);
     env_.CurrentHeader.Wariant =
         PositioningFileVariant(env_.Modes.Positioning3D, env_.Modes.RotaryMode, env_.Units.AngleUnit);
     int angleUnit = env_.Units.AngleUnit;
@@ -166,7 +160,7 @@ bool TPositioningFiles::Read(const std::string& fileName, bool append, TDelayedP
         ShowError("ErrBladOdczPlikDane");
         return false;
     }
-    UnscaleMainLists(read, 1000.0);
+    ConvertMainLists(read, /*toStored=*/false);
 
     TPositioningRun& run = env_.Run;
     if (append) {
