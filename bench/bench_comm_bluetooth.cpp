@@ -4,6 +4,9 @@
 // block, OnData on the window thread) and once by a plain poll/recv loop on
 // the same kind of pair (the anchor); goals: at least 100 times the head's
 // 230,400-baud serial line (23,040 bytes/s) and at least 0.8 of the anchor.
+// vs_plain_loop compares wall times; cpu_vs_plain_loop the process's CPU
+// time (every thread, the feeder's included), which a loaded machine moves
+// far less.
 // Parsing: our SDP parser against the reference library's sdp_extract_pdu
 // on the same corpus of records.
 #include <benchmark/benchmark.h>
@@ -13,6 +16,7 @@
 #include <bluetooth/sdp_lib.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -47,8 +51,16 @@ void Feed(int fd, size_t total) {
     }
 }
 
-// The anchor: a poll/recv loop with the worker's buffer size.
-double PlainLoopSeconds() {
+double ProcessCpuSeconds() {
+    timespec t{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// The anchor: a poll/recv loop with the worker's buffer size. Its CPU
+// seconds are added to *cpu.
+double PlainLoopSeconds(double* cpu = nullptr) {
+    const double cpu0 = ProcessCpuSeconds();
     int sv[2];
     ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv);
     const auto t0 = Clock::now();
@@ -64,17 +76,22 @@ double PlainLoopSeconds() {
     }
     const double s = std::chrono::duration<double>(Clock::now() - t0).count();
     feeder.join();
+    if (cpu) *cpu += ProcessCpuSeconds() - cpu0;
     ::close(sv[0]);
     ::close(sv[1]);
     return s;
 }
 
-// seconds and anchorSeconds: summed over the iterations.
-void Report(benchmark::State& state, double seconds, double anchorSeconds) {
-    const double rate = double(kTotal) * double(state.iterations()) / seconds;
+// Wall and CPU seconds of the path and of the anchor, summed over the iterations.
+struct TSpent {
+    double Seconds = 0, AnchorSeconds = 0, Cpu = 0, AnchorCpu = 0;
+};
+void Report(benchmark::State& state, const TSpent& spent) {
+    const double rate = double(kTotal) * double(state.iterations()) / spent.Seconds;
     state.counters["MB_per_s"] = rate / 1e6;
     state.counters["x_head_link"] = rate / kHeadLinkBytesPerSecond;
-    state.counters["vs_plain_loop"] = anchorSeconds / seconds;
+    state.counters["vs_plain_loop"] = spent.AnchorSeconds / spent.Seconds;
+    state.counters["cpu_vs_plain_loop"] = spent.AnchorCpu / spent.Cpu;
 }
 
 void BM_PlainRecvLoop(benchmark::State& state) {
@@ -86,9 +103,9 @@ void BM_PlainRecvLoop(benchmark::State& state) {
 BENCHMARK(BM_PlainRecvLoop)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 void BM_SocketWorkerThroughput(benchmark::State& state) {
-    double seconds = 0, anchor = 0;
+    TSpent spent;
     for (auto _ : state) {
-        anchor += PlainLoopSeconds();
+        spent.AnchorSeconds += PlainLoopSeconds(&spent.AnchorCpu);
         auto sockets = std::make_shared<test::TPairSocketFactory>();
         TCommSocketWorker worker(sockets, nullptr);
         std::atomic<size_t> got{0};
@@ -105,26 +122,28 @@ void BM_SocketWorkerThroughput(benchmark::State& state) {
         worker.Start(target, {}, sink);
         while (!up) std::this_thread::yield();
         const int peer = sockets->TakePeer();
+        const double cpu0 = ProcessCpuSeconds();
         const auto t0 = Clock::now();
         std::thread feeder(Feed, peer, kTotal);
         while (got < kTotal) std::this_thread::yield();
         const double took = std::chrono::duration<double>(Clock::now() - t0).count();
-        seconds += took;
+        spent.Seconds += took;
         state.SetIterationTime(took);
         feeder.join();
+        spent.Cpu += ProcessCpuSeconds() - cpu0;
         worker.Stop();
         ::close(peer);
     }
     state.SetBytesProcessed(int64_t(state.iterations() * kTotal));
-    Report(state, seconds, anchor);
+    Report(state, spent);
 }
 BENCHMARK(BM_SocketWorkerThroughput)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 void BM_CommClientBluetoothThroughput(benchmark::State& state) {
-    double seconds = 0, anchor = 0;
+    TSpent spent;
     int64_t deliveries = 0;
     for (auto _ : state) {
-        anchor += PlainLoopSeconds();
+        spent.AnchorSeconds += PlainLoopSeconds(&spent.AnchorCpu);
         TTestDispatcher dispatcher;
         test::TFakeBindings fakes;
         auto sockets = std::make_shared<test::TPairSocketFactory>();
@@ -149,18 +168,20 @@ void BM_CommClientBluetoothThroughput(benchmark::State& state) {
             return;
         }
         const int peer = sockets->TakePeer();
+        const double cpu0 = ProcessCpuSeconds();
         const auto t0 = Clock::now();
         std::thread feeder(Feed, peer, kTotal);
         dispatcher.RunUntil([&] { return got >= kTotal; }, kInfinite);
         const double took = std::chrono::duration<double>(Clock::now() - t0).count();
-        seconds += took;
+        spent.Seconds += took;
         state.SetIterationTime(took);
         feeder.join();
+        spent.Cpu += ProcessCpuSeconds() - cpu0;
         client.Disconnect();
         ::close(peer);
     }
     state.SetBytesProcessed(int64_t(state.iterations() * kTotal));
-    Report(state, seconds, anchor);
+    Report(state, spent);
     state.counters["OnData_calls"] = double(deliveries) / double(state.iterations());
 }
 BENCHMARK(BM_CommClientBluetoothThroughput)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);

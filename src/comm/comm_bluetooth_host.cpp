@@ -32,8 +32,7 @@ std::string CommAddressToBlueZ(const std::string& address) {
     return address.substr(1, address.size() - 2);
 }
 
-TCommMicrosoftLoader::TCommMicrosoftLoader(TClientFactory makeClient, int watchMs)
-    : makeClient_(std::move(makeClient)), watchMs_(watchMs) {}
+TCommMicrosoftLoader::TCommMicrosoftLoader(TClientFactory makeClient) : makeClient_(std::move(makeClient)) {}
 
 TCommMicrosoftLoader::~TCommMicrosoftLoader() { Release(); }
 
@@ -43,26 +42,35 @@ bool TCommMicrosoftLoader::Probe(TWindowHandle apiWindow) {
         client_ = makeClient_ ? makeClient_() : nullptr;
         if (!client_) return false;
         apiWindow_ = apiWindow;
+        stopWatch_.ResetEvent();
+        adaptersChanged_.ResetEvent();
+        // Subscribed before the first look, so no change slips in between.
+        // Without a bus there is nothing to hear, and no BlueZ either.
+        const bool heard = client_->SubscribeAdapters([this] { adaptersChanged_.SetEvent(); });
         const auto objects = client_->ManagedObjects();
         adapters_.clear();
         if (objects)
             for (const auto& a : objects->Adapters) adapters_.push_back(a.Path);
         std::sort(adapters_.begin(), adapters_.end());
         available_ = !adapters_.empty();
-        stopWatch_.ResetEvent();
-        watcher_ = std::thread([this] { Watch(); });
+        if (heard) watcher_ = std::thread([this] { Watch(); });
     }
     return available_;
 }
 
 void TCommMicrosoftLoader::Release() {
     std::thread watcher;
+    std::shared_ptr<IBlueZClient> client;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         stopWatch_.SetEvent();
+        adaptersChanged_.SetEvent();
         watcher.swap(watcher_);
+        client = client_;
     }
     if (watcher.joinable()) watcher.join();
+    // An inquiry may still hold the client: its notices must end with us.
+    if (client) client->Unsubscribe();
     std::lock_guard<std::mutex> lock(mutex_);
     client_.reset();
     apiWindow_ = 0;
@@ -71,7 +79,9 @@ void TCommMicrosoftLoader::Release() {
 }
 
 void TCommMicrosoftLoader::Watch() {
-    while (stopWatch_.WaitFor(watchMs_) != TWaitResult::wrSignaled) {
+    for (;;) {
+        adaptersChanged_.WaitFor(kInfinite);
+        if (stopWatch_.IsSet()) return;
         // The call is made outside the lock: inquiries and names go on meanwhile.
         const auto paths = AdapterPaths();
         std::vector<std::string> now = paths.value_or(std::vector<std::string>{});

@@ -2,9 +2,12 @@
 //
 // The binding is available while BlueZ answers on the system bus with at
 // least one adapter. From its first probe until Release a watcher thread
-// (owned, joined at Release) asks BlueZ for its adapters every WatchMs and
-// posts wmCommStack (wParam 2, lParam the flag) to the API window whenever
-// the set of adapters changed; the API keeps only real changes.
+// (owned, joined at Release) sleeps until BlueZ tells of an adapter added or
+// removed, or of its own start or end, then asks for the adapters and posts
+// wmCommStack (wParam 2, lParam the flag) to the API window when the set of
+// adapters changed; the API keeps only real changes. While nothing changes
+// it neither wakes nor calls the bus. Without a system bus there is no
+// watcher: BlueZ cannot come.
 //
 // The host-stack operations of discovery (inquiry, names, the paired test)
 // run on whatever thread calls them: an inquiry blocks for its length and
@@ -53,7 +56,7 @@ std::string CommAddressToBlueZ(const std::string& address);
 class TCommMicrosoftLoader : public ICommBinding, public ICommStackDiscovery {
 public:
     using TClientFactory = std::function<std::unique_ptr<IBlueZClient>()>;
-    explicit TCommMicrosoftLoader(TClientFactory makeClient, int watchMs = 250);
+    explicit TCommMicrosoftLoader(TClientFactory makeClient);
     ~TCommMicrosoftLoader() override;  // releases
 
     void Attach(TMessageWindows& windows) override { windows_ = &windows; }
@@ -75,7 +78,6 @@ private:
     void Watch();
 
     TClientFactory makeClient_;
-    int watchMs_;
     TMessageWindows* windows_ = nullptr;
     std::mutex mutex_;  // guards the members below
     std::shared_ptr<IBlueZClient> client_;  // made by the first probe; callers hold a copy
@@ -84,6 +86,7 @@ private:
     std::vector<std::string> adapters_;  // as the watcher saw them last
     std::thread watcher_;
     TSimpleEvent stopWatch_{true, false};
+    TSimpleEvent adaptersChanged_{false, false};  // BlueZ's notices and Release wake the watcher
 };
 
 }  // namespace qmx

@@ -217,10 +217,24 @@ void TCommSocketWorker::ReadIntoRing(int fd, TCommReceiveRing& ring) {
     const size_t chunk = ReadChunkSize(settings_.ReadBuffer);
     constexpr size_t kReadsBetweenWaits = 16;
     size_t fullReads = 0;
+    // A delivery the ring asked for but not yet requested: while reads come
+    // back full the window thread is woken once per run of them, not per
+    // read; before any wait it is woken at once, so a short read (a head's
+    // frame) is never held back.
+    bool owed = false;
+    auto wakeConsumer = [&] {
+        if (owed && sink_.Filled) sink_.Filled();
+        owed = false;
+    };
+    struct TWakeAtEnd {
+        std::function<void()> Wake;
+        ~TWakeAtEnd() { Wake(); }
+    } wakeAtEnd{wakeConsumer};
     for (;;) {
         const TCommReceiveRing::TRoom room = ring.Room(chunk);
         if (room.Size == 0) {
             // Full: the window thread is behind; the socket keeps the rest.
+            wakeConsumer();
             if (!ring.WaitForRoom()) continue;
             pollfd p[2] = {{stopFd_, POLLIN, 0}, {ring.RoomFd(), POLLIN, 0}};
             const int n = ::poll(p, 2, -1);
@@ -233,6 +247,7 @@ void TCommSocketWorker::ReadIntoRing(int fd, TCommReceiveRing& ring) {
         // waiting, a bounded number of times so the stop event is looked at.
         if (fullReads == 0 || fullReads >= kReadsBetweenWaits) {
             fullReads = 0;
+            wakeConsumer();
             const int ready = WaitReadable(fd);
             if (ready == 0) return;
             if (ready < 0) break;
@@ -240,13 +255,14 @@ void TCommSocketWorker::ReadIntoRing(int fd, TCommReceiveRing& ring) {
         const ssize_t got = ::recv(fd, room.Data, room.Size, MSG_DONTWAIT);
         if (got > 0) {
             fullReads = static_cast<size_t>(got) == room.Size ? fullReads + 1 : 0;
-            if (ring.Commit(static_cast<size_t>(got)) && sink_.Filled) sink_.Filled();
+            if (ring.Commit(static_cast<size_t>(got))) owed = true;
             continue;
         }
         fullReads = 0;
         if (got < 0 && (errno == EAGAIN || errno == EINTR)) continue;
         break;
     }
+    wakeConsumer();
     if (sink_.LinkEnded) sink_.LinkEnded();  // closed by the peer, or failed
 }
 

@@ -79,7 +79,8 @@ public:
     struct TSink {
         std::function<void(int code)> ConnectResult;  // once, unless stopped first
         // With a ring, each read lands in it and Filled asks for a delivery
-        // (once per arming of the ring); else Data gets each read.
+        // (once per arming of the ring, and while reads come back full once
+        // per run of them, before the reader waits); else Data gets each read.
         TCommReceiveRing* Ring = nullptr;  // emptied by the caller before Start
         std::function<void()> Filled;
         std::function<void(const uint8_t*, size_t)> Data;

@@ -21,6 +21,8 @@
 
 #include "comm/comm_client.h"
 #include "comm/comm_discovery_bluetooth.h"
+#include "comm/comm_receive_ring.h"
+#include "comm/comm_socket_worker.h"
 #include "fake_bindings.h"
 #include "head_emulator_core.h"
 #include "link/connection.h"
@@ -393,6 +395,60 @@ TEST_F(CommBluetoothClient, AStalledWindowThreadHoldsTheReaderBackAndLosesNoByte
     EXPECT_EQ(firstWrong, kTotal) << "bytes out of order or lost";
     client.Disconnect();
     ::close(peer);
+}
+
+// A burst already waiting in the socket wakes the window thread once per run
+// of full reads, not once per read, and every byte arrives in order; the
+// wake for the last bytes comes before the reader waits again.
+TEST(CommSocketWorkerRing, ABurstWakesTheConsumerOncePerRunOfFullReads) {
+    auto sockets = std::make_shared<TPairSocketFactory>();
+    TCommSocketWorker worker(sockets, nullptr);
+    TCommReceiveRing ring;
+    ASSERT_TRUE(ring.Reset());
+    // 24 reads of 4096 bytes: one run of 16 and one of 8.
+    constexpr size_t kBurst = 24 * 4096;
+    auto patternByte = [](size_t i) { return static_cast<uint8_t>((i * 13) % 241); };
+    int peer = -1;
+    std::atomic<bool> burstWritten{false};
+    std::vector<uint8_t> got;
+    std::atomic<size_t> gotSize{0};
+    std::atomic<int> wakes{0};
+    TCommSocketWorker::TSink sink;
+    sink.ConnectResult = [&](int code) {
+        // On the worker's thread, before its first read.
+        if (code != kCommSuccess) return;
+        peer = sockets->TakePeer();
+        std::vector<uint8_t> burst(kBurst);
+        for (size_t i = 0; i < kBurst; ++i) burst[i] = patternByte(i);
+        burstWritten = ::send(peer, burst.data(), burst.size(), MSG_NOSIGNAL) == ssize_t(kBurst);
+    };
+    sink.Ring = &ring;
+    // The consumer, on the reader's thread here: arms, then takes all.
+    sink.Filled = [&] {
+        ++wakes;
+        ring.Arm();
+        for (;;) {
+            const TCommReceiveRing::TFilled f = ring.Filled(ring.Written());
+            if (f.Size == 0) break;
+            got.insert(got.end(), f.Data, f.Data + f.Size);
+            ring.Consume(f.Size);
+        }
+        gotSize = got.size();
+    };
+    TCommSocketTarget target;
+    target.Transport = trBluetooth;
+    target.Channel = 1;
+    ASSERT_EQ(worker.Start(target, {}, sink), kCommSuccess);
+    for (int i = 0; i < 300 && gotSize.load() < kBurst; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    worker.Stop();
+    if (peer >= 0) ::close(peer);
+    ASSERT_TRUE(burstWritten.load());
+    ASSERT_EQ(got.size(), kBurst);
+    size_t firstWrong = kBurst;
+    for (size_t i = 0; i < kBurst && firstWrong == kBurst; ++i)
+        if (got[i] != patternByte(i)) firstWrong = i;
+    EXPECT_EQ(firstWrong, kBurst) << "bytes out of order or lost";
+    EXPECT_EQ(wakes.load(), 2);
 }
 
 // ---- threads: connect, stream, write, disconnect and unload in a loop ---------------

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -191,6 +192,84 @@ TEST(BlueZWithoutService, NoBlueZMeansNoBluetooth) {
     std::vector<TCommBluetoothRadio> radios;
     EXPECT_EQ(discovery.EnumRadios(radios), 13);
     EXPECT_EQ(discovery.Discover(bsMicrosoft, 4, false), 13);
+}
+
+// The host's client counting the calls that reach BlueZ.
+class TCountingBlueZClient : public IBlueZClient {
+public:
+    explicit TCountingBlueZClient(std::shared_ptr<std::atomic<int>> calls) : calls_(std::move(calls)) {}
+    std::optional<TBlueZObjects> ManagedObjects() override {
+        ++*calls_;
+        return inner_->ManagedObjects();
+    }
+    bool StartDiscovery(const std::string& path) override {
+        ++*calls_;
+        return inner_->StartDiscovery(path);
+    }
+    bool StopDiscovery(const std::string& path) override {
+        ++*calls_;
+        return inner_->StopDiscovery(path);
+    }
+    bool SubscribeAdapters(std::function<void()> changed) override {
+        return inner_->SubscribeAdapters(std::move(changed));
+    }
+    void Unsubscribe() override { inner_->Unsubscribe(); }
+
+private:
+    std::shared_ptr<std::atomic<int>> calls_;
+    std::unique_ptr<IBlueZClient> inner_ = MakeBlueZClient();
+};
+
+// The adapter watcher asks BlueZ only after BlueZ told of a change: not while
+// nothing happens, not for a device coming; an adapter coming, BlueZ ending
+// (which tells nothing of its adapters) and BlueZ starting again still reach
+// the API.
+TEST(BlueZAdapterWatcher, AsksOnlyWhenAdaptersOrBlueZItselfComeOrGo) {
+    std::optional<TDBusMockTemplate> bluez;
+    bluez.emplace("bluez5", "org.bluez");
+    if (!bluez->Ok()) GTEST_SKIP() << "no private bus or python3-dbusmock";
+    auto mock = [&bluez](const std::string& method, const std::string& args) {
+        return bluez->Call("/org/bluez", kMock, method, args).has_value();
+    };
+    auto calls = std::make_shared<std::atomic<int>>(0);
+    test::TFakeBindings fakes;
+    TCommBindings bindings = fakes.Make();
+    bindings.Stacks[bsMicrosoft] = std::make_unique<TCommMicrosoftLoader>(
+        [calls] { return std::make_unique<TCountingBlueZClient>(calls); });
+    TTestDispatcher dispatcher;
+    TCommContext context{dispatcher, std::move(bindings)};
+    TCommAPI api{context};
+    int changes = 0;
+    api.OnChanged = [&changes] { ++changes; };
+    // The calls made over a second and a half with the messages running.
+    auto callsWhileQuiet = [&] {
+        const int before = *calls;
+        dispatcher.RunUntil([] { return false; }, 1500);
+        return *calls - before;
+    };
+
+    ASSERT_EQ(api.Load(), kCommSuccess);
+    EXPECT_EQ(api.Stacks(), 0u);
+    EXPECT_EQ(callsWhileQuiet(), 0);
+
+    ASSERT_TRUE(mock("AddAdapter", "'hci0', 'qmx-pc'"));
+    ASSERT_TRUE(dispatcher.RunUntil([&] { return changes == 1; }, 5000));
+    EXPECT_EQ(api.Stacks(), 1u << bsMicrosoft);
+    EXPECT_EQ(callsWhileQuiet(), 0);
+    ASSERT_TRUE(mock("AddDevice", "'hci0', '00:80:25:1A:2B:3C', 'QMX50 1234'"));
+    EXPECT_EQ(callsWhileQuiet(), 0);
+
+    bluez.reset();
+    ASSERT_TRUE(dispatcher.RunUntil([&] { return changes == 2; }, 5000));
+    EXPECT_EQ(api.Stacks(), 0u);
+    EXPECT_EQ(callsWhileQuiet(), 0);
+
+    bluez.emplace("bluez5", "org.bluez");
+    ASSERT_TRUE(bluez->Ok());
+    ASSERT_TRUE(mock("AddAdapter", "'hci1', 'qmx-pc'"));
+    ASSERT_TRUE(dispatcher.RunUntil([&] { return changes == 3; }, 5000));
+    EXPECT_EQ(api.Stacks(), 1u << bsMicrosoft);
+    api.Unload();
 }
 
 }  // namespace

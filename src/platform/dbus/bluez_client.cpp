@@ -19,6 +19,30 @@ namespace {
 constexpr const char* kService = "org.bluez";
 constexpr const char* kAdapterInterface = "org.bluez.Adapter1";
 constexpr const char* kDeviceInterface = "org.bluez.Device1";
+constexpr const char* kObjectManager = "org.freedesktop.DBus.ObjectManager";
+
+// The interfaces named by an object manager's notice: a{sa{sv}} for an
+// object's interfaces added, as for those removed.
+QStringList NoticeInterfaces(const QVariant& value) {
+    if (value.metaType().id() == QMetaType::QStringList) return value.toStringList();
+    QStringList names;
+    const QDBusArgument arg = value.value<QDBusArgument>();
+    if (arg.currentType() == QDBusArgument::ArrayType) {
+        arg >> names;
+    } else if (arg.currentType() == QDBusArgument::MapType) {
+        arg.beginMap();
+        while (!arg.atEnd()) {
+            arg.beginMapEntry();
+            QString interface;
+            QVariantMap props;
+            arg >> interface >> props;
+            arg.endMapEntry();
+            names.push_back(interface);
+        }
+        arg.endMap();
+    }
+    return names;
+}
 
 class TBlueZClient : public IBlueZClient {
 public:
@@ -81,6 +105,29 @@ public:
                          reply);
     }
 
+    bool SubscribeAdapters(std::function<void()> changed) override {
+        std::lock_guard<std::mutex> lock(signalsMutex_);
+        // BlueZ ending says nothing of its adapters: its name's owner
+        // changing stands for all of them.
+        const std::vector<TBusSignals::TRule> rules{
+            {kService, "/", kObjectManager, "InterfacesAdded", {}},
+            {kService, "/", kObjectManager, "InterfacesRemoved", {}},
+            {"org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameOwnerChanged",
+             {kService}},
+        };
+        return signals_.Start(rules, [changed = std::move(changed)](const QDBusMessage& m) {
+            if (m.member() != "NameOwnerChanged" &&
+                (m.arguments().size() < 2 || !NoticeInterfaces(m.arguments().at(1)).contains(kAdapterInterface)))
+                return;
+            changed();
+        });
+    }
+
+    void Unsubscribe() override {
+        std::lock_guard<std::mutex> lock(signalsMutex_);
+        signals_.Stop();
+    }
+
 private:
     static TBlueZAdapter Adapter(const QString& path, const QVariantMap& props) {
         TBlueZAdapter a;
@@ -101,8 +148,10 @@ private:
         return d;
     }
 
-    std::mutex mutex_;
+    std::mutex mutex_;  // the calls
     TSystemBus bus_;
+    std::mutex signalsMutex_;  // subscribing
+    TBusSignals signals_;
 };
 
 }  // namespace

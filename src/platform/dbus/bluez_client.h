@@ -4,11 +4,13 @@
 // The client holds a private connection to the system bus (the address in
 // DBUS_SYSTEM_BUS_ADDRESS, else the standard one) and only makes blocking
 // calls, so it needs no event loop and may be used from any thread; calls
-// are serialised inside. Callers that want to hear of changes ask again
-// (ManagedObjects is cheap). This header is free of Qt.
+// are serialised inside. Notices of the adapters arrive on a connection of
+// their own, on its thread: a handler must only hand them on, never call back
+// into the client and wait. This header is free of Qt.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -49,6 +51,13 @@ public:
     // BlueZ refused or did not answer.
     virtual bool StartDiscovery(const std::string& adapterPath) = 0;
     virtual bool StopDiscovery(const std::string& adapterPath) = 0;
+    // Calls changed whenever the set of adapters may have changed (an
+    // adapter added or removed, BlueZ starting or ending) until Unsubscribe
+    // or the client's end; devices coming and going are not told. False
+    // when the bus refused.
+    virtual bool SubscribeAdapters(std::function<void()> changed) = 0;
+    // After it returns no handler call is running or will come.
+    virtual void Unsubscribe() = 0;
 };
 
 // The client over the system bus; callTimeoutMs bounds every call.
