@@ -115,6 +115,9 @@ TEST(LinePointersOnABitmap, RepeatedPointersLeftOutLeaveThePixels) {
         s.Pointer().SetHorizSize(3);
         s.Pointer().SetVertSize(3);
         s.SetTreatNulls(c.Treat);
+        // The line piece by piece in every pass, so that the calls beside
+        // those of the line alone are the pointers'.
+        s.MergeColumns = false;
         FillNoisyCurve(s, c);
         test::ScaleAxis(chart.Bottom, 0, c.Points - 1, chart.Plot.Left, chart.Plot.Right);
         test::ScaleAxis(chart.Left, -100, 100, chart.Plot.Top, chart.Plot.Bottom);
