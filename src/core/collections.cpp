@@ -32,7 +32,11 @@ void PutDouble(uint8_t* p, double v) {
 
 double GetDouble(const uint8_t* p) {
     uint64_t bits = 0;
-    for (int i = 0; i < 8; ++i) bits |= static_cast<uint64_t>(p[i]) << (8 * i);
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(&bits, p, sizeof bits);
+    } else {
+        for (int i = 0; i < 8; ++i) bits |= static_cast<uint64_t>(p[i]) << (8 * i);
+    }
     return std::bit_cast<double>(bits);
 }
 
