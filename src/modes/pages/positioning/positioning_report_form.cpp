@@ -581,7 +581,9 @@ void TPositioningReportForm::CloseUpdateBrackets() {
             TChartSeries* s = Series(c, static_cast<TReportSeriesKind>(k));
             if (!s) continue;
             if (!pending.empty())
-                attempt([&] { s->AddPointsXY(pending.data(), pending.data() + 1, 2, static_cast<int>(pending.size() / 2)); });
+                attempt([&] {
+                    s->AddPointsXY(pending.data(), pending.data() + 1, 2, static_cast<int>(pending.size() / 2));
+                });
             attempt([&] { s->EndPointUpdate(); });
         }
     if (fault) std::rethrow_exception(fault);
