@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -46,7 +47,12 @@ public:
         std::string tmpl = (fs::temp_directory_path() / "qmx-bench-open-XXXXXX").string();
         dir_ = ::mkdtemp(tmpl.data());
     }
+    // QMX_BENCH_KEEP_FILES set: the files stay, for opening them in the program.
     ~TOpenBenchFiles() {
+        if (std::getenv("QMX_BENCH_KEEP_FILES")) {
+            std::fprintf(stderr, "files kept in %s\n", dir_.c_str());
+            return;
+        }
         std::error_code ec;
         fs::remove_all(dir_, ec);
     }

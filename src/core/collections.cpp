@@ -3,6 +3,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 #include "core/main_pages.h"
 #include "platform/rtl/streams.h"
@@ -31,7 +32,11 @@ void PutDouble(uint8_t* p, double v) {
 
 double GetDouble(const uint8_t* p) {
     uint64_t bits = 0;
-    for (int i = 0; i < 8; ++i) bits |= static_cast<uint64_t>(p[i]) << (8 * i);
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(&bits, p, sizeof bits);
+    } else {
+        for (int i = 0; i < 8; ++i) bits |= static_cast<uint64_t>(p[i]) << (8 * i);
+    }
     return std::bit_cast<double>(bits);
 }
 
@@ -109,9 +114,10 @@ void TVelValue::SaveToStream(TStream& stream) const {
 void TVelValue::LoadFromStream(TStream& stream, IProgress* progress) {
     const int count = ReadCount(stream, kVelocityBytes);
     if (count == 0) return;
-    std::string buf(static_cast<size_t>(count) * kVelocityBytes, '\0');
-    stream.ReadBuffer(buf.data(), buf.size());
-    const auto* p = reinterpret_cast<const uint8_t*>(buf.data());
+    // Left uninitialised: the read fills every byte or throws.
+    const std::unique_ptr<uint8_t[]> buf(new uint8_t[static_cast<size_t>(count) * kVelocityBytes]);
+    stream.ReadBuffer(buf.get(), static_cast<size_t>(count) * kVelocityBytes);
+    const uint8_t* p = buf.get();
     const bool longList = count > kProgressLongList;
     if (progress) progress->Show(count);
     items_.reserve(items_.size() + static_cast<size_t>(count));
@@ -198,9 +204,10 @@ void TPunkt::SaveToStream(TStream& stream, IProgress* progress) const {
 void TPunkt::LoadFromStream(TStream& stream, IProgress* progress) {
     const int count = ReadCount(stream, kPointBytes);
     if (count == 0) return;
-    std::string buf(static_cast<size_t>(count) * kPointBytes, '\0');
-    stream.ReadBuffer(buf.data(), buf.size());
-    const auto* p = reinterpret_cast<const uint8_t*>(buf.data());
+    // Left uninitialised: the read fills every byte or throws.
+    const std::unique_ptr<uint8_t[]> buf(new uint8_t[static_cast<size_t>(count) * kPointBytes]);
+    stream.ReadBuffer(buf.get(), static_cast<size_t>(count) * kPointBytes);
+    const uint8_t* p = buf.get();
     const bool longList = count > kProgressLongList;
     if (longList && progress) progress->Show(count);
     TItems& items = Writable();

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <exception>
+#include <utility>
 #include <vector>
 
 #include "core/main_state.h"
@@ -68,23 +69,27 @@ void ComputeMeanCycle(const TCykl& cycles, TPositioningRun& data) {
             }
         }
         for (const TCyklItem& cycle : cycles) {
-            for (int j = 0; j < cycle.Punkt.Count(); ++j) {
-                const bool backward = Measured(cycle.Punkt[j].Xr);
-                for (int a = 0; a < 3; ++a) {
-                    if (!computed(a)) continue;
-                    // Runs that were never prepared (MPS axes, files) may hold
-                    // cycles longer than the first, or short side lists: a
-                    // point without a place in the lists is left out, one
-                    // missing from a cycle adds nothing, like a missing
-                    // backward value. Stopping there would leave sums.
-                    const TPunkt& list = AxisList(cycle, a);
-                    if (j >= mean[a]->Count() || j >= list.Count()) continue;
-                    const TPunktItem& p = list[j];
-                    TPunktItem& m = (*mean[a])[j];
+            // Whether a cycle's point has its backward value is read from Punkt.
+            const auto main = std::as_const(cycle.Punkt).begin();
+            for (int a = 0; a < 3; ++a) {
+                if (!computed(a)) continue;
+                // Runs that were never prepared (MPS axes, files) may hold
+                // cycles longer than the first, or short side lists: a
+                // point without a place in the lists is left out, one
+                // missing from a cycle adds nothing, like a missing
+                // backward value. Stopping there would leave sums.
+                const TPunkt& list = AxisList(cycle, a);
+                const int n = std::min({cycle.Punkt.Count(), mean[a]->Count(), list.Count()});
+                if (n == 0) continue;
+                const auto points = list.begin();
+                const auto sums = mean[a]->begin();
+                for (int j = 0; j < n; ++j) {
+                    const TPunktItem& p = points[j];
+                    TPunktItem& m = sums[j];
                     m.Xa += p.Xa;
                     // A missing backward value adds nothing, as in the deviations:
                     // the sums of the other cycles are kept.
-                    if (backward) m.Xr += p.Xr;
+                    if (Measured(main[j].Xr)) m.Xr += p.Xr;
                 }
             }
         }

@@ -474,8 +474,19 @@ void TPositioningReport::CycleView(int shown, bool forwardOnly) {
         }
     }
 
-    // The main lines of the shown cycle, as added (for the arrows).
-    std::vector<std::pair<double, double>> forwardLine, backwardLine;
+    // Of the main lines of the shown cycle, as added, what the arrows take:
+    // the first two points of the forward line, the last two of the
+    // backward one, and how many points each has.
+    struct TArrowEnds {
+        int Count = 0;
+        std::pair<double, double> First[2], Last[2];
+        void Add(double x, double y) {
+            if (Count < 2) First[Count] = {x, y};
+            Last[0] = Last[1];
+            Last[1] = {x, y};
+            ++Count;
+        }
+    } forwardLine, backwardLine;
     // The side readings of each cycle, needed for a three-axis run (or the memo).
     const bool sideReadings = threeAxis || Memo;
     TPunkt rx, ry;
@@ -496,7 +507,7 @@ void TPositioningReport::CycleView(int shown, bool forwardOnly) {
                 const K points = backward ? K::ReadingsBackward : K::ReadingsForward;
                 if (r == shown) {
                     AddMain(line, x, y);
-                    (backward ? backwardLine : forwardLine).emplace_back(x, y);
+                    (backward ? backwardLine : forwardLine).Add(x, y);
                 } else {
                     AddMain(points, x, y);
                 }
@@ -513,13 +524,13 @@ void TPositioningReport::CycleView(int shown, bool forwardOnly) {
 
     if (shown >= 0 && shown < data.CurrentCycles.Count()) {
         const int n = data.CurrentCycles[shown].Punkt.Count();
-        if (n > 2 && forwardLine.size() > 2) {
-            view_.AddArrow(kMain, K::ArrowForward, forwardLine[0].first, forwardLine[0].second, forwardLine[1].first,
-                           forwardLine[1].second);
+        if (n > 2 && forwardLine.Count > 2) {
+            view_.AddArrow(kMain, K::ArrowForward, forwardLine.First[0].first, forwardLine.First[0].second,
+                           forwardLine.First[1].first, forwardLine.First[1].second);
             // The backward travel runs from the last point towards the first.
-            if (!forwardOnly && static_cast<int>(backwardLine.size()) == n)
-                view_.AddArrow(kMain, K::ArrowBackward, backwardLine[n - 1].first, backwardLine[n - 1].second,
-                               backwardLine[n - 2].first, backwardLine[n - 2].second);
+            if (!forwardOnly && backwardLine.Count == n)
+                view_.AddArrow(kMain, K::ArrowBackward, backwardLine.Last[1].first, backwardLine.Last[1].second,
+                               backwardLine.Last[0].first, backwardLine.Last[0].second);
         }
     }
 

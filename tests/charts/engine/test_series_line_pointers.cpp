@@ -115,6 +115,9 @@ TEST(LinePointersOnABitmap, RepeatedPointersLeftOutLeaveThePixels) {
         s.Pointer().SetHorizSize(3);
         s.Pointer().SetVertSize(3);
         s.SetTreatNulls(c.Treat);
+        // The line piece by piece in every pass, so that the calls beside
+        // those of the line alone are the pointers'.
+        s.MergeColumns = false;
         FillNoisyCurve(s, c);
         test::ScaleAxis(chart.Bottom, 0, c.Points - 1, chart.Plot.Left, chart.Plot.Right);
         test::ScaleAxis(chart.Left, -100, 100, chart.Plot.Top, chart.Plot.Bottom);
@@ -180,6 +183,75 @@ TEST(LinePointersOnABitmap, EveryPointerKeptOtherwise) {
         s.OnGetPointerStyle = [](TChartSeries&, int) { return psTriangle; };
         chart.Pixels([&] { s.DrawVisiblePoints(); });
         EXPECT_EQ(drawnCalls, chart.Calls);
+        s.SetParentChart(nullptr);
+    }
+}
+
+// A line series drawn with its pieces merged a pixel column at a time and
+// drawn piece by piece: the same pixels on the bitmap, with far fewer
+// drawing calls where points outnumber the columns.
+TEST(LineColumnsOnABitmap, MergedPiecesLeaveThePixels) {
+    struct ColumnCase {
+        const char* What;
+        int Points;
+        bool Pointers = false;
+        bool Colours = false;
+        bool Nulls = false;
+        TTreatNullsStyle Treat = tnIgnore;
+        int PenWidth = 1;
+        // Merged calls at most a fifth of those piece by piece.
+        bool FewerCalls = true;
+    };
+    const ColumnCase cases[] = {
+        {"a dense line", 20000},
+        {"a dense line with pointers", 20000, true, false, false, tnIgnore, 1, false},
+        {"points of two colours", 20000, false, true},
+        {"nulls drawn", 20000, false, false, true, tnIgnore},
+        {"nulls skipped", 20000, false, false, true, tnSkip},
+        {"nulls not painted", 20000, false, false, true, tnDontPaint},
+        {"a two-pixel pen (kept piece by piece)", 20000, false, false, false, tnIgnore, 2, false},
+        {"fewer points than columns", 200, false, false, false, tnIgnore, 1, false},
+        {"fewer points than columns, pointers", 200, true, false, false, tnIgnore, 1, false},
+    };
+    for (const ColumnCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        TPointerBitmapChart chart;
+        TLineSeries s(nullptr);
+        s.SetParentChart(&chart);
+        s.SetSeriesColor(clBlue);
+        s.LinePen().SetWidth(c.PenWidth);
+        s.Pointer().SetVisible(c.Pointers);
+        s.Pointer().SetStyle(psCircle);
+        s.Pointer().SetHorizSize(3);
+        s.Pointer().SetVertSize(3);
+        s.SetTreatNulls(c.Treat);
+        PointerCase fill{"", c.Points, psCircle};
+        fill.Colours = c.Colours;
+        fill.Nulls = c.Nulls;
+        FillNoisyCurve(s, fill);
+        test::ScaleAxis(chart.Bottom, 0, c.Points - 1, chart.Plot.Left, chart.Plot.Right);
+        test::ScaleAxis(chart.Left, -100, 100, chart.Plot.Top, chart.Plot.Bottom);
+        s.CalcVisiblePointRange();
+
+        s.MergeColumns = false;
+        const std::vector<uint32_t> pieces = chart.Pixels([&] { s.DrawVisiblePoints(); });
+        const int pieceCalls = chart.Calls;
+        s.MergeColumns = true;
+        const std::vector<uint32_t> merged = chart.Pixels([&] { s.DrawVisiblePoints(); });
+        const int mergedCalls = chart.Calls;
+
+        int differ = 0, firstDiffer = -1, marked = 0;
+        for (size_t i = 0; i < pieces.size(); ++i) {
+            marked += (pieces[i] & 0xFFFFFF) != 0xFFFFFF;
+            if (pieces[i] != merged[i]) {
+                if (firstDiffer < 0) firstDiffer = static_cast<int>(i);
+                ++differ;
+            }
+        }
+        EXPECT_GT(marked, chart.Plot.Width() / 2);
+        EXPECT_EQ(differ, 0) << "first at " << firstDiffer % 400 << "," << firstDiffer / 400;
+        if (c.FewerCalls) EXPECT_LT(mergedCalls * 5, pieceCalls) << mergedCalls << " calls for " << pieceCalls;
+        else EXPECT_LE(mergedCalls, pieceCalls);
         s.SetParentChart(nullptr);
     }
 }

@@ -370,15 +370,11 @@ void TFastLineSeries::DrawColumns(int start, int last) {
 }
 
 // ---- the column merge ---------------------------------------------------------------------
-// A one-pixel solid pen in copy mode on a bitmap sets, for each piece, the
-// pixels its two ends give, the end pixel left out, whatever came before;
-// what the pass leaves is the union of its pieces. The pieces between two
-// pixel columns are kept as they are (their ends are the last point of one
-// column and the first of the next), so only the vertical pieces within a
-// column can be merged. Those cover every row between the column's extreme
-// rows, and an extreme row unless only the last point of the column reached
-// it. Any path from the first row to the last that covers the same rows
-// leaves the same pixels; ColumnPath gives one of at most three pieces.
+// The pieces between two pixel columns are kept as they are (their ends are
+// the last point of one column and the first of the next), so only the
+// vertical pieces within a column are merged (TPixelColumn). Any path from
+// the first row to the last that covers the same rows leaves the same
+// pixels; ColumnPath gives one of at most three pieces.
 namespace {
 
 // A path within one pixel column from row first to row last over the rows
@@ -410,7 +406,7 @@ int ColumnPath(int first, int low, int high, int last, bool lastLeft, int rows[3
 
 }  // namespace
 
-void TFastLineSeries::TPixelColumn::Add(int y) {
+void TPixelColumn::Add(int y) {
     if (y == Last) return;
     // The row left is no longer the path's end: covered now.
     if (Last == Low) LowLeft = true;
@@ -425,10 +421,15 @@ void TFastLineSeries::TPixelColumn::Add(int y) {
     Last = y;
 }
 
+int TPixelColumn::Path(int rows[3]) const {
+    const bool lastLeft = Last == High ? HighLeft : Last == Low ? LowLeft : true;
+    return ColumnPath(First, Low, High, Last, lastLeft, rows);
+}
+
 void TFastLineSeries::MergeMove(int x, int y) {
     FlushColumn();
     ParentChart()->ChartCanvas().MoveTo(x, y);
-    column_ = {true, x, y, y, y, y, false, false};
+    column_.Start(x, y);
 }
 
 void TFastLineSeries::MergeLine(int x, int y) {
@@ -438,18 +439,16 @@ void TFastLineSeries::MergeLine(int x, int y) {
     }
     FlushColumn();
     ParentChart()->ChartCanvas().LineTo(x, y);
-    column_ = {true, x, y, y, y, y, false, false};
+    column_.Start(x, y);
 }
 
 void TFastLineSeries::FlushColumn() {
     if (!column_.Open) return;
     column_.Open = false;
-    const TPixelColumn& c = column_;
-    const bool lastLeft = c.Last == c.High ? c.HighLeft : c.Last == c.Low ? c.LowLeft : true;
     int rows[3];
-    const int n = ColumnPath(c.First, c.Low, c.High, c.Last, lastLeft, rows);
+    const int n = column_.Path(rows);
     TCanvas3D& canvas = ParentChart()->ChartCanvas();
-    for (int k = 0; k < n; ++k) canvas.LineTo(c.X, rows[k]);
+    for (int k = 0; k < n; ++k) canvas.LineTo(column_.X, rows[k]);
 }
 
 bool TFastLineSeries::CanMergeColumns(int first, int last) const {

@@ -141,18 +141,7 @@ private:
     TRect touched_{};
     // Set while a pass draws through the column merge.
     bool merging_ = false;
-    // The pen's path within one pixel column while merging: the row it
-    // entered at, its extremes, the row it is at, and whether each extreme
-    // was left again. A one-pixel piece leaves out its end pixel, so an
-    // extreme only the last point reached is not set; every row between the
-    // extremes is.
-    struct TPixelColumn {
-        bool Open = false;
-        int X = 0, First = 0, Last = 0, Low = 0, High = 0;
-        bool LowLeft = false, HighLeft = false;
-        // The pen goes on to row y within the column.
-        void Add(int y);
-    };
+    // The pen's path within the open pixel column while merging.
     TPixelColumn column_;
 };
 

@@ -163,6 +163,10 @@ public:
     void DrawPointAgainstAxis(int index, int size, const TChartAxis& axis, double value0, double value1) override;
     void DrawLegendSymbol(int index, const TRect& r) override;
     void PrepareLinePen(TPlotCanvas& canvas, TColor color);
+    // A line series' own 2D pass with a one-pixel solid pen on a bitmap
+    // draws the pieces within one pixel column as at most three (see
+    // TPixelColumn): the same pixels. Off: every piece is drawn as it comes.
+    bool MergeColumns = true;
 
 protected:
     // The colour drawing uses for the series: a pass' colour while the
@@ -215,6 +219,9 @@ private:
     bool RepeatedPointersCovered() const;
     std::vector<bool> CoveredPointers() const;
     bool PointerCovered(int index) const;
+    bool CanMergeLineColumns() const;
+    // Draws the open column's merged pieces.
+    void FlushLineColumn();
 
     TPointerOwner pointerOwner_{*this};
     std::unique_ptr<TChartBrush> areaChartBrush_;
@@ -244,6 +251,11 @@ private:
     // While the series' own pass draws: per visible point, whether a later
     // pointer covers its pointer (CoveredPointers).
     std::vector<bool> coveredPointers_;
+    // While the series' own pass merges its line pieces: the open pixel
+    // column and the colour of its pieces.
+    bool mergingLines_ = false;
+    TPixelColumn lineColumn_;
+    TColor lineColumnColor_ = clNone;
 };
 
 class TLineSeries : public TCustomSeries {

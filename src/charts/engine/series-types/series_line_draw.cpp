@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -121,9 +122,16 @@ void TCustomSeries::DrawVisiblePoints() {
     RunShadowPass(*emboss_, -1);
     RunOutlinePass();
     if (chart) chart->ChartCanvas().SelectBrushColors(Brush(), Brush().GetBackColor(), Brush().GetColor());
-    TRestorer forget([this] { coveredPointers_.clear(); });
+    TRestorer forget([this] {
+        coveredPointers_.clear();
+        mergingLines_ = false;
+        lineColumn_.Open = false;
+    });
     coveredPointers_ = CoveredPointers();
+    mergingLines_ = CanMergeLineColumns();
     TCustomLineSeries::DrawVisiblePoints();
+    FlushLineColumn();
+    mergingLines_ = false;
     UpdateSmoothing();
 }
 
@@ -185,6 +193,33 @@ std::vector<bool> TCustomSeries::CoveredPointers() const {
         else taken[at] = true;
     }
     return covered;
+}
+
+// Only a plain line series: the other types draw more around their points.
+// The pieces must be single-pixel, opaque and flat, each colour's pixels the
+// union of its pieces.
+bool TCustomSeries::CanMergeLineColumns() const {
+    ISeriesParentChart* chart = ParentChart();
+    if (!MergeColumns || !chart || typeid(*this) != typeid(TLineSeries)) return false;
+    if (chart->GetView3D() || !YIsMandatory() || !GetDrawLine() || GetDrawArea() || stairs_ || GetTransparency() != 0)
+        return false;
+    const TChartPen& pen = LinePen();
+    if (!pen.GetVisible() || pen.GetSmallDots() || pen.GetStyle() != psSolid || pen.GetWidth() > 1 ||
+        pen.GetMode() != pmCopy)
+        return false;
+    return DrawsOnABitmapAtOnePixelAUnit(*chart);
+}
+
+void TCustomSeries::FlushLineColumn() {
+    if (!lineColumn_.Open) return;
+    lineColumn_.Open = false;
+    int rows[3];
+    const int n = lineColumn_.Path(rows);
+    if (n == 0) return;
+    TCanvas3D& canvas = ParentChart()->ChartCanvas();
+    PrepareLinePen(canvas, lineColumnColor_);
+    canvas.MoveTo(lineColumn_.X, lineColumn_.First);
+    for (int k = 0; k < n; ++k) canvas.LineTo(lineColumn_.X, rows[k]);
 }
 
 bool TCustomSeries::PointerCovered(int index) const {
@@ -347,7 +382,18 @@ void TCustomSeries::PrepareLinePen(TPlotCanvas& canvas, TColor color) {
 void TCustomSeries::DrawLine2D(int i, int x, int y, TColor pc) {
     TCanvas3D& canvas = ParentChart()->ChartCanvas();
     const bool ownColor = colorEachLine_ || (GetColorEachPoint() && !pointer_->GetVisible());
-    PrepareLinePen(canvas, ownColor ? pc : DrawSeriesColor());
+    const TColor color = ownColor ? pc : DrawSeriesColor();
+    if (mergingLines_) {
+        // A vertical piece on from where the open column's path ends, in its
+        // colour, joins it; anything else closes it.
+        if (lineColumn_.Open && x == PrevX && x == lineColumn_.X && PrevY == lineColumn_.Last &&
+            color == lineColumnColor_) {
+            lineColumn_.Add(y);
+            return;
+        }
+        FlushLineColumn();
+    }
+    PrepareLinePen(canvas, color);
     auto blend = BlendIf(canvas, GetTransparency(), Inflated(BoundsOf({{PrevX, PrevY}, {x, y}}), LinePen().GetWidth()));
     canvas.MoveTo(PrevX, PrevY);
     if (stairs_) {
@@ -355,6 +401,10 @@ void TCustomSeries::DrawLine2D(int i, int x, int y, TColor pc) {
         else canvas.LineTo(x, PrevY);
     }
     canvas.LineTo(x, y);
+    if (mergingLines_) {
+        lineColumn_.Start(x, y);
+        lineColumnColor_ = color;
+    }
 }
 
 // ---- areas ---------------------------------------------------------------------------------
@@ -519,6 +569,8 @@ void TCustomSeries::DrawStairs3D(int x, int y) {
 void TCustomSeries::DrawPointerAt(int x, int y, int index, TColor color) {
     ISeriesParentChart* chart = ParentChart();
     if (!chart) return;
+    // The line drawn so far lies under the pointer.
+    if (mergingLines_) FlushLineColumn();
     TCanvas3D& canvas = chart->ChartCanvas();
     pointer_->PrepareCanvas(canvas, color);
     const TSeriesPointerStyle style = PointerStyleFor(index);
@@ -555,6 +607,7 @@ void TCustomSeries::DrawPointAgainstAxis(int index, int size, const TChartAxis& 
     --index;
     const double v = index >= 0 ? (horizontal ? XValues().GetValueAt(index) : YValues().GetValueAt(index)) : 0;
     const double lo = std::min(value0, value1), hi = std::max(value0, value1);
+    if (mergingLines_) FlushLineColumn();
     if (v >= lo && v <= hi) canvas.Pen().SetStyle(psClear);
     else canvas.SelectPen(Pen());
     canvas.Line(PrevX, PrevY, x, y);

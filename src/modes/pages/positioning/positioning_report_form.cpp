@@ -536,34 +536,55 @@ void TPositioningReportForm::SetSeriesActive(int chart, TReportSeriesKind kind, 
 void TPositioningReportForm::AddXY(int chart, TReportSeriesKind kind, double x, double y) {
     TChartSeries* s = Series(chart, kind);
     if (!s) return;
+    if (batchDepth_ == 0) {
+        s->AddPointXY(x, y);
+        return;
+    }
     bool& open = bracketOpen_[chart][static_cast<int>(kind)];
-    if (batchDepth_ > 0 && !open) {
+    if (!open) {
         s->BeginPointUpdate();
         open = true;
     }
-    s->AddPointXY(x, y);
+    std::vector<double>& pending = pendingPoints_[chart][static_cast<int>(kind)];
+    pending.push_back(x);
+    pending.push_back(y);
 }
 void TPositioningReportForm::ExpectPoints(int chart, TReportSeriesKind kind, int points) {
     TChartSeries* s = Series(chart, kind);
     if (!s || points <= 0) return;
     s->XValues().Reserve(s->XValues().Count() + points);
     s->YValues().Reserve(s->YValues().Count() + points);
+    if (batchDepth_ > 0) {
+        std::vector<double>& pending = pendingPoints_[chart][static_cast<int>(kind)];
+        pending.reserve(pending.size() + 2 * static_cast<size_t>(points));
+    }
 }
 void TPositioningReportForm::EndPointBatch() {
     if (batchDepth_ > 0 && --batchDepth_ == 0) CloseUpdateBrackets();
 }
-// Every bracket is closed even when a series' announcement throws; the first
-// fault is passed on afterwards.
+// Every bracket is closed even when a series refuses a point or its
+// announcement throws; the first fault is passed on afterwards.
 void TPositioningReportForm::CloseUpdateBrackets() {
     std::exception_ptr fault;
+    const auto attempt = [&fault](const auto& step) {
+        try {
+            step();
+        } catch (...) {
+            if (!fault) fault = std::current_exception();
+        }
+    };
     for (int c = 0; c < kReportCharts; ++c)
         for (int k = 0; k < kReportSeriesKinds; ++k) {
+            // Freed here: a batch's points are held once, by their series.
+            const std::vector<double> pending = std::exchange(pendingPoints_[c][k], {});
             if (!std::exchange(bracketOpen_[c][k], false)) continue;
-            try {
-                if (TChartSeries* s = Series(c, static_cast<TReportSeriesKind>(k))) s->EndPointUpdate();
-            } catch (...) {
-                if (!fault) fault = std::current_exception();
-            }
+            TChartSeries* s = Series(c, static_cast<TReportSeriesKind>(k));
+            if (!s) continue;
+            if (!pending.empty())
+                attempt([&] {
+                    s->AddPointsXY(pending.data(), pending.data() + 1, 2, static_cast<int>(pending.size() / 2));
+                });
+            attempt([&] { s->EndPointUpdate(); });
         }
     if (fault) std::rethrow_exception(fault);
 }

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "modes/run/positioning/positioning_report_page.h"
 #include "platform/controls/controls.h"
@@ -172,6 +173,9 @@ private:
     // A point batch's series whose point update bracket this page opened.
     int batchDepth_ = 0;
     std::array<std::array<bool, kReportSeriesKinds>, kReportCharts> bracketOpen_{};
+    // The points a batch added to each series (x, y pairs), appended in one
+    // call when its bracket closes.
+    std::array<std::array<std::vector<double>, kReportSeriesKinds>, kReportCharts> pendingPoints_{};
 };
 
 }  // namespace qmx
