@@ -39,10 +39,11 @@ void TOdczytRamkaThread::Execute() {
             parser_.AnalizujStrumien(buffer_.data(), n);
             st.ParsingInProgress.store(false);
         }
-        if (n > 0) {
-            ctx_.Clock.Sleep(kReceivePollMs);
-        } else if (port_.SignalsInput()) {
+        if (port_.SignalsInput()) {
+            // Returns at once when more is there; else sleeps until it comes.
             port_.WaitForInput(kReceiveInputWaitMs);
+        } else if (n > 0) {
+            ctx_.Clock.Sleep(kReceivePollMs);
         } else {
             ctx_.Clock.Sleep(kReceivePollMs);
             ctx_.Clock.Sleep(kReceivePollMs);
