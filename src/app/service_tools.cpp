@@ -363,11 +363,14 @@ void TServiceTools::WireLink() {
     d.ShowConverterReadout = guard([this](const TConverterReadout& r) { ShowConverterReadout(r); });
     d.ShowCrcErrorCount = guard([this](int32_t n) { ShowCrcErrorCount(n); });
     // The counter and level lists of the terminal, from each frame on page 12.
-    frames_ = std::make_unique<TFrameSubscription>(link.Signal.Display, [this](const TSignalFrameView& v) {
-        if (v.Page != pgService) return;
-        AddLine(SerwisTerminalLicznikListBox, std::to_string(v.CounterValue), kTerminalListBound);
-        AddLine(SerwisTerminalPoziomListBox, std::to_string(v.SignalLevel), kTerminalListBound);
-    });
+    frames_ = std::make_unique<TFrameSubscription>(
+        link.Signal.Display,
+        [this](const TSignalFrameView& v) {
+            if (v.Page != pgService) return;
+            AddLine(SerwisTerminalLicznikListBox, std::to_string(v.CounterValue), kTerminalListBound);
+            AddLine(SerwisTerminalPoziomListBox, std::to_string(v.SignalLevel), kTerminalListBound);
+        },
+        TFrameShare::Every);
 
     TSettingsModel& settings = shell_.Settings;
     settings.OnMonitorAutoStarted = [this] {

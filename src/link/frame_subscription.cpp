@@ -10,18 +10,20 @@ namespace {
 struct TChainedFrameHandler {
     TFrameSubscription::THandler Previous;
     std::weak_ptr<TFrameSubscription::THandler> Own;
+    bool Every = false;
 
     void operator()(const TSignalFrameView& view) const {
         if (Previous) Previous(view);
+        if (view.Superseded && !Every) return;
         if (auto own = Own.lock(); own && *own) (*own)(view);
     }
 };
 
 }  // namespace
 
-TFrameSubscription::TFrameSubscription(TSignalDisplay& display, THandler handler)
+TFrameSubscription::TFrameSubscription(TSignalDisplay& display, THandler handler, TFrameShare share)
     : display_(display), previous_(display.ShowFrame), handler_(std::make_shared<THandler>(std::move(handler))) {
-    display_.ShowFrame = TChainedFrameHandler{previous_, handler_};
+    display_.ShowFrame = TChainedFrameHandler{previous_, handler_, share == TFrameShare::Every};
 }
 
 TFrameSubscription::~TFrameSubscription() {

@@ -29,6 +29,8 @@ void TOdczytRamkaThread::Execute() {
     } wakeGuard{CancelToken(), 0};
     wakeGuard.id = wakeGuard.token.Subscribe([this] { port_.WakeReader(); });
 
+    // The time of the last read on a link that signals input.
+    uint64_t lastReadMs = ctx_.Clock.TickCount() - kReceivePollMs;
     while (!Terminated()) {
         int n = port_.ReadAvailable(buffer_.data(), kReceiveChunkBytes);
         n = std::min(n, kReceiveChunkBytes);
@@ -39,10 +41,18 @@ void TOdczytRamkaThread::Execute() {
             parser_.AnalizujStrumien(buffer_.data(), n);
             st.ParsingInProgress.store(false);
         }
-        if (n > 0) {
-            ctx_.Clock.Sleep(kReceivePollMs);
-        } else if (port_.SignalsInput()) {
+        if (port_.SignalsInput()) {
+            // Reads stay kReceivePollMs apart, so bytes that trickle in are
+            // taken in batches; then the wait returns at once when more is
+            // there and otherwise sleeps until it comes.
+            if (n > 0) {
+                const uint64_t now = ctx_.Clock.TickCount();
+                if (now - lastReadMs < uint64_t(kReceivePollMs)) ctx_.Clock.Sleep(int64_t(lastReadMs + kReceivePollMs - now));
+                lastReadMs = now;
+            }
             port_.WaitForInput(kReceiveInputWaitMs);
+        } else if (n > 0) {
+            ctx_.Clock.Sleep(kReceivePollMs);
         } else {
             ctx_.Clock.Sleep(kReceivePollMs);
             ctx_.Clock.Sleep(kReceivePollMs);

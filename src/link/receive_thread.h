@@ -1,7 +1,8 @@
 // The receive thread: the only reader of the link. It takes what the link in
 // use holds (at most what the splitter takes in one batch) and hands it to
-// its frame splitter, every 3 ms while data come; when nothing came it waits
-// for input on a link that signals it, and polls the others every 6 ms.
+// its frame splitter. On a link that signals input it then waits for the
+// next input (reads at least 3 ms apart); the others it polls every 3 ms
+// while data come and every 6 ms when nothing came.
 #pragma once
 
 #include <cstdint>
@@ -21,7 +22,8 @@ class IDispatcher;
 // Bytes taken from the link in one pass: no more than the splitter takes, so
 // a full pass loses no byte; what stays on the link comes with the next pass.
 inline constexpr int kReceiveChunkBytes = kMaxSplitBytes;
-// Pause after each read (and once more when nothing came).
+// Pause after each read of a polled link (and once more when nothing came);
+// the least time between reads on a link that signals input.
 inline constexpr int64_t kReceivePollMs = 3;
 // Longest wait for input on a link that signals it: a missed signal costs
 // no more than this.

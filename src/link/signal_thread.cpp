@@ -162,9 +162,101 @@ std::string WavelengthText(double nm) {
     return buf;
 }
 
+// ---- the hand-over to the window thread -------------------------------------------------------
+
+bool TFrameHandOver::DueLocked(bool urgent, uint64_t nowMs) {
+    if (pending_ || !display_) return false;
+    if (!urgent && posted_ && nowMs - lastPostMs_ < uint64_t(kFrameDeliveryIntervalMs)) return false;
+    pending_ = true;
+    posted_ = true;
+    lastPostMs_ = nowMs;
+    return true;
+}
+
+bool TFrameHandOver::PushFrame(const TSignalFrameView& view, uint64_t nowMs) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!display_) return false;
+    if (frames_.size() >= kFrameHandOverLimit) frames_.erase(frames_.begin());
+    frames_.push_back(view);
+    return DueLocked(false, nowMs);
+}
+
+bool TFrameHandOver::PushStatus(int32_t page, uint8_t state, uint64_t nowMs) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!display_) return false;
+    status_ = {page, state};
+    return DueLocked(false, nowMs);
+}
+
+bool TFrameHandOver::PushRunStopped(uint64_t nowMs) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!display_) return false;
+    runStopped_ = true;
+    return DueLocked(true, nowMs);
+}
+
+bool TFrameHandOver::PushBeep(uint64_t nowMs) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!display_) return false;
+    ++beeps_;
+    return DueLocked(true, nowMs);
+}
+
+bool TFrameHandOver::Flush(uint64_t nowMs) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (frames_.empty() && !status_) return false;
+    return DueLocked(true, nowMs);
+}
+
+void TFrameHandOver::Deliver() {
+    const TSignalDisplay* display;
+    std::optional<std::pair<int32_t, uint8_t>> status;
+    bool runStopped;
+    int beeps;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        pending_ = false;
+        display = display_;
+        if (!display) return;
+        delivering_.clear();
+        delivering_.swap(frames_);
+        status = std::exchange(status_, std::nullopt);
+        runStopped = std::exchange(runStopped_, false);
+        beeps = std::exchange(beeps_, 0);
+    }
+    // A window may stop the thread from within (Close): what is left is not shown.
+    auto closed = [this] {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return display_ == nullptr;
+    };
+    for (size_t i = 0; i < delivering_.size(); ++i) {
+        if (!display->ShowFrame || closed()) break;
+        delivering_[i].Superseded = i + 1 < delivering_.size();
+        display->ShowFrame(delivering_[i]);
+    }
+    if (status && display->RepaintStatus && !closed()) display->RepaintStatus(status->first, status->second);
+    if (runStopped && display->RunStopped && !closed()) display->RunStopped();
+    for (; beeps > 0 && display->ExclamationBeep && !closed(); --beeps) display->ExclamationBeep();
+}
+
+void TFrameHandOver::Close() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    display_ = nullptr;
+    frames_.clear();
+    status_.reset();
+    runStopped_ = false;
+    beeps_ = 0;
+}
+
+bool TFrameHandOver::Pending() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return pending_;
+}
+
 // ---- the thread ----------------------------------------------------------------------------
 
-TOdczytSygnaluThread::TOdczytSygnaluThread(TSignalReader& owner) : owner_(owner) {
+TOdczytSygnaluThread::TOdczytSygnaluThread(TSignalReader& owner, std::shared_ptr<TFrameHandOver> handOver)
+    : owner_(owner), handOver_(std::move(handOver)) {
     if (owner_.rotary_) {
         TRotaryLink* rotary = owner_.rotary_;
         followRotary_ = [rotary](double v) { return rotary->FollowAngle(v); };
@@ -193,6 +285,10 @@ bool TOdczytSygnaluThread::Sync(const std::function<void()>& fn) {
     });
 }
 
+void TOdczytSygnaluThread::PostDelivery(bool post) {
+    if (post) owner_.dispatcher_.Post([handOver = handOver_] { handOver->Deliver(); });
+}
+
 void TOdczytSygnaluThread::Pause(int64_t ms) { owner_.clock_.WaitForEvent(stop_, ms); }
 
 void TOdczytSygnaluThread::Execute() {
@@ -219,6 +315,8 @@ void TOdczytSygnaluThread::Execute() {
         if (Terminated()) break;
         if (!frame) {
             if (signalled) continue;  // woken without new data
+            // What waited for the next frame is shown now.
+            PostDelivery(handOver_->Flush(owner_.clock_.TickCount()));
             Pause(kSignalMissPauseMs);
             if (Terminated()) break;
             // Bytes being split may still hold the frame.
@@ -307,7 +405,7 @@ void TOdczytSygnaluThread::ProcessFrame(const TMeasurementSample& raw) {
     view.Wavelength = wavelength;
 
     if (!active_) {
-        if (owner_.Display.ShowFrame) Sync([&] { owner_.Display.ShowFrame(view); });
+        PostDelivery(handOver_->PushFrame(view, owner_.clock_.TickCount()));
         RunDeviceCheck(settings);
         return;
     }
@@ -322,17 +420,15 @@ void TOdczytSygnaluThread::ProcessFrame(const TMeasurementSample& raw) {
     Compute(frameCommand, settings);
 
     const bool levelOk = conn.IsSignalLevelOk();
-    if (owner_.Display.ShowFrame) {
-        view.HasReadout = true;
-        view.Kind = acq.MeasurementKind;
-        view.Value = fields_.Value;
-        view.ChannelX = fields_.ChannelX;
-        view.ChannelY = fields_.ChannelY;
-        view.CounterValue = counterValue_;
-        view.SignalLevelOk = levelOk;
-        view.StraightnessMethod = acq.StraightnessMethod;
-        Sync([&] { owner_.Display.ShowFrame(view); });
-    }
+    view.HasReadout = true;
+    view.Kind = acq.MeasurementKind;
+    view.Value = fields_.Value;
+    view.ChannelX = fields_.ChannelX;
+    view.ChannelY = fields_.ChannelY;
+    view.CounterValue = counterValue_;
+    view.SignalLevelOk = levelOk;
+    view.StraightnessMethod = acq.StraightnessMethod;
+    PostDelivery(handOver_->PushFrame(view, owner_.clock_.TickCount()));
 
     // Trigger latch: the external trigger is polled every frame (it
     // acknowledges the press); either source clears the accept request.
@@ -456,41 +552,42 @@ void TOdczytSygnaluThread::Dispatch() {
 }
 
 void TOdczytSygnaluThread::RunDeviceCheck(const TAcquisitionSettings& settings) {
+    // Every input is shared state a thread may read; only what the window
+    // shows goes through the hand-over.
     TSignalReader& o = owner_;
-    Sync([&] {
-        TAcquisitionState& acq = o.acq_;
-        TLinkConnection& conn = o.connection_;
-        TDeviceInputs in;
-        in.HeadReady = acq.HeadReady;
-        in.Page = acq.ProgramMode;
-        in.LaserStable = conn.IsLaserStable();
-        in.SignalLevelOk = conn.IsSignalLevelOk();
-        in.VelocityOk = conn.IsVelocityOk();
-        in.StabilizationWarning = conn.IsStabilizationWarning();
-        in.HeadOn = conn.IsHeadOn();
-        in.SignalLevelIgnore = settings.SignalLevelIgnore;
-        in.OverspeedIgnore = settings.OverspeedIgnore;
-        in.XyzReadout = in.Page == pgReadout && acq.ReadoutXyzChecked;
-        in.StraightnessMethod = acq.StraightnessMethod;
-        in.RotaryConnected = o.rotary_ != nullptr && o.rotary_->Connected();
-        in.RotaryLinkValid = conn.IsReadingValid();
-        in.RotaryMode = acq.RotaryMode;
+    TAcquisitionState& acq = o.acq_;
+    TLinkConnection& conn = o.connection_;
+    TDeviceInputs in;
+    in.HeadReady = acq.HeadReady;
+    in.Page = acq.ProgramMode;
+    in.LaserStable = conn.IsLaserStable();
+    in.SignalLevelOk = conn.IsSignalLevelOk();
+    in.VelocityOk = conn.IsVelocityOk();
+    in.StabilizationWarning = conn.IsStabilizationWarning();
+    in.HeadOn = conn.IsHeadOn();
+    in.SignalLevelIgnore = settings.SignalLevelIgnore;
+    in.OverspeedIgnore = settings.OverspeedIgnore;
+    in.XyzReadout = in.Page == pgReadout && acq.ReadoutXyzChecked;
+    in.StraightnessMethod = acq.StraightnessMethod;
+    in.RotaryConnected = o.rotary_ != nullptr && o.rotary_->Connected();
+    in.RotaryLinkValid = conn.IsReadingValid();
+    in.RotaryMode = acq.RotaryMode;
 
-        const TDeviceVerdict v = CheckDeviceState(in);
-        if (v.StopMeasurement && acq.Run.Set(false) && o.Display.RunStopped) o.Display.RunStopped();
-        if (v.ClearReadingValid) o.link_.ReadingValid = false;
-        if (v.State) acq.DeviceState = *v.State;
-        active_ = v.Active;
-        if (v.NoLink) {
-            o.link_.LinkConnected = false;
-            if (o.Display.RepaintStatus) o.Display.RepaintStatus(in.Page, dsNoLink);
-            if (o.Display.ExclamationBeep) o.Display.ExclamationBeep();
-            return;
-        }
-        if (in.Page == pgService) return;
-        if (statusRepaintPending_ && o.Display.RepaintStatus) o.Display.RepaintStatus(in.Page, acq.DeviceState);
-        statusRepaintPending_ = v.Condition;
-    });
+    const TDeviceVerdict v = CheckDeviceState(in);
+    const uint64_t now = o.clock_.TickCount();
+    if (v.StopMeasurement && acq.Run.Set(false)) PostDelivery(handOver_->PushRunStopped(now));
+    if (v.ClearReadingValid) o.link_.ReadingValid = false;
+    if (v.State) acq.DeviceState = *v.State;
+    active_ = v.Active;
+    if (v.NoLink) {
+        o.link_.LinkConnected = false;
+        handOver_->PushStatus(in.Page, dsNoLink, now);
+        PostDelivery(handOver_->PushBeep(now));
+        return;
+    }
+    if (in.Page == pgService) return;
+    if (statusRepaintPending_) PostDelivery(handOver_->PushStatus(in.Page, acq.DeviceState, now));
+    statusRepaintPending_ = v.Condition;
 }
 
 // ---- the owner ----------------------------------------------------------------------------------
@@ -509,6 +606,7 @@ TSignalReader::TSignalReader(TLinkState& link, TAcquisitionState& acquisition, T
 
 TSignalReader::~TSignalReader() {
     ZatrzymajOdczytSygnalu();
+    if (handOver_) handOver_->Close();
     stopping_.clear();
 }
 
@@ -528,7 +626,9 @@ bool TSignalReader::UruchomOdczytSygnalu() {
             thread_->WaitFor();
             thread_.reset();
         }
-        thread_ = std::make_unique<TOdczytSygnaluThread>(*this);
+        if (handOver_) handOver_->Close();
+        handOver_ = std::make_shared<TFrameHandOver>(Display);
+        thread_ = std::make_unique<TOdczytSygnaluThread>(*this, handOver_);
         thread_->Start();
         return true;
     } catch (...) {
@@ -542,6 +642,7 @@ bool TSignalReader::ZatrzymajOdczytSygnalu() {
         JoinStopped();
         if (!thread_) return true;
         if (thread_->IsCurrentThread()) return false;
+        if (handOver_) handOver_->Close();
         thread_->Terminate();
         thread_->Wake();
         if (thread_->InHandOver()) {

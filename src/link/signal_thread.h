@@ -9,10 +9,13 @@
 // (TLinkState::TakeRawSample): a frame that arrives while the previous one is
 // processed is taken next, and only a newer one replaces it. It reads the
 // compensation snapshot and the window's mode and settings mirrored in
-// TAcquisitionState (the settings as one snapshot per frame); everything the
-// window shows and every page handler runs on the window thread through the
-// dispatcher's blocking, cancellable call. On a lost link it only posts
-// OnLinkLost; the window thread closes the link.
+// TAcquisitionState (the settings as one snapshot per frame). What the window
+// shows (frames, the status bar, the end of a run, the beep) goes through a
+// TFrameHandOver: the thread never waits for the window thread to draw. Every
+// page handler and the readout trigger run on the window thread through the
+// dispatcher's blocking, cancellable call, once per frame, so a run loses no
+// sample. On a lost link it only posts OnLinkLost; the window thread closes
+// the link.
 #pragma once
 
 #include <array>
@@ -23,6 +26,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "link/acquisition_state.h"
@@ -128,6 +132,9 @@ struct TSignalFrameView {
     int64_t CounterValue = 0;  // raw count, nearest integer
     bool SignalLevelOk = false;  // readouts of pages 3, 6 and 7 only then
     uint8_t StraightnessMethod = 0;
+    // A newer frame follows in the same hand-over: a window that only draws
+    // the latest value skips this one; one that records every frame does not.
+    bool Superseded = false;
 };
 
 // The wavelength label's text: fixed-point with 6 decimals.
@@ -140,8 +147,10 @@ void AppendTerminalLine(TList& list, TLine line) {
     list.push_back(std::move(line));
 }
 
-// Window-side effects. All but OnLinkLost run on the window thread through the
-// blocking call; an empty member costs no hand-over. Set before the thread starts.
+// Window-side effects, all run on the window thread: ShowFrame,
+// RepaintStatus, ExclamationBeep and RunStopped through the frame hand-over,
+// ReadoutTrigger through the blocking call, OnLinkLost posted. Set before the
+// thread starts (ShowFrame's chain may change on the window thread).
 struct TSignalDisplay {
     std::function<void(const TSignalFrameView&)> ShowFrame;
     // The status bar of the page is repainted with the device state.
@@ -158,13 +167,69 @@ struct TSignalDisplay {
     std::function<void()> RunStopped;
 };
 
+// ---- the hand-over to the window thread ---------------------------------------------------
+
+// The windows draw at most 25 times a second.
+inline constexpr int64_t kFrameDeliveryIntervalMs = 40;
+// Frames held for one delivery at most (the oldest go first): more than the
+// terminal lists keep.
+inline constexpr size_t kFrameHandOverLimit = 256;
+
+// What the signal thread hands to the window thread without waiting for it.
+// The signal thread queues each frame and the status changes; at most one
+// delivery is posted at a time, and it takes whatever was queued until it
+// runs. Frames and status repaints wait until kFrameDeliveryIntervalMs has
+// passed since the last delivery was posted (the next frame, or Flush after
+// a missed wait, posts them); the end of a run and the beep are posted at
+// once. The Push calls return whether the caller is to post Deliver now.
+// Shared between the two threads by a shared_ptr: a posted delivery outlives
+// a stop, after which (Close) it does nothing.
+class TFrameHandOver {
+public:
+    explicit TFrameHandOver(const TSignalDisplay& display) : display_(&display) {}
+
+    // Signal thread; nowMs on the signal thread's clock.
+    bool PushFrame(const TSignalFrameView& view, uint64_t nowMs);
+    // The status bar of page is to show state (the newest counts).
+    bool PushStatus(int32_t page, uint8_t state, uint64_t nowMs);
+    // The device check ended a run; the no-link beep. Both go at once.
+    bool PushRunStopped(uint64_t nowMs);
+    bool PushBeep(uint64_t nowMs);
+    // After a missed wait: frames or a status held back go now.
+    bool Flush(uint64_t nowMs);
+
+    // Window thread: shows every frame queued (all but the last marked
+    // Superseded), then the status, the end of the run and the beep.
+    void Deliver();
+    // Window thread: no delivery shows anything from now on.
+    void Close();
+    // A delivery is posted and has not yet run (tests).
+    bool Pending() const;
+
+private:
+    bool DueLocked(bool urgent, uint64_t nowMs);
+
+    mutable std::mutex mutex_;
+    const TSignalDisplay* display_;  // null once closed
+    bool pending_ = false;
+    bool posted_ = false;  // a delivery has been posted before
+    uint64_t lastPostMs_ = 0;
+    std::vector<TSignalFrameView> frames_;
+    std::optional<std::pair<int32_t, uint8_t>> status_;
+    bool runStopped_ = false;
+    int beeps_ = 0;
+    // The window thread's side of the frames, swapped with frames_ so
+    // neither side allocates per frame.
+    std::vector<TSignalFrameView> delivering_;
+};
+
 // ---- the thread ------------------------------------------------------------------------
 
 class TSignalReader;
 
 class TOdczytSygnaluThread : public TThread {
 public:
-    explicit TOdczytSygnaluThread(TSignalReader& owner);
+    TOdczytSygnaluThread(TSignalReader& owner, std::shared_ptr<TFrameHandOver> handOver);
     ~TOdczytSygnaluThread() override;
     // Ends a wait or pause at once; call after Terminate().
     void Wake();
@@ -191,9 +256,12 @@ private:
     void RunDeviceCheck(const TAcquisitionSettings& settings);
     void LoseLink();
     bool Sync(const std::function<void()>& fn);
+    // Posts a delivery of the hand-over when post says so.
+    void PostDelivery(bool post);
     void Pause(int64_t ms);
 
     TSignalReader& owner_;
+    std::shared_ptr<TFrameHandOver> handOver_;
     TSimpleEvent stop_;
     std::atomic<bool> linkLost_{false};
     std::atomic<uint64_t> framesSeen_{0};
@@ -225,7 +293,7 @@ public:
     // is joined and replaced). True, false on a failure.
     bool UruchomOdczytSygnalu();
     // Stops the thread and waits for it: a blocking call it waits for is
-    // withdrawn. Called from within a call the thread handed over (a page's
+    // withdrawn, and a frame delivery not yet run shows nothing. Called from within a call the thread handed over (a page's
     // finish), it does not wait: the thread ends once that call returns and
     // is joined later. True, false on a failure or when called on the thread.
     bool ZatrzymajOdczytSygnalu();
@@ -259,6 +327,7 @@ private:
     std::atomic<double> channelXRaw_{0.0}, channelXOffset_{0.0};
     std::atomic<double> channelYRaw_{0.0}, channelYOffset_{0.0};
     std::unique_ptr<TOdczytSygnaluThread> thread_;
+    std::shared_ptr<TFrameHandOver> handOver_;  // the running thread's
     // Threads stopped from within their own hand-over, not yet joined.
     std::vector<std::unique_ptr<TOdczytSygnaluThread>> stopping_;
     void JoinStopped();

@@ -366,10 +366,8 @@ TEST(ReceiveThreadOnSimulator, QueuedBytesAndAStopEndTheWaitAtOnce) {
     ASSERT_TRUE(rig.clock.AwaitWaitCount(1, 5000));
     rig.sim.QueueFrame(0xB0, 5, {0, 0, 0x01, 0x00, 0, 0, 0, 0, 0, 0x01, 0x09, 99});
     EXPECT_EQ(rig.state.LinkEvents[leMeasurementData].WaitFor(5000), TWaitResult::wrSignaled);
-    // The pause after the read, then the wait for more.
+    // No pause after the read: straight to the wait for more.
     ASSERT_TRUE(rig.clock.AwaitWaitCount(2, 5000));
-    rig.clock.Advance(kReceivePollMs);
-    ASSERT_TRUE(rig.clock.AwaitWaitCount(3, 5000));
     std::atomic<bool> stopped{false};
     std::thread stopper([&] {
         rig.link.StopReceiveThread();

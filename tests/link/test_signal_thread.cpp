@@ -24,6 +24,7 @@
 #include "fake_comm.h"
 #include "link/acquisition_state.h"
 #include "link/connection.h"
+#include "link/frame_subscription.h"
 #include "link/meteo.h"
 #include "link/page_handler.h"
 #include "link/recording_page_handler.h"
@@ -379,8 +380,10 @@ public:
         ASSERT_TRUE(AwaitWaits(n + 2));
     }
     // One frame; extraWaits: pauses the thread takes while processing it.
+    // Frames come a delivery interval apart, so each reaches the window.
     void Frame(int32_t command, double count, uint16_t status = 0x0009, int32_t level = 200, int extraWaits = 0) {
         const uint64_t n = clock.WaitCount();
+        clock.Advance(kFrameDeliveryIntervalMs);
         link.StoreRawSample(command, count, level, true);
         link.StatusWord = status;
         link.LinkEvents[leSampleProcessed].ResetEvent();
@@ -391,6 +394,7 @@ public:
         }
         ASSERT_TRUE(dispatcher.RunUntil([&] { return link.LinkEvents[leSampleProcessed].IsSet(); }, 5000));
         ASSERT_TRUE(AwaitWaits(n + 1 + uint64_t(extraWaits)));
+        dispatcher.ProcessPending();  // what the frame handed over
     }
     // Changes the settings the thread computes with, as the window does.
     void Change(const std::function<void(TAcquisitionSettings&)>& change) {
@@ -751,7 +755,8 @@ TEST(SignalThreadFrames, HandlerPauseHappensAfterTheHandlerReturns) {
     const uint64_t before = rig.clock.TickCount();
     rig.Frame(5, 10, 0x0009, 200, /*extraWaits=*/1);
     EXPECT_EQ(rig.handler.CallCount(), 1u);
-    EXPECT_EQ(rig.clock.TickCount() - before, uint64_t(kHandlerPauseMs));
+    // The gap before the frame, then the pause.
+    EXPECT_EQ(rig.clock.TickCount() - before, uint64_t(kFrameDeliveryIntervalMs + kHandlerPauseMs));
     rig.handler.SetPause(false);
     rig.Frame(5, 10);
     EXPECT_EQ(rig.handler.CallCount(), 2u);
@@ -891,6 +896,202 @@ TEST(TerminalList, KeepsAtMostOneMoreThanTheLimit) {
     EXPECT_EQ(list.size(), kTerminalListLimit + 1);
     EXPECT_EQ(list.back(), 499);
     EXPECT_EQ(list.front(), 499 - int(kTerminalListLimit));
+}
+
+// ---- the hand-over to the window thread ------------------------------------------------
+
+// What a delivery shows, in order: "f<counter>" a frame ("*" when a newer one
+// follows in the same delivery), "s<page>:<state>" the status bar, "run" the
+// end of a run, "beep".
+struct HandOverLog {
+    std::vector<std::string> shown;
+    TSignalDisplay display;
+    HandOverLog() {
+        display.ShowFrame = [this](const TSignalFrameView& v) {
+            shown.push_back("f" + std::to_string(v.CounterValue) + (v.Superseded ? "*" : ""));
+        };
+        display.RepaintStatus = [this](int32_t page, uint8_t state) {
+            shown.push_back("s" + std::to_string(page) + ":" + std::to_string(state));
+        };
+        display.RunStopped = [this] { shown.push_back("run"); };
+        display.ExclamationBeep = [this] { shown.push_back("beep"); };
+    }
+};
+
+TEST(FrameHandOver, OneDeliveryAtATimeAndFramesAtMostEveryInterval) {
+    enum TOp { Frame, Status, RunStopped, Beep, Flush, Deliver };
+    struct TStep {
+        TOp Op;
+        uint64_t AtMs;  // Frame, Status
+        int64_t Arg;  // Frame: the counter; Status: the state
+        bool WantPost;  // Deliver: unused
+        std::vector<std::string> WantShown;  // Deliver only
+    };
+    const int64_t gap = kFrameDeliveryIntervalMs;
+    const std::vector<TStep> steps = {
+        {Frame, 1000, 1, true, {}},  // the first goes at once
+        {Frame, 1005, 2, false, {}},  // one is pending: joins it
+        {Frame, 1010, 3, false, {}},
+        {Deliver, 0, 0, false, {"f1*", "f2*", "f3"}},
+        {Frame, 1000 + gap - 1, 4, false, {}},  // too soon after the last post: held
+        {Flush, 1539, 0, true, {}},  // a missed wait shows it anyway
+        {Deliver, 0, 0, false, {"f4"}},
+        {Flush, 1540, 0, false, {}},  // nothing held: nothing posted
+        {Status, 1550, 2, false, {}},  // held
+        {Status, 1560, 3, false, {}},  // the newest state counts
+        {RunStopped, 1570, 0, true, {}},  // at once, taking what was held
+        {Beep, 1571, 0, false, {}},  // joins the pending delivery
+        {Deliver, 0, 0, false, {"s2:3", "run", "beep"}},
+        {Frame, 1570 + gap - 1, 6, false, {}},  // the urgent post counts too
+        {Frame, 1570 + gap, 7, true, {}},
+        {Deliver, 0, 0, false, {"f6*", "f7"}},
+    };
+    HandOverLog log;
+    TFrameHandOver handOver(log.display);
+    for (size_t i = 0; i < steps.size(); ++i) {
+        const TStep& st = steps[i];
+        SCOPED_TRACE("step " + std::to_string(i));
+        TSignalFrameView v;
+        v.CounterValue = st.Arg;
+        bool post = false;
+        switch (st.Op) {
+            case Frame: post = handOver.PushFrame(v, st.AtMs); break;
+            case Status: post = handOver.PushStatus(2, uint8_t(st.Arg), st.AtMs); break;
+            case RunStopped: post = handOver.PushRunStopped(st.AtMs); break;
+            case Beep: post = handOver.PushBeep(st.AtMs); break;
+            case Flush: post = handOver.Flush(st.AtMs); break;
+            case Deliver:
+                log.shown.clear();
+                handOver.Deliver();
+                EXPECT_EQ(log.shown, st.WantShown);
+                EXPECT_FALSE(handOver.Pending());
+                continue;
+        }
+        EXPECT_EQ(post, st.WantPost);
+        EXPECT_TRUE(handOver.Pending() || !st.WantPost);
+    }
+}
+
+TEST(FrameHandOver, ClosedShowsNothingAndPostsNothing) {
+    HandOverLog log;
+    TFrameHandOver handOver(log.display);
+    TSignalFrameView v;
+    v.CounterValue = 7;
+    ASSERT_TRUE(handOver.PushFrame(v, 1000));
+    EXPECT_TRUE(handOver.PushStatus(2, 1, 5000) == false);  // pending
+    handOver.Close();
+    handOver.Deliver();
+    EXPECT_TRUE(log.shown.empty());
+    EXPECT_FALSE(handOver.PushFrame(v, 9000));
+    EXPECT_FALSE(handOver.PushBeep(9000));
+    EXPECT_FALSE(handOver.Flush(9000));
+    handOver.Deliver();
+    EXPECT_TRUE(log.shown.empty());
+}
+
+// A window that only draws and one that records every frame, subscribed as
+// the pages subscribe.
+struct FrameWatchers {
+    std::vector<int64_t> recorded, drawn;
+    TFrameSubscription every, newest;
+    explicit FrameWatchers(TSignalDisplay& d)
+        : every(d, [this](const TSignalFrameView& v) { recorded.push_back(v.CounterValue); }, TFrameShare::Every),
+          newest(d, [this](const TSignalFrameView& v) { drawn.push_back(v.CounterValue); }) {}
+};
+
+// One frame with the window thread busy: the thread handles it without
+// waiting for the window.
+void FrameWhileTheWindowIsBusy(SignalRig& rig, double count) {
+    const uint64_t n = rig.clock.WaitCount();
+    rig.clock.Advance(kFrameDeliveryIntervalMs);
+    rig.link.StoreRawSample(5, count, 200, true);
+    rig.link.StatusWord = 0x0009;
+    rig.link.LinkEvents[leSampleProcessed].ResetEvent();
+    rig.link.LinkEvents[leMeasurementData].SetEvent();
+    ASSERT_EQ(rig.link.LinkEvents[leSampleProcessed].WaitFor(3000), TWaitResult::wrSignaled)
+        << "the signal thread waits for the window thread";
+    ASSERT_TRUE(rig.clock.AwaitWaitCount(n + 1, 5000));
+}
+
+TEST(SignalThreadHandOver, FramesWhileTheWindowIsBusyAreOneDrawAndAllRecorded) {
+    SignalRig rig;
+    rig.acq.ProgramMode = pgReadout;
+    rig.reader.Display.ShowFrame = nullptr;
+    FrameWatchers watch(rig.reader.Display);
+    rig.Start();
+    rig.Arm();
+    watch.recorded.clear();
+    watch.drawn.clear();
+    for (int k = 1; k <= 5; ++k) FrameWhileTheWindowIsBusy(rig, 100 * k);
+    EXPECT_EQ(rig.dispatcher.PendingCount(), 1u);
+    rig.dispatcher.ProcessPending();
+    EXPECT_EQ(watch.recorded, (std::vector<int64_t>{100, 200, 300, 400, 500}));
+    EXPECT_EQ(watch.drawn, (std::vector<int64_t>{500}));
+    // The window free again: the next frame is drawn by itself.
+    rig.Frame(5, 600);
+    EXPECT_EQ(watch.drawn, (std::vector<int64_t>{500, 600}));
+    EXPECT_EQ(watch.recorded.back(), 600);
+}
+
+// A run's samples still reach the handler one by one, whatever the display.
+TEST(SignalThreadHandOver, RunSamplesAreNotCoalesced) {
+    SignalRig rig;
+    rig.acq.Run.Set(true);
+    rig.Start();
+    rig.Arm();
+    for (int k = 1; k <= 4; ++k) rig.Frame(5, 4000.0 * k);
+    ASSERT_EQ(rig.handler.CallCount(), 4u);
+    for (size_t k = 0; k < 4; ++k)
+        EXPECT_NEAR(rig.handler.Calls()[k].Value, 4000.0 * double(k + 1) / 4 * kLambda * 1e-6, 1e-12);
+}
+
+TEST(SignalThreadHandOver, AStopWithADeliveryPendingShowsNothingMore) {
+    SignalRig rig;
+    rig.acq.ProgramMode = pgReadout;
+    rig.reader.Display.ShowFrame = nullptr;
+    FrameWatchers watch(rig.reader.Display);
+    rig.Start();
+    rig.Arm();
+    watch.recorded.clear();
+    FrameWhileTheWindowIsBusy(rig, 100);
+    FrameWhileTheWindowIsBusy(rig, 200);
+    ASSERT_EQ(rig.dispatcher.PendingCount(), 1u);
+    EXPECT_TRUE(rig.reader.ZatrzymajOdczytSygnalu());
+    rig.dispatcher.ProcessPending();
+    EXPECT_TRUE(watch.recorded.empty());
+    // A new start hands its own frames over.
+    rig.Start();
+    rig.Arm();
+    rig.Frame(5, 300);
+    EXPECT_EQ(watch.recorded.back(), 300);
+}
+
+TEST(SignalThreadHandOver, ADeliveryOutlivesItsReader) {
+    TLinkState link;
+    TAcquisitionState acq;
+    acq.HeadReady = true;
+    acq.ProgramMode = pgReadout;
+    link.VacuumWavelength = kLambda;
+    TCompensation compensation;
+    TFakeClock clock{1000, 45000.5, TFakeClockMode::Manual};
+    TTestDispatcher dispatcher;
+    TLinkConnection conn{link, dispatcher, clock, {}};
+    int shown = 0;
+    auto reader = std::make_unique<TSignalReader>(link, acq, compensation, conn, dispatcher, clock);
+    reader->Display.ShowFrame = [&](const TSignalFrameView&) { ++shown; };
+    ASSERT_TRUE(reader->UruchomOdczytSygnalu());
+    ASSERT_TRUE(clock.AwaitWaitCount(1, 5000));
+    // The restart frame, the first stable one, then one handed over.
+    for (uint64_t k = 1; k <= 3; ++k) {
+        link.StoreRawSample(5, 0, 200, true);
+        link.StatusWord = 0x0009;
+        link.LinkEvents[leMeasurementData].SetEvent();
+        ASSERT_TRUE(clock.AwaitWaitCount(1 + k, 5000));
+    }
+    ASSERT_EQ(dispatcher.PendingCount(), 1u);
+    reader.reset();
+    dispatcher.ProcessPending();
+    EXPECT_EQ(shown, 0);
 }
 
 // ---- stopping ----------------------------------------------------------------------------

@@ -168,6 +168,27 @@ TEST_F(ReadoutWindowTest, AFrameWritesTheDisplaysInTheUnitInForce) {
     EXPECT_DOUBLE_EQ(Named<TDisplay>("LinioweWyswietlaczDisplay")->GetValue(), 1250);
 }
 
+// The message's level bar, hidden most of the time, shows the level of the
+// last frame as it appears and follows the frames while shown.
+TEST_F(ReadoutWindowTest, TheMessageLevelBarShowsTheLastLevelWhenShown) {
+    auto* bar = Named<TGradientProgressBar>("LinioweKomunikatGradientProgressBar");
+    TSignalFrameView v;
+    v.Page = pgReadout;
+    v.SignalLevel = 180;
+    page->ShowFrame(v);
+    page->ShowMessageProgress(true);
+    EXPECT_TRUE(bar->GetVisible());
+    EXPECT_EQ(bar->GetPosition(), 180);
+    v.SignalLevel = 90;
+    page->ShowFrame(v);
+    EXPECT_EQ(bar->GetPosition(), 90);
+    page->ShowMessageProgress(false);
+    v.SignalLevel = 40;
+    page->ShowFrame(v);
+    page->ShowMessageProgress(true);
+    EXPECT_EQ(bar->GetPosition(), 40);
+}
+
 TEST_F(ReadoutWindowTest, TheCheckBoxesDriveTheAlignmentViews) {
     auto* xy = Named<TCheckBox>("LiniowePomiarXYCheckBox");
     auto* xyz = Named<TCheckBox>("LiniowePomiarXYZCheckBox");

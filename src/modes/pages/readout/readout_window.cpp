@@ -432,7 +432,8 @@ void TReadoutPageWindow::Layout() { logic_.DigitsChange(LinioweWyswietlaczCyfryU
 void TReadoutPageWindow::ShowFrame(const TSignalFrameView& v) {
     if (v.Page != pgReadout) return;
     LinioweWyswietlaczPoziomGradientProgressBar->SetPosition(v.SignalLevel);
-    LinioweKomunikatGradientProgressBar->SetPosition(v.SignalLevel);
+    // The message's bar is hidden most of the time: it takes the level as it shows.
+    if (LinioweKomunikatGradientProgressBar->GetVisible()) LinioweKomunikatGradientProgressBar->SetPosition(v.SignalLevel);
     if (!v.HasReadout) return;
     const TUnitSettings& u = ctx_.Settings.Units;
     LinioweWyswietlaczDisplay->SetValue(ReadoutDisplayValue(v.Kind, v.Value, u));
@@ -457,7 +458,10 @@ void TReadoutPageWindow::ShowDisplayPage(bool display) {
     ctx_.Link.Acquisition.ReadoutFirstPage = display;
 }
 void TReadoutPageWindow::SetMessage(const std::string& text) { LinioweKomunikatLabel->SetCaption(text); }
-void TReadoutPageWindow::ShowMessageProgress(bool visible) { LinioweKomunikatGradientProgressBar->SetVisible(visible); }
+void TReadoutPageWindow::ShowMessageProgress(bool visible) {
+    if (visible) LinioweKomunikatGradientProgressBar->SetPosition(LinioweWyswietlaczPoziomGradientProgressBar->GetPosition());
+    LinioweKomunikatGradientProgressBar->SetVisible(visible);
+}
 void TReadoutPageWindow::SetMenuButtonCaption(const std::string& caption) { LinioweMenuButton->SetCaption(caption); }
 void TReadoutPageWindow::EnableRecording(bool enabled) { LinioweRejestracjaButton->SetEnabled(enabled); }
 void TReadoutPageWindow::EnableZero(bool enabled) { LinioweZerowanieButton->SetEnabled(enabled); }
