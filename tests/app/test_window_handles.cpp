@@ -179,6 +179,8 @@ TEST_F(WindowHandlesTest, ReadoutReadsTheMeteoGroupsLabels) {
 // The protocol's mean velocity and straightness spans are the pages' labels.
 TEST_F(WindowHandlesTest, ProtocolReadsThePagesLabels) {
     TMainForm& f = StartWindow();
+    shell_->InstallReportForms();
+    ASSERT_NE(shell_->ReportContext(), nullptr);
     f.VelocityPage()->PredkoscSredniaLabel->SetCaption("Mean: 12.5 mm/min");
     f.StraightnessPage()->ProstoliniowoscWykresPionowyDsLabel->SetCaption("Span V");
     f.StraightnessPage()->ProstoliniowoscWykresPoziomyDsLabel->SetCaption("Span H");
