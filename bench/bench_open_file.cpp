@@ -111,7 +111,8 @@ struct TOpenBenchPage {
         notebook->SetParent(form.get());
         for (int p = 0; p < kMainPageCount; ++p) notebook->Pages().Add("p" + std::to_string(p));
         host = std::make_unique<bench::TPageHost>(*form);
-        page = std::make_unique<TPositioningReportForm>(*host, TPositioningReportContext{host->state, run},
+        page = std::make_unique<TPositioningReportForm>(*host, *notebook->Page(pgPositioningReport),
+                                                        TPositioningReportContext{host->state, run},
                                                         TPositioningReportFormInputs{});
         TMainState& state = host->state;
         TPositioningFileEnv env{run, state.Modes, units, state.Fields.CurrentHeader,

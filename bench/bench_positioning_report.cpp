@@ -57,7 +57,8 @@ void BM_ReportRebuildIntoPage(benchmark::State& st) {
     Prepare(host.state);
     TPositioningRun run;
     FillRun(run);
-    TPositioningReportForm page(host, TPositioningReportContext{host.state, run}, TPositioningReportFormInputs{});
+    TPositioningReportForm page(host, *notebook->Page(pgPositioningReport), TPositioningReportContext{host.state, run},
+                                TPositioningReportFormInputs{});
     TPositioningReport& report = page.Page().Report();
     TEvaluationEnvironment env;
     report.Evaluation.Environment = &env;

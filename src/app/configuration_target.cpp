@@ -232,33 +232,37 @@ std::unique_ptr<TConfigurationDialogs> MakeConfigurationDialogs(TMainForm& windo
         if (w->LoadPicture) w->LoadPicture(image, name);
     };
     // The method picture window: made once, kept by the window, on top.
-    auto picture = std::make_shared<TForm*>(nullptr);
-    c.ShowMethodPicture = [w, picture](const std::string& name) {
+    struct TMethodPicture {
+        TForm* Form = nullptr;
+        TImage* Image = nullptr;
+    };
+    auto shown = std::make_shared<TMethodPicture>();
+    c.ShowMethodPicture = [w, shown](const std::string& name) {
         if (name.empty()) {
-            if (*picture) (*picture)->Hide();
+            if (shown->Form) shown->Form->Hide();
             return;
         }
-        if (!*picture) {
+        if (!shown->Form) {
             auto* f = new TForm(w);
             f->SetName("MetodaPomiaruObrazForm");
             f->SetBorderStyle(bsSingle);
             f->SetFormStyle(fsStayOnTop);
             f->SetBounds(w->GetLeft() + 40, w->GetTop() + 40, 800, 500);
-            auto* image = MakeControl<TImage>(f, f, "MetodaPomiaruImage", 0, 0, 800, 500);
-            image->SetAlign(alClient);
-            image->SetStretch(true);
-            *picture = f;
+            shown->Image = MakeControl<TImage>(f, f, "MetodaPomiaruImage", 0, 0, 800, 500);
+            shown->Image->SetAlign(alClient);
+            shown->Image->SetStretch(true);
+            shown->Form = f;
         }
         // A picture the library does not hold shows no window.
-        auto* image = dynamic_cast<TImage*>((*picture)->FindComponent("MetodaPomiaruImage"));
+        TImage* image = shown->Image;
         try {
             if (!image || !w->LoadPicture) return;
             w->LoadPicture(*image, name);
         } catch (const std::exception&) {
-            (*picture)->Hide();
+            shown->Form->Hide();
             return;
         }
-        (*picture)->Show();
+        shown->Form->Show();
     };
     c.Comm = &shell.Comm();
     c.RotaryClient = &shell.CommRotaryClient();

@@ -183,9 +183,11 @@ void TMainForm::BuildMenu() {
     // steps (they are inserted after PlikListaMenuItem).
     for (const TMenuEntry& top : menuModel_.Menus) {
         TMenuItem* menu = MakeItem(this, MainMenu->Items(), top.Name.c_str(), top.Caption.c_str());
+        menuItems_[top.Name] = menu;
         for (const TMenuEntry& entry : top.Items) {
             if (entry.Name.rfind("Plik", 0) == 0 && entry.Name.find("MainMenu") != std::string::npos) continue;
             TMenuItem* item = MakeItem(this, *menu, entry.Name.c_str(), entry.Caption.c_str());
+            if (!entry.Name.empty()) menuItems_[entry.Name] = item;
             if (entry.RadioGroup != 0) {
                 item->SetRadioItem(true);
                 item->SetGroupIndex(entry.RadioGroup);
@@ -213,11 +215,12 @@ void TMainForm::BuildPages() {
     stateBars_.assign(kMainPageCount, nullptr);
     for (const TMainPageInfo& info : MainPages()) {
         if (info.StatusBar.empty()) continue;
-        const std::string name(info.StatusBar);
-        auto* bar = dynamic_cast<TStatusBar*>(FindComponent(name));
+        TStatusBar* bar = nullptr;
+        for (const TMainPageInfo& earlier : MainPages())
+            if (earlier.StatusBar == info.StatusBar && stateBars_[earlier.Index]) bar = stateBars_[earlier.Index];
         if (!bar) {
             bar = new TStatusBar(this);
-            bar->SetName(name);
+            bar->SetName(std::string(info.StatusBar));
             bar->SetParent(MainNotebook->Page(info.Index));
             bar->SetAlign(alBottom);
         }
@@ -375,6 +378,7 @@ void TMainForm::FormCreate(TObject&) {
         for (int i = 0; i < kRecentFileMenuItems; ++i) {
             auto* item = new TMenuItem(this);
             item->SetName("Plik" + std::to_string(i) + "MainMenu");
+            menuItems_[item->GetName()] = item;
             item->SetCaption("Plik_" + std::to_string(i));
             item->OnClick = [this](TObject& s) { PlikOtworz(s); };
             PlikMenuItem->Insert(at + i + 1, item);

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -49,6 +50,7 @@ class TOpenProgressNotice;
 class TNotebook;
 class TMainMenu;
 class TMenuItem;
+class TPopupMenu;
 class TTimer;
 class TGradientProgressBar;
 class TPngImageList;
@@ -215,8 +217,13 @@ public:
     void SetFallbackFaces(const IModeOperations* faces) { pageFaces_.SetFallback(faces); }
     // The menus' working state (names, order, visibility, checks).
     const TMainMenuModel& MenuModel() const { return menuModel_; }
+    // The item of a main-menu entry or of a chart X-axis switch, by the
+    // name the menu model and the settings know it by (nullptr: none made).
     TMenuItem* MenuItem(std::string_view name) const;
     TBitBtn* ModeButton(TModeButton button) const { return modeButtons_[static_cast<int>(button)]; }
+    // The menu page's control that its layout names (nullptr: the page has
+    // no such control).
+    TControl* MenuPageControl(std::string_view name) const;
 
     TBitBtn* RotaryBitBtn = nullptr;
     TBitBtn* MenuKonfiguracjaBitBtn = nullptr;
@@ -305,10 +312,13 @@ public:
     void AttachMeasuringBar(TCustomChart& chart, bool moveOnly = false);
     void DetachMeasuringBar(TCustomChart& chart);
     void BelkaChartMouseDown(TObject& sender, TMouseButton button, TShiftState shift, int x, int y);
+    // The page's chart menu the measuring bar names (nullptr: not built).
+    TPopupMenu* PageChartMenu(std::string_view name) const;
     void BelkaChartMouseMove(TObject& sender, TShiftState shift, int x, int y);
     void BelkaChartMouseUp(TObject& sender, TMouseButton button, TShiftState shift, int x, int y);
-    // The information status bar of each measuring page; the status line.
-    TStatusBar* InfoStatusBar(std::string_view name) const;
+    // The information status bar of each measuring page (nullptr: that page
+    // has none); the status line.
+    TStatusBar* InfoStatusBar(int page) const;
     // The information status bar of the page shown (null: that page has none).
     TStatusBar* ShownInfoStatusBar() const;
     void UpdateStatusInfo();
@@ -479,7 +489,10 @@ private:
     void ShowMenuSettings();
     // The chart pop-ups' X-axis items from their settings keys.
     void ShowChartAxisSettings();
-    std::vector<TMenuItem*> menuItems_;
+    // The main menu's items by their entry names, as the window made them.
+    std::map<std::string, TMenuItem*, std::less<>> menuItems_;
+    // The X-axis items of the pages' chart menus that the settings switch.
+    TMenuItem* ChartAxisItem(std::string_view name) const;
     TMainMenuModel menuModel_ = TMainMenuModel::Design();
     // A file for a page without its face is said not to be shown.
     void SayPageCannotRead(const std::string& fileName);
@@ -527,6 +540,12 @@ private:
     std::unique_ptr<TStraightnessPageWindow> straightnessPage_;
     std::unique_ptr<TStraightnessTableWindow> straightnessTablePage_;
     std::unique_ptr<TStraightness3DWindow> straightness3DPage_;
+
+public:
+    TVelocityPageWindow* VelocityPage() const { return velocityPage_.get(); }
+    TStraightnessPageWindow* StraightnessPage() const { return straightnessPage_.get(); }
+
+private:
     // The flatness-family run whose lines the straightness page measures in
     // line mode.
     TFlatnessRun flatnessRun_;
@@ -588,6 +607,7 @@ private:
     TMPSRun mpsRun_;
     TMeasuringBar measuringBar_{state_.Fields};
     std::vector<TStatusBar*> stateBars_;
+    std::vector<TStatusBar*> infoBars_;  // by page, as BuildMeasuringPageControls made them
     TSequenceReport creationReport_;
     TSequenceReport closeReport_;
 

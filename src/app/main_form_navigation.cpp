@@ -267,7 +267,31 @@ void TMainForm::MakeKeyHandler() {
 }
 
 TMenuItem* TMainForm::MenuItem(std::string_view name) const {
-    return dynamic_cast<TMenuItem*>(FindComponent(std::string(name)));
+    if (const auto made = menuItems_.find(name); made != menuItems_.end()) return made->second;
+    return ChartAxisItem(name);
+}
+
+TMenuItem* TMainForm::ChartAxisItem(std::string_view name) const {
+    const TPositioningPageForm* live = positioningPage_.get();
+    const TPositioningReportForm* report = positioningReportPage_.get();
+    const TStraightnessPageWindow* straightness = straightnessPage_.get();
+    const std::pair<std::string_view, TMenuItem*> items[] = {
+        {"PozycjonowanieDystansMenuItem", live ? live->DistanceItem : nullptr},
+        {"PozycjonowanieNumerPunktuMenuItem", live ? live->PointNumberItem : nullptr},
+        {"PozycjonowanieRaportDystansMenuItem", report ? report->DistanceItem : nullptr},
+        {"PozycjonowanieRaportNumerPunktuMenuItem", report ? report->PointNumberItem : nullptr},
+        {"PredkoscCzasMenuItem", velocityPage_ ? velocityPage_->PredkoscCzasMenuItem : nullptr},
+        {"PredkoscNumerPunktuMenuItem", velocityPage_ ? velocityPage_->PredkoscNumerPunktuMenuItem : nullptr},
+        {"ProstoliniowoscPionowyDystansMenuItem", straightness ? straightness->DystansMenuItems[0] : nullptr},
+        {"ProstoliniowoscPionowyNumerPunktuMenuItem", straightness ? straightness->NumerPunktuMenuItems[0] : nullptr},
+        {"ProstoliniowoscPoziomyDystansMenuItem", straightness ? straightness->DystansMenuItems[1] : nullptr},
+        {"ProstoliniowoscPoziomyNumerPunktuMenuItem", straightness ? straightness->NumerPunktuMenuItems[1] : nullptr},
+        {"FFTCzasMenuItem", fftPage_ ? fftPage_->FFTCzasMenuItem : nullptr},
+        {"FFTCzasNumerPunktuMenuItem", fftPage_ ? fftPage_->FFTCzasNumerPunktuMenuItem : nullptr},
+    };
+    for (const auto& [itemName, item] : items)
+        if (itemName == name) return item;
+    return nullptr;
 }
 
 void TMainForm::PullMenuStates() {
@@ -333,6 +357,19 @@ void TMainForm::UpdateMenus() {
     PushMenuStates();
 }
 
+TControl* TMainForm::MenuPageControl(std::string_view name) const {
+    for (size_t i = 0; i < kModeButtonNames.size(); ++i)
+        if (kModeButtonNames[i] == name) return modeButtons_[i];
+    const std::pair<std::string_view, TControl*> fixed[] = {
+        {"StrzalkaLewoBitBtn", StrzalkaLewoBitBtn},     {"StrzalkaPrawoBitBtn", StrzalkaPrawoBitBtn},
+        {"MenuKoniecBitBtn", MenuKoniecBitBtn},         {"MenuKonfiguracjaBitBtn", MenuKonfiguracjaBitBtn},
+        {"MenuNazwaLabel", MenuNazwaLabel},             {"TypPolaczeniaLabel", TypPolaczeniaLabel},
+    };
+    for (const auto& [controlName, control] : fixed)
+        if (controlName == name) return control;
+    return nullptr;
+}
+
 void TMainForm::MenuPanelResize() {
     TMenuPageInputs in;
     in.ClientWidth = ClientWidth();
@@ -344,7 +381,7 @@ void TMainForm::MenuPanelResize() {
     const TMenuPageLayout layout = qmx::MenuPanelResize(in);
     state_.Fields.MenuCarouselPos = layout.CarouselPos;
     for (const TMenuPagePlacement& p : layout.Placements) {
-        auto* c = dynamic_cast<TControl*>(FindComponent(std::string(p.Name)));
+        TControl* c = MenuPageControl(p.Name);
         if (!c) continue;  // the page's panels are not built
         c->SetBounds(p.Left, p.Top.value_or(c->GetTop()), p.Width, p.Height.value_or(c->GetHeight()));
         if (p.Visible) c->SetVisible(*p.Visible);

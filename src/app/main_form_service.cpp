@@ -263,13 +263,15 @@ void TMainForm::TypPolaczeniaTimerTimer(TObject&) {
     // The colour steps from the one the label has (one set elsewhere stays).
     TConnectionLabel label{TypPolaczeniaLabel->GetCaption(),
                            static_cast<uint32_t>(TypPolaczeniaLabel->Font().GetColor())};
-    const std::string bar = TypPolaczeniaTimerTick(
-        link.State, [this](const std::string& key) { return Text(key.c_str()); }, label,
-        link.Acquisition.DeviceState.load(), MainNotebook->GetPageIndex(), state_.Fields.StatusBlinkPhase);
+    const int page = MainNotebook->GetPageIndex();
+    const std::string bar =
+        TypPolaczeniaTimerTick(link.State, [this](const std::string& key) { return Text(key.c_str()); }, label,
+                               link.Acquisition.DeviceState.load(), page, state_.Fields.StatusBlinkPhase);
     TypPolaczeniaLabel->SetCaption(label.Text);
     TypPolaczeniaLabel->Font().SetColor(static_cast<TColor>(label.Color));
+    // The tick names the shown page's device-state bar when it blinks.
     if (!bar.empty())
-        if (auto* c = dynamic_cast<TControl*>(FindComponent(bar))) c->Repaint();
+        if (TStatusBar* b = StateStatusBar(page)) b->Repaint();
 }
 
 void TMainForm::PolaczenieTimerTimer(TObject& sender) {

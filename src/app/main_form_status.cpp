@@ -123,11 +123,13 @@ void SetUpDown(TUpDown& upDown, const TUpDownSetting& s) {
 }  // namespace
 
 void TMainForm::BuildMeasuringPageControls() {
+    infoBars_.assign(kMainPageCount, nullptr);
     for (const auto& [page, name] : kInfoStatusBars) {
         auto* bar = new TStatusBar(this);
         bar->SetName(name);
         bar->SetParent(MainNotebook->Page(page));
         bar->SetAlign(alBottom);
+        infoBars_[page] = bar;
     }
     // The readout page's own controls.
     LinioweWyswietlaczCyfryUpDown = readoutPage_->LinioweWyswietlaczCyfryUpDown;
@@ -159,15 +161,12 @@ void TMainForm::FormHelp() {
     OpenProgramFolderFile(shell_.Paths().ProgramFolder(), HelpFileName(shell_.Language().LanguageId));
 }
 
-TStatusBar* TMainForm::InfoStatusBar(std::string_view name) const {
-    return dynamic_cast<TStatusBar*>(FindComponent(std::string(name)));
+TStatusBar* TMainForm::InfoStatusBar(int page) const {
+    return page >= 0 && page < static_cast<int>(infoBars_.size()) ? infoBars_[page] : nullptr;
 }
 
 TStatusBar* TMainForm::ShownInfoStatusBar() const {
-    const int page = MainNotebook->GetPageIndex();
-    for (const auto& [barPage, name] : kInfoStatusBars)
-        if (barPage == page) return InfoStatusBar(name);
-    return nullptr;
+    return InfoStatusBar(MainNotebook->GetPageIndex());
 }
 
 void TMainForm::UpdateStatusInfo() {
@@ -211,9 +210,7 @@ void TMainForm::UpdateStatusInfo() {
         state_.Modes.FFTRunMode == 1 ? settings.FFTContinuousSamplesExponent : settings.FFTSingleSamplesExponent;
     in.ZnrHead = shell_.Link().State.ZnrHead;
     in.LinkKind = shell_.Link().State.LinkKind;
-    TStatusBar* bar = nullptr;
-    for (const auto& [barPage, name] : kInfoStatusBars)
-        if (barPage == page) bar = InfoStatusBar(name);
+    TStatusBar* bar = InfoStatusBar(page);
     if (!bar) return;
     in.ClientWidth = bar->ClientWidth();
     const auto sized = qmx::UpdateStatusInfo(in, state_.Modes, [this](const char* key) { return Text(key); });
@@ -325,6 +322,19 @@ TBarButton BarButton(TMouseButton button) {
 
 }  // namespace
 
+TPopupMenu* TMainForm::PageChartMenu(std::string_view name) const {
+    const std::pair<std::string_view, TPopupMenu*> menus[] = {
+        {"PredkoscPopupMenu", velocityPage_ ? velocityPage_->PredkoscPopupMenu : nullptr},
+        {"ProstoliniowoscPionowyPopupMenu", straightnessPage_ ? straightnessPage_->ProstoliniowoscPionowyPopupMenu : nullptr},
+        {"ProstoliniowoscPoziomyPopupMenu", straightnessPage_ ? straightnessPage_->ProstoliniowoscPoziomyPopupMenu : nullptr},
+        {"FFTCzasPopupMenu", fftPage_ ? fftPage_->FFTCzasPopupMenu : nullptr},
+        {"DynamicWykresPopupMenu", dynamicPage_ ? dynamicPage_->DynamicWykresPopupMenu : nullptr},
+    };
+    for (const auto& [menuName, menu] : menus)
+        if (menuName == name) return menu;
+    return nullptr;
+}
+
 void TMainForm::BelkaChartMouseDown(TObject& sender, TMouseButton button, TShiftState, int x, int y) {
     TChartBarSurface* surface = BarSurfaceOf(sender);
     if (!surface) return;
@@ -334,7 +344,7 @@ void TMainForm::BelkaChartMouseDown(TObject& sender, TMouseButton button, TShift
     // come up twice.
     if (!menuName || surface->Chart().GetPopupMenu()) return;
     // The pages bring their chart menus; without one nothing opens.
-    if (auto* menu = dynamic_cast<TPopupMenu*>(FindComponent(*menuName))) {
+    if (TPopupMenu* menu = PageChartMenu(*menuName)) {
         const TPoint at = surface->Chart().ClientToScreen(TPoint{x, y});
         menu->Popup(at.X, at.Y);
     }

@@ -4,6 +4,7 @@
 #include "app/qmx_application.h"
 #include "config/header_services.h"
 #include "core/language.h"
+#include "platform/controls/menus.h"
 
 namespace qmx {
 
@@ -13,6 +14,11 @@ std::string TMainPageHost::Text(std::string_view key) const { return form_.shell
 const TLanguage& TMainPageHost::Language() const { return form_.shell_.Language(); }
 IDialogService& TMainPageHost::Dialogs() { return form_.shell_.Dialogs(); }
 IModeReports& TMainPageHost::Reports() { return form_.ModeReports(); }
+bool TMainPageHost::MenuChecked(std::string_view item) const {
+    const TMenuItem* m = form_.MenuItem(item);
+    return m && m->GetChecked();
+}
+TStatusBar* TMainPageHost::InfoStatusBar(int page) { return form_.InfoStatusBar(page); }
 void TMainPageHost::ShowPageCaption(int page) { form_.ShowPageCaption(page); }
 void TMainPageHost::SetLanguageTexts(const void* window, std::function<void()> show) {
     form_.SetLanguageTexts(window, std::move(show));

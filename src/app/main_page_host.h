@@ -18,6 +18,8 @@ public:
     const TLanguage& Language() const override;
     IDialogService& Dialogs() override;
     IModeReports& Reports() override;
+    bool MenuChecked(std::string_view item) const override;
+    TStatusBar* InfoStatusBar(int page) override;
     void SetProgramMode(int page) override;
     void SetCaption(const std::string& caption) override;
     void ShowPageCaption(int page) override;

@@ -12,6 +12,8 @@
 #include "core/controls/header_listbox.h"
 #include "modes/pages/flatness/flatness_page_window.h"
 #include "modes/pages/positioning/positioning_report_form.h"
+#include "modes/pages/straightness/straightness_window.h"
+#include "modes/pages/velocity/velocity_window.h"
 #include "evaluation/straightness.h"
 #include <filesystem>
 #include "charts/canvas/effects.h"
@@ -269,13 +271,13 @@ TProtocolPageData MainProtocolData(TMainForm& main, const TLanguage& language, i
             for (int k = 0; k < items.Count(); ++k) d.ResultsLines.push_back(items.Get(k));
         }
     }
-    auto caption = [&main](const char* name) {
-        auto* label = dynamic_cast<TLabel*>(main.FindComponent(name));
-        return label ? label->GetCaption() : std::string();
-    };
-    d.VelocityText = caption("PredkoscSredniaLabel");
-    d.VerticalSpan = caption("ProstoliniowoscWykresPionowyDsLabel");
-    d.HorizontalSpan = caption("ProstoliniowoscWykresPoziomyDsLabel");
+    const auto caption = [](const TLabel* label) { return label ? label->GetCaption() : std::string(); };
+    if (const TVelocityPageWindow* velocity = main.VelocityPage())
+        d.VelocityText = caption(velocity->PredkoscSredniaLabel);
+    if (const TStraightnessPageWindow* straightness = main.StraightnessPage()) {
+        d.VerticalSpan = caption(straightness->ProstoliniowoscWykresPionowyDsLabel);
+        d.HorizontalSpan = caption(straightness->ProstoliniowoscWykresPoziomyDsLabel);
+    }
     d.Straightness3D = main.State().Modes.StraightnessMethod == sm3D;
     if (main.State().Modes.ProgramMode == pgFlatness) d.ResultTexts = FlatnessResultTexts(main, language);
     return d;

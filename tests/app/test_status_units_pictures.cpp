@@ -130,8 +130,9 @@ TEST(PictureBundle, HoldsEveryNameTheProgramUses) {
 TEST_F(StatusUnitsPictures, InformationBarOfThePage) {
     TMainForm& f = Built(false);
     f.SetProgramMode(pgFFT);
-    TStatusBar* bar = f.InfoStatusBar("FFTStatusBar");
+    TStatusBar* bar = f.InfoStatusBar(pgFFT);
     ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->GetName(), "FFTStatusBar");
     EXPECT_EQ(bar->GetParent(), f.MainNotebook->Page(pgFFT));
     ASSERT_EQ(bar->Panels().Count(), 2);
     // 2^12 samples of a single FFT run (the setting's default).
@@ -188,8 +189,9 @@ TEST_F(StatusUnitsPictures, InformationBarCountsThePointsOfTheLineShown) {
         SCOPED_TRACE(c.Name);
         f.SetProgramMode(c.Page);
         c.Set();
-        TStatusBar* bar = f.InfoStatusBar(c.Bar);
+        TStatusBar* bar = f.InfoStatusBar(c.Page);
         ASSERT_NE(bar, nullptr);
+        EXPECT_EQ(bar->GetName(), c.Bar);
         const std::string text = bar->Panels()[0]->GetText();
         const std::string end = c.Expected;
         EXPECT_TRUE(text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0)
@@ -206,8 +208,9 @@ TEST_F(StatusUnitsPictures, PositioningResultBarsSplitTheirWidthOnEveryResize) {
         SCOPED_TRACE(name);
         f.SetBounds(0, 0, 800, 600);
         f.SetProgramMode(page);
-        TStatusBar* bar = f.InfoStatusBar(name);
+        TStatusBar* bar = f.InfoStatusBar(page);
         ASSERT_NE(bar, nullptr);
+        EXPECT_EQ(bar->GetName(), name);
         f.SetBounds(0, 0, 1203, 700);
         const int w = bar->GetWidth();
         ASSERT_GT(w, 900);

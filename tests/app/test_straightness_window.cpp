@@ -264,14 +264,14 @@ TEST_F(StraightnessWindowTest, TheStatusBarsCountThePagesOwnLine) {
     TMainForm& f = StartWindow();
     Results(f, smWollaston, 6);
     f.UpdateStatusInfo();
-    TStatusBar* bar = f.InfoStatusBar("ProstoliniowoscStatusBar");
+    TStatusBar* bar = f.InfoStatusBar(pgStraightness);
     ASSERT_NE(bar, nullptr);
     ASSERT_EQ(bar->Panels().Count(), 3);
     EXPECT_EQ(bar->Panels()[0]->GetText(), "Points: 6");
     EXPECT_EQ(bar->Panels()[2]->GetText(), "Reference: End points");
     f.PageFace(pgStraightness3D).Enter(true);
     f.UpdateStatusInfo();
-    TStatusBar* bar8 = f.InfoStatusBar("ProstoliniowoscWykres3DStatusBar");
+    TStatusBar* bar8 = f.InfoStatusBar(pgStraightness3D);
     ASSERT_NE(bar8, nullptr);
     ASSERT_GE(bar8->Panels().Count(), 1);
     EXPECT_EQ(bar8->Panels()[0]->GetText(), "Points: 6");

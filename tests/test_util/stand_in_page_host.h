@@ -3,7 +3,9 @@
 // the page asked for (caption, mode, measuring-bar calls, pictures).
 #pragma once
 
+#include <algorithm>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,6 +36,13 @@ public:
     const TLanguage& Language() const override { return language; }
     IDialogService& Dialogs() override { return dialogs; }
     IModeReports& Reports() override { return reports; }
+    bool MenuChecked(std::string_view item) const override {
+        return std::ranges::find(CheckedMenuItems, item) != CheckedMenuItems.end();
+    }
+    TStatusBar* InfoStatusBar(int page) override {
+        const auto bar = InfoBars.find(page);
+        return bar != InfoBars.end() ? bar->second : nullptr;
+    }
     void ShowPageCaption(int) override {}
     void SetLanguageTexts(const void*, std::function<void()>) override {}
     void ShowResultsCaption(int) override {}
@@ -84,6 +93,9 @@ public:
     int BarResets = 0;
     int HeadersApplied = 0;
     std::vector<std::string> Pictures;
+    // The main-menu items shown checked, and the window's information bars.
+    std::vector<std::string> CheckedMenuItems;
+    std::map<int, TStatusBar*> InfoBars;
 
 private:
     TForm& form_;

@@ -84,7 +84,8 @@ void TPageWiring::CreatePositioning(TMainForm& mf) {
     c.SetSign = [&mf](bool minus) { mf.readoutPage_->Logic().SignClick(minus); };
     mf.WirePositioningFiles(c);
     WireMPSReturn(mf, c);
-    mf.positioningPage_ = std::make_unique<TPositioningPageForm>(mf.PageHost(), std::move(c), std::move(in));
+    mf.positioningPage_ = std::make_unique<TPositioningPageForm>(mf.PageHost(), *mf.MainNotebook->Page(pgPositioning),
+                                                                std::move(c), std::move(in));
     // The measured panel follows each frame the signal thread hands over
     // while the page lives.
     mf.positioningFrames_ = std::make_unique<TFrameSubscription>(

@@ -90,7 +90,8 @@ void TPageWiring::CreatePositioningResults(TMainForm& mf) {
         if (mf.openNotice_ && mf.openNotice_->StepRunningOpen()) return;
         if (TApplication* app = mf.Application()) app->ProcessMessages();
     };
-    mf.positioningReportPage_ = std::make_unique<TPositioningReportForm>(mf.PageHost(), std::move(c), std::move(in));
+    mf.positioningReportPage_ = std::make_unique<TPositioningReportForm>(
+        mf.PageHost(), *mf.MainNotebook->Page(pgPositioningReport), std::move(c), std::move(in));
     TPositioningReportPage& report = mf.positioningReportPage_->Page();
     mf.SetPageFace(pgPositioningReport, &report);
     // Page 3's cycle buttons: "&Raport" evaluates from the first cycle,
@@ -106,12 +107,13 @@ void TPageWiring::CreatePositioningResults(TMainForm& mf) {
     t.FileName = fileName;
     t.Units = units;
     t.ShowReportPage = [&report](bool evaluate) { report.ShowPositioningReportPage(evaluate); };
-    mf.positioningTablePage_ = std::make_unique<TPositioningTableForm>(mf.PageHost(), std::move(t));
+    mf.positioningTablePage_ = std::make_unique<TPositioningTableForm>(mf.PageHost(),
+                                                                      *mf.MainNotebook->Page(pgPositioningTable), std::move(t));
     mf.SetPageFace(pgPositioningTable, &mf.positioningTablePage_->Page());
 
     // Both pages' status bars: a quarter, a quarter and the rest, on every resize.
-    for (const char* name : {"PozycjonowanieRaportStatusBar", "PozycjonowanieTabelaStatusBar"})
-        if (TStatusBar* bar = mf.InfoStatusBar(name))
+    for (const int page : {pgPositioningReport, pgPositioningTable})
+        if (TStatusBar* bar = mf.InfoStatusBar(page))
             bar->OnResize = [bar](TObject&) {
                 TStatusPanels& panels = bar->Panels();
                 while (panels.Count() < 3) panels.Add();

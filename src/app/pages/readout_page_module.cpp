@@ -36,6 +36,7 @@ void TPageWiring::CreateReadout(TMainForm& mf) {
     c.RotaryStep = [&mf](int direction) {
         if (mf.rotaryLink_) mf.rotaryLink_->StepTable(direction);
     };
+    c.Environment = [&mf] { return mf.environment_.get(); };
     mf.readoutPage_ = std::make_unique<TReadoutPageWindow>(std::move(c));
     mf.SetPageFace(pgReadout, mf.readoutPage_.get());
     mf.shell_.Settings.OnMaterialChanged = [&mf] { mf.readoutPage_->MaterialLoaded(); };

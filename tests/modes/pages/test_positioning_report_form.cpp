@@ -58,6 +58,7 @@ protected:
     TForm* form = nullptr;
     std::unique_ptr<TStandInPageHost> host;
     TPositioningRun run;
+    TNotebook* notebook = nullptr;
     std::unique_ptr<TPositioningReportForm> page;
     std::unique_ptr<TInsertCycleDialog> insert;
     bool gridShowsReference = false;
@@ -66,7 +67,7 @@ protected:
     void Make(bool threeAxis, int cycles = 3) {
         form = new TForm(&app);
         form->SetBounds(0, 0, 1000, 700);
-        auto* notebook = new TNotebook(form);
+        notebook = new TNotebook(form);
         notebook->SetName("MainNotebook");
         notebook->SetParent(form);
         notebook->SetAlign(alClient);
@@ -84,7 +85,8 @@ protected:
         c.MeasureNextCycle = [this] { calls.push_back("next cycle"); };
         c.OpenAppend = [this] { calls.push_back("open append"); };
         c.ShowInsertCycle = [this] { return insert->ShowInsertCycle(); };
-        page = std::make_unique<TPositioningReportForm>(*host, std::move(c), TPositioningReportFormInputs{});
+        page = std::make_unique<TPositioningReportForm>(*host, *notebook->Page(pgPositioningReport), std::move(c),
+                                                        TPositioningReportFormInputs{});
         form->Show();
         app.ProcessMessages();
     }
@@ -326,7 +328,7 @@ TEST_F(ReportFormTest, TheTablePageShowsItsGridsAndALongNumberWidensItsColumnFor
     Make(true, 2);
     TPositioningTableContext t{host->state, run};
     t.Format = Dot();
-    TPositioningTableForm table(*host, std::move(t));
+    TPositioningTableForm table(*host, *notebook->Page(pgPositioningTable), std::move(t));
     table.Page().Enter(true);
     app.ProcessMessages();
     EXPECT_EQ(host->state.Modes.ProgramMode, pgPositioningTable);

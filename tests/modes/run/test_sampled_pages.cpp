@@ -33,7 +33,14 @@ struct TViewBase {
     TTrace& Trace;
     int Redraws = 0;
     bool DialogSaves = true;
+    // What the operator sees of the measuring controls.
+    bool DisplayShown = true, StartShown = true, MessageShown = false, ParametersEnabled = true;
+    std::string StartCaption, Message;
     void Log(std::string s) { Trace.push_back(std::move(s)); }
+    void Show(const std::string& text, bool visible) {
+        Message = text;
+        MessageShown = visible;
+    }
 };
 
 class TFakeFFTView final : public IFFTPageView, public TViewBase {
@@ -50,10 +57,14 @@ public:
     void UpdateResultsCaption() override { Log("caption"); }
     void ArrangeForCircularity(bool c) override { Log(c ? "arrange circle" : "arrange fft"); }
     void ArrangeResults(bool) override {}
-    void ShowDisplayPanel(bool) override {}
-    void ShowStartButton(bool) override {}
-    void SetStartCaption(const std::string& c) override { Log("start " + c); }
+    void ShowDisplayPanel(bool v) override { DisplayShown = v; }
+    void ShowStartButton(bool v) override { StartShown = v; }
+    void SetStartCaption(const std::string& c) override {
+        StartCaption = c;
+        Log("start " + c);
+    }
     void SetMessage(const std::string& text, bool visible) override {
+        Show(text, visible);
         if (visible) Log("message " + text);
     }
     void SetCountBarPosition(int) override {}
@@ -146,6 +157,52 @@ TEST_F(FFTPage, EntryCommandsInEachBranch) {
         // No first-data wait on this page.
         EXPECT_EQ(std::count(trace.begin(), trace.end(), "wait 3000"), 0);
     }
+}
+
+// What each page shows when its head start ends: on a stable laser the
+// display and Start, which reads Stop while a run goes (the run then not
+// saved); otherwise both stay hidden under the reason and Start reads Start.
+struct THeadStartViewCase {
+    const char* Name;
+    bool Link, Stable, Running;
+    bool Shown;  // display and Start
+    const char* StartCaption;
+    bool SavedAfter;
+    const char* Message;  // shown at the end; "" when hidden
+};
+const THeadStartViewCase kHeadStartViews[] = {
+    {"idle", true, true, false, true, "InfoStartBut", true, ""},
+    {"running", true, true, true, true, "InfoStopBut", false, ""},
+    {"running, unstable", true, false, true, false, "InfoStartBut", true, "InfoLasTrakWygrz"},
+    {"no link", false, true, false, false, "InfoStartBut", true, "InfoBrakInterf"},
+};
+
+template <class Enter>
+void CheckHeadStartViews(TRecordingHead& head, TModeGlobals& modes, bool& saved, TViewBase& view, Enter enter) {
+    for (const THeadStartViewCase& c : kHeadStartViews) {
+        SCOPED_TRACE(c.Name);
+        head.Link = c.Link;
+        head.Stable = c.Stable;
+        modes.Run.Set(c.Running);
+        saved = true;
+        // Left as an earlier run's results showed them.
+        view.DisplayShown = view.StartShown = true;
+        view.StartCaption = "InfoStopBut";
+        view.Show("", false);
+        view.Trace.clear();
+        enter();
+        EXPECT_NE(std::find(view.Trace.begin(), view.Trace.end(), "message ..."), view.Trace.end());
+        EXPECT_EQ(view.DisplayShown, c.Shown);
+        EXPECT_EQ(view.StartShown, c.Shown);
+        EXPECT_EQ(view.StartCaption, c.StartCaption);
+        EXPECT_EQ(saved, c.SavedAfter);
+        EXPECT_EQ(view.MessageShown, *c.Message != 0);
+        if (*c.Message) EXPECT_EQ(view.Message, c.Message);
+    }
+}
+
+TEST_F(FFTPage, HeadStartEndsInTheReadyViewOrTheReason) {
+    CheckHeadStartViews(head, modes, saved, view, [this] { page.ShowFFTPage(); });
 }
 
 TEST_F(FFTPage, FinishSendsStopCommandsStampsAndShowsResults) {
@@ -312,10 +369,11 @@ public:
     void ShowDynamicNotebookPage() override { Log("page 15"); }
     void ShowMeasuringPanel(bool) override {}
     void UpdateResultsCaption() override {}
-    void ShowDisplayPanel(bool) override {}
-    void ShowStartButton(bool) override {}
-    void SetStartCaption(const std::string&) override {}
+    void ShowDisplayPanel(bool v) override { DisplayShown = v; }
+    void ShowStartButton(bool v) override { StartShown = v; }
+    void SetStartCaption(const std::string& c) override { StartCaption = c; }
     void SetMessage(const std::string& text, bool visible) override {
+        Show(text, visible);
         if (visible) Log("message " + text);
     }
     void SetCountBarPosition(int) override {}
@@ -331,7 +389,7 @@ public:
     int Threshold() const override { return Threshold_; }
     bool DcBlockChecked() const override { return DcBlock; }
     int DisplayItem() const override { return Display; }
-    void EnableParameters(bool, bool, bool, bool) override {}
+    void EnableParameters(bool rate, bool, bool, bool) override { ParametersEnabled = rate; }
     void ShowCrc(bool ok, const std::string& text) override {
         CrcOk = ok;
         CrcText = text;
@@ -410,6 +468,17 @@ TEST_F(DynamicPage, EntryCommandsInEachBranch) {
         trace.clear();
         page.ShowDynamicPage();
         EXPECT_EQ(Frames(trace), c.Frames);
+    }
+}
+
+// The same ends as the FFT page's; a run going also locks the parameters.
+TEST_F(DynamicPage, HeadStartEndsInTheReadyViewOrTheReason) {
+    CheckHeadStartViews(head, modes, saved, view, [this] { page.ShowDynamicPage(); });
+    for (const bool running : {false, true}) {
+        head.Link = head.Stable = true;
+        modes.Run.Set(running);
+        page.ShowDynamicPage();
+        EXPECT_EQ(view.ParametersEnabled, !running) << running;
     }
 }
 

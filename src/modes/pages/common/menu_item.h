@@ -1,5 +1,5 @@
 // The pages' popup menus: items named after the page's menu table, owned by
-// the window's control owner so the window finds them by name.
+// the window's control owner; a page keeps the items it needs again.
 #pragma once
 
 #include <functional>

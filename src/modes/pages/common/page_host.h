@@ -12,6 +12,7 @@ namespace qmx {
 class TComponent;
 class TObject;
 class TImage;
+class TStatusBar;
 class TCustomChart;
 class TMainState;
 class IDialogService;
@@ -34,6 +35,11 @@ public:
     virtual IDialogService& Dialogs() = 0;
     // The report forms' calls.
     virtual IModeReports& Reports() = 0;
+    // The check mark of a main-menu item, by its menu entry's name (false:
+    // unchecked or no such entry).
+    virtual bool MenuChecked(std::string_view item) const = 0;
+    // The information status bar the window keeps on a page (nullptr: none).
+    virtual TStatusBar* InfoStatusBar(int page) = 0;
 
     // ---- the window ----
     // The one way the program mode changes (pages: core/main_pages.h's pg…).

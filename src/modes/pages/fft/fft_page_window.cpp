@@ -288,7 +288,7 @@ void TFFTPageWindow::Build() {
     FFTCyklMenuButton = button(1, "FFTCyklMenuButton", "&Menu", 672, [this] { Logic().MenuClick(); });
     FFTButtonNotebook->SetPageIndex(0);
 
-    FFTStatusBar = dynamic_cast<TStatusBar*>(owner.FindComponent("FFTStatusBar"));
+    FFTStatusBar = ctx_.Host.InfoStatusBar(pgFFT);
     FFTPageControl->SetActivePage(FFTPomiarTabSheet);
     Place(false, 0);
 }

@@ -1,6 +1,5 @@
 #include "modes/pages/positioning/positioning_page_form.h"
 
-#include <stdexcept>
 #include <utility>
 
 #include "charts/engine/axis.h"
@@ -47,13 +46,11 @@ TButton* MakeButton(TComponent* owner, TWinControl* parent, const char* name, co
 
 }  // namespace
 
-TPositioningPageForm::TPositioningPageForm(IPageHost& host, TPositioningPageContext context,
+TPositioningPageForm::TPositioningPageForm(IPageHost& host, TWinControl& page, TPositioningPageContext context,
                                            TPositioningFormInputs inputs)
     : host_(host), in_(std::move(inputs)), run_(context.Run) {
     TComponent& owner = host_.ControlOwner();
-    auto* notebook = dynamic_cast<TNotebook*>(owner.FindComponent("MainNotebook"));
-    if (!notebook) throw std::logic_error("positioning page: no main notebook");
-    Build(*notebook->Page(pgPositioning));
+    Build(page);
     sink_ = std::make_unique<TPositioningChartSink>(owner, Charts, Grids);
     sink_->OnProcessMessages = in_.ProcessMessages;
     page_ = std::make_unique<TPositioningPage>(std::move(context), *this, *sink_);
@@ -246,8 +243,7 @@ void TPositioningPageForm::Build(TWinControl& page) {
 std::string TPositioningPageForm::Text(std::string_view key) const { return host_.Text(key); }
 
 bool TPositioningPageForm::MenuChecked(std::string_view item) const {
-    auto* m = dynamic_cast<TMenuItem*>(host_.ControlOwner().FindComponent(std::string(item)));
-    return m && m->GetChecked();
+    return host_.MenuChecked(item);
 }
 
 void TPositioningPageForm::ShowPage() {

@@ -63,8 +63,9 @@ struct TPositioningFormInputs {
 
 class TPositioningPageForm final : public IPositioningPageView, public IPositioningIndicators {
 public:
-    // Builds the controls on page 3 of the host's main notebook.
-    TPositioningPageForm(IPageHost& host, TPositioningPageContext context, TPositioningFormInputs inputs);
+    // Builds the controls on the notebook page the host hands over (page 3).
+    TPositioningPageForm(IPageHost& host, TWinControl& page, TPositioningPageContext context,
+                         TPositioningFormInputs inputs);
     ~TPositioningPageForm() override;
 
     TPositioningPage& Page() { return *page_; }

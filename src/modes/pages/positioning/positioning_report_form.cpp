@@ -130,13 +130,10 @@ void TResultsListBox::Add(const std::string& line, bool exceeded) {
 
 // ---- the window ----------------------------------------------------------------------------
 
-TPositioningReportForm::TPositioningReportForm(IPageHost& host, TPositioningReportContext context,
-                                               TPositioningReportFormInputs inputs)
+TPositioningReportForm::TPositioningReportForm(IPageHost& host, TWinControl& page,
+                                               TPositioningReportContext context, TPositioningReportFormInputs inputs)
     : host_(host), in_(std::move(inputs)) {
-    TComponent& owner = host_.ControlOwner();
-    auto* notebook = dynamic_cast<TNotebook*>(owner.FindComponent("MainNotebook"));
-    if (!notebook) throw std::logic_error("positioning report page: no main notebook");
-    Build(*notebook->Page(pgPositioningReport));
+    Build(page);
     for (int a = 0; a < kReportCharts; ++a) lists_[a] = std::make_unique<TResultsListBox>(*ResultsBoxes[a]);
     context.ReportOutput = [this](TReportOutput output) { ReportOutput(output, nullptr); };
     page_ = std::make_unique<TPositioningReportPage>(std::move(context), *this);
@@ -442,8 +439,7 @@ void TPositioningReportForm::ReportOutput(TReportOutput output, TControl* button
 std::string TPositioningReportForm::Text(std::string_view key) const { return host_.Text(key); }
 
 bool TPositioningReportForm::MenuChecked(std::string_view item) const {
-    auto* m = dynamic_cast<TMenuItem*>(host_.ControlOwner().FindComponent(std::string(item)));
-    return m && m->GetChecked();
+    return host_.MenuChecked(item);
 }
 
 void TPositioningReportForm::SetParametersItemEnabled(bool e) { ParametersItem->SetEnabled(e); }

@@ -62,8 +62,9 @@ private:
 
 class TPositioningReportForm final : public IPositioningReportPageView, public IPositioningReportView {
 public:
-    // Builds the controls on page 4 of the host's main notebook.
-    TPositioningReportForm(IPageHost& host, TPositioningReportContext context, TPositioningReportFormInputs inputs);
+    // Builds the controls on the notebook page the host hands over (page 4).
+    TPositioningReportForm(IPageHost& host, TWinControl& page, TPositioningReportContext context,
+                           TPositioningReportFormInputs inputs);
     ~TPositioningReportForm() override;
 
     TPositioningReportPage& Page() { return *page_; }

@@ -1,6 +1,5 @@
 #include "modes/pages/positioning/positioning_table_form.h"
 
-#include <stdexcept>
 #include <utility>
 
 #include "core/controls/table_cells.h"
@@ -12,7 +11,6 @@
 #include "platform/controls/comctrls.h"
 #include "platform/controls/extctrls.h"
 #include "platform/controls/grids.h"
-#include "platform/controls/notebook.h"
 #include "platform/controls/stdctrls.h"
 #include "platform/graphics/canvas.h"
 #include "platform/graphics/colors.h"
@@ -28,11 +26,9 @@ constexpr int kColumnWidth = 110;
 
 }  // namespace
 
-TPositioningTableForm::TPositioningTableForm(IPageHost& host, TPositioningTableContext context) : host_(host) {
-    TComponent& owner = host_.ControlOwner();
-    auto* notebook = dynamic_cast<TNotebook*>(owner.FindComponent("MainNotebook"));
-    if (!notebook) throw std::logic_error("positioning table page: no main notebook");
-    Build(*notebook->Page(pgPositioningTable));
+TPositioningTableForm::TPositioningTableForm(IPageHost& host, TWinControl& page, TPositioningTableContext context)
+    : host_(host) {
+    Build(page);
     context.PrintTable = [this](TReportOutput output) { return Print(output, nullptr); };
     page_ = std::make_unique<TPositioningTablePage>(std::move(context), *this);
 }

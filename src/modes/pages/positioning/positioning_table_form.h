@@ -21,9 +21,9 @@ class TWinControl;
 
 class TPositioningTableForm final : public IPositioningTablePageView {
 public:
-    // Builds the controls on page 5 of the host's main notebook. context's
-    // PrintTable is filled here (the report forms through the host).
-    TPositioningTableForm(IPageHost& host, TPositioningTableContext context);
+    // Builds the controls on the notebook page the host hands over (page 5).
+    // context's PrintTable is filled here (the report forms through the host).
+    TPositioningTableForm(IPageHost& host, TWinControl& page, TPositioningTableContext context);
     ~TPositioningTableForm() override;
 
     TPositioningTablePage& Page() { return *page_; }

@@ -18,6 +18,7 @@
 #include "link/meteo.h"
 #include "link/signal_thread.h"
 #include "modes/pages/common/page_host.h"
+#include "modes/pages/readout/environment_inputs.h"
 #include "modes/run/readout/readout_setup.h"
 #include "platform/rtl/dialogs.h"
 #include "platform/controls/buttons.h"
@@ -399,9 +400,11 @@ void TReadoutPageWindow::FillLists() {
 }
 
 void TReadoutPageWindow::PlaceEnvironmentGroups() {
-    for (const char* name : {"LinioweDaneMeteoGroupBox", "LinioweWiDaneMeteoGroupBox"})
-        if (auto* g = dynamic_cast<TControl*>(ctx_.Host.ControlOwner().FindComponent(name)))
-            g->SetBounds(kMeteoLeft, kMeteoTop, g->GetWidth(), g->GetHeight());
+    TEnvironmentInputs* env = ctx_.Environment ? ctx_.Environment() : nullptr;
+    if (!env) return;
+    for (TControl* g : {static_cast<TControl*>(env->LinioweDaneMeteoGroupBox),
+                        static_cast<TControl*>(env->LinioweWiDaneMeteoGroupBox)})
+        if (g) g->SetBounds(kMeteoLeft, kMeteoTop, g->GetWidth(), g->GetHeight());
 }
 
 void TReadoutPageWindow::MaterialLoaded() {
@@ -609,14 +612,19 @@ std::string TReadoutPageWindow::TemperatureUnitSuffix() const {
     return ctx_.Settings.TemperatureUnit == 1 ? "\u00b0F" : "\u00b0C";
 }
 std::string TReadoutPageWindow::LabelText(TReadoutLabel label) const {
-    // The environment group's value labels, by their names.
-    static const char* const kNames[] = {
-        "LinioweWilgotnoscValueLabel",           "LinioweCisnienieValueLabel",
-        "LinioweTemperaturaPowietrzaValueLabel", "LinioweTemperaturaMaterialuValueLabel",
-        "LinioweTemperatura1ValueLabel",         "LinioweTemperatura2ValueLabel",
-        "LinioweTemperatura3ValueLabel"};
-    const auto* l =
-        dynamic_cast<const TLabel*>(ctx_.Host.ControlOwner().FindComponent(kNames[static_cast<int>(label)]));
+    // The wired group's value labels.
+    const TEnvironmentInputs* env = ctx_.Environment ? ctx_.Environment() : nullptr;
+    if (!env) return "--";
+    const TLabel* l = nullptr;
+    switch (label) {
+        case TReadoutLabel::Humidity: l = env->LinioweWilgotnoscValueLabel; break;
+        case TReadoutLabel::Pressure: l = env->LinioweCisnienieValueLabel; break;
+        case TReadoutLabel::AirTemperature: l = env->LinioweTemperaturaPowietrzaValueLabel; break;
+        case TReadoutLabel::MaterialTemperature: l = env->LinioweTemperaturaMaterialuValueLabel; break;
+        case TReadoutLabel::T1: l = env->LinioweTemperaturaValueLabel[0]; break;
+        case TReadoutLabel::T2: l = env->LinioweTemperaturaValueLabel[1]; break;
+        case TReadoutLabel::T3: l = env->LinioweTemperaturaValueLabel[2]; break;
+    }
     return l ? l->GetCaption() : std::string("--");
 }
 bool TReadoutPageWindow::ZnrHead() const { return ctx_.Link.State.ZnrHead; }

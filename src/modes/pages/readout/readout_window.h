@@ -45,6 +45,8 @@ class TRealSpinEdit;
 struct TSettingsValues;
 struct TSignalFrameView;
 
+class TEnvironmentInputs;
+
 struct TReadoutWindowContext {
     IPageHost& Host;
     THeadLink& Link;
@@ -70,6 +72,9 @@ struct TReadoutWindowContext {
     // The rotary group: the table link button and the 5-degree steps.
     std::function<void()> RotaryLinkClick;
     std::function<void(int direction)> RotaryStep;
+    // The meteo groups, which the window builds after the page and frees
+    // before it (nullptr: not built or gone).
+    std::function<TEnvironmentInputs*()> Environment;
 };
 
 class TReadoutPageWindow final : public IMeasurementMode,

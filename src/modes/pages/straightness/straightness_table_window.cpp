@@ -121,7 +121,7 @@ void TStraightnessTableWindow::Layout() {
     TStringGrid& g = *ProstoliniowoscTabelaStringGrid;
     const int w = g.ClientWidth() / kColumns;
     for (int k = 0; k < kColumns; ++k) g.SetColWidths(k, w > 0 ? w : 64);
-    if (auto* bar = dynamic_cast<TStatusBar*>(host_.ControlOwner().FindComponent("ProstoliniowoscTabelaStatusBar"))) {
+    if (TStatusBar* bar = host_.InfoStatusBar(pgStraightnessTable)) {
         const auto p = StraightnessStatusPanels(bar->ClientWidth());
         for (int i = 0; i < 3 && i < bar->Panels().Count(); ++i) bar->Panels()[i]->SetWidth(p[static_cast<size_t>(i)]);
     }

@@ -119,6 +119,19 @@ void StartOrFinish(Context& ctx, ISampledPageView& view, const std::function<voi
     enter();
 }
 
+// The waiting state while the head starts: the display and Start hidden
+// (the ready step shows them), the count at naught, Start reading Start, the
+// waiting dots, the measuring bar off the chart and the units in force.
+inline void ShowHeadStarting(ISampledPageView& view) {
+    view.ShowDisplayPanel(false);
+    view.ShowStartButton(false);
+    view.SetCountBarPosition(0);
+    view.SetStartCaption(view.Text("InfoStartBut"));
+    view.SetMessage("...", true);
+    view.AttachMeasuringBar(false);
+    view.ApplyUnitsAndPrecision();
+}
+
 // The head start's ready step: the display and Start shown; while a run
 // goes Start reads Stop and the run is not saved.
 inline void ShowHeadReady(ISampledPageView& view, bool running, bool& dataSaved) {
@@ -136,6 +149,26 @@ inline void HeadStartEnded(ISampledPageView& view, const THeadStartResult& r) {
     if (r.Outcome != THeadStartOutcome::Stable) view.SetMessage(view.Text(r.MessageKey), true);
     view.UpdateMenus();
     view.UpdateStatusInfo();
+}
+
+// The head start from the link test on, the device state cleared first and
+// the run flag and the head's resolution as they stand then. Its ready step
+// shows the display and Start before the page's own step (given the run
+// flag); at the end why it did not settle.
+template <class Context>
+THeadStartResult ContinueHeadStart(Context& ctx, ISampledPageView& view, THeadStartSequence& sequence,
+                                   const std::function<void(int step, bool running)>& pageStep = {}) {
+    ctx.Link.ClearDeviceState();
+    const bool running = ctx.Modes.Run.Running();
+    THeadStartRun run;
+    run.Running = running;
+    if (ctx.Resolution) run.Resolution = ctx.Resolution();
+    const THeadStartResult r = sequence.Continue(run, [&](int step) {
+        if (step == psReady) ShowHeadReady(view, running, ctx.DataSaved);
+        if (pageStep) pageStep(step, running);
+    });
+    HeadStartEnded(view, r);
+    return r;
 }
 
 // "Menu": past the leave and save questions the run and the page's charts

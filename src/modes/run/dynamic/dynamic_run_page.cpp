@@ -50,13 +50,7 @@ THeadStartResult TDynamicPage::ShowDynamicPage() {
     view_.ShowDynamicNotebookPage();
     ctx_.Run.DynamicResultsShown = false;
     view_.ShowMeasuringPanel(true);
-    view_.ShowDisplayPanel(false);
-    view_.ShowStartButton(false);
-    view_.SetCountBarPosition(0);
-    view_.SetStartCaption(view_.Text("InfoStartBut"));
-    view_.SetMessage("...", true);
-    view_.AttachMeasuringBar(false);
-    view_.ApplyUnitsAndPrecision();
+    sampled_page_files::ShowHeadStarting(view_);
 
     const bool znr = ctx_.Link.ZnrHead();
     view_.EnableParameters(true, true, znr, true);
@@ -68,16 +62,9 @@ THeadStartResult TDynamicPage::ShowDynamicPage() {
         : DynamicSampleBudgetOf(view_.MeasuringTime(), ctx_.Run.DynamicSampleRate, fastHead);
     Changed();
     Redraw();
-    ctx_.Link.ClearDeviceState();
-
-    const bool running = ctx_.Modes.Run.Running();
-    THeadStartRun run;
-    run.Running = running;
-    if (ctx_.Resolution) run.Resolution = ctx_.Resolution();
-    const THeadStartResult r = sequence.Continue(run, [&](int step) {
+    return sampled_page_files::ContinueHeadStart(ctx_, view_, sequence, [this](int step, bool running) {
         switch (step) {
             case psReady:
-                sampled_page_files::ShowHeadReady(view_, running, ctx_.DataSaved);
                 if (running) view_.EnableParameters(false, false, false, false);
                 break;
             case psDcBlock: DcBlockClick(); break;
@@ -91,8 +78,6 @@ THeadStartResult TDynamicPage::ShowDynamicPage() {
             default: break;
         }
     });
-    sampled_page_files::HeadStartEnded(view_, r);
-    return r;
 }
 
 void TDynamicPage::DynamicPomiarStartButtonClick() {

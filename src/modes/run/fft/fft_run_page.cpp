@@ -49,8 +49,6 @@ THeadStartResult TFFTPage::ShowFFTPage() {
     THeadStartSequence sequence(ctx_.Link, ctx_.Clock, FFTHeadStart());
     sequence.SendStart(true);
     view_.ShowFFTNotebookPage(0);
-    view_.ShowDisplayPanel(false);
-    view_.ShowStartButton(false);
     const bool circularity = ctx_.Modes.CircularityMode;
     view_.ArrangeForCircularity(circularity);
     if (circularity) {
@@ -62,23 +60,9 @@ THeadStartResult TFFTPage::ShowFFTPage() {
         ContinuousClick();
     }
     FillWindowList();
-    view_.SetCountBarPosition(0);
-    view_.SetStartCaption(view_.Text("InfoStartBut"));
-    view_.SetMessage("...", true);
-    view_.AttachMeasuringBar(false);
-    view_.ApplyUnitsAndPrecision();
+    sampled_page_files::ShowHeadStarting(view_);
     Redraw(true);
-    ctx_.Link.ClearDeviceState();
-
-    const bool running = ctx_.Modes.Run.Running();
-    THeadStartRun run;
-    run.Running = running;
-    if (ctx_.Resolution) run.Resolution = ctx_.Resolution();
-    const THeadStartResult r = sequence.Continue(run, [&](int step) {
-        if (step == psReady) sampled_page_files::ShowHeadReady(view_, running, ctx_.DataSaved);
-    });
-    sampled_page_files::HeadStartEnded(view_, r);
-    return r;
+    return sampled_page_files::ContinueHeadStart(ctx_, view_, sequence);
 }
 
 void TFFTPage::FFTPomiarStartButtonClick() {
