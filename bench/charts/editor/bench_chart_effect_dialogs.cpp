@@ -19,7 +19,7 @@
 #include "charts/engine/chart.h"
 #include "charts/engine/engine_context.h"
 #include "charts/engine/series-types/series_line.h"
-#include "charts/engine/series_marks.h"
+#include "charts/engine/series.h"
 #include "platform/controls/forms.h"
 #include "platform/controls/gui_session.h"
 #include "platform/controls/qt_dispatcher.h"

@@ -12,7 +12,7 @@
 #include "charts/editor/format_editor_p.h"
 #include "charts/engine/axis.h"
 #include "charts/engine/chart.h"
-#include "charts/engine/series_lists.h"
+#include "charts/engine/series.h"
 #include "platform/rtl/dialogs.h"
 #include "platform/rtl/value_scope.h"
 

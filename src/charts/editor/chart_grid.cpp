@@ -8,7 +8,6 @@
 #include "charts/engine/chart.h"
 #include "charts/engine/series-types/series_3d.h"
 #include "charts/engine/series.h"
-#include "charts/engine/series_data.h"
 #include "charts/engine/series_factory.h"
 #include "charts/engine/series_registry.h"
 #include "charts/series/bar_series.h"

@@ -5,7 +5,6 @@
 #include "charts/engine/chart.h"
 #include "charts/engine/series-types/series_3d.h"
 #include "charts/engine/series.h"
-#include "charts/engine/series_data.h"
 #include "platform/controls/menus.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/canvas.h"

@@ -14,8 +14,6 @@
 #include "charts/engine/chart_legend.h"
 #include "charts/engine/chart_titles.h"
 #include "charts/engine/series.h"
-#include "charts/engine/series_lists.h"
-#include "charts/engine/series_marks.h"
 #include "platform/graphics/canvas.h"
 #include "platform/rtl/value_scope.h"
 

@@ -20,7 +20,7 @@
 
 #include "charts/canvas/panel.h"
 #include "charts/engine/axis_pens.h"
-#include "charts/engine/chart_errors.h"
+#include "charts/engine/series.h"
 #include "platform/components/component.h"
 #include "platform/graphics/graphics.h"
 #include "platform/rtl/object.h"

@@ -20,12 +20,10 @@
 #include <string>
 #include <vector>
 
+#include "charts/canvas/panel.h"
 #include "charts/engine/axis.h"
 #include "charts/engine/chart_page.h"
 #include "charts/engine/series.h"
-#include "charts/engine/series_lists.h"
-#include "charts/engine/series_parent.h"
-#include "charts/canvas/panel.h"
 
 namespace qmx {
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "charts/engine/chart_errors.h"
+#include "charts/engine/series.h"
 #include "platform/components/component.h"
 #include "platform/rtl/typinfo.h"
 

@@ -7,7 +7,7 @@
 
 #include "charts/canvas/canvas.h"
 #include "charts/engine/axis_panel.h"
-#include "charts/engine/series_groups.h"
+#include "charts/engine/series.h"
 
 namespace qmx {
 

@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "charts/engine/series.h"
 #include "charts/engine/chart_titles.h"
+#include "charts/engine/series.h"
 #include "platform/components/strings.h"
 #include "platform/rtl/sysutils.h"
 

@@ -7,7 +7,6 @@
 
 #include "charts/canvas/canvas.h"
 #include "charts/engine/axis.h"
-#include "charts/engine/marks_callout.h"
 #include "charts/engine/series.h"
 #include "platform/rtl/sysutils.h"
 

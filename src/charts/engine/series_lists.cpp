@@ -1,11 +1,9 @@
-#include "charts/engine/series_lists.h"
+#include "charts/engine/series.h"
 
 #include <algorithm>
 #include <utility>
 
 #include "charts/engine/axis.h"
-#include "charts/engine/series.h"
-#include "charts/engine/series_groups.h"
 #include "platform/components/strings.h"
 #include "platform/rtl/dialogs.h"
 #include "platform/rtl/sysutils.h"

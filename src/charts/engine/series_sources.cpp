@@ -10,7 +10,6 @@
 #include "charts/engine/chart_random.h"
 #include "charts/engine/labels_list_p.h"
 #include "charts/engine/series.h"
-#include "charts/engine/series_marks.h"
 #include "charts/engine/series_source_p.h"
 #include "platform/rtl/sysutils.h"
 

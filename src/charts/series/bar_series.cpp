@@ -10,8 +10,7 @@
 #include "charts/engine/chart.h"
 #include "charts/engine/chart_random.h"
 #include "charts/engine/engine_context.h"
-#include "charts/engine/marks_callout.h"
-#include "charts/engine/series_data.h"
+#include "charts/engine/series.h"
 #include "charts/engine/series_factory.h"
 #include "charts/engine/series_registry.h"
 

@@ -19,9 +19,9 @@
 #include "charts/engine/engine_context.h"
 #include "charts/engine/series.h"
 #include "charts/series/further_series.h"
+#include "editor_test_contexts.h"
 #include "platform/controls/forms.h"
 #include "test_util/gui_test_env.h"
-#include "editor_test_contexts.h"
 
 namespace qmx {
 namespace {

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "charts/engine/axis_panel.h"
-#include "charts/engine/series-types/series_pointer.h"
+#include "charts/engine/series.h"
 
 namespace qmx::test {
 

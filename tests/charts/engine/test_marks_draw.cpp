@@ -12,8 +12,6 @@
 #include "charts/canvas/panel.h"
 #include "charts/engine/axis.h"
 #include "charts/engine/axis_panel.h"
-#include "charts/engine/chart_errors.h"
-#include "charts/engine/marks_callout.h"
 #include "charts/engine/marks_symbol_p.h"
 #include "charts/engine/series.h"
 #include "platform/components/component_stream.h"

@@ -15,7 +15,6 @@
 #include "charts/engine/axis.h"
 #include "charts/engine/labels_list_p.h"
 #include "charts/engine/series.h"
-#include "charts/engine/series_append.h"
 #include "platform/components/component_stream.h"
 #include "platform/graphics/colors.h"
 #include "platform/rtl/streams.h"

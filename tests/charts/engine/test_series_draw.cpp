@@ -11,9 +11,7 @@
 
 #include "charts/canvas/canvas.h"
 #include "charts/engine/axis.h"
-#include "charts/engine/marks_callout.h"
 #include "charts/engine/series.h"
-#include "charts/engine/series_lists.h"
 #include "platform/components/component_stream.h"
 #include "platform/graphics/colors.h"
 #include "platform/graphics/recording_canvas.h"

@@ -16,8 +16,8 @@
 
 #include "charts/canvas/panel.h"
 #include "charts/engine/axis.h"
-#include "charts/engine/marks_callout.h"
 #include "charts/engine/series-types/series_fastline.h"
+#include "charts/engine/series.h"
 #include "engine_test_chart.h"
 #include "platform/components/component_stream.h"
 #include "platform/controls/forms.h"

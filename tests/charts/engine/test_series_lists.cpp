@@ -6,8 +6,6 @@
 
 #include "charts/engine/axis.h"
 #include "charts/engine/series.h"
-#include "charts/engine/series_groups.h"
-#include "charts/engine/series_lists.h"
 #include "engine_test_chart.h"
 #include "platform/components/strings.h"
 #include "platform/rtl/dialogs.h"

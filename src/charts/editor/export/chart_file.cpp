@@ -2,7 +2,6 @@
 
 #include "charts/canvas/panel.h"
 #include "charts/engine/axis_panel.h"
-#include "charts/engine/chart_errors.h"
 #include "charts/engine/series.h"
 #include "platform/components/component_stream.h"
 #include "platform/rtl/files.h"

@@ -8,7 +8,6 @@
 #include "charts/editor/export/series_data_export_p.h"
 #include "charts/engine/axis_panel.h"
 #include "charts/engine/series.h"
-#include "charts/engine/series_lists.h"
 #include "platform/rtl/streams.h"
 
 namespace qmx {

@@ -9,9 +9,7 @@
 
 #include "charts/canvas/panel.h"
 #include "charts/engine/axis_panel.h"
-#include "charts/engine/chart_errors.h"
 #include "charts/engine/series.h"
-#include "charts/engine/series_data.h"
 #include "charts/engine/series_registry.h"
 #include "platform/graphics/colors.h"
 #include "platform/rtl/float_text.h"

@@ -12,7 +12,7 @@
 #include "charts/engine/chart.h"
 #include "charts/engine/chart_legend.h"
 #include "charts/engine/chart_random.h"
-#include "charts/engine/marks_callout.h"
+#include "charts/engine/series.h"
 #include "charts/engine/series_registry.h"
 #include "platform/components/component_stream.h"
 

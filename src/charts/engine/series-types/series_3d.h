@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "charts/canvas/canvas.h"
-#include "charts/engine/series-types/series_pointer.h"
 #include "charts/engine/series.h"
 
 namespace qmx {

@@ -9,7 +9,7 @@
 #include "charts/engine/axis_panel.h"
 #include "charts/engine/chart.h"
 #include "charts/engine/chart_walls.h"
-#include "charts/engine/marks_callout.h"
+#include "charts/engine/series.h"
 #include "platform/controls/forms.h"
 
 namespace qmx {

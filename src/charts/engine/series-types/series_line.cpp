@@ -9,7 +9,7 @@
 #include "charts/canvas/utilities.h"
 #include "charts/engine/axis.h"
 #include "charts/engine/chart_function.h"
-#include "charts/engine/marks_callout.h"
+#include "charts/engine/series.h"
 #include "platform/components/component_stream.h"
 
 namespace qmx {

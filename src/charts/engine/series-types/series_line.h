@@ -12,7 +12,6 @@
 
 #include "charts/canvas/effects.h"
 #include "charts/engine/series-types/custom_line_series.h"
-#include "charts/engine/series-types/series_pointer.h"
 #include "charts/engine/series.h"
 
 namespace qmx {

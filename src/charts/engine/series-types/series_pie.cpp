@@ -11,7 +11,7 @@
 #include "charts/engine/axis_panel.h"
 #include "charts/engine/chart_legend.h"
 #include "charts/engine/chart_random.h"
-#include "charts/engine/marks_callout.h"
+#include "charts/engine/series.h"
 
 namespace qmx {
 

@@ -15,7 +15,7 @@
 #include "charts/canvas/effects.h"
 #include "charts/engine/series-types/custom_line_series.h"
 #include "charts/engine/series-types/series_circled.h"
-#include "charts/engine/series-types/series_pointer.h"
+#include "charts/engine/series.h"
 
 namespace qmx {
 

@@ -2,8 +2,8 @@
 
 #include "charts/engine/axis.h"
 #include "charts/engine/axis_panel.h"
-#include "charts/engine/series_append.h"
 #include "charts/engine/series-types/series_fastline.h"
+#include "charts/engine/series.h"
 #include "modes/pages/common/chart_step.h"
 #include "platform/graphics/colors.h"
 

@@ -4,9 +4,9 @@
 
 #include "charts/engine/axis.h"
 #include "charts/engine/axis_panel.h"
-#include "charts/engine/series_append.h"
 #include "charts/engine/series-types/series_fastline.h"
 #include "charts/engine/series-types/series_polar.h"
+#include "charts/engine/series.h"
 #include "platform/graphics/colors.h"
 
 namespace qmx {

@@ -3,7 +3,7 @@
 #include "charts/engine/axis.h"
 #include "charts/engine/chart.h"
 #include "charts/engine/series-types/series_line.h"
-#include "charts/engine/value_list.h"
+#include "charts/engine/series.h"
 #include "modes/pages/common/chart_step.h"
 #include "platform/controls/grids.h"
 
