@@ -11,7 +11,6 @@
 #include <string>
 
 #include "bench_page_host.h"
-#include "gui_main.h"
 #include "charts/canvas/effects.h"
 #include "charts/engine/chart.h"
 #include "charts/engine/series-types/series_3d.h"
@@ -19,6 +18,7 @@
 #include "core/main_state.h"
 #include "evaluation/mps_run.h"
 #include "evaluation/mps_volume.h"
+#include "gui_main.h"
 #include "modes/pages/mps/mps_page_window.h"
 #include "platform/controls/forms.h"
 #include "platform/controls/notebook.h"

@@ -8,7 +8,6 @@
 
 #include "app/chart_measuring_bar.h"
 #include "charts/engine/chart.h"
-#include "charts/engine/chart_titles.h"
 #include "charts/engine/series-types/series_fastline.h"
 #include "core/main_pages.h"
 #include "core/main_state.h"

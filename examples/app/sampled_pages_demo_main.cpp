@@ -21,7 +21,6 @@
 #include "app/circle_path.h"
 #include "app/main_form.h"
 #include "app/qmx_application.h"
-#include "charts/engine/axis.h"
 #include "charts/engine/chart.h"
 #include "charts/engine/series-types/series_fastline.h"
 #include "charts/engine/series-types/series_polar.h"

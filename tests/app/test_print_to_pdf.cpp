@@ -26,9 +26,9 @@
 #include "platform/controls/menus.h"
 #include "platform/controls/stdctrls.h"
 #include "platform/graphics/printers.h"
+#include "preview_driver.h"
 #include "reports/engine/preview/rp_standard_preview.h"
 #include "reports/forms/podglad_form.h"
-#include "preview_driver.h"
 #include "shell_fixture.h"
 #include "test_util/run_command.h"
 

@@ -16,10 +16,10 @@
 #include "link/head_simulator.h"
 #include "link/link_state.h"
 #include "platform/controls/buttons.h"
-#include "test_util/gui_test_env.h"
 #include "platform/controls/stdctrls.h"
 #include "platform/graphics/colors.h"
 #include "platform/rtl/threads.h"
+#include "test_util/gui_test_env.h"
 
 namespace qmx {
 namespace {

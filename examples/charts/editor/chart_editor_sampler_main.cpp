@@ -54,7 +54,7 @@
 #include "charts/editor/shadow_editor_p.h"
 #include "charts/editor/tools_page_p.h"
 #include "charts/engine/basic_functions.h"
-#include "charts/engine/chart_page.h"
+#include "charts/engine/chart.h"
 #include "charts/engine/engine_context.h"
 #include "charts/engine/series-types/series_fastline.h"
 #include "charts/engine/series-types/series_line.h"

@@ -33,7 +33,6 @@
 #include <vector>
 
 #include "charts/canvas/effects.h"
-#include "modes/pages/common/chart_step.h"
 #include "charts/engine/chart.h"
 #include "charts/engine/engine_context.h"
 #include "charts/engine/series-types/series_3d.h"
@@ -52,6 +51,7 @@
 #include "evaluation/mps_volume.h"
 #include "evaluation/point_statistics.h"
 #include "evaluation/straightness_run.h"
+#include "modes/pages/common/chart_step.h"
 #include "platform/controls/gui_session.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/colors.h"

@@ -17,7 +17,6 @@
 #include <thread>
 
 #include "charts/engine/chart.h"
-#include "charts/engine/chart_titles.h"
 #include "charts/engine/series-types/series_line.h"
 #include "core/controls/real_spin_edit.h"
 #include "core/language.h"

@@ -10,7 +10,6 @@
 #include "charts/editor/axis_dialogs_p.h"
 #include "charts/editor/editor_context.h"
 #include "charts/editor/series_gallery.h"
-#include "charts/engine/axis_panel.h"
 #include "charts/engine/basic_functions.h"
 #include "charts/engine/chart.h"
 #include "charts/engine/chart_function.h"

@@ -13,7 +13,6 @@
 #include "charts/editor/format_editor_p.h"
 #include "charts/editor/mouse_cursor_editor_p.h"
 #include "charts/editor/shadow_editor_p.h"
-#include "charts/engine/axis_panel.h"
 #include "charts/engine/chart.h"
 #include "charts/engine/chart_function.h"
 #include "charts/engine/engine_context.h"

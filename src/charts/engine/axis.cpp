@@ -1,4 +1,4 @@
-#include "charts/engine/axis.h"
+#include "charts/engine/chart.h"
 
 #include <algorithm>
 #include <climits>

@@ -1,11 +1,10 @@
-#include "charts/engine/axis_panel.h"
+#include "charts/engine/chart.h"
 
 #include <algorithm>
 #include <set>
 
 #include "charts/canvas/effects.h"
 #include "charts/canvas/utilities.h"
-#include "charts/engine/axis_pens.h"
 #include "charts/engine/chart_function.h"
 #include "charts/engine/series.h"
 #include "charts/engine/series_source_p.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "charts/canvas/utilities.h"
-#include "charts/engine/axis.h"
+#include "charts/engine/chart.h"
 #include "charts/engine/series.h"
 #include "charts/engine/series_registry.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "charts/engine/db_chart.h"
+#include "charts/engine/chart.h"
 
 namespace qmx {
 

@@ -6,7 +6,6 @@
 #include "charts/engine/basic_functions.h"
 #include "charts/engine/chart.h"
 #include "charts/engine/chart_function.h"
-#include "charts/engine/chart_legend.h"
 #include "charts/engine/series-types/series_3d.h"
 #include "charts/engine/series-types/series_arrow.h"
 #include "charts/engine/series-types/series_bubble.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "charts/engine/axis.h"
+#include "charts/engine/chart.h"
 #include "charts/engine/chart_random.h"
 #include "charts/engine/series_registry.h"
 #include "platform/controls/controls.h"

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "charts/canvas/utilities.h"
-#include "charts/engine/axis.h"
+#include "charts/engine/chart.h"
 #include "charts/engine/chart_function.h"
 #include "charts/engine/labels_list_p.h"
 #include "charts/engine/series_source_p.h"

@@ -5,10 +5,8 @@
 
 #include "charts/canvas/canvas.h"
 #include "charts/canvas/utilities.h"
-#include "charts/engine/axis_panel.h"
 #include "charts/engine/chart.h"
 #include "charts/engine/chart_function.h"
-#include "charts/engine/chart_legend.h"
 #include "charts/engine/series.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/canvas.h"

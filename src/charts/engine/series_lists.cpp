@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "charts/engine/axis.h"
+#include "charts/engine/chart.h"
 #include "platform/components/strings.h"
 #include "platform/rtl/dialogs.h"
 #include "platform/rtl/sysutils.h"

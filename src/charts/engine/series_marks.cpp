@@ -6,7 +6,7 @@
 
 #include "charts/canvas/effects.h"
 #include "charts/canvas/utilities.h"
-#include "charts/engine/axis.h"
+#include "charts/engine/chart.h"
 #include "charts/engine/marks_symbol_p.h"
 #include "platform/components/component_stream.h"
 #include "platform/rtl/streams.h"

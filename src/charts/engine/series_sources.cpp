@@ -5,7 +5,7 @@
 #include <set>
 
 #include "charts/canvas/utilities.h"
-#include "charts/engine/axis_panel.h"
+#include "charts/engine/chart.h"
 #include "charts/engine/chart_function.h"
 #include "charts/engine/chart_random.h"
 #include "charts/engine/labels_list_p.h"

@@ -5,8 +5,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "charts/engine/axis.h"
-#include "charts/engine/axis_panel.h"
 #include "charts/engine/chart.h"
 #include "charts/engine/chart_random.h"
 #include "charts/engine/engine_context.h"

@@ -6,8 +6,7 @@
 #include <vector>
 
 #include "charts/canvas/effects.h"
-#include "charts/engine/axis.h"
-#include "charts/engine/axis_panel.h"
+#include "charts/engine/chart.h"
 #include "charts/engine/series.h"
 #include "platform/graphics/bitmap.h"
 

@@ -8,7 +8,7 @@
 
 #include "charts/canvas/canvas.h"
 #include "charts/canvas/utilities.h"
-#include "charts/engine/axis.h"
+#include "charts/engine/chart.h"
 #include "charts/engine/engine_context.h"
 #include "charts/engine/series_registry.h"
 #include "charts/series/contour_series_p.h"

@@ -1,6 +1,5 @@
 #include "modes/service/service_tables_controls.h"
 
-#include "charts/engine/axis.h"
 #include "charts/engine/chart.h"
 #include "charts/engine/series-types/series_arrow.h"
 #include "charts/engine/series-types/series_line.h"

@@ -21,7 +21,7 @@
 
 #include <cstdint>
 
-#include "charts/engine/db_chart.h"
+#include "charts/engine/chart.h"
 #include "charts/engine/series_factory.h"
 #include "reports/engine/rp_printable.h"
 

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "charts/canvas/utilities.h"
+#include "charts/editor/chart_editor.h"
 #include "charts/editor/chart_grid_p.h"
 #include "charts/editor/chart_grid_page_p.h"
-#include "charts/editor/chart_editor.h"
 #include "charts/editor/plot3d_page.h"
 #include "charts/engine/chart.h"
 #include "charts/engine/engine_context.h"

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "charts/canvas/utilities.h"
-#include "charts/editor/editor_context.h"
 #include "charts/editor/chart_editor.h"
+#include "charts/editor/editor_context.h"
 #include "charts/editor/export/export_dialog.h"
 #include "charts/editor/export/picture_formats_p.h"
 #include "charts/editor/plot3d_page.h"

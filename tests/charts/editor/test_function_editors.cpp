@@ -20,15 +20,15 @@
 #include "charts/engine/series-types/series_line.h"
 #include "charts/engine/series_factory.h"
 #include "charts/series/further_series.h"
+#include "editor_test_contexts.h"
+#include "editor_test_items.h"
 #include "platform/controls/forms.h"
 #include "platform/controls/qt_dispatcher.h"
 #include "platform/rtl/dialogs.h"
 #include "platform/rtl/sysutils.h"
-#include "editor_test_items.h"
 #include "test_util/gui_test_env.h"
 #include "test_util/run_command.h"
 #include "test_util/when_modal.h"
-#include "editor_test_contexts.h"
 
 namespace qmx {
 namespace {

@@ -8,7 +8,7 @@
 #include "charts/editor/legend_page_p.h"
 #include "charts/editor/series_editors/pie_editors_p.h"
 #include "charts/editor/shadow_editor_p.h"
-#include "charts/engine/chart_legend.h"
+#include "charts/engine/chart.h"
 #include "charts/engine/series-types/series_pie.h"
 #include "platform/controls/stdctrls.h"
 #include "platform/rtl/sysutils.h"

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "charts/canvas/canvas.h"
-#include "charts/engine/axis.h"
+#include "charts/engine/chart.h"
 #include "charts/engine/series.h"
 #include "platform/graphics/colors.h"
 #include "platform/graphics/recording_canvas.h"

@@ -15,20 +15,20 @@
 #include "charts/canvas/effects.h"
 #include "charts/canvas/utilities.h"
 #include "charts/engine/chart.h"
-#include "platform/graphics/bitmap.h"
-#include "platform/graphics/clipboard.h"
 #include "charts/engine/engine_context.h"
 #include "charts/engine/series-types/series_line.h"
 #include "engine_test_chart.h"
 #include "platform/components/component_stream.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/graphics/clipboard.h"
 #include "platform/graphics/memory_clipboard.h"
 #include "platform/graphics/metafile.h"
 #include "platform/graphics/printers.h"
 #include "platform/rtl/files.h"
 #include "platform/rtl/streams.h"
 #include "test_util/fpc_objtext.h"
-#include "test_util/run_command.h"
 #include "test_util/object_text.h"
+#include "test_util/run_command.h"
 
 namespace qmx::test {
 namespace {

@@ -12,7 +12,7 @@
 #include <sstream>
 
 #include "charts/canvas/effects.h"
-#include "charts/engine/db_chart.h"
+#include "charts/engine/chart.h"
 #include "charts/engine/db_chart_p.h"
 #include "charts/engine/series-types/series_line.h"
 #include "platform/controls/forms.h"

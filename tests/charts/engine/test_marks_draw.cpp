@@ -10,8 +10,7 @@
 #include <vector>
 
 #include "charts/canvas/panel.h"
-#include "charts/engine/axis.h"
-#include "charts/engine/axis_panel.h"
+#include "charts/engine/chart.h"
 #include "charts/engine/marks_symbol_p.h"
 #include "charts/engine/series.h"
 #include "platform/components/component_stream.h"

@@ -12,7 +12,7 @@
 
 #include "charts/canvas/canvas.h"
 #include "charts/canvas/utilities.h"
-#include "charts/engine/axis.h"
+#include "charts/engine/chart.h"
 #include "charts/engine/labels_list_p.h"
 #include "charts/engine/series.h"
 #include "platform/components/component_stream.h"

@@ -19,9 +19,9 @@
 #include "charts/engine/series-types/series_3d.h"
 #include "charts/engine/series_registry.h"
 #include "engine_test_chart.h"
+#include "entity_canvas.h"
 #include "platform/components/component_stream.h"
 #include "platform/rtl/streams.h"
-#include "entity_canvas.h"
 #include "series_test_chart.h"
 #include "test_util/run_command.h"
 

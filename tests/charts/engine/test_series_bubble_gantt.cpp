@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "charts/engine/axis.h"
+#include "charts/engine/chart.h"
 #include "charts/engine/chart_random.h"
 #include "charts/engine/engine_context.h"
 #include "charts/engine/series-types/series_bubble.h"

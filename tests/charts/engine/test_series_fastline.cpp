@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "charts/canvas/panel.h"
-#include "charts/engine/axis.h"
+#include "charts/engine/chart.h"
 #include "charts/engine/series-types/series_fastline.h"
 #include "charts/engine/series.h"
 #include "engine_test_chart.h"

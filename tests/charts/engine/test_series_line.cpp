@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "charts/canvas/canvas.h"
-#include "charts/engine/axis.h"
+#include "charts/engine/chart.h"
 #include "charts/engine/engine_context.h"
 #include "charts/engine/series-types/series_line.h"
 #include "charts/engine/series.h"

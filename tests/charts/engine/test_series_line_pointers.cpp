@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "charts/canvas/canvas.h"
-#include "charts/engine/axis.h"
+#include "charts/engine/chart.h"
 #include "charts/engine/series-types/series_line.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/colors.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "charts/engine/axis.h"
+#include "charts/engine/chart.h"
 #include "charts/engine/series.h"
 #include "engine_test_chart.h"
 #include "platform/components/strings.h"

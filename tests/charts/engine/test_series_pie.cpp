@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "charts/canvas/effects.h"
-#include "charts/engine/chart_legend.h"
+#include "charts/engine/chart.h"
 #include "charts/engine/engine_context.h"
 #include "charts/engine/series-types/series_pie.h"
 #include "charts/engine/series.h"

@@ -11,7 +11,6 @@
 #include <numbers>
 #include <sstream>
 
-#include "charts/engine/axis.h"
 #include "charts/engine/chart.h"
 #include "charts/engine/series-types/series_fastline.h"
 #include "charts/engine/series-types/series_polar.h"

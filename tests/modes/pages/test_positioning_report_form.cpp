@@ -11,7 +11,6 @@
 #include <memory>
 
 #include "charts/engine/chart.h"
-#include "charts/engine/chart_legend.h"
 #include "charts/engine/series-types/series_arrow.h"
 #include "charts/engine/series.h"
 #include "core/controls/header_listbox.h"

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "charts/engine/axis.h"
 #include "charts/engine/chart.h"
 #include "charts/engine/series-types/series_arrow.h"
 #include "charts/engine/series-types/series_line.h"

@@ -1,7 +1,7 @@
 #include "chart_file_p.h"
 
 #include "charts/canvas/panel.h"
-#include "charts/engine/axis_panel.h"
+#include "charts/engine/chart.h"
 #include "charts/engine/series.h"
 #include "platform/components/component_stream.h"
 #include "platform/rtl/files.h"

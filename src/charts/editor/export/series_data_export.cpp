@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "charts/canvas/panel.h"
-#include "charts/engine/axis_panel.h"
+#include "charts/engine/chart.h"
 #include "charts/engine/series.h"
 #include "charts/engine/series_registry.h"
 #include "platform/graphics/colors.h"

@@ -10,7 +10,6 @@
 #include "charts/editor/legend_page_p.h"
 #include "charts/editor/shadow_editor_p.h"
 #include "charts/engine/chart.h"
-#include "charts/engine/chart_legend.h"
 #include "charts/engine/engine_context.h"
 #include "charts/engine/series-types/series_pie.h"
 #include "platform/rtl/sysutils.h"

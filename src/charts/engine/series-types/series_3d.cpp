@@ -7,10 +7,7 @@
 #include <span>
 
 #include "charts/canvas/panel.h"
-#include "charts/engine/axis.h"
-#include "charts/engine/axis_panel.h"
 #include "charts/engine/chart.h"
-#include "charts/engine/chart_legend.h"
 #include "charts/engine/chart_random.h"
 #include "charts/engine/series.h"
 #include "charts/engine/series_registry.h"

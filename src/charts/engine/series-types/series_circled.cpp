@@ -5,10 +5,7 @@
 #include <numbers>
 
 #include "charts/canvas/panel.h"
-#include "charts/engine/axis.h"
-#include "charts/engine/axis_panel.h"
 #include "charts/engine/chart.h"
-#include "charts/engine/chart_walls.h"
 #include "charts/engine/series.h"
 #include "platform/controls/forms.h"
 

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "charts/canvas/canvas.h"
-#include "charts/engine/axis.h"
+#include "charts/engine/chart.h"
 #include "charts/engine/chart_random.h"
 #include "platform/rtl/sysutils.h"
 

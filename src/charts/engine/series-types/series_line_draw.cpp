@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "charts/canvas/panel.h"
-#include "charts/engine/axis.h"
+#include "charts/engine/chart.h"
 #include "charts/engine/series-types/bitmap_target_p.h"
 #include "charts/engine/series-types/series_line.h"
 

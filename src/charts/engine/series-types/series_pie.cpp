@@ -7,9 +7,7 @@
 
 #include "charts/canvas/panel.h"
 #include "charts/canvas/utilities.h"
-#include "charts/engine/axis.h"
-#include "charts/engine/axis_panel.h"
-#include "charts/engine/chart_legend.h"
+#include "charts/engine/chart.h"
 #include "charts/engine/chart_random.h"
 #include "charts/engine/series.h"
 

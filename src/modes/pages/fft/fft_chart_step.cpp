@@ -2,8 +2,7 @@
 
 #include <algorithm>
 
-#include "charts/engine/axis.h"
-#include "charts/engine/axis_panel.h"
+#include "charts/engine/chart.h"
 #include "charts/engine/series-types/series_fastline.h"
 #include "charts/engine/series-types/series_polar.h"
 #include "charts/engine/series.h"

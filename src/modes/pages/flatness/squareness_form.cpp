@@ -1,6 +1,5 @@
 #include "modes/pages/flatness/squareness_form.h"
 
-#include "charts/engine/axis.h"
 #include "charts/engine/chart.h"
 #include "charts/engine/series-types/series_line.h"
 #include "core/language.h"

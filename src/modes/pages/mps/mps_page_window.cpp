@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "charts/canvas/canvas.h"
-#include "charts/engine/axis.h"
 #include "charts/engine/chart.h"
 #include "charts/engine/series-types/series_3d.h"
 #include "charts/engine/series-types/series_arrow.h"

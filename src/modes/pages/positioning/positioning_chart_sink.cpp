@@ -1,6 +1,5 @@
 #include "modes/pages/positioning/positioning_chart_sink.h"
 
-#include "charts/engine/axis.h"
 #include "charts/engine/chart.h"
 #include "charts/engine/series-types/series_line.h"
 #include "charts/engine/series.h"

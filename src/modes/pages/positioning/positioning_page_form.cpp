@@ -3,9 +3,7 @@
 #include <stdexcept>
 #include <utility>
 
-#include "charts/engine/axis.h"
 #include "charts/engine/chart.h"
-#include "charts/engine/chart_clipboard.h"
 #include "charts/engine/series.h"
 #include "core/controls/display_controls.h"
 #include "core/controls/numeric_display.h"

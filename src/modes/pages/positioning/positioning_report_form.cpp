@@ -5,10 +5,7 @@
 #include <stdexcept>
 #include <utility>
 
-#include "charts/engine/axis.h"
 #include "charts/engine/chart.h"
-#include "charts/engine/chart_clipboard.h"
-#include "charts/engine/chart_legend.h"
 #include "charts/engine/series-types/series_arrow.h"
 #include "charts/engine/series-types/series_line.h"
 #include "charts/engine/series.h"

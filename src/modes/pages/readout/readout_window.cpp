@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "charts/engine/axis.h"
 #include "charts/engine/chart.h"
 #include "charts/engine/series-types/series_arrow.h"
 #include "charts/engine/series-types/series_line.h"
@@ -19,14 +18,14 @@
 #include "link/signal_thread.h"
 #include "modes/pages/common/page_host.h"
 #include "modes/run/readout/readout_setup.h"
-#include "platform/rtl/dialogs.h"
 #include "platform/controls/buttons.h"
 #include "platform/controls/extctrls.h"
-#include "platform/graphics/bitmap.h"
-#include "platform/graphics/picture.h"
 #include "platform/controls/notebook.h"
 #include "platform/controls/spin_button.h"
 #include "platform/controls/stdctrls.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/graphics/picture.h"
+#include "platform/rtl/dialogs.h"
 
 namespace qmx {
 

@@ -1,6 +1,5 @@
 #include "modes/pages/straightness/straightness_3d_window.h"
 
-#include "charts/engine/axis.h"
 #include "charts/engine/chart.h"
 #include "charts/engine/series-types/series_3d.h"
 #include "core/main_pages.h"
@@ -9,8 +8,8 @@
 #include "core/mode_reports.h"
 #include "evaluation/straightness.h"
 #include "modes/pages/common/chart_step.h"
-#include "modes/pages/common/page_host.h"
 #include "modes/pages/common/menu_item.h"
+#include "modes/pages/common/page_host.h"
 #include "modes/pages/straightness/straightness_window.h"
 #include "modes/run/common/page_family.h"
 #include "platform/controls/extctrls.h"

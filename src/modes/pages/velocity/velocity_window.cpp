@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "charts/engine/axis.h"
 #include "charts/engine/chart.h"
-#include "charts/engine/chart_clipboard.h"
 #include "charts/engine/series-types/series_line.h"
 #include "charts/engine/series.h"
 #include "core/controls/display_controls.h"
