@@ -40,7 +40,6 @@
 #include "charts/engine/series-types/series_line.h"
 #include "charts/engine/series-types/series_polar.h"
 #include "charts/engine/series-types/series_shape.h"
-#include "charts/engine/series_factory.h"
 #include "charts/series/application_chart_types.h"
 #include "core/language.h"
 #include "core/main_pages.h"

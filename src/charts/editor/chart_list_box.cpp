@@ -6,10 +6,9 @@
 #include "charts/canvas/utilities.h"
 #include "charts/editor/editor_foundation_p.h"
 #include "charts/engine/chart.h"
+#include "charts/engine/engine_context.h"
 #include "charts/engine/series-types/series_pie.h"
 #include "charts/engine/series.h"
-#include "charts/engine/series_factory.h"
-#include "charts/engine/series_registry.h"
 #include "platform/graphics/canvas.h"
 #include "platform/rtl/dialogs.h"
 

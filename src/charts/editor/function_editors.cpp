@@ -15,7 +15,6 @@
 #include "charts/engine/chart_function.h"
 #include "charts/engine/engine_context.h"
 #include "charts/engine/series.h"
-#include "charts/engine/series_factory.h"
 #include "platform/controls/forms.h"
 #include "platform/rtl/dialogs.h"
 #include "platform/rtl/sysutils.h"

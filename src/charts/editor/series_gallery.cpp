@@ -9,7 +9,6 @@
 #include "charts/engine/series-types/series_3d.h"
 #include "charts/engine/series-types/series_line.h"
 #include "charts/engine/series-types/series_pie.h"
-#include "charts/engine/series_factory.h"
 #include "charts/series/surface_series.h"
 #include "platform/components/strings.h"
 #include "platform/controls/qt_dispatcher.h"

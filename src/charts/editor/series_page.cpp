@@ -18,7 +18,6 @@
 #include "charts/engine/engine_context.h"
 #include "charts/engine/series-types/series_pie.h"
 #include "charts/engine/series.h"
-#include "charts/engine/series_factory.h"
 #include "platform/controls/forms.h"
 #include "platform/rtl/sysutils.h"
 #include "platform/rtl/value_scope.h"

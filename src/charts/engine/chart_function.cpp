@@ -5,8 +5,8 @@
 
 #include "charts/canvas/utilities.h"
 #include "charts/engine/chart.h"
+#include "charts/engine/engine_context.h"
 #include "charts/engine/series.h"
-#include "charts/engine/series_registry.h"
 
 namespace qmx {
 

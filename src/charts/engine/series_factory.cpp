@@ -1,4 +1,4 @@
-#include "charts/engine/series_factory.h"
+#include "charts/engine/engine_context.h"
 
 #include <algorithm>
 #include <memory>

@@ -6,11 +6,8 @@
 #include <cmath>
 
 #include "charts/engine/chart.h"
-#include "charts/engine/chart_random.h"
 #include "charts/engine/engine_context.h"
 #include "charts/engine/series.h"
-#include "charts/engine/series_factory.h"
-#include "charts/engine/series_registry.h"
 
 namespace qmx {
 

@@ -22,7 +22,7 @@
 #include <cstdint>
 
 #include "charts/engine/chart.h"
-#include "charts/engine/series_factory.h"
+#include "charts/engine/engine_context.h"
 #include "reports/engine/rp_printable.h"
 
 namespace qmx {

@@ -4,11 +4,10 @@
 #include <cstring>
 
 #include "charts/engine/chart.h"
+#include "charts/engine/engine_context.h"
 #include "charts/engine/series-types/series_3d.h"
 #include "charts/engine/series-types/series_fastline.h"
 #include "charts/engine/series-types/series_line.h"
-#include "charts/engine/series_factory.h"
-#include "charts/engine/series_registry.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/metafile.h"
 #include "platform/graphics/picture.h"

@@ -18,7 +18,6 @@
 #include "charts/engine/chart_function.h"
 #include "charts/engine/engine_context.h"
 #include "charts/engine/series-types/series_line.h"
-#include "charts/engine/series_factory.h"
 #include "charts/series/further_series.h"
 #include "editor_test_contexts.h"
 #include "editor_test_items.h"

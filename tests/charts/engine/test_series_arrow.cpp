@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "charts/canvas/effects.h"
-#include "charts/engine/chart_random.h"
 #include "charts/engine/engine_context.h"
 #include "charts/engine/series-types/series_arrow.h"
 #include "engine_test_chart.h"

@@ -15,10 +15,8 @@
 
 #include "charts/canvas/effects.h"
 #include "charts/engine/chart.h"
-#include "charts/engine/chart_random.h"
 #include "charts/engine/engine_context.h"
 #include "charts/engine/series-types/series_polar.h"
-#include "charts/engine/series_registry.h"
 #include "engine_test_chart.h"
 #include "platform/components/component_stream.h"
 #include "platform/rtl/streams.h"

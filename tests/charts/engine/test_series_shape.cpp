@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "charts/canvas/effects.h"
-#include "charts/engine/chart_random.h"
 #include "charts/engine/engine_context.h"
 #include "charts/engine/series-types/series_line.h"
 #include "charts/engine/series-types/series_shape.h"

@@ -10,7 +10,6 @@
 #include "charts/engine/engine_context.h"
 #include "charts/engine/series-types/series_fastline.h"
 #include "charts/engine/series-types/series_line.h"
-#include "charts/engine/series_registry.h"
 #include "engine_test_chart.h"
 
 namespace qmx::test {

@@ -11,7 +11,6 @@
 #include "application_chart_types.h"
 #include "charts/canvas/effects.h"
 #include "charts/engine/chart.h"
-#include "charts/engine/chart_random.h"
 #include "charts/engine/engine_context.h"
 #include "charts/engine/engine_test_chart.h"
 #include "charts/engine/figure_canvas.h"

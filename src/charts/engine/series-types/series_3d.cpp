@@ -8,9 +8,8 @@
 
 #include "charts/canvas/panel.h"
 #include "charts/engine/chart.h"
-#include "charts/engine/chart_random.h"
+#include "charts/engine/engine_context.h"
 #include "charts/engine/series.h"
-#include "charts/engine/series_registry.h"
 #include "platform/components/component_stream.h"
 
 namespace qmx {

@@ -5,7 +5,7 @@
 
 #include "charts/canvas/canvas.h"
 #include "charts/canvas/utilities.h"
-#include "charts/engine/chart_random.h"
+#include "charts/engine/engine_context.h"
 #include "charts/engine/series.h"
 
 namespace qmx {

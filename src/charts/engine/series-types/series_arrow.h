@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "charts/engine/engine_context.h"
 #include "charts/engine/series-types/series_line.h"
-#include "charts/engine/series_registry.h"
 
 namespace qmx {
 

@@ -5,7 +5,7 @@
 
 #include "charts/canvas/canvas.h"
 #include "charts/engine/chart.h"
-#include "charts/engine/chart_random.h"
+#include "charts/engine/engine_context.h"
 #include "platform/rtl/sysutils.h"
 
 namespace qmx {

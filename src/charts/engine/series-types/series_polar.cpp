@@ -8,8 +8,7 @@
 #include "charts/canvas/panel.h"
 #include "charts/canvas/utilities.h"
 #include "charts/engine/chart.h"
-#include "charts/engine/chart_random.h"
-#include "charts/engine/series_registry.h"
+#include "charts/engine/engine_context.h"
 #include "platform/rtl/sysutils.h"
 
 namespace qmx {

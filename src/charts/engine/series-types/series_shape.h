@@ -10,8 +10,8 @@
 #include <string>
 
 #include "charts/canvas/effects.h"
+#include "charts/engine/engine_context.h"
 #include "charts/engine/series.h"
-#include "charts/engine/series_registry.h"
 #include "platform/components/strings.h"
 
 namespace qmx {
