@@ -5,7 +5,7 @@
 
 #include "charts/canvas/effects.h"
 #include "charts/canvas/utilities.h"
-#include "charts/engine/chart_function.h"
+#include "charts/engine/functions.h"
 #include "charts/engine/series.h"
 #include "charts/engine/series_source_p.h"
 #include "platform/components/component_stream.h"

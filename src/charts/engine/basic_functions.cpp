@@ -1,4 +1,4 @@
-#include "charts/engine/basic_functions.h"
+#include "charts/engine/functions.h"
 
 #include <algorithm>
 #include <cmath>

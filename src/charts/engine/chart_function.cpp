@@ -1,4 +1,4 @@
-#include "charts/engine/chart_function.h"
+#include "charts/engine/functions.h"
 
 #include <algorithm>
 #include <cmath>

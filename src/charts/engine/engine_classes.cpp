@@ -3,9 +3,8 @@
 // that the context, which the series reach, does not include every type.
 #include "charts/engine/engine_context.h"
 
-#include "charts/engine/basic_functions.h"
 #include "charts/engine/chart.h"
-#include "charts/engine/chart_function.h"
+#include "charts/engine/functions.h"
 #include "charts/engine/series-types/series_3d.h"
 #include "charts/engine/series-types/series_arrow.h"
 #include "charts/engine/series-types/series_bubble.h"

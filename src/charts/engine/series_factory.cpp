@@ -6,7 +6,7 @@
 #include "charts/canvas/canvas.h"
 #include "charts/canvas/utilities.h"
 #include "charts/engine/chart.h"
-#include "charts/engine/chart_function.h"
+#include "charts/engine/functions.h"
 #include "charts/engine/series.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/canvas.h"

@@ -6,8 +6,8 @@
 
 #include "charts/canvas/utilities.h"
 #include "charts/engine/chart.h"
-#include "charts/engine/chart_function.h"
 #include "charts/engine/engine_context.h"
+#include "charts/engine/functions.h"
 #include "charts/engine/labels_list_p.h"
 #include "charts/engine/series.h"
 #include "charts/engine/series_source_p.h"

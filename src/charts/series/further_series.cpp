@@ -1,7 +1,7 @@
 #include "charts/series/further_series.h"
 
-#include "charts/engine/basic_functions.h"
 #include "charts/engine/engine_context.h"
+#include "charts/engine/functions.h"
 #include "charts/engine/series-types/series_3d.h"
 #include "charts/engine/series-types/series_arrow.h"
 #include "charts/engine/series-types/series_bubble.h"

@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include "charts/engine/basic_functions.h"
 #include "charts/engine/engine_context.h"
+#include "charts/engine/functions.h"
 #include "charts/engine/series-types/series_bubble.h"
 #include "charts/engine/series-types/series_line.h"
 #include "engine_test_chart.h"

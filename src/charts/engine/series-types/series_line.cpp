@@ -8,7 +8,7 @@
 #include "charts/canvas/panel.h"
 #include "charts/canvas/utilities.h"
 #include "charts/engine/chart.h"
-#include "charts/engine/chart_function.h"
+#include "charts/engine/functions.h"
 #include "charts/engine/series.h"
 #include "platform/components/component_stream.h"
 

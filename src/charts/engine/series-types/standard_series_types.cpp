@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "charts/engine/basic_functions.h"
+#include "charts/engine/functions.h"
 #include "charts/engine/series-types/series_3d.h"
 #include "charts/engine/series-types/series_arrow.h"
 #include "charts/engine/series-types/series_bubble.h"
