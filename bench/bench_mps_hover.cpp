@@ -13,7 +13,7 @@
 #include "bench_page_host.h"
 #include "charts/canvas/effects.h"
 #include "charts/engine/chart.h"
-#include "charts/engine/series-types/series_3d.h"
+#include "charts/engine/series_types.h"
 #include "core/main_pages.h"
 #include "core/main_state.h"
 #include "evaluation/mps_run.h"

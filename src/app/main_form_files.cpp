@@ -22,7 +22,7 @@
 #include "charts/editor/chart_editor.h"
 #include "charts/engine/chart.h"
 #include "charts/engine/engine_context.h"
-#include "charts/engine/series-types/series_3d.h"
+#include "charts/engine/series_types.h"
 #include "config/forms/configuration_dialog.h"
 #include "config/forms/machine_dialogs.h"
 #include "config/header_services.h"

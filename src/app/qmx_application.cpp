@@ -23,7 +23,7 @@
 #include "charts/editor/series_gallery.h"
 #include "charts/engine/chart.h"
 #include "charts/engine/engine_context.h"
-#include "charts/engine/series-types/series_3d.h"
+#include "charts/engine/series_types.h"
 #include "charts/series/further_series.h"
 #include "config/forms/configuration_dialog.h"
 #include "config/machine_tables.h"

@@ -20,7 +20,7 @@
 #include "app/qmx_application.h"
 #include "charts/editor/print_preview.h"
 #include "charts/engine/chart.h"
-#include "charts/engine/series-types/series_line.h"
+#include "charts/engine/series_types.h"
 #include "core/language.h"
 #include "platform/controls/forms.h"
 #include "platform/controls/menus.h"

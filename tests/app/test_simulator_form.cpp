@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "charts/engine/chart.h"
-#include "charts/engine/series-types/series_line.h"
+#include "charts/engine/series_types.h"
 #include "link/head_simulator.h"
 #include "link/link_state.h"
 #include "platform/controls/buttons.h"

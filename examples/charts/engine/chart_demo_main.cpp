@@ -27,8 +27,7 @@
 
 #include "charts/canvas/effects.h"
 #include "charts/engine/chart.h"
-#include "charts/engine/series-types/series_fastline.h"
-#include "charts/engine/series-types/series_line.h"
+#include "charts/engine/series_types.h"
 #include "core/main_state.h"
 #include "evaluation/positioning_report.h"
 #include "modes/pages/common/chart_step.h"

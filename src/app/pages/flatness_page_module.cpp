@@ -6,7 +6,7 @@
 #include "app/qmx_application.h"
 #include "charts/engine/chart.h"
 #include "charts/engine/engine_context.h"
-#include "charts/engine/series-types/series_3d.h"
+#include "charts/engine/series_types.h"
 #include "core/language.h"
 #include "link/head_link.h"
 #include "modes/pages/common/axis_scaling_form.h"

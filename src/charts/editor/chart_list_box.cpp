@@ -7,8 +7,8 @@
 #include "charts/editor/editor_foundation_p.h"
 #include "charts/engine/chart.h"
 #include "charts/engine/engine_context.h"
-#include "charts/engine/series-types/series_pie.h"
 #include "charts/engine/series.h"
+#include "charts/engine/series_types.h"
 #include "platform/graphics/canvas.h"
 #include "platform/rtl/dialogs.h"
 

@@ -19,8 +19,8 @@
 #include "charts/editor/tools_page_p.h"
 #include "charts/engine/chart.h"
 #include "charts/engine/engine_context.h"
-#include "charts/engine/series-types/series_pie.h"
 #include "charts/engine/series.h"
+#include "charts/engine/series_types.h"
 #include "platform/rtl/value_scope.h"
 
 namespace qmx {

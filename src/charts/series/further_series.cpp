@@ -2,12 +2,7 @@
 
 #include "charts/engine/engine_context.h"
 #include "charts/engine/functions.h"
-#include "charts/engine/series-types/series_3d.h"
-#include "charts/engine/series-types/series_arrow.h"
-#include "charts/engine/series-types/series_bubble.h"
-#include "charts/engine/series-types/series_gantt.h"
-#include "charts/engine/series-types/series_polar.h"
-#include "charts/engine/series-types/series_shape.h"
+#include "charts/engine/series_types.h"
 #include "charts/series/bar_series.h"
 #include "charts/series/smoothing_function_p.h"
 #include "charts/series/vector_tower_series_p.h"

@@ -10,7 +10,7 @@
 #include "charts/editor/chart_editor.h"
 #include "charts/engine/chart.h"
 #include "charts/engine/engine_context.h"
-#include "charts/engine/series-types/series_line.h"
+#include "charts/engine/series_types.h"
 #include "editor_test_contexts.h"
 #include "platform/controls/forms.h"
 #include "platform/controls/qt_dispatcher.h"

@@ -13,7 +13,7 @@
 #include "charts/editor/series_page_p.h"
 #include "charts/engine/chart.h"
 #include "charts/engine/engine_context.h"
-#include "charts/engine/series-types/series_line.h"
+#include "charts/engine/series_types.h"
 #include "charts/series/further_series.h"
 #include "editor_test_contexts.h"
 #include "platform/controls/forms.h"

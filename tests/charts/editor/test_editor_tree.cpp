@@ -16,7 +16,7 @@
 #include "charts/editor/tools_page_p.h"
 #include "charts/engine/chart.h"
 #include "charts/engine/engine_context.h"
-#include "charts/engine/series-types/series_line.h"
+#include "charts/engine/series_types.h"
 #include "editor_test_contexts.h"
 #include "editor_test_tool.h"
 #include "platform/controls/forms.h"

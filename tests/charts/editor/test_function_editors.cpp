@@ -16,7 +16,7 @@
 #include "charts/engine/chart.h"
 #include "charts/engine/engine_context.h"
 #include "charts/engine/functions.h"
-#include "charts/engine/series-types/series_line.h"
+#include "charts/engine/series_types.h"
 #include "charts/series/further_series.h"
 #include "editor_test_contexts.h"
 #include "editor_test_items.h"

@@ -9,7 +9,7 @@
 #include "charts/editor/series_editors/pie_editors_p.h"
 #include "charts/editor/shadow_editor_p.h"
 #include "charts/engine/chart.h"
-#include "charts/engine/series-types/series_pie.h"
+#include "charts/engine/series_types.h"
 #include "platform/controls/stdctrls.h"
 #include "platform/rtl/sysutils.h"
 #include "series_editor_host.h"

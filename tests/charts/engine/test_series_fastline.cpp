@@ -16,8 +16,8 @@
 
 #include "charts/canvas/panel.h"
 #include "charts/engine/chart.h"
-#include "charts/engine/series-types/series_fastline.h"
 #include "charts/engine/series.h"
+#include "charts/engine/series_types.h"
 #include "engine_test_chart.h"
 #include "platform/components/component_stream.h"
 #include "platform/controls/forms.h"

@@ -13,7 +13,7 @@
 
 #include "charts/engine/chart.h"
 #include "charts/engine/engine_context.h"
-#include "charts/engine/series-types/series_fastline.h"
+#include "charts/engine/series_types.h"
 #include "engine_test_chart.h"
 #include "platform/graphics/recording_canvas.h"
 

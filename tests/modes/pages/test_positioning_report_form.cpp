@@ -11,8 +11,8 @@
 #include <memory>
 
 #include "charts/engine/chart.h"
-#include "charts/engine/series-types/series_arrow.h"
 #include "charts/engine/series.h"
+#include "charts/engine/series_types.h"
 #include "core/controls/header_listbox.h"
 #include "core/language.h"
 #include "core/main_pages.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "charts/engine/chart.h"
-#include "charts/engine/series-types/series_line.h"
+#include "charts/engine/series_types.h"
 #include "core/controls/real_spin_edit.h"
 #include "core/mode_operations.h"
 #include "core/recording_mode_operations.h"

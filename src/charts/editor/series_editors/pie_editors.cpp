@@ -11,7 +11,7 @@
 #include "charts/editor/shadow_editor_p.h"
 #include "charts/engine/chart.h"
 #include "charts/engine/engine_context.h"
-#include "charts/engine/series-types/series_pie.h"
+#include "charts/engine/series_types.h"
 #include "platform/rtl/sysutils.h"
 #include "platform/rtl/value_scope.h"
 

@@ -1,4 +1,4 @@
-#include "charts/engine/series-types/series_fastline.h"
+#include "charts/engine/series_types.h"
 
 #include <algorithm>
 #include <span>

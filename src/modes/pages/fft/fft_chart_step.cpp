@@ -3,9 +3,8 @@
 #include <algorithm>
 
 #include "charts/engine/chart.h"
-#include "charts/engine/series-types/series_fastline.h"
-#include "charts/engine/series-types/series_polar.h"
 #include "charts/engine/series.h"
+#include "charts/engine/series_types.h"
 #include "platform/graphics/colors.h"
 
 namespace qmx {

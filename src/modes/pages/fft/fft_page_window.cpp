@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "charts/engine/chart.h"
-#include "charts/engine/series-types/series_fastline.h"
+#include "charts/engine/series_types.h"
 #include "core/controls/display_controls.h"
 #include "core/language.h"
 #include "core/main_pages.h"

@@ -3,8 +3,7 @@
 #include <algorithm>
 
 #include "charts/engine/chart.h"
-#include "charts/engine/series-types/series_3d.h"
-#include "charts/engine/series-types/series_line.h"
+#include "charts/engine/series_types.h"
 #include "core/language.h"
 #include "core/main_pages.h"
 #include "core/main_state.h"

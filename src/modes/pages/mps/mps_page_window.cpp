@@ -6,8 +6,7 @@
 
 #include "charts/canvas/canvas.h"
 #include "charts/engine/chart.h"
-#include "charts/engine/series-types/series_3d.h"
-#include "charts/engine/series-types/series_arrow.h"
+#include "charts/engine/series_types.h"
 #include "core/language.h"
 #include "core/main_pages.h"
 #include "core/main_state.h"

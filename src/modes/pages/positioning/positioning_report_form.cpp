@@ -6,9 +6,8 @@
 #include <utility>
 
 #include "charts/engine/chart.h"
-#include "charts/engine/series-types/series_arrow.h"
-#include "charts/engine/series-types/series_line.h"
 #include "charts/engine/series.h"
+#include "charts/engine/series_types.h"
 #include "core/controls/header_listbox.h"
 #include "core/controls/table_cells.h"
 #include "core/main_pages.h"

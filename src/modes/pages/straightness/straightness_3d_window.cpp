@@ -1,7 +1,7 @@
 #include "modes/pages/straightness/straightness_3d_window.h"
 
 #include "charts/engine/chart.h"
-#include "charts/engine/series-types/series_3d.h"
+#include "charts/engine/series_types.h"
 #include "core/main_pages.h"
 #include "core/main_state.h"
 #include "core/message_boxes.h"

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "charts/engine/chart.h"
-#include "charts/engine/series-types/series_line.h"
 #include "charts/engine/series.h"
+#include "charts/engine/series_types.h"
 #include "core/controls/display_controls.h"
 #include "core/controls/table_cells.h"
 #include "core/language.h"
