@@ -9,6 +9,7 @@
 #include "charts/canvas/canvas.h"
 #include "charts/canvas/utilities.h"
 #include "charts/engine/axis_items_p.h"
+#include "charts/engine/axis_p.h"
 #include "platform/rtl/sysutils.h"
 #include "platform/rtl/typinfo.h"
 

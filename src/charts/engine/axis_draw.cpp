@@ -8,6 +8,7 @@
 #include "charts/canvas/canvas.h"
 #include "charts/canvas/utilities.h"
 #include "charts/engine/axis_items_p.h"
+#include "charts/engine/axis_p.h"
 #include "charts/engine/chart.h"
 
 namespace qmx {

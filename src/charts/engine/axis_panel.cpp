@@ -7,6 +7,7 @@
 #include "charts/canvas/utilities.h"
 #include "charts/engine/functions.h"
 #include "charts/engine/series.h"
+#include "charts/engine/series_marks_p.h"
 #include "charts/engine/series_source_p.h"
 #include "platform/components/component_stream.h"
 #include "platform/graphics/printers.h"

@@ -18,7 +18,6 @@
 #include "platform/components/component.h"
 #include "platform/components/strings.h"
 #include "platform/controls/controls.h"
-#include "platform/data/dataset.h"
 #include "platform/graphics/colors.h"
 #include "platform/graphics/graphics.h"
 #include "platform/rtl/object.h"
@@ -239,13 +238,6 @@ public:
 protected:
     ~IAxisPanel() = default;
 };
-
-// The next larger value of the 1-2-5 series: 1 → 2, 2 → 5, 5 → 10, 9.99 → 10,
-// 0.05 → 0.1. Zero, negatives, NaN and infinities give 1.
-double NextNiceStep(double x);
-
-// The pixel a value takes; values outside what an int holds saturate.
-int SaturatedRound(double x);
 
 // An axis is a collection item: the standard axes stand outside any
 // collection, custom axes are items of their chart's TChartCustomAxes and
@@ -1476,10 +1468,8 @@ private:
     std::vector<std::unique_ptr<TLegendItem>> items_;
 };
 
-// The two text columns of one row.
-struct TLegendItemText {
-    std::string Columns[2];
-};
+// The two text columns of one row (chart_legend_p.h).
+struct TLegendItemText;
 
 class TCustomChartLegend : public TPlotCustomShapePosition {
     QMX_DECLARE_CLASS(TCustomChartLegend)
@@ -1688,14 +1678,8 @@ class TCustomChart;
 class TChartMouse;
 struct TClickedPart;
 
-// What undo zoom gives back to one axis.
-struct TSavedAxisScale {
-    bool Automatic = true;
-    bool AutomaticMinimum = true;
-    bool AutomaticMaximum = true;
-    double Minimum = 0;
-    double Maximum = 0;
-};
+// What undo zoom gives back to the axes, one entry an axis (chart_p.h).
+struct TSavedAxisScale;
 using TAllAxisSavedScales = std::vector<TSavedAxisScale>;
 
 using TChartAllowScrollEvent = TEvent<void(TChartAxis& sender, double& aMin, double& aMax, bool& allowScroll)>;
@@ -1949,6 +1933,7 @@ bool CopyChartToClipboard(TCustomChart& chart);
 // repainting is off and the dataset's controls are disabled; all of it
 // comes back on every path. Window thread only.
 
+class TDataSet;
 class TTimer;
 class TScreen;
 class TCustomDBChart;

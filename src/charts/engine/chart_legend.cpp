@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "charts/canvas/canvas.h"
+#include "charts/engine/chart_legend_p.h"
 #include "charts/engine/series.h"
 
 namespace qmx {

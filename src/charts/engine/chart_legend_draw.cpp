@@ -8,6 +8,7 @@
 #include "charts/canvas/effects.h"
 #include "charts/canvas/utilities.h"
 #include "charts/engine/chart.h"
+#include "charts/engine/chart_legend_p.h"
 #include "charts/engine/series.h"
 
 namespace qmx {

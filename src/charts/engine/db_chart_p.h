@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "charts/engine/chart.h"
+#include "platform/data/dataset.h"
 
 namespace qmx {
 

@@ -4,6 +4,7 @@
 #include "charts/engine/engine_context.h"
 
 #include "charts/engine/chart.h"
+#include "charts/engine/engine_classes_p.h"
 #include "charts/engine/functions.h"
 #include "charts/engine/series.h"
 #include "charts/engine/series_source_p.h"

@@ -186,9 +186,6 @@ class TClassBitmapLibrary;
 class TComponent;
 class TCustomAxisPanel;
 
-// "Series" and the lowest number not yet used among owner's components.
-std::string SeriesDefaultName(const TComponent* owner);
-
 // The class of the series' function, nullptr without one.
 TFunctionClassRef SeriesFunctionClass(const TChartSeries& series);
 
@@ -196,7 +193,7 @@ TFunctionClassRef SeriesFunctionClass(const TChartSeries& series);
 // series, named "PlotFunction" and a free number.
 TComponent& CreateSeriesFunction(TChartSeries& series, TFunctionClassRef functionClass);
 
-// A new series of the class, named SeriesDefaultName. Its owner is owner,
+// A new series of the class, named "Series" and a free number. Its owner is owner,
 // or the chart when owner is nullptr or a series of the chart is owned by
 // the chart itself; without either the caller owns it. It is attached to
 // the chart (when one is given) and gets a function of functionClass (when
@@ -211,10 +208,6 @@ TChartSeries& CreateNewSeries(TComponent* owner, TCustomAxisPanel* chart, TSerie
 TChartSeries& CloneChartSeries(TChartSeries& series);
 TChartSeries& CloneChartSeries(TChartSeries& series, TCustomAxisPanel* chart);
 TChartSeries& CloneChartSeries(TChartSeries& series, TComponent* owner, TCustomAxisPanel* chart);
-
-// A tool of the same class owned by owner, named "ChartTool" and a free
-// number, assigned from tool.
-TChartTool& CloneChartTool(TChartTool& tool, TComponent* owner);
 
 // Nothing when the series already is of newClass; otherwise a new series of
 // newClass (same owner and chart) replaces it and series points to it.
@@ -278,10 +271,6 @@ public:
 
 using TDataSourceStylesList = std::vector<std::unique_ptr<TDataSourceStyle>>;
 
-// Registers the engine's streamed classes into registry; a class added to
-// the engine adds its line in the .cpp. Returns the classes it registered
-// that were not registered before.
-std::vector<const TClassInfo*> RegisterEngineClasses(TClassRegistry& registry);
 
 class TChartEngineContext {
 public:

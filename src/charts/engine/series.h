@@ -864,9 +864,6 @@ public:
 };
 
 // ---- free procedures ------------------------------------------------------------------------
-// An error message box with an empty caption; at most 1023 bytes of text
-// (never a cut character). Nothing without a dialog service.
-void ShowErrorMessage(IDialogService* dialogs, const std::string& text);
 
 // Adds the series an editor lists, in list order and in one update of
 // strings, each line carrying its series: SeriesTitleOrName with useTitles,
@@ -1174,14 +1171,6 @@ private:
     mutable std::unique_ptr<TSeriesMarksSymbol> symbol_;
 };
 
-// The points first..last that get a mark: every DrawEvery-th index, not a
-// null point, with a non-empty text and a visible format.
-std::vector<int> MarkedPoints(TChartSeries& series, int first, int last);
-
-// The mark text of point index as the marks' style builds it; empty means
-// no mark. A relative percent against a first value of 0 is no mark (a
-// division by 0 would print INF or NAN).
-std::string BuildMarkText(TChartSeries& series, int index);
 
 // The symbol a series draws at each of its points: one of fourteen shapes,
 // flat or (in a 3D chart) as a cube, pyramid or disc across the series'

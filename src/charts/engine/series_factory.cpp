@@ -8,6 +8,7 @@
 #include "charts/engine/chart.h"
 #include "charts/engine/functions.h"
 #include "charts/engine/series.h"
+#include "charts/engine/series_factory_p.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/canvas.h"
 

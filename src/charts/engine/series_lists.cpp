@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "charts/engine/chart.h"
+#include "charts/engine/series_lists_p.h"
 #include "platform/components/strings.h"
 #include "platform/rtl/dialogs.h"
 #include "platform/rtl/sysutils.h"

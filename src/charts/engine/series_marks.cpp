@@ -8,6 +8,7 @@
 #include "charts/canvas/utilities.h"
 #include "charts/engine/chart.h"
 #include "charts/engine/marks_symbol_p.h"
+#include "charts/engine/series_marks_p.h"
 #include "platform/components/component_stream.h"
 #include "platform/rtl/streams.h"
 #include "platform/rtl/sysutils.h"

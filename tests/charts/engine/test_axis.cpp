@@ -16,6 +16,7 @@
 
 #include "axis_test_panel.h"
 #include "charts/canvas/utilities.h"
+#include "charts/engine/axis_p.h"
 #include "charts/engine/chart.h"
 #include "platform/components/component_stream.h"
 #include "platform/rtl/streams.h"

@@ -15,6 +15,7 @@
 #include "charts/canvas/effects.h"
 #include "charts/canvas/utilities.h"
 #include "charts/engine/chart.h"
+#include "charts/engine/chart_p.h"
 #include "charts/engine/engine_context.h"
 #include "charts/engine/series_types.h"
 #include "engine_test_chart.h"

@@ -6,6 +6,7 @@
 
 #include "charts/engine/chart.h"
 #include "charts/engine/series.h"
+#include "charts/engine/series_lists_p.h"
 #include "engine_test_chart.h"
 #include "platform/components/strings.h"
 #include "platform/rtl/dialogs.h"

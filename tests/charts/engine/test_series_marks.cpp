@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "charts/engine/series.h"
+#include "charts/engine/series_marks_p.h"
 #include "platform/components/component_stream.h"
 #include "platform/rtl/streams.h"
 #include "platform/rtl/sysutils.h"
