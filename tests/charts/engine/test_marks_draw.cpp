@@ -13,6 +13,7 @@
 #include "charts/engine/chart.h"
 #include "charts/engine/marks_symbol_p.h"
 #include "charts/engine/series.h"
+#include "charts/engine/series_marks_p.h"
 #include "platform/components/component_stream.h"
 #include "platform/graphics/colors.h"
 #include "platform/graphics/recording_canvas.h"
