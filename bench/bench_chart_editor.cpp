@@ -18,7 +18,7 @@
 #include "charts/editor/series_gallery.h"
 #include "charts/engine/chart.h"
 #include "charts/engine/engine_context.h"
-#include "charts/engine/series-types/series_line.h"
+#include "charts/engine/series_types.h"
 #include "charts/series/further_series.h"
 #include "platform/controls/forms.h"
 #include "platform/controls/gui_session.h"

@@ -11,7 +11,7 @@
 #include "charts/editor/editor_context.h"
 #include "charts/engine/chart.h"
 #include "charts/engine/engine_context.h"
-#include "charts/engine/series-types/series_line.h"
+#include "charts/engine/series_types.h"
 #include "platform/controls/forms.h"
 #include "platform/controls/gui_session.h"
 #include "platform/rtl/dialogs.h"

@@ -22,7 +22,7 @@
 
 #include "bare_axis_chart.h"
 #include "charts/canvas/effects.h"
-#include "charts/engine/series-types/series_fastline.h"
+#include "charts/engine/series_types.h"
 #include "platform/graphics/bitmap.h"
 #include "series_test_chart.h"
 

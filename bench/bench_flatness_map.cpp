@@ -17,13 +17,13 @@
 #include <string>
 #include <vector>
 
-#include "bench_program.h"
-#include "gui_main.h"
 #include "app/main_form.h"
 #include "app/qmx_application.h"
 #include "app/splash_screen.h"
+#include "bench_program.h"
 #include "charts/engine/chart.h"
 #include "core/settings.h"
+#include "gui_main.h"
 #include "modes/pages/flatness/flatness_page_window.h"
 #include "platform/controls/stdctrls.h"
 #include "platform/controls/test_input.h"

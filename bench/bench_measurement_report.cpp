@@ -14,7 +14,7 @@
 
 #include "charts/engine/chart.h"
 #include "charts/engine/engine_context.h"
-#include "charts/engine/series-types/series_line.h"
+#include "charts/engine/series_types.h"
 #include "core/mode_reports.h"
 #include "core/startup_sequence.h"
 #include "platform/controls/forms.h"

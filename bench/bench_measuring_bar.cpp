@@ -10,7 +10,7 @@
 
 #include "app/chart_measuring_bar.h"
 #include "charts/engine/chart.h"
-#include "charts/engine/series-types/series_fastline.h"
+#include "charts/engine/series_types.h"
 #include "core/main_state.h"
 #include "modes/shell/measuring_bar.h"
 #include "platform/controls/forms.h"

@@ -11,14 +11,14 @@
 #include <string>
 
 #include "bench_page_host.h"
-#include "gui_main.h"
 #include "charts/canvas/effects.h"
 #include "charts/engine/chart.h"
-#include "charts/engine/series-types/series_3d.h"
+#include "charts/engine/series_types.h"
 #include "core/main_pages.h"
 #include "core/main_state.h"
 #include "evaluation/mps_run.h"
 #include "evaluation/mps_volume.h"
+#include "gui_main.h"
 #include "modes/pages/mps/mps_page_window.h"
 #include "platform/controls/forms.h"
 #include "platform/controls/notebook.h"

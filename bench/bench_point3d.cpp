@@ -18,7 +18,7 @@
 
 #include "charts/canvas/effects.h"
 #include "charts/engine/chart.h"
-#include "charts/engine/series-types/series_3d.h"
+#include "charts/engine/series_types.h"
 #include "platform/graphics/bitmap.h"
 
 namespace qmx {

@@ -13,8 +13,7 @@
 
 #include "charts/canvas/effects.h"
 #include "charts/engine/chart.h"
-#include "charts/engine/series-types/series_fastline.h"
-#include "charts/engine/series-types/series_polar.h"
+#include "charts/engine/series_types.h"
 #include "platform/graphics/bitmap.h"
 
 namespace qmx {

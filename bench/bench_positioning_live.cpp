@@ -11,7 +11,7 @@
 #include <string>
 
 #include "charts/engine/chart.h"
-#include "charts/engine/series-types/series_line.h"
+#include "charts/engine/series_types.h"
 #include "core/main_state.h"
 #include "evaluation/positioning_live_chart.h"
 #include "evaluation/positioning_readings.h"

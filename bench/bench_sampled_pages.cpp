@@ -24,7 +24,7 @@
 
 #include "bare_axis_chart.h"
 #include "charts/canvas/effects.h"
-#include "charts/engine/series-types/series_fastline.h"
+#include "charts/engine/series_types.h"
 #include "evaluation/fft_page.h"
 #include "evaluation/sampled_runs.h"
 #include "modes/pages/dynamic/dynamic_chart_step.h"

@@ -22,7 +22,6 @@
 #include "charts/canvas/effects.h"
 #include "charts/engine/chart.h"
 #include "charts/series/surface_series.h"
-#include "charts/series/surface_series.h"
 #include "platform/graphics/bitmap.h"
 
 namespace qmx {

@@ -10,7 +10,7 @@
 #include <span>
 #include <vector>
 
-#include "charts/engine/value_list.h"
+#include "charts/engine/series.h"
 
 namespace qmx {
 namespace {

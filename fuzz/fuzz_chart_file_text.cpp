@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "charts/editor/export/chart_file.h"
-#include "charts/engine/chart_errors.h"
+#include "charts/engine/series.h"
 #include "platform/rtl/streams.h"
 #include "platform/rtl/sysutils.h"
 

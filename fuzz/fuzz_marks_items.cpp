@@ -6,7 +6,6 @@
 #include <string>
 
 #include "charts/engine/series.h"
-#include "charts/engine/series_marks.h"
 #include "platform/components/component_stream.h"
 #include "platform/rtl/streams.h"
 #include "platform/rtl/sysutils.h"

@@ -9,7 +9,6 @@
 #include <string>
 
 #include "charts/engine/series.h"
-#include "charts/engine/series_data.h"
 #include "platform/rtl/streams.h"
 
 namespace qmx::fuzz {

@@ -8,8 +8,7 @@
 
 #include "app/chart_measuring_bar.h"
 #include "charts/engine/chart.h"
-#include "charts/engine/chart_titles.h"
-#include "charts/engine/series-types/series_fastline.h"
+#include "charts/engine/series_types.h"
 #include "core/main_pages.h"
 #include "core/main_state.h"
 #include "modes/shell/measuring_bar.h"

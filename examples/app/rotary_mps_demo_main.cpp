@@ -19,7 +19,7 @@
 #include "app/qmx_application.h"
 #include "charts/canvas/canvas.h"
 #include "charts/engine/chart.h"
-#include "charts/engine/series-types/series_3d.h"
+#include "charts/engine/series_types.h"
 #include "comm/fake_rotary_table.h"
 #include "core/controls/real_spin_edit.h"
 #include "core/language.h"

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "charts/engine/chart.h"
-#include "charts/engine/series-types/series_line.h"
+#include "charts/engine/series_types.h"
 #include "link/head_simulator.h"
 #include "platform/controls/buttons.h"
 #include "platform/controls/extctrls.h"

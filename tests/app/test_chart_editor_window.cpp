@@ -15,9 +15,9 @@
 #include "charts/editor/chart_list_box.h"
 #include "charts/engine/chart.h"
 #include "platform/controls/buttons.h"
-#include "platform/graphics/bitmap.h"
 #include "platform/controls/qt_dispatcher.h"
 #include "platform/controls/test_input.h"
+#include "platform/graphics/bitmap.h"
 #include "shell_fixture.h"
 
 namespace qmx {

@@ -10,13 +10,12 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/circle_path.h"
 #include "app/main_form.h"
 #include "app/qmx_application.h"
 #include "charts/engine/chart.h"
-#include "charts/engine/series-types/series_fastline.h"
+#include "charts/engine/series_types.h"
 #include "core/controls/real_spin_edit.h"
-#include "app/circle_path.h"
-#include "charts/engine/series-types/series_polar.h"
 #include "head_emulator_core.h"
 #include "link/scaled_clock.h"
 #include "modes/pages/dynamic/dynamic_chart_step.h"

@@ -12,14 +12,14 @@
 #include <vector>
 
 #include "charts/engine/chart.h"
-#include "charts/engine/series-types/series_line.h"
+#include "charts/engine/series_types.h"
 #include "link/head_simulator.h"
 #include "link/link_state.h"
 #include "platform/controls/buttons.h"
-#include "test_util/gui_test_env.h"
 #include "platform/controls/stdctrls.h"
 #include "platform/graphics/colors.h"
 #include "platform/rtl/threads.h"
+#include "test_util/gui_test_env.h"
 
 namespace qmx {
 namespace {

@@ -17,11 +17,11 @@
 
 #include "app/main_form.h"
 #include "app/qmx_application.h"
-#include "charts/engine/series-types/series_line.h"
+#include "charts/engine/series_types.h"
 #include "core/controls/real_spin_edit.h"
 #include "head_emulator_core.h"
-#include "link/head_link.h"
 #include "link/frame_paced_clock.h"
+#include "link/head_link.h"
 #include "link/scaled_clock.h"
 #include "link/signal_thread.h"
 #include "modes/pages/common/page_texts.h"

@@ -5,7 +5,7 @@
 
 #include "app/main_form.h"
 #include "charts/engine/chart.h"
-#include "charts/engine/series-types/series_fastline.h"
+#include "charts/engine/series_types.h"
 #include "evaluation/fft_page.h"
 #include "modes/pages/fft/fft_chart_step.h"
 #include "modes/pages/fft/fft_page_window.h"

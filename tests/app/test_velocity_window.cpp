@@ -13,9 +13,8 @@
 
 #include "app/main_form.h"
 #include "app/qmx_application.h"
-#include "charts/engine/axis.h"
 #include "charts/engine/chart.h"
-#include "charts/engine/series-types/series_line.h"
+#include "charts/engine/series_types.h"
 #include "core/controls/display_controls.h"
 #include "core/controls/real_spin_edit.h"
 #include "core/main_pages.h"

@@ -20,7 +20,7 @@
 #include "charts/editor/plot3d_page.h"
 #include "charts/engine/chart.h"
 #include "charts/engine/engine_context.h"
-#include "charts/engine/series-types/series_line.h"
+#include "charts/engine/series_types.h"
 #include "platform/controls/forms.h"
 #include "platform/controls/gui_session.h"
 #include "platform/controls/qt_dispatcher.h"

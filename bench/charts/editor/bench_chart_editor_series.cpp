@@ -17,8 +17,8 @@
 #include "charts/editor/series_gallery.h"
 #include "charts/editor/series_page_p.h"
 #include "charts/engine/chart.h"
-#include "charts/engine/chart_random.h"
-#include "charts/engine/series-types/series_line.h"
+#include "charts/engine/engine_context.h"
+#include "charts/engine/series_types.h"
 #include "charts/series/further_series.h"
 #include "platform/controls/test_input.h"
 

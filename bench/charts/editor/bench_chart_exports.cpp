@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "gui_main.h"
 #include "charts/editor/export/chart_file_p.h"
 #include "charts/editor/export/series_data_export_p.h"
 #include "charts/engine/chart.h"
-#include "charts/engine/series-types/series_line.h"
-#include "charts/engine/series_data.h"
+#include "charts/engine/series.h"
+#include "charts/engine/series_types.h"
+#include "gui_main.h"
 #include "platform/controls/forms.h"
 #include "platform/rtl/streams.h"
 

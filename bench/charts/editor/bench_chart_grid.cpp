@@ -13,7 +13,7 @@
 
 #include "charts/editor/chart_grid_p.h"
 #include "charts/engine/chart.h"
-#include "charts/engine/series-types/series_line.h"
+#include "charts/engine/series_types.h"
 #include "platform/controls/forms.h"
 #include "platform/controls/gui_session.h"
 #include "platform/graphics/canvas.h"

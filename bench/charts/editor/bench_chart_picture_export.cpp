@@ -11,7 +11,7 @@
 
 #include "charts/editor/export/picture_formats_p.h"
 #include "charts/engine/chart.h"
-#include "charts/engine/series-types/series_line.h"
+#include "charts/engine/series_types.h"
 #include "platform/controls/forms.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/rtl/streams.h"

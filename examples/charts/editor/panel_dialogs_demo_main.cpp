@@ -22,7 +22,7 @@
 #include "charts/editor/panel_page_p.h"
 #include "charts/editor/plot3d_page.h"
 #include "charts/engine/engine_context.h"
-#include "charts/engine/series-types/series_line.h"
+#include "charts/engine/series_types.h"
 #include "charts/series/bar_series.h"
 #include "platform/controls/gui_session.h"
 #include "platform/controls/qt_dialogs.h"

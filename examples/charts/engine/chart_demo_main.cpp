@@ -26,12 +26,11 @@
 #include <vector>
 
 #include "charts/canvas/effects.h"
-#include "modes/pages/common/chart_step.h"
 #include "charts/engine/chart.h"
-#include "charts/engine/series-types/series_fastline.h"
-#include "charts/engine/series-types/series_line.h"
+#include "charts/engine/series_types.h"
 #include "core/main_state.h"
 #include "evaluation/positioning_report.h"
+#include "modes/pages/common/chart_step.h"
 #include "platform/controls/gui_session.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/colors.h"

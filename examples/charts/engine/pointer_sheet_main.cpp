@@ -7,7 +7,7 @@
 #include <string>
 
 #include "charts/canvas/effects.h"
-#include "charts/engine/series-types/series_pointer.h"
+#include "charts/engine/series.h"
 #include "platform/controls/gui_session.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/colors.h"

@@ -21,7 +21,6 @@
 #include "charts/canvas/effects.h"
 #include "charts/engine/chart.h"
 #include "charts/series/surface_series.h"
-#include "charts/series/surface_series.h"
 #include "charts/series/vector_tower_series_p.h"
 #include "platform/controls/forms.h"
 #include "platform/controls/gui_session.h"

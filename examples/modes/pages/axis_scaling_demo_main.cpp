@@ -17,8 +17,7 @@
 #include <thread>
 
 #include "charts/engine/chart.h"
-#include "charts/engine/chart_titles.h"
-#include "charts/engine/series-types/series_line.h"
+#include "charts/engine/series_types.h"
 #include "core/controls/real_spin_edit.h"
 #include "core/language.h"
 #include "core/main_state.h"

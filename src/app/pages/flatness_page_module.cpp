@@ -1,13 +1,12 @@
 // The flatness-family page (page 10) over the map chart and its line series,
 // and the squareness-from-two-files dialog of the main menu.
 
-#include "app/pages/page_modules_p.h"
 #include "app/main_form.h"
+#include "app/pages/page_modules_p.h"
 #include "app/qmx_application.h"
-#include "platform/controls/notebook.h"
 #include "charts/engine/chart.h"
 #include "charts/engine/engine_context.h"
-#include "charts/engine/series-types/series_3d.h"
+#include "charts/engine/series_types.h"
 #include "core/language.h"
 #include "link/head_link.h"
 #include "modes/pages/common/axis_scaling_form.h"
@@ -15,6 +14,7 @@
 #include "modes/pages/flatness/squareness_form.h"
 #include "modes/pages/straightness/straightness_window.h"
 #include "platform/controls/menus.h"
+#include "platform/controls/notebook.h"
 
 namespace qmx {
 

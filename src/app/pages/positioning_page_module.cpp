@@ -1,13 +1,12 @@
 // The positioning page (page 3): its form over the head start, the run and
 // the averaging session; its files, the rotary link and the MPS return.
 
-#include "app/pages/page_modules_p.h"
-#include "app/main_form.h"
-#include "charts/engine/chart.h"
-#include "app/qmx_application.h"
-#include "platform/controls/notebook.h"
 #include "app/configuration_target.h"
+#include "app/main_form.h"
+#include "app/pages/page_modules_p.h"
+#include "app/qmx_application.h"
 #include "charts/editor/chart_editor.h"
+#include "charts/engine/chart.h"
 #include "core/controls/real_spin_edit.h"
 #include "link/frame_subscription.h"
 #include "link/head_link.h"
@@ -16,6 +15,7 @@
 #include "modes/pages/readout/readout_window.h"
 #include "modes/run/common/head_start_link.h"
 #include "modes/sampling/sampling_handlers.h"
+#include "platform/controls/notebook.h"
 
 namespace qmx {
 

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "charts/canvas/utilities.h"
-#include "charts/engine/axis.h"
 #include "charts/engine/chart.h"
 #include "platform/rtl/dialogs.h"
 #include "platform/rtl/value_scope.h"

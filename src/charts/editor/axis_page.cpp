@@ -10,9 +10,8 @@
 #include "charts/editor/axis_dialogs_p.h"
 #include "charts/editor/font_shape_editors_p.h"
 #include "charts/editor/format_editor_p.h"
-#include "charts/engine/axis.h"
 #include "charts/engine/chart.h"
-#include "charts/engine/series_lists.h"
+#include "charts/engine/series.h"
 #include "platform/rtl/dialogs.h"
 #include "platform/rtl/value_scope.h"
 

@@ -17,7 +17,6 @@
 #include "platform/controls/extctrls.h"
 #include "platform/controls/menus.h"
 #include "platform/controls/stdctrls.h"
-#include "platform/controls/extctrls.h"
 #include "platform/rtl/sysutils.h"
 
 namespace qmx {

@@ -9,8 +9,6 @@
 #include "charts/engine/chart.h"
 #include "charts/engine/engine_context.h"
 #include "charts/engine/series.h"
-#include "charts/engine/series_factory.h"
-#include "charts/engine/series_groups.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/colors.h"
 #include "platform/rtl/dialogs.h"

@@ -6,11 +6,9 @@
 
 #include "charts/canvas/panel.h"
 #include "charts/engine/chart.h"
-#include "charts/engine/series-types/series_3d.h"
+#include "charts/engine/engine_context.h"
 #include "charts/engine/series.h"
-#include "charts/engine/series_data.h"
-#include "charts/engine/series_factory.h"
-#include "charts/engine/series_registry.h"
+#include "charts/engine/series_types.h"
 #include "charts/series/bar_series.h"
 #include "platform/controls/forms.h"
 #include "platform/controls/menus.h"

@@ -13,7 +13,7 @@
 
 #include "charts/canvas/panel.h"
 #include "charts/editor/editor_context.h"
-#include "charts/engine/chart_legend.h"
+#include "charts/engine/chart.h"
 #include "platform/controls/stdctrls.h"
 
 namespace qmx {

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "charts/engine/series_registry.h"
+#include "charts/engine/engine_context.h"
 
 namespace qmx {
 

@@ -11,7 +11,7 @@
 
 #include "charts/canvas/panel.h"
 #include "charts/editor/editor_foundation_p.h"
-#include "charts/engine/series_registry.h"
+#include "charts/engine/engine_context.h"
 #include "platform/controls/buttons.h"
 #include "platform/controls/comctrls.h"
 #include "platform/controls/extctrls.h"

@@ -9,13 +9,8 @@
 #include "charts/editor/font_shape_editors_p.h"
 #include "charts/editor/mouse_cursor_editor_p.h"
 #include "charts/editor/paging_page_p.h"
-#include "charts/engine/axis.h"
 #include "charts/engine/chart.h"
-#include "charts/engine/chart_legend.h"
-#include "charts/engine/chart_titles.h"
 #include "charts/engine/series.h"
-#include "charts/engine/series_lists.h"
-#include "charts/engine/series_marks.h"
 #include "platform/graphics/canvas.h"
 #include "platform/rtl/value_scope.h"
 

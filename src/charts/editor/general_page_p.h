@@ -18,7 +18,6 @@
 #include "platform/controls/extctrls.h"
 #include "platform/controls/menus.h"
 #include "platform/controls/stdctrls.h"
-#include "charts/editor/chart_list_box.h"
 
 namespace qmx {
 

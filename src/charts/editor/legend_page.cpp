@@ -7,7 +7,6 @@
 #include "charts/editor/shadow_editor_p.h"
 #include "charts/editor/text_editor_p.h"
 #include "charts/engine/chart.h"
-#include "charts/engine/chart_legend.h"
 #include "platform/rtl/value_scope.h"
 
 namespace qmx {

@@ -2,10 +2,7 @@
 
 #include <string>
 
-#include "charts/engine/axis_panel.h"
 #include "charts/engine/chart.h"
-#include "charts/engine/chart_legend.h"
-#include "charts/engine/chart_page.h"
 #include "platform/rtl/dialogs.h"
 #include "platform/rtl/value_scope.h"
 

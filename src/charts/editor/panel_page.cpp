@@ -8,7 +8,6 @@
 #include "charts/editor/gradient_editor_p.h"
 #include "charts/editor/shadow_editor_p.h"
 #include "charts/engine/chart.h"
-#include "charts/engine/chart_walls.h"
 #include "platform/rtl/value_scope.h"
 
 namespace qmx {

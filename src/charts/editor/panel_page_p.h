@@ -12,9 +12,6 @@
 #include "platform/controls/extctrls.h"
 #include "platform/controls/menus.h"
 #include "platform/controls/stdctrls.h"
-#include "charts/editor/editor_foundation_p.h"
-#include "platform/controls/comctrls.h"
-#include "platform/controls/extctrls.h"
 
 namespace qmx {
 

@@ -5,22 +5,22 @@
 #include <cstdlib>
 #include <string>
 
-#include "charts/engine/chart.h"
-#include "charts/engine/engine_context.h"
-#include "charts/engine/series-types/series_pie.h"
-#include "charts/engine/series.h"
-#include "charts/editor/shadow_editor_p.h"
-#include "charts/editor/panel_page_p.h"
 #include "charts/editor/axis_page_p.h"
-#include "charts/editor/titles_page_p.h"
-#include "charts/editor/export/export_dialog.h"
-#include "charts/editor/tools_page_p.h"
 #include "charts/editor/chart_grid_page_p.h"
 #include "charts/editor/export/chart_file_p.h"
-#include "charts/editor/series_page_p.h"
+#include "charts/editor/export/export_dialog.h"
 #include "charts/editor/general_page_p.h"
-#include "charts/editor/series_editors/series_editor_tabs_p.h"
+#include "charts/editor/panel_page_p.h"
 #include "charts/editor/print_preview.h"
+#include "charts/editor/series_editors/series_editor_tabs_p.h"
+#include "charts/editor/series_page_p.h"
+#include "charts/editor/shadow_editor_p.h"
+#include "charts/editor/titles_page_p.h"
+#include "charts/editor/tools_page_p.h"
+#include "charts/engine/chart.h"
+#include "charts/engine/engine_context.h"
+#include "charts/engine/series.h"
+#include "charts/engine/series_types.h"
 #include "platform/rtl/value_scope.h"
 
 namespace qmx {

@@ -5,12 +5,11 @@
 #pragma once
 
 #include "charts/editor/chart_editor_page.h"
+#include "charts/editor/series_gallery.h"
 #include "platform/controls/buttons.h"
 #include "platform/controls/comctrls.h"
 #include "platform/controls/extctrls.h"
 #include "platform/controls/stdctrls.h"
-#include "charts/editor/series_gallery.h"
-#include "platform/controls/buttons.h"
 
 namespace qmx {
 

@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "charts/editor/editor_context.h"
 #include "charts/canvas/panel.h"
+#include "charts/editor/editor_context.h"
 #include "charts/editor/editor_form.h"
-#include "platform/controls/buttons.h"
-#include "platform/controls/stdctrls.h"
 #include "charts/engine/chart.h"
+#include "platform/controls/buttons.h"
 #include "platform/controls/comctrls.h"
 #include "platform/controls/extctrls.h"
+#include "platform/controls/stdctrls.h"
 
 namespace qmx {
 

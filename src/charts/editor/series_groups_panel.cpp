@@ -6,7 +6,6 @@
 #include "charts/editor/editor_foundation_p.h"
 #include "charts/engine/chart.h"
 #include "charts/engine/series.h"
-#include "charts/engine/series_groups.h"
 #include "platform/rtl/dialogs.h"
 
 namespace qmx {

@@ -12,16 +12,13 @@
 #include "charts/editor/chart_editor_page.h"
 #include "charts/editor/chart_list_box.h"
 #include "charts/editor/editor_foundation_p.h"
-#include "platform/controls/buttons.h"
-#include "platform/controls/comctrls.h"
-#include "platform/controls/extctrls.h"
-#include "platform/controls/menus.h"
-#include "platform/controls/stdctrls.h"
 #include "charts/editor/function_editors_p.h"
 #include "charts/editor/series_editors/series_editor_tabs_p.h"
 #include "platform/controls/buttons.h"
 #include "platform/controls/comctrls.h"
 #include "platform/controls/extctrls.h"
+#include "platform/controls/menus.h"
+#include "platform/controls/stdctrls.h"
 
 namespace qmx {
 

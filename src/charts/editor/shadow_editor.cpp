@@ -9,7 +9,7 @@
 #include "charts/editor/filters_editor_p.h"
 #include "charts/editor/format_editor_p.h"
 #include "charts/editor/mouse_cursor_editor_p.h"
-#include "charts/engine/series_marks.h"
+#include "charts/engine/series.h"
 #include "platform/controls/comctrls.h"
 #include "platform/rtl/value_scope.h"
 

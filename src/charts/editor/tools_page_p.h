@@ -9,12 +9,12 @@
 #include "charts/editor/chart_editor_page.h"
 #include "charts/editor/chart_list_box.h"
 #include "charts/editor/editor_foundation_p.h"
+#include "charts/engine/series.h"
 #include "platform/controls/buttons.h"
 #include "platform/controls/comctrls.h"
 #include "platform/controls/extctrls.h"
 #include "platform/controls/menus.h"
 #include "platform/controls/stdctrls.h"
-#include "charts/engine/series_lists.h"
 
 namespace qmx {
 

@@ -1,4 +1,4 @@
-#include "charts/engine/axis.h"
+#include "charts/engine/chart.h"
 
 #include <algorithm>
 #include <climits>
@@ -9,6 +9,7 @@
 #include "charts/canvas/canvas.h"
 #include "charts/canvas/utilities.h"
 #include "charts/engine/axis_items_p.h"
+#include "charts/engine/axis_p.h"
 #include "platform/rtl/sysutils.h"
 #include "platform/rtl/typinfo.h"
 

@@ -7,8 +7,9 @@
 
 #include "charts/canvas/canvas.h"
 #include "charts/canvas/utilities.h"
-#include "charts/engine/axis.h"
 #include "charts/engine/axis_items_p.h"
+#include "charts/engine/axis_p.h"
+#include "charts/engine/chart.h"
 
 namespace qmx {
 

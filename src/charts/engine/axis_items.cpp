@@ -1,6 +1,6 @@
 #include "charts/engine/axis_items_p.h"
 
-#include "charts/engine/axis.h"
+#include "charts/engine/chart.h"
 
 namespace qmx {
 

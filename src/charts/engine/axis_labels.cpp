@@ -8,8 +8,8 @@
 
 #include "charts/canvas/canvas.h"
 #include "charts/canvas/utilities.h"
-#include "charts/engine/axis.h"
 #include "charts/engine/axis_items_p.h"
+#include "charts/engine/chart.h"
 #include "charts/engine/labels_list_p.h"
 #include "charts/engine/series.h"
 #include "platform/rtl/sysutils.h"

@@ -1,14 +1,13 @@
-#include "charts/engine/axis_panel.h"
+#include "charts/engine/chart.h"
 
 #include <algorithm>
 #include <set>
 
 #include "charts/canvas/effects.h"
 #include "charts/canvas/utilities.h"
-#include "charts/engine/chart_function.h"
-#include "charts/engine/series_groups.h"
-#include "charts/engine/series_marks.h"
-#include "charts/engine/axis_pens.h"
+#include "charts/engine/functions.h"
+#include "charts/engine/series.h"
+#include "charts/engine/series_marks_p.h"
 #include "charts/engine/series_source_p.h"
 #include "platform/components/component_stream.h"
 #include "platform/graphics/printers.h"

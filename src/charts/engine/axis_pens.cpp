@@ -1,4 +1,4 @@
-#include "charts/engine/axis_pens.h"
+#include "charts/engine/chart.h"
 
 #include <cmath>
 

@@ -1,10 +1,10 @@
-#include "charts/engine/basic_functions.h"
+#include "charts/engine/functions.h"
 
 #include <algorithm>
 #include <cmath>
 
+#include "charts/engine/engine_context.h"
 #include "charts/engine/series.h"
-#include "charts/engine/series_registry.h"
 
 namespace qmx {
 

@@ -5,6 +5,7 @@
 
 #include "charts/canvas/utilities.h"
 #include "charts/engine/chart_mouse_p.h"
+#include "charts/engine/chart_p.h"
 #include "charts/engine/chart_palettes_p.h"
 #include "charts/engine/engine_context.h"
 #include "platform/components/component_stream.h"

@@ -1,10 +1,8 @@
-#include "charts/engine/chart_clipboard.h"
+#include "charts/engine/chart.h"
 
 #include <exception>
 
 #include "charts/canvas/canvas.h"
-#include "charts/engine/chart.h"
-#include "charts/engine/chart_titles.h"
 #include "platform/graphics/clipboard.h"
 #include "platform/graphics/metafile.h"
 #include "platform/graphics/metafile_svg.h"

@@ -1,12 +1,12 @@
-#include "charts/engine/chart_function.h"
+#include "charts/engine/functions.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "charts/canvas/utilities.h"
-#include "charts/engine/axis.h"
+#include "charts/engine/chart.h"
+#include "charts/engine/engine_context.h"
 #include "charts/engine/series.h"
-#include "charts/engine/series_registry.h"
 
 namespace qmx {
 

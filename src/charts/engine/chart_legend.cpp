@@ -1,13 +1,13 @@
 // The legend's settings, its companions (symbol, title, items), its queries
 // and the check-box clicks; the layout and drawing are in
 // chart_legend_draw.cpp.
-#include "charts/engine/chart_legend.h"
+#include "charts/engine/chart.h"
 
 #include <algorithm>
 
 #include "charts/canvas/canvas.h"
-#include "charts/engine/axis_panel.h"
-#include "charts/engine/series_groups.h"
+#include "charts/engine/chart_legend_p.h"
+#include "charts/engine/series.h"
 
 namespace qmx {
 

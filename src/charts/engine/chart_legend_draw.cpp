@@ -7,9 +7,9 @@
 
 #include "charts/canvas/effects.h"
 #include "charts/canvas/utilities.h"
-#include "charts/engine/axis_panel.h"
-#include "charts/engine/chart_legend.h"
-#include "charts/engine/series_groups.h"
+#include "charts/engine/chart.h"
+#include "charts/engine/chart_legend_p.h"
+#include "charts/engine/series.h"
 
 namespace qmx {
 

@@ -6,7 +6,7 @@
 #include "charts/canvas/canvas.h"
 #include "charts/engine/chart.h"
 #include "charts/engine/engine_context.h"
-#include "charts/engine/series-types/series_line.h"
+#include "charts/engine/series_types.h"
 
 namespace qmx {
 

@@ -1,8 +1,7 @@
-#include "charts/engine/chart_page.h"
+#include "charts/engine/chart.h"
 
 #include <algorithm>
 
-#include "charts/engine/axis_panel.h"
 
 namespace qmx {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "charts/canvas/utilities.h"
-#include "charts/engine/axis_panel.h"
+#include "charts/engine/chart.h"
 #include "charts/engine/engine_context.h"
 #include "platform/components/strings.h"
 

@@ -1,8 +1,7 @@
-#include "charts/engine/chart_titles.h"
+#include "charts/engine/chart.h"
 
 #include <algorithm>
 
-#include "charts/engine/chart.h"
 #include "platform/graphics/colors.h"
 
 namespace qmx {

@@ -1,7 +1,6 @@
-#include "charts/engine/chart_walls.h"
+#include "charts/engine/chart.h"
 
 #include "charts/canvas/effects.h"
-#include "charts/engine/chart.h"
 
 namespace qmx {
 

@@ -1,4 +1,4 @@
-#include "charts/engine/db_chart.h"
+#include "charts/engine/chart.h"
 
 #include <algorithm>
 #include <cmath>

@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "charts/engine/db_chart.h"
+#include "charts/engine/chart.h"
+#include "platform/data/dataset.h"
 
 namespace qmx {
 

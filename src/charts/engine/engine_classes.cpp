@@ -3,26 +3,12 @@
 // that the context, which the series reach, does not include every type.
 #include "charts/engine/engine_context.h"
 
-#include "charts/engine/basic_functions.h"
 #include "charts/engine/chart.h"
-#include "charts/engine/chart_function.h"
-#include "charts/engine/chart_legend.h"
+#include "charts/engine/engine_classes_p.h"
+#include "charts/engine/functions.h"
 #include "charts/engine/series.h"
-#include "charts/engine/series-types/series_arrow.h"
-#include "charts/engine/series-types/series_bubble.h"
-#include "charts/engine/series-types/series_circled.h"
-#include "charts/engine/series-types/series_fastline.h"
-#include "charts/engine/series-types/series_3d.h"
-#include "charts/engine/series-types/series_gantt.h"
-#include "charts/engine/series-types/series_line.h"
-#include "charts/engine/series-types/series_pie.h"
-#include "charts/engine/series-types/series_pointer.h"
-#include "charts/engine/series-types/series_polar.h"
-#include "charts/engine/series-types/series_shape.h"
-#include "charts/engine/series_groups.h"
-#include "charts/engine/series_lists.h"
-#include "charts/engine/series_marks.h"
 #include "charts/engine/series_source_p.h"
+#include "charts/engine/series_types.h"
 
 namespace qmx {
 

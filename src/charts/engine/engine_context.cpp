@@ -1,3 +1,4 @@
+#include "charts/engine/engine_classes_p.h"
 #include "charts/engine/engine_context.h"
 
 #include <chrono>

@@ -1,8 +1,6 @@
-#include "charts/engine/marks_callout.h"
+#include "charts/engine/series.h"
 
 #include "charts/canvas/panel.h"
-#include "charts/engine/series.h"
-#include "charts/engine/series_marks.h"
 
 namespace qmx {
 

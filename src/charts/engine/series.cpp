@@ -4,10 +4,9 @@
 #include <utility>
 
 #include "charts/canvas/utilities.h"
-#include "charts/engine/axis.h"
-#include "charts/engine/chart_function.h"
+#include "charts/engine/chart.h"
+#include "charts/engine/functions.h"
 #include "charts/engine/labels_list_p.h"
-#include "charts/engine/series_data.h"
 #include "charts/engine/series_source_p.h"
 #include "charts/engine/value_list_owner_p.h"
 #include "platform/components/component_stream.h"

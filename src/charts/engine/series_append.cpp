@@ -1,6 +1,5 @@
-#include "charts/engine/series_append.h"
-
 #include "charts/engine/series.h"
+
 
 namespace qmx {
 

@@ -1,4 +1,4 @@
-#include "charts/engine/series_data.h"
+#include "charts/engine/series.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -6,7 +6,6 @@
 #include <utility>
 
 #include "charts/engine/labels_list_p.h"
-#include "charts/engine/series.h"
 #include "platform/components/component_stream.h"
 #include "platform/rtl/streams.h"
 

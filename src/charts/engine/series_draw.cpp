@@ -6,8 +6,7 @@
 #include <numeric>
 
 #include "charts/canvas/canvas.h"
-#include "charts/engine/axis.h"
-#include "charts/engine/marks_callout.h"
+#include "charts/engine/chart.h"
 #include "charts/engine/series.h"
 #include "platform/rtl/sysutils.h"
 

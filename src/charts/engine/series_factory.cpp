@@ -1,16 +1,14 @@
-#include "charts/engine/series_factory.h"
+#include "charts/engine/engine_context.h"
 
 #include <algorithm>
 #include <memory>
 
 #include "charts/canvas/canvas.h"
 #include "charts/canvas/utilities.h"
-#include "charts/engine/axis_panel.h"
 #include "charts/engine/chart.h"
-#include "charts/engine/chart_legend.h"
-#include "charts/engine/chart_function.h"
+#include "charts/engine/functions.h"
 #include "charts/engine/series.h"
-#include "charts/engine/series_lists.h"
+#include "charts/engine/series_factory_p.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/canvas.h"
 

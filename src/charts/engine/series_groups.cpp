@@ -1,9 +1,8 @@
-#include "charts/engine/series_groups.h"
+#include "charts/engine/series.h"
 
 #include <algorithm>
 #include <optional>
 
-#include "charts/engine/series.h"
 #include "platform/components/component_stream.h"
 #include "platform/rtl/sysutils.h"
 

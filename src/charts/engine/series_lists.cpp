@@ -1,11 +1,10 @@
-#include "charts/engine/series_lists.h"
+#include "charts/engine/series.h"
 
 #include <algorithm>
 #include <utility>
 
-#include "charts/engine/axis.h"
-#include "charts/engine/series.h"
-#include "charts/engine/series_groups.h"
+#include "charts/engine/chart.h"
+#include "charts/engine/series_lists_p.h"
 #include "platform/components/strings.h"
 #include "platform/rtl/dialogs.h"
 #include "platform/rtl/sysutils.h"

@@ -1,4 +1,4 @@
-#include "charts/engine/series_marks.h"
+#include "charts/engine/series.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,10 +6,9 @@
 
 #include "charts/canvas/effects.h"
 #include "charts/canvas/utilities.h"
-#include "charts/engine/axis.h"
-#include "charts/engine/marks_callout.h"
+#include "charts/engine/chart.h"
 #include "charts/engine/marks_symbol_p.h"
-#include "charts/engine/series.h"
+#include "charts/engine/series_marks_p.h"
 #include "platform/components/component_stream.h"
 #include "platform/rtl/streams.h"
 #include "platform/rtl/sysutils.h"

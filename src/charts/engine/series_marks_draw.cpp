@@ -7,6 +7,7 @@
 #include "charts/canvas/panel.h"
 #include "charts/engine/marks_symbol_p.h"
 #include "charts/engine/series.h"
+#include "charts/engine/series_marks_p.h"
 
 namespace qmx {
 

@@ -1,4 +1,4 @@
-#include "charts/engine/series_registry.h"
+#include "charts/engine/engine_context.h"
 
 #include <algorithm>
 #include <utility>

@@ -1,7 +1,6 @@
 #include "charts/engine/series_source_p.h"
 
 #include "charts/engine/series.h"
-#include "charts/engine/series_lists.h"
 
 namespace qmx {
 

@@ -5,12 +5,11 @@
 #include <set>
 
 #include "charts/canvas/utilities.h"
-#include "charts/engine/axis_panel.h"
-#include "charts/engine/chart_function.h"
-#include "charts/engine/chart_random.h"
+#include "charts/engine/chart.h"
+#include "charts/engine/engine_context.h"
+#include "charts/engine/functions.h"
 #include "charts/engine/labels_list_p.h"
 #include "charts/engine/series.h"
-#include "charts/engine/series_marks.h"
 #include "charts/engine/series_source_p.h"
 #include "platform/rtl/sysutils.h"
 

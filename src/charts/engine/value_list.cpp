@@ -1,4 +1,4 @@
-#include "charts/engine/value_list.h"
+#include "charts/engine/series.h"
 
 #include <algorithm>
 #include <compare>

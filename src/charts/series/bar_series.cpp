@@ -5,15 +5,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "charts/engine/axis.h"
-#include "charts/engine/axis_panel.h"
 #include "charts/engine/chart.h"
-#include "charts/engine/chart_random.h"
 #include "charts/engine/engine_context.h"
-#include "charts/engine/marks_callout.h"
-#include "charts/engine/series_data.h"
-#include "charts/engine/series_factory.h"
-#include "charts/engine/series_registry.h"
+#include "charts/engine/series.h"
 
 namespace qmx {
 

@@ -5,8 +5,8 @@
 
 #include "charts/canvas/panel.h"
 #include "charts/canvas/utilities.h"
-#include "charts/engine/axis.h"
-#include "charts/engine/marks_callout.h"
+#include "charts/engine/chart.h"
+#include "charts/engine/series.h"
 #include "charts/series/bar_series.h"
 
 namespace qmx {

@@ -6,9 +6,8 @@
 #include <vector>
 
 #include "charts/canvas/effects.h"
-#include "charts/engine/axis.h"
-#include "charts/engine/axis_panel.h"
-#include "charts/engine/marks_callout.h"
+#include "charts/engine/chart.h"
+#include "charts/engine/series.h"
 #include "platform/graphics/bitmap.h"
 
 namespace qmx {

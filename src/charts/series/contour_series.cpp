@@ -5,8 +5,6 @@
 
 #include "charts/canvas/canvas.h"
 #include "charts/canvas/utilities.h"
-#include "charts/engine/axis.h"
-#include "charts/engine/axis_panel.h"
 #include "charts/engine/chart.h"
 #include "charts/series/bspline_p.h"
 #include "charts/series/iso_cell_draw_p.h"

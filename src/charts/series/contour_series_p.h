@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "charts/canvas/canvas.h"
-#include "charts/engine/series-types/series_pointer.h"
+#include "charts/engine/series.h"
 #include "charts/series/contour_geometry_p.h"
 #include "charts/series/surface_series.h"
 #include "platform/components/component.h"

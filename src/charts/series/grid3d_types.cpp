@@ -1,6 +1,4 @@
 #include "charts/engine/engine_context.h"
-#include "charts/engine/series_registry.h"
-#include "charts/series/surface_series.h"
 #include "charts/series/further_series.h"
 #include "charts/series/surface_series.h"
 

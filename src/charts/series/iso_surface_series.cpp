@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "charts/canvas/canvas.h"
-#include "charts/engine/axis.h"
+#include "charts/engine/chart.h"
 #include "charts/series/iso_cell_draw_p.h"
 
 namespace qmx {

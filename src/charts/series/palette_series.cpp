@@ -7,7 +7,6 @@
 
 #include "charts/canvas/canvas.h"
 #include "charts/canvas/utilities.h"
-#include "charts/engine/axis_panel.h"
 #include "charts/engine/chart.h"
 #include "platform/components/component_stream.h"
 #include "platform/rtl/streams.h"

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "charts/engine/engine_context.h"
 #include "charts/engine/series.h"
-#include "charts/engine/series_registry.h"
 #include "charts/series/bspline_p.h"
 
 namespace qmx {

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "charts/engine/chart_function.h"
+#include "charts/engine/functions.h"
 
 namespace qmx {
 

@@ -8,8 +8,7 @@
 
 #include "charts/canvas/canvas.h"
 #include "charts/canvas/utilities.h"
-#include "charts/engine/axis.h"
-#include "charts/engine/axis_panel.h"
+#include "charts/engine/chart.h"
 
 namespace qmx {
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "charts/canvas/canvas.h"
-#include "charts/engine/series-types/series_3d.h"
+#include "charts/engine/series_types.h"
 
 // The base of the 3D grid family: a series with X, Y and Z values whose
 // points are coloured by their Y value, either along a continuous colour

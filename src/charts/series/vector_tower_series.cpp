@@ -8,9 +8,8 @@
 
 #include "charts/canvas/canvas.h"
 #include "charts/canvas/utilities.h"
-#include "charts/engine/axis.h"
+#include "charts/engine/chart.h"
 #include "charts/engine/engine_context.h"
-#include "charts/engine/series_registry.h"
 #include "charts/series/contour_series_p.h"
 #include "charts/series/iso_surface_series_p.h"
 #include "charts/series/tower_geometry_p.h"

@@ -4,7 +4,7 @@
 #include <initializer_list>
 
 #include "charts/engine/chart.h"
-#include "charts/engine/series-types/series_line.h"
+#include "charts/engine/series_types.h"
 #include "core/controls/real_spin_edit.h"
 #include "core/mode_operations.h"
 #include "link/signal_thread.h"

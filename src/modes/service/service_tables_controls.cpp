@@ -1,10 +1,7 @@
 #include "modes/service/service_tables_controls.h"
 
-#include "charts/engine/axis.h"
 #include "charts/engine/chart.h"
-#include "charts/engine/series-types/series_arrow.h"
-#include "charts/engine/series-types/series_line.h"
-#include "charts/engine/series-types/series_shape.h"
+#include "charts/engine/series_types.h"
 #include "core/controls/display_controls.h"
 #include "core/controls/real_spin_edit.h"
 #include "modes/service/service_registers.h"

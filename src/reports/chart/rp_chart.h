@@ -21,8 +21,8 @@
 
 #include <cstdint>
 
-#include "charts/engine/db_chart.h"
-#include "charts/engine/series_factory.h"
+#include "charts/engine/chart.h"
+#include "charts/engine/engine_context.h"
 #include "reports/engine/rp_printable.h"
 
 namespace qmx {

@@ -3,20 +3,14 @@
 #include <cmath>
 #include <cstring>
 
-#include "charts/engine/axis.h"
 #include "charts/engine/chart.h"
-#include "charts/engine/chart_legend.h"
-#include "charts/engine/chart_titles.h"
-#include "charts/engine/series_factory.h"
-#include "charts/engine/series_registry.h"
-#include "charts/engine/series-types/series_3d.h"
-#include "charts/engine/series-types/series_fastline.h"
-#include "charts/engine/series-types/series_line.h"
+#include "charts/engine/engine_context.h"
+#include "charts/engine/series_types.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/metafile.h"
-#include "reports/chart/rp_chart.h"
 #include "platform/graphics/picture.h"
 #include "platform/rtl/sysutils.h"
+#include "reports/chart/rp_chart.h"
 #include "reports/engine/rp_errors.h"
 #include "reports/engine/rp_printer.h"
 #include "reports/engine/rp_shapes.h"

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "charts/editor/editor_foundation_p.h"
-#include "charts/engine/series_lists.h"
+#include "charts/engine/series.h"
 
 namespace qmx {
 

@@ -12,18 +12,18 @@
 #include <string>
 
 #include "charts/editor/editor_context.h"
+#include "charts/editor/plot3d_page.h"
 #include "charts/editor/series_editors/series_editor_tabs_p.h"
 #include "charts/engine/chart.h"
 #include "charts/engine/engine_context.h"
 #include "charts/series/further_series.h"
-#include "charts/editor/plot3d_page.h"
+#include "editor_test_contexts.h"
 #include "platform/controls/comctrls.h"
 #include "platform/controls/forms.h"
 #include "platform/controls/qt_dispatcher.h"
 #include "platform/rtl/dialogs.h"
 #include "platform/rtl/typinfo.h"
 #include "test_util/gui_test_env.h"
-#include "editor_test_contexts.h"
 
 namespace qmx::test {
 

@@ -11,7 +11,7 @@
 
 #include "charts/editor/axis_dialogs_p.h"
 #include "charts/engine/chart.h"
-#include "charts/engine/series-types/series_line.h"
+#include "charts/engine/series_types.h"
 #include "platform/controls/forms.h"
 #include "platform/controls/qt_dispatcher.h"
 #include "platform/rtl/dialogs.h"

@@ -12,7 +12,7 @@
 #include "charts/editor/font_shape_editors_p.h"
 #include "charts/editor/plot3d_page.h"
 #include "charts/engine/engine_context.h"
-#include "charts/engine/series-types/series_line.h"
+#include "charts/engine/series_types.h"
 #include "platform/controls/forms.h"
 #include "platform/controls/qt_dispatcher.h"
 #include "platform/controls/test_input.h"

@@ -10,13 +10,13 @@
 #include "charts/editor/chart_editor.h"
 #include "charts/engine/chart.h"
 #include "charts/engine/engine_context.h"
-#include "charts/engine/series-types/series_line.h"
+#include "charts/engine/series_types.h"
+#include "editor_test_contexts.h"
 #include "platform/controls/forms.h"
 #include "platform/controls/qt_dispatcher.h"
 #include "platform/controls/test_input.h"
 #include "platform/rtl/dialogs.h"
 #include "test_util/gui_test_env.h"
-#include "editor_test_contexts.h"
 
 namespace qmx {
 

@@ -13,13 +13,13 @@
 #include "charts/editor/series_page_p.h"
 #include "charts/engine/chart.h"
 #include "charts/engine/engine_context.h"
-#include "charts/engine/series-types/series_line.h"
+#include "charts/engine/series_types.h"
 #include "charts/series/further_series.h"
+#include "editor_test_contexts.h"
 #include "platform/controls/forms.h"
 #include "platform/controls/test_input.h"
 #include "platform/rtl/dialogs.h"
 #include "test_util/gui_test_env.h"
-#include "editor_test_contexts.h"
 
 namespace qmx {
 namespace {

@@ -6,14 +6,13 @@
 #include <vector>
 
 #include "charts/canvas/utilities.h"
+#include "charts/editor/chart_editor.h"
 #include "charts/editor/chart_grid_p.h"
 #include "charts/editor/chart_grid_page_p.h"
-#include "charts/editor/chart_editor.h"
 #include "charts/editor/plot3d_page.h"
 #include "charts/engine/chart.h"
 #include "charts/engine/engine_context.h"
-#include "charts/engine/series-types/series_3d.h"
-#include "charts/engine/series-types/series_line.h"
+#include "charts/engine/series_types.h"
 #include "charts/series/bar_series.h"
 #include "charts/series/surface_series.h"
 #include "platform/controls/forms.h"

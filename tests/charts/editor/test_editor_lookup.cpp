@@ -15,13 +15,13 @@
 #include "charts/editor/plot3d_page.h"
 #include "charts/editor/series_page_p.h"
 #include "charts/engine/chart.h"
-#include "charts/engine/chart_function.h"
 #include "charts/engine/engine_context.h"
+#include "charts/engine/functions.h"
 #include "charts/engine/series.h"
 #include "charts/series/further_series.h"
+#include "editor_test_contexts.h"
 #include "platform/controls/forms.h"
 #include "test_util/gui_test_env.h"
-#include "editor_test_contexts.h"
 
 namespace qmx {
 namespace {

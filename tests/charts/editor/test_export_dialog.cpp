@@ -13,14 +13,14 @@
 #include <vector>
 
 #include "charts/canvas/utilities.h"
-#include "charts/editor/editor_context.h"
 #include "charts/editor/chart_editor.h"
+#include "charts/editor/editor_context.h"
 #include "charts/editor/export/export_dialog.h"
 #include "charts/editor/export/picture_formats_p.h"
 #include "charts/editor/plot3d_page.h"
 #include "charts/engine/chart.h"
 #include "charts/engine/engine_context.h"
-#include "charts/engine/series-types/series_line.h"
+#include "charts/engine/series_types.h"
 #include "platform/controls/forms.h"
 #include "platform/graphics/clipboard.h"
 #include "platform/graphics/memory_clipboard.h"

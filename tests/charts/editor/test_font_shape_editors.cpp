@@ -9,15 +9,15 @@
 #include "charts/editor/font_shape_editors_p.h"
 #include "charts/editor/gradient_editor_p.h"
 #include "charts/editor/legend_page_p.h"
-#include "charts/editor/shadow_editor_p.h"
 #include "charts/editor/plot3d_page.h"
+#include "charts/editor/shadow_editor_p.h"
 #include "charts/editor/titles_page_p.h"
 #include "charts/engine/chart.h"
 #include "charts/engine/engine_context.h"
+#include "editor_test_contexts.h"
 #include "platform/controls/forms.h"
 #include "platform/rtl/dialogs.h"
 #include "test_util/gui_test_env.h"
-#include "editor_test_contexts.h"
 
 namespace qmx {
 namespace {

@@ -10,29 +10,24 @@
 #include <string>
 #include <vector>
 
-#include "charts/editor/chart_editor.h"
 #include "charts/canvas/panel.h"
+#include "charts/editor/chart_editor.h"
 #include "charts/editor/font_shape_editors_p.h"
 #include "charts/editor/general_page_p.h"
 #include "charts/editor/mouse_cursor_editor_p.h"
 #include "charts/editor/paging_page_p.h"
 #include "charts/editor/plot3d_page.h"
-#include "charts/engine/axis.h"
 #include "charts/engine/chart.h"
-#include "charts/engine/chart_legend.h"
-#include "charts/engine/chart_page.h"
-#include "charts/engine/chart_titles.h"
 #include "charts/engine/engine_context.h"
-#include "charts/engine/series-types/series_line.h"
-#include "charts/engine/series-types/series_shape.h"
-#include "charts/engine/series_marks.h"
+#include "charts/engine/series.h"
+#include "charts/engine/series_types.h"
+#include "editor_test_contexts.h"
 #include "platform/controls/forms.h"
 #include "platform/graphics/printers.h"
-#include "test_util/run_command.h"
 #include "platform/rtl/dialogs.h"
 #include "platform/rtl/files.h"
 #include "test_util/gui_test_env.h"
-#include "editor_test_contexts.h"
+#include "test_util/run_command.h"
 
 namespace qmx {
 namespace {

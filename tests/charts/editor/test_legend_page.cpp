@@ -9,14 +9,13 @@
 #include "charts/editor/plot3d_page.h"
 #include "charts/editor/shadow_editor_p.h"
 #include "charts/engine/chart.h"
-#include "charts/engine/chart_legend.h"
 #include "charts/engine/engine_context.h"
+#include "editor_test_contexts.h"
 #include "platform/controls/forms.h"
-#include "platform/rtl/dialogs.h"
 #include "platform/controls/qt_dispatcher.h"
+#include "platform/rtl/dialogs.h"
 #include "test_util/gui_test_env.h"
 #include "test_util/when_modal.h"
-#include "editor_test_contexts.h"
 
 namespace qmx {
 namespace {

@@ -3,15 +3,15 @@
 #include <memory>
 #include <string>
 
-#include "charts/editor/chart_editor.h"
 #include "charts/canvas/utilities.h"
 #include "charts/editor/brush_dialog_p.h"
+#include "charts/editor/chart_editor.h"
+#include "charts/editor/filters_editor_p.h"
 #include "charts/editor/gradient_editor_p.h"
 #include "charts/editor/panel_page_p.h"
 #include "charts/editor/plot3d_page.h"
-#include "charts/editor/filters_editor_p.h"
 #include "charts/editor/shadow_editor_p.h"
-#include "charts/engine/chart_walls.h"
+#include "charts/engine/chart.h"
 #include "charts/engine/engine_context.h"
 #include "platform/components/component_stream.h"
 #include "platform/controls/forms.h"

@@ -15,7 +15,7 @@
 #include "charts/editor/export/picture_formats_p.h"
 #include "charts/engine/chart.h"
 #include "charts/engine/engine_context.h"
-#include "charts/engine/series-types/series_line.h"
+#include "charts/engine/series_types.h"
 #include "platform/controls/forms.h"
 #include "platform/graphics/clipboard.h"
 #include "platform/graphics/memory_clipboard.h"

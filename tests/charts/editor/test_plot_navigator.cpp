@@ -8,7 +8,7 @@
 #include "charts/canvas/utilities.h"
 #include "charts/editor/plot_navigator_p.h"
 #include "charts/engine/chart.h"
-#include "charts/engine/series-types/series_line.h"
+#include "charts/engine/series_types.h"
 #include "platform/controls/extctrls.h"
 #include "platform/controls/forms.h"
 #include "platform/controls/test_input.h"

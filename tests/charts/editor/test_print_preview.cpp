@@ -16,7 +16,7 @@
 #include "charts/editor/print_preview_panel_p.h"
 #include "charts/engine/chart.h"
 #include "charts/engine/engine_context.h"
-#include "charts/engine/series-types/series_line.h"
+#include "charts/engine/series_types.h"
 #include "platform/controls/forms.h"
 #include "platform/controls/test_input.h"
 #include "platform/graphics/printers.h"

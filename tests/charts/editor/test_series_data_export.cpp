@@ -11,9 +11,8 @@
 
 #include "charts/editor/export/series_data_export_p.h"
 #include "charts/engine/chart.h"
-#include "charts/engine/chart_errors.h"
-#include "charts/engine/series-types/series_bubble.h"
-#include "charts/engine/series-types/series_line.h"
+#include "charts/engine/series.h"
+#include "charts/engine/series_types.h"
 #include "platform/controls/forms.h"
 #include "platform/graphics/colors.h"
 #include "platform/rtl/files.h"

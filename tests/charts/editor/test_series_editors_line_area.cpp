@@ -11,7 +11,7 @@
 #include "charts/editor/series_editors/line_area_editors_p.h"
 #include "charts/editor/series_editors/pointer_editor_p.h"
 #include "charts/editor/shadow_editor_p.h"
-#include "charts/engine/series-types/series_line.h"
+#include "charts/engine/series_types.h"
 #include "charts/series/bar_series.h"
 #include "series_editor_host.h"
 #include "test_util/when_modal.h"

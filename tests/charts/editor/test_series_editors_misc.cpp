@@ -5,15 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "charts/editor/font_shape_editors_p.h"
 #include "charts/editor/series_editors/bubble_arrow_gantt_editors_p.h"
 #include "charts/editor/series_editors/fastline_shape_editors_p.h"
-#include "charts/editor/font_shape_editors_p.h"
 #include "charts/editor/text_editor_p.h"
-#include "charts/engine/series-types/series_arrow.h"
-#include "charts/engine/series-types/series_bubble.h"
-#include "charts/engine/series-types/series_fastline.h"
-#include "charts/engine/series-types/series_gantt.h"
-#include "charts/engine/series-types/series_shape.h"
+#include "charts/engine/series_types.h"
 #include "platform/rtl/sysutils.h"
 #include "series_editor_host.h"
 #include "test_util/when_modal.h"

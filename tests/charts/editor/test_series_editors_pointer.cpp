@@ -8,8 +8,8 @@
 
 #include "charts/canvas/canvas.h"
 #include "charts/editor/series_editors/pointer_editor_p.h"
-#include "charts/engine/marks_callout.h"
-#include "charts/engine/series-types/series_line.h"
+#include "charts/engine/series.h"
+#include "charts/engine/series_types.h"
 #include "platform/graphics/bitmap.h"
 #include "series_editor_host.h"
 #include "test_util/when_modal.h"

@@ -11,18 +11,16 @@
 #include "charts/canvas/utilities.h"
 #include "charts/editor/chart_list_box.h"
 #include "charts/editor/series_gallery.h"
-#include "charts/engine/basic_functions.h"
 #include "charts/engine/engine_context.h"
-#include "charts/engine/series-types/series_3d.h"
-#include "charts/engine/series-types/series_line.h"
-#include "charts/engine/series_factory.h"
+#include "charts/engine/functions.h"
+#include "charts/engine/series_types.h"
 #include "charts/series/bar_series.h"
+#include "editor_test_contexts.h"
 #include "platform/controls/forms.h"
 #include "platform/controls/qt_dispatcher.h"
 #include "platform/controls/test_input.h"
 #include "platform/rtl/dialogs.h"
 #include "test_util/gui_test_env.h"
-#include "editor_test_contexts.h"
 
 namespace qmx {
 namespace {

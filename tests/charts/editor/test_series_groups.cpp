@@ -14,14 +14,14 @@
 #include "charts/editor/series_groups_panel_p.h"
 #include "charts/engine/chart.h"
 #include "charts/engine/engine_context.h"
-#include "charts/engine/series-types/series_line.h"
-#include "charts/engine/series_groups.h"
+#include "charts/engine/series.h"
+#include "charts/engine/series_types.h"
+#include "editor_test_contexts.h"
 #include "editor_test_items.h"
 #include "platform/controls/forms.h"
 #include "platform/controls/qt_dispatcher.h"
 #include "platform/rtl/dialogs.h"
 #include "test_util/gui_test_env.h"
-#include "editor_test_contexts.h"
 
 namespace qmx {
 namespace {

@@ -15,17 +15,15 @@
 #include "charts/editor/series_page_p.h"
 #include "charts/engine/chart.h"
 #include "charts/engine/engine_context.h"
-#include "charts/engine/series-types/series_3d.h"
-#include "charts/engine/series-types/series_line.h"
-#include "charts/engine/series-types/series_pie.h"
-#include "charts/engine/series_marks.h"
+#include "charts/engine/series.h"
+#include "charts/engine/series_types.h"
 #include "charts/series/further_series.h"
 #include "charts/series/surface_series.h"
+#include "editor_test_contexts.h"
+#include "editor_test_items.h"
 #include "platform/controls/forms.h"
 #include "platform/rtl/dialogs.h"
-#include "editor_test_items.h"
 #include "test_util/gui_test_env.h"
-#include "editor_test_contexts.h"
 
 namespace qmx {
 

@@ -4,12 +4,12 @@
 
 #include "charts/canvas/effects.h"
 #include "charts/editor/shadow_editor_p.h"
-#include "charts/engine/series_marks.h"
+#include "charts/engine/series.h"
 #include "platform/controls/comctrls.h"
 #include "platform/controls/forms.h"
+#include "platform/controls/qt_dispatcher.h"
 #include "platform/rtl/dialogs.h"
 #include "test_util/gui_test_env.h"
-#include "platform/controls/qt_dispatcher.h"
 #include "test_util/when_modal.h"
 
 namespace qmx {

@@ -8,12 +8,12 @@
 #include "charts/editor/plot3d_page.h"
 #include "charts/editor/tools_page_p.h"
 #include "charts/engine/engine_context.h"
+#include "editor_test_contexts.h"
 #include "editor_test_tool.h"
 #include "platform/controls/forms.h"
 #include "platform/controls/qt_dispatcher.h"
 #include "platform/rtl/dialogs.h"
 #include "test_util/gui_test_env.h"
-#include "editor_test_contexts.h"
 
 namespace qmx {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "charts/canvas/canvas.h"
-#include "charts/engine/axis.h"
+#include "charts/engine/chart.h"
 #include "charts/engine/series.h"
 #include "platform/components/component.h"
 

@@ -4,8 +4,8 @@
 // tests, the rendered sheets and the chart benchmarks.
 #pragma once
 
-#include "charts/engine/axis_panel.h"
-#include "charts/engine/series-types/series_pointer.h"
+#include "charts/engine/chart.h"
+#include "charts/engine/series.h"
 
 namespace qmx::test {
 

@@ -19,7 +19,7 @@
 
 #include "bare_axis_chart.h"
 #include "charts/canvas/effects.h"
-#include "charts/engine/axis_panel.h"
+#include "charts/engine/chart.h"
 #include "platform/graphics/recording_canvas.h"
 #include "test_util/gui_test_env.h"
 

@@ -2,7 +2,7 @@
 // without a chart's drawing pass.
 #pragma once
 
-#include "charts/engine/axis.h"
+#include "charts/engine/chart.h"
 
 namespace qmx::test {
 

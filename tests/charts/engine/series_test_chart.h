@@ -19,9 +19,8 @@
 #include <vector>
 
 #include "charts/canvas/canvas.h"
-#include "charts/engine/axis.h"
+#include "charts/engine/chart.h"
 #include "charts/engine/series.h"
-#include "charts/engine/series_parent.h"
 #include "platform/graphics/colors.h"
 #include "platform/graphics/recording_canvas.h"
 #include "scaled_axis.h"

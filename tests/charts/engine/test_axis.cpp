@@ -14,9 +14,10 @@
 
 #include <unistd.h>
 
-#include "charts/canvas/utilities.h"
-#include "charts/engine/axis.h"
 #include "axis_test_panel.h"
+#include "charts/canvas/utilities.h"
+#include "charts/engine/axis_p.h"
+#include "charts/engine/chart.h"
 #include "platform/components/component_stream.h"
 #include "platform/rtl/streams.h"
 #include "scaled_axis.h"

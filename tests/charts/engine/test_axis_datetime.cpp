@@ -14,7 +14,7 @@
 
 #include "axis_test_panel.h"
 #include "charts/canvas/utilities.h"
-#include "charts/engine/axis.h"
+#include "charts/engine/chart.h"
 #include "entity_canvas.h"
 
 namespace qmx {

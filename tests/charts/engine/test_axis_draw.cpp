@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "axis_test_panel.h"
-#include "charts/engine/axis.h"
 #include "charts/engine/axis_items_p.h"
+#include "charts/engine/chart.h"
 #include "charts/engine/series.h"
 #include "entity_canvas.h"
 #include "platform/components/component_stream.h"

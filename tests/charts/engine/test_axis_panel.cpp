@@ -14,7 +14,7 @@
 #include <sstream>
 
 #include "charts/canvas/utilities.h"
-#include "charts/engine/series_groups.h"
+#include "charts/engine/series.h"
 #include "engine_test_chart.h"
 #include "platform/components/component_stream.h"
 #include "platform/graphics/printers.h"

@@ -14,7 +14,7 @@
 
 #include "charts/canvas/canvas.h"
 #include "charts/engine/chart.h"
-#include "charts/engine/series-types/series_3d.h"
+#include "charts/engine/series_types.h"
 #include "platform/graphics/recording_canvas.h"
 #include "test_util/gui_test_env.h"
 

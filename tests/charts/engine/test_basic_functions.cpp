@@ -13,13 +13,9 @@
 #include <utility>
 #include <vector>
 
-#include "charts/engine/basic_functions.h"
-#include "charts/engine/chart_random.h"
 #include "charts/engine/engine_context.h"
-#include "charts/engine/series-types/series_bubble.h"
-#include "charts/engine/series-types/series_line.h"
-#include "charts/engine/series_factory.h"
-#include "charts/engine/series_registry.h"
+#include "charts/engine/functions.h"
+#include "charts/engine/series_types.h"
 #include "engine_test_chart.h"
 #include "test_util/object_text.h"
 #include "test_util/run_command.h"

@@ -6,8 +6,6 @@
 #include <string>
 
 #include "charts/engine/chart.h"
-#include "charts/engine/chart_clipboard.h"
-#include "charts/engine/chart_titles.h"
 #include "engine_test_chart.h"
 #include "platform/graphics/clipboard.h"
 #include "platform/graphics/memory_clipboard.h"

@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "charts/engine/chart_function.h"
 #include "charts/engine/engine_context.h"
+#include "charts/engine/functions.h"
 #include "engine_test_chart.h"
 #include "platform/components/component_stream.h"
 #include "platform/rtl/streams.h"

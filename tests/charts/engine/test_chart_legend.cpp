@@ -10,8 +10,7 @@
 #include <vector>
 
 #include "charts/engine/chart.h"
-#include "charts/engine/chart_legend.h"
-#include "charts/engine/series_groups.h"
+#include "charts/engine/series.h"
 #include "engine_test_chart.h"
 #include "entity_canvas.h"
 #include "platform/components/component_stream.h"

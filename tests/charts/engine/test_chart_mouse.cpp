@@ -18,7 +18,7 @@
 #include "charts/engine/chart.h"
 #include "charts/engine/chart_mouse_p.h"
 #include "charts/engine/engine_context.h"
-#include "charts/engine/series-types/series_line.h"
+#include "charts/engine/series_types.h"
 #include "platform/controls/extctrls.h"
 #include "platform/controls/forms.h"
 #include "platform/controls/test_input.h"

@@ -11,8 +11,7 @@
 #include <vector>
 
 #include "charts/engine/engine_context.h"
-#include "charts/engine/series_groups.h"
-#include "charts/engine/series_marks.h"
+#include "charts/engine/series.h"
 #include "engine_test_chart.h"
 #include "platform/components/component_stream.h"
 #include "platform/rtl/streams.h"

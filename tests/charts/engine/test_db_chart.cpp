@@ -12,9 +12,9 @@
 #include <sstream>
 
 #include "charts/canvas/effects.h"
-#include "charts/engine/db_chart.h"
+#include "charts/engine/chart.h"
 #include "charts/engine/db_chart_p.h"
-#include "charts/engine/series-types/series_line.h"
+#include "charts/engine/series_types.h"
 #include "platform/controls/forms.h"
 #include "platform/graphics/printers.h"
 #include "platform/rtl/files.h"

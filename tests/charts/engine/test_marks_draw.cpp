@@ -10,12 +10,10 @@
 #include <vector>
 
 #include "charts/canvas/panel.h"
-#include "charts/engine/axis.h"
-#include "charts/engine/axis_panel.h"
-#include "charts/engine/chart_errors.h"
-#include "charts/engine/marks_callout.h"
+#include "charts/engine/chart.h"
 #include "charts/engine/marks_symbol_p.h"
 #include "charts/engine/series.h"
+#include "charts/engine/series_marks_p.h"
 #include "platform/components/component_stream.h"
 #include "platform/graphics/colors.h"
 #include "platform/graphics/recording_canvas.h"

@@ -12,10 +12,9 @@
 
 #include "charts/canvas/canvas.h"
 #include "charts/canvas/utilities.h"
-#include "charts/engine/axis.h"
+#include "charts/engine/chart.h"
 #include "charts/engine/labels_list_p.h"
 #include "charts/engine/series.h"
-#include "charts/engine/series_append.h"
 #include "platform/components/component_stream.h"
 #include "platform/graphics/colors.h"
 #include "platform/rtl/streams.h"

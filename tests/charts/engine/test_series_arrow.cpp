@@ -11,9 +11,8 @@
 #include <vector>
 
 #include "charts/canvas/effects.h"
-#include "charts/engine/chart_random.h"
 #include "charts/engine/engine_context.h"
-#include "charts/engine/series-types/series_arrow.h"
+#include "charts/engine/series_types.h"
 #include "engine_test_chart.h"
 #include "figure_canvas.h"
 #include "figure_series_chart.h"

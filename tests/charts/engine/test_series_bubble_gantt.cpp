@@ -12,13 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "charts/engine/axis.h"
-#include "charts/engine/chart_random.h"
+#include "charts/engine/chart.h"
 #include "charts/engine/engine_context.h"
-#include "charts/engine/series-types/series_bubble.h"
-#include "charts/engine/series-types/series_gantt.h"
-#include "charts/engine/series_registry.h"
-#include "charts/engine/series_append.h"
+#include "charts/engine/series.h"
+#include "charts/engine/series_types.h"
 #include "engine_test_chart.h"
 #include "entity_canvas.h"
 #include "platform/components/component_stream.h"

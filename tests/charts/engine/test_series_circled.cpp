@@ -9,7 +9,7 @@
 
 #include "charts/canvas/effects.h"
 #include "charts/engine/chart.h"
-#include "charts/engine/series-types/series_circled.h"
+#include "charts/engine/series_types.h"
 #include "engine_test_chart.h"
 #include "platform/controls/forms.h"
 #include "series_test_chart.h"

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "charts/engine/series.h"
-#include "charts/engine/series_data.h"
 #include "platform/components/component_stream.h"
 #include "platform/graphics/colors.h"
 #include "platform/rtl/streams.h"

@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "charts/canvas/panel.h"
-#include "charts/engine/axis.h"
-#include "charts/engine/marks_callout.h"
-#include "charts/engine/series-types/series_fastline.h"
+#include "charts/engine/chart.h"
+#include "charts/engine/series.h"
+#include "charts/engine/series_types.h"
 #include "engine_test_chart.h"
 #include "platform/components/component_stream.h"
 #include "platform/controls/forms.h"

@@ -7,8 +7,6 @@
 
 #include "charts/engine/engine_context.h"
 #include "charts/engine/series.h"
-#include "charts/engine/series_groups.h"
-#include "charts/engine/series_lists.h"
 #include "platform/components/component_stream.h"
 #include "platform/rtl/files.h"
 #include "platform/rtl/streams.h"

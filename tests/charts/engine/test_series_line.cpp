@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "charts/canvas/canvas.h"
-#include "charts/engine/axis.h"
+#include "charts/engine/chart.h"
 #include "charts/engine/engine_context.h"
-#include "charts/engine/marks_callout.h"
-#include "charts/engine/series-types/series_line.h"
+#include "charts/engine/series.h"
+#include "charts/engine/series_types.h"
 #include "platform/components/component_stream.h"
 #include "platform/graphics/colors.h"
 #include "platform/graphics/recording_canvas.h"

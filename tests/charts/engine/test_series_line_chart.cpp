@@ -7,10 +7,10 @@
 
 #include "charts/canvas/effects.h"
 #include "charts/engine/engine_context.h"
-#include "charts/engine/series-types/series_line.h"
+#include "charts/engine/series_types.h"
+#include "engine_test_chart.h"
 #include "platform/components/component_stream.h"
 #include "platform/rtl/streams.h"
-#include "engine_test_chart.h"
 
 namespace qmx::test {
 namespace {

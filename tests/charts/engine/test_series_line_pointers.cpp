@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "charts/canvas/canvas.h"
-#include "charts/engine/axis.h"
-#include "charts/engine/series-types/series_line.h"
+#include "charts/engine/chart.h"
+#include "charts/engine/series_types.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/colors.h"
 #include "platform/graphics/recording_canvas.h"

@@ -4,10 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "charts/engine/axis.h"
+#include "charts/engine/chart.h"
 #include "charts/engine/series.h"
-#include "charts/engine/series_groups.h"
-#include "charts/engine/series_lists.h"
+#include "charts/engine/series_lists_p.h"
 #include "engine_test_chart.h"
 #include "platform/components/strings.h"
 #include "platform/rtl/dialogs.h"

@@ -4,8 +4,7 @@
 #include <vector>
 
 #include "charts/engine/series.h"
-#include "charts/engine/series_data.h"
-#include "charts/engine/series_marks.h"
+#include "charts/engine/series_marks_p.h"
 #include "platform/components/component_stream.h"
 #include "platform/rtl/streams.h"
 #include "platform/rtl/sysutils.h"

@@ -15,16 +15,16 @@
 #include <vector>
 
 #include "charts/canvas/effects.h"
-#include "charts/engine/chart_legend.h"
+#include "charts/engine/chart.h"
 #include "charts/engine/engine_context.h"
-#include "charts/engine/marks_callout.h"
-#include "charts/engine/series-types/series_pie.h"
+#include "charts/engine/series.h"
+#include "charts/engine/series_types.h"
 #include "engine_test_chart.h"
 #include "entity_canvas.h"
 #include "platform/components/component_stream.h"
 #include "platform/rtl/streams.h"
-#include "test_util/object_text.h"
 #include "series_test_chart.h"
+#include "test_util/object_text.h"
 #include "test_util/run_command.h"
 
 namespace qmx::test {

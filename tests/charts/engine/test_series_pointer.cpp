@@ -6,8 +6,7 @@
 #include <vector>
 
 #include "charts/canvas/panel.h"
-#include "charts/engine/chart_errors.h"
-#include "charts/engine/series-types/series_pointer.h"
+#include "charts/engine/series.h"
 #include "platform/components/component_stream.h"
 #include "platform/graphics/colors.h"
 #include "platform/graphics/recording_canvas.h"

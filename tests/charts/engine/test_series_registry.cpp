@@ -11,12 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "charts/engine/engine_context.h"
-#include "charts/engine/series-types/series_fastline.h"
 #include "charts/engine/chart.h"
-#include "charts/engine/chart_legend.h"
-#include "charts/engine/series_factory.h"
-#include "charts/engine/series_registry.h"
+#include "charts/engine/engine_context.h"
+#include "charts/engine/series_types.h"
 #include "engine_test_chart.h"
 #include "platform/graphics/recording_canvas.h"
 

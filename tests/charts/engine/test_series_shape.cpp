@@ -12,10 +12,8 @@
 #include <vector>
 
 #include "charts/canvas/effects.h"
-#include "charts/engine/chart_random.h"
 #include "charts/engine/engine_context.h"
-#include "charts/engine/series-types/series_line.h"
-#include "charts/engine/series-types/series_shape.h"
+#include "charts/engine/series_types.h"
 #include "charts/engine/value_list_owner_p.h"
 #include "engine_test_chart.h"
 #include "figure_canvas.h"

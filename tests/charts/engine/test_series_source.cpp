@@ -6,10 +6,9 @@
 #include <vector>
 
 #include "charts/engine/engine_context.h"
-#include "engine_test_chart.h"
 #include "charts/engine/series.h"
-#include "charts/engine/series_lists.h"
 #include "charts/engine/series_source_p.h"
+#include "engine_test_chart.h"
 #include "platform/components/component_stream.h"
 #include "platform/rtl/streams.h"
 

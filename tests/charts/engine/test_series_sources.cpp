@@ -8,7 +8,6 @@
 #include <utility>
 #include <vector>
 
-#include "charts/engine/chart_random.h"
 #include "charts/engine/engine_context.h"
 #include "engine_test_chart.h"
 #include "platform/components/component_stream.h"

@@ -8,9 +8,7 @@
 
 #include "charts/canvas/utilities.h"
 #include "charts/engine/engine_context.h"
-#include "charts/engine/series-types/series_fastline.h"
-#include "charts/engine/series-types/series_line.h"
-#include "charts/engine/series_registry.h"
+#include "charts/engine/series_types.h"
 #include "engine_test_chart.h"
 
 namespace qmx::test {

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "charts/engine/value_list.h"
+#include "charts/engine/series.h"
 #include "charts/engine/value_list_owner_p.h"
 #include "platform/components/component_stream.h"
 #include "platform/rtl/dialogs.h"

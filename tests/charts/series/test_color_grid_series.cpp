@@ -12,7 +12,7 @@
 #include "charts/canvas/effects.h"
 #include "charts/engine/engine_context.h"
 #include "charts/engine/engine_test_chart.h"
-#include "charts/engine/marks_callout.h"
+#include "charts/engine/series.h"
 #include "charts/series/surface_series.h"
 #include "platform/components/component_stream.h"
 #include "platform/graphics/bitmap.h"

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "charts/engine/axis.h"
 #include "charts/engine/chart.h"
 #include "charts/engine/engine_context.h"
 #include "charts/engine/engine_test_chart.h"

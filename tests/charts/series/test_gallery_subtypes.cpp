@@ -11,7 +11,7 @@
 #include "application_chart_types.h"
 #include "charts/canvas/effects.h"
 #include "charts/engine/chart.h"
-#include "charts/engine/series_factory.h"
+#include "charts/engine/engine_context.h"
 #include "test_util/gui_test_env.h"
 
 namespace qmx::test {

@@ -7,7 +7,6 @@
 
 #include "charts/canvas/utilities.h"
 #include "charts/engine/engine_context.h"
-#include "charts/series/surface_series.h"
 #include "charts/series/further_series.h"
 #include "charts/series/surface_series.h"
 

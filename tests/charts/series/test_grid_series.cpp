@@ -10,7 +10,7 @@
 #include <tuple>
 #include <vector>
 
-#include "charts/engine/chart_random.h"
+#include "charts/engine/engine_context.h"
 #include "charts/series/surface_series.h"
 #include "grid3d_oracle.h"
 

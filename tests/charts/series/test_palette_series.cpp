@@ -11,8 +11,8 @@
 
 #include "charts/engine/chart.h"
 #include "charts/engine/engine_context.h"
-#include "charts/series/surface_series.h"
 #include "charts/engine/engine_test_chart.h"
+#include "charts/series/surface_series.h"
 #include "grid3d_oracle.h"
 #include "platform/components/component_stream.h"
 #include "platform/rtl/streams.h"

@@ -11,7 +11,7 @@
 #include "charts/engine/chart.h"
 #include "charts/engine/engine_context.h"
 #include "charts/engine/engine_test_chart.h"
-#include "charts/engine/series-types/series_line.h"
+#include "charts/engine/series_types.h"
 #include "charts/series/further_series.h"
 #include "charts/series/smoothing_function_p.h"
 #include "platform/graphics/recording_canvas.h"

@@ -13,7 +13,6 @@
 
 #include "charts/engine/engine_context.h"
 #include "charts/engine/engine_test_chart.h"
-#include "charts/engine/series_factory.h"
 #include "charts/series/bspline_p.h"
 #include "charts/series/further_series.h"
 #include "charts/series/smoothing_function_p.h"

@@ -7,12 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "charts/engine/axis.h"
 #include "charts/engine/chart.h"
-#include "charts/engine/chart_random.h"
 #include "charts/engine/engine_context.h"
 #include "charts/engine/engine_test_chart.h"
-#include "charts/engine/series_registry.h"
 #include "charts/series/contour_series_p.h"
 #include "charts/series/further_series.h"
 #include "charts/series/iso_surface_series_p.h"

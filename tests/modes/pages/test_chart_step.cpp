@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "charts/engine/chart.h"
-#include "charts/engine/series-types/series_line.h"
+#include "charts/engine/series_types.h"
 #include "core/main_state.h"
 #include "evaluation/positioning_report.h"
 #include "evaluation/recording_report_view.h"

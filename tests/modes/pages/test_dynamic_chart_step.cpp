@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "charts/engine/chart.h"
-#include "charts/engine/series-types/series_fastline.h"
+#include "charts/engine/series_types.h"
 #include "modes/pages/common/chart_step.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/colors.h"

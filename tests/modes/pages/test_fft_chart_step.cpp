@@ -11,10 +11,8 @@
 #include <numbers>
 #include <sstream>
 
-#include "charts/engine/axis.h"
 #include "charts/engine/chart.h"
-#include "charts/engine/series-types/series_fastline.h"
-#include "charts/engine/series-types/series_polar.h"
+#include "charts/engine/series_types.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/colors.h"
 #include "test_util/gui_test_env.h"

@@ -7,9 +7,8 @@
 #include <memory>
 
 #include "charts/engine/chart.h"
-#include "charts/engine/series-types/series_line.h"
-#include "charts/engine/series_factory.h"
-#include "charts/engine/series_registry.h"
+#include "charts/engine/engine_context.h"
+#include "charts/engine/series_types.h"
 #include "core/main_state.h"
 #include "platform/controls/grids.h"
 #include "test_util/gui_test_env.h"

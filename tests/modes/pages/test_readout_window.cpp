@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <memory>
 
-#include "charts/engine/axis.h"
 #include "charts/engine/chart.h"
 #include "charts/engine/series.h"
 #include "core/controls/display_controls.h"

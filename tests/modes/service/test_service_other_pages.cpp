@@ -8,11 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "charts/engine/axis.h"
 #include "charts/engine/chart.h"
-#include "charts/engine/series-types/series_arrow.h"
-#include "charts/engine/series-types/series_line.h"
-#include "charts/engine/series-types/series_shape.h"
+#include "charts/engine/series_types.h"
 #include "core/controls/display_controls.h"
 #include "core/controls/real_spin_edit.h"
 #include "core/main_pages.h"

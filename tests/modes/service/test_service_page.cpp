@@ -9,16 +9,16 @@
 #include <vector>
 
 #include "charts/engine/chart.h"
-#include "charts/engine/series-types/series_line.h"
+#include "charts/engine/series_types.h"
 #include "core/controls/real_spin_edit.h"
 #include "core/mode_operations.h"
+#include "core/recording_mode_operations.h"
 #include "modes/service/service_page.h"
 #include "platform/controls/comctrls.h"
 #include "platform/controls/forms.h"
 #include "platform/controls/stdctrls.h"
 #include "platform/controls/test_input.h"
 #include "test_util/gui_test_env.h"
-#include "core/recording_mode_operations.h"
 
 namespace qmx {
 namespace {

@@ -14,17 +14,16 @@
 
 #include "platform/controls/buttons.h"
 #include "platform/controls/extctrls.h"
-#include "platform/graphics/bitmap.h"
-#include "platform/graphics/colors.h"
-#include "platform/graphics/qt_canvas.h"
-#include "test_util/gui_test_env.h"
-#include "platform/graphics/picture.h"
-#include "platform/graphics/recording_canvas.h"
-#include "platform/rtl/sysutils.h"
 #include "platform/controls/stdctrls.h"
 #include "platform/controls/test_input.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/graphics/colors.h"
+#include "platform/graphics/picture.h"
+#include "platform/graphics/qt_canvas.h"
+#include "platform/graphics/recording_canvas.h"
 #include "platform/rtl/sysutils.h"
 #include "platform/rtl/typinfo.h"
+#include "test_util/gui_test_env.h"
 
 namespace qmx {
 namespace {

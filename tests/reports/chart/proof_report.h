@@ -27,7 +27,7 @@
 #include <string>
 #include <vector>
 
-#include "charts/engine/series-types/series_line.h"
+#include "charts/engine/series_types.h"
 #include "platform/components/component.h"
 #include "platform/components/strings.h"
 #include "platform/data/dataset.h"

@@ -23,12 +23,13 @@
 #include <string>
 #include <vector>
 
-#include "charts/engine/series-types/series_line.h"
+#include "charts/engine/series_types.h"
 #include "platform/components/component.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/colors.h"
 #include "platform/graphics/metafile.h"
 #include "platform/graphics/recording_canvas.h"
+#include "report_fixture.h"
 #include "reports/chart/rp_chart.h"
 #include "reports/engine/rp_bands.h"
 #include "reports/engine/rp_printer.h"
@@ -36,7 +37,6 @@
 #include "reports/engine/rp_shapes.h"
 #include "reports/engine/rp_text.h"
 #include "reports/engine/rp_units.h"
-#include "report_fixture.h"
 
 namespace qmx::test {
 namespace {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "charts/engine/engine_context.h"
-#include "charts/engine/series-types/series_line.h"
+#include "charts/engine/series_types.h"
 #include "platform/components/component_stream.h"
 #include "platform/controls/extctrls.h"
 #include "platform/data/dataset.h"

@@ -11,7 +11,7 @@
 
 #include "charts/engine/chart.h"
 #include "charts/engine/engine_context.h"
-#include "charts/engine/series-types/series_line.h"
+#include "charts/engine/series_types.h"
 #include "forms_fixture.h"
 #include "platform/rtl/dialogs.h"
 #include "reports/chart/rp_chart.h"

@@ -1,8 +1,7 @@
 #include "chart_file_p.h"
 
 #include "charts/canvas/panel.h"
-#include "charts/engine/axis_panel.h"
-#include "charts/engine/chart_errors.h"
+#include "charts/engine/chart.h"
 #include "charts/engine/series.h"
 #include "platform/components/component_stream.h"
 #include "platform/rtl/files.h"

@@ -7,10 +7,10 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "charts/editor/export/export_format_p.h"
 #include "charts/canvas/panel.h"
 #include "charts/canvas/utilities.h"
 #include "charts/editor/editor_context.h"
+#include "charts/editor/export/export_format_p.h"
 #include "charts/editor/format_editor_p.h"
 #include "charts/editor/text_editor_p.h"
 #include "charts/engine/chart.h"

@@ -6,9 +6,8 @@
 #include "charts/editor/export/chart_file_p.h"
 #include "charts/editor/export/picture_formats_p.h"
 #include "charts/editor/export/series_data_export_p.h"
-#include "charts/engine/axis_panel.h"
+#include "charts/engine/chart.h"
 #include "charts/engine/series.h"
-#include "charts/engine/series_lists.h"
 #include "platform/rtl/streams.h"
 
 namespace qmx {

@@ -8,11 +8,9 @@
 #include <cstring>
 
 #include "charts/canvas/panel.h"
-#include "charts/engine/axis_panel.h"
-#include "charts/engine/chart_errors.h"
+#include "charts/engine/chart.h"
+#include "charts/engine/engine_context.h"
 #include "charts/engine/series.h"
-#include "charts/engine/series_data.h"
-#include "charts/engine/series_registry.h"
 #include "platform/graphics/colors.h"
 #include "platform/rtl/float_text.h"
 #include "platform/rtl/streams.h"

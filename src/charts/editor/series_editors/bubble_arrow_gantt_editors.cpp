@@ -3,8 +3,7 @@
 #include "charts/editor/brush_dialog_p.h"
 #include "charts/editor/font_shape_editors_p.h"
 #include "charts/editor/gradient_editor_p.h"
-#include "charts/engine/series-types/series_arrow.h"
-#include "charts/engine/series-types/series_gantt.h"
+#include "charts/engine/series_types.h"
 #include "platform/rtl/sysutils.h"
 #include "platform/rtl/value_scope.h"
 

@@ -9,8 +9,7 @@
 #include "charts/editor/gradient_editor_p.h"
 #include "charts/editor/text_editor_p.h"
 #include "charts/engine/chart.h"
-#include "charts/engine/series-types/series_fastline.h"
-#include "charts/engine/series-types/series_shape.h"
+#include "charts/engine/series_types.h"
 #include "platform/rtl/sysutils.h"
 #include "platform/rtl/value_scope.h"
 

@@ -9,7 +9,7 @@
 #include "charts/editor/gradient_editor_p.h"
 #include "charts/editor/series_editors/pointer_editor_p.h"
 #include "charts/editor/shadow_editor_p.h"
-#include "charts/engine/series-types/series_line.h"
+#include "charts/engine/series_types.h"
 #include "platform/rtl/value_scope.h"
 
 namespace qmx {

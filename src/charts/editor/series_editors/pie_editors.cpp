@@ -10,9 +10,8 @@
 #include "charts/editor/legend_page_p.h"
 #include "charts/editor/shadow_editor_p.h"
 #include "charts/engine/chart.h"
-#include "charts/engine/chart_legend.h"
 #include "charts/engine/engine_context.h"
-#include "charts/engine/series-types/series_pie.h"
+#include "charts/engine/series_types.h"
 #include "platform/rtl/sysutils.h"
 #include "platform/rtl/value_scope.h"
 

@@ -8,8 +8,8 @@
 #include "charts/editor/editor_context.h"
 #include "charts/editor/gradient_editor_p.h"
 #include "charts/editor/shadow_editor_p.h"
-#include "charts/engine/marks_callout.h"
-#include "charts/engine/series-types/series_line.h"
+#include "charts/engine/series.h"
+#include "charts/engine/series_types.h"
 #include "platform/rtl/value_scope.h"
 
 namespace qmx {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "charts/editor/series_editors/series_editor_tabs_p.h"
-#include "charts/engine/series-types/series_pointer.h"
+#include "charts/engine/series.h"
 #include "platform/controls/comctrls.h"
 #include "platform/controls/extctrls.h"
 

@@ -1,4 +1,4 @@
-#include "charts/engine/series-types/series_3d.h"
+#include "charts/engine/series_types.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,13 +7,9 @@
 #include <span>
 
 #include "charts/canvas/panel.h"
-#include "charts/engine/axis.h"
-#include "charts/engine/axis_panel.h"
 #include "charts/engine/chart.h"
-#include "charts/engine/chart_legend.h"
-#include "charts/engine/chart_random.h"
-#include "charts/engine/marks_callout.h"
-#include "charts/engine/series_registry.h"
+#include "charts/engine/engine_context.h"
+#include "charts/engine/series.h"
 #include "platform/components/component_stream.h"
 
 namespace qmx {

@@ -1,12 +1,12 @@
-#include "charts/engine/series-types/series_arrow.h"
+#include "charts/engine/series_types.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "charts/canvas/canvas.h"
 #include "charts/canvas/utilities.h"
-#include "charts/engine/chart_random.h"
-#include "charts/engine/series_marks.h"
+#include "charts/engine/engine_context.h"
+#include "charts/engine/series.h"
 
 namespace qmx {
 

@@ -1,12 +1,12 @@
-#include "charts/engine/series-types/series_bubble.h"
+#include "charts/engine/series_types.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "charts/canvas/canvas.h"
 #include "charts/canvas/utilities.h"
-#include "charts/engine/axis.h"
-#include "charts/engine/chart_random.h"
+#include "charts/engine/chart.h"
+#include "charts/engine/engine_context.h"
 
 namespace qmx {
 

@@ -1,15 +1,12 @@
-#include "charts/engine/series-types/series_circled.h"
+#include "charts/engine/series_types.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 
 #include "charts/canvas/panel.h"
-#include "charts/engine/axis.h"
-#include "charts/engine/axis_panel.h"
 #include "charts/engine/chart.h"
-#include "charts/engine/chart_walls.h"
-#include "charts/engine/marks_callout.h"
+#include "charts/engine/series.h"
 #include "platform/controls/forms.h"
 
 namespace qmx {

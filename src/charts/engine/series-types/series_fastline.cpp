@@ -1,4 +1,4 @@
-#include "charts/engine/series-types/series_fastline.h"
+#include "charts/engine/series_types.h"
 
 #include <algorithm>
 #include <span>
@@ -6,7 +6,7 @@
 
 #include "charts/canvas/panel.h"
 #include "charts/canvas/utilities.h"
-#include "charts/engine/axis.h"
+#include "charts/engine/chart.h"
 #include "charts/engine/series-types/bitmap_target_p.h"
 #include "charts/engine/value_list_owner_p.h"
 #include "platform/graphics/bitmap.h"

@@ -1,11 +1,11 @@
-#include "charts/engine/series-types/series_gantt.h"
+#include "charts/engine/series_types.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "charts/canvas/canvas.h"
-#include "charts/engine/axis.h"
-#include "charts/engine/chart_random.h"
+#include "charts/engine/chart.h"
+#include "charts/engine/engine_context.h"
 #include "platform/rtl/sysutils.h"
 
 namespace qmx {

@@ -1,4 +1,4 @@
-#include "charts/engine/series-types/series_line.h"
+#include "charts/engine/series_types.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,9 +7,9 @@
 
 #include "charts/canvas/panel.h"
 #include "charts/canvas/utilities.h"
-#include "charts/engine/axis.h"
-#include "charts/engine/chart_function.h"
-#include "charts/engine/marks_callout.h"
+#include "charts/engine/chart.h"
+#include "charts/engine/functions.h"
+#include "charts/engine/series.h"
 #include "platform/components/component_stream.h"
 
 namespace qmx {

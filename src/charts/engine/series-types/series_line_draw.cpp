@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "charts/canvas/panel.h"
-#include "charts/engine/axis.h"
+#include "charts/engine/chart.h"
 #include "charts/engine/series-types/bitmap_target_p.h"
-#include "charts/engine/series-types/series_line.h"
+#include "charts/engine/series_types.h"
 
 namespace qmx {
 

@@ -1,4 +1,4 @@
-#include "charts/engine/series-types/series_pie.h"
+#include "charts/engine/series_types.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,11 +7,9 @@
 
 #include "charts/canvas/panel.h"
 #include "charts/canvas/utilities.h"
-#include "charts/engine/axis.h"
-#include "charts/engine/axis_panel.h"
-#include "charts/engine/chart_legend.h"
-#include "charts/engine/chart_random.h"
-#include "charts/engine/marks_callout.h"
+#include "charts/engine/chart.h"
+#include "charts/engine/engine_context.h"
+#include "charts/engine/series.h"
 
 namespace qmx {
 

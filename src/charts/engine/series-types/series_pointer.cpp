@@ -1,9 +1,8 @@
-#include "charts/engine/series-types/series_pointer.h"
+#include "charts/engine/series.h"
 
 #include <algorithm>
 
 #include "charts/canvas/panel.h"
-#include "charts/engine/chart_errors.h"
 #include "platform/components/component_stream.h"
 
 namespace qmx {

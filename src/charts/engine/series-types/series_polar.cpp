@@ -1,4 +1,4 @@
-#include "charts/engine/series-types/series_polar.h"
+#include "charts/engine/series_types.h"
 
 #include <algorithm>
 #include <climits>
@@ -7,10 +7,8 @@
 
 #include "charts/canvas/panel.h"
 #include "charts/canvas/utilities.h"
-#include "charts/engine/axis.h"
-#include "charts/engine/axis_panel.h"
-#include "charts/engine/chart_random.h"
-#include "charts/engine/series_registry.h"
+#include "charts/engine/chart.h"
+#include "charts/engine/engine_context.h"
 #include "platform/rtl/sysutils.h"
 
 namespace qmx {

@@ -1,4 +1,4 @@
-#include "charts/engine/series-types/series_shape.h"
+#include "charts/engine/series_types.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,7 +6,7 @@
 
 #include "charts/canvas/canvas.h"
 #include "charts/canvas/utilities.h"
-#include "charts/engine/chart_random.h"
+#include "charts/engine/engine_context.h"
 
 namespace qmx {
 

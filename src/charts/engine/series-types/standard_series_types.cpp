@@ -2,16 +2,8 @@
 
 #include <utility>
 
-#include "charts/engine/basic_functions.h"
-#include "charts/engine/series-types/series_3d.h"
-#include "charts/engine/series-types/series_arrow.h"
-#include "charts/engine/series-types/series_bubble.h"
-#include "charts/engine/series-types/series_fastline.h"
-#include "charts/engine/series-types/series_gantt.h"
-#include "charts/engine/series-types/series_line.h"
-#include "charts/engine/series-types/series_pie.h"
-#include "charts/engine/series-types/series_polar.h"
-#include "charts/engine/series-types/series_shape.h"
+#include "charts/engine/functions.h"
+#include "charts/engine/series_types.h"
 
 namespace qmx {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "charts/engine/axis.h"
+#include "charts/engine/chart.h"
 #include "core/controls/control_placement.h"
 #include "core/controls/real_spin_edit.h"
 #include "core/language.h"

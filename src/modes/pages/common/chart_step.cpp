@@ -2,8 +2,7 @@
 
 #include <cmath>
 
-#include "charts/engine/axis.h"
-#include "charts/engine/axis_panel.h"
+#include "charts/engine/chart.h"
 #include "charts/engine/series.h"
 
 namespace qmx {

@@ -3,12 +3,12 @@
 #include <algorithm>
 
 #include "charts/engine/chart.h"
+#include "core/controls/display_controls.h"
+#include "core/language.h"
 #include "core/main_pages.h"
 #include "core/main_state.h"
 #include "core/measurement_file.h"
 #include "core/message_boxes.h"
-#include "core/controls/display_controls.h"
-#include "core/language.h"
 #include "link/head_link.h"
 #include "link/signal_thread.h"
 #include "modes/pages/common/page_host.h"

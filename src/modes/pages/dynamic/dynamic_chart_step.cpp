@@ -1,9 +1,8 @@
 #include "modes/pages/dynamic/dynamic_chart_step.h"
 
-#include "charts/engine/axis.h"
-#include "charts/engine/axis_panel.h"
-#include "charts/engine/series_append.h"
-#include "charts/engine/series-types/series_fastline.h"
+#include "charts/engine/chart.h"
+#include "charts/engine/series.h"
+#include "charts/engine/series_types.h"
 #include "modes/pages/common/chart_step.h"
 #include "platform/graphics/colors.h"
 

@@ -5,10 +5,7 @@
 #include <initializer_list>
 #include <stdexcept>
 
-#include "charts/engine/axis.h"
 #include "charts/engine/chart.h"
-#include "modes/run/positioning/positioning_export.h"
-#include "charts/engine/chart_clipboard.h"
 #include "core/controls/display_controls.h"
 #include "core/controls/real_spin_edit.h"
 #include "core/language.h"
@@ -20,9 +17,10 @@
 #include "link/head_link.h"
 #include "link/signal_thread.h"
 #include "modes/pages/common/chart_step.h"
-#include "modes/pages/common/page_host.h"
 #include "modes/pages/common/menu_item.h"
+#include "modes/pages/common/page_host.h"
 #include "modes/pages/dynamic/dynamic_chart_step.h"
+#include "modes/run/positioning/positioning_export.h"
 #include "modes/sampling/sampling_handlers.h"
 #include "platform/controls/buttons.h"
 #include "platform/controls/extctrls.h"

@@ -2,11 +2,9 @@
 
 #include <algorithm>
 
-#include "charts/engine/axis.h"
-#include "charts/engine/axis_panel.h"
-#include "charts/engine/series_append.h"
-#include "charts/engine/series-types/series_fastline.h"
-#include "charts/engine/series-types/series_polar.h"
+#include "charts/engine/chart.h"
+#include "charts/engine/series.h"
+#include "charts/engine/series_types.h"
 #include "platform/graphics/colors.h"
 
 namespace qmx {

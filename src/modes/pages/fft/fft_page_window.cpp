@@ -2,11 +2,8 @@
 
 #include <algorithm>
 
-#include "charts/engine/axis.h"
 #include "charts/engine/chart.h"
-#include "modes/run/positioning/positioning_export.h"
-#include "charts/engine/chart_clipboard.h"
-#include "charts/engine/series-types/series_fastline.h"
+#include "charts/engine/series_types.h"
 #include "core/controls/display_controls.h"
 #include "core/language.h"
 #include "core/main_pages.h"
@@ -17,9 +14,10 @@
 #include "link/head_link.h"
 #include "link/signal_thread.h"
 #include "modes/pages/common/chart_step.h"
-#include "modes/pages/common/page_host.h"
 #include "modes/pages/common/menu_item.h"
+#include "modes/pages/common/page_host.h"
 #include "modes/pages/fft/fft_chart_step.h"
+#include "modes/run/positioning/positioning_export.h"
 #include "modes/sampling/sampling_handlers.h"
 #include "platform/controls/buttons.h"
 #include "platform/controls/comctrls.h"

@@ -2,11 +2,8 @@
 
 #include <algorithm>
 
-#include "charts/engine/axis.h"
 #include "charts/engine/chart.h"
-#include "charts/engine/chart_clipboard.h"
-#include "charts/engine/series-types/series_3d.h"
-#include "charts/engine/series-types/series_line.h"
+#include "charts/engine/series_types.h"
 #include "core/language.h"
 #include "core/main_pages.h"
 #include "core/main_state.h"
@@ -14,8 +11,8 @@
 #include "core/mode_reports.h"
 #include "core/settings.h"
 #include "modes/pages/common/chart_step.h"
-#include "modes/pages/common/page_host.h"
 #include "modes/pages/common/menu_item.h"
+#include "modes/pages/common/page_host.h"
 #include "platform/controls/buttons.h"
 #include "platform/controls/extctrls.h"
 #include "platform/controls/menus.h"

@@ -1,8 +1,7 @@
 #include "modes/pages/flatness/squareness_form.h"
 
-#include "charts/engine/axis.h"
 #include "charts/engine/chart.h"
-#include "charts/engine/series-types/series_line.h"
+#include "charts/engine/series_types.h"
 #include "core/language.h"
 #include "core/main_state.h"
 #include "core/message_boxes.h"

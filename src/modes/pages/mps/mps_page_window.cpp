@@ -5,10 +5,8 @@
 #include <utility>
 
 #include "charts/canvas/canvas.h"
-#include "charts/engine/axis.h"
 #include "charts/engine/chart.h"
-#include "charts/engine/series-types/series_3d.h"
-#include "charts/engine/series-types/series_arrow.h"
+#include "charts/engine/series_types.h"
 #include "core/language.h"
 #include "core/main_pages.h"
 #include "core/main_state.h"

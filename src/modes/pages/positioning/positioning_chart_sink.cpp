@@ -1,9 +1,8 @@
 #include "modes/pages/positioning/positioning_chart_sink.h"
 
-#include "charts/engine/axis.h"
 #include "charts/engine/chart.h"
-#include "charts/engine/series-types/series_line.h"
-#include "charts/engine/value_list.h"
+#include "charts/engine/series.h"
+#include "charts/engine/series_types.h"
 #include "modes/pages/common/chart_step.h"
 #include "platform/controls/grids.h"
 

@@ -2,18 +2,16 @@
 
 #include <utility>
 
-#include "charts/engine/axis.h"
-#include "modes/pages/common/page_texts.h"
 #include "charts/engine/chart.h"
-#include "charts/engine/chart_clipboard.h"
 #include "charts/engine/series.h"
-#include "core/main_pages.h"
-#include "core/main_state.h"
 #include "core/controls/display_controls.h"
 #include "core/controls/numeric_display.h"
 #include "core/controls/real_spin_edit.h"
+#include "core/main_pages.h"
+#include "core/main_state.h"
 #include "core/units.h"
 #include "modes/pages/common/page_host.h"
+#include "modes/pages/common/page_texts.h"
 #include "modes/pages/positioning/positioning_chart_menu.h"
 #include "platform/controls/buttons.h"
 #include "platform/controls/comctrls.h"

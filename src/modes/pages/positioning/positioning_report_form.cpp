@@ -5,13 +5,9 @@
 #include <stdexcept>
 #include <utility>
 
-#include "charts/engine/axis.h"
 #include "charts/engine/chart.h"
-#include "charts/engine/chart_clipboard.h"
-#include "charts/engine/chart_legend.h"
-#include "charts/engine/series-types/series_arrow.h"
-#include "charts/engine/series-types/series_line.h"
-#include "charts/engine/value_list.h"
+#include "charts/engine/series.h"
+#include "charts/engine/series_types.h"
 #include "core/controls/header_listbox.h"
 #include "core/controls/table_cells.h"
 #include "core/main_pages.h"
@@ -20,17 +16,17 @@
 #include "core/mode_reports.h"
 #include "modes/pages/common/chart_step.h"
 #include "modes/pages/common/page_host.h"
-#include "modes/pages/positioning/positioning_chart_menu.h"
 #include "modes/pages/common/report_button.h"
+#include "modes/pages/positioning/positioning_chart_menu.h"
 #include "modes/run/common/page_family.h"
 #include "platform/controls/comctrls.h"
 #include "platform/controls/extctrls.h"
 #include "platform/controls/grids.h"
+#include "platform/controls/header_control.h"
 #include "platform/controls/menus.h"
 #include "platform/controls/notebook.h"
 #include "platform/controls/stdctrls.h"
 #include "platform/graphics/canvas.h"
-#include "platform/controls/header_control.h"
 
 namespace qmx {
 

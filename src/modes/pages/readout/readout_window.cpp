@@ -3,11 +3,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "charts/engine/axis.h"
 #include "charts/engine/chart.h"
-#include "charts/engine/series-types/series_arrow.h"
-#include "charts/engine/series-types/series_line.h"
-#include "charts/engine/series-types/series_shape.h"
+#include "charts/engine/series_types.h"
 #include "core/controls/display_controls.h"
 #include "core/controls/real_spin_edit.h"
 #include "core/main_pages.h"
@@ -20,14 +17,14 @@
 #include "modes/pages/common/page_host.h"
 #include "modes/pages/readout/environment_inputs.h"
 #include "modes/run/readout/readout_setup.h"
-#include "platform/rtl/dialogs.h"
 #include "platform/controls/buttons.h"
 #include "platform/controls/extctrls.h"
-#include "platform/graphics/bitmap.h"
-#include "platform/graphics/picture.h"
 #include "platform/controls/notebook.h"
 #include "platform/controls/spin_button.h"
 #include "platform/controls/stdctrls.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/graphics/picture.h"
+#include "platform/rtl/dialogs.h"
 
 namespace qmx {
 

@@ -3,11 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "charts/engine/axis.h"
 #include "charts/engine/chart.h"
-#include "charts/engine/chart_clipboard.h"
-#include "charts/engine/series-types/series_line.h"
-#include "charts/engine/series_append.h"
+#include "charts/engine/series.h"
+#include "charts/engine/series_types.h"
 #include "core/controls/display_controls.h"
 #include "core/controls/real_spin_edit.h"
 #include "core/controls/table_cells.h"
@@ -21,9 +19,9 @@
 #include "link/head_link.h"
 #include "link/signal_thread.h"
 #include "modes/pages/common/chart_step.h"
+#include "modes/pages/common/menu_item.h"
 #include "modes/pages/common/page_host.h"
 #include "modes/pages/common/page_texts.h"
-#include "modes/pages/common/menu_item.h"
 #include "modes/run/common/page_family.h"
 #include "modes/run/readout/readout_page.h"
 #include "modes/sampling/sampling_handlers.h"
