@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <optional>
 #include <set>
 
 #include "platform/dbus/system_bus_p.h"
@@ -36,49 +37,13 @@ using TSettings = QMap<QString, QVariantMap>;
 
 std::vector<uint8_t> Bytes(const QByteArray& a) { return std::vector<uint8_t>(a.begin(), a.end()); }
 
-// Bus signals to the handler. It lives in the bus connection's thread, so
-// it needs no event loop of ours; the handler runs there.
-class TNoticeReceiver : public QObject {
-    Q_OBJECT
-public:
-    std::mutex Mutex;
-    std::function<void(const TNmNotice&)> Handler;  // guarded by Mutex
-    std::set<QString> WifiDevices;  // guarded by Mutex
-
-public slots:
-    void PropertiesChanged(const QString& interface, const QVariantMap& changed, const QStringList&,
-                           const QDBusMessage& message) {
-        if (interface == kWirelessInterface && changed.contains("LastScan"))
-            Fire({TNmNoticeKind::ScanDone, message.path().toStdString(), 0});
-    }
-    void StateChanged(uint newState, uint oldState, uint reason, const QDBusMessage& message) {
-        {
-            std::lock_guard<std::mutex> lock(Mutex);
-            if (!WifiDevices.count(message.path())) return;
-        }
-        if (newState == kStateActivated && oldState != kStateActivated)
-            Fire({TNmNoticeKind::Activated, message.path().toStdString(), reason});
-        else if (newState == kStateDisconnected && oldState > kStateDisconnected)
-            Fire({TNmNoticeKind::Disconnected, message.path().toStdString(), reason});
-    }
-
-private:
-    void Fire(const TNmNotice& notice) {
-        std::lock_guard<std::mutex> lock(Mutex);
-        if (Handler) Handler(notice);
-    }
-};
-
 class TNetworkManagerClient : public INetworkManagerClient {
 public:
     explicit TNetworkManagerClient(int callTimeoutMs)
-        : bus_(callTimeoutMs), signalBus_(QString("qmx-nm-notices-%1").arg(reinterpret_cast<quintptr>(this))) {
+        : bus_(callTimeoutMs) {
         qDBusRegisterMetaType<TSettings>();
     }
-    ~TNetworkManagerClient() override {
-        Unsubscribe();
-        delete receiver_;  // never moved, or the fresh one
-    }
+    ~TNetworkManagerClient() override { Unsubscribe(); }
 
     bool Running() override {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -154,42 +119,14 @@ public:
     bool Subscribe(std::function<void(const TNmNotice&)> handler) override {
         Unsubscribe();
         WifiDevices();  // the devices whose state notices count
-        // The environment's bus, read now, as the calls do.
-        const QByteArray address = qgetenv("DBUS_SYSTEM_BUS_ADDRESS");
-        QDBusConnection c = address.isEmpty() ? QDBusConnection::connectToBus(QDBusConnection::SystemBus, signalBus_)
-                                              : QDBusConnection::connectToBus(QString::fromUtf8(address), signalBus_);
-        if (!c.isConnected() || !c.interface()) {
-            QDBusConnection::disconnectFromBus(signalBus_);
-            return false;
-        }
-        {
-            std::lock_guard<std::mutex> lock(receiver_->Mutex);
-            receiver_->Handler = std::move(handler);
-        }
-        // Signals are delivered in the thread of their receiver: the
-        // connection's own.
-        receiver_->moveToThread(c.interface()->thread());
-        const bool ok = c.connect(kService, QString(), kProperties, "PropertiesChanged", receiver_,
-                                  SLOT(PropertiesChanged(QString, QVariantMap, QStringList, QDBusMessage))) &&
-            c.connect(kService, QString(), kDeviceInterface, "StateChanged", receiver_,
-                      SLOT(StateChanged(uint, uint, uint, QDBusMessage)));
-        subscribed_ = true;
-        if (!ok) Unsubscribe();
-        return ok;
+        const std::vector<TBusSignals::TRule> rules{{kService, QString(), kProperties, "PropertiesChanged", {}},
+                                                   {kService, QString(), kDeviceInterface, "StateChanged", {}}};
+        return signals_.Start(rules, [this, handler = std::move(handler)](const QDBusMessage& message) {
+            if (const auto notice = NoticeOf(message)) handler(*notice);
+        });
     }
 
-    void Unsubscribe() override {
-        if (!subscribed_) return;
-        subscribed_ = false;
-        {
-            std::lock_guard<std::mutex> lock(receiver_->Mutex);
-            receiver_->Handler = nullptr;
-        }
-        QDBusConnection::disconnectFromBus(signalBus_);
-        // Freed in its own thread; a fresh one for the next subscription.
-        receiver_->deleteLater();
-        receiver_ = new TNoticeReceiver;
-    }
+    void Unsubscribe() override { signals_.Stop(); }
 
 private:
     QVariantMap All(const QString& path, const char* interface) {
@@ -207,16 +144,38 @@ private:
         return qdbus_cast<QDBusVariant>(reply.arguments().at(0)).variant();
     }
     void RememberWifi(const std::vector<TNmWifiDevice>& devices) {
-        std::lock_guard<std::mutex> lock(receiver_->Mutex);
-        receiver_->WifiDevices.clear();
-        for (const auto& d : devices) receiver_->WifiDevices.insert(QString::fromStdString(d.Path));
+        std::lock_guard<std::mutex> lock(wifiMutex_);
+        wifiDevices_.clear();
+        for (const auto& d : devices) wifiDevices_.insert(QString::fromStdString(d.Path));
+    }
+    // A scan's end (a wireless device's LastScan changed) or a Wi-Fi
+    // device's activation or disconnection; nothing for any other signal.
+    std::optional<TNmNotice> NoticeOf(const QDBusMessage& message) {
+        const QList<QVariant> args = message.arguments();
+        if (message.member() == "PropertiesChanged" && args.size() >= 2) {
+            if (args.at(0).toString() == kWirelessInterface &&
+                qdbus_cast<QVariantMap>(args.at(1)).contains("LastScan"))
+                return TNmNotice{TNmNoticeKind::ScanDone, message.path().toStdString(), 0};
+            return std::nullopt;
+        }
+        if (message.member() != "StateChanged" || args.size() < 3) return std::nullopt;
+        {
+            std::lock_guard<std::mutex> lock(wifiMutex_);
+            if (!wifiDevices_.count(message.path())) return std::nullopt;
+        }
+        const uint32_t newState = args.at(0).toUInt(), oldState = args.at(1).toUInt(), reason = args.at(2).toUInt();
+        if (newState == kStateActivated && oldState != kStateActivated)
+            return TNmNotice{TNmNoticeKind::Activated, message.path().toStdString(), reason};
+        if (newState == kStateDisconnected && oldState > kStateDisconnected)
+            return TNmNotice{TNmNoticeKind::Disconnected, message.path().toStdString(), reason};
+        return std::nullopt;
     }
 
     std::mutex mutex_;
     TSystemBus bus_;
-    QString signalBus_;
-    TNoticeReceiver* receiver_ = new TNoticeReceiver;
-    bool subscribed_ = false;
+    std::mutex wifiMutex_;
+    std::set<QString> wifiDevices_;  // guarded by wifiMutex_
+    TBusSignals signals_;  // last: stopped before the rest goes
 };
 
 }  // namespace
@@ -227,4 +186,3 @@ std::unique_ptr<INetworkManagerClient> MakeNetworkManagerClient(int callTimeoutM
 
 }  // namespace qmx
 
-#include "networkmanager_client.moc"
