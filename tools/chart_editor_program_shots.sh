@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The chart editor in the running program on a virtual display: the
-# positioning page (page 3) on the built-in simulator; a double click on its
+# velocity page (page 6) on the built-in simulator; a double click on its
 # live chart opens the editor on that chart ("Editing " and the chart's
 # title or the page's name, the program's hidden tabs); its series list;
 # "Add..." opens the series gallery; Chart › 3D shows the 3D page.
@@ -13,11 +13,11 @@ tools="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 name=chart_editor_program default_shots=""
 source "$tools/program_session.sh" "$@"
 
-start_program --page=3
+start_program --page=6
 sleep 2
 xdotool windowactivate --sync "$main" 2>/dev/null || true
 sleep 1
-shot positioning_page
+shot velocity_page
 
 # The live chart fills the display tab left of its value table.
 click_in "$main" "${CHART_X:-300}" "${CHART_Y:-330}" 2
