@@ -1,5 +1,6 @@
 #include "core/collections.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -204,21 +205,33 @@ void TPunkt::SaveToStream(TStream& stream, IProgress* progress) const {
 void TPunkt::LoadFromStream(TStream& stream, IProgress* progress) {
     const int count = ReadCount(stream, kPointBytes);
     if (count == 0) return;
-    // Left uninitialised: the read fills every byte or throws.
-    const std::unique_ptr<uint8_t[]> buf(new uint8_t[static_cast<size_t>(count) * kPointBytes]);
-    stream.ReadBuffer(buf.get(), static_cast<size_t>(count) * kPointBytes);
-    const uint8_t* p = buf.get();
     const bool longList = count > kProgressLongList;
-    if (longList && progress) progress->Show(count);
     TItems& items = Writable();
-    items.reserve(items.size() + static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i) {
-        if (longList && progress) {
-            if (i % 100 == 0) progress->Step();
-            if (i % 10000 == 0) progress->ProcessMessages();
+    const size_t kept = items.size();
+    items.reserve(kept + static_cast<size_t>(count));
+    // Read in slices that stay in the cache: the points are the only fresh
+    // memory the read writes, once.
+    constexpr int kSlicePoints = 1024;
+    uint8_t slice[kSlicePoints * kPointBytes];
+    if (longList && progress) progress->Show(count);
+    try {
+        for (int done = 0; done < count;) {
+            const int n = std::min(kSlicePoints, count - done);
+            stream.ReadBuffer(slice, static_cast<size_t>(n) * kPointBytes);
+            for (const uint8_t* p = slice; p != slice + static_cast<size_t>(n) * kPointBytes;
+                 p += kPointBytes, ++done) {
+                if (longList && progress) {
+                    if (done % 100 == 0) progress->Step();
+                    if (done % 10000 == 0) progress->ProcessMessages();
+                }
+                items.push_back(TPunktItem{GetDouble(p), GetDouble(p + 8), GetDouble(p + 16)});
+            }
         }
-        items.push_back(TPunktItem{GetDouble(p), GetDouble(p + 8), GetDouble(p + 16)});
-        p += kPointBytes;
+    } catch (...) {
+        // A failing read appends nothing.
+        items.resize(kept);
+        if (longList && progress) progress->Close();
+        throw;
     }
     if (longList && progress) progress->Close();
 }

@@ -2,6 +2,7 @@
 // count checks and the progress callback.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -294,6 +295,53 @@ TEST(Collections, CountsBeyondTheStreamFailBeforeAnythingIsAllocated) {
             case 2: EXPECT_THROW(c.LoadFromStream(s, false, 3), EReadError); break;
             case 3: EXPECT_THROW(c.LoadFromStream(s, true, 3), EReadError); break;
         }
+    }
+}
+
+// A memory stream whose reads stop short after `failAt` bytes although it
+// announces all of them (a file cut off while it is read).
+class TCutOffStream : public TMemoryStream {
+public:
+    TCutOffStream(std::string_view bytes, size_t failAt) : TMemoryStream(bytes), failAt_(failAt) {}
+    size_t Read(void* buffer, size_t count) override {
+        const auto at = static_cast<size_t>(GetPosition());
+        return TMemoryStream::Read(buffer, at >= failAt_ ? 0 : std::min(count, failAt_ - at));
+    }
+
+private:
+    size_t failAt_;
+};
+
+// A long list (more points than the reader takes at once, and long enough
+// for stepped progress) appends every point's bytes in file order; a read
+// cut off anywhere appends nothing and leaves no progress window open.
+TEST(Collections, ALongPointListReadsWhole_AndACutOffReadAppendsNothing) {
+    constexpr int kCount = 25003;
+    std::string bytes = Le32(kCount);
+    for (int i = 0; i < kCount; ++i) bytes += LeDouble(i * 0.5) + LeDouble(-i * 1e-6) + LeDouble(i % 9 ? i * 2e-6 : 1e12);
+    {
+        TMemoryStream s(bytes);
+        TPunkt p;
+        p.Add() = {-1, -2, -3};
+        TProgressState progress;
+        p.LoadFromStream(s, &progress);
+        ASSERT_EQ(p.Count(), kCount + 1);
+        EXPECT_EQ(p[0], (TPunktItem{-1, -2, -3}));
+        for (int i : {0, 1, 1023, 1024, 1025, 2048, 20000, kCount - 1})
+            EXPECT_EQ(p[i + 1], (TPunktItem{i * 0.5, -i * 1e-6, i % 9 ? i * 2e-6 : 1e12})) << i;
+        EXPECT_EQ(s.Remaining(), 0);
+        EXPECT_FALSE(progress.Visible());
+        EXPECT_EQ(progress.StepCount(), (kCount + 99) / 100);
+    }
+    for (size_t cut : {size_t{4}, size_t{4 + 24 * 1024}, size_t{4 + 24 * 1024 + 5}, bytes.size() - 1}) {
+        TCutOffStream s(bytes, cut);
+        TPunkt p;
+        p.Add() = {-1, -2, -3};
+        TProgressState progress;
+        EXPECT_THROW(p.LoadFromStream(s, &progress), EReadError) << cut;
+        ASSERT_EQ(p.Count(), 1) << cut;
+        EXPECT_EQ(p[0], (TPunktItem{-1, -2, -3}));
+        EXPECT_FALSE(progress.Visible()) << cut;
     }
 }
 

@@ -273,7 +273,10 @@ private:
     bool IsLastDrawn(int index) const { return index == LastDrawnIndex(); }
     int PrevDrawnIndex(int index) const { return ValuesDrawnForward() ? index - 1 : index + 1; }
     bool RepeatedPointersCovered() const;
-    std::vector<bool> CoveredPointers() const;
+    // Fills screenPoints_ when pointers may be covered.
+    std::vector<bool> CoveredPointers();
+    // The visible point's position, from screenPoints_ while it is filled.
+    void ScreenPointOf(int index, int& x, int& y) const;
     bool PointerCovered(int index) const;
     bool CanMergeLineColumns() const;
     // Draws the open column's merged pieces.
@@ -307,6 +310,9 @@ private:
     // While the series' own pass draws: per visible point, whether a later
     // pointer covers its pointer (CoveredPointers).
     std::vector<bool> coveredPointers_;
+    // While the series' own pass works out covered pointers: the position of
+    // each visible point, worked out once for that and for drawing.
+    std::vector<TPoint> screenPoints_;
     // While the series' own pass merges its line pieces: the open pixel
     // column and the colour of its pieces.
     bool mergingLines_ = false;

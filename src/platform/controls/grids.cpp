@@ -797,6 +797,25 @@ void TStringGrid::SetCellSource(TGridCellSource source) {
     Invalidate();
 }
 
+void TStringGrid::ClearColumns(int first, int last) {
+    first = std::max(first, 0);
+    last = std::min(last, GetColCount() - 1);
+    if (source_) {
+        // Rows never written show the source's texts: each becomes a written one.
+        for (int r = 0; r < GetRowCount(); ++r)
+            for (int c = first; c <= last; ++c) SetCells(c, r, std::string());
+        return;
+    }
+    bool changed = false;
+    for (auto& row : cells_)
+        for (int c = first; c <= last && static_cast<size_t>(c) < row.size(); ++c) {
+            std::string& text = row[static_cast<size_t>(c)].Text;
+            changed = changed || !text.empty();
+            text.clear();
+        }
+    if (changed) Invalidate();
+}
+
 void TStringGrid::DrawCell(int col, int row, const TRect& rect, TGridDrawState state) {
     if (GetDefaultDrawing()) Canvas().TextRect(rect, rect.Left + 2, rect.Top + 2, Text(col, row));
     TDrawGrid::DrawCell(col, row, rect, state);

@@ -226,6 +226,9 @@ public:
     // The texts of the cells never written; nullptr: empty. Written cells
     // keep their texts.
     void SetCellSource(TGridCellSource source);
+    // SetCells(c, r, "") for columns first..last of every row, in one go
+    // (only rows written to hold texts).
+    void ClearColumns(int first, int last);
     bool HasCellSource() const { return static_cast<bool>(source_); }
 
 protected:

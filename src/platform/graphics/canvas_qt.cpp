@@ -1051,6 +1051,7 @@ void TQtCanvasDevice::StrokeQPath(const QPainterPath& path, bool curve) {
 
 void TQtCanvasDevice::FillPath(const QPainterPath& path, const TLogBrush& b, bool insideClip) {
     if (b.Style == bsClear && !b.Pattern) return;
+    ++painterFills_;
     QPainter& p = insideClip ? PainterInsideClip() : Painter();
     ApplyComposition(s_.Rop2);
     p.fillPath(path, MakeBrush(b));
@@ -1126,6 +1127,7 @@ void TQtCanvasDevice::PolylineTo(std::span<const TPoint> pts) {
 
 void TQtCanvasDevice::Polygon(std::span<const TPoint> pts) {
     if (pts.size() < 2) return;
+    if (PolygonFromSprite(pts)) return;
     QPolygonF poly;
     for (const TPoint& p : pts) poly << Dev(p);
     QPainterPath path;
@@ -1243,27 +1245,63 @@ void TQtCanvasDevice::RoundRect(const TRect& r, int w, int h) {
 
 void TQtCanvasDevice::Ellipse(const TRect& r) {
     const QRect d = DevRect(r);
-    if (EllipseFromSprite(r, d)) return;
+    if (SpriteDrawable(d)) {
+        TShapeSprite look;
+        look.Width = d.width();
+        look.Height = d.height();
+        if (PasteSprite(ShapeSprite(std::move(look), d.topLeft(), [&r](TQtCanvasDevice& dev) { dev.Ellipse(r); }),
+                        d.topLeft()))
+            return;
+    }
     QPainterPath outline;
     outline.addEllipse(QRectF(d.x(), d.y(), d.width() - 1, d.height() - 1));
     DrawShape(outline, outline, true);
 }
 
+// A marker of a few corners (a series' triangles, diamonds, hexagons) as a
+// sprite, like the ellipses: its look is its corners from its box's top left.
+bool TQtCanvasDevice::PolygonFromSprite(std::span<const TPoint> pts) {
+    TShapeSprite look;
+    if (pts.size() > look.Corners.size()) return false;
+    int64_t l = INT64_MAX, t = INT64_MAX, r = INT64_MIN, b = INT64_MIN;
+    for (const TPoint& q : pts) {
+        const QPoint d = DevI(q);
+        look.Corners[static_cast<size_t>(look.CornerCount++)] = d;
+        l = std::min<int64_t>(l, d.x());
+        t = std::min<int64_t>(t, d.y());
+        r = std::max<int64_t>(r, d.x());
+        b = std::max<int64_t>(b, d.y());
+    }
+    if (r - l >= 64 || b - t >= 64) return false;
+    const QRect box(QPoint(static_cast<int>(l), static_cast<int>(t)), QPoint(static_cast<int>(r), static_cast<int>(b)));
+    if (!SpriteDrawable(box)) return false;
+    for (int i = 0; i < look.CornerCount; ++i) look.Corners[static_cast<size_t>(i)] -= box.topLeft();
+    look.Width = box.width();
+    look.Height = box.height();
+    const TShapeSprite& sprite =
+        ShapeSprite(std::move(look), box.topLeft(), [pts](TQtCanvasDevice& dev) { dev.Polygon(pts); });
+    return PasteSprite(sprite, box.topLeft());
+}
+
 // Copy mode, a solid or no outline and a solid or no fill, on a 32-bit
 // image: the shape sets its pixels to opaque colours whatever lies below, so
-// the same pixels copied give the same picture. Markers only: a large
-// ellipse is drawn once anyway.
-bool TQtCanvasDevice::EllipseFromSprite(const TRect& r, const QRect& d) {
+// the same pixels copied give the same picture. Markers only: a large shape
+// is drawn once anyway.
+bool TQtCanvasDevice::SpriteDrawable(const QRect& d) const {
     constexpr int kMaxSprite = 64;
     if (spritesOff_ || !image_ || inPath_ || image_->depth() != 32 || s_.Rop2 != R2_COPYPEN) return false;
     if (d.width() <= 0 || d.height() <= 0 || d.width() > kMaxSprite || d.height() > kMaxSprite) return false;
     if (s_.Brush.Pattern || (s_.Brush.Style != bsSolid && s_.Brush.Style != bsClear)) return false;
     const uint32_t penStyle = s_.Pen.Style & PS_STYLE_MASK;
     if (penStyle != PS_NULL && penStyle != PS_SOLID) return false;
-    if (std::abs(s_.Pen.Width * s_.Map.ScaleX()) > kMaxSprite) return false;
-    const TEllipseSprite& sprite = EllipseSprite(r, d);
+    return std::abs(s_.Pen.Width * s_.Map.ScaleX()) <= kMaxSprite;
+}
+
+// False where the sprite's pixels do not lie wholly in the image and the
+// clip region: the shape is then drawn directly.
+bool TQtCanvasDevice::PasteSprite(const TShapeSprite& sprite, QPoint at) {
     if (sprite.Spans.empty()) return true;
-    const QRect box = sprite.Bounds.translated(d.topLeft());
+    const QRect box = sprite.Bounds.translated(at);
     if (!image_->rect().contains(box)) return false;
     if (s_.Clip) {
         if (s_.Clip->rectCount() == 1) {
@@ -1277,29 +1315,30 @@ bool TQtCanvasDevice::EllipseFromSprite(const TRect& r, const QRect& d) {
     uint32_t* bits = reinterpret_cast<uint32_t*>(image_->bits());
     const qsizetype stride = image_->bytesPerLine() / 4;
     for (const TSpriteSpan& span : sprite.Spans) {
-        uint32_t* row = bits + static_cast<qsizetype>(d.y() + span.Dy) * stride + d.x() + span.Dx;
+        uint32_t* row = bits + static_cast<qsizetype>(at.y() + span.Dy) * stride + at.x() + span.Dx;
         std::copy_n(sprite.Pixels.data() + span.At, span.Length, row);
     }
     return true;
 }
 
-const TQtCanvasDevice::TEllipseSprite& TQtCanvasDevice::EllipseSprite(const TRect& r, const QRect& d) {
-    const double scaleX = s_.Map.ScaleX();
-    for (const TEllipseSprite& e : ellipseSprites_)
-        if (e.Width == d.width() && e.Height == d.height() && e.ScaleX == scaleX && e.Pen == s_.Pen &&
-            e.Brush == s_.Brush)
+const TQtCanvasDevice::TShapeSprite& TQtCanvasDevice::ShapeSprite(TShapeSprite look, QPoint at,
+                                                                   const std::function<void(TQtCanvasDevice&)>& draw) {
+    look.Pen = s_.Pen;
+    look.Brush = s_.Brush;
+    look.ScaleX = s_.Map.ScaleX();
+    look.FillMode = s_.PolyFillMode;
+    for (const TShapeSprite& e : shapeSprites_)
+        if (e.Width == look.Width && e.Height == look.Height && e.CornerCount == look.CornerCount &&
+            e.Corners == look.Corners && e.ScaleX == look.ScaleX && e.FillMode == look.FillMode && e.Pen == look.Pen &&
+            e.Brush == look.Brush)
             return e;
-    TEllipseSprite sprite;
-    sprite.Width = d.width();
-    sprite.Height = d.height();
-    sprite.Pen = s_.Pen;
-    sprite.Brush = s_.Brush;
-    sprite.ScaleX = scaleX;
+    TShapeSprite& sprite = look;
+    ++spritesMade_;
     // Drawn by a device of its own, in the same state but unclipped and
     // moved by whole pixels, on two backgrounds: a pixel the shape sets
     // reads the same on both.
-    const int margin = static_cast<int>(std::ceil(std::abs(s_.Pen.Width * scaleX))) + 2;
-    const QSize size(d.width() + 2 * margin, d.height() + 2 * margin);
+    const int margin = static_cast<int>(std::ceil(std::abs(s_.Pen.Width * sprite.ScaleX))) + 2;
+    const QSize size(sprite.Width + 2 * margin, sprite.Height + 2 * margin);
     auto render = [&](Qt::GlobalColor background) {
         QImage img(size, image_->format());
         img.fill(background);
@@ -1307,10 +1346,11 @@ const TQtCanvasDevice::TEllipseSprite& TQtCanvasDevice::EllipseSprite(const TRec
         dev.spritesOff_ = true;
         dev.s_ = s_;
         dev.s_.Clip.reset();
-        dev.s_.Map.ViewportOrg.X += margin - d.x();
-        dev.s_.Map.ViewportOrg.Y += margin - d.y();
-        dev.Ellipse(r);
+        dev.s_.Map.ViewportOrg.X += margin - at.x();
+        dev.s_.Map.ViewportOrg.Y += margin - at.y();
+        draw(dev);
         dev.EndPaint();
+        painterFills_ += dev.painterFills_;
         return img;
     };
     const QImage dark = render(Qt::black), light = render(Qt::white);
@@ -1336,11 +1376,11 @@ const TQtCanvasDevice::TEllipseSprite& TQtCanvasDevice::EllipseSprite(const TRec
     }
     if (!sprite.Spans.empty()) sprite.Bounds = QRect(QPoint(left, top), QPoint(right, bottom));
     constexpr size_t kLooks = 8;
-    if (ellipseSprites_.size() < kLooks) {
-        ellipseSprites_.push_back(std::move(sprite));
-        return ellipseSprites_.back();
+    if (shapeSprites_.size() < kLooks) {
+        shapeSprites_.push_back(std::move(sprite));
+        return shapeSprites_.back();
     }
-    TEllipseSprite& slot = ellipseSprites_[nextSprite_];
+    TShapeSprite& slot = shapeSprites_[nextSprite_];
     nextSprite_ = (nextSprite_ + 1) % kLooks;
     slot = std::move(sprite);
     return slot;

@@ -9,6 +9,7 @@
 #include <QRegion>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -38,6 +39,12 @@ public:
     QPainter& Painter();
     // Ends painting (before the target is read or resized); the next call restarts it.
     void EndPaint();
+    // Off: every ellipse and polygon goes through the painter (the same
+    // pixels, more slowly).
+    void SetShapeSprites(bool on) { spritesOff_ = !on; }
+    // Shapes the painter has filled, and looks made into sprites, so far.
+    size_t PainterFills() const { return painterFills_; }
+    size_t SpritesMade() const { return spritesMade_; }
 
     int PixelsPerInchX() const override { return dpiX_; }
     int PixelsPerInchY() const override { return dpiY_; }
@@ -190,15 +197,20 @@ private:
         uint32_t* Bits = nullptr;
         qsizetype Stride = 0;  // pixels
     };
-    // Pointers of a chart series are thousands of ellipses of one size and
-    // look: each look is rasterised once (through the painter, as drawn
-    // directly) and its pixels copied, where it lies wholly in the clip.
+    // Pointers of a chart series are thousands of ellipses or small polygons
+    // of one size and look: each look is rasterised once (through the
+    // painter, as drawn directly) and its pixels copied, where it lies
+    // wholly in the clip.
     struct TSpriteSpan {
         int Dy = 0, Dx = 0, Length = 0;  // from the shape's top left
         size_t At = 0;  // first pixel in Pixels
     };
-    struct TEllipseSprite {
+    struct TShapeSprite {
         int Width = 0, Height = 0;
+        // A polygon's corners from the shape's top left; none: an ellipse.
+        std::array<QPoint, 8> Corners{};
+        int CornerCount = 0;
+        int FillMode = ALTERNATE;
         TLogPen Pen;
         TLogBrush Brush;
         double ScaleX = 1;
@@ -206,8 +218,12 @@ private:
         std::vector<TSpriteSpan> Spans;
         std::vector<uint32_t> Pixels;
     };
-    bool EllipseFromSprite(const TRect& r, const QRect& d);
-    const TEllipseSprite& EllipseSprite(const TRect& r, const QRect& d);
+    bool SpriteDrawable(const QRect& d) const;
+    bool PolygonFromSprite(std::span<const TPoint> pts);
+    // The sprite of the look, made by `draw` on a device of its own the
+    // first time; the shape's top left lies at `at` on this device.
+    const TShapeSprite& ShapeSprite(TShapeSprite look, QPoint at, const std::function<void(TQtCanvasDevice&)>& draw);
+    bool PasteSprite(const TShapeSprite& sprite, QPoint at);
     bool RoundPenFilled() const;
     bool BeginRoundPen(TRoundPen& pen);  // false: nothing to draw
     void FillRoundPiece(const TRoundPen& pen, QPointF a, QPointF b);
@@ -231,9 +247,11 @@ private:
     // next line (the next cell of a chart) mostly starts close by, so the
     // search for its band starts there (any start gives the same band).
     size_t bandHint_ = 0;
-    std::vector<TEllipseSprite> ellipseSprites_;  // the last few looks
+    std::vector<TShapeSprite> shapeSprites_;  // the last few looks
     size_t nextSprite_ = 0;  // the entry replaced next once they are all used
     bool spritesOff_ = false;  // the device rasterising a sprite draws directly
+    size_t spritesMade_ = 0;
+    size_t painterFills_ = 0;
     // Path being recorded (device coordinates) and whether one is complete.
     bool inPath_ = false;
     bool pathDone_ = false;

@@ -320,5 +320,38 @@ TEST_F(GridsTest, ACellSourceMakesOnlyTheCellsShownAndWrittenCellsWin) {
     EXPECT_THROW(f.grid->Cells(0, 1000000), EListError);
 }
 
+// Clearing columns empties exactly their cells in every row, written or
+// computed, and leaves the other columns' texts and objects as they were.
+TEST_F(GridsTest, ClearColumnsEmptiesThoseColumnsOfEveryRowAndNothingElse) {
+    for (const bool withSource : {false, true}) {
+        GridFixture f(5, 2000);
+        TObject marker;
+        f.grid->SetCells(0, 0, "Nr");
+        f.grid->SetCells(3, 0, "note");
+        f.grid->SetCells(1, 7, "0.5");
+        f.grid->SetCells(4, 7, "kept");
+        f.grid->SetObjects(2, 1500, &marker);
+        f.grid->SetCells(2, 1999, "last");
+        if (withSource) f.grid->SetCellSource([](int c, int r) { return std::to_string(c) + ":" + std::to_string(r); });
+        f.grid->ClearColumns(1, 3);
+        // Row 1234 was never written: with a source its other cells show the source's texts.
+        auto expected = [&](int c, int r) -> std::string {
+            if (c >= 1 && c <= 3) return "";
+            if (r == 0 && c == 0) return "Nr";
+            if (r == 7 && c == 4) return "kept";
+            if (r == 1234 && withSource) return std::to_string(c) + ":1234";
+            return "";
+        };
+        for (int r : {0, 7, 1234, 1500, 1999})
+            for (int c = 0; c < 5; ++c)
+                EXPECT_EQ(f.grid->Cells(c, r), expected(c, r)) << "column " << c << " row " << r << " source " << withSource;
+        EXPECT_EQ(f.grid->Objects(2, 1500), &marker);
+        // Columns beyond the grid are ignored.
+        f.grid->ClearColumns(-2, 9);
+        EXPECT_EQ(f.grid->Cells(0, 0), "");
+        EXPECT_EQ(f.grid->Cells(4, 7), "");
+    }
+}
+
 }  // namespace
 }  // namespace qmx

@@ -14,6 +14,7 @@
 
 #include "test_util/gui_test_env.h"
 #include "platform/graphics/canvas.h"
+#include "platform/graphics/qt_canvas.h"
 #include "platform/components/component_stream.h"
 #include "platform/rtl/streams.h"
 #include "platform/rtl/typinfo.h"
@@ -519,6 +520,97 @@ TEST_F(CanvasTest, ClippedPolygonsSetTheUnclippedPixelsInsideTheClip) {
                 }
             EXPECT_EQ(wrong, 0) << pen.name << " region " << k;
             EXPECT_GT(inside, 1000) << pen.name << " region " << k;
+        }
+    }
+}
+
+// A series' markers of a few corners (triangles, diamonds, hexagons) in a
+// few looks, overlapping, partly off the image and across clip regions of
+// one and of many rectangles, leave the same pixels whether each look is
+// rasterised once and copied or every marker is filled through the painter;
+// where they crowd, the painter fills each look only once.
+TEST_F(CanvasTest, MarkerPolygonsCopiedFromOneLookLeaveThePaintersPixels) {
+    constexpr int W = 140, H = 100;
+    struct Look {
+        TPenStyle pen;
+        int penWidth;
+        TBrushStyle brush;
+        TColor penColor, fill;
+    };
+    const Look looks[] = {{psSolid, 1, bsSolid, kBlack, kRed},  {psSolid, 1, bsSolid, kBlue, kGreen},
+                          {psClear, 1, bsSolid, kBlack, kBlue}, {psSolid, 1, bsClear, kRed, kWhite},
+                          {psSolid, 2, bsSolid, kGreen, kRed},  {psSolid, 3, bsSolid, kBlack, kBlue}};
+    // Corners from the marker's centre, as the series' pointer styles make them.
+    const std::vector<std::vector<TPoint>> shapes = {
+        {{-3, 3}, {3, 3}, {0, -3}},                                 // triangle
+        {{-3, -3}, {3, -3}, {0, 3}},                                // down triangle
+        {{-4, 0}, {0, -4}, {4, 0}, {0, 4}},                         // diamond
+        {{-3, 0}, {3, 3}, {3, -3}},                                 // left triangle
+        {{0, -5}, {5, -2}, {5, 2}, {0, 5}, {-5, 2}, {-5, -2}},      // hexagon
+        {{-1, 1}, {1, 1}, {0, -1}},                                 // the smallest triangle
+        {{-20, 12}, {20, 12}, {0, -12}}};                           // a large one
+    const TRegion banded = TRegion::Combine(TRegion::FromRect(Rect(10, 8, 80, 60)),
+                                            TRegion::FromEllipse(Rect(50, 30, 135, 95)), RGN_OR);
+    struct Scene {
+        const char* name;
+        int clip;  // 0 none, 1 a rectangle, 2 many rectangles
+        bool dense;  // all within the image, in a band as a dense series draws them
+    };
+    const Scene scenes[] = {{"sparse", 0, false}, {"rectangle clip", 1, false}, {"banded clip", 2, false},
+                            {"dense", 0, true}};
+    for (const Scene& scene : scenes) {
+        struct Drawn {
+            QImage image;
+            size_t fills;
+        };
+        auto draw = [&](bool sprites) {
+            std::mt19937 rng(815);  // the same markers on both
+            auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+            Drawn out{QImage(W, H, QImage::Format_RGB32), 0};
+            out.image.fill(0xFFFFFFFFu);
+            TQtCanvasDevice device(&out.image);
+            device.SetShapeSprites(sprites);
+            TCanvas c(&device);
+            if (scene.clip == 1) c.IntersectClipRect(Rect(12, 9, 120, 80));
+            if (scene.clip == 2) c.SelectClipRgn(&banded);
+            const int markers = scene.dense ? 3000 : 600;
+            for (int k = 0; k < markers; ++k) {
+                const size_t run = static_cast<size_t>(k / 9);  // runs of one look, as a series draws them
+                const Look& look = looks[run % std::size(looks)];
+                const std::vector<TPoint>& shape = shapes[scene.dense ? run % 2 : (run / 3) % shapes.size()];
+                const int x = scene.dense ? 10 + k * (W - 20) / markers : pick(-10, W + 10);
+                const int y = scene.dense ? H / 2 + pick(-8, 8) : pick(-10, H + 10);
+                c.Pen().SetColor(look.penColor);
+                c.Pen().SetWidth(look.penWidth);
+                c.Pen().SetStyle(look.pen);
+                c.Brush().SetColor(look.fill);
+                c.Brush().SetStyle(look.brush);
+                std::vector<TPoint> pts;
+                for (const TPoint& p : shape) pts.push_back({x + p.X, y + p.Y});
+                c.Polygon(pts);
+            }
+            device.EndPaint();
+            out.fills = device.PainterFills();
+            return out;
+        };
+        const Drawn copied = draw(true), painted = draw(false);
+        int wrong = 0, marked = 0;
+        for (int y = 0; y < H; ++y) {
+            const auto* a = reinterpret_cast<const uint32_t*>(copied.image.constScanLine(y));
+            const auto* b = reinterpret_cast<const uint32_t*>(painted.image.constScanLine(y));
+            for (int x = 0; x < W; ++x) {
+                if ((a[x] & 0xFFFFFFu) != (b[x] & 0xFFFFFFu) && ++wrong <= 3)
+                    ADD_FAILURE() << scene.name << ": pixel " << x << "," << y << std::hex << " copied " << a[x] << " painted " << b[x];
+                marked += (b[x] & 0xFFFFFFu) != 0xFFFFFFu;
+            }
+        }
+        EXPECT_EQ(wrong, 0) << scene.name;
+        EXPECT_GT(marked, 500) << scene.name;
+        if (scene.dense) {
+            // Two renderings (on black and on white) per look met, instead of
+            // one fill per filled marker.
+            EXPECT_GT(painted.fills, 2000u);
+            EXPECT_LE(copied.fills, 2 * 2 * std::size(looks));
         }
     }
 }

@@ -124,6 +124,7 @@ void TCustomSeries::DrawVisiblePoints() {
     if (chart) chart->ChartCanvas().SelectBrushColors(Brush(), Brush().GetBackColor(), Brush().GetColor());
     TRestorer forget([this] {
         coveredPointers_.clear();
+        screenPoints_.clear();
         mergingLines_ = false;
         lineColumn_.Open = false;
     });
@@ -169,12 +170,15 @@ bool DrawsOnABitmapAtOnePixelAUnit(const ISeriesParentChart& chart) {
 // the points backwards in drawing order over a bit per pixel of the plot
 // rectangle; a null point, a point off the rectangle or of another colour
 // than the first one met is never covered and covers nothing.
-std::vector<bool> TCustomSeries::CoveredPointers() const {
+std::vector<bool> TCustomSeries::CoveredPointers() {
     std::vector<bool> covered;
     if (FirstVisibleIndex < 0 || LastVisibleIndex - FirstVisibleIndex < 2 || !RepeatedPointersCovered()) return covered;
     const TRect plot = ParentChart()->GetPlotRect();
     const int w = plot.Right - plot.Left + 1, h = plot.Bottom - plot.Top + 1;
     if (w <= 0 || h <= 0) return covered;
+    screenPoints_.resize(static_cast<size_t>(LastVisibleIndex - FirstVisibleIndex + 1));
+    for (int i = FirstVisibleIndex; i <= LastVisibleIndex; ++i)
+        screenPoints_[static_cast<size_t>(i - FirstVisibleIndex)] = {ScreenXOfPoint(i), ScreenYOfPoint(i)};
     std::vector<bool> taken(static_cast<size_t>(w) * static_cast<size_t>(h));
     covered.assign(static_cast<size_t>(LastVisibleIndex - FirstVisibleIndex + 1), false);
     const bool areaAhead = GetDrawArea() && !ValuesDrawnForward();
@@ -186,7 +190,8 @@ std::vector<bool> TCustomSeries::CoveredPointers() const {
         if (pc == clNone) continue;
         if (colour == clNone) colour = pc;
         if (pc != colour) continue;
-        const int x = ScreenXOfPoint(i) - plot.Left, y = ScreenYOfPoint(i) - plot.Top;
+        const TPoint& point = screenPoints_[static_cast<size_t>(i - FirstVisibleIndex)];
+        const int x = point.X - plot.Left, y = point.Y - plot.Top;
         if (x < 0 || y < 0 || x >= w || y >= h) continue;
         const size_t at = static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x);
         if (taken[at]) covered[static_cast<size_t>(i - FirstVisibleIndex)] = true;
@@ -220,6 +225,17 @@ void TCustomSeries::FlushLineColumn() {
     PrepareLinePen(canvas, lineColumnColor_);
     canvas.MoveTo(lineColumn_.X, lineColumn_.First);
     for (int k = 0; k < n; ++k) canvas.LineTo(lineColumn_.X, rows[k]);
+}
+
+void TCustomSeries::ScreenPointOf(int index, int& x, int& y) const {
+    const int k = index - FirstVisibleIndex;
+    if (k >= 0 && k < static_cast<int>(screenPoints_.size())) {
+        x = screenPoints_[static_cast<size_t>(k)].X;
+        y = screenPoints_[static_cast<size_t>(k)].Y;
+        return;
+    }
+    x = ScreenXOfPoint(index);
+    y = ScreenYOfPoint(index);
 }
 
 bool TCustomSeries::PointerCovered(int index) const {
@@ -265,7 +281,8 @@ void TCustomSeries::DrawPoint(int i) {
     TCanvas3D& canvas = chart->ChartCanvas();
     const int first = FirstDrawnIndex(), last = LastDrawnIndex();
     TColor pc = GetDrawArea() && !ValuesDrawnForward() ? DrawPointColor(i + 1) : DrawPointColor(i);
-    int x = ScreenXOfPoint(i), y = ScreenYOfPoint(i);
+    int x = 0, y = 0;
+    ScreenPointOf(i, x, y);
 
     if (GetTreatNulls() == tnSkip && IsNullPoint(i)) {
         if (i == first) {

@@ -598,8 +598,7 @@ void TPositioningReportForm::SetAxisTitles(int chart, const std::string& left, c
 void TPositioningReportForm::ClearTable(int table) {
     TStringGrid& g = *Grids[table];
     g.SetCellSource(nullptr);
-    for (int r = 0; r < g.GetRowCount(); ++r)
-        for (int c = 0; c < 3 && c < g.GetColCount(); ++c) g.SetCells(c, r, std::string());
+    g.ClearColumns(0, 2);
 }
 // A rebuild grows a table one row at a time: the grid grows by doubling and
 // takes its exact row count when the rebuild scales its axes (its last step).
