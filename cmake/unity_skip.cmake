@@ -33,6 +33,7 @@ set(_qmx_unity_skip
   src/platform/devices/ftdevice_termios2.cpp
   src/platform/devices/ftdevice_tty.cpp
   src/reports/engine/preview/rp_xml_document.cpp
+  src/reports/engine/rp_functions.cpp
   tests/charts/editor/test_axis_page.cpp
   tests/charts/editor/test_format_cursor_editor.cpp
   tests/charts/engine/test_chart.cpp

@@ -11,11 +11,16 @@ table of docs/ARCHITECTURE.md and the libraries' link lines in CMake.
   headers.
 - Each library's link line names exactly the libraries its sources include,
   and the table says the same.
+- A library's folder cell may instead name files of one folder by a
+  pattern of their names ('src/reports/engine/rp_{evaluator,functions}*'):
+  those files are a library of their own, the rest of the folder stays
+  with the folder's library.
 - The uses of the table point downwards: every library is in a line of the
   layer diagram (the first fenced block of docs/ARCHITECTURE.md, top layer
   first) and uses only libraries of lower lines, so the table has no cycle;
   a cycle is reported as one.
 Prints every violation and exits 1 when there is any."""
+import fnmatch
 import os
 import re
 import sys
@@ -60,6 +65,29 @@ def layer_table():
     if not rows:
         sys.exit('no layer table (| library | folder | uses | Qt |) in docs/ARCHITECTURE.md')
     return rows
+
+
+def expand_braces(pattern):
+    """'a_{b,c}*' -> ['a_b*', 'a_c*'] (one pair of braces, or none)."""
+    m = re.match(r'^([^{]*)\{([^}]*)\}(.*)$', pattern)
+    if not m:
+        return [pattern]
+    return [m.group(1) + part.strip() + m.group(3) for part in m.group(2).split(',')]
+
+
+def file_set(folder):
+    """(folder, name patterns) when a folder cell names files by a pattern
+    of their names, else None."""
+    if not any(c in folder for c in '*?[{'):
+        return None
+    parent, _, names = folder.rpartition('/')
+    return parent, expand_braces(names)
+
+
+def in_file_set(rel, fileset):
+    parent, patterns = fileset
+    folder, _, name = rel.rpartition('/')
+    return folder == parent and any(fnmatch.fnmatchcase(name, p) for p in patterns)
 
 
 def layer_levels():
@@ -122,10 +150,14 @@ def cmake_links():
 
 def main():
     table = layer_table()
-    by_folder = sorted(((f, lib) for lib, (f, _, _) in table.items()), key=lambda x: -len(x[0]))
+    file_sets = [(file_set(f), lib) for lib, (f, _, _) in table.items() if file_set(f)]
+    by_folder = sorted(((f, lib) for lib, (f, _, _) in table.items() if not file_set(f)), key=lambda x: -len(x[0]))
     errors = []
 
     def library_of(rel):  # rel: path relative to ROOT
+        for fileset, lib in file_sets:
+            if in_file_set(rel, fileset):
+                return lib
         for folder, lib in by_folder:
             if rel.startswith(folder + '/'):
                 return lib
@@ -205,7 +237,14 @@ def main():
 
     links = cmake_links()
     for lib, (folder, uses, _) in sorted(table.items()):
-        if not os.path.isdir(os.path.join(ROOT, folder)):
+        fileset = file_set(folder)
+        if fileset:
+            parent = os.path.join(ROOT, fileset[0])
+            names = os.listdir(parent) if os.path.isdir(parent) else []
+            if not any(in_file_set(fileset[0] + '/' + n, fileset) for n in names):
+                errors.append('%s: no file matches %s' % (lib, folder))
+                continue
+        elif not os.path.isdir(os.path.join(ROOT, folder)):
             errors.append('%s: folder %s does not exist' % (lib, folder))
             continue
         if used[lib] != uses:

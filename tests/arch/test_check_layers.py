@@ -165,6 +165,73 @@ class CheckLayersTest(unittest.TestCase):
         self.assertProblems(tree, [])
 
 
+    def file_set_tree(self, name, diagram_line=True):
+        """The planted tree with the expressions as a library of their own
+        among the engine's files (src/engine/expr_{eval,funcs}*), which the
+        engine uses; in a line of the diagram of its own, below the engine."""
+        tree = PlantedTree(os.path.join(self.dir.name, name)).build()
+        tree.write('src/engine/expr_eval.h', '#pragma once\n#include "rtl/rtl.h"\n')
+        tree.write('src/engine/expr_eval_p.h', '#pragma once\n')
+        tree.write('src/engine/expr_eval.cpp', '#include "engine/expr_eval.h"\n#include "engine/expr_eval_p.h"\n')
+        tree.write('src/engine/expr_funcs.cpp', '#include "engine/expr_eval.h"\n')
+        tree.write('src/engine/engine.h', '#pragma once\n#include "engine/expr_eval.h"\n#include "core/core.h"\n')
+        cmake = os.path.join(tree.root, 'src/CMakeLists.txt')
+        with open(cmake, encoding='utf-8') as f:
+            text = f.read().replace('qmx_library(qmx_engine engine qmx_core)',
+                                    'qmx_library(qmx_engine engine qmx_expr qmx_core)')
+        tree.write('src/CMakeLists.txt', text + 'add_library(qmx_expr STATIC engine/expr_eval.cpp engine/expr_funcs.cpp)\n'
+                   'target_link_libraries(qmx_expr PUBLIC qmx_rtl)\n')
+        arch = os.path.join(tree.root, 'docs/ARCHITECTURE.md')
+        with open(arch, encoding='utf-8') as f:
+            text = f.read().replace('| `qmx_engine` | `src/engine` | `qmx_core` |',
+                                    '| `qmx_engine` | `src/engine` | `qmx_expr` `qmx_core` |')
+        if diagram_line:
+            text = text.replace('core                  the core\n',
+                                'engine/expr_{eval,funcs}*   the expressions\ncore                  the core\n')
+        text = text.replace('\n\nText after the table.',
+                            '\n| `qmx_expr` | `src/engine/expr_{eval,funcs}*` | `qmx_rtl` | — |\n\nText after the table.')
+        with open(arch, 'w', encoding='utf-8') as f:
+            f.write(text)
+        return tree
+
+    def test_files_of_a_folder_as_a_library_of_their_own(self):
+        # Each case: a change to the planted tree and the problems expected.
+        def upward(tree):
+            tree.write('src/engine/expr_funcs.cpp', '#include "engine/expr_eval.h"\n#include "engine/engine.h"\n')
+
+        def private_from_the_folder_library(tree):
+            tree.write('src/engine/draw.cpp', '#include "engine/draw_p.h"\n#include "engine/expr_eval_p.h"\n')
+
+        def pattern_matching_nothing(tree):
+            os.remove(os.path.join(tree.root, 'src/engine/expr_eval.h'))
+            os.remove(os.path.join(tree.root, 'src/engine/expr_eval_p.h'))
+            os.remove(os.path.join(tree.root, 'src/engine/expr_eval.cpp'))
+            os.remove(os.path.join(tree.root, 'src/engine/expr_funcs.cpp'))
+            tree.write('src/engine/engine.h', '#pragma once\n#include "core/core.h"\n')
+
+        used = "['qmx_engine', 'qmx_rtl']"
+        cases = [
+            ('clean', None, True, []),
+            ('upward', upward, True, [
+                'src/engine/expr_funcs.cpp: includes engine/engine.h of qmx_engine, which qmx_expr may not use',
+                "qmx_expr: the table says it uses ['qmx_rtl'], its sources include " + used,
+                "qmx_expr: links ['qmx_rtl'], its sources include " + used,
+            ]),
+            ('private', private_from_the_folder_library, True,
+             ['src/engine/draw.cpp: private header engine/expr_eval_p.h of qmx_expr']),
+            ('no_line', None, False, ['qmx_engine: uses qmx_expr, which is not below it in the layer diagram']),
+            ('no_file', pattern_matching_nothing, True, ['qmx_expr: no file matches src/engine/expr_{eval,funcs}*',
+                "qmx_engine: the table says it uses ['qmx_core', 'qmx_expr'], its sources include ['qmx_core']",
+                "qmx_engine: links ['qmx_core', 'qmx_expr'], its sources include ['qmx_core']"]),
+        ]
+        for name, change, diagram_line, expected in cases:
+            with self.subTest(name):
+                tree = self.file_set_tree(name, diagram_line)
+                if change:
+                    change(tree)
+                self.assertProblems(tree, expected)
+
+
 REPO = os.path.abspath(os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..'))
 
 

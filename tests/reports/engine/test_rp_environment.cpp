@@ -15,7 +15,6 @@
 #include "platform/rtl/typinfo.h"
 #include "reports/engine/rp_environment.h"
 #include "test_util/fpc_objtext.h"
-#include "engine_fixture.h"
 #include "expr_fixture.h"
 
 namespace qmx {
@@ -306,30 +305,3 @@ TEST_F(StoredEnvironmentFpc, TheRuntimeShowsTheNamesAndTheExpressionsAsTwoLists)
 
 }  // namespace
 }  // namespace qmx
-
-namespace qmx::test {
-namespace {
-
-class EngineEnvironment : public EngineFixture {};
-
-TEST_F(EngineEnvironment, TheEnginesExpressionsKnowTheStartAndTheApplicationsTitle) {
-    TFakeClock clock{0, 45000.25};  // 2023-03-15 06:00
-    TRpEngine engine(registry_,
-                     TRpEngineServices{*printers_,
-                                       dialogs_,
-                                       dispatcher_,
-                                       temp_,
-                                       nullptr,
-                                       {},
-                                       &clock,
-                                       TFormatSettings::Invariant(),
-                                       "QMX Kalibrator"});
-    clock.Advance(3600000);  // captured when the engine was made
-    TRpEvaluator ev(engine.Expressions());
-    EXPECT_EQ(ResultToText(ev.EvaluateOnce("UPPER(APPNAME) + ' ' + AppStartDate + ' ' + [AppStartTime]"),
-                           engine.Expressions().FormatSettings()),
-              "QMX KALIBRATOR 2023-03-15 06:00:00");
-}
-
-}  // namespace
-}  // namespace qmx::test

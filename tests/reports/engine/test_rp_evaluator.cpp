@@ -9,7 +9,6 @@
 
 #include "expr_fixture.h"
 #include "platform/data/dataset.h"
-#include "engine_fixture.h"
 
 namespace qmx {
 namespace {
@@ -511,23 +510,3 @@ TEST(EvaluatorFields, AFieldReopenedWithAnotherTypeReadsByItsNewClass) {
 
 }  // namespace
 }  // namespace qmx
-
-namespace qmx::test {
-namespace {
-
-class EngineExpressions : public EngineFixture {};
-
-TEST_F(EngineExpressions, TheEnginesContextHasTheFunctionLibrary) {
-    TFakeClock clock{0, 45000.25};
-    TRpEngine engine(
-        registry_,
-        TRpEngineServices{
-            *printers_, dialogs_, dispatcher_, temp_, nullptr, {}, &clock, TFormatSettings::Invariant(), "qmx"});
-    TRpEvaluator ev(engine.Expressions());
-    const TRpEvResult r = ev.EvaluateOnce("UPPER(APPNAME) + STR(DIV(7, 2)) + TIME");
-    EXPECT_EQ(r.Kind, TRpEvKind::evString);
-    EXPECT_EQ(r.Text, "QMX306:00:00");
-}
-
-}  // namespace
-}  // namespace qmx::test

@@ -19,7 +19,6 @@
 
 #include "platform/rtl/sysutils.h"
 #include "platform/rtl/threads.h"
-#include "engine_fixture.h"
 #include "reports/engine/rp_evaluator.h"
 #include "reports/engine/rp_functions.h"
 #include "test_util/fpc_format_oracle.h"
@@ -481,17 +480,6 @@ TEST(FunctionLibrary, CreatesAFreshElementPerCallOrAnError) {
         const bool aggregate = n == "SUM" || n == "AVERAGE" || n == "MAX" || n == "MIN" || n == "COUNT";
         EXPECT_EQ(lib.FindFunction(n)->IsAggregate, aggregate) << n;
     }
-}
-
-// The program's expressions go through the engine context, which has the
-// built-in functions from the start.
-class EngineFunctions : public test::EngineFixture {};
-
-TEST_F(EngineFunctions, TheEngineContextHasTheBuiltInFunctions) {
-    TRpEvaluator ev(engine_->Expressions());
-    const TRpEvResult r = ev.EvaluateOnce("PRETTY(UPPER('ab') + LOWER('CD'))");
-    EXPECT_EQ(r.Kind, K::evString);
-    EXPECT_EQ(r.Text, "Abcd");
 }
 
 // ---- masks against Free Pascal ---------------------------------------------------------
