@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -552,4 +553,120 @@ TEST(HeadSimulatorDataThread, StreamsAPassAMillisecondWakingOncePerWakeInterval)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     stopper.join();
+}
+
+namespace {
+
+// The stream a head gives, pass by pass: one pass a millisecond; a pass with
+// the sample stream lasts 20 ms (its sample frame ends it) and the next one
+// starts a millisecond after. Every pass is queued as it ends.
+Bytes HeadPaceStream(THeadSimulator& sim, uint64_t from, uint64_t until) {
+    Bytes out;
+    uint64_t t = from;
+    for (;;) {
+        const uint64_t length = (sim.StreamFlags() & ssSample) ? 20 : 0;
+        if (t + length > until) break;
+        TSimulatorBatch pass;
+        sim.RunDataPass(t, pass);
+        sim.QueueBatch(pass);
+        Bytes got(sim.QueuedBytes());
+        got.resize(sim.Read(got.data(), got.size()));
+        out.insert(out.end(), got.begin(), got.end());
+        t += length + 1;
+    }
+    return out;
+}
+
+// The bytes without the greeting a start queues.
+Bytes WithoutSimulatorGreeting(Bytes in) {
+    const Bytes g = THeadSimulator::Greeting();
+    const auto at = std::search(in.begin(), in.end(), g.begin(), g.end());
+    if (at != in.end()) in.erase(at, at + ptrdiff_t(g.size()));
+    return in;
+}
+
+// A machine whose count and beam channels tell the time they were taken at.
+TSimulatedMotion MotionAtTick(uint64_t tickMs) {
+    return {int32_t(3 * tickMs), int16_t(tickMs & 0x3FFF), int16_t(-int16_t(tickMs & 0x1FFF))};
+}
+
+struct BatchCase {
+    const char* name;
+    std::vector<uint8_t> commands;  // group 0xB0
+    bool playback;
+    int framesPerSecond;  // measurement frames
+};
+
+}  // namespace
+
+// The data thread wakes once per kSimulatorWakeMs, yet the frames it queues
+// are byte for byte those of a head pacing itself pass by pass: the same
+// values, each pass at its own time of the clock (the machine's count tells
+// it), the same number a second.
+TEST(HeadSimulatorDataThread, BatchesGiveTheStreamOfAPassAMillisecond) {
+    const BatchCase cases[] = {
+        {"measurement, velocity, meteo, beam", {50, 52, 70, 88}, false, 1000},
+        {"with the sample stream playing a table", {50, 52, 66, 88}, true, 1000 / 21},
+    };
+    for (const BatchCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto top = [](int range) { return range > 0 ? range - 1 : 0; };
+        TLinkState state;
+        TFakeClock clock(1000, 45000.5, TFakeClockMode::Manual);
+        THeadSimulator sim(state, clock, top);
+        TLinkState refState;
+        TFakeClock refClock(1000, 45000.5, TFakeClockMode::Manual);
+        THeadSimulator ref(refState, refClock, top);
+        for (THeadSimulator* s : {&sim, &ref}) {
+            s->SetMotionSource(MotionAtTick);
+            s->SetCircularity(5, 0);
+            for (const uint8_t command : c.commands) {
+                TRamkaKomendy f = MakeCommandFrame(0xB0, command, 0, 1);
+                ASSERT_EQ(s->Write(f.Data(), 8), 8);
+            }
+            if (c.playback) s->StartPlayback();
+            s->ClearQueue();
+        }
+        const uint64_t t0 = clock.TickCount();
+        ASSERT_TRUE(sim.Start());
+        ASSERT_TRUE(clock.AwaitWaitCount(1, 5000));
+        Bytes got;
+        auto take = [&] {
+            Bytes b(sim.QueuedBytes());
+            b.resize(sim.Read(b.data(), b.size()));
+            got.insert(got.end(), b.begin(), b.end());
+        };
+        take();
+        const uint64_t waitsBefore = clock.WaitCount();
+        constexpr int kSteps = int(1000 / kSimulatorWakeMs);  // a second
+        for (int i = 0; i < kSteps; ++i) {
+            const uint64_t w = clock.WaitCount();
+            clock.Advance(kSimulatorWakeMs);
+            ASSERT_TRUE(clock.AwaitWaitCount(w + 1, 5000)) << "step " << i;
+            take();
+        }
+        // One wake-up per kSimulatorWakeMs, not one per pass or per frame.
+        EXPECT_EQ(clock.WaitCount() - waitsBefore, uint64_t(kSteps));
+        const uint64_t until = clock.TickCount();
+        std::atomic<bool> stopped{false};
+        std::thread stopper([&] {
+            sim.Stop();
+            stopped = true;
+        });
+        while (!stopped) {
+            clock.Advance(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        stopper.join();
+
+        const Bytes want = HeadPaceStream(ref, t0, until);
+        got = WithoutSimulatorGreeting(got);
+        const auto gotFrames = SplitFrames(got);
+        const auto wantFrames = SplitFrames(want);
+        int measurement = 0;
+        for (const Bytes& f : wantFrames) measurement += f[1] == 0xB0 && f[2] == 5;
+        EXPECT_NEAR(measurement, c.framesPerSecond, 1);
+        ASSERT_EQ(gotFrames.size(), wantFrames.size());
+        for (size_t k = 0; k < wantFrames.size(); ++k) ASSERT_EQ(gotFrames[k], wantFrames[k]) << "frame " << k;
+    }
 }
