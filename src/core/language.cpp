@@ -7,6 +7,7 @@
 #include <span>
 
 #include "platform/rtl/files.h"
+#include "platform/rtl/streams.h"
 #include "core/inifile_ex.h"
 #include "platform/components/strings.h"
 #include "platform/rtl/sysutils.h"
@@ -206,23 +207,31 @@ uint16_t SystemDefaultLanguageId() {
 
 // ---- language files -----------------------------------------------------------
 
-void FindLanguageFiles(const std::string& folder, TLista_Jezyk& list, TStrings& paths) {
+namespace {
+
+// Full names of the language files in folder, in name order ignoring case
+// (as a case-insensitive file system lists a folder), exact spelling breaking
+// ties, so "first wins" never depends on the directory's storage order.
+std::vector<std::string> LanguageFilePaths(const std::string& folder) {
     std::vector<std::string> names;
     try {
         names = FindFiles(folder, kLanguageFileMask);
     } catch (...) {
-        return;  // a failed search simply finds nothing
+        return {};  // a failed search simply finds nothing
     }
-    // Name order ignoring case (as a case-insensitive file system lists a
-    // folder), exact spelling breaking ties, so "first wins" never depends on
-    // the directory's storage order.
     std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
         const int c = CompareText(a, b);
         return c != 0 ? c < 0 : a < b;
     });
     const std::string dir = IncludeTrailingPathDelimiter(folder);
-    for (const std::string& name : names) {
-        const std::string path = dir + name;
+    for (std::string& name : names) name = dir + name;
+    return names;
+}
+
+}  // namespace
+
+void FindLanguageFiles(const std::string& folder, TLista_Jezyk& list, TStrings& paths) {
+    for (const std::string& path : LanguageFilePaths(folder)) {
         std::string id;
         std::string title;
         try {
@@ -246,6 +255,7 @@ TLanguage::TLanguage(std::string languagesFolder)
     : SystemLanguage(SystemDefaultLanguageId),
       ShowError(
           [](const std::string& text, const std::string& caption) { std::cerr << caption << ' ' << text << '\n'; }),
+      ReadFile(ReadFileBytes),
       folder_(std::move(languagesFolder)),
       texts_(std::make_shared<const TLanguageDictionary>()) {}
 
@@ -255,18 +265,54 @@ void TLanguage::FindLanguageFiles(TLista_Jezyk& list, TStrings& paths) const {
     qmx::FindLanguageFiles(folder_, list, paths);
 }
 
-std::string TLanguage::FileForId(const std::string& id) const {
+std::shared_ptr<const TIniFileEx> TLanguage::Parse(const std::string& path) const {
+    try {
+        const std::string bytes = ReadFile ? ReadFile(path) : ReadFileBytes(path);
+        // Kept in memory only: no file name, so no look at the disk on reads.
+        auto ini = std::make_shared<TIniFileEx>(std::string());
+        ini->SetContent(bytes);
+        return ini;
+    } catch (...) {
+        return nullptr;  // unreadable
+    }
+}
+
+std::shared_ptr<const TIniFileEx> TLanguage::FileTexts(const std::string& id, bool reread) const {
     std::lock_guard lock(filesLock_);
     if (!filesById_) {
-        TLista_Jezyk list;
-        TStringList paths;
-        FindLanguageFiles(list, paths);
         auto& files = filesById_.emplace();
-        for (int i = 0; i < list.Count(); ++i) files.emplace_back(list.GetItem(i)->Wartosc, paths.Get(i));
+        for (const std::string& path : LanguageFilePaths(folder_)) {
+            auto texts = Parse(path);
+            if (!texts) continue;  // unreadable: its language is not offered
+            std::string fileId = texts->ReadString(kIdSection, kIdKey, "");
+            if (fileId.empty()) continue;  // not a language file
+            files.push_back({std::move(fileId), path, std::move(texts)});
+        }
+        reread = false;  // just read
     }
-    for (const auto& [fileId, path] : *filesById_)
-        if (fileId == id) return path;
-    return {};
+    for (TFoundFile& file : *filesById_) {
+        if (file.Id != id) continue;
+        if (reread || !file.Texts) {
+            auto texts = Parse(file.Path);
+            if (!texts) return nullptr;  // a failed read keeps what was there
+            file.Texts = std::move(texts);
+        }
+        return file.Texts;
+    }
+    return nullptr;
+}
+
+void TLanguage::KeepOnly(const std::string& chosenId) const {
+    std::lock_guard lock(filesLock_);
+    if (!filesById_) return;
+    bool englishSeen = false;
+    bool chosenSeen = false;
+    for (TFoundFile& file : *filesById_) {
+        // Only the first file of an id is ever used.
+        bool& seen = file.Id == "en" ? englishSeen : chosenSeen;
+        if ((file.Id == "en" || file.Id == chosenId) && !seen) seen = true;
+        else file.Texts.reset();
+    }
 }
 
 void TLanguage::DefaultLanguageId(std::string& id) const {
@@ -279,42 +325,37 @@ void TLanguage::DefaultLanguageId(std::string& id) const {
     }
 }
 
-bool TLanguage::ApplyLanguageToForm(TComponent& form, const std::string& id) const {
-    const std::string file = FileForId(id);
-    if (file.empty()) return false;
+namespace {
+
+void ApplyFileToForm(const TIniFileEx& ini, TComponent& form) {
     const std::string& section = form.GetName();
-    std::optional<TIniFileEx> ini;
     TStringList keys;
-    try {
-        ini.emplace(file);
-        ini->ReadSectionKeys(section, keys);
-    } catch (...) {
-        return false;  // became unreadable since the search: as if it were not there
-    }
+    ini.ReadSectionKeys(section, keys);
     for (int i = 0; i < keys.Count(); ++i) {
         const std::string key = keys.Get(i);
         try {
-            ApplyTranslationKey(*ini, section, key, form);
+            ApplyTranslationKey(ini, section, key, form);
         } catch (...) {
             // One bad entry (missing property, index out of range) costs only itself.
         }
     }
-    return true;
 }
 
-bool TLanguage::MergeStrings(const std::string& file, TLanguageDictionary& texts) {
-    if (file.empty()) return false;
-    try {
-        TIniFileEx ini(file);
-        TStringList keys;
-        ini.ReadSectionKeys(kStringsSection, keys);
-        for (int i = 0; i < keys.Count(); ++i) {
-            const std::string key = keys.Get(i);
-            texts.Set(key, ini.ReadString(kStringsSection, key, ""));
-        }
-    } catch (...) {
-        return false;  // what was merged so far stays
+}  // namespace
+
+void TLanguage::MergeStrings(const TIniFileEx& file, TLanguageDictionary& texts) {
+    TStringList keys;
+    file.ReadSectionKeys(kStringsSection, keys);
+    for (int i = 0; i < keys.Count(); ++i) {
+        const std::string key = keys.Get(i);
+        texts.Set(key, file.ReadString(kStringsSection, key, ""));
     }
+}
+
+bool TLanguage::ApplyLanguageToForm(TComponent& form, const std::string& id) const {
+    const auto texts = FileTexts(id);
+    if (!texts) return false;
+    ApplyFileToForm(*texts, form);
     return true;
 }
 
@@ -327,29 +368,39 @@ void TLanguage::Publish(std::shared_ptr<const TLanguageDictionary> texts) {
 }
 
 bool TLanguage::LoadLanguageStrings(const std::string& id) {
-    const std::string file = FileForId(id);
-    if (file.empty()) return false;
+    const auto texts = FileTexts(id, /*reread=*/true);
+    if (!texts) return false;
     std::lock_guard merge(mergeLock_);
     auto next = std::make_shared<TLanguageDictionary>(*LanguageTexts());
-    const bool ok = MergeStrings(file, *next);
+    MergeStrings(*texts, *next);
+    mergedInto_ = nullptr;  // no longer what a translation published
     Publish(std::move(next));
-    return ok;
+    return true;
 }
 
 void TLanguage::TranslateForm(TComponent& form, std::string& id) {
-    bool english = ApplyLanguageToForm(form, "en");
-    if (english) {
-        std::lock_guard merge(mergeLock_);
-        auto next = std::make_shared<TLanguageDictionary>(*LanguageTexts());
-        english = MergeStrings(FileForId("en"), *next);
-        if (english) {
-            DefaultLanguageId(id);
-            ApplyLanguageToForm(form, id);
-            MergeStrings(FileForId(id), *next);  // an id without a file leaves English
-        }
-        Publish(std::move(next));
+    const auto english = FileTexts("en");
+    if (!english) {
+        if (ShowError) ShowError(kNoLanguageFilesText, kNoLanguageFilesCaption);
+        return;
     }
-    if (!english && ShowError) ShowError(kNoLanguageFilesText, kNoLanguageFilesCaption);
+    ApplyFileToForm(*english, form);
+    DefaultLanguageId(id);
+    const auto chosen = FileTexts(id);  // an id without a file leaves English
+    if (chosen) ApplyFileToForm(*chosen, form);
+    KeepOnly(id);
+
+    std::lock_guard merge(mergeLock_);
+    // Merging the same files again into what they made changes nothing.
+    if (mergedInto_ == LanguageTexts().get() && mergedEnglish_ == english.get() && mergedChosen_ == chosen.get())
+        return;
+    auto next = std::make_shared<TLanguageDictionary>(*LanguageTexts());
+    MergeStrings(*english, *next);
+    if (chosen) MergeStrings(*chosen, *next);
+    mergedEnglish_ = english.get();
+    mergedChosen_ = chosen.get();
+    mergedInto_ = next.get();
+    Publish(std::move(next));
 }
 
 std::string TLanguage::GetLanguageText(std::string_view key) const {

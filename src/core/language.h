@@ -24,6 +24,7 @@
 namespace qmx {
 
 class TStrings;
+class TIniFileEx;
 
 // A name and a value: a language's display name and id in the list of
 // language files.
@@ -85,6 +86,8 @@ inline constexpr std::string_view kLanguagesFolder = "Languages/";
 using TSystemLanguageSource = std::function<uint16_t()>;
 // Shows an error message box (text, caption).
 using TErrorMessageBox = std::function<void(const std::string& text, const std::string& caption)>;
+// The bytes of a language file; throws when it cannot be read.
+using TLanguageFileReader = std::function<std::string(const std::string& fileName)>;
 
 // Language identifier of a POSIX locale name ("de_DE.UTF-8" gives 0x07);
 // 0 (neutral) for unknown languages, "C" and "POSIX".
@@ -125,6 +128,10 @@ public:
     // How TranslateForm reports missing English texts; defaults to standard
     // error until dialogs are available.
     TErrorMessageBox ShowError;
+    // How the language files are read; defaults to the disk. Each file is
+    // read and parsed once: its texts are kept for English and the chosen
+    // language, and a window's translation never reads the disk again.
+    TLanguageFileReader ReadFile;
 
     const std::string& LanguagesFolder() const { return folder_; }
 
@@ -145,8 +152,9 @@ public:
     //   TDBGrid          Hint, columns.N -> Columns[N].Title.Caption
     // Anything else, and any key that fails, is skipped.
     bool ApplyLanguageToForm(TComponent& form, const std::string& id) const;
-    // Merges section "Strings" of the file with that id into the texts;
-    // false when no file has it or reading fails.
+    // Reads the file with that id afresh (its kept texts are replaced) and
+    // merges its section "Strings" into the texts; false when no file has it
+    // or reading fails.
     bool LoadLanguageStrings(const std::string& id);
     // English first, then the chosen language (made the system default when
     // empty). Called by every window when it is created. Both merges reach
@@ -163,21 +171,35 @@ public:
     std::shared_ptr<const TLanguageDictionary> LanguageTexts() const;
 
 private:
-    // Full name of the first file (in name order) whose id equals id exactly;
-    // empty when there is none. The folder is searched once, on first use:
-    // every window's translation asks, and the search reads every file.
-    std::string FileForId(const std::string& id) const;
-    // Section "Strings" of a language file into texts; false when there is no
-    // file (empty name) or reading fails part-way.
-    static bool MergeStrings(const std::string& file, TLanguageDictionary& texts);
+    struct TFoundFile {
+        std::string Id;
+        std::string Path;
+        std::shared_ptr<const TIniFileEx> Texts;  // parsed; null once released or unread
+    };
+    // The parsed file whose id equals id exactly (the first in name order),
+    // read on first use, or afresh when reread; null when no file has that
+    // id or it cannot be read. The folder is searched once, on first use:
+    // the search reads every file and keeps what it parsed until a
+    // translation has chosen its language.
+    std::shared_ptr<const TIniFileEx> FileTexts(const std::string& id, bool reread = false) const;
+    // Drops the parsed texts of every file but English's and the chosen one's.
+    void KeepOnly(const std::string& chosenId) const;
+    std::shared_ptr<const TIniFileEx> Parse(const std::string& path) const;
+    // Section "Strings" of a language file into texts.
+    static void MergeStrings(const TIniFileEx& file, TLanguageDictionary& texts);
     void Publish(std::shared_ptr<const TLanguageDictionary> texts);
 
     std::string folder_;
     mutable std::mutex filesLock_;  // guards filesById_
-    mutable std::optional<std::vector<std::pair<std::string, std::string>>> filesById_;  // id, path
+    mutable std::optional<std::vector<TFoundFile>> filesById_;  // name order
     mutable std::mutex textsLock_;  // guards only the pointer swap and copy
     std::shared_ptr<const TLanguageDictionary> texts_;
     std::mutex mergeLock_;  // one merge at a time
+    // The texts a translation merged last and the table it published: a
+    // window translated with the same files adds nothing to that table.
+    const TIniFileEx* mergedEnglish_ = nullptr;
+    const TIniFileEx* mergedChosen_ = nullptr;
+    const TLanguageDictionary* mergedInto_ = nullptr;
 };
 
 }  // namespace qmx

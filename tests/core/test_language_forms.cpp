@@ -4,6 +4,7 @@
 // of the real controls, so the translation finds them the same way.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +12,8 @@
 #include "core/language.h"
 #include "platform/components/component.h"
 #include "platform/components/strings.h"
+#include "platform/rtl/files.h"
+#include "platform/rtl/streams.h"
 #include "platform/rtl/typinfo.h"
 
 namespace qmx {
@@ -409,6 +412,105 @@ TEST(TranslateForm, MissingEnglishFileShowsTheErrorAndChangesNothing) {
     EXPECT_EQ(w.ok->Caption, "Tak");
     EXPECT_EQ(lang.LanguageTexts()->Count(), 0);
     EXPECT_EQ(lang.GetLanguageText("Greeting"), "");
+}
+
+// ---- the language files are read once -----------------------------------------
+
+// Counts the reads of each language file; the bytes come from the disk.
+struct CountingReader {
+    std::map<std::string, int> reads;
+    TLanguageFileReader Reader() {
+        return [this](const std::string& fileName) {
+            ++reads[ExtractFileName(fileName)];
+            return ReadFileBytes(fileName);
+        };
+    }
+};
+
+// Every window translated at start asks for English and the chosen
+// language: the files are read once, however many windows there are.
+TEST(TranslateForm, EachFileIsReadOnceForAllWindowsAndAgainOnlyAfterASwitch) {
+    TLanguage lang(kFixtures + "forms");
+    CountingReader counter;
+    lang.ReadFile = counter.Reader();
+    lang.LanguageId = "pl";
+    for (const char* name : {"TestForm", "OtherForm", "TestForm"}) {
+        TestWindow w(name);
+        lang.TranslateForm(*w.form);
+        if (w.form->GetName() == "TestForm") EXPECT_EQ(w.form->Caption, "Okno pomiarowe");
+    }
+    EXPECT_EQ(lang.GetLanguageText("Greeting"), "Dzień dobry");
+    EXPECT_EQ(counter.reads, (std::map<std::string, int>{{"Qmx50_3D_English.lng", 1}, {"Qmx50_3D_Polski.lng", 1}}));
+
+    // English chosen: the Polish texts are let go; back to Polish reads
+    // its file once more, English never again.
+    lang.LanguageId = "en";
+    TestWindow english;
+    lang.TranslateForm(*english.form);
+    EXPECT_EQ(english.form->Caption, "Measuring window");
+    EXPECT_EQ(lang.GetLanguageText("Greeting"), "Hello");
+    lang.LanguageId = "pl";
+    TestWindow polish;
+    lang.TranslateForm(*polish.form);
+    EXPECT_EQ(polish.form->Caption, "Okno pomiarowe");
+    EXPECT_EQ(lang.GetLanguageText("Greeting"), "Dzień dobry");
+    EXPECT_EQ(counter.reads, (std::map<std::string, int>{{"Qmx50_3D_English.lng", 1}, {"Qmx50_3D_Polski.lng", 2}}));
+}
+
+// A window made later in the session gets the texts the first one got, even
+// when the file changed on the disk in between.
+TEST(TranslateForm, LaterWindowsTakeTheTextsReadForTheFirst) {
+    TTempFolder temp;
+    const auto write = [&](const std::string& name, const std::string& id, const std::string& caption) {
+        WriteFileBytesAtomic(temp.Path() + name, "[ID]\nId_Jezyk=" + id + "\n\n[Strings]\nAlpha=" + caption +
+                                                     "\n\n[TestForm]\nTestForm.caption=" + caption + "\n");
+    };
+    write("Qmx50_3D_English.lng", "en", "English");
+    write("Qmx50_3D_Polski.lng", "pl", "Polski");
+    TLanguage lang(temp.Path());
+    lang.LanguageId = "pl";
+    TestWindow first;
+    lang.TranslateForm(*first.form);
+    EXPECT_EQ(first.form->Caption, "Polski");
+    write("Qmx50_3D_English.lng", "en", "English 2");
+    write("Qmx50_3D_Polski.lng", "pl", "Polski 2");
+    TestWindow second;
+    lang.TranslateForm(*second.form);
+    EXPECT_EQ(second.form->Caption, "Polski");
+    EXPECT_EQ(lang.GetLanguageText("Alpha"), "Polski");
+}
+
+// The start window in both shipped languages: each text as the file has it.
+TEST(TranslateForm, ShippedFilesGiveTheStartWindowItsTextsInBothLanguages) {
+    struct Case {
+        const char* id;
+        std::vector<std::string> captions;  // simulator, connect, skip, devices, connection
+        std::vector<std::string> kinds;
+    };
+    const Case cases[] = {
+        {"en", {"Simulator", "Connect", "Skip", "Devices", "Connection"}, {"All", "USB", "Bluetooth"}},
+        {"pl",
+         {"Symulator", "Po\u0142\u0105cz", "Pomi\u0144", "Urz\u0105dzenia", "Po\u0142\u0105czenie"},
+         {"Wszystkie", "USB", "Bluetooth"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        TLanguage lang(std::string(QMX_SOURCE_DIR) + "/data/Languages/");
+        lang.LanguageId = c.id;
+        TForm form(nullptr);
+        form.SetName("SplashScreen");
+        std::vector<TTestControl*> controls{
+            Make<TButton>(&form, "SplashButton1"), Make<TButton>(&form, "SplashPolaczButton"),
+            Make<TButton>(&form, "SplashAnulujButton"), Make<TGroupBox>(&form, "SplashGroupBox")};
+        auto* kinds = Make<TRadioGroup>(&form, "SplashTypPolaczeniaRadioGroup");
+        kinds->Items.SetCommaText("a,b,c");
+        controls.push_back(kinds);
+        lang.TranslateForm(form);
+        std::vector<std::string> captions;
+        for (TTestControl* control : controls) captions.push_back(control->Caption);
+        EXPECT_EQ(captions, c.captions);
+        EXPECT_EQ(Lines(kinds->Items), c.kinds);
+    }
 }
 
 }  // namespace

@@ -180,6 +180,9 @@ public:
     // The chart's canvas, drawing on the window image; the image is made on
     // first use (a chart that is never drawn holds none).
     TCanvas3D& Canvas3D() const;
+    // Whether the panel draws through a true 3D canvas; asks the canvas
+    // without making the window image that drawing would need.
+    bool HasTrue3DCanvas() const { return canvas_->IsTrue3DCanvas(); }
 
     // ---- property changes: store a differing value and repaint ----
     void ChangeStringField(std::string& var, const std::string& v);

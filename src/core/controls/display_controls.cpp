@@ -225,7 +225,7 @@ void TGradientProgressBar::SetPosition(int v) {
     if (v == position_) return;
     position_ = v;
     // Only the unfilled part, the border and the text change.
-    Render(false);
+    Changed(/*picture=*/false);
 }
 
 std::string TGradientProgressBar::PosText() const {
@@ -249,7 +249,18 @@ void TGradientProgressBar::Loaded() {
     Changed();
 }
 
-void TGradientProgressBar::BuildPicture() {
+void TGradientProgressBar::Changed(bool picture) {
+    bufferValid_ = false;
+    if (picture) pictureValid_ = false;
+    Repaint();  // paints at once when shown, nothing when hidden
+}
+
+const TBitmap& TGradientProgressBar::Buffer() const {
+    Render();
+    return *buffer_;
+}
+
+void TGradientProgressBar::BuildPicture() const {
     const int w = buffer_->GetWidth();
     const int h = buffer_->GetHeight();
     picture_->SetSize(w, h);
@@ -275,13 +286,16 @@ void TGradientProgressBar::BuildPicture() {
     ++pictureBuilds_;
 }
 
-void TGradientProgressBar::Render(bool rebuild) {
+void TGradientProgressBar::Render() const {
     const int w = GetWidth();
     const int h = GetHeight();
     if (buffer_->GetWidth() != w || buffer_->GetHeight() != h) {
         buffer_->SetSize(w, h);
-        rebuild = true;
+        bufferValid_ = false;
+        pictureValid_ = false;
     }
+    if (bufferValid_) return;
+    bufferValid_ = true;
     if (w <= 0 || h <= 0) return;
     TCanvas& c = buffer_->Canvas();
     if (!IsLoading()) {
@@ -290,7 +304,7 @@ void TGradientProgressBar::Render(bool rebuild) {
             c.Brush().SetColor(barColor1_);
             c.FillRect(TRect{0, 0, w, h});
         } else {
-            if (rebuild || !pictureValid_) BuildPicture();
+            if (!pictureValid_) BuildPicture();
             c.Draw(0, 0, *picture_);
         }
         TProgressGeometry g;
@@ -325,11 +339,10 @@ void TGradientProgressBar::Render(bool rebuild) {
         c.TextOut(w / 2 - e.cx / 2, h / 2 - e.cy / 2, text);
         c.Brush().SetStyle(bsSolid);
     }
-    Repaint();
 }
 
 void TGradientProgressBar::Paint() {
-    if (buffer_->GetWidth() != GetWidth() || buffer_->GetHeight() != GetHeight()) Render(true);
+    Render();
     if (!buffer_->Empty()) Canvas().Draw(0, 0, *buffer_);
 }
 

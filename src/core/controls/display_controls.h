@@ -143,8 +143,9 @@ public:
 
     // The text the bar shows (also when ShowPosText is off).
     std::string PosText() const;
-    // The drawn picture (control size), as copied to the screen.
-    const TBitmap& Buffer() const { return *buffer_; }
+    // The drawn picture (control size), as copied to the screen; drawn now
+    // when a change since the last drawing is still waiting.
+    const TBitmap& Buffer() const;
     // How often the bar picture (gradient or tiles) was rebuilt.
     int PictureBuilds() const { return pictureBuilds_; }
 
@@ -156,10 +157,13 @@ protected:
     void Loaded() override;
 
 private:
-    // Draws the buffer; rebuild: the bar picture is made anew first.
-    void Render(bool rebuild);
-    void Changed() { Render(true); }
-    void BuildPicture();
+    // A change shows at the next paint: a hidden bar, resized and set up
+    // many times while its page is built, draws nothing until it is shown.
+    // picture: the bar picture (gradient or tiles) must be made anew too.
+    void Changed(bool picture = true);
+    // Draws the buffer when a change is waiting or the size differs.
+    void Render() const;
+    void BuildPicture() const;
 
     TColor backgroundColor_;
     std::unique_ptr<TBitmap> barBitmap_;
@@ -179,10 +183,12 @@ private:
     bool showBorder_ = true;
     bool showPosText_ = true;
 
+    // The drawing is a cache of the settings above, made when it is needed.
     std::unique_ptr<TBitmap> buffer_;
     std::unique_ptr<TBitmap> picture_;
-    bool pictureValid_ = false;
-    int pictureBuilds_ = 0;
+    mutable bool bufferValid_ = false;
+    mutable bool pictureValid_ = false;
+    mutable int pictureBuilds_ = 0;
     bool constructed_ = false;
 };
 

@@ -266,6 +266,28 @@ TEST_F(ProgressPixels, PositionChangesReuseTheBarPicture) {
     EXPECT_EQ(At(80), GradientColor(clYellow, clBlack, 30, 51));
 }
 
+// A bar on a page not shown yet is resized and set up many times while the
+// page is built: it draws nothing until it is painted, and then shows what
+// the last settings give.
+TEST_F(ProgressPixels, ChangesOfAnUnpaintedBarDrawNothingUntilThePaint) {
+    for (int width = 40; width <= 102; width += 2) bar->SetBounds(0, 0, width, 12);
+    bar->SetBarColor3(clBlack);
+    bar->SetPosition(90);
+    bar->SetBarColor3(clRed);
+    EXPECT_EQ(bar->PictureBuilds(), 0);
+    TImageCanvas screen(102, 12);
+    bar->PaintTo(screen);
+    EXPECT_EQ(bar->PictureBuilds(), 1);
+    EXPECT_EQ(screen.GetPixel(1, 6), GradientColor(clGreen, clYellow, 2, 51));
+    EXPECT_EQ(screen.GetPixel(80, 6), GradientColor(clYellow, clRed, 30, 51));
+    EXPECT_EQ(screen.GetPixel(95, 6), clBlue);
+    EXPECT_EQ(screen.GetPixel(0, 6), ColorToRGB(clBtnShadow));
+    for (int x = 0; x < 102; ++x) ASSERT_EQ(screen.GetPixel(x, 6), At(x)) << x;
+    // Painting again with nothing changed draws nothing anew.
+    bar->PaintTo(screen);
+    EXPECT_EQ(bar->PictureBuilds(), 1);
+}
+
 TEST_F(ProgressPixels, TwoPixelBarDrawsOneLineSegmentsInTheirStartColours) {
     bar->SetShowBorder(false);
     bar->SetBounds(0, 0, 2, 12);

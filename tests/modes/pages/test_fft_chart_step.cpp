@@ -145,6 +145,19 @@ TEST_F(FFTChartStep, PolarSeriesEqualTheCircularityResult) {
     }
 }
 
+// The page makes its circularity chart when it is built, long before it is
+// shown: attaching the polar series and filling them makes no window-sized
+// picture.
+TEST_F(FFTChartStep, PolarChartMakesNoPictureUntilItIsDrawn) {
+    auto polar = std::make_unique<TChart>(nullptr);
+    polar->SetBounds(0, 0, 700, 380);
+    TFFTChartStep fft(*time, *spectrumChart);
+    TCircularityChartStep step(*time, *polar, fft.ZeroLine());
+    EXPECT_FALSE(polar->WindowImageMade());
+    ASSERT_TRUE(step.Fill(Circle()));
+    EXPECT_FALSE(polar->WindowImageMade());
+}
+
 TEST_F(FFTChartStep, NoCircleDrawsNothing) {
     auto polar = std::make_unique<TChart>(nullptr);
     TFFTChartStep fft(*time, *spectrumChart);

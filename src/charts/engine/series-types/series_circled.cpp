@@ -272,7 +272,9 @@ void TCircledSeries::DrawCircle() {
 // ---- 3D view options ---------------------------------------------------------------------
 bool TCircledSeries::CanHold3DOptions() const {
     TCustomPlotPanel* panel = ChartPanelOf();
-    return panel && !panel->IsDestroying() && !ParentChart()->ChartCanvas().IsTrue3DCanvas();
+    // The canvas is asked without drawing: a window-sized image made for a
+    // series attached while its page is built would be wasted until shown.
+    return panel && !panel->IsDestroying() && !panel->HasTrue3DCanvas();
 }
 
 void TCircledSeries::Restore3DOptions() {
