@@ -240,6 +240,7 @@ void TMainForm::BuildNavigation() {
         state_.Fields.CurrentFileName.clear();
     };
     pageFaces_.OnRefusedRead = [this](const std::string& fileName) { SayPageCannotRead(fileName); };
+    absentFaces_.OnRefusedRead = pageFaces_.OnRefusedRead;
     // ---- machine data: its three dialogs ----
     machineDialogs_ = std::make_unique<TMachineDataDialogs>(
         TMachineDialogContext{shell_.App(), shell_.Language(), shell_.Dialogs(), state_.Fields,
@@ -333,18 +334,20 @@ void TMainForm::ShowChartAxisSettings() {
         if (!item || !other) continue;
         // Either choice writes the key at once (the items' own handlers
         // check them and redraw their chart first).
-        if (!chartAxisSwitchesWired_)
+        // Wired once each (a page made on its first visit brings its items later).
+        if (std::ranges::find(chartAxisSwitchesWired_, item) == chartAxisSwitchesWired_.end()) {
+            chartAxisSwitchesWired_.push_back(item);
             for (TMenuItem* i : {item, other})
                 i->OnClick = [&settings, item, field = s.Field, handler = i->OnClick](TObject& sender) {
                     if (handler) handler(sender);
                     settings.*field = item->GetChecked();
                 };
+        }
         // Through the handler, so the page's chart follows the check; an
         // item already checked leaves the page as it stands.
         TMenuItem* chosen = settings.*s.Field ? item : other;
         if (!chosen->GetChecked()) chosen->Click();
     }
-    chartAxisSwitchesWired_ = true;
 }
 
 void TMainForm::UpdateMenus() {

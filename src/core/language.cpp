@@ -115,7 +115,8 @@ void TranslateIndexed(const TIniFileEx& ini, std::string_view section, std::stri
 
 // One key of a window's section: "Component.property" or
 // "Component.property.index".
-void ApplyTranslationKey(const TIniFileEx& ini, const std::string& section, std::string_view key, TComponent& form) {
+void ApplyTranslationKey(const TIniFileEx& ini, const std::string& section, std::string_view key, TComponent& form,
+                         const TLanguage::TComponentFilter& only) {
     const size_t dot = key.find('.');
     if (dot == std::string_view::npos) return;
     const std::string_view componentName = key.substr(0, dot);
@@ -130,7 +131,7 @@ void ApplyTranslationKey(const TIniFileEx& ini, const std::string& section, std:
     TComponent* target = nullptr;
     if (componentName == form.GetName()) target = &form;
     else if (!componentName.empty()) target = form.FindComponent(componentName);
-    if (target == nullptr) return;
+    if (target == nullptr || (only && !only(*target))) return;
 
     const TTranslationRow* row = TranslationRowFor(*target);
     if (row == nullptr) return;
@@ -280,6 +281,10 @@ void TLanguage::DefaultLanguageId(std::string& id) const {
 }
 
 bool TLanguage::ApplyLanguageToForm(TComponent& form, const std::string& id) const {
+    return ApplyLanguageToForm(form, id, nullptr);
+}
+
+bool TLanguage::ApplyLanguageToForm(TComponent& form, const std::string& id, const TComponentFilter& only) const {
     const std::string file = FileForId(id);
     if (file.empty()) return false;
     const std::string& section = form.GetName();
@@ -294,7 +299,7 @@ bool TLanguage::ApplyLanguageToForm(TComponent& form, const std::string& id) con
     for (int i = 0; i < keys.Count(); ++i) {
         const std::string key = keys.Get(i);
         try {
-            ApplyTranslationKey(*ini, section, key, form);
+            ApplyTranslationKey(*ini, section, key, form, only);
         } catch (...) {
             // One bad entry (missing property, index out of range) costs only itself.
         }
@@ -350,6 +355,13 @@ void TLanguage::TranslateForm(TComponent& form, std::string& id) {
         Publish(std::move(next));
     }
     if (!english && ShowError) ShowError(kNoLanguageFilesText, kNoLanguageFilesCaption);
+}
+
+void TLanguage::TranslatePart(TComponent& form, const TComponentFilter& only) const {
+    if (!ApplyLanguageToForm(form, "en", only)) return;
+    std::string id = LanguageId;
+    DefaultLanguageId(id);
+    if (id != "en") ApplyLanguageToForm(form, id, only);
 }
 
 std::string TLanguage::GetLanguageText(std::string_view key) const {
