@@ -534,6 +534,15 @@ private:
     // Takes nothing and refuses files, as the faces do of pages without one.
     TPageFaces absentFaces_;
     bool makingPage_ = false;
+    // Whether looking up a page's menu items makes the page.
+    bool lookupMakesPages_ = true;
+    // The window with the page made (the lookups of its handles are const:
+    // making a page on its first visit changes nothing they report on).
+    TMainForm& MadePage(int page) const {
+        auto& form = const_cast<TMainForm&>(*this);
+        form.PageMadeOnDemand(page);
+        return form;
+    }
     // The signal-level bars' limits the head sent last, for the bars of
     // pages made later.
     std::optional<std::pair<int32_t, int32_t>> indicatorLimits_;

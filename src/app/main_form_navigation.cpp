@@ -287,9 +287,18 @@ TMenuItem* TMainForm::ChartAxisItem(std::string_view name) const {
         {"ProstoliniowoscPionowyNumerPunktuMenuItem", straightness ? straightness->NumerPunktuMenuItems[0] : nullptr},
         {"ProstoliniowoscPoziomyDystansMenuItem", straightness ? straightness->DystansMenuItems[1] : nullptr},
         {"ProstoliniowoscPoziomyNumerPunktuMenuItem", straightness ? straightness->NumerPunktuMenuItems[1] : nullptr},
-        {"FFTCzasMenuItem", fftPage_ ? fftPage_->FFTCzasMenuItem : nullptr},
-        {"FFTCzasNumerPunktuMenuItem", fftPage_ ? fftPage_->FFTCzasNumerPunktuMenuItem : nullptr},
+        {"FFTCzasMenuItem", nullptr},
+        {"FFTCzasNumerPunktuMenuItem", nullptr},
     };
+    // The FFT page's items: asked for, they make the page (but not while the
+    // settings are shown on the items made by now).
+    if (name.starts_with("FFTCzas")) {
+        const TFFTPageWindow* fft = fftPage_ || !lookupMakesPages_ ? fftPage_.get() : MadePage(pgFFT).fftPage_.get();
+        if (!fft) return nullptr;
+        return name == "FFTCzasMenuItem" ? fft->FFTCzasMenuItem
+            : name == "FFTCzasNumerPunktuMenuItem" ? fft->FFTCzasNumerPunktuMenuItem
+                                                   : nullptr;
+    }
     for (const auto& [itemName, item] : items)
         if (itemName == name) return item;
     return nullptr;
@@ -327,6 +336,8 @@ void TMainForm::ShowMenuSettings() {
 }
 
 void TMainForm::ShowChartAxisSettings() {
+    // The items of the pages made by now; a page made later is given them then.
+    const TValueScope madeOnly(lookupMakesPages_, false);
     TSettingsData& settings = shell_.Settings;
     for (const TChartAxisSwitch& s : ChartAxisSwitches()) {
         TMenuItem* item = MenuItem(s.Item);
