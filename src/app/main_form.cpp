@@ -10,6 +10,7 @@
 #include <initializer_list>
 #include <optional>
 #include <system_error>
+#include <unordered_set>
 
 #include "app/chart_measuring_bar.h"
 #include "app/configuration_target.h"
@@ -122,6 +123,7 @@ TMainForm::TMainForm(TComponent* owner, TQmxApplication& shell)
     SetCaption("QMX");
     SetBounds(0, 0, kMaximizedWidth, kMaximizedHeight);
     KeyPreview = true;
+    pageFaces_.SetFallback(&facesOnDemand_);
     BuildMenu();
     BuildPages();
     BuildTimers();
@@ -446,7 +448,8 @@ void TMainForm::FormShow(TObject&) {
     MenuFirmaLabel->SetCaption(NoticeLine());
     // The pages lay out their controls and size their grids' columns from
     // the grids' client widths (less GridScrollMargin), each through its face.
-    for (int page = 0; page < kMainPageCount; ++page) pageFaces_.Face(page).Layout();
+    for (int page = 0; page < kMainPageCount; ++page)
+        if (!PageAwaitsFirstVisit(page)) pageFaces_.Face(page).Layout();
     if (serviceTools_) serviceTools_->ShowSnifferGridTitles(state_.Fields.GridScrollMargin);
     SerwisNazwaKatalogLabel->SetCaption("Program: " + shell_.Paths().ProgramFolder());
 }
@@ -681,6 +684,43 @@ void TMainForm::FormClose(TObject&, TCloseAction&) {
 }
 
 // ---- the measurement pages: faces and host ----
+
+IMeasurementMode& TMainForm::TFacesOnDemand::Face(int page) const {
+    if (form_.PageAwaitsFirstVisit(page) && form_.PageMadeOnDemand(page) && form_.pageFaces_.HasOwnFace(page))
+        return form_.pageFaces_.Face(page);
+    return Next ? Next->Face(page) : form_.absentFaces_.Face(page);
+}
+
+bool TMainForm::PageAwaitsFirstVisit(int page) const {
+    const TPageModule* module = ModuleMadeOnFirstVisit(page);
+    return module && !pageFaces_.HasOwnFace(module->Pages.front());
+}
+
+bool TMainForm::PageMadeOnDemand(int page) {
+    const TPageModule* module = ModuleMadeOnFirstVisit(page);
+    if (!module || pageFaces_.HasOwnFace(module->Pages.front())) return true;
+    // A page asked for while a page is being made waits for its own visit.
+    if (makingPage_) return false;
+    const TValueScope making(makingPage_, true);
+    std::unordered_set<const TComponent*> before;
+    for (int i = 0; i < ComponentCount(); ++i) before.insert(Components(i));
+    std::vector<const void*> textsBefore;
+    for (const auto& entry : languageTexts_) textsBefore.push_back(entry.first);
+    module->Create(*this);
+    // What start-up gives the pages made with the window, in its order: the
+    // language (its files, then the texts made from keys), the layout for
+    // the window's size, the settings and the head's values in force.
+    shell_.Language().TranslatePart(*this, [&before](const TComponent& c) { return !before.contains(&c); });
+    for (const auto& [window, show] : languageTexts_)
+        if (std::ranges::find(textsBefore, window) == textsBefore.end()) show();
+    if (FormResizer) FormResizer->CaptureLateControls();
+    for (const int p : module->Pages) pageFaces_.Face(p).Layout();
+    RefuseOutOfRangeInputs(*this, shell_.Language(), shell_.Dialogs());
+    ShowChartAxisSettings();
+    if (indicatorLimits_) serviceOtherPages_->ApplyIndicatorLimits(indicatorLimits_->first, indicatorLimits_->second);
+    if (sampling_) TPageWiring::AttachSampledViews(*this);
+    return true;
+}
 
 void TMainForm::SetPageFace(int page, IMeasurementMode* face) { pageFaces_.SetFace(page, face); }
 

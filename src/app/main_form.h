@@ -8,6 +8,7 @@
 #include <array>
 #include <functional>
 #include <map>
+#include <optional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -214,7 +215,14 @@ public:
     TModeDialogs& ModeDialogs() { return modeDialogs_; }
     // The faces of the pages without their own (nullptr: none, they take
     // nothing); not owned.
-    void SetFallbackFaces(const IModeOperations* faces) { pageFaces_.SetFallback(faces); }
+    void SetFallbackFaces(const IModeOperations* faces) { facesOnDemand_.Next = faces; }
+    // The one way to a page's window: a page made on its first visit is
+    // made now, captured by the form resizer, translated, laid out and given
+    // what start-up gave the pages made with the window. True when the
+    // page's window is there (made now or before, or made with the window).
+    bool PageMadeOnDemand(int page);
+    // Whether the page's window is made on its first visit and not yet made.
+    bool PageAwaitsFirstVisit(int page) const;
     // The menus' working state (names, order, visibility, checks).
     const TMainMenuModel& MenuModel() const { return menuModel_; }
     // The item of a main-menu entry or of a chart X-axis switch, by the
@@ -510,6 +518,34 @@ private:
     std::unique_ptr<TRouteDialogs> routeDialogs_;
     // ---- the measurement pages ----
     TPageFaces pageFaces_;
+    // The faces of the pages without their own: a page made on its first
+    // visit is made when its face is asked for; the rest go to Next (the
+    // fallback put in), else to the faces that take nothing.
+    class TFacesOnDemand final : public IModeOperations {
+    public:
+        explicit TFacesOnDemand(TMainForm& form) : form_(form) {}
+        const IModeOperations* Next = nullptr;
+        IMeasurementMode& Face(int page) const override;
+        void ModeButtonClick(TModeButton) override {}
+
+    private:
+        TMainForm& form_;
+    } facesOnDemand_{*this};
+    // Takes nothing and refuses files, as the faces do of pages without one.
+    TPageFaces absentFaces_;
+    bool makingPage_ = false;
+    // Whether looking up a page's menu items makes the page.
+    bool lookupMakesPages_ = true;
+    // The window with the page made (the lookups of its handles are const:
+    // making a page on its first visit changes nothing they report on).
+    TMainForm& MadePage(int page) const {
+        auto& form = const_cast<TMainForm&>(*this);
+        form.PageMadeOnDemand(page);
+        return form;
+    }
+    // The signal-level bars' limits the head sent last, for the bars of
+    // pages made later.
+    std::optional<std::pair<int32_t, int32_t>> indicatorLimits_;
     friend class TMainPageHost;
     // The page modules (app/pages) wire their pages into the window.
     friend class TPageWiring;
@@ -570,8 +606,15 @@ public:
     std::unique_ptr<TDynamicPageWindow> dynamicPage_;
 
 public:
-    TFFTPageWindow* FFTPage() const { return fftPage_.get(); }
-    TDynamicPageWindow* DynamicPage() const { return dynamicPage_.get(); }
+    // Made on their first visit: asked for, they are made.
+    TFFTPageWindow* FFTPage() {
+        PageMadeOnDemand(pgFFT);
+        return fftPage_.get();
+    }
+    TDynamicPageWindow* DynamicPage() {
+        PageMadeOnDemand(pgDynamic);
+        return dynamicPage_.get();
+    }
 
 private:
     // The interval recorder, opened from the readout page: not modal, on top.
@@ -627,7 +670,7 @@ private:
     // The positioning page's share of the signal thread's frames.
     std::unique_ptr<TFrameSubscription> positioningFrames_;
     // The chart pop-ups' X-axis items write their settings keys.
-    bool chartAxisSwitchesWired_ = false;
+    std::vector<const TMenuItem*> chartAxisSwitchesWired_;
 
     // ---- the positioning report and table pages (pages/positioning_results_module.cpp) ----
     std::unique_ptr<IMachineLimits> machineLimits_;

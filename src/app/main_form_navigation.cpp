@@ -240,6 +240,7 @@ void TMainForm::BuildNavigation() {
         state_.Fields.CurrentFileName.clear();
     };
     pageFaces_.OnRefusedRead = [this](const std::string& fileName) { SayPageCannotRead(fileName); };
+    absentFaces_.OnRefusedRead = pageFaces_.OnRefusedRead;
     // ---- machine data: its three dialogs ----
     machineDialogs_ = std::make_unique<TMachineDataDialogs>(
         TMachineDialogContext{shell_.App(), shell_.Language(), shell_.Dialogs(), state_.Fields,
@@ -286,9 +287,18 @@ TMenuItem* TMainForm::ChartAxisItem(std::string_view name) const {
         {"ProstoliniowoscPionowyNumerPunktuMenuItem", straightness ? straightness->NumerPunktuMenuItems[0] : nullptr},
         {"ProstoliniowoscPoziomyDystansMenuItem", straightness ? straightness->DystansMenuItems[1] : nullptr},
         {"ProstoliniowoscPoziomyNumerPunktuMenuItem", straightness ? straightness->NumerPunktuMenuItems[1] : nullptr},
-        {"FFTCzasMenuItem", fftPage_ ? fftPage_->FFTCzasMenuItem : nullptr},
-        {"FFTCzasNumerPunktuMenuItem", fftPage_ ? fftPage_->FFTCzasNumerPunktuMenuItem : nullptr},
+        {"FFTCzasMenuItem", nullptr},
+        {"FFTCzasNumerPunktuMenuItem", nullptr},
     };
+    // The FFT page's items: asked for, they make the page (but not while the
+    // settings are shown on the items made by now).
+    if (name.starts_with("FFTCzas")) {
+        const TFFTPageWindow* fft = fftPage_ || !lookupMakesPages_ ? fftPage_.get() : MadePage(pgFFT).fftPage_.get();
+        if (!fft) return nullptr;
+        return name == "FFTCzasMenuItem" ? fft->FFTCzasMenuItem
+            : name == "FFTCzasNumerPunktuMenuItem" ? fft->FFTCzasNumerPunktuMenuItem
+                                                   : nullptr;
+    }
     for (const auto& [itemName, item] : items)
         if (itemName == name) return item;
     return nullptr;
@@ -326,6 +336,8 @@ void TMainForm::ShowMenuSettings() {
 }
 
 void TMainForm::ShowChartAxisSettings() {
+    // The items of the pages made by now; a page made later is given them then.
+    const TValueScope madeOnly(lookupMakesPages_, false);
     TSettingsData& settings = shell_.Settings;
     for (const TChartAxisSwitch& s : ChartAxisSwitches()) {
         TMenuItem* item = MenuItem(s.Item);
@@ -333,18 +345,20 @@ void TMainForm::ShowChartAxisSettings() {
         if (!item || !other) continue;
         // Either choice writes the key at once (the items' own handlers
         // check them and redraw their chart first).
-        if (!chartAxisSwitchesWired_)
+        // Wired once each (a page made on its first visit brings its items later).
+        if (std::ranges::find(chartAxisSwitchesWired_, item) == chartAxisSwitchesWired_.end()) {
+            chartAxisSwitchesWired_.push_back(item);
             for (TMenuItem* i : {item, other})
                 i->OnClick = [&settings, item, field = s.Field, handler = i->OnClick](TObject& sender) {
                     if (handler) handler(sender);
                     settings.*field = item->GetChecked();
                 };
+        }
         // Through the handler, so the page's chart follows the check; an
         // item already checked leaves the page as it stands.
         TMenuItem* chosen = settings.*s.Field ? item : other;
         if (!chosen->GetChecked()) chosen->Click();
     }
-    chartAxisSwitchesWired_ = true;
 }
 
 void TMainForm::UpdateMenus() {

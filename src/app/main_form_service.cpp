@@ -366,6 +366,7 @@ void TMainForm::BuildServicePage() {
     };
     serviceOtherPages_ = std::make_unique<TServiceOtherPages>(std::move(o));
     servicePage_->ApplyIndicatorLimits = [this](int32_t min, int32_t max) {
+        indicatorLimits_ = {min, max};
         serviceOtherPages_->ApplyIndicatorLimits(min, max);
     };
     // As at the window's creation: the limits the head has not reported yet,

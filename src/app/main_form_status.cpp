@@ -327,8 +327,11 @@ TPopupMenu* TMainForm::PageChartMenu(std::string_view name) const {
         {"PredkoscPopupMenu", velocityPage_ ? velocityPage_->PredkoscPopupMenu : nullptr},
         {"ProstoliniowoscPionowyPopupMenu", straightnessPage_ ? straightnessPage_->ProstoliniowoscPionowyPopupMenu : nullptr},
         {"ProstoliniowoscPoziomyPopupMenu", straightnessPage_ ? straightnessPage_->ProstoliniowoscPoziomyPopupMenu : nullptr},
-        {"FFTCzasPopupMenu", fftPage_ ? fftPage_->FFTCzasPopupMenu : nullptr},
-        {"DynamicWykresPopupMenu", dynamicPage_ ? dynamicPage_->DynamicWykresPopupMenu : nullptr},
+        // Made on their first visit: asked for, they are made.
+        {"FFTCzasPopupMenu", name == "FFTCzasPopupMenu" && MadePage(pgFFT).fftPage_ ? fftPage_->FFTCzasPopupMenu : nullptr},
+        {"DynamicWykresPopupMenu", name == "DynamicWykresPopupMenu" && MadePage(pgDynamic).dynamicPage_
+             ? dynamicPage_->DynamicWykresPopupMenu
+             : nullptr},
     };
     for (const auto& [menuName, menu] : menus)
         if (menuName == name) return menu;

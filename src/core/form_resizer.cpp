@@ -50,6 +50,15 @@ void TFormResizerCore::CaptureLayout(int formHeight, int formWidth, const std::v
     captured_ = true;
     formHeight_ = formHeight;
     formWidth_ = formWidth;
+    Append(controls, hasFont);
+}
+
+void TFormResizerCore::CaptureLate(const std::vector<TResizerControl>& controls, const std::vector<bool>& hasFont) {
+    if (captured_) Append(controls, hasFont);
+}
+
+void TFormResizerCore::Append(const std::vector<TResizerControl>& controls, const std::vector<bool>& hasFont) {
+    const int formHeight = formHeight_, formWidth = formWidth_;
     for (size_t i = 0; i < controls.size(); ++i) {
         TSingleResizer r;
         r.ScaleFont = ResizeFonts;
@@ -75,7 +84,8 @@ void TFormResizerCore::Recapture(size_t index, const TResizerBounds& bounds, int
 }
 
 void TFormResizerCore::ApplyResize(int& h, int& w, const std::function<TResizerControl(size_t)>& current,
-                                   const std::function<void(size_t, const TResizerResult&)>& apply) const {
+                                   const std::function<void(size_t, const TResizerResult&)>& apply,
+                                   size_t first) const {
     if (EnforceMinSize) {
         if (h < formHeight_) h = formHeight_;
         if (w < formWidth_) w = formWidth_;
@@ -83,7 +93,7 @@ void TFormResizerCore::ApplyResize(int& h, int& w, const std::function<TResizerC
     // A zero captured size (never captured, or an empty owner) gives ratio 1.
     const double hr = formHeight_ != 0 ? static_cast<double>(h) / formHeight_ : 1.0;
     const double wr = formWidth_ != 0 ? static_cast<double>(w) / formWidth_ : 1.0;
-    for (size_t i = 0; i < controls_.size(); ++i) {
+    for (size_t i = first; i < controls_.size(); ++i) {
         const TResizerControl now = current(i);
         if (now.Exists && !now.Skip) apply(i, ScaleControl(controls_[i], now, h, w, hr, wr));
         if (OnPostResize) OnPostResize(i, hr, wr);

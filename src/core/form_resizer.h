@@ -78,7 +78,17 @@ public:
     // captured size first (the caller sets the owner to them). current(i)
     // reports control i; apply(i, result) is called for each scaled control.
     void ApplyResize(int& h, int& w, const std::function<TResizerControl(size_t)>& current,
-                     const std::function<void(size_t, const TResizerResult&)>& apply) const;
+                     const std::function<void(size_t, const TResizerResult&)>& apply) const {
+        ApplyResize(h, w, current, apply, 0);
+    }
+    // The same for the controls from index first on only.
+    void ApplyResize(int& h, int& w, const std::function<TResizerControl(size_t)>& current,
+                     const std::function<void(size_t, const TResizerResult&)>& apply, size_t first) const;
+    // Controls made after the capture (a page made on its first visit), as
+    // they stand at the owner's captured size: captured as if they had been
+    // there at the first capture, appended in order. Before the capture it
+    // does nothing (the capture takes them then).
+    void CaptureLate(const std::vector<TResizerControl>& controls, const std::vector<bool>& hasFont);
     const std::vector<TSingleResizer>& Controls() const { return controls_; }
     // Control i moved to another parent: its bounds there, as laid out for
     // the owner's size h × w, become its captured bounds. Its font keeps
@@ -86,6 +96,8 @@ public:
     void Recapture(size_t index, const TResizerBounds& bounds, int h, int w);
 
 private:
+    void Append(const std::vector<TResizerControl>& controls, const std::vector<bool>& hasFont);
+
     bool captured_ = false;
     int formHeight_ = 0, formWidth_ = 0;
     std::vector<TSingleResizer> controls_;

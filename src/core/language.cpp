@@ -116,7 +116,8 @@ void TranslateIndexed(const TIniFileEx& ini, std::string_view section, std::stri
 
 // One key of a window's section: "Component.property" or
 // "Component.property.index".
-void ApplyTranslationKey(const TIniFileEx& ini, const std::string& section, std::string_view key, TComponent& form) {
+void ApplyTranslationKey(const TIniFileEx& ini, const std::string& section, std::string_view key, TComponent& form,
+                         const TLanguage::TComponentFilter& only) {
     const size_t dot = key.find('.');
     if (dot == std::string_view::npos) return;
     const std::string_view componentName = key.substr(0, dot);
@@ -131,7 +132,7 @@ void ApplyTranslationKey(const TIniFileEx& ini, const std::string& section, std:
     TComponent* target = nullptr;
     if (componentName == form.GetName()) target = &form;
     else if (!componentName.empty()) target = form.FindComponent(componentName);
-    if (target == nullptr) return;
+    if (target == nullptr || (only && !only(*target))) return;
 
     const TTranslationRow* row = TranslationRowFor(*target);
     if (row == nullptr) return;
@@ -327,14 +328,14 @@ void TLanguage::DefaultLanguageId(std::string& id) const {
 
 namespace {
 
-void ApplyFileToForm(const TIniFileEx& ini, TComponent& form) {
+void ApplyFileToForm(const TIniFileEx& ini, TComponent& form, const TLanguage::TComponentFilter& only) {
     const std::string& section = form.GetName();
     TStringList keys;
     ini.ReadSectionKeys(section, keys);
     for (int i = 0; i < keys.Count(); ++i) {
         const std::string key = keys.Get(i);
         try {
-            ApplyTranslationKey(ini, section, key, form);
+            ApplyTranslationKey(ini, section, key, form, only);
         } catch (...) {
             // One bad entry (missing property, index out of range) costs only itself.
         }
@@ -353,9 +354,13 @@ void TLanguage::MergeStrings(const TIniFileEx& file, TLanguageDictionary& texts)
 }
 
 bool TLanguage::ApplyLanguageToForm(TComponent& form, const std::string& id) const {
+    return ApplyLanguageToForm(form, id, nullptr);
+}
+
+bool TLanguage::ApplyLanguageToForm(TComponent& form, const std::string& id, const TComponentFilter& only) const {
     const auto texts = FileTexts(id);
     if (!texts) return false;
-    ApplyFileToForm(*texts, form);
+    ApplyFileToForm(*texts, form, only);
     return true;
 }
 
@@ -384,10 +389,10 @@ void TLanguage::TranslateForm(TComponent& form, std::string& id) {
         if (ShowError) ShowError(kNoLanguageFilesText, kNoLanguageFilesCaption);
         return;
     }
-    ApplyFileToForm(*english, form);
+    ApplyFileToForm(*english, form, nullptr);
     DefaultLanguageId(id);
     const auto chosen = FileTexts(id);  // an id without a file leaves English
-    if (chosen) ApplyFileToForm(*chosen, form);
+    if (chosen) ApplyFileToForm(*chosen, form, nullptr);
     KeepOnly(id);
 
     std::lock_guard merge(mergeLock_);
@@ -401,6 +406,13 @@ void TLanguage::TranslateForm(TComponent& form, std::string& id) {
     mergedChosen_ = chosen.get();
     mergedInto_ = next.get();
     Publish(std::move(next));
+}
+
+void TLanguage::TranslatePart(TComponent& form, const TComponentFilter& only) const {
+    if (!ApplyLanguageToForm(form, "en", only)) return;
+    std::string id = LanguageId;
+    DefaultLanguageId(id);
+    if (id != "en") ApplyLanguageToForm(form, id, only);
 }
 
 std::string TLanguage::GetLanguageText(std::string_view key) const {

@@ -161,6 +161,12 @@ public:
     // the readers together, so no other thread sees English texts in between.
     void TranslateForm(TComponent& form, std::string& id);
     void TranslateForm(TComponent& form) { TranslateForm(form, LanguageId); }
+    // Which components of a window a translation reaches.
+    using TComponentFilter = std::function<bool(const TComponent&)>;
+    // Translates only the components of the window that only accepts (a
+    // part made after the window was translated) as TranslateForm would:
+    // English, then the language in force. The texts stay as they are.
+    void TranslatePart(TComponent& form, const TComponentFilter& only) const;
 
     // The text of a key, empty when unknown. Safe from any thread, also while
     // the window thread merges texts.
@@ -188,6 +194,7 @@ private:
     // Section "Strings" of a language file into texts.
     static void MergeStrings(const TIniFileEx& file, TLanguageDictionary& texts);
     void Publish(std::shared_ptr<const TLanguageDictionary> texts);
+    bool ApplyLanguageToForm(TComponent& form, const std::string& id, const TComponentFilter& only) const;
 
     std::string folder_;
     mutable std::mutex filesLock_;  // guards filesById_

@@ -77,6 +77,8 @@ TEST_F(ServicePageWindowTest, TabsAndDisplays) {
     EXPECT_EQ(dynamic_cast<TEdit*>(f.FindComponent("RotaryStatusPolaczeniaLabeledEdit"))->GetText(), "idle");
     // Reply 18: the scroll bars take the limits and the level bars get them.
     d.LoadIndicatorLimits(30, 220);
+    // The FFT page is made on its first visit: asked for here, after the limits.
+    ASSERT_NE(f.FFTPage(), nullptr);
     auto* bar = dynamic_cast<TGradientProgressBar*>(f.FindComponent("FFTWyswietlaczPoziomGradientProgressBar"));
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(bar->GetMin(), 30);

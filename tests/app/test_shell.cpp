@@ -375,6 +375,8 @@ TEST_F(ShellTest, MainWindowHoldsTheNamedComponents) {
 TEST_F(ShellTest, MainWindowHoldsTheTwoCrcPictures) {
     TQmxApplication& s = Built();
     TMainForm& f = *s.MainForm();
+    // Made with the dynamic page, on its first visit.
+    ASSERT_NE(f.DynamicPage(), nullptr);
     TPngImageList* list = f.DynamicCRCPngImageList;
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(f.FindComponent("DynamicCRCPngImageList"), list);

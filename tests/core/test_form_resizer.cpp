@@ -58,6 +58,45 @@ TEST_F(ResizerFixture, ScalesBoundsAndFontsByTheOwnerRatios) {
     }
 }
 
+// A control made after the capture, where it was designed (a page made on
+// its first visit), is taken against the captured 800 × 600 and scaled at
+// once to the owner's current size, like the ones there from the start; only
+// it is laid out and reported, and the next resizes treat all alike.
+TEST_F(ResizerFixture, AControlTakenLateIsScaledAsIfCapturedAtStart) {
+    Capture(true, 8, 48);
+    int h = 900, w = 1000;
+    Resize(h, w);
+    ctl.push_back({true, false, {100, 50, 200, 30}, 10});  // designed as control 0
+    r.CaptureLate({ctl.back()}, {true});
+    posted.clear();
+    r.OnPostResize = [&](size_t i, double, double) { posted.push_back(i); };
+    r.ApplyResize(
+        h, w, [&](size_t i) { return ctl[i]; },
+        [&](size_t i, const TResizerResult& res) {
+            ctl[i].Bounds = res.Bounds;
+            if (res.FontChanged) ctl[i].FontSize = res.FontSize;
+        },
+        3);
+    // 1000 / 800 = 1.25 across, 900 / 600 = 1.5 down; 10 pt × 1.5 = 15 pt.
+    EXPECT_EQ(ctl[3].Bounds, (TResizerBounds{125, 75, 250, 45}));
+    EXPECT_EQ(ctl[3].FontSize, 15);
+    EXPECT_EQ(posted, (std::vector<size_t>{3}));
+    h = 600, w = 800;
+    Resize(h, w);
+    EXPECT_EQ(ctl[3].Bounds, (TResizerBounds{100, 50, 200, 30}));
+    EXPECT_EQ(ctl[3].FontSize, 10);
+    EXPECT_EQ(ctl[3].Bounds, ctl[0].Bounds);
+    EXPECT_EQ(ctl[3].FontSize, ctl[0].FontSize);
+}
+
+// Before the capture there is nothing to take late: the capture takes all.
+TEST(Resizer, NothingIsTakenLateBeforeTheCapture) {
+    TFormResizerCore r;
+    r.CaptureLate({{true, false, {1, 2, 3, 4}, 0}}, {false});
+    EXPECT_TRUE(r.Controls().empty());
+    EXPECT_FALSE(r.Captured());
+}
+
 TEST_F(ResizerFixture, BackAtCapturedSizeRestoresExactly) {
     Capture(true, 8, 120);
     for (auto [h, w] : {std::pair{613, 977}, {333, 1111}, {1234, 555}}) {

@@ -1,5 +1,6 @@
 #include "app/pages/page_modules_p.h"
 
+#include <algorithm>
 #include <array>
 #include <ranges>
 
@@ -32,7 +33,7 @@ using W = TPageWiring;
 const std::array kPageModules{
     TPageModule{kReadoutModulePages, S::Window, &W::CreateReadout, S::Window, nullptr},
     TPageModule{kVelocityModulePages, S::AfterControls, &W::CreateVelocity, S::Window, nullptr},
-    TPageModule{kSampledModulePages, S::AfterControls, &W::CreateSampled, S::Collections, &W::DropSampledRuns},
+    TPageModule{kSampledModulePages, S::AfterControls, &W::CreateSampled, S::Collections, &W::DropSampledRuns, true},
     TPageModule{kPositioningModulePages, S::Collections, &W::CreatePositioning, S::Collections, &W::FreePositioning},
     TPageModule{kStraightnessModulePages, S::Collections, &W::CreateStraightness, S::Collections,
                 &W::FreeStraightness},
@@ -46,9 +47,15 @@ const std::array kPageModules{
 
 std::span<const TPageModule> PageModules() { return kPageModules; }
 
+const TPageModule* ModuleMadeOnFirstVisit(int page) {
+    for (const TPageModule& m : kPageModules)
+        if (m.OnFirstVisit && std::ranges::find(m.Pages, page) != m.Pages.end()) return &m;
+    return nullptr;
+}
+
 void CreatePages(TMainForm& form, TPageStage stage) {
     for (const TPageModule& m : kPageModules)
-        if (m.Stage == stage && m.Create) m.Create(form);
+        if (m.Stage == stage && m.Create && !m.OnFirstVisit) m.Create(form);
 }
 
 void FreePages(TMainForm& form, TPageStage freeWith) {

@@ -38,11 +38,16 @@ struct TPageModule {
     // Let go when the objects of FreeWith go (nullptr: lives with the window).
     TPageStage FreeWith = TPageStage::Window;
     void (*Free)(TMainForm&) = nullptr;
+    // Made on the first visit of one of its pages, not at its stage (the
+    // stage is then the earliest it can be made).
+    bool OnFirstVisit = false;
 };
 
 // Every page module, in the order of their making.
 std::span<const TPageModule> PageModules();
-// Makes the modules of a stage, in table order.
+// The module of a page made on its first visit (nullptr: none).
+const TPageModule* ModuleMadeOnFirstVisit(int page);
+// Makes the modules of a stage, in table order, but those made on a visit.
 void CreatePages(TMainForm& form, TPageStage stage);
 // Lets go of the modules freed with a stage, in reverse table order.
 void FreePages(TMainForm& form, TPageStage freeWith);
@@ -69,6 +74,8 @@ public:
     static void CreateVelocity(TMainForm& mf);
     static void CreateSampled(TMainForm& mf);
     static void DropSampledRuns(TMainForm& mf);
+    // The FFT and dynamic pages made by now show the sampling handlers' runs.
+    static void AttachSampledViews(TMainForm& mf);
     static void CreatePositioning(TMainForm& mf);
     static void FreePositioning(TMainForm& mf);
     static void CreateStraightness(TMainForm& mf);

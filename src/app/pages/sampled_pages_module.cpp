@@ -123,15 +123,9 @@ void TPageWiring::CreateSampling(TMainForm& mf) {
                                             mf.shell_.Settings, mf.shell_.Language(), mf.shell_.Clock(), std::move(inputs));
     // Page 6 shows its samples and ends its runs itself.
     if (mf.velocityPage_) mf.sampling_->VelocityHandler.SetView(mf.velocityPage_.get());
-    // Pages 11 and 15 likewise; their logic is made anew over the new runs.
-    if (mf.fftPage_) {
-        mf.fftPage_->DropRun();
-        mf.sampling_->FftHandler.SetView(mf.fftPage_.get());
-    }
-    if (mf.dynamicPage_) {
-        mf.dynamicPage_->DropRun();
-        mf.sampling_->DynamicHandler.SetView(mf.dynamicPage_.get());
-    }
+    // Pages 11 and 15 likewise (made on their first visit, they are
+    // attached then).
+    AttachSampledViews(mf);
     // The 100 ms averaging timer counts the straightness waits down and
     // smooths the side readings (the positioning page shares it).
     if (!mf.OnAveragingTimer)
@@ -188,7 +182,9 @@ void TPageWiring::CreateSampled(TMainForm& mf) {
                         [&mf](const std::string& line) { mf.shell_.Log(line); }};
     mf.fftPage_ = std::make_unique<TFFTPageWindow>(std::move(f));
     mf.SetPageFace(pgFFT, mf.fftPage_.get());
-    mf.MenuItem("WykresCzasowyMenuItem")->OnClick = [&mf](TObject&) { mf.fftPage_->TimeChartToggled(); };
+    mf.MenuItem("WykresCzasowyMenuItem")->OnClick = [&mf](TObject&) {
+        if (mf.PageMadeOnDemand(pgFFT)) mf.fftPage_->TimeChartToggled();
+    };
     TDynamicWindowContext d{mf.PageHost(),
                             mf.shell_.Link(),
                             mf.shell_.Clock(),
@@ -213,6 +209,18 @@ void TPageWiring::CreateSampled(TMainForm& mf) {
     mf.shell_.Link().Receive.Display.DynamicCrcError = [&mf, alive] {
         if (!alive.expired() && mf.dynamicPage_) mf.dynamicPage_->CrcErrorReported();
     };
+}
+
+void TPageWiring::AttachSampledViews(TMainForm& mf) {
+    // Their logic is made anew over the new runs.
+    if (mf.fftPage_) {
+        mf.fftPage_->DropRun();
+        mf.sampling_->FftHandler.SetView(mf.fftPage_.get());
+    }
+    if (mf.dynamicPage_) {
+        mf.dynamicPage_->DropRun();
+        mf.sampling_->DynamicHandler.SetView(mf.dynamicPage_.get());
+    }
 }
 
 void TPageWiring::DropSampledRuns(TMainForm& mf) {

@@ -1,6 +1,7 @@
 #include "core/controls/form_resizer_component.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/canvas.h"
@@ -69,6 +70,20 @@ void TFormResizer::NotifyPostResize(TObject& sender, TControl* comp, double heig
     if (OnPostResize) OnPostResize(sender, comp, heightRatio, widthRatio);
 }
 
+void TFormResizer::Collect(std::vector<TResizerControl>& states, std::vector<bool>& hasFont) {
+    TControl& form = OwnerControl();
+    const std::unordered_set<const TControl*> known(controls_.begin(), controls_.end());
+    for (int i = 0; i < form.ComponentCount(); ++i) {
+        auto* c = dynamic_cast<TControl*>(form.Components(i));
+        if (!c || known.contains(c)) continue;
+        controls_.push_back(c);
+        parents_.push_back(c->GetParent());
+        c->FreeNotification(this);
+        states.push_back(StateOf(c));
+        hasFont.push_back(PublishedFont(*c) != nullptr);
+    }
+}
+
 void TFormResizer::CaptureLayout() {
     if (core_.Captured()) return;
     core_.ResizeFonts = ResizeFonts;
@@ -77,21 +92,22 @@ void TFormResizer::CaptureLayout() {
     TControl& form = OwnerControl();
     std::vector<TResizerControl> states;
     std::vector<bool> hasFont;
-    for (int i = 0; i < form.ComponentCount(); ++i) {
-        auto* c = dynamic_cast<TControl*>(form.Components(i));
-        if (!c) continue;
-        controls_.push_back(c);
-        parents_.push_back(c->GetParent());
-        c->FreeNotification(this);
-        TResizerControl s = StateOf(c);
-        states.push_back(s);
-        hasFont.push_back(PublishedFont(*c) != nullptr);
-    }
+    Collect(states, hasFont);
     formHeight_ = form.GetHeight();
     formWidth_ = form.GetWidth();
     layoutHeight_ = formHeight_;
     layoutWidth_ = formWidth_;
     core_.CaptureLayout(formHeight_, formWidth_, states, hasFont);
+}
+
+void TFormResizer::CaptureLateControls() {
+    if (!core_.Captured()) return;
+    const size_t first = controls_.size();
+    std::vector<TResizerControl> states;
+    std::vector<bool> hasFont;
+    Collect(states, hasFont);
+    core_.CaptureLate(states, hasFont);
+    ApplyFrom(first);
 }
 
 void TFormResizer::ApplyResize() {
@@ -103,7 +119,12 @@ void TFormResizer::ApplyResize() {
         if (h != form.GetHeight() || w != form.GetWidth()) form.SetBounds(form.GetLeft(), form.GetTop(), w, h);
     }
     core_.EnforceMinSize = EnforceMinSize;
-    for (size_t i = 0; i < controls_.size(); ++i) {
+    ApplyFrom(0);
+}
+
+void TFormResizer::ApplyFrom(size_t first) {
+    TControl& form = OwnerControl();
+    for (size_t i = first; i < controls_.size(); ++i) {
         TControl* c = controls_[i];
         if (!c || c->GetParent() == parents_[i]) continue;
         parents_[i] = c->GetParent();
@@ -133,9 +154,10 @@ void TFormResizer::ApplyResize() {
                     c->SetWidth(measure.Canvas().TextWidth(c->GetCaption()));
                 }
             }
-        });
+        },
+        first);
     core_.OnPostResize = nullptr;
-    if (core_.Captured()) {
+    if (core_.Captured() && first == 0) {
         layoutHeight_ = h;
         layoutWidth_ = w;
     }

@@ -37,6 +37,13 @@ public:
     // it anew; its old place means nothing on the new parent).
     virtual void ApplyResize();
 
+    // Takes the controls the owner made since the capture (a page made on
+    // its first visit, its controls standing where they were designed):
+    // captured against the owner's captured size, as if made at start, then
+    // scaled at once to the owner's current size, with the post-resize event
+    // for each. Before the capture it does nothing.
+    void CaptureLateControls();
+
     bool Captured() const { return core_.Captured(); }
     // The captured controls in capture order (nullptr for a destroyed one).
     const std::vector<TControl*>& CapturedControls() const { return controls_; }
@@ -46,6 +53,11 @@ protected:
 
 private:
     TControl& OwnerControl() const;
+    // The owned controls not captured yet, appended to controls_ and
+    // parents_, with their states.
+    void Collect(std::vector<TResizerControl>& states, std::vector<bool>& hasFont);
+    // Scales the captured controls from index first on to the owner's size.
+    void ApplyFrom(size_t first);
 
     TFormResizerCore core_;
     std::vector<TControl*> controls_;
