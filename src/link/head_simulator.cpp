@@ -105,37 +105,20 @@ TCircularityTables BuildCircularityTables(int startPoint, int noise, const TRand
 void TSymulacjaDataThread::Execute() {
     IClock& clock = simulator_.Clock();
     auto stopped = [this] { return Terminated() || simulator_.StopRequested(); };
-    TSimulatorBatch batch;
-    uint64_t due = clock.TickCount();  // the next pass's time
-    uint64_t wake = due;  // the wake-up grid, kSimulatorWakeMs apart
+    uint64_t due = clock.TickCount();
     while (!stopped()) {
-        // Reset before the streams are read: a stream started from here on
-        // ends the coming pause at once.
-        simulator_.ResetPassWake();
         uint64_t now = clock.TickCount();
-        if (now > due + kSimulatorCatchUpMs) due = now - kSimulatorCatchUpMs;
+        // A stall (a loaded machine, a full queue) is not made up in a burst.
+        if (now > due + kSimulatorWakeMs) due = now - kSimulatorWakeMs;
         bool paced = false;
-        while (!stopped()) {
-            const bool sampling = (simulator_.StreamFlags() & ssSample) != 0;
-            const uint64_t end = due + (sampling ? kSimulatorSamplePassMs : 0);
-            // A pass is queued once its last frame's time has come.
-            if (end > now) break;
+        for (int64_t passes = 0; due <= now && passes <= kSimulatorWakeMs && !stopped(); ++passes) {
             const uint64_t start = clock.TickCount();
-            simulator_.RunDataPass(due, batch);
+            simulator_.RunDataPass();
             now = clock.TickCount();
-            // A pass that waited for room in the queue (the dynamic stream's
-            // blocks) took real time: the next follows a millisecond after it.
             paced = now - start >= 2;
-            due = paced ? now + 1 : end + 1;
+            due = paced ? now + 1 : due + 1;
         }
-        simulator_.QueueBatch(batch);
-        if (paced) {
-            simulator_.WaitForPassTime(int64_t(due - now));
-            continue;
-        }
-        wake += kSimulatorWakeMs;
-        if (wake <= now) wake = now + kSimulatorWakeMs;
-        simulator_.WaitForPassTime(int64_t(wake - now));
+        simulator_.Clock().Sleep(paced ? int64_t(due - now) : std::max<int64_t>(int64_t(due - now), kSimulatorWakeMs));
     }
 }
 
@@ -190,7 +173,6 @@ void THeadSimulator::Stop() {
 void THeadSimulator::StopDataThread() {
     std::lock_guard<std::mutex> lock(threadMutex_);
     stopFlag_ = true;
-    passWake_.SetEvent();
     if (thread_) {
         thread_->TerminateAndWait();
         thread_.reset();
@@ -274,22 +256,10 @@ void THeadSimulator::QueueData(const uint8_t* bytes, size_t n) {
     Enqueue(bytes, n);
 }
 
-void THeadSimulator::QueueDataFrame(uint8_t group, uint8_t command, const std::vector<uint8_t>& data,
-                                    TSimulatorBatch& batch) {
-    const auto f = MakeFrame(group, command, data);
-    batch.Bytes.insert(batch.Bytes.end(), f.begin(), f.end());
-    ++batch.Frames;
+void THeadSimulator::QueueDataFrame(uint8_t group, uint8_t command, const std::vector<uint8_t>& data) {
+    auto f = MakeFrame(group, command, data);
+    QueueData(f.data(), f.size());
 }
-
-void THeadSimulator::QueueBatch(TSimulatorBatch& batch) {
-    if (batch.Frames == 0) return;
-    if (WaitForRoom(kDataWaitMs, true)) Enqueue(batch.Bytes.data(), batch.Bytes.size());
-    else droppedData_ += batch.Frames;
-    batch.Bytes.clear();
-    batch.Frames = 0;
-}
-
-void THeadSimulator::WaitForPassTime(int64_t timeoutMs) { clock_.WaitForEvent(passWake_, timeoutMs); }
 
 int THeadSimulator::Write(const uint8_t* data, size_t count) {
     std::lock_guard<std::mutex> lock(writeMutex_);
@@ -322,11 +292,7 @@ void THeadSimulator::AnswerFrame(const uint8_t* frame) {
         out.insert(out.end(), f.begin(), f.end());
     };
     auto ack = [&] { reply(group, cmd, {}); };
-    auto on = [&](uint8_t bit) {
-        // The new stream's first frames come at once, not at the data
-        // thread's next wake-up.
-        if ((streams_.fetch_or(bit) & bit) == 0) passWake_.SetEvent();
-    };
+    auto on = [&](uint8_t bit) { streams_ |= bit; };
     auto off = [&](uint8_t bit) { streams_ &= uint8_t(~bit); };
     auto tableBlocks = [&](int blocks, const std::vector<uint8_t>& d) {
         for (int i = 0; i < blocks; ++i) {
@@ -547,12 +513,6 @@ int THeadSimulator::TablePosition() const {
 }
 
 void THeadSimulator::RunDataPass() {
-    TSimulatorBatch batch;
-    RunDataPass(clock_.TickCount(), batch);
-    QueueBatch(batch);
-}
-
-void THeadSimulator::RunDataPass(uint64_t tickMs, TSimulatorBatch& batch) {
     const uint8_t streams = streams_;
     const uint16_t status = statusWord_;
     const bool znr = state_.ZnrHead;
@@ -562,7 +522,7 @@ void THeadSimulator::RunDataPass(uint64_t tickMs, TSimulatorBatch& batch) {
     {
         std::lock_guard<std::mutex> lock(motionMutex_);
         if (motion_) {
-            lastMotion_ = motion_(tickMs);
+            lastMotion_ = motion_(clock_.TickCount());
             motion = lastMotion_;
             zero = motionZero_;
             moving = true;
@@ -579,14 +539,15 @@ void THeadSimulator::RunDataPass(uint64_t tickMs, TSimulatorBatch& batch) {
         } else {
             for (int shift = 24; shift >= 0; shift -= 8) data.push_back(uint8_t(uint32_t(d) >> shift));
         }
-        QueueDataFrame(0xB0, znr ? 21 : 5, WithStatus(data, status, 255), batch);
+        QueueDataFrame(0xB0, znr ? 21 : 5, WithStatus(data, status, 255));
     }
     if (streams & ssVelocity) {
         std::vector<uint8_t> data(4, 0);
         data[3] = uint8_t(RandomBelow(30));
-        QueueDataFrame(0xB0, znr ? 22 : 6, WithStatus(data, status, 255), batch);
+        QueueDataFrame(0xB0, znr ? 22 : 6, WithStatus(data, status, 255));
     }
     if (streams & ssSample) {
+        clock_.Sleep(20);
         std::vector<uint8_t> data(9, 0);
         {
             std::lock_guard<std::mutex> lock(tableMutex_);
@@ -602,7 +563,7 @@ void THeadSimulator::RunDataPass(uint64_t tickMs, TSimulatorBatch& batch) {
                 data[size_t(2 + 2 * k)] = uint8_t(v >> 8);
             }
         }
-        QueueDataFrame(0xB0, 9, WithStatus(data, status, 255), batch);
+        QueueDataFrame(0xB0, 9, WithStatus(data, status, 255));
     }
     if (streams & ssDynamic) {
         // Real 115-byte block frames: forty 22-bit samples of the count.
@@ -622,7 +583,6 @@ void THeadSimulator::RunDataPass(uint64_t tickMs, TSimulatorBatch& batch) {
                 for (int b = 21; b >= 0; --b, ++pos)
                     if ((u >> b) & 1) p[pos / 8] |= uint8_t(0x80 >> (pos % 8));
         }
-        QueueBatch(batch);
         for (int k = 0; k < kDynamicFramesPerPass && !stopFlag_; ++k) QueueData(f.data(), f.size());
     }
     if (streams & ssMeteo) {
@@ -631,20 +591,20 @@ void THeadSimulator::RunDataPass(uint64_t tickMs, TSimulatorBatch& batch) {
         const uint16_t raw = SimulatedMeteoRaw(i);
         QueueDataFrame(
             0xB0, 10,
-            WithStatus({uint8_t(i), uint8_t(raw >> 8), uint8_t(raw), kSimulatedHumidity, 0x64, 0xC8}, status, 0), batch);
+            WithStatus({uint8_t(i), uint8_t(raw >> 8), uint8_t(raw), kSimulatedHumidity, 0x64, 0xC8}, status, 0));
     }
     if (streams & ssXY) {
         const uint8_t x0 = moving ? uint8_t(uint16_t(motion.BeamX) >> 8) : 2;
         const uint8_t x1 = moving ? uint8_t(motion.BeamX) : uint8_t(RandomBelow(256));
         const uint8_t y0 = moving ? uint8_t(uint16_t(motion.BeamY) >> 8) : 1;
         const uint8_t y1 = moving ? uint8_t(motion.BeamY) : uint8_t(RandomBelow(256));
-        QueueDataFrame(0xD5, 1, WithStatus({0xF5, 0xDC, 0x0F, 0xE8, x0, x1, y0, y1, 100}, status, 255), batch);
+        QueueDataFrame(0xD5, 1, WithStatus({0xF5, 0xDC, 0x0F, 0xE8, x0, x1, y0, y1, 100}, status, 255));
     }
     if (streams & ssXYZ) {
         QueueDataFrame(0xD5, 2,
                        WithStatus({6, uint8_t(RandomBelow(256)), 3, uint8_t(RandomBelow(256)), 2,
                                    uint8_t(RandomBelow(256)), 1, uint8_t(RandomBelow(256)), 100},
-                                  status, 255), batch);
+                                  status, 255));
     }
 }
 

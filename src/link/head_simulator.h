@@ -79,29 +79,12 @@ TCircularityTables BuildCircularityTables(int startPoint, int noise, const TRand
 // An edit's text as the tables take it: not an integer gives 0.
 int SimulatorEditValue(const std::string& text);
 
-// The data thread streams one pass of the active streams a millisecond of
-// the simulator's clock, as the head does; a pass with the sample stream
-// takes kSimulatorSamplePassMs (its sample frame ends it) and the next
-// follows a millisecond later. The times come from the pass schedule, never
-// from when the thread woke: it wakes every kSimulatorWakeMs (at once when a
-// command starts a stream), runs the passes whose time has come, each at its
-// own time, and queues their frames as one block, so the reader wakes once
-// per batch rather than once per frame. The wake interval is what the
-// program sees as the head's delivery rhythm: the signal thread takes the
-// newest frame of each delivery, so a longer interval means fewer samples a
-// second on the pages (a velocity run fills more slowly).
+// The data thread streams one pass of the active streams a millisecond, as
+// the head does, but wakes only every kSimulatorWakeMs and runs the passes
+// due since its last wake: a thousand wake-ups a second cost more than the
+// passes themselves. A pass that paces itself (the sample stream's 20 ms)
+// is followed by the next a millisecond after it ended, as before.
 inline constexpr int64_t kSimulatorWakeMs = 10;
-inline constexpr int64_t kSimulatorSamplePassMs = 20;
-// After a stall (a loaded machine, a full queue) passes further back than
-// this are not made up in a burst.
-inline constexpr int64_t kSimulatorCatchUpMs = 3 * kSimulatorWakeMs;
-
-// Frames of a batch of data passes waiting to be queued as one block.
-struct TSimulatorBatch {
-    std::vector<uint8_t> Bytes;
-    uint64_t Frames = 0;
-};
-
 class TSymulacjaDataThread : public TThread {
 public:
     explicit TSymulacjaDataThread(THeadSimulator& simulator) : simulator_(simulator) {}
@@ -205,20 +188,8 @@ public:
 
     uint8_t StreamFlags() const { return streams_.load(); }
 
-    // One pass of the data thread's streams at the clock's time, queued at
-    // once (tests).
+    // One pass of the data thread's streams (the thread calls it; tests may too).
     void RunDataPass();
-    // The pass at tickMs of the simulator's clock: its frames go into batch;
-    // the dynamic stream's blocks, paced by the queue's room, are queued
-    // after what batch held.
-    void RunDataPass(uint64_t tickMs, TSimulatorBatch& batch);
-    // Queues the batch as one block and empties it; the block is dropped when
-    // the queue stays full.
-    void QueueBatch(TSimulatorBatch& batch);
-    // The data thread's pause: up to timeoutMs on the clock, ended early by a
-    // command that starts a stream or by a stop.
-    void WaitForPassTime(int64_t timeoutMs);
-    void ResetPassWake() { passWake_.ResetEvent(); }
     bool StopRequested() const { return stopFlag_.load(); }
     IClock& Clock() { return clock_; }
 
@@ -227,7 +198,7 @@ private:
     void Enqueue(const uint8_t* bytes, size_t n);
     bool WaitForRoom(int64_t limitMs, bool dataThread);
     void QueueData(const uint8_t* bytes, size_t n);
-    void QueueDataFrame(uint8_t group, uint8_t command, const std::vector<uint8_t>& data, TSimulatorBatch& batch);
+    void QueueDataFrame(uint8_t group, uint8_t command, const std::vector<uint8_t>& data);
     int RandomBelow(int range);
     void StopDataThread();
 
@@ -267,7 +238,6 @@ private:
 
     int meteoSensor_ = 0;  // data thread only
     std::atomic<bool> stopFlag_{false};
-    TSimpleEvent passWake_;  // a stream started or a stop: the data thread runs its passes now
     mutable std::mutex threadMutex_;
     std::unique_ptr<TSymulacjaDataThread> thread_;
 };
