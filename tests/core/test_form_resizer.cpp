@@ -24,7 +24,8 @@ struct FormHarness {
         r.MaxFontSize = maxFont;
         r.CaptureLayout(600, 800, ctl, {true, true, true});
     }
-    void Resize(int& h, int& w) {
+    // Lays out the controls from the first'th on (all by default).
+    void Resize(int& h, int& w, size_t first = 0) {
         posted.clear();
         r.OnPostResize = [&](size_t i, double, double) { posted.push_back(i); };
         r.ApplyResize(
@@ -32,7 +33,8 @@ struct FormHarness {
             [&](size_t i, const TResizerResult& res) {
                 ctl[i].Bounds = res.Bounds;
                 if (res.FontChanged) ctl[i].FontSize = res.FontSize;
-            });
+            },
+            first);
     }
 };
 struct ResizerFixture : ::testing::Test, FormHarness {};
@@ -68,15 +70,7 @@ TEST_F(ResizerFixture, AControlTakenLateIsScaledAsIfCapturedAtStart) {
     Resize(h, w);
     ctl.push_back({true, false, {100, 50, 200, 30}, 10});  // designed as control 0
     r.CaptureLate({ctl.back()}, {true});
-    posted.clear();
-    r.OnPostResize = [&](size_t i, double, double) { posted.push_back(i); };
-    r.ApplyResize(
-        h, w, [&](size_t i) { return ctl[i]; },
-        [&](size_t i, const TResizerResult& res) {
-            ctl[i].Bounds = res.Bounds;
-            if (res.FontChanged) ctl[i].FontSize = res.FontSize;
-        },
-        3);
+    Resize(h, w, 3);
     // 1000 / 800 = 1.25 across, 900 / 600 = 1.5 down; 10 pt × 1.5 = 15 pt.
     EXPECT_EQ(ctl[3].Bounds, (TResizerBounds{125, 75, 250, 45}));
     EXPECT_EQ(ctl[3].FontSize, 15);
