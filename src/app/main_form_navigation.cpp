@@ -287,17 +287,13 @@ TMenuItem* TMainForm::ChartAxisItem(std::string_view name) const {
         {"ProstoliniowoscPionowyNumerPunktuMenuItem", straightness ? straightness->NumerPunktuMenuItems[0] : nullptr},
         {"ProstoliniowoscPoziomyDystansMenuItem", straightness ? straightness->DystansMenuItems[1] : nullptr},
         {"ProstoliniowoscPoziomyNumerPunktuMenuItem", straightness ? straightness->NumerPunktuMenuItems[1] : nullptr},
-        {"FFTCzasMenuItem", nullptr},
-        {"FFTCzasNumerPunktuMenuItem", nullptr},
     };
     // The FFT page's items: asked for, they make the page (but not while the
     // settings are shown on the items made by now).
-    if (name.starts_with("FFTCzas")) {
+    if (name == "FFTCzasMenuItem" || name == "FFTCzasNumerPunktuMenuItem") {
         const TFFTPageWindow* fft = fftPage_ || !lookupMakesPages_ ? fftPage_.get() : MadePage(pgFFT).fftPage_.get();
         if (!fft) return nullptr;
-        return name == "FFTCzasMenuItem" ? fft->FFTCzasMenuItem
-            : name == "FFTCzasNumerPunktuMenuItem" ? fft->FFTCzasNumerPunktuMenuItem
-                                                   : nullptr;
+        return name == "FFTCzasMenuItem" ? fft->FFTCzasMenuItem : fft->FFTCzasNumerPunktuMenuItem;
     }
     for (const auto& [itemName, item] : items)
         if (itemName == name) return item;
