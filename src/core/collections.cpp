@@ -143,27 +143,17 @@ TPunkt& TPunkt::operator=(const TPunkt& source) {
     return *this;
 }
 
-const TPunkt::TItems& TPunkt::Items() const {
-    static const TItems kNone;
-    return items_ ? *items_ : kNone;
-}
+void TPunkt::IndexError(int index) { qmx::IndexError(index); }
 
-TPunkt::TItems& TPunkt::Writable() {
+TPunkt::TItems& TPunkt::OwnStore() {
     if (!items_) items_ = std::make_shared<TItems>();
     else if (items_.use_count() > 1) items_ = std::make_shared<TItems>(*items_);
     return *items_;
 }
 
-TPunktItem& TPunkt::Add() { return Writable().emplace_back(); }
-
 TPunktItem& TPunkt::GetItem(int index) {
     CheckIndex(Items(), index);
     return Writable()[static_cast<size_t>(index)];
-}
-
-const TPunktItem& TPunkt::GetItem(int index) const {
-    CheckIndex(Items(), index);
-    return Items()[static_cast<size_t>(index)];
 }
 
 void TPunkt::SetItem(int index, const TPunktItem& item) {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/rtl/sysutils.h"
@@ -133,9 +134,13 @@ public:
     int Count() const { return static_cast<int>(Items().size()); }
     // The reference stays valid until the list next grows or shrinks, or is
     // shared (Share) and then changed.
-    TPunktItem& Add();
+    TPunktItem& Add() { return Writable().emplace_back(); }
     TPunktItem& GetItem(int index);  // EListError out of range
-    const TPunktItem& GetItem(int index) const;
+    const TPunktItem& GetItem(int index) const {
+        const TItems& items = Items();
+        if (index < 0 || static_cast<size_t>(index) >= items.size()) IndexError(index);
+        return items[static_cast<size_t>(index)];
+    }
     TPunktItem& operator[](int index) { return GetItem(index); }
     const TPunktItem& operator[](int index) const { return GetItem(index); }
     void SetItem(int index, const TPunktItem& item);  // EListError out of range
@@ -157,6 +162,22 @@ public:
     }
     // Both lists hold the same store (and so the same points).
     bool SharesWith(const TPunkt& other) const { return items_ && items_ == other.items_; }
+
+    // Replaces every point p by f(p). A shared store is not copied first and
+    // then changed: the results go straight into this list's own store, one
+    // pass over the points instead of two.
+    template <class F>
+    void Transform(F f) {
+        if (!items_) return;
+        if (items_.use_count() == 1) {
+            for (TPunktItem& p : *items_) p = f(std::as_const(p));
+            return;
+        }
+        auto own = std::make_shared<TItems>();
+        own->reserve(items_->size());
+        for (const TPunktItem& p : *items_) own->push_back(f(p));
+        items_ = std::move(own);
+    }
 
     // Changing access copies a shared store first.
     auto begin() { return Writable().begin(); }
@@ -180,9 +201,12 @@ public:
 
 private:
     using TItems = std::vector<TPunktItem>;
-    const TItems& Items() const;
+    static inline const TItems kNoItems{};
+    [[noreturn]] static void IndexError(int index);
+    const TItems& Items() const { return items_ ? *items_ : kNoItems; }
     // The store, made or copied so that this list alone holds it.
-    TItems& Writable();
+    TItems& Writable() { return items_ && items_.use_count() == 1 ? *items_ : OwnStore(); }
+    TItems& OwnStore();
 
     std::shared_ptr<TItems> items_;
 };

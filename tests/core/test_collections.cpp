@@ -174,6 +174,9 @@ TEST(Collections, ASharedListIsCopiedBeforeEitherChanges) {
         {"iteration", [](TPunkt& p) {
              for (TPunktItem& item : p) item.Xr *= 2;
          }},
+        {"Transform", [](TPunkt& p) {
+             p.Transform([](const TPunktItem& item) { return TPunktItem{item.Dystans, item.Xa / 1000, -item.Xr}; });
+         }},
         {"Assign", [](TPunkt& p) { p.Assign(Points(1, 50)); }},
         {"stream append", [](TPunkt& p) {
              TMemoryStream s;

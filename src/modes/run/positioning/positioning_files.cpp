@@ -23,11 +23,13 @@ namespace {
 inline constexpr double kStoredPerBaseUnit = 1000.0;
 
 void ConvertMainLists(TCykl& cycles, bool toStored) {
+    // The side axes of a one-axis file share the read points and keep them
+    // as stored: the measured axis gets its own converted list in one pass.
     for (TCyklItem& cycle : cycles)
-        for (TPunktItem& p : cycle.Punkt) {
-            p.Xa = toStored ? p.Xa * kStoredPerBaseUnit : p.Xa / kStoredPerBaseUnit;
-            p.Xr = toStored ? p.Xr * kStoredPerBaseUnit : p.Xr / kStoredPerBaseUnit;
-        }
+        cycle.Punkt.Transform([toStored](const TPunktItem& p) {
+            return toStored ? TPunktItem{p.Dystans, p.Xa * kStoredPerBaseUnit, p.Xr * kStoredPerBaseUnit}
+                            : TPunktItem{p.Dystans, p.Xa / kStoredPerBaseUnit, p.Xr / kStoredPerBaseUnit};
+        });
 }
 
 // The variant's first character is the three-axis flag also when a second
