@@ -279,6 +279,9 @@ public:
 
     // ---- pens, brushes, fonts (chart_pens.cpp realises chart pens) ----
     virtual void SelectPenWithColor(const TPen& pen, TColor color);
+    // The same for a chart pen, without finding out its type per call (a
+    // series selects its pens once per point).
+    void SelectPenWithColor(const TChartPen& pen, TColor color);
     void SelectPen(const TPen& pen);
     // Fill = the brush's BackColor, background = its Color (as the stored
     // charts expect).

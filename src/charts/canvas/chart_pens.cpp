@@ -135,35 +135,45 @@ uint32_t ChartPenGdiStyle(const TChartPen& pen) {
 
 // The canvas side of pen selection.
 void TPlotCanvas::SelectPenWithColor(const TPen& pen, TColor color) {
+    if (const auto* chart = dynamic_cast<const TChartPen*>(&pen)) {
+        SelectPenWithColor(*chart, color);
+        return;
+    }
     if (GetMonochrome()) color = kColorBlack;
     TPen& cp = canvas_->Pen();
-    const auto* chart = dynamic_cast<const TChartPen*>(&pen);
-    if (chart && !chart->GetVisible()) {
+    cp.AssignPen(pen);
+    cp.SetColor(color);
+}
+
+void TPlotCanvas::SelectPenWithColor(const TChartPen& pen, TColor color) {
+    if (GetMonochrome()) color = kColorBlack;
+    TPen& cp = canvas_->Pen();
+    if (!pen.GetVisible()) {
         if (cp.GetStyle() != psClear) cp.SetStyle(psClear);
         return;
     }
     const bool geometric = !library_ || library_->GeometricPens;
-    if (chart && geometric && !IsTrue3DCanvas()) {
-        if (chart->GetSmallDots()) {
-            cp.Assign(pen);
-            cp.SetMode(chart->GetMode());
-            canvas_->SetExtPen(CreateDottedGdiPen(color, chart->GetSmallSpace()));
-        } else if (chart->GetWidth() < 2) {
-            cp.Assign(pen);
+    if (geometric && !IsTrue3DCanvas()) {
+        if (pen.GetSmallDots()) {
+            cp.AssignPen(pen);
+            cp.SetMode(pen.GetMode());
+            canvas_->SetExtPen(CreateDottedGdiPen(color, pen.GetSmallSpace()));
+        } else if (pen.GetWidth() < 2) {
+            cp.AssignPen(pen);
             if (cp.GetColor() != color) cp.SetColor(color);
         } else {
-            cp.Assign(pen);
+            cp.AssignPen(pen);
             cp.SetColor(color);
             TLogPen lp;
-            lp.Style = ChartPenGdiStyle(*chart);
-            lp.Width = chart->GetWidth();
+            lp.Style = ChartPenGdiStyle(pen);
+            lp.Width = pen.GetWidth();
             lp.Color = ColorToRGB(color);
             canvas_->SetExtPen(lp);
-            canvas_->SetROP2(PenModeToROP2(chart->GetMode()));
+            canvas_->SetROP2(PenModeToROP2(pen.GetMode()));
         }
         return;
     }
-    cp.Assign(pen);
+    cp.AssignPen(pen);
     cp.SetColor(color);
 }
 

@@ -74,14 +74,18 @@ void TPen::SetMode(TPenMode v) {
 
 void TPen::Assign(const TPersistent& source) {
     if (auto* p = dynamic_cast<const TPen*>(&source)) {
-        color_ = p->color_;
-        width_ = p->width_;
-        style_ = p->style_;
-        mode_ = p->mode_;
-        Changed();
+        AssignPen(*p);
         return;
     }
     TGraphicsObject::Assign(source);
+}
+
+void TPen::AssignPen(const TPen& source) {
+    color_ = source.color_;
+    width_ = source.width_;
+    style_ = source.style_;
+    mode_ = source.mode_;
+    Changed();
 }
 
 // ---- brush --------------------------------------------------------------------

@@ -261,6 +261,8 @@ public:
     TPenMode GetMode() const { return mode_; }
     void SetMode(TPenMode v);
     void Assign(const TPersistent& source) override;
+    // Assign from a source known to be a pen, without the type check.
+    void AssignPen(const TPen& source);
 
 private:
     TColor color_ = kColorBlack;
