@@ -270,8 +270,22 @@ private:
     void DrawStairs3D(int x, int y);
     void RunShadowPass(TPlotShadow& effect, int direction);
     void RunOutlinePass();
-    bool IsLastDrawn(int index) const { return index == LastDrawnIndex(); }
-    int PrevDrawnIndex(int index) const { return ValuesDrawnForward() ? index - 1 : index + 1; }
+    // The drawing order of the visible points: the pass' own while the
+    // series draws (worked out once, not per point), else worked out now.
+    struct TDrawOrder {
+        bool Known = false;
+        bool Forward = true;
+        int First = -1;
+        int Last = -1;
+    };
+    TDrawOrder DrawOrder() const {
+        if (passOrder_.Known) return passOrder_;
+        const bool forward = ValuesDrawnForward();
+        return {true, forward, forward ? FirstVisibleIndex : LastVisibleIndex,
+                forward ? LastVisibleIndex : FirstVisibleIndex};
+    }
+    bool IsLastDrawn(int index) const { return index == DrawOrder().Last; }
+    int PrevDrawnIndex(int index) const { return DrawOrder().Forward ? index - 1 : index + 1; }
     bool RepeatedPointersCovered() const;
     // Fills screenPoints_ when pointers may be covered.
     std::vector<bool> CoveredPointers();
@@ -307,6 +321,7 @@ private:
     TPlotTransparency transparency_ = 0;
     // clNone outside the shadow, emboss and outline passes.
     TColor passColor_ = clNone;
+    TDrawOrder passOrder_;
     // While the series' own pass draws: per visible point, whether a later
     // pointer covers its pointer (CoveredPointers).
     std::vector<bool> coveredPointers_;

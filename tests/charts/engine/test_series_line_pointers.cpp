@@ -151,6 +151,58 @@ TEST(LinePointersOnABitmap, RepeatedPointersLeftOutLeaveThePixels) {
     }
 }
 
+// The series' own pass works its drawing order out once, not per point:
+// its pixels are those of every point drawn in that order one by one, the
+// order worked out at each point, left to right and, on an inverted axis,
+// right to left.
+TEST(LinePointersOnABitmap, ThePassDrawsLikeItsPointsOneByOne) {
+    struct OrderCase {
+        const char* What;
+        bool Inverted;
+        TSeriesPointerStyle Style;
+        bool Nulls;
+        TTreatNullsStyle Treat;
+    };
+    const OrderCase cases[] = {
+        {"left to right", false, psCircle, false, tnIgnore},
+        {"right to left", true, psCircle, false, tnIgnore},
+        {"right to left, triangles, nulls skipped", true, psTriangle, true, tnSkip},
+        {"left to right, nulls not painted", false, psTriangle, true, tnDontPaint},
+    };
+    for (const OrderCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        TPointerBitmapChart chart;
+        TLineSeries s(nullptr);
+        s.SetParentChart(&chart);
+        s.SetSeriesColor(clBlue);
+        s.Pointer().SetVisible(true);
+        s.Pointer().SetStyle(c.Style);
+        s.SetTreatNulls(c.Treat);
+        PointerCase fill{"", 3000, c.Style};
+        fill.Nulls = c.Nulls;
+        FillNoisyCurve(s, fill);
+        chart.Bottom.SetInverted(c.Inverted);
+        test::ScaleAxis(chart.Bottom, 0, 2999, chart.Plot.Left, chart.Plot.Right);
+        test::ScaleAxis(chart.Left, -100, 100, chart.Plot.Top, chart.Plot.Bottom);
+        s.CalcVisiblePointRange();
+        ASSERT_EQ(s.ValuesDrawnForward(), !c.Inverted);
+
+        const std::vector<uint32_t> pass = chart.Pixels([&] { s.DrawVisiblePoints(); });
+        const std::vector<uint32_t> oneByOne = chart.Pixels([&] { s.TChartSeries::DrawVisiblePoints(); });
+        int differ = 0, firstDiffer = -1, marked = 0;
+        for (size_t i = 0; i < pass.size(); ++i) {
+            marked += (pass[i] & 0xFFFFFF) != 0xFFFFFF;
+            if (pass[i] != oneByOne[i]) {
+                if (firstDiffer < 0) firstDiffer = static_cast<int>(i);
+                ++differ;
+            }
+        }
+        EXPECT_GT(marked, chart.Plot.Width());
+        EXPECT_EQ(differ, 0) << "first at " << firstDiffer % 400 << "," << firstDiffer / 400;
+        s.SetParentChart(nullptr);
+    }
+}
+
 // Where a pointer drawn twice does not leave what it leaves once, or the
 // canvas keeps every call, every pointer is drawn.
 TEST(LinePointersOnABitmap, EveryPointerKeptOtherwise) {

@@ -118,6 +118,8 @@ void TCustomSeries::DrawVisiblePoints() {
     // Visual templates come from a part of the library this program does
     // not build: the series draws itself.
     HasVisualTemplate = false;
+    passOrder_ = DrawOrder();
+    TRestorer forgetOrder([this] { passOrder_ = {}; });
     RunShadowPass(*shadow_, 1);
     RunShadowPass(*emboss_, -1);
     RunOutlinePass();
@@ -177,8 +179,20 @@ std::vector<bool> TCustomSeries::CoveredPointers() {
     const int w = plot.Right - plot.Left + 1, h = plot.Bottom - plot.Top + 1;
     if (w <= 0 || h <= 0) return covered;
     screenPoints_.resize(static_cast<size_t>(LastVisibleIndex - FirstVisibleIndex + 1));
-    for (int i = FirstVisibleIndex; i <= LastVisibleIndex; ++i)
-        screenPoints_[static_cast<size_t>(i - FirstVisibleIndex)] = {ScreenXOfPoint(i), ScreenYOfPoint(i)};
+    const TChartAxis* horiz = HorizAxisRef();
+    const TChartAxis* vert = VertAxisRef();
+    if (horiz && vert && !IsStacked() && (typeid(*this) == typeid(TLineSeries) || typeid(*this) == typeid(TPointSeries))) {
+        // Where ScreenXOfPoint and ScreenYOfPoint are those of every series:
+        // straight from the axes, without the two calls per point.
+        const TChartValueList& xs = XValues();
+        const TChartValueList& ys = YValues();
+        for (int i = FirstVisibleIndex; i <= LastVisibleIndex; ++i)
+            screenPoints_[static_cast<size_t>(i - FirstVisibleIndex)] = {horiz->HorizPixelOf(xs.GetValueAt(i)),
+                                                                          vert->VertPixelOf(ys.GetValueAt(i))};
+    } else {
+        for (int i = FirstVisibleIndex; i <= LastVisibleIndex; ++i)
+            screenPoints_[static_cast<size_t>(i - FirstVisibleIndex)] = {ScreenXOfPoint(i), ScreenYOfPoint(i)};
+    }
     std::vector<bool> taken(static_cast<size_t>(w) * static_cast<size_t>(h));
     covered.assign(static_cast<size_t>(LastVisibleIndex - FirstVisibleIndex + 1), false);
     const bool areaAhead = GetDrawArea() && !ValuesDrawnForward();
@@ -279,8 +293,9 @@ void TCustomSeries::DrawPoint(int i) {
     ISeriesParentChart* chart = ParentChart();
     if (!chart) return;
     TCanvas3D& canvas = chart->ChartCanvas();
-    const int first = FirstDrawnIndex(), last = LastDrawnIndex();
-    TColor pc = GetDrawArea() && !ValuesDrawnForward() ? DrawPointColor(i + 1) : DrawPointColor(i);
+    const TDrawOrder order = DrawOrder();
+    const int first = order.First, last = order.Last;
+    TColor pc = GetDrawArea() && !order.Forward ? DrawPointColor(i + 1) : DrawPointColor(i);
     int x = 0, y = 0;
     ScreenPointOf(i, x, y);
 

@@ -41,6 +41,8 @@ constexpr TColor kMagenta = 0xFF00FF;
 constexpr TColor kTeal = 0x808000;
 constexpr TColor kOlive = 0x008080;
 constexpr int kButtonWidth = 96;
+// A batch hands its points on 2,048 (x, y) pairs at a time: 32 KB.
+constexpr size_t kPendingSliceValues = 4096;
 constexpr int kButtonHeight = 28;
 constexpr std::string_view kTabNames[kReportCharts] = {"X", "Y", "Z"};
 constexpr std::string_view kAxisPart[kReportCharts] = {"", "X", "Y"};
@@ -540,6 +542,24 @@ void TPositioningReportForm::AddXY(int chart, TReportSeriesKind kind, double x, 
     std::vector<double>& pending = pendingPoints_[chart][static_cast<int>(kind)];
     pending.push_back(x);
     pending.push_back(y);
+    if (pending.size() >= kPendingSliceValues) HandOnPendingPoints(chart, static_cast<int>(kind));
+}
+// The pending points to their series, inside its open bracket (it hears of
+// them when the bracket closes). A series that refuses them keeps what it
+// took before the refusal and takes nothing more of the batch.
+void TPositioningReportForm::HandOnPendingPoints(int chart, int kind) {
+    std::vector<double>& pending = pendingPoints_[chart][kind];
+    if (pending.empty()) return;
+    TChartSeries* s = Series(chart, static_cast<TReportSeriesKind>(kind));
+    if (s && !refused_[chart][kind]) {
+        try {
+            s->AddPointsXY(pending.data(), pending.data() + 1, 2, static_cast<int>(pending.size() / 2));
+        } catch (...) {
+            refused_[chart][kind] = true;
+            if (!batchFault_) batchFault_ = std::current_exception();
+        }
+    }
+    pending.clear();
 }
 void TPositioningReportForm::ExpectPoints(int chart, TReportSeriesKind kind, int points) {
     TChartSeries* s = Series(chart, kind);
@@ -548,7 +568,7 @@ void TPositioningReportForm::ExpectPoints(int chart, TReportSeriesKind kind, int
     s->YValues().Reserve(s->YValues().Count() + points);
     if (batchDepth_ > 0) {
         std::vector<double>& pending = pendingPoints_[chart][static_cast<int>(kind)];
-        pending.reserve(pending.size() + 2 * static_cast<size_t>(points));
+        pending.reserve(std::min(pending.size() + 2 * static_cast<size_t>(points), kPendingSliceValues));
     }
 }
 void TPositioningReportForm::EndPointBatch() {
@@ -557,7 +577,8 @@ void TPositioningReportForm::EndPointBatch() {
 // Every bracket is closed even when a series refuses a point or its
 // announcement throws; the first fault is passed on afterwards.
 void TPositioningReportForm::CloseUpdateBrackets() {
-    std::exception_ptr fault;
+    // A refusal while the batch ran came first.
+    std::exception_ptr fault = std::exchange(batchFault_, nullptr);
     const auto attempt = [&fault](const auto& step) {
         try {
             step();
@@ -569,10 +590,11 @@ void TPositioningReportForm::CloseUpdateBrackets() {
         for (int k = 0; k < kReportSeriesKinds; ++k) {
             // Freed here: a batch's points are held once, by their series.
             const std::vector<double> pending = std::exchange(pendingPoints_[c][k], {});
+            const bool refused = std::exchange(refused_[c][k], false);
             if (!std::exchange(bracketOpen_[c][k], false)) continue;
             TChartSeries* s = Series(c, static_cast<TReportSeriesKind>(k));
             if (!s) continue;
-            if (!pending.empty())
+            if (!pending.empty() && !refused)
                 attempt([&] {
                     s->AddPointsXY(pending.data(), pending.data() + 1, 2, static_cast<int>(pending.size() / 2));
                 });

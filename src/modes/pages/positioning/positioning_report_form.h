@@ -8,6 +8,7 @@
 #pragma once
 
 #include <array>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
@@ -163,6 +164,7 @@ private:
     void GrowRows(int table, int rows);
     void ApplyRowCounts();
     void CloseUpdateBrackets();
+    void HandOnPendingPoints(int chart, int kind);
 
     IPageHost& host_;
     TPositioningReportFormInputs in_;
@@ -174,9 +176,14 @@ private:
     // A point batch's series whose point update bracket this page opened.
     int batchDepth_ = 0;
     std::array<std::array<bool, kReportSeriesKinds>, kReportCharts> bracketOpen_{};
-    // The points a batch added to each series (x, y pairs), appended in one
-    // call when its bracket closes.
+    // The points a batch added to each series (x, y pairs) and not yet
+    // handed on: a slice at a time, inside the bracket, so that they never
+    // leave the cache.
     std::array<std::array<std::vector<double>, kReportSeriesKinds>, kReportCharts> pendingPoints_{};
+    // Series that refused a slice take no more of the batch; the first
+    // refusal is passed on when the brackets close.
+    std::array<std::array<bool, kReportSeriesKinds>, kReportCharts> refused_{};
+    std::exception_ptr batchFault_;
 };
 
 }  // namespace qmx
