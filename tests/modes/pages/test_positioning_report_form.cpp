@@ -213,6 +213,48 @@ TEST_F(ReportFormTest, TheRebuildLeavesNoSeriesInAnUpdateBracketEvenWhenAnAdditi
     ExpectSameAsRecorded(Recorded(1));
 }
 
+// A long batch reaches its series a slice at a time: a series that refuses
+// a point keeps those before it and takes nothing more, the others take
+// every point, all hear of them once, and the refusal comes out when the
+// batch ends.
+TEST_F(ReportFormTest, ALongBatchRefusedHalfwayKeepsThePointsBeforeTheRefusal) {
+    Make(false);
+    page->Page().Enter(false);
+    TChartSeries& refusing = *page->Series(0, K::MeanForward);
+    TChartSeries& taking = *page->Series(0, K::MeanBackward);
+    refusing.ClearPoints();
+    taking.ClearPoints();
+    int adds = 0;
+    refusing.OnBeforeAdd = [&adds](TChartSeries&) -> bool {
+        if (++adds == 3000) throw std::runtime_error("refused");
+        return true;
+    };
+    int announced = 0;
+    taking.OnAfterAdd = [&announced](TChartSeries&, int) { ++announced; };
+    constexpr int kPoints = 10000;
+    page->BeginPointBatch();
+    page->ExpectPoints(0, K::MeanForward, kPoints);
+    for (int i = 0; i < kPoints; ++i) {
+        page->AddXY(0, K::MeanForward, i, 0.5 * i);
+        page->AddXY(0, K::MeanBackward, i, -0.5 * i);
+    }
+    EXPECT_EQ(refusing.UpdateCount(), 1);
+    EXPECT_THROW(page->EndPointBatch(), std::runtime_error);
+    refusing.OnBeforeAdd = nullptr;
+    EXPECT_EQ(refusing.UpdateCount(), 0);
+    EXPECT_EQ(taking.UpdateCount(), 0);
+    ASSERT_EQ(refusing.PointCount(), 2999);
+    EXPECT_EQ(refusing.XValues().GetValueAt(2998), 2998);
+    ASSERT_EQ(taking.PointCount(), kPoints);
+    EXPECT_EQ(taking.YValues().GetValueAt(kPoints - 1), -0.5 * (kPoints - 1));
+    EXPECT_EQ(announced, 0);
+    // The next batch starts afresh.
+    page->BeginPointBatch();
+    page->AddXY(0, K::MeanForward, 1, 1);
+    EXPECT_NO_THROW(page->EndPointBatch());
+    EXPECT_EQ(refusing.PointCount(), 3000);
+}
+
 TEST_F(ReportFormTest, ExceededResultsCarryTheirMarkAndCellsFollowTheColourRule) {
     Make(false);
     TResultsListBox& list = dynamic_cast<TResultsListBox&>(page->ResultsList(0));

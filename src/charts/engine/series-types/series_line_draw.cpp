@@ -181,14 +181,15 @@ std::vector<bool> TCustomSeries::CoveredPointers() {
     screenPoints_.resize(static_cast<size_t>(LastVisibleIndex - FirstVisibleIndex + 1));
     const TChartAxis* horiz = HorizAxisRef();
     const TChartAxis* vert = VertAxisRef();
-    if (horiz && vert && !IsStacked() && (typeid(*this) == typeid(TLineSeries) || typeid(*this) == typeid(TPointSeries))) {
+    if (horiz && vert && !IsStacked() &&
+        (typeid(*this) == typeid(TLineSeries) || typeid(*this) == typeid(TPointSeries))) {
         // Where ScreenXOfPoint and ScreenYOfPoint are those of every series:
         // straight from the axes, without the two calls per point.
         const TChartValueList& xs = XValues();
         const TChartValueList& ys = YValues();
         for (int i = FirstVisibleIndex; i <= LastVisibleIndex; ++i)
             screenPoints_[static_cast<size_t>(i - FirstVisibleIndex)] = {horiz->HorizPixelOf(xs.GetValueAt(i)),
-                                                                          vert->VertPixelOf(ys.GetValueAt(i))};
+                                                                         vert->VertPixelOf(ys.GetValueAt(i))};
     } else {
         for (int i = FirstVisibleIndex; i <= LastVisibleIndex; ++i)
             screenPoints_[static_cast<size_t>(i - FirstVisibleIndex)] = {ScreenXOfPoint(i), ScreenYOfPoint(i)};
