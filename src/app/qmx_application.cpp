@@ -99,6 +99,17 @@ TQmxApplication::TQmxApplication(TQmxOptions options)
         if (pattern.empty()) pattern = "The machine name \"%s\" is already in the table.";
         return FillLanguagePattern(pattern, {name});
     };
+    // The older machine tables were not taken over at this start: the
+    // operator learns why (the next start tries again).
+    machineTables_->OnImportFailed = [this](TDaneMaszynaDataModule::TImportFailure failure, const std::string& detail) {
+        Log("machine tables not imported: " + detail);
+        std::string text;
+        if (failure == TDaneMaszynaDataModule::TImportFailure::LibraryMissing)
+            text = FillLanguagePattern(language_->GetLanguageText("ErrBrakBiblParadox"), {kParadoxLibraryFile});
+        else
+            text = language_->GetLanguageText("ErrBladOdczPlikDane") + "\n" + detail;
+        dialogs_->MessageBox(text, language_->GetLanguageText("ErrInfo"), TMsgButtons::OK, TMsgIcon::Error);
+    };
     comm_ = std::make_unique<TCommContext>(app_->Dispatcher());
     comm_->SerialPorts().RegisterList(std::getenv(TCommSerialPorts::kEnvironmentVariable));
     commAPI1_ = std::make_unique<TCommAPI>(*comm_);

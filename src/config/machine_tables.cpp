@@ -1,6 +1,7 @@
 #include "config/machine_tables.h"
 
 #include <iterator>
+#include <optional>
 
 #include "config/paradox_import.h"
 #include "platform/rtl/files.h"
@@ -209,15 +210,17 @@ bool TDaneMaszynaDataModule::Open() {
         bool found = false;
         for (const char* file : kMachineParadoxFiles) found = found || FileExists(folder + file);
         if (found) {
+            std::optional<TImportFailure> failure;
             try {
                 db_.StartTransaction();
+                const TParadoxLibrary paradox(ParadoxLibraryFile);
                 int count = 0;
                 int skipped = 0;
                 for (size_t i = 0; i < tables_.size(); ++i) {
                     const std::string file = folder + kMachineParadoxFiles[i];
                     if (!FileExists(file)) continue;
                     int dup = 0;
-                    count += ImportParadoxTable(file, *tables_[i], &dup);
+                    count += paradox.ImportTable(file, *tables_[i], &dup);
                     if (dup > 0)
                         Log(std::string(kMachineParadoxFiles[i]) + ": " + std::to_string(dup) +
                             " record(s) skipped, their machine name was taken by an earlier record");
@@ -227,15 +230,21 @@ bool TDaneMaszynaDataModule::Open() {
                 db_.Commit();
                 importedRecords_ = count;
                 skippedDuplicates_ = skipped;
+            } catch (const EParadoxLibraryMissing& e) {
+                lastError_ = e.what();
+                failure = TImportFailure::LibraryMissing;
+                db_.Rollback();
             } catch (const std::exception& e) {
                 // Nothing half-imported stays; the next start tries again.
                 lastError_ = e.what();
+                failure = TImportFailure::Unreadable;
                 db_.Rollback();
             }
             for (auto& t : tables_) {  // re-read what the file now holds
                 t->Close();
                 t->Open();
             }
+            if (failure && OnImportFailed) OnImportFailed(*failure, lastError_);
         }
     }
     return true;

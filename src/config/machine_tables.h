@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "config/paradox_import.h"
 #include "platform/data/dataset.h"
 
 namespace qmx {
@@ -87,6 +88,13 @@ public:
 
     // Where Open tells what it found (duplicate names, skipped records).
     std::function<void(const std::string& line)> OnLog;
+    // Why the older tables were not taken over; nothing of them stays and
+    // the next Open tries again.
+    enum class TImportFailure { LibraryMissing, Unreadable };
+    // Where Open tells the operator (detail: the reason in the library's words).
+    std::function<void(TImportFailure failure, const std::string& detail)> OnImportFailed;
+    // The Paradox library, loaded only when an import is due.
+    std::string ParadoxLibraryFile = kParadoxLibraryFile;
     // The message of a Post refused for a name another record holds.
     std::function<std::string(const std::string& name)> DuplicateNameMessage;
 

@@ -13,8 +13,43 @@ extern "C" {
 #include "platform/data/dataset.h"
 #include "platform/rtl/encoding.h"
 #include "platform/rtl/files.h"
+#include "platform/rtl/shared_library.h"
 
 namespace qmx {
+
+// The library's functions the import calls, by the names it exports.
+struct TParadoxLibrary::TApi {
+    explicit TApi(const std::string& fileName) : lib(fileName) {}
+    TSharedLibrary lib;
+    decltype(&::PX_boot) boot = nullptr;
+    decltype(&::PX_new3) new3 = nullptr;
+    decltype(&::PX_open_file) openFile = nullptr;
+    decltype(&::PX_close) close = nullptr;
+    decltype(&::PX_delete) deleteDoc = nullptr;
+    decltype(&::PX_set_blob_file) setBlobFile = nullptr;
+    decltype(&::PX_get_recordsize) getRecordSize = nullptr;
+    decltype(&::PX_get_num_fields) getNumFields = nullptr;
+    decltype(&::PX_get_fields) getFields = nullptr;
+    decltype(&::PX_get_num_records) getNumRecords = nullptr;
+    decltype(&::PX_get_record) getRecord = nullptr;
+    decltype(&::PX_get_data_alpha) getDataAlpha = nullptr;
+    decltype(&::PX_get_data_blob) getDataBlob = nullptr;
+    decltype(&::PX_get_data_double) getDataDouble = nullptr;
+    decltype(&::PX_get_data_long) getDataLong = nullptr;
+    decltype(&::PX_get_data_short) getDataShort = nullptr;
+
+    // False (lib.Error() tells which) when a function is missing.
+    bool ResolveAll() {
+        return lib.Resolve(boot, "PX_boot") && lib.Resolve(new3, "PX_new3") && lib.Resolve(openFile, "PX_open_file") &&
+               lib.Resolve(close, "PX_close") && lib.Resolve(deleteDoc, "PX_delete") &&
+               lib.Resolve(setBlobFile, "PX_set_blob_file") && lib.Resolve(getRecordSize, "PX_get_recordsize") &&
+               lib.Resolve(getNumFields, "PX_get_num_fields") && lib.Resolve(getFields, "PX_get_fields") &&
+               lib.Resolve(getNumRecords, "PX_get_num_records") && lib.Resolve(getRecord, "PX_get_record") &&
+               lib.Resolve(getDataAlpha, "PX_get_data_alpha") && lib.Resolve(getDataBlob, "PX_get_data_blob") &&
+               lib.Resolve(getDataDouble, "PX_get_data_double") && lib.Resolve(getDataLong, "PX_get_data_long") &&
+               lib.Resolve(getDataShort, "PX_get_data_short");
+    }
+};
 
 namespace {
 
@@ -33,21 +68,23 @@ void PxFree(pxdoc_t*, void* mem) { std::free(mem); }
 // Owns an open Paradox document.
 class TPxDoc {
 public:
-    explicit TPxDoc(TPxErrors& errs) { doc_ = PX_new3(OnPxError, PxAlloc, PxRealloc, PxFree, &errs); }
+    using TApi = TParadoxLibrary::TApi;
+    TPxDoc(const TApi& px, TPxErrors& errs) : px_(px) { doc_ = px_.new3(OnPxError, PxAlloc, PxRealloc, PxFree, &errs); }
     ~TPxDoc() {
         if (!doc_) return;
-        if (opened_) PX_close(doc_);
-        PX_delete(doc_);
+        if (opened_) px_.close(doc_);
+        px_.deleteDoc(doc_);
     }
     TPxDoc(const TPxDoc&) = delete;
     TPxDoc& operator=(const TPxDoc&) = delete;
     pxdoc_t* Get() const { return doc_; }
     bool Open(const std::string& file) {
-        opened_ = doc_ && PX_open_file(doc_, file.c_str()) == 0;
+        opened_ = doc_ && px_.openFile(doc_, file.c_str()) == 0;
         return opened_;
     }
 
 private:
+    const TApi& px_;
     pxdoc_t* doc_ = nullptr;
     bool opened_ = false;
 };
@@ -78,18 +115,28 @@ std::string SiblingFile(const std::string& file, const char* extUpper, const cha
 
 }  // namespace
 
-int ImportParadoxTable(const std::string& paradoxFile, TTable& target, int* duplicates) {
+TParadoxLibrary::TParadoxLibrary(const std::string& fileName) : api_(std::make_unique<TApi>(fileName)) {
+    if (!api_->lib.Loaded())
+        throw EParadoxLibraryMissing("The Paradox library cannot be loaded: " + api_->lib.Error());
+    if (!api_->ResolveAll())
+        throw EParadoxLibraryMissing("The Paradox library " + api_->lib.FileName() + " is unusable: " + api_->lib.Error());
+    api_->boot();
+}
+
+TParadoxLibrary::~TParadoxLibrary() = default;
+
+int TParadoxLibrary::ImportTable(const std::string& paradoxFile, TTable& target, int* duplicates) const {
+    const TApi& px = *api_;
     if (duplicates) *duplicates = 0;
-    PX_boot();
     TPxErrors errs;
-    TPxDoc doc(errs);
+    TPxDoc doc(px, errs);
     if (!doc.Get()) throw EDatabaseError("Cannot read " + paradoxFile + ": out of memory");
     if (!doc.Open(paradoxFile))
         throw EDatabaseError("Cannot read " + paradoxFile + (errs.message.empty() ? "" : ": " + errs.message));
     pxdoc_t* d = doc.Get();
 
     const std::string blobFile = SiblingFile(paradoxFile, ".MB", ".mb");
-    if (!blobFile.empty()) PX_set_blob_file(d, blobFile.c_str());
+    if (!blobFile.empty()) px.setBlobFile(d, blobFile.c_str());
 
     const int codePage = d->px_head ? d->px_head->px_doscodepage : 0;
     const std::string cpName = codePage > 0 ? "CP" + std::to_string(codePage) : std::string(kDefaultAnsiCodePage);
@@ -101,9 +148,9 @@ int ImportParadoxTable(const std::string& paradoxFile, TTable& target, int* dupl
         }
     };
 
-    const int recordSize = PX_get_recordsize(d);
-    const int numFields = PX_get_num_fields(d);
-    pxfield_t* fields = PX_get_fields(d);
+    const int recordSize = px.getRecordSize(d);
+    const int numFields = px.getNumFields(d);
+    pxfield_t* fields = px.getFields(d);
     if (recordSize <= 0 || numFields <= 0 || !fields)
         throw EDatabaseError("Cannot read " + paradoxFile + ": no fields");
 
@@ -129,10 +176,10 @@ int ImportParadoxTable(const std::string& paradoxFile, TTable& target, int* dupl
     if (nameField) target.PeekRecords([&](int) { names.insert(nameField->AsString()); });
 
     std::vector<char> record(static_cast<size_t>(recordSize));
-    const int count = PX_get_num_records(d);
+    const int count = px.getNumRecords(d);
     int imported = 0;
     for (int r = 0; r < count; ++r) {
-        if (!PX_get_record(d, r, record.data())) continue;
+        if (!px.getRecord(d, r, record.data())) continue;
         target.Append();
         for (const TSlot& s : slots) {
             if (!s.field) continue;
@@ -141,7 +188,7 @@ int ImportParadoxTable(const std::string& paradoxFile, TTable& target, int* dupl
             switch (s.px->px_ftype) {
                 case pxfAlpha: {
                     char* value = nullptr;
-                    if (PX_get_data_alpha(d, data, len, &value) > 0 && value)
+                    if (px.getDataAlpha(d, data, len, &value) > 0 && value)
                         s.field->SetAsString(toUtf8(TrimAtNul(TakeText(value, std::strlen(value)))));
                     break;
                 }
@@ -149,7 +196,7 @@ int ImportParadoxTable(const std::string& paradoxFile, TTable& target, int* dupl
                 case pxfFmtMemoBLOb: {
                     char* value = nullptr;
                     int mod = 0, size = 0;
-                    if (PX_get_data_blob(d, data, len, &mod, &size, &value) > 0 && value && size > 0)
+                    if (px.getDataBlob(d, data, len, &mod, &size, &value) > 0 && value && size > 0)
                         s.field->SetAsString(toUtf8(TrimAtNul(TakeText(value, static_cast<size_t>(size)))));
                     else if (value) std::free(value);
                     break;
@@ -157,18 +204,18 @@ int ImportParadoxTable(const std::string& paradoxFile, TTable& target, int* dupl
                 case pxfNumber:
                 case pxfCurrency: {
                     double v = 0;
-                    if (PX_get_data_double(d, data, len, &v) > 0) s.field->SetAsFloat(v);
+                    if (px.getDataDouble(d, data, len, &v) > 0) s.field->SetAsFloat(v);
                     break;
                 }
                 case pxfLong:
                 case pxfAutoInc: {
                     long v = 0;
-                    if (PX_get_data_long(d, data, len, &v) > 0) s.field->SetAsInteger(v);
+                    if (px.getDataLong(d, data, len, &v) > 0) s.field->SetAsInteger(v);
                     break;
                 }
                 case pxfShort: {
                     short v = 0;
-                    if (PX_get_data_short(d, data, len, &v) > 0) s.field->SetAsInteger(v);
+                    if (px.getDataShort(d, data, len, &v) > 0) s.field->SetAsInteger(v);
                     break;
                 }
                 default: break;  // the machine tables hold none of the other kinds

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <algorithm>
 #include <thread>
 
@@ -482,6 +483,47 @@ TEST_F(ShellTest, UnusableMachineTablesDisableTheMachineChoiceAndStartUpGoesOn) 
     TMainForm& f = *s.MainForm();
     EXPECT_FALSE(f.PositioningReportWindow()->MachineLists[0]->GetEnabled());
     EXPECT_TRUE(f.CreationReport().Complete());
+}
+
+// The Paradox library and the dozen libraries it pulls in are loaded only
+// when an import is due, not at every start.
+TEST_F(ShellTest, StartUpWithoutOlderMachineTablesLoadsNoParadoxLibrary) {
+    Built();
+    std::ifstream maps("/proc/self/maps");
+    const std::string mapped((std::istreambuf_iterator<char>(maps)), std::istreambuf_iterator<char>());
+    ASSERT_NE(mapped.find("libQt6Widgets"), std::string::npos);  // the list is read
+    EXPECT_EQ(mapped.find("/libpx.so"), std::string::npos);
+    EXPECT_EQ(mapped.find("/libgsf-1.so"), std::string::npos);
+}
+
+TEST_F(ShellTest, OlderMachineTablesNotTakenOverAreReportedInAnErrorBox) {
+    struct Case {
+        const char* name;
+        const char* library;
+        const char* expected;  // a part of the box's text
+    };
+    const Case cases[] = {
+        {"library missing", "libqmx-no-such-paradox.so.0",
+         "the library that reads them (libpx.so.0) is not installed. Install the pxlib1 package"},
+        {"damaged file", kParadoxLibraryFile, "Error while reading the data file!\nCannot read "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(folder_->Program / "machines.DB", std::ios::binary) << std::string(3000, '\x7f');
+        dialogs_ = TScriptedDialogs();
+        dialogs_.AnswerMessage(mrOk);
+        TQmxApplication& s = Make();
+        s.MachineTables().ParadoxLibraryFile = c.library;
+        s.ShowSplash();
+        s.CreateMainForm();
+        EXPECT_EQ(dialogs_.PendingAnswers(), 0u);
+        ASSERT_EQ(dialogs_.Requests().size(), 1u);
+        EXPECT_NE(dialogs_.Requests()[0].Text.find(c.expected), std::string::npos) << dialogs_.Requests()[0].Text;
+        EXPECT_EQ(dialogs_.Requests()[0].Icon, TMsgIcon::Error);
+        // The program goes on with the (empty) tables.
+        EXPECT_TRUE(s.MainForm()->PositioningReportWindow()->MachineLists[0]->GetEnabled());
+        shell_.reset();  // the failed import left nothing: the next start tries again
+    }
 }
 
 // ---- window size ---------------------------------------------------------------------------

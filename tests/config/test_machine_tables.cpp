@@ -375,6 +375,47 @@ TEST_F(MachineTablesTest, MissingFieldsAndBrokenFiles) {
     EXPECT_EQ(dm.ImportedRecords(), 2);
 }
 
+// Each import that fails tells the operator's side once, with its reason;
+// nothing of it stays and the next Open with a usable library imports.
+TEST_F(MachineTablesTest, AFailedImportIsReportedOnceAndTriedAgain) {
+    using TFailure = TDaneMaszynaDataModule::TImportFailure;
+    struct Case {
+        const char* name;
+        bool damagedFile;  // else the library is missing
+        TFailure failure;
+    };
+    const Case cases[] = {
+        {"library missing", false, TFailure::LibraryMissing},
+        {"damaged file", true, TFailure::Unreadable},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TTempFolder folder;
+        const std::string db = folder.Path() + kMachineDatabaseFile;
+        if (c.damagedFile) std::ofstream(folder.Path() + "machines.DB", std::ios::binary) << std::string(3000, '\x7f');
+        else WriteParadoxTable(folder.Path() + "machines.DB", {{"Kept", "", {{"Pn_mar", 1.0}}}});
+        std::vector<std::pair<TFailure, std::string>> told;
+        {
+            TDaneMaszynaDataModule dm(db, folder.Path());
+            if (!c.damagedFile) dm.ParadoxLibraryFile = "libqmx-no-such-paradox.so.0";
+            dm.OnImportFailed = [&told](TFailure f, const std::string& detail) { told.emplace_back(f, detail); };
+            ASSERT_TRUE(dm.Open());
+            EXPECT_EQ(dm.ImportedRecords(), 0);
+            EXPECT_TRUE(dm.DaneMaszynaTable().IsEmpty());
+            ASSERT_EQ(told.size(), 1u);
+            EXPECT_EQ(told[0].first, c.failure);
+            EXPECT_EQ(told[0].second, dm.LastError());
+            if (!c.damagedFile) EXPECT_NE(told[0].second.find("libqmx-no-such-paradox.so.0"), std::string::npos);
+        }
+        if (c.damagedFile) continue;
+        TDaneMaszynaDataModule dm(db, folder.Path());
+        dm.OnImportFailed = [&told](TFailure f, const std::string& detail) { told.emplace_back(f, detail); };
+        ASSERT_TRUE(dm.Open()) << dm.LastError();
+        EXPECT_EQ(dm.ImportedRecords(), 1);
+        EXPECT_EQ(told.size(), 1u);
+    }
+}
+
 TEST_F(MachineTablesTest, UnusableDatabaseReportsFalse) {
     TDaneMaszynaDataModule dm(tmp_.Path() + "no/such/folder/" + kMachineDatabaseFile, ProgramFolder());
     EXPECT_FALSE(dm.Open());

@@ -149,10 +149,14 @@ std::string Utf8ByLine(std::string_view text, std::string_view codePage) {
 
 }  // namespace
 
+// The content is held as one text and each line as a span of it, so a
+// read costs one copy of the bytes, not an allocation per line; a write
+// edits the text and splits it again (as it re-indexes anyway).
 struct TIniFile::Data {
     struct Line {
-        std::string text;
-        std::string eol;  // "\r\n", "\n", "\r" or "" for a last line without one
+        size_t begin = 0;
+        size_t length = 0;  // without the line end
+        size_t eolLength = 0;  // "\r\n", "\n", "\r" or none for a last line without one
     };
     struct Section {
         std::string_view name;
@@ -163,6 +167,7 @@ struct TIniFile::Data {
     };
 
     std::string codePage;
+    std::string text;  // UTF-8, without the byte-order mark
     std::vector<Line> lines;
     std::vector<ParsedLine> parsed;
     std::vector<Section> sections;
@@ -173,13 +178,38 @@ struct TIniFile::Data {
     bool unreadable = false;
     FileStamp stamp;
 
+    std::string_view LineText(size_t i) const { return std::string_view(text).substr(lines[i].begin, lines[i].length); }
+    std::string_view LineEol(size_t i) const {
+        return std::string_view(text).substr(lines[i].begin + lines[i].length, lines[i].eolLength);
+    }
+
+    // The lines of the text, then its index.
+    void Split() {
+        lines.clear();
+        size_t p = 0;
+        while (p < text.size()) {
+            // A plain loop: find_first_of searches the set for every byte.
+            size_t end = p;
+            while (end < text.size() && text[end] != '\n' && text[end] != '\r') ++end;
+            if (end == text.size()) {
+                lines.push_back({p, text.size() - p, 0});
+                break;
+            }
+            size_t next = end + 1;
+            if (text[end] == '\r' && next < text.size() && text[next] == '\n') ++next;
+            lines.push_back({p, end - p, next - end});
+            p = next;
+        }
+        Reindex();
+    }
+
     void Reindex() {
         parsed.clear();
         sections.clear();
         sectionIndex.clear();
         parsed.reserve(lines.size());
         for (size_t i = 0; i < lines.size(); ++i) {
-            parsed.push_back(ParseLine(lines[i].text));
+            parsed.push_back(ParseLine(LineText(i)));
             const ParsedLine& p = parsed.back();
             if (p.kind == LineKind::Section) {
                 if (!sections.empty()) sections.back().end = i;
@@ -215,7 +245,7 @@ struct TIniFile::Data {
     }
 
     std::string_view RawValue(size_t line) const {
-        return std::string_view(lines[line].text).substr(parsed[line].valuePos);
+        return LineText(line).substr(parsed[line].valuePos);
     }
 
     void Load(const std::string& fileName, std::string_view codePage) {
@@ -236,69 +266,57 @@ struct TIniFile::Data {
     }
 
     void Parse(std::string_view bytes, std::string_view codePage) {
-        lines.clear();
         bom = false;
         eol = "\n";
-        std::string text;
         if (bytes.substr(0, 3) == kUtf8Bom) {
             bom = true;
             text = bytes.substr(3);
+            if (!IsValidUtf8(text)) text = Utf8ByLine(text, codePage);
         } else if (bytes.size() >= 2 && bytes[0] == '\xFF' && bytes[1] == '\xFE') {
             text = Utf16LEBytesToUtf8(bytes.substr(2));
+            if (!IsValidUtf8(text)) text = Utf8ByLine(text, codePage);
         } else if (IsValidUtf8(bytes)) {
             text = bytes;
         } else {
             text = AnsiToUtf8(bytes, codePage);
+            if (!IsValidUtf8(text)) text = Utf8ByLine(text, codePage);
         }
-        if (!IsValidUtf8(text)) text = Utf8ByLine(text, codePage);
-        bool eolSeen = false;
-        size_t p = 0;
-        while (p < text.size()) {
-            const size_t end = text.find_first_of("\r\n", p);
-            if (end == std::string::npos) {
-                lines.push_back({text.substr(p), std::string()});
-                break;
-            }
-            size_t next = end + 1;
-            if (text[end] == '\r' && next < text.size() && text[next] == '\n') ++next;
-            lines.push_back({text.substr(p, end - p), text.substr(end, next - end)});
-            if (!eolSeen) {
-                eol = lines.back().eol;
-                eolSeen = true;
-            }
-            p = next;
+        Split();
+        for (size_t i = 0; i < lines.size(); ++i) {
+            if (lines[i].eolLength == 0) continue;
+            eol = LineEol(i);
+            break;
         }
-        Reindex();
     }
 
-    std::string Serialize() const {
-        std::string out;
-        if (bom) out += kUtf8Bom;
-        for (const Line& l : lines) {
-            out += l.text;
-            out += l.eol;
-        }
-        return out;
-    }
+    std::string Serialize() const { return bom ? std::string(kUtf8Bom) + text : text; }
 
     // Inserts whole lines before position pos; a last line without a line end
     // gets one first.
-    void InsertLines(size_t pos, std::vector<std::string> texts) {
-        if (pos > 0 && lines[pos - 1].eol.empty()) lines[pos - 1].eol = eol;
-        std::vector<Line> add;
-        add.reserve(texts.size());
-        for (std::string& t : texts) add.push_back({std::move(t), eol});
-        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(pos), add.begin(), add.end());
-        Reindex();
+    void InsertLines(size_t pos, const std::vector<std::string>& texts) {
+        std::string add;
+        if (pos > 0 && lines[pos - 1].eolLength == 0) add += eol;
+        for (const std::string& t : texts) {
+            add += t;
+            add += eol;
+        }
+        text.insert(pos < lines.size() ? lines[pos].begin : text.size(), add);
+        Split();
+    }
+
+    // The value of a key line from `from` (an offset in the line) on.
+    void ReplaceInLine(size_t line, size_t from, std::string_view with) {
+        text.replace(lines[line].begin + from, lines[line].length - from, with);
+        Split();
     }
 
     void EraseLines(const std::vector<bool>& erase) {
-        std::vector<Line> kept;
-        kept.reserve(lines.size());
+        std::string kept;
+        kept.reserve(text.size());
         for (size_t i = 0; i < lines.size(); ++i)
-            if (!erase[i]) kept.push_back(std::move(lines[i]));
-        lines.swap(kept);
-        Reindex();
+            if (!erase[i]) kept.append(text, lines[i].begin, lines[i].length + lines[i].eolLength);
+        text.swap(kept);
+        Split();
     }
 };
 
@@ -388,11 +406,10 @@ void TIniFile::WriteString(std::string_view section, std::string_view key, std::
             if (ProfileValue(d.RawValue(line)) == ProfileValue(stored)) return;
             // Only the value changes: the key's spelling and the blanks
             // around '=' stay as they were.
-            std::string& text = d.lines[line].text;
+            const std::string_view text = d.LineText(line);
             size_t pos = d.parsed[line].valuePos;
             while (pos < text.size() && (text[pos] == ' ' || text[pos] == '\t')) ++pos;
-            text.replace(pos, std::string::npos, stored);
-            d.Reindex();
+            d.ReplaceInLine(line, pos, stored);
         } else {
             // After the section's last non-blank line.
             size_t pos = s->end;
@@ -404,7 +421,7 @@ void TIniFile::WriteString(std::string_view section, std::string_view key, std::
         if (!d.lines.empty() && d.parsed.back().kind != LineKind::Blank) add.emplace_back();
         add.push_back("[" + sectionName + "]");
         add.push_back(keyName + "=" + stored);
-        d.InsertLines(d.lines.size(), std::move(add));
+        d.InsertLines(d.lines.size(), add);
     }
     Changed();
 }

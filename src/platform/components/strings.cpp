@@ -181,6 +181,12 @@ std::string FoldCase(std::string_view s) {
     out.reserve(s.size());
     size_t p = 0;
     while (p < s.size()) {
+        // ASCII, what names nearly always are, folds without decoding.
+        if (const auto c = static_cast<unsigned char>(s[p]); c < 0x80) {
+            out += static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+            ++p;
+            continue;
+        }
         const size_t start = p;
         const char32_t cp = NextCodePoint(s, p);
         if (cp >= 0x110000) out += s[start];

@@ -202,6 +202,21 @@ std::string TLabel::ShownText() const { return showAccelChar_ ? StripAccelChars(
 TSize TLabel::TextSize() const {
     std::string text = ShownText();
     if (text.empty()) text = " ";  // an empty label keeps one line's height
+    const TFont& font = Font();
+    TMeasureKey key{text,
+                    font.GetName(),
+                    font.GetHeight(),
+                    font.GetStyle(),
+                    font.GetCharset(),
+                    font.GetPitch(),
+                    font.GetOrientation(),
+                    font.PixelsPerInch,
+                    wordWrap_ ? std::max(1, GetWidth()) : 0};
+    // Measuring makes a canvas and shapes the text: a label gets its font
+    // and caption in several steps while its window is built.
+    if (measurements_ > 0 && key == measuredKey_) return measuredSize_;
+    ++measurements_;
+    measuredKey_ = std::move(key);
     TImageCanvas canvas(1, 1);
     canvas.Font().Assign(Font());
     const std::vector<std::string> lines =
@@ -209,7 +224,8 @@ TSize TLabel::TextSize() const {
     const int lineHeight = canvas.TextHeight("Wg");
     int width = 0;
     for (const auto& l : lines) width = std::max(width, canvas.TextWidth(l));
-    return TSize{width, lineHeight * static_cast<int>(lines.size())};
+    measuredSize_ = TSize{width, lineHeight * static_cast<int>(lines.size())};
+    return measuredSize_;
 }
 
 void TLabel::AdjustBounds() {

@@ -61,14 +61,34 @@ public:
     void Paint() override;
     // Size the text needs with the label's font.
     TSize TextSize() const;
+    // How often the text was measured: a caption or font change that leaves
+    // the text, the font's shape and the wrap width as they were reuses
+    // the last size.
+    int TextMeasurements() const { return measurements_; }
 
 protected:
     void TextChanged() override;
     void ApplyColorAndFont() override;
 
 private:
+    // What the measured size depends on (not the colour).
+    struct TMeasureKey {
+        std::string Text;
+        std::string FontName;
+        int FontHeight = 0;
+        TFontStyles FontStyle;
+        TFontCharset FontCharset = 0;
+        TFontPitch FontPitch = fpDefault;
+        int FontOrientation = 0;
+        int FontPixelsPerInch = 0;
+        int WrapWidth = 0;  // 0: no wrapping
+        bool operator==(const TMeasureKey&) const = default;
+    };
     void AdjustBounds();
     std::string ShownText() const;
+    mutable TMeasureKey measuredKey_;
+    mutable TSize measuredSize_{};
+    mutable int measurements_ = 0;
     TAlignment alignment_ = taLeftJustify;
     TTextLayout layout_ = tlTop;
     bool autoSize_ = true;

@@ -874,6 +874,74 @@ TEST_F(StdCtrls, LabelAutoSizeFollowsTheTextAndKeepsTheRightEdgeWhenRightAligned
     EXPECT_NE(texts[0].find("\"Distance to the start point:\""), std::string::npos);
 }
 
+// A label measures its text again only when the text, the font's shape or
+// the wrap width changed: a colour change reuses the last size, and the
+// bounds stay those of a label given its final text and font at once.
+TEST_F(StdCtrls, LabelMeasuresOnlyWhatChangesItsSizeAndKeepsItsBounds) {
+    struct Case {
+        const char* name;
+        const char* caption;
+        const char* shown;  // without accelerator marks
+        int size;
+        bool bold;
+        bool wordWrap;
+        bool rightAligned;
+    };
+    const Case cases[] = {
+        {"plain", "Distance:", "Distance:", 8, false, false, false},
+        {"accelerator", "&Start [F5]", "Start [F5]", 10, true, false, false},
+        {"Polish", "Odległość źródła:", "Odległość źródła:", 12, false, false, false},
+        {"empty keeps a line", "", " ", 9, false, false, false},
+        {"right aligned", "Temperature of the air", "Temperature of the air", 8, true, false, true},
+        {"two lines", "Axis\nmeasured", "", 8, false, false, false},
+        {"word wrap", "The laser head is warming up, please wait a moment", "", 9, false, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto set = [&c](TLabel& l, bool bold) {
+            l.Font().SetSize(c.size);
+            l.Font().SetStyle(bold ? TFontStyles{fsBold} : TFontStyles{});
+        };
+        // As a window builds it: a caption, then the font in steps, the
+        // colour, and a translated caption.
+        auto* stepped = new TLabel(nullptr);
+        stepped->SetParent(form.get());
+        stepped->SetBounds(50, 20, 120, 17);
+        stepped->SetWordWrap(c.wordWrap);
+        if (c.rightAligned) stepped->SetAlignment(taRightJustify);
+        stepped->SetCaption("Label1");
+        set(*stepped, false);
+        set(*stepped, c.bold);
+        stepped->SetCaption(c.caption);
+        const int measured = stepped->TextMeasurements();
+        stepped->Font().SetColor(clRed);
+        stepped->Font().SetColor(clBlue);
+        EXPECT_EQ(stepped->TextMeasurements(), measured);  // the colour leaves the size
+
+        auto* direct = new TLabel(nullptr);
+        direct->SetParent(form.get());
+        direct->SetBounds(50, 20, 120, 17);
+        direct->SetWordWrap(c.wordWrap);
+        if (c.rightAligned) direct->SetAlignment(taRightJustify);
+        direct->Font().SetColor(clBlue);
+        set(*direct, c.bold);
+        direct->SetCaption(c.caption);
+        EXPECT_EQ(stepped->BoundsRect(), direct->BoundsRect());
+        if (*c.shown) {
+            TFont font;
+            font.Assign(stepped->Font());
+            const TSize size = MeasureText(font, c.shown);
+            EXPECT_EQ(stepped->GetWidth(), size.cx);
+            EXPECT_EQ(stepped->GetHeight(), size.cy);
+            EXPECT_EQ(stepped->GetLeft() + (c.rightAligned ? stepped->GetWidth() : 0), c.rightAligned ? 170 : 50);
+        }
+        if (c.wordWrap) {
+            EXPECT_EQ(stepped->GetWidth(), 120);
+            EXPECT_GT(stepped->GetHeight(), 2 * MeasureText(stepped->Font(), "Wg").cy);
+        }
+    }
+}
+
 // A label takes the operator's click (the preview window's zoom choices are
 // labels): a left press and release inside it, not a release outside or
 // another button.
