@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -699,10 +700,11 @@ TBurstRun RunSimulatorSecond(const std::vector<uint8_t>& streamCommands, bool re
         return out;
     };
     const auto record = [&](uint64_t tick, const Bytes& got) {
-        // The greeting is no frame.
-        Bytes frames(got.begin() + ptrdiff_t(std::min(got.size(), THeadSimulator::Greeting().size() *
-                                                                       size_t(got.size() > 0 && got[0] == 0x0D))),
-                     got.end());
+        // The greeting is no frame (the start's first pass may come before it).
+        Bytes frames = got;
+        const Bytes greeting = THeadSimulator::Greeting();
+        const auto at = std::search(frames.begin(), frames.end(), greeting.begin(), greeting.end());
+        if (at != frames.end()) frames.erase(at, at + ptrdiff_t(greeting.size()));
         if (frames.empty()) return;
         std::lock_guard<std::mutex> lock(runMutex);
         run.Reads.push_back({tick, SplitFrames(frames)});
