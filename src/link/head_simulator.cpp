@@ -33,6 +33,9 @@ std::vector<uint8_t> WithStatus(std::vector<uint8_t> d, uint16_t status, uint8_t
 }
 
 constexpr int kDynamicFramesPerPass = 50;
+// A reader runs the passes of active streams, except the dynamic stream's,
+// which wait for room in the queue the reader empties.
+bool ReaderMayRunPasses(uint8_t streams) { return streams != 0 && (streams & ssDynamic) == 0; }
 constexpr int64_t kDataWaitMs = 100;
 constexpr int kSampleTableEnd = kCircularityPoints - 1;
 constexpr int kMaxStartPoint = 1000000;
@@ -103,23 +106,7 @@ TCircularityTables BuildCircularityTables(int startPoint, int noise, const TRand
 // ---- data thread ----------------------------------------------------------------
 
 void TSymulacjaDataThread::Execute() {
-    IClock& clock = simulator_.Clock();
-    auto stopped = [this] { return Terminated() || simulator_.StopRequested(); };
-    uint64_t due = clock.TickCount();
-    while (!stopped()) {
-        uint64_t now = clock.TickCount();
-        // A stall (a loaded machine, a full queue) is not made up in a burst.
-        if (now > due + kSimulatorWakeMs) due = now - kSimulatorWakeMs;
-        bool paced = false;
-        for (int64_t passes = 0; due <= now && passes <= kSimulatorWakeMs && !stopped(); ++passes) {
-            const uint64_t start = clock.TickCount();
-            simulator_.RunDataPass();
-            now = clock.TickCount();
-            paced = now - start >= 2;
-            due = paced ? now + 1 : due + 1;
-        }
-        simulator_.Clock().Sleep(paced ? int64_t(due - now) : std::max<int64_t>(int64_t(due - now), kSimulatorWakeMs));
-    }
+    while (!Terminated() && !simulator_.StopRequested()) simulator_.RunDataThreadStep();
 }
 
 // ---- simulator -------------------------------------------------------------------
@@ -152,9 +139,16 @@ bool THeadSimulator::Start() {
     {
         std::lock_guard<std::mutex> lock(threadMutex_);
         stopFlag_ = false;
+        {
+            std::lock_guard<std::mutex> pass(passMutex_);
+            due_ = clock_.TickCount();
+            nextBurst_ = due_;
+            pass_.Open = false;
+        }
         try {
             thread_ = std::make_unique<TSymulacjaDataThread>(*this);
             thread_->Start();
+            passesRunning_ = true;
         } catch (...) {
             thread_.reset();
             ok = false;
@@ -173,6 +167,8 @@ void THeadSimulator::Stop() {
 void THeadSimulator::StopDataThread() {
     std::lock_guard<std::mutex> lock(threadMutex_);
     stopFlag_ = true;
+    passesRunning_ = false;
+    passWake_.SetEvent();
     if (thread_) {
         thread_->TerminateAndWait();
         thread_.reset();
@@ -223,7 +219,76 @@ void THeadSimulator::WaitForData(int64_t timeoutMs) {
         if (!queue_.empty()) return;
         queued_.ResetEvent();
     }
-    clock_.WaitForEvent(queued_, timeoutMs);
+    const uint64_t now = clock_.TickCount();
+    const uint64_t burst = nextBurst_;
+    const int64_t untilBurst = burst > now ? int64_t(burst - now) : 0;
+    // Only a reader that waits until the burst's time runs it: a shorter
+    // wait would leave it to no one.
+    if (!passesRunning_ || timeoutMs < untilBurst || !ReaderMayRunPasses(streams_)) {
+        clock_.WaitForEvent(queued_, timeoutMs);
+        return;
+    }
+    readerWaitMs_ = now;
+    if (untilBurst > 0 && clock_.WaitForEvent(queued_, untilBurst) == TWaitResult::wrSignaled) return;
+    // The data thread may be running passes: then their bytes come from it.
+    std::unique_lock<std::mutex> pass(passMutex_, std::try_to_lock);
+    if (!pass.owns_lock() || stopFlag_ || clock_.TickCount() < nextBurst_) return;
+    readerWaitMs_ = clock_.TickCount();
+    passByReader_ = true;
+    RunBurstLocked();
+    passByReader_ = false;
+}
+
+bool THeadSimulator::ReaderRunsPasses() const {
+    return passesRunning_ && ReaderMayRunPasses(streams_) &&
+        clock_.TickCount() <= readerWaitMs_ + uint64_t(2 * kSimulatorWakeMs);
+}
+
+void THeadSimulator::RunDataThreadStep() {
+    // Reset before the streams are looked at: a stream started from here on
+    // ends the wait at once.
+    passWake_.ResetEvent();
+    {
+        // A burst the reader has run is no longer due; one it has missed by
+        // half the interval is run here (one it is about to run is left to it).
+        const uint64_t slack = ReaderRunsPasses() ? uint64_t(kSimulatorWakeMs / 2) : 0;
+        std::lock_guard<std::mutex> lock(passMutex_);
+        if (clock_.TickCount() >= nextBurst_ + slack) RunBurstLocked();
+    }
+    const uint64_t now = clock_.TickCount(), burst = nextBurst_;
+    const int64_t waitMs = ReaderRunsPasses() ? kSimulatorDrivenWakeMs : burst > now ? int64_t(burst - now) : 0;
+    clock_.WaitForEvent(passWake_, waitMs);
+}
+
+int64_t THeadSimulator::RunBurstLocked() {
+    uint64_t now = clock_.TickCount();
+    if (pass_.Open) {
+        // The pass's second half, after the sample stream's pause; the next
+        // pass a millisecond after it.
+        FinishPassLocked();
+        now = clock_.TickCount();
+        due_ = now + 1;
+        nextBurst_ = due_;
+        return 1;
+    }
+    // A stall (a loaded machine, a full queue) is not made up in a burst.
+    if (now > due_ + kSimulatorWakeMs) due_ = now - kSimulatorWakeMs;
+    bool paced = false;
+    for (int64_t passes = 0; due_ <= now && passes <= kSimulatorWakeMs && !stopFlag_; ++passes) {
+        const uint64_t start = clock_.TickCount();
+        if (BeginPassLocked()) {
+            // The sample frame ends the pass kSamplePauseMs after its first half.
+            nextBurst_ = clock_.TickCount() + uint64_t(kSamplePauseMs);
+            return kSamplePauseMs;
+        }
+        now = clock_.TickCount();
+        paced = now - start >= 2;
+        due_ = paced ? now + 1 : due_ + 1;
+    }
+    const int64_t waitMs =
+        paced ? int64_t(due_ - now) : std::max<int64_t>(int64_t(due_ - now), kSimulatorWakeMs);
+    nextBurst_ = now + uint64_t(waitMs);
+    return waitMs;
 }
 
 bool THeadSimulator::WaitForRoom(int64_t limitMs, bool dataThread) {
@@ -249,7 +314,7 @@ void THeadSimulator::QueueFrame(uint8_t group, uint8_t command, const std::vecto
 void THeadSimulator::QueueRaw(const std::vector<uint8_t>& bytes) { Enqueue(bytes.data(), bytes.size()); }
 
 void THeadSimulator::QueueData(const uint8_t* bytes, size_t n) {
-    if (!WaitForRoom(kDataWaitMs, true)) {
+    if (!WaitForRoom(passByReader_ ? 0 : kDataWaitMs, true)) {
         ++droppedData_;
         return;
     }
@@ -292,7 +357,10 @@ void THeadSimulator::AnswerFrame(const uint8_t* frame) {
         out.insert(out.end(), f.begin(), f.end());
     };
     auto ack = [&] { reply(group, cmd, {}); };
-    auto on = [&](uint8_t bit) { streams_ |= bit; };
+    auto on = [&](uint8_t bit) {
+        // A paced stream is the data thread's, however long it sleeps.
+        if ((streams_.fetch_or(bit) & bit) == 0) passWake_.SetEvent();
+    };
     auto off = [&](uint8_t bit) { streams_ &= uint8_t(~bit); };
     auto tableBlocks = [&](int blocks, const std::vector<uint8_t>& d) {
         for (int i = 0; i < blocks; ++i) {
@@ -513,7 +581,16 @@ int THeadSimulator::TablePosition() const {
 }
 
 void THeadSimulator::RunDataPass() {
-    const uint8_t streams = streams_;
+    std::lock_guard<std::mutex> lock(passMutex_);
+    if (!BeginPassLocked()) return;
+    clock_.Sleep(kSamplePauseMs);
+    FinishPassLocked();
+}
+
+bool THeadSimulator::BeginPassLocked() {
+    // A reader's pass leaves the dynamic stream, paced by the queue's room,
+    // to the data thread.
+    const uint8_t streams = passByReader_ ? uint8_t(streams_ & ~ssDynamic) : streams_.load();
     const uint16_t status = statusWord_;
     const bool znr = state_.ZnrHead;
     bool moving = false;
@@ -546,8 +623,19 @@ void THeadSimulator::RunDataPass() {
         data[3] = uint8_t(RandomBelow(30));
         QueueDataFrame(0xB0, znr ? 22 : 6, WithStatus(data, status, 255));
     }
+    pass_ = {true, streams, status, moving, motion};
+    if (streams & ssSample) return true;
+    FinishPassLocked();
+    return false;
+}
+
+void THeadSimulator::FinishPassLocked() {
+    const uint8_t streams = pass_.Streams;
+    const uint16_t status = pass_.Status;
+    const bool moving = pass_.Moving;
+    const TSimulatedMotion motion = pass_.Motion;
+    pass_.Open = false;
     if (streams & ssSample) {
-        clock_.Sleep(20);
         std::vector<uint8_t> data(9, 0);
         {
             std::lock_guard<std::mutex> lock(tableMutex_);

@@ -79,12 +79,23 @@ TCircularityTables BuildCircularityTables(int startPoint, int noise, const TRand
 // An edit's text as the tables take it: not an integer gives 0.
 int SimulatorEditValue(const std::string& text);
 
-// The data thread streams one pass of the active streams a millisecond, as
-// the head does, but wakes only every kSimulatorWakeMs and runs the passes
-// due since its last wake: a thousand wake-ups a second cost more than the
-// passes themselves. A pass that paces itself (the sample stream's 20 ms)
-// is followed by the next a millisecond after it ended, as before.
+// The data passes: one pass of the active streams a millisecond, as the
+// head streams, run in bursts every kSimulatorWakeMs (the passes due since
+// the last burst, each with the values of the burst's time): a thousand
+// wake-ups a second cost more than the passes themselves. A pass that paces
+// itself (the sample stream's 20 ms, the dynamic stream's wait for room) is
+// followed by the next a millisecond after it ended.
+//
+// Who runs a burst: the data thread, or, while a reader waits for input
+// (WaitForData, the program's receive thread) and only unpaced streams run,
+// that reader itself when it wakes at the burst's time. One schedule serves
+// both, so the bytes and their times are the same either way; the reader
+// wakes once per burst anyway, and the data thread then only looks every
+// kSimulatorDrivenWakeMs (in case the reader falls behind or stops).
 inline constexpr int64_t kSimulatorWakeMs = 10;
+inline constexpr int64_t kSimulatorDrivenWakeMs = 40;
+// The sample stream's pause within a pass, before its sample frame.
+inline constexpr int64_t kSamplePauseMs = 20;
 class TSymulacjaDataThread : public TThread {
 public:
     explicit TSymulacjaDataThread(THeadSimulator& simulator) : simulator_(simulator) {}
@@ -142,7 +153,8 @@ public:
     int Write(const uint8_t* data, size_t count);
     void ClearQueue();
     // Waits on the simulator's clock until bytes are queued, timeoutMs has
-    // passed or WakeReader is called.
+    // passed or WakeReader is called. While only unpaced streams run, the
+    // wait ends at the next burst's time and the caller runs the burst.
     void WaitForData(int64_t timeoutMs);
     void WakeReader() { queued_.SetEvent(); }
     void SetWriteWaitLimit(int64_t ms) { writeWaitMs_ = ms; }
@@ -188,10 +200,17 @@ public:
 
     uint8_t StreamFlags() const { return streams_.load(); }
 
-    // One pass of the data thread's streams (the thread calls it; tests may too).
+    // One pass of the active streams (tests).
     void RunDataPass();
+    // The data thread: runs the burst due, unless a reader runs them, and
+    // waits until the next burst's time (or a stream starts, or a stop).
+    void RunDataThreadStep();
     bool StopRequested() const { return stopFlag_.load(); }
     IClock& Clock() { return clock_; }
+    // The clock time of the next burst of passes.
+    uint64_t NextBurstTime() const { return nextBurst_.load(); }
+    // A reader waiting for input runs the bursts (see kSimulatorDrivenWakeMs).
+    bool ReaderRunsPasses() const;
 
 private:
     void AnswerFrame(const uint8_t* frame);
@@ -199,6 +218,12 @@ private:
     bool WaitForRoom(int64_t limitMs, bool dataThread);
     void QueueData(const uint8_t* bytes, size_t n);
     void QueueDataFrame(uint8_t group, uint8_t command, const std::vector<uint8_t>& data);
+    // With passMutex_ held. A pass in two halves: the frames before the
+    // sample stream's pause (true when that pause follows: the pass stays
+    // open), then the rest. The burst due, the time until the next one.
+    bool BeginPassLocked();
+    void FinishPassLocked();
+    int64_t RunBurstLocked();
     int RandomBelow(int range);
     void StopDataThread();
 
@@ -236,7 +261,23 @@ private:
     int playback_ = 0;
     bool lastBackward_ = false;
 
-    int meteoSensor_ = 0;  // data thread only
+    // The pass schedule, whoever runs the passes. A reader runs unpaced
+    // passes only: it never waits for room it is the one to make.
+    mutable std::mutex passMutex_;
+    uint64_t due_ = 0;  // the next pass's time
+    int meteoSensor_ = 0;
+    bool passByReader_ = false;
+    struct TOpenPass {
+        bool Open = false;
+        uint8_t Streams = 0;
+        uint16_t Status = 0;
+        bool Moving = false;
+        TSimulatedMotion Motion;
+    } pass_;  // what the pass's second half sends with
+    std::atomic<uint64_t> nextBurst_{0};
+    std::atomic<uint64_t> readerWaitMs_{0};  // when a reader last waited for a burst
+    std::atomic<bool> passesRunning_{false};  // a data thread owns the schedule
+    TSimpleEvent passWake_;  // a stream started or a stop: the data thread looks at once
     std::atomic<bool> stopFlag_{false};
     mutable std::mutex threadMutex_;
     std::unique_ptr<TSymulacjaDataThread> thread_;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -9,6 +10,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <condition_variable>
+#include <list>
+#include <map>
+#include <mutex>
 #include <sstream>
 #include <thread>
 
@@ -552,4 +557,261 @@ TEST(HeadSimulatorDataThread, StreamsAPassAMillisecondWakingOncePerWakeInterval)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     stopper.join();
+}
+
+namespace {
+
+// Virtual time for threads that wait on it: it stands still while any of
+// them runs and moves, when all wait and none of their events is set, to
+// the earliest end of their waits. So a thread that reads the time and then
+// waits is never overtaken. Counts each thread's waits.
+class TLockstepClock final : public IClock {
+public:
+    explicit TLockstepClock(uint64_t start) : tick_(start) {}
+    uint64_t TickCount() override {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return tick_;
+    }
+    TDateTime Now() override { return 45000.5; }
+    void Sleep(int64_t ms) override {
+        TSimpleEvent never;
+        WaitForEvent(never, ms);
+    }
+    TWaitResult WaitForEvent(TSimpleEvent& event, int64_t timeoutMs) override {
+        std::unique_lock<std::mutex> lock(mutex_);
+        if (event.WaitFor(0) == TWaitResult::wrSignaled) return TWaitResult::wrSignaled;
+        if (timeoutMs == 0) return TWaitResult::wrTimeout;
+        const uint64_t deadline = timeoutMs < 0 ? UINT64_MAX : tick_ + uint64_t(timeoutMs);
+        ++waits_[std::this_thread::get_id()];
+        waiting_.push_back({&event, deadline});
+        const auto me = std::prev(waiting_.end());
+        changed_.notify_all();
+        TWaitResult r = TWaitResult::wrTimeout;
+        for (;;) {
+            if (event.WaitFor(0) == TWaitResult::wrSignaled) {
+                r = TWaitResult::wrSignaled;
+                break;
+            }
+            if (tick_ >= deadline) break;
+            // Events do not know this clock: a waiter looks at its own often.
+            changed_.wait_for(lock, std::chrono::microseconds(100));
+        }
+        waiting_.erase(me);
+        changed_.notify_all();
+        return r;
+    }
+    // The test thread: once `threads` wait and none of their events is set,
+    // moves the time to the earliest end of a wait, at most to `until`;
+    // false when the time was not moved within the real-time limit.
+    bool Step(size_t threads, uint64_t until) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        const auto idle = [&] {
+            if (waiting_.size() < threads) return false;
+            for (const auto& w : waiting_)
+                if (w.Event->WaitFor(0) == TWaitResult::wrSignaled) return false;
+            return true;
+        };
+        if (!changed_.wait_for(lock, std::chrono::seconds(10), [&] {
+                if (!idle()) return false;
+                // Still idle a moment later: no waiter is about to wake.
+                return true;
+            }))
+            return false;
+        uint64_t next = until;
+        for (const auto& w : waiting_) next = std::min(next, w.Deadline);
+        tick_ = std::max(tick_, next);
+        changed_.notify_all();
+        return true;
+    }
+    // Waits until `threads` wait on the clock again (the time's effects done).
+    bool AwaitIdle(size_t threads) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        return changed_.wait_for(lock, std::chrono::seconds(10), [&] {
+            if (waiting_.size() < threads) return false;
+            for (const auto& w : waiting_)
+                if (w.Event->WaitFor(0) == TWaitResult::wrSignaled || tick_ >= w.Deadline) return false;
+            return true;
+        });
+    }
+    uint64_t Waits(std::thread::id id) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return waits_[id];
+    }
+
+private:
+    struct TWaiter {
+        TSimpleEvent* Event;
+        uint64_t Deadline;
+    };
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    uint64_t tick_;
+    std::list<TWaiter> waiting_;
+    std::map<std::thread::id, uint64_t> waits_;
+};
+
+// What a reader of the simulated device got: the clock's time of each read
+// and the frames read then.
+struct TBurstRead {
+    uint64_t Tick = 0;
+    std::vector<Bytes> Frames;
+    bool operator==(const TBurstRead&) const = default;
+};
+void PrintTo(const TBurstRead& r, std::ostream* os) { *os << r.Frames.size() << " frames at " << r.Tick; }
+
+// One second of the simulator's streams on virtual time. The machine's
+// count is the clock's time, so each frame tells when it was made. Without
+// a reader the test reads what the data thread has queued whenever the time
+// moves; with one, a reader thread waits for input as the receive thread
+// does (WaitForData, then everything queued) and records each read. Who
+// made each pass, and the data thread's waits over the second.
+struct TBurstRun {
+    std::vector<TBurstRead> Reads;
+    int PassesOnReader = 0, PassesOnDataThread = 0;
+    uint64_t DataThreadWaits = 0;
+};
+
+TBurstRun RunSimulatorSecond(const std::vector<uint8_t>& streamCommands, bool reader) {
+    constexpr uint64_t kStart = 1000;
+    TLinkState state;
+    TLockstepClock clock(kStart);
+    THeadSimulator sim(state, clock, [](int range) { return range > 0 ? range - 1 : 0; });
+    TBurstRun run;
+    std::mutex runMutex;
+    std::thread::id readerId{}, dataId{};
+    std::atomic<bool> readerStarted{false};
+    sim.SetMotionSource([&](uint64_t tick) {
+        std::lock_guard<std::mutex> lock(runMutex);
+        if (readerStarted && std::this_thread::get_id() == readerId) ++run.PassesOnReader;
+        else {
+            ++run.PassesOnDataThread;
+            dataId = std::this_thread::get_id();
+        }
+        return TSimulatedMotion{int32_t(tick), int16_t(tick % 1000), int16_t(-int(tick % 1000))};
+    });
+    for (uint8_t c : streamCommands) {
+        TRamkaKomendy f = MakeCommandFrame(0xB0, c, 0, 0);
+        EXPECT_EQ(sim.Write(f.Data(), f.Bytes.size()), 8);
+    }
+    sim.ClearQueue();
+    const auto take = [&sim] {
+        Bytes out(sim.QueuedBytes());
+        out.resize(sim.Read(out.data(), out.size()));
+        return out;
+    };
+    const auto record = [&](uint64_t tick, const Bytes& got) {
+        // The greeting is no frame (the start's first pass may come before it).
+        Bytes frames = got;
+        const Bytes greeting = THeadSimulator::Greeting();
+        const auto at = std::search(frames.begin(), frames.end(), greeting.begin(), greeting.end());
+        if (at != frames.end()) frames.erase(at, at + ptrdiff_t(greeting.size()));
+        if (frames.empty()) return;
+        std::lock_guard<std::mutex> lock(runMutex);
+        run.Reads.push_back({tick, SplitFrames(frames)});
+    };
+    std::atomic<bool> stop{false};
+    std::thread readerThread;
+    EXPECT_TRUE(sim.Start());
+    if (reader) {
+        readerThread = std::thread([&] {
+            {
+                std::lock_guard<std::mutex> lock(runMutex);
+                readerId = std::this_thread::get_id();
+            }
+            readerStarted = true;
+            while (!stop) {
+                sim.WaitForData(50);
+                record(clock.TickCount(), take());
+            }
+        });
+    }
+    const size_t threads = reader ? 2 : 1;
+    EXPECT_TRUE(clock.AwaitIdle(threads));
+    if (!reader) record(clock.TickCount(), take());
+    const uint64_t dataWaitsBefore = clock.Waits(dataId);
+    while (clock.TickCount() < kStart + 1000) {
+        EXPECT_TRUE(clock.Step(threads, kStart + 1000)) << "at " << clock.TickCount();
+        EXPECT_TRUE(clock.AwaitIdle(threads)) << "at " << clock.TickCount();
+        if (!reader) record(clock.TickCount(), take());
+    }
+    run.DataThreadWaits = clock.Waits(dataId) - dataWaitsBefore;
+    stop = true;
+    // The threads may sleep on the clock on their way out: the time moves on
+    // until both have ended.
+    std::atomic<bool> stopped{false};
+    std::thread stepper([&] {
+        while (!stopped) {
+            sim.WakeReader();
+            clock.Step(0, UINT64_MAX / 2);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    sim.Stop();
+    if (readerThread.joinable()) readerThread.join();
+    stopped = true;
+    stepper.join();
+    return run;
+}
+
+int32_t BurstCount(const Bytes& f) { return int32_t(uint32_t(f[3]) << 24 | uint32_t(f[4]) << 16 | uint32_t(f[5]) << 8 | f[6]); }
+
+}  // namespace
+
+// The receive thread waiting for input runs the passes itself, at the times
+// the data thread would: the bytes, their times and their number a second
+// are the same, and the data thread wakes only every kSimulatorDrivenWakeMs.
+// The distance stream alone: a burst every 10 ms of ten passes, each with
+// the machine's count at the burst.
+TEST(HeadSimulatorBursts, AWaitingReaderRunsTheDistanceStreamsBurstsAtTheirTimes) {
+    const TBurstRun threaded = RunSimulatorSecond({50}, false);
+    const TBurstRun driven = RunSimulatorSecond({50}, true);
+    EXPECT_EQ(driven.Reads, threaded.Reads);
+    // From the rule: the start's pass at 1000, then ten passes every 10 ms.
+    ASSERT_EQ(driven.Reads.size(), 101u);
+    for (size_t k = 0; k < driven.Reads.size(); ++k) {
+        const TBurstRead& r = driven.Reads[k];
+        EXPECT_EQ(r.Tick, 1000 + 10 * k);
+        ASSERT_EQ(r.Frames.size(), k == 0 ? 1u : 10u) << k;
+        for (const Bytes& f : r.Frames) {
+            EXPECT_EQ(f[2], 5);
+            EXPECT_EQ(BurstCount(f), int32_t(r.Tick));
+        }
+    }
+    EXPECT_EQ(threaded.PassesOnReader, 0);
+    EXPECT_LE(driven.PassesOnDataThread, 1);  // the start's, before the reader waits
+    EXPECT_GE(driven.PassesOnReader, 1000);
+    // The data thread sleeps through the bursts it no longer runs: at most
+    // 25 wake-ups a second.
+    EXPECT_GE(threaded.DataThreadWaits, 100u);
+    EXPECT_LE(driven.DataThreadWaits, 26u);
+}
+
+// The readout page's streams: distance, sample (the zeroing's command 64)
+// and the beam position. A pass every 21 ms: its distance frame at once,
+// the sample and beam frames after the sample stream's 20 ms pause.
+TEST(HeadSimulatorBursts, AWaitingReaderRunsTheSampleStreamsPassesInTheirTwoHalves) {
+    const TBurstRun threaded = RunSimulatorSecond({50, 64, 86}, false);
+    const TBurstRun driven = RunSimulatorSecond({50, 64, 86}, true);
+    EXPECT_EQ(driven.Reads, threaded.Reads);
+    ASSERT_GE(driven.Reads.size(), 2 * 47u);
+    for (size_t k = 0; k < driven.Reads.size(); ++k) {
+        const TBurstRead& r = driven.Reads[k];
+        const uint64_t pass = 1000 + 21 * (k / 2);
+        ASSERT_EQ(r.Frames.size(), k % 2 == 0 ? 1u : 2u) << k;
+        if (k % 2 == 0) {
+            EXPECT_EQ(r.Tick, pass) << k;
+            EXPECT_EQ(r.Frames[0][2], 5);
+            EXPECT_EQ(BurstCount(r.Frames[0]), int32_t(pass));
+        } else {
+            EXPECT_EQ(r.Tick, pass + 20) << k;
+            EXPECT_EQ(r.Frames[0][2], 9);
+            // The beam position as the machine stood at the pass's start.
+            EXPECT_EQ(r.Frames[1][1], 0xD5);
+            EXPECT_EQ(int(r.Frames[1][7]) << 8 | r.Frames[1][8], int(pass % 1000));
+        }
+    }
+    EXPECT_EQ(driven.Reads.size(), threaded.Reads.size());
+    EXPECT_GE(driven.PassesOnReader, 46);
+    EXPECT_LE(driven.PassesOnDataThread, 1);
+    EXPECT_LE(driven.DataThreadWaits, 26u);
 }
