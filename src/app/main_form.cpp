@@ -329,6 +329,7 @@ void TMainForm::FormCreate(TObject&) {
         } catch (const std::exception&) {
             ok = false;
         }
+        machineTablesOpen_ = ok;
         if (!ok) {
             // The program runs without machine data.
             if (positioningReportPage_) positioningReportPage_->MachineLists[0]->SetEnabled(false);
@@ -699,14 +700,16 @@ bool TMainForm::PageAwaitsFirstVisit(int page) const {
 bool TMainForm::PageMadeOnDemand(int page) {
     const TPageModule* module = ModuleMadeOnFirstVisit(page);
     if (!module || pageFaces_.HasOwnFace(module->Pages.front())) return true;
-    // A page asked for while a page is being made waits for its own visit.
-    if (makingPage_) return false;
+    // A page asked for while a page is being made waits for its own visit;
+    // none is made before its stage or after the objects it lives with.
+    if (makingPage_ || !ModuleCanBeMade(*this, *module)) return false;
     const TValueScope making(makingPage_, true);
     std::unordered_set<const TComponent*> before;
     for (int i = 0; i < ComponentCount(); ++i) before.insert(Components(i));
     std::vector<const void*> textsBefore;
     for (const auto& entry : languageTexts_) textsBefore.push_back(entry.first);
     module->Create(*this);
+    if (!pageFaces_.HasOwnFace(module->Pages.front())) return false;
     // What start-up gives the pages made with the window, in its order: the
     // language (its files, then the texts made from keys), the layout for
     // the window's size, the settings and the head's values in force.
@@ -719,6 +722,8 @@ bool TMainForm::PageMadeOnDemand(int page) {
     ShowChartAxisSettings();
     if (indicatorLimits_) serviceOtherPages_->ApplyIndicatorLimits(indicatorLimits_->first, indicatorLimits_->second);
     if (sampling_) TPageWiring::AttachSampledViews(*this);
+    UpdateAcceptanceControls();
+    if (module->Late) module->Late(*this);
     return true;
 }
 

@@ -283,8 +283,13 @@ public:
     // nothing is printed and every call answers false).
     IModeReports& ModeReports() { return *modeReports_; }
     // The positioning report and table pages' windows (null before the creation steps).
-    TPositioningReportForm* PositioningReportWindow() const { return positioningReportPage_.get(); }
-    TPositioningTableForm* PositioningTableWindow() const { return positioningTablePage_.get(); }
+    // Made on their first visit: asked for, they are made.
+    TPositioningReportForm* PositioningReportWindow() const {
+        return MadePage(pgPositioningReport).positioningReportPage_.get();
+    }
+    TPositioningTableForm* PositioningTableWindow() const {
+        return MadePage(pgPositioningTable).positioningTablePage_.get();
+    }
     // Page 3, the readout page, page 14 and the rotary table link (null before the creation steps).
     TPositioningPageForm* PositioningWindow() const { return positioningPage_.get(); }
     TReadoutPageWindow* ReadoutWindow() const { return readoutPage_.get(); }
@@ -534,6 +539,9 @@ private:
     // Takes nothing and refuses files, as the faces do of pages without one.
     TPageFaces absentFaces_;
     bool makingPage_ = false;
+    // The page stages come (their modules made, or able to be) and gone.
+    std::array<bool, 4> stagesReached_{};
+    std::array<bool, 4> stagesFreed_{};
     // Whether looking up a page's menu items makes the page.
     bool lookupMakesPages_ = true;
     // The window with the page made (the lookups of its handles are const:
@@ -677,6 +685,9 @@ private:
     std::unique_ptr<TInsertCycleDialog> insertCycleDialog_;
     std::unique_ptr<TPositioningReportForm> positioningReportPage_;
     std::unique_ptr<TPositioningTableForm> positioningTablePage_;
+    // Whether the machine tables opened at start (unset: not tried yet), for
+    // the report page made later.
+    std::optional<bool> machineTablesOpen_;
 
     // ---- the positioning files and the target dialogs (main_form_positioning_files.cpp) ----
     // "defp.txt" read and written with the settings.

@@ -274,7 +274,11 @@ TMenuItem* TMainForm::MenuItem(std::string_view name) const {
 
 TMenuItem* TMainForm::ChartAxisItem(std::string_view name) const {
     const TPositioningPageForm* live = positioningPage_.get();
-    const TPositioningReportForm* report = positioningReportPage_.get();
+    // The report page's items, asked for, make the page (but not while the
+    // settings are shown on the items made by now).
+    const TPositioningReportForm* report = positioningReportPage_ || !lookupMakesPages_ || !name.starts_with("PozycjonowanieRaport")
+        ? positioningReportPage_.get()
+        : MadePage(pgPositioningReport).positioningReportPage_.get();
     const TStraightnessPageWindow* straightness = straightnessPage_.get();
     const std::pair<std::string_view, TMenuItem*> items[] = {
         {"PozycjonowanieDystansMenuItem", live ? live->DistanceItem : nullptr},

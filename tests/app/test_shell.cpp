@@ -318,6 +318,8 @@ TEST_F(ShellTest, TheReportEngineWorksWithTheApplicationsServices) {
 TEST_F(ShellTest, MainWindowHoldsTheNamedComponents) {
     TQmxApplication& s = Built();
     TMainForm& f = *s.MainForm();
+    // The report page's machine lists come with the page, made on its first visit.
+    ASSERT_NE(f.PositioningReportWindow(), nullptr);
     for (const char* name : {"MainNotebook",
                              "MainMenu",
                              "OpenDialog",

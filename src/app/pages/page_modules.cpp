@@ -38,7 +38,7 @@ const std::array kPageModules{
     TPageModule{kStraightnessModulePages, S::Collections, &W::CreateStraightness, S::Collections,
                 &W::FreeStraightness},
     TPageModule{kPositioningResultsModulePages, S::Collections, &W::CreatePositioningResults, S::Collections,
-                &W::FreePositioningResults},
+                &W::FreePositioningResults, true, &W::LatePositioningResults},
     TPageModule{kMPSModulePages, S::Collections, &W::CreateMPS, S::Collections, &W::FreeMPS},
     TPageModule{kFlatnessModulePages, S::FlatnessSeries, &W::CreateFlatness, S::FlatnessSeries, &W::FreeFlatness},
 };
@@ -54,13 +54,29 @@ const TPageModule* ModuleMadeOnFirstVisit(int page) {
 }
 
 void CreatePages(TMainForm& form, TPageStage stage) {
+    TPageWiring::StageReached(form, stage);
     for (const TPageModule& m : kPageModules)
         if (m.Stage == stage && m.Create && !m.OnFirstVisit) m.Create(form);
 }
 
 void FreePages(TMainForm& form, TPageStage freeWith) {
+    TPageWiring::StageFreed(form, freeWith);
     for (const TPageModule& m : std::views::reverse(kPageModules))
         if (m.FreeWith == freeWith && m.Free) m.Free(form);
+}
+
+bool ModuleCanBeMade(const TMainForm& form, const TPageModule& module) {
+    return TPageWiring::StageOpen(form, module.Stage, module.FreeWith);
+}
+
+void TPageWiring::StageReached(TMainForm& mf, TPageStage stage) { mf.stagesReached_[static_cast<size_t>(stage)] = true; }
+
+void TPageWiring::StageFreed(TMainForm& mf, TPageStage stage) { mf.stagesFreed_[static_cast<size_t>(stage)] = true; }
+
+bool TPageWiring::StageOpen(const TMainForm& mf, TPageStage stage, TPageStage freeWith) {
+    // The window's own stage is never freed while the window is there.
+    return mf.stagesReached_[static_cast<size_t>(stage)] &&
+           (freeWith == TPageStage::Window || !mf.stagesFreed_[static_cast<size_t>(freeWith)]);
 }
 
 bool ShowYAxisScaling(std::shared_ptr<TAxisScalingDialog>& dialog, const TAxisScalingInputs& in, TChartAxis& axis,
