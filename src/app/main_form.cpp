@@ -491,6 +491,8 @@ void TMainForm::SetProgramMode(int page) {
 void TMainForm::MainNotebookPageChanged(TObject&) {
     // ---- navigation: the page change ----
     const int page = MainNotebook->GetPageIndex();
+    // A page shown is made, however the notebook came to it.
+    PageMadeOnDemand(page);
     SetProgramMode(page);
     TApplication* app = Application();
     if (page == pgIntro) ShowStartupStatus("");

@@ -605,7 +605,8 @@ private:
     std::unique_ptr<TSquarenessDialog> squarenessDialog_;
 
 public:
-    TFlatnessPageWindow* FlatnessPage() const { return flatnessPage_.get(); }
+    // Made on its first visit: asked for, it is made.
+    TFlatnessPageWindow* FlatnessPage() const { return MadePage(pgFlatness).flatnessPage_.get(); }
 
     // The FFT and circularity page (page 11) and the dynamic page (page 15),
     // over the sampling handlers' runs; the receive side's CRC failures go

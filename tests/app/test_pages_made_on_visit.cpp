@@ -262,7 +262,8 @@ TEST_P(LatePagesTest, APageMadeAfterALanguageSwitchShowsTheSameTexts) {
 INSTANTIATE_TEST_SUITE_P(Families, LatePagesTest,
                          ::testing::Values(TLatePages{"results",
                                                       {pgPositioningReport, pgPositioningTable},
-                                                      {"PozycjonowanieRaport", "WszystkieCykle"}}),
+                                                      {"PozycjonowanieRaport", "WszystkieCykle"}},
+                                           TLatePages{"flatness", {pgFlatness}, {"MapaPlaskosci"}}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
 // The chart pop-ups' X-axis choice from the settings, on a page made late.

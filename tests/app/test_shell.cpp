@@ -683,6 +683,8 @@ TEST_F(ShellTest, AFailedStopStillWritesTheSettingsButKeepsTheSharedData) {
 TEST_F(ShellTest, TheFlatnessPageHoldsSixteenLineSeriesUntilTheWindowCloses) {
     TQmxApplication& s = Built();
     TMainForm& f = *s.MainForm();
+    // The page and its line series are made on its first visit.
+    ASSERT_NE(f.FlatnessPage(), nullptr);
     ASSERT_EQ(f.FindComponent("MapaPlaskosciWykresChart"), f.MapaPlaskosciWykresChart);
     TChart& chart = *f.MapaPlaskosciWykresChart;
     // On page 10, beside the parameters; the page adds the chosen line's series.

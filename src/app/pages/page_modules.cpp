@@ -40,7 +40,8 @@ const std::array kPageModules{
     TPageModule{kPositioningResultsModulePages, S::Collections, &W::CreatePositioningResults, S::Collections,
                 &W::FreePositioningResults, true, &W::LatePositioningResults},
     TPageModule{kMPSModulePages, S::Collections, &W::CreateMPS, S::Collections, &W::FreeMPS},
-    TPageModule{kFlatnessModulePages, S::FlatnessSeries, &W::CreateFlatness, S::FlatnessSeries, &W::FreeFlatness},
+    TPageModule{kFlatnessModulePages, S::FlatnessSeries, &W::CreateFlatness, S::FlatnessSeries, &W::FreeFlatness, true,
+                nullptr, &W::WireFlatness},
 };
 
 }  // namespace
@@ -56,7 +57,9 @@ const TPageModule* ModuleMadeOnFirstVisit(int page) {
 void CreatePages(TMainForm& form, TPageStage stage) {
     TPageWiring::StageReached(form, stage);
     for (const TPageModule& m : kPageModules)
-        if (m.Stage == stage && m.Create && !m.OnFirstVisit) m.Create(form);
+        if (m.Stage != stage) continue;
+        else if (!m.OnFirstVisit && m.Create) m.Create(form);
+        else if (m.OnFirstVisit && m.Wire) m.Wire(form);
 }
 
 void FreePages(TMainForm& form, TPageStage freeWith) {

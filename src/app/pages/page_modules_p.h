@@ -45,6 +45,9 @@ struct TPageModule {
     // Made on a visit: what the later steps of start-up give its pages
     // (nullptr: nothing beyond what every page made late is given).
     void (*Late)(TMainForm&) = nullptr;
+    // Made on a visit: what it wires at its stage all the same (the window's
+    // items that reach its pages, asking for them).
+    void (*Wire)(TMainForm&) = nullptr;
 };
 
 // Every page module, in the order of their making.
@@ -94,6 +97,7 @@ public:
     static void FreeMPS(TMainForm& mf);
     static void CreateFlatness(TMainForm& mf);
     static void FreeFlatness(TMainForm& mf);
+    static void WireFlatness(TMainForm& mf);
     // The stages come and gone, as CreatePages and FreePages walk them.
     static void StageReached(TMainForm& mf, TPageStage stage);
     static void StageFreed(TMainForm& mf, TPageStage stage);
