@@ -718,12 +718,14 @@ bool TMainForm::PageMadeOnDemand(int page) {
     shell_.Language().TranslatePart(*this, [&before](const TComponent& c) { return !before.contains(&c); });
     for (const auto& [window, show] : languageTexts_)
         if (std::ranges::find(textsBefore, window) == textsBefore.end()) show();
-    if (FormResizer) FormResizer->CaptureLateControls();
+    // Only the pages made before the window's layout was captured are the
+    // resizer's; the later ones lay themselves out.
+    if (FormResizer && (module->Stage == TPageStage::Window || module->Stage == TPageStage::AfterControls))
+        FormResizer->CaptureLateControls([&before](const TControl& c) { return !before.contains(&c); });
     for (const int p : module->Pages) pageFaces_.Face(p).Layout();
     RefuseOutOfRangeInputs(*this, shell_.Language(), shell_.Dialogs());
     ShowChartAxisSettings();
     if (indicatorLimits_) serviceOtherPages_->ApplyIndicatorLimits(indicatorLimits_->first, indicatorLimits_->second);
-    if (sampling_) TPageWiring::AttachSampledViews(*this);
     UpdateAcceptanceControls();
     if (module->Late) module->Late(*this);
     return true;

@@ -587,7 +587,8 @@ private:
 
 public:
     TVelocityPageWindow* VelocityPage() const { return velocityPage_.get(); }
-    TStraightnessPageWindow* StraightnessPage() const { return straightnessPage_.get(); }
+    // Made on its first visit (with pages 8 and 9): asked for, it is made.
+    TStraightnessPageWindow* StraightnessPage() const { return MadePage(pgStraightness).straightnessPage_.get(); }
 
 private:
     // The flatness-family run whose lines the straightness page measures in

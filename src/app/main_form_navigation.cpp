@@ -279,7 +279,10 @@ TMenuItem* TMainForm::ChartAxisItem(std::string_view name) const {
     const TPositioningReportForm* report = positioningReportPage_ || !lookupMakesPages_ || !name.starts_with("PozycjonowanieRaport")
         ? positioningReportPage_.get()
         : MadePage(pgPositioningReport).positioningReportPage_.get();
-    const TStraightnessPageWindow* straightness = straightnessPage_.get();
+    const TStraightnessPageWindow* straightness =
+        straightnessPage_ || !lookupMakesPages_ || !name.starts_with("Prostoliniowosc")
+        ? straightnessPage_.get()
+        : MadePage(pgStraightness).straightnessPage_.get();
     const std::pair<std::string_view, TMenuItem*> items[] = {
         {"PozycjonowanieDystansMenuItem", live ? live->DistanceItem : nullptr},
         {"PozycjonowanieNumerPunktuMenuItem", live ? live->PointNumberItem : nullptr},

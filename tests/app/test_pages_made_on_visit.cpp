@@ -68,7 +68,10 @@ std::string OnVisitPanels(const TControl& c) {
 }
 
 // Every control on a family's pages and every menu item of theirs, by name.
-std::map<std::string, TOnVisitShown> OnVisitPagesShown(TMainForm& f, const TLatePages& g = kSampledLatePages) {
+// A hidden control's place counts only with hiddenPlaces (an aligned one
+// takes its place when shown).
+std::map<std::string, TOnVisitShown> OnVisitPagesShown(TMainForm& f, const TLatePages& g = kSampledLatePages,
+                                                       bool hiddenPlaces = true) {
     std::map<std::string, TOnVisitShown> shown;
     for (int i = 0; i < f.ComponentCount(); ++i) {
         TComponent* c = f.Components(i);
@@ -84,6 +87,10 @@ std::map<std::string, TOnVisitShown> OnVisitPagesShown(TMainForm& f, const TLate
         shown[control->GetName()] = {OnVisitPanels(*control), control->GetLeft(),  control->GetTop(),
                                      control->GetWidth(),     control->GetHeight(), control->Font().GetSize(),
                                      control->GetVisible(),   false};
+        if (!hiddenPlaces && !control->GetVisible()) {
+            TOnVisitShown& s = shown[control->GetName()];
+            s.Left = s.Top = s.Width = s.Height = 0;
+        }
     }
     return shown;
 }
@@ -129,7 +136,7 @@ protected:
     std::map<std::string, TOnVisitShown> Entered(TMainForm& f, const TLatePages& g) {
         // Entered without evaluating (the report page would ask about a run it lacks).
         for (const int page : g.Pages) f.ModeOperations().Face(page).Enter(false);
-        return OnVisitPagesShown(f, g);
+        return OnVisitPagesShown(f, g, false);
     }
 };
 
@@ -259,11 +266,26 @@ TEST_P(LatePagesTest, APageMadeAfterALanguageSwitchShowsTheSameTexts) {
     }
 }
 
+// Made after the settings put other units in force: the same units, digits
+// and labels as the units applied again to the page once made.
+TEST_P(LatePagesTest, APageMadeLateShowsTheUnitsInForce) {
+    const TLatePages& g = GetParam();
+    TMainForm& f = Start("Distance_Unit=2\nVelocity_Unit=2\n");
+    Visit(f, g);
+    const std::map<std::string, TOnVisitShown> late = OnVisitPagesShown(f, g);
+    ASSERT_TRUE(shell_->Settings.OnApplyUnits);
+    shell_->Settings.OnApplyUnits();
+    ExpectSameShown(late, OnVisitPagesShown(f, g));
+}
+
 INSTANTIATE_TEST_SUITE_P(Families, LatePagesTest,
                          ::testing::Values(TLatePages{"results",
                                                       {pgPositioningReport, pgPositioningTable},
                                                       {"PozycjonowanieRaport", "WszystkieCykle"}},
-                                           TLatePages{"flatness", {pgFlatness}, {"MapaPlaskosci"}}),
+                                           TLatePages{"flatness", {pgFlatness}, {"MapaPlaskosci"}},
+                                           TLatePages{"straightness",
+                                                      {pgStraightness, pgStraightness3D, pgStraightnessTable},
+                                                      {"Prostoliniowosc"}}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
 // The chart pop-ups' X-axis choice from the settings, on a page made late.
@@ -278,6 +300,10 @@ TEST_F(PagesMadeOnVisitTest, ALatePageTakesTheChartAxisChoiceOfTheSettings) {
          "PozycjonowanieRaportNumerPunktuMenuItem", true},
         {"Show_Positioning_Raport_Distance=0\n", "PozycjonowanieRaportDystansMenuItem",
          "PozycjonowanieRaportNumerPunktuMenuItem", false},
+        {"Show_Straigtness_Vertical_Distance=1\n", "ProstoliniowoscPionowyDystansMenuItem",
+         "ProstoliniowoscPionowyNumerPunktuMenuItem", true},
+        {"Show_Straigtness_Horizontal_Distance=0\n", "ProstoliniowoscPoziomyDystansMenuItem",
+         "ProstoliniowoscPoziomyNumerPunktuMenuItem", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Setting);

@@ -46,8 +46,9 @@ void TPageWiring::CreateFlatness(TMainForm& mf) {
                                          f);
     };
     c.MeasureLine = [&mf](int item, bool hasPoints) {
-        if (!mf.straightnessPage_) return;
-        TStraightnessPageWindow& s = *mf.straightnessPage_;
+        TStraightnessPageWindow* page = mf.StraightnessPage();
+        if (!page) return;
+        TStraightnessPageWindow& s = *page;
         s.SetMethodItems({}, item);
         s.SetEnabled(TStraightnessControl::Print, hasPoints);
         s.SetEnabled(TStraightnessControl::Preview, hasPoints);
@@ -55,7 +56,8 @@ void TPageWiring::CreateFlatness(TMainForm& mf) {
         s.Logic().ShowStraightnessResults();
     };
     c.EnableStraightnessMethods = [&mf] {
-        if (mf.straightnessPage_) mf.straightnessPage_->SetEnabled(TStraightnessControl::MethodSelector, true);
+        if (TStraightnessPageWindow* page = mf.StraightnessPage())
+            page->SetEnabled(TStraightnessControl::MethodSelector, true);
     };
     c.AxisDialog = [&mf, dialog = std::shared_ptr<TAxisScalingDialog>()](TChartAxis& axis, bool& autoMaximum,
                                                                           bool& autoMinimum) mutable {

@@ -5,6 +5,7 @@
 #include <ranges>
 
 #include "app/main_form.h"
+#include "app/qmx_application.h"
 #include "core/main_pages.h"
 #include "modes/pages/common/axis_scaling_form.h"
 
@@ -33,10 +34,11 @@ using W = TPageWiring;
 const std::array kPageModules{
     TPageModule{kReadoutModulePages, S::Window, &W::CreateReadout, S::Window, nullptr},
     TPageModule{kVelocityModulePages, S::AfterControls, &W::CreateVelocity, S::Window, nullptr},
-    TPageModule{kSampledModulePages, S::AfterControls, &W::CreateSampled, S::Collections, &W::DropSampledRuns, true},
+    TPageModule{kSampledModulePages, S::AfterControls, &W::CreateSampled, S::Collections, &W::DropSampledRuns, true,
+                &W::AttachSampledViews},
     TPageModule{kPositioningModulePages, S::Collections, &W::CreatePositioning, S::Collections, &W::FreePositioning},
     TPageModule{kStraightnessModulePages, S::Collections, &W::CreateStraightness, S::Collections,
-                &W::FreeStraightness},
+                &W::FreeStraightness, true, &W::LateUnitsPage},
     TPageModule{kPositioningResultsModulePages, S::Collections, &W::CreatePositioningResults, S::Collections,
                 &W::FreePositioningResults, true, &W::LatePositioningResults},
     TPageModule{kMPSModulePages, S::Collections, &W::CreateMPS, S::Collections, &W::FreeMPS},
@@ -66,6 +68,10 @@ void FreePages(TMainForm& form, TPageStage freeWith) {
     TPageWiring::StageFreed(form, freeWith);
     for (const TPageModule& m : std::views::reverse(kPageModules))
         if (m.FreeWith == freeWith && m.Free) m.Free(form);
+}
+
+void TPageWiring::LateUnitsPage(TMainForm& mf) {
+    if (mf.shell_.Settings.OnApplyUnits) mf.ApplyUnitsAndPrecision();
 }
 
 bool ModuleCanBeMade(const TMainForm& form, const TPageModule& module) {

@@ -97,6 +97,8 @@ public:
     static void FreeMPS(TMainForm& mf);
     static void CreateFlatness(TMainForm& mf);
     static void FreeFlatness(TMainForm& mf);
+    // A page made late with controls the units and precision set.
+    static void LateUnitsPage(TMainForm& mf);
     static void WireFlatness(TMainForm& mf);
     // The stages come and gone, as CreatePages and FreePages walk them.
     static void StageReached(TMainForm& mf, TPageStage stage);
