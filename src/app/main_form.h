@@ -42,6 +42,7 @@
 namespace qmx {
 
 class TChartEditor;
+struct TPageModule;
 class TPrinter;
 class TLabel;
 class TBitBtn;
@@ -293,7 +294,8 @@ public:
     // Page 3, the readout page, page 14 and the rotary table link (null before the creation steps).
     TPositioningPageForm* PositioningWindow() const { return positioningPage_.get(); }
     TReadoutPageWindow* ReadoutWindow() const { return readoutPage_.get(); }
-    TMPSPageWindow* MPSWindow() const { return mpsPage_.get(); }
+    // Page 14, made on its first visit: asked for, it is made.
+    TMPSPageWindow* MPSWindow() const { return MadePage(pgMPS).mpsPage_.get(); }
     TMPSRun& MPSRun() { return mpsRun_; }
     TRotaryLinkControl* RotaryLink() const { return rotaryLink_.get(); }
     void SetModeReports(IModeReports* reports) { modeReports_ = reports ? reports : &noReports_; }
@@ -539,9 +541,13 @@ private:
     // Takes nothing and refuses files, as the faces do of pages without one.
     TPageFaces absentFaces_;
     bool makingPage_ = false;
+    // The modules made on a visit by now (each once).
+    std::vector<const TPageModule*> madeOnVisit_;
     // The page stages come (their modules made, or able to be) and gone.
     std::array<bool, 4> stagesReached_{};
     std::array<bool, 4> stagesFreed_{};
+    // By page: the size it had when its stage came.
+    std::array<std::pair<int, int>, kMainPageCount> pageSizesAtStage_{};
     // Whether looking up a page's menu items makes the page.
     bool lookupMakesPages_ = true;
     // The window with the page made (the lookups of its handles are const:
@@ -586,7 +592,8 @@ private:
     std::unique_ptr<TStraightness3DWindow> straightness3DPage_;
 
 public:
-    TVelocityPageWindow* VelocityPage() const { return velocityPage_.get(); }
+    // Made on its first visit: asked for, it is made.
+    TVelocityPageWindow* VelocityPage() const { return MadePage(pgVelocity).velocityPage_.get(); }
     // Made on its first visit (with pages 8 and 9): asked for, it is made.
     TStraightnessPageWindow* StraightnessPage() const { return MadePage(pgStraightness).straightnessPage_.get(); }
 

@@ -279,6 +279,9 @@ TMenuItem* TMainForm::ChartAxisItem(std::string_view name) const {
     const TPositioningReportForm* report = positioningReportPage_ || !lookupMakesPages_ || !name.starts_with("PozycjonowanieRaport")
         ? positioningReportPage_.get()
         : MadePage(pgPositioningReport).positioningReportPage_.get();
+    const TVelocityPageWindow* velocity = velocityPage_ || !lookupMakesPages_ || !name.starts_with("Predkosc")
+        ? velocityPage_.get()
+        : MadePage(pgVelocity).velocityPage_.get();
     const TStraightnessPageWindow* straightness =
         straightnessPage_ || !lookupMakesPages_ || !name.starts_with("Prostoliniowosc")
         ? straightnessPage_.get()
@@ -288,8 +291,8 @@ TMenuItem* TMainForm::ChartAxisItem(std::string_view name) const {
         {"PozycjonowanieNumerPunktuMenuItem", live ? live->PointNumberItem : nullptr},
         {"PozycjonowanieRaportDystansMenuItem", report ? report->DistanceItem : nullptr},
         {"PozycjonowanieRaportNumerPunktuMenuItem", report ? report->PointNumberItem : nullptr},
-        {"PredkoscCzasMenuItem", velocityPage_ ? velocityPage_->PredkoscCzasMenuItem : nullptr},
-        {"PredkoscNumerPunktuMenuItem", velocityPage_ ? velocityPage_->PredkoscNumerPunktuMenuItem : nullptr},
+        {"PredkoscCzasMenuItem", velocity ? velocity->PredkoscCzasMenuItem : nullptr},
+        {"PredkoscNumerPunktuMenuItem", velocity ? velocity->PredkoscNumerPunktuMenuItem : nullptr},
         {"ProstoliniowoscPionowyDystansMenuItem", straightness ? straightness->DystansMenuItems[0] : nullptr},
         {"ProstoliniowoscPionowyNumerPunktuMenuItem", straightness ? straightness->NumerPunktuMenuItems[0] : nullptr},
         {"ProstoliniowoscPoziomyDystansMenuItem", straightness ? straightness->DystansMenuItems[1] : nullptr},

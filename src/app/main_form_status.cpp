@@ -324,7 +324,9 @@ TBarButton BarButton(TMouseButton button) {
 
 TPopupMenu* TMainForm::PageChartMenu(std::string_view name) const {
     const std::pair<std::string_view, TPopupMenu*> menus[] = {
-        {"PredkoscPopupMenu", velocityPage_ ? velocityPage_->PredkoscPopupMenu : nullptr},
+        {"PredkoscPopupMenu", name == "PredkoscPopupMenu" && MadePage(pgVelocity).velocityPage_
+             ? velocityPage_->PredkoscPopupMenu
+             : nullptr},
         {"ProstoliniowoscPionowyPopupMenu", name == "ProstoliniowoscPionowyPopupMenu" && MadePage(pgStraightness).straightnessPage_
              ? straightnessPage_->ProstoliniowoscPionowyPopupMenu
              : nullptr},

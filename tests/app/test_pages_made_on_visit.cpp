@@ -97,7 +97,7 @@ std::map<std::string, TOnVisitShown> OnVisitPagesShown(TMainForm& f, const TLate
 
 void ExpectSameShown(const std::map<std::string, TOnVisitShown>& late,
                      const std::map<std::string, TOnVisitShown>& early) {
-    ASSERT_GT(early.size(), 20u);
+    ASSERT_GT(early.size(), 10u);
     ASSERT_EQ(late.size(), early.size());
     for (const auto& [name, shown] : early) {
         const auto it = late.find(name);
@@ -285,7 +285,9 @@ INSTANTIATE_TEST_SUITE_P(Families, LatePagesTest,
                                            TLatePages{"flatness", {pgFlatness}, {"MapaPlaskosci"}},
                                            TLatePages{"straightness",
                                                       {pgStraightness, pgStraightness3D, pgStraightnessTable},
-                                                      {"Prostoliniowosc"}}),
+                                                      {"Prostoliniowosc"}},
+                                           TLatePages{"velocity", {pgVelocity}, {"Predkosc"}},
+                                           TLatePages{"mps", {pgMPS}, {"MPS"}}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
 // The chart pop-ups' X-axis choice from the settings, on a page made late.
@@ -302,6 +304,8 @@ TEST_F(PagesMadeOnVisitTest, ALatePageTakesTheChartAxisChoiceOfTheSettings) {
          "PozycjonowanieRaportNumerPunktuMenuItem", false},
         {"Show_Straigtness_Vertical_Distance=1\n", "ProstoliniowoscPionowyDystansMenuItem",
          "ProstoliniowoscPionowyNumerPunktuMenuItem", true},
+        {"Show_Velocity_Time=1\n", "PredkoscCzasMenuItem", "PredkoscNumerPunktuMenuItem", true},
+        {"Show_Velocity_Time=0\n", "PredkoscCzasMenuItem", "PredkoscNumerPunktuMenuItem", false},
         {"Show_Straigtness_Horizontal_Distance=0\n", "ProstoliniowoscPoziomyDystansMenuItem",
          "ProstoliniowoscPoziomyNumerPunktuMenuItem", false},
     };

@@ -614,7 +614,9 @@ TEST_F(ShellTest, CloseQueryAsksOnlyTheModeOfAMeasuringPage) {
     TMainForm& f = *s.MainForm();
     TRecordingModeOperations& ops = recordedPages_;
     ops.QuerySaveResult = false;
-    // A face that writes its calls down takes the MPS page's place.
+    // A face that writes its calls down takes the MPS page's place (the page,
+    // made on its first visit, made first).
+    ASSERT_NE(f.MPSWindow(), nullptr);
     f.SetFallbackFaces(&ops);
     f.SetPageFace(pgMPS, nullptr);
     f.MainNotebook->SetPageIndex(pgMPS);

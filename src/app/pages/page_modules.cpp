@@ -7,6 +7,7 @@
 #include "app/main_form.h"
 #include "app/qmx_application.h"
 #include "core/main_pages.h"
+#include "platform/controls/notebook.h"
 #include "modes/pages/common/axis_scaling_form.h"
 
 namespace qmx {
@@ -33,7 +34,8 @@ using W = TPageWiring;
 // come after it (and go before it).
 const std::array kPageModules{
     TPageModule{kReadoutModulePages, S::Window, &W::CreateReadout, S::Window, nullptr},
-    TPageModule{kVelocityModulePages, S::AfterControls, &W::CreateVelocity, S::Window, nullptr},
+    TPageModule{kVelocityModulePages, S::AfterControls, &W::CreateVelocity, S::Window, nullptr, true, &W::LateVelocity,
+                &W::WireVelocity},
     TPageModule{kSampledModulePages, S::AfterControls, &W::CreateSampled, S::Collections, &W::DropSampledRuns, true,
                 &W::AttachSampledViews},
     TPageModule{kPositioningModulePages, S::Collections, &W::CreatePositioning, S::Collections, &W::FreePositioning},
@@ -41,7 +43,7 @@ const std::array kPageModules{
                 &W::FreeStraightness, true, &W::LateUnitsPage},
     TPageModule{kPositioningResultsModulePages, S::Collections, &W::CreatePositioningResults, S::Collections,
                 &W::FreePositioningResults, true, &W::LatePositioningResults},
-    TPageModule{kMPSModulePages, S::Collections, &W::CreateMPS, S::Collections, &W::FreeMPS},
+    TPageModule{kMPSModulePages, S::Collections, &W::CreateMPS, S::Collections, &W::FreeMPS, true},
     TPageModule{kFlatnessModulePages, S::FlatnessSeries, &W::CreateFlatness, S::FlatnessSeries, &W::FreeFlatness, true,
                 nullptr, &W::WireFlatness},
 };
@@ -78,7 +80,17 @@ bool ModuleCanBeMade(const TMainForm& form, const TPageModule& module) {
     return TPageWiring::StageOpen(form, module.Stage, module.FreeWith);
 }
 
-void TPageWiring::StageReached(TMainForm& mf, TPageStage stage) { mf.stagesReached_[static_cast<size_t>(stage)] = true; }
+void TPageWiring::StageReached(TMainForm& mf, TPageStage stage) {
+    mf.stagesReached_[static_cast<size_t>(stage)] = true;
+    // The size the stage's pages were made at: a page made later is made
+    // at it, so its anchored controls keep their distances as if made then.
+    for (const TPageModule& m : kPageModules)
+        if (m.Stage == stage && m.OnFirstVisit)
+            for (const int page : m.Pages) {
+                const TWinControl* p = mf.MainNotebook->Page(page);
+                mf.pageSizesAtStage_[static_cast<size_t>(page)] = {p->GetWidth(), p->GetHeight()};
+            }
+}
 
 void TPageWiring::StageFreed(TMainForm& mf, TPageStage stage) { mf.stagesFreed_[static_cast<size_t>(stage)] = true; }
 
