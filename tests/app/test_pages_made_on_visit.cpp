@@ -286,7 +286,6 @@ INSTANTIATE_TEST_SUITE_P(Families, LatePagesTest,
                                            TLatePages{"straightness",
                                                       {pgStraightness, pgStraightness3D, pgStraightnessTable},
                                                       {"Prostoliniowosc"}},
-                                           TLatePages{"velocity", {pgVelocity}, {"Predkosc"}},
                                            TLatePages{"mps", {pgMPS}, {"MPS"}}),
                          [](const auto& info) { return std::string(info.param.Name); });
 

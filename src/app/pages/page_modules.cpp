@@ -34,8 +34,7 @@ using W = TPageWiring;
 // come after it (and go before it).
 const std::array kPageModules{
     TPageModule{kReadoutModulePages, S::Window, &W::CreateReadout, S::Window, nullptr},
-    TPageModule{kVelocityModulePages, S::AfterControls, &W::CreateVelocity, S::Window, nullptr, true, &W::LateVelocity,
-                &W::WireVelocity},
+    TPageModule{kVelocityModulePages, S::AfterControls, &W::CreateVelocity, S::Window, nullptr},
     TPageModule{kSampledModulePages, S::AfterControls, &W::CreateSampled, S::Collections, &W::DropSampledRuns, true,
                 &W::AttachSampledViews},
     TPageModule{kPositioningModulePages, S::Collections, &W::CreatePositioning, S::Collections, &W::FreePositioning},

@@ -7,7 +7,6 @@
 #include "modes/pages/common/axis_scaling_form.h"
 #include "modes/pages/readout/readout_window.h"
 #include "modes/pages/velocity/velocity_window.h"
-#include "modes/sampling/sampling_handlers.h"
 #include "platform/controls/menus.h"
 
 namespace qmx {
@@ -42,18 +41,13 @@ void TPageWiring::CreateVelocity(TMainForm& mf) {
     mf.SetPageFace(pgVelocity, mf.velocityPage_.get());
     mf.PredkoscWyswietlaczCyfryUpDown = mf.velocityPage_->PredkoscWyswietlaczCyfryUpDown;
     mf.PredkoscPomiarZaliczenieButton = mf.velocityPage_->PredkoscPomiarZaliczenieButton;
+    WireVelocity(mf);
 }
 
 void TPageWiring::WireVelocity(TMainForm& mf) {
     mf.MenuItem("PredkoscSredniaMenuItem")->OnClick = [&mf](TObject&) {
         if (TVelocityPageWindow* page = mf.VelocityPage()) page->MeanToggled();
     };
-}
-
-void TPageWiring::LateVelocity(TMainForm& mf) {
-    LateUnitsPage(mf);
-    // Page 6 shows its samples and ends its runs itself.
-    if (mf.sampling_) mf.sampling_->VelocityHandler.SetView(mf.velocityPage_.get());
 }
 
 }  // namespace qmx
