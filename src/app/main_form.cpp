@@ -329,6 +329,7 @@ void TMainForm::FormCreate(TObject&) {
         } catch (const std::exception&) {
             ok = false;
         }
+        machineTablesOpen_ = ok;
         if (!ok) {
             // The program runs without machine data.
             if (positioningReportPage_) positioningReportPage_->MachineLists[0]->SetEnabled(false);
@@ -490,6 +491,8 @@ void TMainForm::SetProgramMode(int page) {
 void TMainForm::MainNotebookPageChanged(TObject&) {
     // ---- navigation: the page change ----
     const int page = MainNotebook->GetPageIndex();
+    // A page shown is made, however the notebook came to it.
+    PageMadeOnDemand(page);
     SetProgramMode(page);
     TApplication* app = Application();
     if (page == pgIntro) ShowStartupStatus("");
@@ -693,32 +696,53 @@ IMeasurementMode& TMainForm::TFacesOnDemand::Face(int page) const {
 
 bool TMainForm::PageAwaitsFirstVisit(int page) const {
     const TPageModule* module = ModuleMadeOnFirstVisit(page);
-    return module && !pageFaces_.HasOwnFace(module->Pages.front());
+    return module && std::ranges::find(madeOnVisit_, module) == madeOnVisit_.end();
 }
 
 bool TMainForm::PageMadeOnDemand(int page) {
     const TPageModule* module = ModuleMadeOnFirstVisit(page);
-    if (!module || pageFaces_.HasOwnFace(module->Pages.front())) return true;
-    // A page asked for while a page is being made waits for its own visit.
-    if (makingPage_) return false;
+    if (!module || std::ranges::find(madeOnVisit_, module) != madeOnVisit_.end()) return true;
+    // A page asked for while a page is being made waits for its own visit;
+    // none is made before its stage or after the objects it lives with.
+    if (makingPage_ || !ModuleCanBeMade(*this, *module)) return false;
     const TValueScope making(makingPage_, true);
     std::unordered_set<const TComponent*> before;
     for (int i = 0; i < ComponentCount(); ++i) before.insert(Components(i));
     std::vector<const void*> textsBefore;
     for (const auto& entry : languageTexts_) textsBefore.push_back(entry.first);
-    module->Create(*this);
+    {
+        // Made at the size its pages had when the stage came, then brought to
+        // today's (its anchored and aligned controls follow as they would have).
+        std::vector<std::pair<TWinControl*, std::pair<int, int>>> sizes;
+        for (const int p : module->Pages) {
+            TWinControl* host = MainNotebook->Page(p);
+            const auto [w, h] = pageSizesAtStage_[static_cast<size_t>(p)];
+            if (w <= 0 || h <= 0 || (w == host->GetWidth() && h == host->GetHeight())) continue;
+            sizes.push_back({host, {host->GetWidth(), host->GetHeight()}});
+            host->SetBounds(host->GetLeft(), host->GetTop(), w, h);
+        }
+        module->Create(*this);
+        for (const auto& [host, size] : sizes) host->SetBounds(host->GetLeft(), host->GetTop(), size.first, size.second);
+    }
+    // A module without what it is made over (no collections) makes nothing.
+    if (!pageFaces_.HasOwnFace(module->Pages.front())) return false;
+    madeOnVisit_.push_back(module);
     // What start-up gives the pages made with the window, in its order: the
     // language (its files, then the texts made from keys), the layout for
     // the window's size, the settings and the head's values in force.
     shell_.Language().TranslatePart(*this, [&before](const TComponent& c) { return !before.contains(&c); });
     for (const auto& [window, show] : languageTexts_)
         if (std::ranges::find(textsBefore, window) == textsBefore.end()) show();
-    if (FormResizer) FormResizer->CaptureLateControls();
+    // Only the pages made before the window's layout was captured are the
+    // resizer's; the later ones lay themselves out.
+    if (FormResizer && (module->Stage == TPageStage::Window || module->Stage == TPageStage::AfterControls))
+        FormResizer->CaptureLateControls([&before](const TControl& c) { return !before.contains(&c); });
     for (const int p : module->Pages) pageFaces_.Face(p).Layout();
     RefuseOutOfRangeInputs(*this, shell_.Language(), shell_.Dialogs());
     ShowChartAxisSettings();
     if (indicatorLimits_) serviceOtherPages_->ApplyIndicatorLimits(indicatorLimits_->first, indicatorLimits_->second);
-    if (sampling_) TPageWiring::AttachSampledViews(*this);
+    UpdateAcceptanceControls();
+    if (module->Late) module->Late(*this);
     return true;
 }
 

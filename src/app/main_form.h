@@ -42,6 +42,7 @@
 namespace qmx {
 
 class TChartEditor;
+struct TPageModule;
 class TPrinter;
 class TLabel;
 class TBitBtn;
@@ -283,12 +284,18 @@ public:
     // nothing is printed and every call answers false).
     IModeReports& ModeReports() { return *modeReports_; }
     // The positioning report and table pages' windows (null before the creation steps).
-    TPositioningReportForm* PositioningReportWindow() const { return positioningReportPage_.get(); }
-    TPositioningTableForm* PositioningTableWindow() const { return positioningTablePage_.get(); }
+    // Made on their first visit: asked for, they are made.
+    TPositioningReportForm* PositioningReportWindow() const {
+        return MadePage(pgPositioningReport).positioningReportPage_.get();
+    }
+    TPositioningTableForm* PositioningTableWindow() const {
+        return MadePage(pgPositioningTable).positioningTablePage_.get();
+    }
     // Page 3, the readout page, page 14 and the rotary table link (null before the creation steps).
     TPositioningPageForm* PositioningWindow() const { return positioningPage_.get(); }
     TReadoutPageWindow* ReadoutWindow() const { return readoutPage_.get(); }
-    TMPSPageWindow* MPSWindow() const { return mpsPage_.get(); }
+    // Page 14, made on its first visit: asked for, it is made.
+    TMPSPageWindow* MPSWindow() const { return MadePage(pgMPS).mpsPage_.get(); }
     TMPSRun& MPSRun() { return mpsRun_; }
     TRotaryLinkControl* RotaryLink() const { return rotaryLink_.get(); }
     void SetModeReports(IModeReports* reports) { modeReports_ = reports ? reports : &noReports_; }
@@ -534,6 +541,13 @@ private:
     // Takes nothing and refuses files, as the faces do of pages without one.
     TPageFaces absentFaces_;
     bool makingPage_ = false;
+    // The modules made on a visit by now (each once).
+    std::vector<const TPageModule*> madeOnVisit_;
+    // The page stages come (their modules made, or able to be) and gone.
+    std::array<bool, 4> stagesReached_{};
+    std::array<bool, 4> stagesFreed_{};
+    // By page: the size it had when its stage came.
+    std::array<std::pair<int, int>, kMainPageCount> pageSizesAtStage_{};
     // Whether looking up a page's menu items makes the page.
     bool lookupMakesPages_ = true;
     // The window with the page made (the lookups of its handles are const:
@@ -578,8 +592,10 @@ private:
     std::unique_ptr<TStraightness3DWindow> straightness3DPage_;
 
 public:
-    TVelocityPageWindow* VelocityPage() const { return velocityPage_.get(); }
-    TStraightnessPageWindow* StraightnessPage() const { return straightnessPage_.get(); }
+    // Made on its first visit: asked for, it is made.
+    TVelocityPageWindow* VelocityPage() const { return MadePage(pgVelocity).velocityPage_.get(); }
+    // Made on its first visit (with pages 8 and 9): asked for, it is made.
+    TStraightnessPageWindow* StraightnessPage() const { return MadePage(pgStraightness).straightnessPage_.get(); }
 
 private:
     // The flatness-family run whose lines the straightness page measures in
@@ -597,7 +613,8 @@ private:
     std::unique_ptr<TSquarenessDialog> squarenessDialog_;
 
 public:
-    TFlatnessPageWindow* FlatnessPage() const { return flatnessPage_.get(); }
+    // Made on its first visit: asked for, it is made.
+    TFlatnessPageWindow* FlatnessPage() const { return MadePage(pgFlatness).flatnessPage_.get(); }
 
     // The FFT and circularity page (page 11) and the dynamic page (page 15),
     // over the sampling handlers' runs; the receive side's CRC failures go
@@ -677,6 +694,9 @@ private:
     std::unique_ptr<TInsertCycleDialog> insertCycleDialog_;
     std::unique_ptr<TPositioningReportForm> positioningReportPage_;
     std::unique_ptr<TPositioningTableForm> positioningTablePage_;
+    // Whether the machine tables opened at start (unset: not tried yet), for
+    // the report page made later.
+    std::optional<bool> machineTablesOpen_;
 
     // ---- the positioning files and the target dialogs (main_form_positioning_files.cpp) ----
     // "defp.txt" read and written with the settings.

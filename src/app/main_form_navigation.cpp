@@ -274,15 +274,25 @@ TMenuItem* TMainForm::MenuItem(std::string_view name) const {
 
 TMenuItem* TMainForm::ChartAxisItem(std::string_view name) const {
     const TPositioningPageForm* live = positioningPage_.get();
-    const TPositioningReportForm* report = positioningReportPage_.get();
-    const TStraightnessPageWindow* straightness = straightnessPage_.get();
+    // The report page's items, asked for, make the page (but not while the
+    // settings are shown on the items made by now).
+    const TPositioningReportForm* report = positioningReportPage_ || !lookupMakesPages_ || !name.starts_with("PozycjonowanieRaport")
+        ? positioningReportPage_.get()
+        : MadePage(pgPositioningReport).positioningReportPage_.get();
+    const TVelocityPageWindow* velocity = velocityPage_ || !lookupMakesPages_ || !name.starts_with("Predkosc")
+        ? velocityPage_.get()
+        : MadePage(pgVelocity).velocityPage_.get();
+    const TStraightnessPageWindow* straightness =
+        straightnessPage_ || !lookupMakesPages_ || !name.starts_with("Prostoliniowosc")
+        ? straightnessPage_.get()
+        : MadePage(pgStraightness).straightnessPage_.get();
     const std::pair<std::string_view, TMenuItem*> items[] = {
         {"PozycjonowanieDystansMenuItem", live ? live->DistanceItem : nullptr},
         {"PozycjonowanieNumerPunktuMenuItem", live ? live->PointNumberItem : nullptr},
         {"PozycjonowanieRaportDystansMenuItem", report ? report->DistanceItem : nullptr},
         {"PozycjonowanieRaportNumerPunktuMenuItem", report ? report->PointNumberItem : nullptr},
-        {"PredkoscCzasMenuItem", velocityPage_ ? velocityPage_->PredkoscCzasMenuItem : nullptr},
-        {"PredkoscNumerPunktuMenuItem", velocityPage_ ? velocityPage_->PredkoscNumerPunktuMenuItem : nullptr},
+        {"PredkoscCzasMenuItem", velocity ? velocity->PredkoscCzasMenuItem : nullptr},
+        {"PredkoscNumerPunktuMenuItem", velocity ? velocity->PredkoscNumerPunktuMenuItem : nullptr},
         {"ProstoliniowoscPionowyDystansMenuItem", straightness ? straightness->DystansMenuItems[0] : nullptr},
         {"ProstoliniowoscPionowyNumerPunktuMenuItem", straightness ? straightness->NumerPunktuMenuItems[0] : nullptr},
         {"ProstoliniowoscPoziomyDystansMenuItem", straightness ? straightness->DystansMenuItems[1] : nullptr},

@@ -324,9 +324,15 @@ TBarButton BarButton(TMouseButton button) {
 
 TPopupMenu* TMainForm::PageChartMenu(std::string_view name) const {
     const std::pair<std::string_view, TPopupMenu*> menus[] = {
-        {"PredkoscPopupMenu", velocityPage_ ? velocityPage_->PredkoscPopupMenu : nullptr},
-        {"ProstoliniowoscPionowyPopupMenu", straightnessPage_ ? straightnessPage_->ProstoliniowoscPionowyPopupMenu : nullptr},
-        {"ProstoliniowoscPoziomyPopupMenu", straightnessPage_ ? straightnessPage_->ProstoliniowoscPoziomyPopupMenu : nullptr},
+        {"PredkoscPopupMenu", name == "PredkoscPopupMenu" && MadePage(pgVelocity).velocityPage_
+             ? velocityPage_->PredkoscPopupMenu
+             : nullptr},
+        {"ProstoliniowoscPionowyPopupMenu", name == "ProstoliniowoscPionowyPopupMenu" && MadePage(pgStraightness).straightnessPage_
+             ? straightnessPage_->ProstoliniowoscPionowyPopupMenu
+             : nullptr},
+        {"ProstoliniowoscPoziomyPopupMenu", name == "ProstoliniowoscPoziomyPopupMenu" && MadePage(pgStraightness).straightnessPage_
+             ? straightnessPage_->ProstoliniowoscPoziomyPopupMenu
+             : nullptr},
         // Made on their first visit: asked for, they are made.
         {"FFTCzasPopupMenu", name == "FFTCzasPopupMenu" && MadePage(pgFFT).fftPage_ ? fftPage_->FFTCzasPopupMenu : nullptr},
         {"DynamicWykresPopupMenu", name == "DynamicWykresPopupMenu" && MadePage(pgDynamic).dynamicPage_

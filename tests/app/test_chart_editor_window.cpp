@@ -128,6 +128,8 @@ TEST_F(ChartEditorWindowTest, ADoubleClickOnALiveChartOpensTheEditorOnIt) {
     };
     const std::vector<std::string> charts = {"PozycjonowanieWykresChart", "PozycjonowanieWykresXChart",
                                              "PozycjonowanieWykresYChart", "PredkoscWykresChart"};
+    // The velocity page is made on its first visit: asked for first.
+    ASSERT_NE(f.VelocityPage(), nullptr);
     for (const std::string& name : charts) {
         auto* chart = dynamic_cast<TChart*>(f.FindComponent(name));
         ASSERT_NE(chart, nullptr) << name;

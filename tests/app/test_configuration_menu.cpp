@@ -248,6 +248,9 @@ TEST_F(ConfigurationMenuTest, ApplyReappliesTheMeasuringPageShown) {
         {"FFT", pgFFT, nullptr, "Reapply false"},
     };
     TMainForm& f = StartWindow();
+    // The pages made on their first visit are made first: the stand-in face
+    // then stays in the page's place.
+    for (const Case& c : cases) ASSERT_TRUE(f.PageMadeOnDemand(c.Page)) << c.Name;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         TReapplyLog face(c.Page);

@@ -122,7 +122,9 @@ TEST_F(FileMenuTest, OpenFromTheReportPagesAddButtonAppends) {
 
 TEST_F(FileMenuTest, PrintItemIsDisabledWhileThePagePrints) {
     TMainForm& f = Built();
-    // Every page has its face now: the stand-in, which records the calls, goes back in.
+    // Every page has its face now: the stand-in, which records the calls, goes back in
+    // (the page, made on its first visit, made first).
+    ASSERT_NE(f.FlatnessPage(), nullptr);
     f.SetPageFace(pgFlatness, nullptr);
     f.SetProgramMode(pgFlatness);
     TMenuItem* print = f.MenuItem("DrukujMenuItem");

@@ -322,7 +322,8 @@ TEST_F(NavigationTest, OpeningAFileForAPageWithoutItsFaceSaysSo) {
     };
     // Every page has its face now: the MPS page's is taken away. Its mode
     // button sets the mode up; the page without its face shows nothing, so
-    // the page is shown here.
+    // the page is shown here (made on its first visit, it is made first).
+    ASSERT_NE(f.MPSWindow(), nullptr);
     f.SetPageFace(pgMPS, nullptr);
     f.SetProgramMode(pgMenu);
     f.ModeButton(TModeButton::MPS)->Click();
@@ -450,6 +451,9 @@ TEST_F(NavigationTest, ConfirmLeaveMeasurement) {
 // progress bar with timed acceptance during a run.
 TEST_F(NavigationTest, AcceptanceControlsFollowTheChosenAcceptance) {
     TMainForm& f = Built();
+    // The pages made on their first visit, asked for.
+    ASSERT_NE(f.VelocityPage(), nullptr);
+    ASSERT_NE(f.StraightnessPage(), nullptr);
     struct TCase {
         const char* acceptance;
         bool running;

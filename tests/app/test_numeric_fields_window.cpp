@@ -24,6 +24,7 @@ TEST_F(NumericFieldsWindowTest, EveryPageFieldRefusesWhatLiesOutsideItsRange) {
     TMainForm& f = StartWindow();
     // A page made on its first visit takes the same refusal when made.
     ASSERT_NE(f.DynamicPage(), nullptr);
+    for (const int page : {pgPositioningReport, pgStraightness, pgFlatness, pgMPS}) ASSERT_TRUE(f.PageMadeOnDemand(page));
     const std::vector<test::TSweptField> swept = test::SweepNumericFields(f, dialogs_);
     // The pages' own fields are among them (not only the service page's).
     for (const char* name : {"ProstoliniowoscPomiarCzasRealSpinEdit", "DynamicCzasPomiaruSpinEdit",

@@ -37,36 +37,67 @@ std::ostream& operator<<(std::ostream& os, const TOnVisitShown& s) {
               << s.FontSize << (s.Visible ? " visible" : "") << (s.Checked ? " checked" : "");
 }
 
-bool OnVisitPageControl(const TControl& c, const TMainForm& f) {
+// A family of pages made together on the first visit of one of them: its
+// notebook pages and the name openings of its menu items.
+struct TLatePages {
+    const char* Name;
+    std::vector<int> Pages;
+    std::vector<std::string> MenuPrefixes;
+};
+
+std::ostream& operator<<(std::ostream& os, const TLatePages& g) { return os << g.Name; }
+
+const TLatePages kSampledLatePages{"sampled", {pgFFT, pgDynamic}, {"FFT", "Dynamic"}};
+
+bool OnVisitPageControl(const TControl& c, const TMainForm& f, const TLatePages& g) {
     for (const TWinControl* p = c.GetParent(); p; p = p->GetParent())
-        if (p == f.MainNotebook->Page(pgFFT) || p == f.MainNotebook->Page(pgDynamic)) return true;
+        for (const int page : g.Pages)
+            if (p == f.MainNotebook->Page(page)) return true;
     return false;
 }
 
-// Every control on the FFT and dynamic pages and every menu item of theirs,
-// by name.
-std::map<std::string, TOnVisitShown> OnVisitPagesShown(TMainForm& f) {
+// A status bar's panels, as texts and widths.
+std::string OnVisitPanels(const TControl& c) {
+    const auto* bar = dynamic_cast<const TStatusBar*>(&c);
+    if (!bar) return c.GetCaption();
+    std::string panels = bar->GetSimpleText();
+    TStatusBar& b = const_cast<TStatusBar&>(*bar);
+    for (int i = 0; i < b.Panels().Count(); ++i)
+        panels += "|" + b.Panels().Items(i)->GetText() + ":" + std::to_string(b.Panels().Items(i)->GetWidth());
+    return panels;
+}
+
+// Every control on a family's pages and every menu item of theirs, by name.
+// A hidden control's place counts only with hiddenPlaces (an aligned one
+// takes its place when shown).
+std::map<std::string, TOnVisitShown> OnVisitPagesShown(TMainForm& f, const TLatePages& g = kSampledLatePages,
+                                                       bool hiddenPlaces = true) {
     std::map<std::string, TOnVisitShown> shown;
     for (int i = 0; i < f.ComponentCount(); ++i) {
         TComponent* c = f.Components(i);
         if (auto* item = dynamic_cast<TMenuItem*>(c)) {
             const std::string& name = item->GetName();
-            if (name.rfind("FFT", 0) == 0 || name.rfind("Dynamic", 0) == 0)
-                shown[name] = {item->GetCaption(), 0, 0, 0, 0, 0, item->GetVisible(), item->GetChecked()};
+            for (const std::string& prefix : g.MenuPrefixes)
+                if (name.rfind(prefix, 0) == 0)
+                    shown[name] = {item->GetCaption(), 0, 0, 0, 0, 0, item->GetVisible(), item->GetChecked()};
             continue;
         }
         auto* control = dynamic_cast<TControl*>(c);
-        if (!control || !OnVisitPageControl(*control, f)) continue;
-        shown[control->GetName()] = {control->GetCaption(), control->GetLeft(),  control->GetTop(),
-                                     control->GetWidth(),   control->GetHeight(), control->Font().GetSize(),
-                                     control->GetVisible(), false};
+        if (!control || !OnVisitPageControl(*control, f, g)) continue;
+        shown[control->GetName()] = {OnVisitPanels(*control), control->GetLeft(),  control->GetTop(),
+                                     control->GetWidth(),     control->GetHeight(), control->Font().GetSize(),
+                                     control->GetVisible(),   false};
+        if (!hiddenPlaces && !control->GetVisible()) {
+            TOnVisitShown& s = shown[control->GetName()];
+            s.Left = s.Top = s.Width = s.Height = 0;
+        }
     }
     return shown;
 }
 
 void ExpectSameShown(const std::map<std::string, TOnVisitShown>& late,
                      const std::map<std::string, TOnVisitShown>& early) {
-    ASSERT_GT(early.size(), 40u);
+    ASSERT_GT(early.size(), 10u);
     ASSERT_EQ(late.size(), early.size());
     for (const auto& [name, shown] : early) {
         const auto it = late.find(name);
@@ -98,6 +129,14 @@ protected:
     void SwitchLanguage(TMainForm& f, const char* id) {
         shell_->Language().LanguageId = id;
         f.ApplyLanguage();
+    }
+    void Visit(TMainForm& f, const TLatePages& g) {
+        for (const int page : g.Pages) ASSERT_TRUE(f.PageMadeOnDemand(page)) << page;
+    }
+    std::map<std::string, TOnVisitShown> Entered(TMainForm& f, const TLatePages& g) {
+        // Entered without evaluating (the report page would ask about a run it lacks).
+        for (const int page : g.Pages) f.ModeOperations().Face(page).Enter(false);
+        return OnVisitPagesShown(f, g, false);
     }
 };
 
@@ -171,6 +210,113 @@ TEST_F(PagesMadeOnVisitTest, APageMadeLateTakesTheSettingsAndTheHeadsLimitsInFor
         EXPECT_EQ(fft->FFTCzasNumerPunktuMenuItem->GetChecked(), !c.TimeAxis);
         EXPECT_EQ(fft->FFTWyswietlaczPoziomGradientProgressBar->GetMin(), 120);
         EXPECT_EQ(fft->FFTWyswietlaczPoziomGradientProgressBar->GetMax(), 3400);
+    }
+}
+
+// ---- every other page the operator does not see at start ----
+
+class LatePagesTest : public PagesMadeOnVisitTest, public ::testing::WithParamInterface<TLatePages> {};
+
+TEST_P(LatePagesTest, ThePagesAreNotMadeAtStartButOnTheirFirstVisit) {
+    const TLatePages& g = GetParam();
+    TMainForm& f = Start();
+    for (const int page : g.Pages) EXPECT_TRUE(f.PageAwaitsFirstVisit(page)) << page;
+    // The mode button's entry (or the page's own) makes the family and shows the page.
+    f.ModeOperations().Face(g.Pages.front()).Enter(false);
+    for (const int page : g.Pages) EXPECT_FALSE(f.PageAwaitsFirstVisit(page)) << page;
+    EXPECT_EQ(f.MainNotebook->GetPageIndex(), g.Pages.front());
+}
+
+TEST_P(LatePagesTest, APageMadeAfterAResizeIsLaidOutAsOneMadeBefore) {
+    const TLatePages& g = GetParam();
+    std::map<std::string, TOnVisitShown> early;
+    {
+        TMainForm& f = Start();
+        Visit(f, g);
+        f.OperatorResize(1100, 750);
+        early = Entered(f, g);
+    }
+    TMainForm& f = Start();
+    f.OperatorResize(1100, 750);
+    Visit(f, g);
+    ExpectSameShown(Entered(f, g), early);
+}
+
+TEST_P(LatePagesTest, APageMadeAfterALanguageSwitchShowsTheSameTexts) {
+    const TLatePages& g = GetParam();
+    const struct {
+        const char* First;
+        const char* Then;
+    } cases[] = {{"en", "pl"}, {"pl", "en"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.First) + " then " + c.Then);
+        std::map<std::string, TOnVisitShown> early;
+        {
+            TMainForm& f = Start();
+            SwitchLanguage(f, c.First);
+            Visit(f, g);
+            SwitchLanguage(f, c.Then);
+            early = OnVisitPagesShown(f, g);
+        }
+        TMainForm& f = Start();
+        SwitchLanguage(f, c.First);
+        SwitchLanguage(f, c.Then);
+        Visit(f, g);
+        ExpectSameShown(OnVisitPagesShown(f, g), early);
+    }
+}
+
+// Made after the settings put other units in force: the same units, digits
+// and labels as the units applied again to the page once made.
+TEST_P(LatePagesTest, APageMadeLateShowsTheUnitsInForce) {
+    const TLatePages& g = GetParam();
+    TMainForm& f = Start("Distance_Unit=2\nVelocity_Unit=2\n");
+    Visit(f, g);
+    const std::map<std::string, TOnVisitShown> late = OnVisitPagesShown(f, g);
+    ASSERT_TRUE(shell_->Settings.OnApplyUnits);
+    shell_->Settings.OnApplyUnits();
+    ExpectSameShown(late, OnVisitPagesShown(f, g));
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, LatePagesTest,
+                         ::testing::Values(TLatePages{"results",
+                                                      {pgPositioningReport, pgPositioningTable},
+                                                      {"PozycjonowanieRaport", "WszystkieCykle"}},
+                                           TLatePages{"flatness", {pgFlatness}, {"MapaPlaskosci"}},
+                                           TLatePages{"straightness",
+                                                      {pgStraightness, pgStraightness3D, pgStraightnessTable},
+                                                      {"Prostoliniowosc"}},
+                                           TLatePages{"mps", {pgMPS}, {"MPS"}}),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+// The chart pop-ups' X-axis choice from the settings, on a page made late.
+TEST_F(PagesMadeOnVisitTest, ALatePageTakesTheChartAxisChoiceOfTheSettings) {
+    const struct {
+        const char* Setting;
+        const char* Item;
+        const char* Other;
+        bool Checked;
+    } cases[] = {
+        {"Show_Positioning_Raport_Distance=1\n", "PozycjonowanieRaportDystansMenuItem",
+         "PozycjonowanieRaportNumerPunktuMenuItem", true},
+        {"Show_Positioning_Raport_Distance=0\n", "PozycjonowanieRaportDystansMenuItem",
+         "PozycjonowanieRaportNumerPunktuMenuItem", false},
+        {"Show_Straigtness_Vertical_Distance=1\n", "ProstoliniowoscPionowyDystansMenuItem",
+         "ProstoliniowoscPionowyNumerPunktuMenuItem", true},
+        {"Show_Velocity_Time=1\n", "PredkoscCzasMenuItem", "PredkoscNumerPunktuMenuItem", true},
+        {"Show_Velocity_Time=0\n", "PredkoscCzasMenuItem", "PredkoscNumerPunktuMenuItem", false},
+        {"Show_Straigtness_Horizontal_Distance=0\n", "ProstoliniowoscPoziomyDystansMenuItem",
+         "ProstoliniowoscPoziomyNumerPunktuMenuItem", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Setting);
+        TMainForm& f = Start(c.Setting);
+        TMenuItem* item = f.MenuItem(c.Item);
+        TMenuItem* other = f.MenuItem(c.Other);
+        ASSERT_NE(item, nullptr);
+        ASSERT_NE(other, nullptr);
+        EXPECT_EQ(item->GetChecked(), c.Checked);
+        EXPECT_EQ(other->GetChecked(), !c.Checked);
     }
 }
 

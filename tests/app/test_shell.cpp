@@ -319,6 +319,8 @@ TEST_F(ShellTest, TheReportEngineWorksWithTheApplicationsServices) {
 TEST_F(ShellTest, MainWindowHoldsTheNamedComponents) {
     TQmxApplication& s = Built();
     TMainForm& f = *s.MainForm();
+    // The report page's machine lists come with the page, made on its first visit.
+    ASSERT_NE(f.PositioningReportWindow(), nullptr);
     for (const char* name : {"MainNotebook",
                              "MainMenu",
                              "OpenDialog",
@@ -654,7 +656,9 @@ TEST_F(ShellTest, CloseQueryAsksOnlyTheModeOfAMeasuringPage) {
     TMainForm& f = *s.MainForm();
     TRecordingModeOperations& ops = recordedPages_;
     ops.QuerySaveResult = false;
-    // A face that writes its calls down takes the MPS page's place.
+    // A face that writes its calls down takes the MPS page's place (the page,
+    // made on its first visit, made first).
+    ASSERT_NE(f.MPSWindow(), nullptr);
     f.SetFallbackFaces(&ops);
     f.SetPageFace(pgMPS, nullptr);
     f.MainNotebook->SetPageIndex(pgMPS);
@@ -723,6 +727,8 @@ TEST_F(ShellTest, AFailedStopStillWritesTheSettingsButKeepsTheSharedData) {
 TEST_F(ShellTest, TheFlatnessPageHoldsSixteenLineSeriesUntilTheWindowCloses) {
     TQmxApplication& s = Built();
     TMainForm& f = *s.MainForm();
+    // The page and its line series are made on its first visit.
+    ASSERT_NE(f.FlatnessPage(), nullptr);
     ASSERT_EQ(f.FindComponent("MapaPlaskosciWykresChart"), f.MapaPlaskosciWykresChart);
     TChart& chart = *f.MapaPlaskosciWykresChart;
     // On page 10, beside the parameters; the page adds the chosen line's series.

@@ -46,8 +46,9 @@ void TPageWiring::CreateFlatness(TMainForm& mf) {
                                          f);
     };
     c.MeasureLine = [&mf](int item, bool hasPoints) {
-        if (!mf.straightnessPage_) return;
-        TStraightnessPageWindow& s = *mf.straightnessPage_;
+        TStraightnessPageWindow* page = mf.StraightnessPage();
+        if (!page) return;
+        TStraightnessPageWindow& s = *page;
         s.SetMethodItems({}, item);
         s.SetEnabled(TStraightnessControl::Print, hasPoints);
         s.SetEnabled(TStraightnessControl::Preview, hasPoints);
@@ -55,7 +56,8 @@ void TPageWiring::CreateFlatness(TMainForm& mf) {
         s.Logic().ShowStraightnessResults();
     };
     c.EnableStraightnessMethods = [&mf] {
-        if (mf.straightnessPage_) mf.straightnessPage_->SetEnabled(TStraightnessControl::MethodSelector, true);
+        if (TStraightnessPageWindow* page = mf.StraightnessPage())
+            page->SetEnabled(TStraightnessControl::MethodSelector, true);
     };
     c.AxisDialog = [&mf, dialog = std::shared_ptr<TAxisScalingDialog>()](TChartAxis& axis, bool& autoMaximum,
                                                                           bool& autoMinimum) mutable {
@@ -73,8 +75,6 @@ void TPageWiring::CreateFlatness(TMainForm& mf) {
     c.DeviceStateZero = [&mf] { mf.shell_.Link().Acquisition.DeviceState = 0; };
     mf.flatnessPage_ = std::make_unique<TFlatnessPageWindow>(std::move(c));
     mf.SetPageFace(pgFlatness, mf.flatnessPage_.get());
-    // Made after the language was applied: its controls take it now.
-    mf.shell_.Language().ApplyLanguageToForm(mf, mf.shell_.Language().LanguageId);
 
     if (TApplication* app = mf.Application()) {
         TSquarenessFormContext q{*app, mf.shell_.Language(), mf.shell_.Dialogs(), mf.state_.Fields, mf.shell_.Settings.Units};
@@ -86,8 +86,14 @@ void TPageWiring::CreateFlatness(TMainForm& mf) {
         q.ChartLibrary = &mf.shell_.ChartLibrary();
         q.PrepareChart = [&mf](TChart& chart) { chart.SetEngineContext(&mf.shell_.ChartEngine()); };
         mf.squarenessDialog_ = std::make_unique<TSquarenessDialog>(q);
-        mf.MenuItem("ProstopadloscMenuItem")->OnClick = [&mf](TObject&) { mf.squarenessDialog_->ShowSquarenessForm(); };
     }
+}
+
+void TPageWiring::WireFlatness(TMainForm& mf) {
+    // The dialog comes with the page.
+    mf.MenuItem("ProstopadloscMenuItem")->OnClick = [&mf](TObject&) {
+        if (mf.PageMadeOnDemand(pgFlatness) && mf.squarenessDialog_) mf.squarenessDialog_->ShowSquarenessForm();
+    };
 }
 
 void TPageWiring::FreeFlatness(TMainForm& mf) {

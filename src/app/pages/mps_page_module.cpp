@@ -24,7 +24,7 @@ void TPageWiring::WireMPSReturn(TMainForm& mf, TPositioningPageContext& c) {
     // The run measured for the axis in force.
     c.CopyCyclesToMPS = [&mf] { mf.mpsRun_.StoreRun(mf.positioningRun_.CurrentCycles); };
     c.ShowMPSPage = [&mf] {
-        if (mf.mpsPage_) mf.mpsPage_->Logic().ShowMPSPage(false);
+        if (TMPSPageWindow* page = mf.MPSWindow()) page->Logic().ShowMPSPage(false);
     };
 }
 

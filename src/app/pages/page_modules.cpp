@@ -5,7 +5,9 @@
 #include <ranges>
 
 #include "app/main_form.h"
+#include "app/qmx_application.h"
 #include "core/main_pages.h"
+#include "platform/controls/notebook.h"
 #include "modes/pages/common/axis_scaling_form.h"
 
 namespace qmx {
@@ -33,14 +35,16 @@ using W = TPageWiring;
 const std::array kPageModules{
     TPageModule{kReadoutModulePages, S::Window, &W::CreateReadout, S::Window, nullptr},
     TPageModule{kVelocityModulePages, S::AfterControls, &W::CreateVelocity, S::Window, nullptr},
-    TPageModule{kSampledModulePages, S::AfterControls, &W::CreateSampled, S::Collections, &W::DropSampledRuns, true},
+    TPageModule{kSampledModulePages, S::AfterControls, &W::CreateSampled, S::Collections, &W::DropSampledRuns, true,
+                &W::AttachSampledViews},
     TPageModule{kPositioningModulePages, S::Collections, &W::CreatePositioning, S::Collections, &W::FreePositioning},
     TPageModule{kStraightnessModulePages, S::Collections, &W::CreateStraightness, S::Collections,
-                &W::FreeStraightness},
+                &W::FreeStraightness, true, &W::LateUnitsPage},
     TPageModule{kPositioningResultsModulePages, S::Collections, &W::CreatePositioningResults, S::Collections,
-                &W::FreePositioningResults},
-    TPageModule{kMPSModulePages, S::Collections, &W::CreateMPS, S::Collections, &W::FreeMPS},
-    TPageModule{kFlatnessModulePages, S::FlatnessSeries, &W::CreateFlatness, S::FlatnessSeries, &W::FreeFlatness},
+                &W::FreePositioningResults, true, &W::LatePositioningResults},
+    TPageModule{kMPSModulePages, S::Collections, &W::CreateMPS, S::Collections, &W::FreeMPS, true},
+    TPageModule{kFlatnessModulePages, S::FlatnessSeries, &W::CreateFlatness, S::FlatnessSeries, &W::FreeFlatness, true,
+                nullptr, &W::WireFlatness},
 };
 
 }  // namespace
@@ -54,13 +58,45 @@ const TPageModule* ModuleMadeOnFirstVisit(int page) {
 }
 
 void CreatePages(TMainForm& form, TPageStage stage) {
+    TPageWiring::StageReached(form, stage);
     for (const TPageModule& m : kPageModules)
-        if (m.Stage == stage && m.Create && !m.OnFirstVisit) m.Create(form);
+        if (m.Stage != stage) continue;
+        else if (!m.OnFirstVisit && m.Create) m.Create(form);
+        else if (m.OnFirstVisit && m.Wire) m.Wire(form);
 }
 
 void FreePages(TMainForm& form, TPageStage freeWith) {
+    TPageWiring::StageFreed(form, freeWith);
     for (const TPageModule& m : std::views::reverse(kPageModules))
         if (m.FreeWith == freeWith && m.Free) m.Free(form);
+}
+
+void TPageWiring::LateUnitsPage(TMainForm& mf) {
+    if (mf.shell_.Settings.OnApplyUnits) mf.ApplyUnitsAndPrecision();
+}
+
+bool ModuleCanBeMade(const TMainForm& form, const TPageModule& module) {
+    return TPageWiring::StageOpen(form, module.Stage, module.FreeWith);
+}
+
+void TPageWiring::StageReached(TMainForm& mf, TPageStage stage) {
+    mf.stagesReached_[static_cast<size_t>(stage)] = true;
+    // The size the stage's pages were made at: a page made later is made
+    // at it, so its anchored controls keep their distances as if made then.
+    for (const TPageModule& m : kPageModules)
+        if (m.Stage == stage && m.OnFirstVisit)
+            for (const int page : m.Pages) {
+                const TWinControl* p = mf.MainNotebook->Page(page);
+                mf.pageSizesAtStage_[static_cast<size_t>(page)] = {p->GetWidth(), p->GetHeight()};
+            }
+}
+
+void TPageWiring::StageFreed(TMainForm& mf, TPageStage stage) { mf.stagesFreed_[static_cast<size_t>(stage)] = true; }
+
+bool TPageWiring::StageOpen(const TMainForm& mf, TPageStage stage, TPageStage freeWith) {
+    // The window's own stage is never freed while the window is there.
+    return mf.stagesReached_[static_cast<size_t>(stage)] &&
+           (freeWith == TPageStage::Window || !mf.stagesFreed_[static_cast<size_t>(freeWith)]);
 }
 
 bool ShowYAxisScaling(std::shared_ptr<TAxisScalingDialog>& dialog, const TAxisScalingInputs& in, TChartAxis& axis,

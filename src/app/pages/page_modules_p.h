@@ -39,8 +39,15 @@ struct TPageModule {
     TPageStage FreeWith = TPageStage::Window;
     void (*Free)(TMainForm&) = nullptr;
     // Made on the first visit of one of its pages, not at its stage (the
-    // stage is then the earliest it can be made).
+    // stage is then the earliest it can be made, and none can be made once
+    // the objects of FreeWith have gone).
     bool OnFirstVisit = false;
+    // Made on a visit: what the later steps of start-up give its pages
+    // (nullptr: nothing beyond what every page made late is given).
+    void (*Late)(TMainForm&) = nullptr;
+    // Made on a visit: what it wires at its stage all the same (the window's
+    // items that reach its pages, asking for them).
+    void (*Wire)(TMainForm&) = nullptr;
 };
 
 // Every page module, in the order of their making.
@@ -51,6 +58,9 @@ const TPageModule* ModuleMadeOnFirstVisit(int page);
 void CreatePages(TMainForm& form, TPageStage stage);
 // Lets go of the modules freed with a stage, in reverse table order.
 void FreePages(TMainForm& form, TPageStage freeWith);
+// Whether a module made on a visit can be made now: its stage has come and
+// the objects it is freed with are still there.
+bool ModuleCanBeMade(const TMainForm& form, const TPageModule& module);
 
 struct TAxisScalingInputs {
     TApplication* Application;
@@ -72,6 +82,7 @@ public:
     static void CreateSampling(TMainForm& mf);
     static void CreateReadout(TMainForm& mf);
     static void CreateVelocity(TMainForm& mf);
+    static void WireVelocity(TMainForm& mf);
     static void CreateSampled(TMainForm& mf);
     static void DropSampledRuns(TMainForm& mf);
     // The FFT and dynamic pages made by now show the sampling handlers' runs.
@@ -82,10 +93,18 @@ public:
     static void FreeStraightness(TMainForm& mf);
     static void CreatePositioningResults(TMainForm& mf);
     static void FreePositioningResults(TMainForm& mf);
+    static void LatePositioningResults(TMainForm& mf);
     static void CreateMPS(TMainForm& mf);
     static void FreeMPS(TMainForm& mf);
     static void CreateFlatness(TMainForm& mf);
     static void FreeFlatness(TMainForm& mf);
+    // A page made late with controls the units and precision set.
+    static void LateUnitsPage(TMainForm& mf);
+    static void WireFlatness(TMainForm& mf);
+    // The stages come and gone, as CreatePages and FreePages walk them.
+    static void StageReached(TMainForm& mf, TPageStage stage);
+    static void StageFreed(TMainForm& mf, TPageStage stage);
+    static bool StageOpen(const TMainForm& mf, TPageStage stage, TPageStage freeWith);
 
 private:
     static void WireSpreadsheetTransfer(TMainForm& mf);

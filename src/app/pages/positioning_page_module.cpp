@@ -12,6 +12,7 @@
 #include "link/head_link.h"
 #include "modes/pages/common/axis_scaling_form.h"
 #include "modes/pages/positioning/positioning_page_form.h"
+#include "modes/pages/positioning/positioning_report_form.h"
 #include "modes/pages/readout/readout_window.h"
 #include "modes/run/common/head_start_link.h"
 #include "modes/sampling/sampling_handlers.h"
@@ -91,6 +92,15 @@ void TPageWiring::CreatePositioning(TMainForm& mf) {
     mf.positioningFrames_ = std::make_unique<TFrameSubscription>(
         link.Signal.Display, [&mf](const TSignalFrameView& v) { mf.positioningPage_->Page().FrameShown(v); });
     mf.SetPageFace(pgPositioning, &mf.positioningPage_->Page());
+    // The cycle buttons: "&Raport" evaluates from the first cycle,
+    // "Prz&eglądaj" browses from it with the reference points reset, on the
+    // report page (made on its first visit).
+    mf.positioningPage_->ReportButton->OnClick = [&mf](TObject&) {
+        if (TPositioningReportForm* report = mf.PositioningReportWindow()) report->Page().ReportClick();
+    };
+    mf.positioningPage_->BrowseButton->OnClick = [&mf](TObject&) {
+        if (TPositioningReportForm* report = mf.PositioningReportWindow()) report->Page().FirstClick();
+    };
     mf.sampling_->AveragingSession.AttachPage(mf.positioningPage_->DetectionParts());
     mf.WireRotaryLink();
 }

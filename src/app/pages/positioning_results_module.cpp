@@ -94,10 +94,6 @@ void TPageWiring::CreatePositioningResults(TMainForm& mf) {
         mf.PageHost(), *mf.MainNotebook->Page(pgPositioningReport), std::move(c), std::move(in));
     TPositioningReportPage& report = mf.positioningReportPage_->Page();
     mf.SetPageFace(pgPositioningReport, &report);
-    // Page 3's cycle buttons: "&Raport" evaluates from the first cycle,
-    // "Prz&eglądaj" browses from it with the reference points reset.
-    mf.positioningPage_->ReportButton->OnClick = [&report](TObject&) { report.ReportClick(); };
-    mf.positioningPage_->BrowseButton->OnClick = [&report](TObject&) { report.FirstClick(); };
     mf.MenuItem("WszystkieCykleMenuItem")->OnClick = [&mf](TObject&) {
         if (mf.positioningReportPage_) mf.positioningReportPage_->Page().AllCyclesToggled();
     };
@@ -122,6 +118,12 @@ void TPageWiring::CreatePositioningResults(TMainForm& mf) {
                 panels.Items(1)->SetWidth(w / 4);
                 panels.Items(2)->SetWidth(w - 2 * (w / 4));
             };
+}
+
+void TPageWiring::LatePositioningResults(TMainForm& mf) {
+    // The machine lists as the opening of the machine tables left them.
+    if (mf.machineTablesOpen_ == true) mf.ReadMachineNames();
+    else if (mf.machineTablesOpen_ == false) mf.positioningReportPage_->MachineLists[0]->SetEnabled(false);
 }
 
 void TPageWiring::FreePositioningResults(TMainForm& mf) {

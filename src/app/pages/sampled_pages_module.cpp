@@ -107,8 +107,9 @@ void TPageWiring::CreateSampling(TMainForm& mf) {
         return mf.ProstoliniowoscPomiarCzasRealSpinEdit ? mf.ProstoliniowoscPomiarCzasRealSpinEdit->GetValue() : 0.0;
     };
     inputs.StraightnessChartOptions = [&mf](TStraightnessOptions& o) {
-        if (!mf.straightnessPage_) return;
-        const TStraightnessOptions page = mf.straightnessPage_->Options();
+        TStraightnessPageWindow* window = mf.StraightnessPage();
+        if (!window) return;
+        const TStraightnessOptions page = window->Options();
         o.VerticalByPointNumber = page.VerticalByPointNumber;
         o.HorizontalByPointNumber = page.HorizontalByPointNumber;
         o.VerticalAuto = page.VerticalAuto;
@@ -212,6 +213,7 @@ void TPageWiring::CreateSampled(TMainForm& mf) {
 }
 
 void TPageWiring::AttachSampledViews(TMainForm& mf) {
+    if (!mf.sampling_) return;
     // Their logic is made anew over the new runs.
     if (mf.fftPage_) {
         mf.fftPage_->DropRun();

@@ -38,10 +38,16 @@ void TPageWiring::CreateVelocity(TMainForm& mf) {
         },
         [&mf](bool minus) { mf.readoutPage_->Logic().SignClick(minus); }};
     mf.velocityPage_ = std::make_unique<TVelocityPageWindow>(std::move(c));
-    mf.MenuItem("PredkoscSredniaMenuItem")->OnClick = [&mf](TObject&) { mf.velocityPage_->MeanToggled(); };
     mf.SetPageFace(pgVelocity, mf.velocityPage_.get());
     mf.PredkoscWyswietlaczCyfryUpDown = mf.velocityPage_->PredkoscWyswietlaczCyfryUpDown;
     mf.PredkoscPomiarZaliczenieButton = mf.velocityPage_->PredkoscPomiarZaliczenieButton;
+    WireVelocity(mf);
+}
+
+void TPageWiring::WireVelocity(TMainForm& mf) {
+    mf.MenuItem("PredkoscSredniaMenuItem")->OnClick = [&mf](TObject&) {
+        if (TVelocityPageWindow* page = mf.VelocityPage()) page->MeanToggled();
+    };
 }
 
 }  // namespace qmx

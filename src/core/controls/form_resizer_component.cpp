@@ -70,12 +70,13 @@ void TFormResizer::NotifyPostResize(TObject& sender, TControl* comp, double heig
     if (OnPostResize) OnPostResize(sender, comp, heightRatio, widthRatio);
 }
 
-void TFormResizer::Collect(std::vector<TResizerControl>& states, std::vector<bool>& hasFont) {
+void TFormResizer::Collect(std::vector<TResizerControl>& states, std::vector<bool>& hasFont,
+                           const std::function<bool(const TControl&)>& only) {
     TControl& form = OwnerControl();
     const std::unordered_set<const TControl*> known(controls_.begin(), controls_.end());
     for (int i = 0; i < form.ComponentCount(); ++i) {
         auto* c = dynamic_cast<TControl*>(form.Components(i));
-        if (!c || known.contains(c)) continue;
+        if (!c || known.contains(c) || (only && !only(*c))) continue;
         controls_.push_back(c);
         parents_.push_back(c->GetParent());
         c->FreeNotification(this);
@@ -100,12 +101,14 @@ void TFormResizer::CaptureLayout() {
     core_.CaptureLayout(formHeight_, formWidth_, states, hasFont);
 }
 
-void TFormResizer::CaptureLateControls() {
+void TFormResizer::CaptureLateControls() { CaptureLateControls(nullptr); }
+
+void TFormResizer::CaptureLateControls(const std::function<bool(const TControl&)>& only) {
     if (!core_.Captured()) return;
     const size_t first = controls_.size();
     std::vector<TResizerControl> states;
     std::vector<bool> hasFont;
-    Collect(states, hasFont);
+    Collect(states, hasFont, only);
     core_.CaptureLate(states, hasFont);
     ApplyFrom(first);
 }

@@ -4,6 +4,8 @@
 // TFormResizerCore's; this class reads and writes the real controls.
 #pragma once
 
+#include <functional>
+
 #include "core/form_resizer.h"
 #include "platform/controls/controls.h"
 
@@ -43,6 +45,9 @@ public:
     // scaled at once to the owner's current size, with the post-resize event
     // for each. Before the capture it does nothing.
     void CaptureLateControls();
+    // The same for the controls `only` accepts; the rest stay out of the
+    // layout (made after the capture by parts that lay themselves out).
+    void CaptureLateControls(const std::function<bool(const TControl&)>& only);
 
     bool Captured() const { return core_.Captured(); }
     // The captured controls in capture order (nullptr for a destroyed one).
@@ -55,7 +60,8 @@ private:
     TControl& OwnerControl() const;
     // The owned controls not captured yet, appended to controls_ and
     // parents_, with their states.
-    void Collect(std::vector<TResizerControl>& states, std::vector<bool>& hasFont);
+    void Collect(std::vector<TResizerControl>& states, std::vector<bool>& hasFont,
+                 const std::function<bool(const TControl&)>& only = nullptr);
     // Scales the captured controls from index first on to the owner's size.
     void ApplyFrom(size_t first);
 
