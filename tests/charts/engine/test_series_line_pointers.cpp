@@ -92,6 +92,26 @@ void FillNoisyCurve(TCustomSeries& s, const PointerCase& c) {
 // Draws the series once as it draws itself and once with every pointer
 // (a per-point style keeps them all): the same pixels, with far fewer
 // pointers where points outnumber the pixels.
+// Compares two pictures of the 400-pixel-wide test chart: the pixels that
+// differ, the first of them, and how many pixels the first one marks.
+struct TPictureDifference {
+    int Differ = 0;
+    int FirstDiffer = -1;
+    int Marked = 0;
+};
+
+TPictureDifference ComparePointerPictures(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+    TPictureDifference d;
+    for (size_t i = 0; i < a.size(); ++i) {
+        d.Marked += (a[i] & 0xFFFFFF) != 0xFFFFFF;
+        if (a[i] != b[i]) {
+            if (d.FirstDiffer < 0) d.FirstDiffer = static_cast<int>(i);
+            ++d.Differ;
+        }
+    }
+    return d;
+}
+
 TEST(LinePointersOnABitmap, RepeatedPointersLeftOutLeaveThePixels) {
     const PointerCase cases[] = {
         {"circles on a line", 20000, psCircle},
@@ -134,16 +154,9 @@ TEST(LinePointersOnABitmap, RepeatedPointersLeftOutLeaveThePixels) {
         const int everyCalls = chart.Calls - lineCalls;
         s.OnGetPointerStyle = nullptr;
 
-        int differ = 0, firstDiffer = -1, marked = 0;
-        for (size_t i = 0; i < every.size(); ++i) {
-            marked += (every[i] & 0xFFFFFF) != 0xFFFFFF;
-            if (every[i] != drawn[i]) {
-                if (firstDiffer < 0) firstDiffer = static_cast<int>(i);
-                ++differ;
-            }
-        }
-        EXPECT_GT(marked, chart.Plot.Width());
-        EXPECT_EQ(differ, 0) << "first at " << firstDiffer % 400 << "," << firstDiffer / 400;
+        const TPictureDifference d = ComparePointerPictures(every, drawn);
+        EXPECT_GT(d.Marked, chart.Plot.Width());
+        EXPECT_EQ(d.Differ, 0) << "first at " << d.FirstDiffer % 400 << "," << d.FirstDiffer / 400;
         // The pointers' calls, beside those of the line alone.
         if (c.FewerCalls) EXPECT_LT(drawnCalls * 5, everyCalls) << drawnCalls << " calls for " << everyCalls;
         else EXPECT_EQ(drawnCalls, everyCalls);
@@ -189,16 +202,9 @@ TEST(LinePointersOnABitmap, ThePassDrawsLikeItsPointsOneByOne) {
 
         const std::vector<uint32_t> pass = chart.Pixels([&] { s.DrawVisiblePoints(); });
         const std::vector<uint32_t> oneByOne = chart.Pixels([&] { s.TChartSeries::DrawVisiblePoints(); });
-        int differ = 0, firstDiffer = -1, marked = 0;
-        for (size_t i = 0; i < pass.size(); ++i) {
-            marked += (pass[i] & 0xFFFFFF) != 0xFFFFFF;
-            if (pass[i] != oneByOne[i]) {
-                if (firstDiffer < 0) firstDiffer = static_cast<int>(i);
-                ++differ;
-            }
-        }
-        EXPECT_GT(marked, chart.Plot.Width());
-        EXPECT_EQ(differ, 0) << "first at " << firstDiffer % 400 << "," << firstDiffer / 400;
+        const TPictureDifference d = ComparePointerPictures(pass, oneByOne);
+        EXPECT_GT(d.Marked, chart.Plot.Width());
+        EXPECT_EQ(d.Differ, 0) << "first at " << d.FirstDiffer % 400 << "," << d.FirstDiffer / 400;
         s.SetParentChart(nullptr);
     }
 }
@@ -292,16 +298,9 @@ TEST(LineColumnsOnABitmap, MergedPiecesLeaveThePixels) {
         const std::vector<uint32_t> merged = chart.Pixels([&] { s.DrawVisiblePoints(); });
         const int mergedCalls = chart.Calls;
 
-        int differ = 0, firstDiffer = -1, marked = 0;
-        for (size_t i = 0; i < pieces.size(); ++i) {
-            marked += (pieces[i] & 0xFFFFFF) != 0xFFFFFF;
-            if (pieces[i] != merged[i]) {
-                if (firstDiffer < 0) firstDiffer = static_cast<int>(i);
-                ++differ;
-            }
-        }
-        EXPECT_GT(marked, chart.Plot.Width() / 2);
-        EXPECT_EQ(differ, 0) << "first at " << firstDiffer % 400 << "," << firstDiffer / 400;
+        const TPictureDifference d = ComparePointerPictures(pieces, merged);
+        EXPECT_GT(d.Marked, chart.Plot.Width() / 2);
+        EXPECT_EQ(d.Differ, 0) << "first at " << d.FirstDiffer % 400 << "," << d.FirstDiffer / 400;
         if (c.FewerCalls) EXPECT_LT(mergedCalls * 5, pieceCalls) << mergedCalls << " calls for " << pieceCalls;
         else EXPECT_LE(mergedCalls, pieceCalls);
         s.SetParentChart(nullptr);
