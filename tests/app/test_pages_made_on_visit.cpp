@@ -1,7 +1,7 @@
-// The FFT and dynamic pages are made on their first visit. A page made late
-// must look exactly as one that was there when the window's size, the
-// language or the settings changed: the same texts, values and geometry,
-// whichever came first.
+// The pages the operator does not see at start are made on their first
+// visit, a family of pages at a time. A page made late must look exactly as
+// one that was there when the window's size, the language or the settings
+// changed: the same texts, values and geometry, whichever came first.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -43,11 +43,14 @@ struct TLatePages {
     const char* Name;
     std::vector<int> Pages;
     std::vector<std::string> MenuPrefixes;
+    // Entered as the mode button enters them: the sampled pages place their
+    // panels for the window's size then, so hidden panels keep their places.
+    bool EnterPlacesPanels = false;
 };
 
 std::ostream& operator<<(std::ostream& os, const TLatePages& g) { return os << g.Name; }
 
-const TLatePages kSampledLatePages{"sampled", {pgFFT, pgDynamic}, {"FFT", "Dynamic"}};
+const TLatePages kSampledLatePages{"sampled", {pgFFT, pgDynamic}, {"FFT", "Dynamic"}, true};
 
 bool OnVisitPageControl(const TControl& c, const TMainForm& f, const TLatePages& g) {
     for (const TWinControl* p = c.GetParent(); p; p = p->GetParent())
@@ -70,7 +73,7 @@ std::string OnVisitPanels(const TControl& c) {
 // Every control on a family's pages and every menu item of theirs, by name.
 // A hidden control's place counts only with hiddenPlaces (an aligned one
 // takes its place when shown).
-std::map<std::string, TOnVisitShown> OnVisitPagesShown(TMainForm& f, const TLatePages& g = kSampledLatePages,
+std::map<std::string, TOnVisitShown> OnVisitPagesShown(TMainForm& f, const TLatePages& g,
                                                        bool hiddenPlaces = true) {
     std::map<std::string, TOnVisitShown> shown;
     for (int i = 0; i < f.ComponentCount(); ++i) {
@@ -115,17 +118,6 @@ protected:
             << "[Options]\nDisplay_Auto_Resolution=0\nDisplay_Width=800\nDisplay_Height=600\n" << options;
         return StartWindow();
     }
-    void Visit(TMainForm& f) {
-        ASSERT_NE(f.FFTPage(), nullptr);
-        ASSERT_NE(f.DynamicPage(), nullptr);
-    }
-    // As the operator sees them: each page entered as its mode button
-    // enters it (the pages place their panels for the window's size then).
-    std::map<std::string, TOnVisitShown> Entered(TMainForm& f) {
-        f.ModeOperations().Face(pgDynamic).Enter(true);
-        f.ModeOperations().Face(pgFFT).Enter(true);
-        return OnVisitPagesShown(f);
-    }
     void SwitchLanguage(TMainForm& f, const char* id) {
         shell_->Language().LanguageId = id;
         f.ApplyLanguage();
@@ -133,63 +125,16 @@ protected:
     void Visit(TMainForm& f, const TLatePages& g) {
         for (const int page : g.Pages) ASSERT_TRUE(f.PageMadeOnDemand(page)) << page;
     }
+    // As the operator sees them: each page entered as from its mode button,
+    // the family's first page last, so it is the one shown.
     std::map<std::string, TOnVisitShown> Entered(TMainForm& f, const TLatePages& g) {
-        // Entered without evaluating (the report page would ask about a run it lacks).
-        for (const int page : g.Pages) f.ModeOperations().Face(page).Enter(false);
-        return OnVisitPagesShown(f, g, false);
+        // Entered without evaluating where that is not what the button does
+        // (the report page would ask about a run it lacks).
+        for (auto page = g.Pages.rbegin(); page != g.Pages.rend(); ++page)
+            f.ModeOperations().Face(*page).Enter(g.EnterPlacesPanels);
+        return OnVisitPagesShown(f, g, g.EnterPlacesPanels);
     }
 };
-
-TEST_F(PagesMadeOnVisitTest, ThePagesAreNotMadeAtStartButOnTheirFirstVisit) {
-    TMainForm& f = Start();
-    EXPECT_TRUE(f.PageAwaitsFirstVisit(pgFFT));
-    EXPECT_TRUE(f.PageAwaitsFirstVisit(pgDynamic));
-    EXPECT_FALSE(f.PageAwaitsFirstVisit(pgReadout));
-    // The mode button's entry makes the page and shows it.
-    f.ModeOperations().Face(pgFFT).Enter(true);
-    EXPECT_FALSE(f.PageAwaitsFirstVisit(pgFFT));
-    EXPECT_FALSE(f.PageAwaitsFirstVisit(pgDynamic));
-    EXPECT_EQ(f.MainNotebook->GetPageIndex(), pgFFT);
-}
-
-// Made before the operator's resize, or after it: the same geometry and fonts.
-TEST_F(PagesMadeOnVisitTest, APageMadeAfterAResizeIsLaidOutAsOneMadeBefore) {
-    std::map<std::string, TOnVisitShown> early;
-    {
-        TMainForm& f = Start();
-        Visit(f);
-        f.OperatorResize(1100, 750);
-        early = Entered(f);
-    }
-    TMainForm& f = Start();
-    f.OperatorResize(1100, 750);
-    Visit(f);
-    ExpectSameShown(Entered(f), early);
-}
-
-// Made before a language switch, or after it: the same texts.
-TEST_F(PagesMadeOnVisitTest, APageMadeAfterALanguageSwitchShowsTheSameTexts) {
-    const struct {
-        const char* First;
-        const char* Then;
-    } cases[] = {{"en", "pl"}, {"pl", "en"}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.First) + " then " + c.Then);
-        std::map<std::string, TOnVisitShown> early;
-        {
-            TMainForm& f = Start();
-            SwitchLanguage(f, c.First);
-            Visit(f);
-            SwitchLanguage(f, c.Then);
-            early = OnVisitPagesShown(f);
-        }
-        TMainForm& f = Start();
-        SwitchLanguage(f, c.First);
-        SwitchLanguage(f, c.Then);
-        Visit(f);
-        ExpectSameShown(OnVisitPagesShown(f), early);
-    }
-}
 
 // What start-up gave the pages: the chart pop-up's X-axis choice from the
 // settings ("Show_FFT_Time": the time axis, else the point numbers) and the
@@ -213,7 +158,7 @@ TEST_F(PagesMadeOnVisitTest, APageMadeLateTakesTheSettingsAndTheHeadsLimitsInFor
     }
 }
 
-// ---- every other page the operator does not see at start ----
+// ---- every family of pages made on its first visit ----
 
 class LatePagesTest : public PagesMadeOnVisitTest, public ::testing::WithParamInterface<TLatePages> {};
 
@@ -222,7 +167,7 @@ TEST_P(LatePagesTest, ThePagesAreNotMadeAtStartButOnTheirFirstVisit) {
     TMainForm& f = Start();
     for (const int page : g.Pages) EXPECT_TRUE(f.PageAwaitsFirstVisit(page)) << page;
     // The mode button's entry (or the page's own) makes the family and shows the page.
-    f.ModeOperations().Face(g.Pages.front()).Enter(false);
+    f.ModeOperations().Face(g.Pages.front()).Enter(g.EnterPlacesPanels);
     for (const int page : g.Pages) EXPECT_FALSE(f.PageAwaitsFirstVisit(page)) << page;
     EXPECT_EQ(f.MainNotebook->GetPageIndex(), g.Pages.front());
 }
@@ -279,7 +224,8 @@ TEST_P(LatePagesTest, APageMadeLateShowsTheUnitsInForce) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, LatePagesTest,
-                         ::testing::Values(TLatePages{"results",
+                         ::testing::Values(kSampledLatePages,
+                                           TLatePages{"results",
                                                       {pgPositioningReport, pgPositioningTable},
                                                       {"PozycjonowanieRaport", "WszystkieCykle"}},
                                            TLatePages{"flatness", {pgFlatness}, {"MapaPlaskosci"}},
