@@ -883,10 +883,19 @@ QComboBox* ComboOf(const TControl& c) { return qobject_cast<QComboBox*>(c.Widget
 namespace {
 
 // The combo's peer: after the runtime painted the combo, the control draws
-// over it (AfterPaint).
+// over it (AfterPaint). It takes the combo's style (an edit field or not)
+// from its first showing or reading on: most combos are made editable and
+// turned into lists before anyone sees them, and making the edit field is a
+// large part of a combo's making.
 class TComboPeer : public TPeer<QComboBox> {
 public:
     explicit TComboPeer(TComboBox* combo) : TPeer<QComboBox>(combo, pfOwnMouse | pfOwnKeys), combo_(combo) {}
+    bool Styled() const { return styled_; }
+    void EnsureStyled() {
+        if (styled_ || !combo_ || !control_) return;
+        styled_ = true;
+        combo_->SetStyle(combo_->GetStyle());
+    }
     // Where the style puts the drop-down button.
     QRect ButtonRect() const {
         QStyleOptionComboBox opt;
@@ -895,6 +904,10 @@ public:
     }
 
 protected:
+    void showEvent(QShowEvent* e) override {
+        EnsureStyled();
+        TPeer<QComboBox>::showEvent(e);
+    }
     void paintEvent(QPaintEvent* e) override {
         if (combo_ && control_ && combo_->OwnerDraws()) PaintOwnerDrawn();
         else TPeer<QComboBox>::paintEvent(e);
@@ -937,7 +950,15 @@ private:
     }
 
     TComboBox* combo_;
+    bool styled_ = false;
 };
+
+TComboPeer* ComboPeerOf(const TComboBox& c) { return dynamic_cast<TComboPeer*>(c.Widget()); }
+
+// Before the runtime combo's state is read.
+void EnsurePeerStyled(const TComboBox& c) {
+    if (TComboPeer* peer = ComboPeerOf(c)) peer->EnsureStyled();
+}
 
 // Draws the lines of an owner-drawn combo's list through the combo: each
 // line on an image of its own, in the list's coordinates, then shown.
@@ -1007,10 +1028,13 @@ void TComboBox::SetStyle(TComboBoxStyle v) {
     style_ = v;
     QComboBox* c = ComboOf(*this);
     const bool editable = v == csDropDown || v == csSimple;
-    if (c->isEditable() != editable) {
+    const TComboPeer* peer = ComboPeerOf(*this);
+    if ((!peer || peer->Styled()) && c->isEditable() != editable) {
         c->setEditable(editable);
         if (editable) {
             c->setInsertPolicy(QComboBox::NoInsert);
+            // A maximum set before the field was made holds for it.
+            if (maxLength_ > 0) c->lineEdit()->setMaxLength(maxLength_);
             QObject::connect(c->lineEdit(), &QLineEdit::textEdited, c,
                              [this](const QString& t) { GuardEvent(this, [&] { UserType(S(t)); }); });
         }
@@ -1141,6 +1165,7 @@ int TComboBox::PeerDropDownWidth() const {
 }
 
 TRect TComboBox::DropDownButtonRect() const {
+    EnsurePeerStyled(*this);
     const auto* peer = dynamic_cast<const TComboPeer*>(Widget());
     if (!peer) return {};
     const QRect r = peer->ButtonRect();
@@ -1165,8 +1190,14 @@ void TComboBox::MouseLeave() {
 
 int TComboBox::PeerCount() const { return ComboOf(*this)->count(); }
 std::string TComboBox::PeerItem(int index) const { return S(ComboOf(*this)->itemText(index)); }
-int TComboBox::PeerIndex() const { return ComboOf(*this)->currentIndex(); }
-std::string TComboBox::PeerText() const { return S(ComboOf(*this)->currentText()); }
+int TComboBox::PeerIndex() const {
+    EnsurePeerStyled(*this);
+    return ComboOf(*this)->currentIndex();
+}
+std::string TComboBox::PeerText() const {
+    EnsurePeerStyled(*this);
+    return S(ComboOf(*this)->currentText());
+}
 
 // ---- TListBoxStrings ---------------------------------------------------------------------
 

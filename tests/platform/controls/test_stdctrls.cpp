@@ -6,6 +6,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QImage>
 #include <QPixmap>
 
@@ -215,6 +216,45 @@ TEST_F(StdCtrls, ComboBoxItemIndexFromCodeRunsNothingAndTheOperatorsChoiceRunsOn
     EXPECT_EQ(combo->PeerCount(), 0);
 }
 
+// A combo's edit field, made when the combo is first shown, shows the
+// chosen text, keeps the maximum length set before and hands what is typed
+// to the control; a list-only combo shows none.
+TEST_F(StdCtrls, AComboShownForTheFirstTimeHasTheEditFieldOfItsStyle) {
+    const struct {
+        TComboBoxStyle Style;
+        bool Field;
+    } cases[] = {{csDropDown, true}, {csDropDownList, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.Style));
+        auto* combo = new TComboBox(nullptr);
+        combo->SetParent(form.get());
+        combo->SetStyle(c.Style);
+        combo->Items().SetCommaText("mm,um,inch");
+        combo->SetMaxLength(5);
+        combo->SetItemIndex(2);
+        std::vector<std::string> changes;
+        combo->OnChange = [&](TObject&) { changes.push_back(combo->GetText()); };
+        // The operator's window, shown on the screen.
+        form->Widget()->show();
+        test_input::ProcessEvents();
+        auto* peer = qobject_cast<QComboBox*>(combo->Widget());
+        ASSERT_NE(peer, nullptr);
+        ASSERT_TRUE(peer->isVisible());
+        EXPECT_EQ(peer->isEditable(), c.Field);
+        EXPECT_EQ(combo->PeerText(), "inch");
+        if (c.Field) {
+            ASSERT_NE(peer->lineEdit(), nullptr);
+            EXPECT_EQ(peer->lineEdit()->text(), QStringLiteral("inch"));
+            EXPECT_EQ(peer->lineEdit()->maxLength(), 5);
+            Q_EMIT peer->lineEdit()->textEdited(QStringLiteral("um"));
+            EXPECT_EQ(changes, std::vector<std::string>{"um"});
+            EXPECT_EQ(combo->GetItemIndex(), 1);
+        }
+        form->Widget()->hide();
+        delete combo;
+    }
+}
+
 TEST_F(StdCtrls, ListOnlyComboBoxTextSelectsTheMatchingItem) {
     auto* combo = new TComboBox(nullptr);
     combo->SetParent(form.get());
@@ -244,13 +284,13 @@ TEST_F(StdCtrls, UpDownArrowsStepFromTheNumberTypedIntoTheAssociate) {
         int position;
     };
     const Case cases[] = {
-        {"40", btNext, 41},                          // typed, then the arrow
-        {"-7", btPrev, -8},                          // negative
+        {"40", btNext, 41},  // typed, then the arrow
+        {"-7", btPrev, -8},  // negative
         {std::string("1") + sep + "234", btNext, 1235},  // as the box shows thousands
-        {"abc", btNext, 1236},                       // not a number: from the position
-        {"", btPrev, 1235},                          // empty: from the position
-        {"9999", btNext, 5000},                      // beyond Max: clamped, stays there
-        {"-80", btNext, -49},                        // below Min: clamped first
+        {"abc", btNext, 1236},  // not a number: from the position
+        {"", btPrev, 1235},  // empty: from the position
+        {"9999", btNext, 5000},  // beyond Max: clamped, stays there
+        {"-80", btNext, -49},  // below Min: clamped first
     };
     for (const Case& c : cases) {
         edit->SetText(c.typed);
