@@ -35,21 +35,30 @@ constexpr int kListChrome = 2 + 2 * 2 + 20 + 4;
 // The widest tick count a trace line starts with.
 constexpr const char* kWidestTick = "4294967295";
 
+// Texts measured in a control's font, on one small bitmap for all of them.
+class TTextMeasure {
+public:
+    explicit TTextMeasure(TControl& control) {
+        bitmap_.SetSize(8, 8);
+        bitmap_.Canvas().Font().Assign(control.Font());
+    }
+    int Width(const std::string& text) { return bitmap_.Canvas().TextWidth(text); }
+
+private:
+    TBitmap bitmap_;
+};
+
 // The width of a text in a control's font.
-int TextWidthIn(TControl& control, const std::string& text) {
-    TBitmap bitmap;
-    bitmap.SetSize(8, 8);
-    bitmap.Canvas().Font().Assign(control.Font());
-    return bitmap.Canvas().TextWidth(text);
-}
+int TextWidthIn(TControl& control, const std::string& text) { return TTextMeasure(control).Width(text); }
 
 // The widest monitor text of a frame of `bytes` bytes in a control's font:
 // each byte as the font's widest hexadecimal digit twice and ",".
 std::string WidestFrameText(TControl& control, int bytes) {
+    TTextMeasure measure(control);
     char widest = '0';
     int widestWidth = 0;
     for (const char digit : std::string_view("0123456789ABCDEF")) {
-        const int w = TextWidthIn(control, std::string(2, digit));
+        const int w = measure.Width(std::string(2, digit));
         if (w > widestWidth) widestWidth = w, widest = digit;
     }
     std::string s;

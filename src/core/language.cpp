@@ -114,10 +114,48 @@ void TranslateIndexed(const TIniFileEx& ini, std::string_view section, std::stri
     TranslateStrProp(ini, section, key, *obj, path);
 }
 
+// A window's components by name without regard to case (the first of a
+// name wins, as FindComponent finds it), and the translation row of each
+// class: a window's section has hundreds of keys over thousands of
+// components, so each is looked up once per translation, not per key.
+class TFormIndex {
+public:
+    explicit TFormIndex(const TComponent& form) {
+        const int n = form.ComponentCount();
+        byName_.reserve(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i) {
+            TComponent* c = form.Components(i);
+            // Names stay as they are while a window is translated.
+            if (!c->GetName().empty()) byName_.push_back({c->GetName(), c});
+        }
+        // Stable: of equal names the first in the window's order comes first.
+        std::stable_sort(byName_.begin(), byName_.end(),
+                         [](const TNamed& a, const TNamed& b) { return CompareText(a.first, b.first) < 0; });
+    }
+    TComponent* Find(std::string_view name) const {
+        if (name.empty()) return nullptr;
+        const auto it = std::lower_bound(byName_.begin(), byName_.end(), name, [](const TNamed& a, std::string_view n) {
+            return CompareText(a.first, n) < 0;
+        });
+        return it != byName_.end() && SameText(it->first, name) ? it->second : nullptr;
+    }
+    const TTranslationRow* RowFor(const TObject& target) {
+        const TClassInfo* cls = &target.ClassInfo();
+        for (const auto& [known, row] : rows_)
+            if (known == cls) return row;
+        return rows_.emplace_back(cls, TranslationRowFor(target)).second;
+    }
+
+private:
+    using TNamed = std::pair<std::string_view, TComponent*>;
+    std::vector<TNamed> byName_;
+    std::vector<std::pair<const TClassInfo*, const TTranslationRow*>> rows_;
+};
+
 // One key of a window's section: "Component.property" or
 // "Component.property.index".
 void ApplyTranslationKey(const TIniFileEx& ini, const std::string& section, std::string_view key, TComponent& form,
-                         const TLanguage::TComponentFilter& only) {
+                         TFormIndex& index, const TLanguage::TComponentFilter& only) {
     const size_t dot = key.find('.');
     if (dot == std::string_view::npos) return;
     const std::string_view componentName = key.substr(0, dot);
@@ -131,10 +169,10 @@ void ApplyTranslationKey(const TIniFileEx& ini, const std::string& section, std:
     // without regard to case.
     TComponent* target = nullptr;
     if (componentName == form.GetName()) target = &form;
-    else if (!componentName.empty()) target = form.FindComponent(componentName);
+    else target = index.Find(componentName);
     if (target == nullptr || (only && !only(*target))) return;
 
-    const TTranslationRow* row = TranslationRowFor(*target);
+    const TTranslationRow* row = index.RowFor(*target);
     if (row == nullptr) return;
     for (std::string_view name : row->plain) {
         if (SameText(property, name)) {
@@ -332,10 +370,12 @@ void ApplyFileToForm(const TIniFileEx& ini, TComponent& form, const TLanguage::T
     const std::string& section = form.GetName();
     TStringList keys;
     ini.ReadSectionKeys(section, keys);
+    if (keys.Count() == 0) return;
+    TFormIndex index(form);
     for (int i = 0; i < keys.Count(); ++i) {
         const std::string key = keys.Get(i);
         try {
-            ApplyTranslationKey(ini, section, key, form, only);
+            ApplyTranslationKey(ini, section, key, form, index, only);
         } catch (...) {
             // One bad entry (missing property, index out of range) costs only itself.
         }

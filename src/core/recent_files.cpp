@@ -50,7 +50,9 @@ void TRecentFiles::LoadRecentFiles(const TIniFile& ini) {
 
 bool TRecentFiles::LoadRecentFiles(const std::string& settingsFile) {
     try {
-        const TIniFile ini(settingsFile);
+        TIniFile ini(settingsFile);
+        // Every list read at once from the file as read now.
+        ini.ReadAsLoaded = true;
         LoadRecentFiles(ini);
         return true;
     } catch (const std::exception&) {

@@ -267,6 +267,9 @@ bool TSettingsModel::LoadSettings(const std::string& settingsFile, const std::st
     std::unique_ptr<TIniFile> ini;
     try {
         ini = std::make_unique<TIniFile>(settingsFile);
+        // Every key is read at once: the file as read now is the one source,
+        // not looked at again on the disk for each key.
+        ini->ReadAsLoaded = true;
     } catch (const std::exception&) {
         ok = false;
     }

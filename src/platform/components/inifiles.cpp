@@ -244,9 +244,7 @@ struct TIniFile::Data {
         return it == s->keys.end() ? -1 : static_cast<long>(it->second);
     }
 
-    std::string_view RawValue(size_t line) const {
-        return LineText(line).substr(parsed[line].valuePos);
-    }
+    std::string_view RawValue(size_t line) const { return LineText(line).substr(parsed[line].valuePos); }
 
     void Load(const std::string& fileName, std::string_view codePage) {
         dirty = false;
@@ -364,8 +362,12 @@ void TIniFile::Sync() const {
     if (!data_->dirty && StampOf(fileName_) != data_->stamp) data_->Load(fileName_, codePage_);
 }
 
+void TIniFile::SyncForRead() const {
+    if (!ReadAsLoaded) Sync();
+}
+
 std::string TIniFile::ReadString(std::string_view section, std::string_view key, std::string_view def) const {
-    Sync();
+    SyncForRead();
     const long line = data_->FindKey(section, key);
     if (line < 0) return std::string(def);
     return std::string(ProfileValue(data_->RawValue(static_cast<size_t>(line))));
@@ -439,18 +441,18 @@ void TIniFile::WriteFloat(std::string_view section, std::string_view key, double
 }
 
 bool TIniFile::SectionExists(std::string_view section) const {
-    Sync();
+    SyncForRead();
     const Data::Section* s = data_->FindSection(section);
     return s && !s->keyLines.empty();
 }
 
 bool TIniFile::ValueExists(std::string_view section, std::string_view key) const {
-    Sync();
+    SyncForRead();
     return data_->FindKey(section, key) >= 0;
 }
 
 void TIniFile::ReadSection(std::string_view section, TStrings& keys) const {
-    Sync();
+    SyncForRead();
     keys.BeginUpdate();
     try {
         keys.Clear();
@@ -468,7 +470,7 @@ void TIniFile::ReadSection(std::string_view section, TStrings& keys) const {
 }
 
 void TIniFile::ReadSections(TStrings& sections) const {
-    Sync();
+    SyncForRead();
     sections.BeginUpdate();
     try {
         sections.Clear();
@@ -484,7 +486,7 @@ void TIniFile::ReadSections(TStrings& sections) const {
 }
 
 void TIniFile::ReadSectionValues(std::string_view section, TStrings& values) const {
-    Sync();
+    SyncForRead();
     values.BeginUpdate();
     try {
         values.Clear();

@@ -58,6 +58,10 @@ public:
     void DeleteKey(std::string_view section, std::string_view key);
 
     bool AutoFlush = true;
+    // On: reads take the content as read or last written here, without
+    // looking at the disk for another writer's change (a reader taking many
+    // keys at once); writes still look first.
+    bool ReadAsLoaded = false;
     void UpdateFile();
     // Re-reads the file from disk, dropping unsaved changes.
     void Reload();
@@ -75,6 +79,7 @@ private:
     std::unique_ptr<Data> data_;
     void Changed();
     void Sync() const;
+    void SyncForRead() const;
 };
 
 }  // namespace qmx

@@ -493,6 +493,19 @@ TEST_F(IniFileTest, ChangesMadeByOthersAreSeen) {
     EXPECT_EQ(ReadAll(Path()), "[S]\nk=4\nother=1\n");
 }
 
+// A reader taking many keys at once reads the file as it loaded it; a write
+// still looks at the disk first and builds on what another writer left.
+TEST_F(IniFileTest, AReaderTakingTheFileAsLoadedSeesOthersChangesOnlyOnAWrite) {
+    TIniFile a(Make("[S]\nk=1\n"));
+    a.ReadAsLoaded = true;
+    WriteAll(Path(), "[S]\nk=33\nother=1\n");
+    EXPECT_EQ(a.ReadString("S", "k", ""), "1");
+    EXPECT_FALSE(a.ValueExists("S", "other"));
+    a.WriteString("S", "n", "5");
+    EXPECT_EQ(ReadAll(Path()), "[S]\nk=33\nother=1\nn=5\n");
+    EXPECT_EQ(a.ReadString("S", "k", ""), "33");
+}
+
 TEST_F(IniFileTest, MissingFileReadsAsEmptyAndIsCreatedByTheFirstWrite) {
     TIniFile ini(Path("new.ini"));
     EXPECT_EQ(ini.ReadString("S", "k", "def"), "def");
