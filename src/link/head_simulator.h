@@ -47,6 +47,9 @@ enum : uint8_t {
 // write's replies or one data frame may go beyond it).
 inline constexpr size_t kSimulatorQueueCap = 100 * 16;
 
+// The data bytes of a 16-byte frame (3..14).
+using TSimulatorFrameData = std::array<uint8_t, 12>;
+
 // The simulator window's check boxes.
 struct TSimulatorControls {
     bool StabilizationWarning = false;  // "stabilizacja_warning"
@@ -152,11 +155,16 @@ public:
     // 0 then, else count.
     int Write(const uint8_t* data, size_t count);
     void ClearQueue();
-    // Waits on the simulator's clock until bytes are queued, timeoutMs has
-    // passed or WakeReader is called. While only unpaced streams run, the
-    // wait ends at the next burst's time and the caller runs the burst.
-    void WaitForData(int64_t timeoutMs);
-    void WakeReader() { queued_.SetEvent(); }
+    // Waits on the simulator's clock until bytes are queued and pauseMs has
+    // passed, timeoutMs has passed or WakeReader is called. While only
+    // unpaced streams run, the caller runs the bursts at their times within
+    // the wait, and bytes queued wait for a burst due within readGapMs (the
+    // least time between the caller's reads), to be read with its bytes.
+    void WaitForData(int64_t timeoutMs, int64_t pauseMs = 0, int64_t readGapMs = 0);
+    void WakeReader() {
+        ++wakes_;
+        queued_.SetEvent();
+    }
     void SetWriteWaitLimit(int64_t ms) { writeWaitMs_ = ms; }
 
     // Queues a 16-byte frame: 0xAA, group, command, data at 3..14 (missing
@@ -217,7 +225,7 @@ private:
     void Enqueue(const uint8_t* bytes, size_t n);
     bool WaitForRoom(int64_t limitMs, bool dataThread);
     void QueueData(const uint8_t* bytes, size_t n);
-    void QueueDataFrame(uint8_t group, uint8_t command, const std::vector<uint8_t>& data);
+    void QueueDataFrame(uint8_t group, uint8_t command, const TSimulatorFrameData& data);
     // With passMutex_ held. A pass in two halves: the frames before the
     // sample stream's pause (true when that pause follows: the pass stays
     // open), then the rest. The burst due, the time until the next one.
@@ -235,6 +243,7 @@ private:
     mutable std::mutex queueMutex_;
     std::vector<uint8_t> queue_;
     TSimpleEvent queued_;  // set as bytes enter an empty queue; reset by WaitForData before it waits
+    std::atomic<uint64_t> wakes_{0};  // WakeReader calls
     std::atomic<uint64_t> droppedData_{0};
     std::atomic<uint64_t> rewinds_{0};
     int64_t writeWaitMs_ = 1000;
