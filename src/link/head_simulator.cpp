@@ -41,6 +41,8 @@ constexpr int kDynamicFramesPerPass = 50;
 // which wait for room in the queue the reader empties.
 bool ReaderMayRunPasses(uint8_t streams) { return streams != 0 && (streams & ssDynamic) == 0; }
 constexpr int64_t kDataWaitMs = 100;
+// The next pass after a pass's second half.
+constexpr uint64_t kNextPassAfterMs = 1;
 constexpr int kSampleTableEnd = kCircularityPoints - 1;
 constexpr int kMaxStartPoint = 1000000;
 constexpr int kMaxNoise = 1000000;
@@ -147,6 +149,7 @@ bool THeadSimulator::Start() {
             std::lock_guard<std::mutex> pass(passMutex_);
             due_ = clock_.TickCount();
             nextBurst_ = due_;
+            secondHalfNext_ = false;
             pass_.Open = false;
         }
         try {
@@ -236,8 +239,13 @@ void THeadSimulator::WaitForData(int64_t timeoutMs, int64_t pauseMs, int64_t rea
         if (wakes_.load() != wakes) return;
         const uint64_t now = clock_.TickCount();
         // Only a reader that waits until the burst's time runs it: a shorter
-        // wait would leave it to no one.
-        const uint64_t burst = nextBurst_;
+        // wait would leave it to no one. A caller that reads no sooner than
+        // the next pass after a pass's second half runs the two together,
+        // that half a millisecond late: its bytes are the same (taken when
+        // its pass began) and would be read no sooner, and the next pass
+        // keeps its time.
+        const bool joinHalves = secondHalfNext_ && readGapMs > int64_t(kNextPassAfterMs);
+        const uint64_t burst = nextBurst_ + (joinHalves ? kNextPassAfterMs : 0);
         const bool runsBurst = passesRunning_ && burst <= deadline && ReaderMayRunPasses(streams_);
         if (input && now >= earliest) {
             // After a pass, a burst due before the caller could read again is
@@ -253,7 +261,7 @@ void THeadSimulator::WaitForData(int64_t timeoutMs, int64_t pauseMs, int64_t rea
             if (!pass.owns_lock() || stopFlag_ || clock_.TickCount() < nextBurst_) return;
             readerWaitMs_ = clock_.TickCount();
             passByReader_ = true;
-            RunBurstLocked();
+            RunBurstLocked(joinHalves && pass_.Open);
             passByReader_ = false;
             ranBurst = true;
             continue;
@@ -291,16 +299,19 @@ void THeadSimulator::RunDataThreadStep() {
     clock_.WaitForEvent(passWake_, waitMs);
 }
 
-int64_t THeadSimulator::RunBurstLocked() {
+int64_t THeadSimulator::RunBurstLocked(bool joinNextPass) {
     uint64_t now = clock_.TickCount();
     if (pass_.Open) {
         // The pass's second half, after the sample stream's pause; the next
-        // pass a millisecond after it.
+        // pass a millisecond after it (after its time, when run late to be
+        // joined with that pass: then that pass runs now too).
+        const uint64_t halfTime = nextBurst_;
         FinishPassLocked();
         now = clock_.TickCount();
-        due_ = now + 1;
+        due_ = (joinNextPass ? std::min(now, halfTime) : now) + kNextPassAfterMs;
         nextBurst_ = due_;
-        return 1;
+        secondHalfNext_ = false;
+        if (!joinNextPass || due_ > now) return int64_t(kNextPassAfterMs);
     }
     // A stall (a loaded machine, a full queue) is not made up in a burst.
     if (now > due_ + kSimulatorWakeMs) due_ = now - kSimulatorWakeMs;
@@ -310,6 +321,7 @@ int64_t THeadSimulator::RunBurstLocked() {
         if (BeginPassLocked()) {
             // The sample frame ends the pass kSamplePauseMs after its first half.
             nextBurst_ = clock_.TickCount() + uint64_t(kSamplePauseMs);
+            secondHalfNext_ = true;
             return kSamplePauseMs;
         }
         now = clock_.TickCount();
@@ -319,6 +331,7 @@ int64_t THeadSimulator::RunBurstLocked() {
     const int64_t waitMs =
         paced ? int64_t(due_ - now) : std::max<int64_t>(int64_t(due_ - now), kSimulatorWakeMs);
     nextBurst_ = now + uint64_t(waitMs);
+    secondHalfNext_ = false;
     return waitMs;
 }
 

@@ -231,7 +231,7 @@ private:
     // open), then the rest. The burst due, the time until the next one.
     bool BeginPassLocked();
     void FinishPassLocked();
-    int64_t RunBurstLocked();
+    int64_t RunBurstLocked(bool joinNextPass = false);
     int RandomBelow(int range);
     void StopDataThread();
 
@@ -284,6 +284,7 @@ private:
         TSimulatedMotion Motion;
     } pass_;  // what the pass's second half sends with
     std::atomic<uint64_t> nextBurst_{0};
+    std::atomic<bool> secondHalfNext_{false};  // the next burst is a pass's second half
     std::atomic<uint64_t> readerWaitMs_{0};  // when a reader last waited for a burst
     std::atomic<bool> passesRunning_{false};  // a data thread owns the schedule
     TSimpleEvent passWake_;  // a stream started or a stop: the data thread looks at once
