@@ -272,7 +272,9 @@ void THeadSimulator::WaitForData(int64_t timeoutMs, int64_t pauseMs, int64_t rea
         if (input && now < earliest) until = std::min(until, earliest);
         if (runsBurst) {
             until = std::min(until, burst);
-            readerWaitMs_ = now;
+            // From the time it will run the burst (a joined second half
+            // runs after its own time), so the data thread leaves it alone.
+            readerWaitMs_ = until;
         }
         clock_.WaitForEvent(queued_, int64_t(until - now));
     }
