@@ -94,9 +94,10 @@ int SimulatorEditValue(const std::string& text);
 // that reader itself when it wakes at the burst's time. One schedule serves
 // both, so the bytes and their times are the same either way; the reader
 // wakes once per burst anyway, and the data thread then only looks every
-// kSimulatorDrivenWakeMs (in case the reader falls behind or stops).
+// kSimulatorDrivenWakeMs (in case the reader falls behind), and at once when
+// the reader is stopped (WakeReader).
 inline constexpr int64_t kSimulatorWakeMs = 10;
-inline constexpr int64_t kSimulatorDrivenWakeMs = 40;
+inline constexpr int64_t kSimulatorDrivenWakeMs = 100;
 // The sample stream's pause within a pass, before its sample frame.
 inline constexpr int64_t kSamplePauseMs = 20;
 class TSymulacjaDataThread : public TThread {
@@ -164,6 +165,7 @@ public:
     void WakeReader() {
         ++wakes_;
         queued_.SetEvent();
+        passWake_.SetEvent();  // the passes may be the data thread's again
     }
     void SetWriteWaitLimit(int64_t ms) { writeWaitMs_ = ms; }
 
