@@ -330,8 +330,7 @@ int64_t THeadSimulator::RunBurstLocked(bool joinNextPass) {
         paced = now - start >= 2;
         due_ = paced ? now + 1 : due_ + 1;
     }
-    const int64_t waitMs =
-        paced ? int64_t(due_ - now) : std::max<int64_t>(int64_t(due_ - now), kSimulatorWakeMs);
+    const int64_t waitMs = paced ? int64_t(due_ - now) : std::max<int64_t>(int64_t(due_ - now), kSimulatorWakeMs);
     nextBurst_ = now + uint64_t(waitMs);
     secondHalfNext_ = false;
     return waitMs;

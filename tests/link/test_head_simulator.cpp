@@ -761,7 +761,9 @@ TBurstRun RunSimulatorSecond(const std::vector<uint8_t>& streamCommands, bool re
     return run;
 }
 
-int32_t BurstCount(const Bytes& f) { return int32_t(uint32_t(f[3]) << 24 | uint32_t(f[4]) << 16 | uint32_t(f[5]) << 8 | f[6]); }
+int32_t BurstCount(const Bytes& f) {
+    return int32_t(uint32_t(f[3]) << 24 | uint32_t(f[4]) << 16 | uint32_t(f[5]) << 8 | f[6]);
+}
 
 }  // namespace
 
