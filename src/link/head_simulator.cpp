@@ -248,10 +248,11 @@ void THeadSimulator::WaitForData(int64_t timeoutMs, int64_t pauseMs, int64_t rea
         const uint64_t burst = nextBurst_ + (joinHalves ? kNextPassAfterMs : 0);
         const bool runsBurst = passesRunning_ && burst <= deadline && ReaderMayRunPasses(streams_);
         if (input && now >= earliest) {
-            // After a pass, a burst due before the caller could read again is
-            // waited for (or run, when due), so its bytes come with these in
-            // one read (the sample stream's pass ends a millisecond before
-            // the next one starts). Bytes from elsewhere (a reply) are not held.
+            // After a pass, a burst due within the caller's least time
+            // between reads is waited for (or run, when due), so its bytes
+            // come with these in one read (the sample stream's pass ends a
+            // millisecond before the next one starts). Bytes from elsewhere
+            // (a reply) are not held.
             if (!ranBurst || !runsBurst || burst >= now + uint64_t(std::max<int64_t>(readGapMs, 0))) return;
         }
         if (now >= deadline) return;

@@ -161,10 +161,10 @@ public:
     // is polled instead.
     virtual bool SignalsInput() const { return false; }
     // Where SignalsInput: waits until input is there and pauseMs has passed
-    // (what is left of the least time between two reads, readGapMs, spent
-    // in the same wait), timeoutMs has passed or WakeReader is called. Input
-    // that a port knows more will join within readGapMs may be held for it,
-    // since a read now would keep the next one that far off.
+    // (the reader's pause between reads, spent in the same wait), timeoutMs
+    // has passed or WakeReader is called. Input that a port knows more will
+    // join within readGapMs (the least time between the reader's reads) may
+    // be held for it, to be read in one read.
     virtual void WaitForInput(int64_t /*timeoutMs*/, int64_t /*pauseMs*/, int64_t /*readGapMs*/) {}
     // Ends a WaitForInput under way (its reader is stopping).
     virtual void WakeReader() {}

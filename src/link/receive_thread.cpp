@@ -43,12 +43,16 @@ void TOdczytRamkaThread::Execute() {
         }
         if (port_.SignalsInput()) {
             // Reads stay kReceivePollMs apart, so bytes that trickle in are
-            // taken in batches. The pause is spent inside the wait for input:
-            // one wake-up, not a sleep and then a wait.
-            const uint64_t now = ctx_.Clock.TickCount();
-            if (n > 0) lastReadMs = now;
-            const uint64_t elapsed = now - lastReadMs;
-            const int64_t pauseMs = elapsed < uint64_t(kReceivePollMs) ? kReceivePollMs - int64_t(elapsed) : 0;
+            // taken in batches: after a read that came sooner than that, the
+            // next waits out the rest. The pause is spent inside the wait for
+            // input (one wake-up, not a sleep and then a wait), and a read
+            // after a quiet spell, an acknowledgement's, is not held.
+            int64_t pauseMs = 0;
+            if (n > 0) {
+                const uint64_t now = ctx_.Clock.TickCount();
+                if (now - lastReadMs < uint64_t(kReceivePollMs)) pauseMs = int64_t(lastReadMs + kReceivePollMs - now);
+                lastReadMs = now;
+            }
             port_.WaitForInput(kReceiveInputWaitMs, pauseMs, kReceivePollMs);
         } else if (n > 0) {
             ctx_.Clock.Sleep(kReceivePollMs);
