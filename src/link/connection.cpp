@@ -407,8 +407,8 @@ bool TLinkConnection::SignalsInput() const {
     return usb && usb->IsOpen() && usb->SignalsInput();
 }
 
-void TLinkConnection::WaitForInput(int64_t timeoutMs) {
-    if (ILinkUsbDevice* usb = dev_.Usb) usb->WaitForInput(timeoutMs);
+void TLinkConnection::WaitForInput(int64_t timeoutMs, int64_t pauseMs, int64_t readGapMs) {
+    if (ILinkUsbDevice* usb = dev_.Usb) usb->WaitForInput(timeoutMs, pauseMs, readGapMs);
 }
 
 void TLinkConnection::WakeReader() {

@@ -81,7 +81,7 @@ public:
     virtual int Write(const uint8_t* buffer, int count) = 0;
     // The device's side of ILinkPort's input waits; a driver's device polls.
     virtual bool SignalsInput() const { return false; }
-    virtual void WaitForInput(int64_t /*timeoutMs*/) {}
+    virtual void WaitForInput(int64_t /*timeoutMs*/, int64_t /*pauseMs*/, int64_t /*readGapMs*/) {}
     virtual void WakeReader() {}
 };
 
@@ -103,7 +103,9 @@ public:
     int Read(uint8_t* buffer, int count) override { return d_.Read(buffer, count); }
     int Write(const uint8_t* buffer, int count) override { return d_.Write(buffer, count); }
     bool SignalsInput() const override { return d_.SignalsInput(); }
-    void WaitForInput(int64_t timeoutMs) override { d_.WaitForInput(timeoutMs); }
+    void WaitForInput(int64_t timeoutMs, int64_t pauseMs, int64_t readGapMs) override {
+        d_.WaitForInput(timeoutMs, pauseMs, readGapMs);
+    }
     void WakeReader() override { d_.WakeReader(); }
 
 private:
@@ -176,7 +178,7 @@ public:
     // Only the simulator signals input: the driver's device, the Bluetooth
     // ring and the TCP link are polled.
     bool SignalsInput() const override;
-    void WaitForInput(int64_t timeoutMs) override;
+    void WaitForInput(int64_t timeoutMs, int64_t pauseMs, int64_t readGapMs) override;
     void WakeReader() override;
 
     bool ZerujLicznik();

@@ -13,19 +13,23 @@ namespace qmx {
 
 namespace {
 
-std::array<uint8_t, 16> MakeFrame(uint8_t group, uint8_t command, const std::vector<uint8_t>& data) {
+std::array<uint8_t, 16> MakeFrame(uint8_t group, uint8_t command, const uint8_t* data, size_t n) {
     std::array<uint8_t, 16> f{};
     f[0] = 0xAA;
     f[1] = group;
     f[2] = command;
-    std::copy_n(data.begin(), std::min<size_t>(data.size(), 12), f.begin() + 3);
+    std::copy_n(data, std::min<size_t>(n, 12), f.begin() + 3);
     f[15] = Crc8(f.data(), 15);
     return f;
 }
 
-// Data bytes 3..14 with the status word at 12..13 and the level at 14.
-std::vector<uint8_t> WithStatus(std::vector<uint8_t> d, uint16_t status, uint8_t level) {
-    d.resize(12, 0);
+std::array<uint8_t, 16> MakeFrame(uint8_t group, uint8_t command, const std::vector<uint8_t>& data) {
+    return MakeFrame(group, command, data.data(), data.size());
+}
+
+// Data bytes 3..14 with the status word at 12..13 and the level at 14;
+// built in place, as the data passes make frames a thousand times a second.
+TSimulatorFrameData WithStatus(TSimulatorFrameData d, uint16_t status, uint8_t level) {
     d[9] = uint8_t(status >> 8);
     d[10] = uint8_t(status);
     d[11] = level;
@@ -37,6 +41,8 @@ constexpr int kDynamicFramesPerPass = 50;
 // which wait for room in the queue the reader empties.
 bool ReaderMayRunPasses(uint8_t streams) { return streams != 0 && (streams & ssDynamic) == 0; }
 constexpr int64_t kDataWaitMs = 100;
+// The next pass after a pass's second half.
+constexpr uint64_t kNextPassAfterMs = 1;
 constexpr int kSampleTableEnd = kCircularityPoints - 1;
 constexpr int kMaxStartPoint = 1000000;
 constexpr int kMaxNoise = 1000000;
@@ -143,6 +149,7 @@ bool THeadSimulator::Start() {
             std::lock_guard<std::mutex> pass(passMutex_);
             due_ = clock_.TickCount();
             nextBurst_ = due_;
+            secondHalfNext_ = false;
             pass_.Open = false;
         }
         try {
@@ -211,32 +218,67 @@ void THeadSimulator::Enqueue(const uint8_t* bytes, size_t n) {
     if (wasEmpty) queued_.SetEvent();
 }
 
-void THeadSimulator::WaitForData(int64_t timeoutMs) {
-    {
-        // Reset under the queue's lock: bytes queued after the test set the
-        // event again, so none wait out the time-out.
-        std::lock_guard<std::mutex> lock(queueMutex_);
-        if (!queue_.empty()) return;
-        queued_.ResetEvent();
+void THeadSimulator::WaitForData(int64_t timeoutMs, int64_t pauseMs, int64_t readGapMs) {
+    // A wake-up asked for from here on ends the wait (the counter is looked
+    // at after each reset of the event, so none falls between the two).
+    const uint64_t wakes = wakes_.load();
+    const uint64_t start = clock_.TickCount();
+    const uint64_t deadline = start + uint64_t(std::max<int64_t>(timeoutMs, 0));
+    const uint64_t earliest = start + uint64_t(std::max<int64_t>(pauseMs, 0));
+    bool ranBurst = false;  // the bytes held are this wait's own pass's
+    for (;;) {
+        bool input = false;
+        {
+            // Reset under the queue's lock: bytes queued after the test set
+            // the event again, so none wait out the time-out. Over a full
+            // queue it is set only by a wake-up.
+            std::lock_guard<std::mutex> lock(queueMutex_);
+            input = !queue_.empty();
+            queued_.ResetEvent();
+        }
+        if (wakes_.load() != wakes) return;
+        const uint64_t now = clock_.TickCount();
+        // Only a reader that waits until the burst's time runs it: a shorter
+        // wait would leave it to no one. A caller that reads no sooner than
+        // the next pass after a pass's second half runs the two together,
+        // that half a millisecond late: its bytes are the same (taken when
+        // its pass began) and would be read no sooner, and the next pass
+        // keeps its time.
+        const bool joinHalves = secondHalfNext_ && readGapMs > int64_t(kNextPassAfterMs);
+        const uint64_t burst = nextBurst_ + (joinHalves ? kNextPassAfterMs : 0);
+        const bool runsBurst = passesRunning_ && burst <= deadline && ReaderMayRunPasses(streams_);
+        if (input && now >= earliest) {
+            // After a pass, a burst due within the caller's least time
+            // between reads is waited for (or run, when due), so its bytes
+            // come with these in one read (the sample stream's pass ends a
+            // millisecond before the next one starts). Bytes from elsewhere
+            // (a reply) are not held.
+            if (!ranBurst || !runsBurst || burst >= now + uint64_t(std::max<int64_t>(readGapMs, 0))) return;
+        }
+        if (now >= deadline) return;
+        if (runsBurst && burst <= now) {
+            // The data thread may be running passes: then their bytes come from it.
+            std::unique_lock<std::mutex> pass(passMutex_, std::try_to_lock);
+            if (!pass.owns_lock() || stopFlag_ || clock_.TickCount() < nextBurst_) return;
+            readerWaitMs_ = clock_.TickCount();
+            passByReader_ = true;
+            RunBurstLocked(joinHalves && pass_.Open);
+            passByReader_ = false;
+            ranBurst = true;
+            continue;
+        }
+        // Until the pause has passed (input waiting), the burst's time or
+        // the time-out; bytes into an empty queue and a wake-up end it.
+        uint64_t until = deadline;
+        if (input && now < earliest) until = std::min(until, earliest);
+        if (runsBurst) {
+            until = std::min(until, burst);
+            // From the time it will run the burst (a joined second half
+            // runs after its own time), so the data thread leaves it alone.
+            readerWaitMs_ = until;
+        }
+        clock_.WaitForEvent(queued_, int64_t(until - now));
     }
-    const uint64_t now = clock_.TickCount();
-    const uint64_t burst = nextBurst_;
-    const int64_t untilBurst = burst > now ? int64_t(burst - now) : 0;
-    // Only a reader that waits until the burst's time runs it: a shorter
-    // wait would leave it to no one.
-    if (!passesRunning_ || timeoutMs < untilBurst || !ReaderMayRunPasses(streams_)) {
-        clock_.WaitForEvent(queued_, timeoutMs);
-        return;
-    }
-    readerWaitMs_ = now;
-    if (untilBurst > 0 && clock_.WaitForEvent(queued_, untilBurst) == TWaitResult::wrSignaled) return;
-    // The data thread may be running passes: then their bytes come from it.
-    std::unique_lock<std::mutex> pass(passMutex_, std::try_to_lock);
-    if (!pass.owns_lock() || stopFlag_ || clock_.TickCount() < nextBurst_) return;
-    readerWaitMs_ = clock_.TickCount();
-    passByReader_ = true;
-    RunBurstLocked();
-    passByReader_ = false;
 }
 
 bool THeadSimulator::ReaderRunsPasses() const {
@@ -260,16 +302,19 @@ void THeadSimulator::RunDataThreadStep() {
     clock_.WaitForEvent(passWake_, waitMs);
 }
 
-int64_t THeadSimulator::RunBurstLocked() {
+int64_t THeadSimulator::RunBurstLocked(bool joinNextPass) {
     uint64_t now = clock_.TickCount();
     if (pass_.Open) {
         // The pass's second half, after the sample stream's pause; the next
-        // pass a millisecond after it.
+        // pass a millisecond after it (after its time, when run late to be
+        // joined with that pass: then that pass runs now too).
+        const uint64_t halfTime = nextBurst_;
         FinishPassLocked();
         now = clock_.TickCount();
-        due_ = now + 1;
+        due_ = (joinNextPass ? std::min(now, halfTime) : now) + kNextPassAfterMs;
         nextBurst_ = due_;
-        return 1;
+        secondHalfNext_ = false;
+        if (!joinNextPass || due_ > now) return int64_t(kNextPassAfterMs);
     }
     // A stall (a loaded machine, a full queue) is not made up in a burst.
     if (now > due_ + kSimulatorWakeMs) due_ = now - kSimulatorWakeMs;
@@ -279,15 +324,16 @@ int64_t THeadSimulator::RunBurstLocked() {
         if (BeginPassLocked()) {
             // The sample frame ends the pass kSamplePauseMs after its first half.
             nextBurst_ = clock_.TickCount() + uint64_t(kSamplePauseMs);
+            secondHalfNext_ = true;
             return kSamplePauseMs;
         }
         now = clock_.TickCount();
         paced = now - start >= 2;
         due_ = paced ? now + 1 : due_ + 1;
     }
-    const int64_t waitMs =
-        paced ? int64_t(due_ - now) : std::max<int64_t>(int64_t(due_ - now), kSimulatorWakeMs);
+    const int64_t waitMs = paced ? int64_t(due_ - now) : std::max<int64_t>(int64_t(due_ - now), kSimulatorWakeMs);
     nextBurst_ = now + uint64_t(waitMs);
+    secondHalfNext_ = false;
     return waitMs;
 }
 
@@ -321,8 +367,8 @@ void THeadSimulator::QueueData(const uint8_t* bytes, size_t n) {
     Enqueue(bytes, n);
 }
 
-void THeadSimulator::QueueDataFrame(uint8_t group, uint8_t command, const std::vector<uint8_t>& data) {
-    auto f = MakeFrame(group, command, data);
+void THeadSimulator::QueueDataFrame(uint8_t group, uint8_t command, const TSimulatorFrameData& data) {
+    auto f = MakeFrame(group, command, data.data(), data.size());
     QueueData(f.data(), f.size());
 }
 
@@ -608,18 +654,19 @@ bool THeadSimulator::BeginPassLocked() {
 
     if (streams & ssMeasurement) {
         const int32_t d = moving ? int32_t(uint32_t(motion.Count) - uint32_t(zero)) : distance_.load();
-        std::vector<uint8_t> data;
+        TSimulatorFrameData data{};
+        size_t k = 0;
         if (znr) {
             // The second head line's count fills bytes 3..9 (56 bits).
             const int64_t v = d;
-            for (int shift = 48; shift >= 0; shift -= 8) data.push_back(uint8_t(uint64_t(v) >> shift));
+            for (int shift = 48; shift >= 0; shift -= 8) data[k++] = uint8_t(uint64_t(v) >> shift);
         } else {
-            for (int shift = 24; shift >= 0; shift -= 8) data.push_back(uint8_t(uint32_t(d) >> shift));
+            for (int shift = 24; shift >= 0; shift -= 8) data[k++] = uint8_t(uint32_t(d) >> shift);
         }
         QueueDataFrame(0xB0, znr ? 21 : 5, WithStatus(data, status, 255));
     }
     if (streams & ssVelocity) {
-        std::vector<uint8_t> data(4, 0);
+        TSimulatorFrameData data{};
         data[3] = uint8_t(RandomBelow(30));
         QueueDataFrame(0xB0, znr ? 22 : 6, WithStatus(data, status, 255));
     }
@@ -636,7 +683,7 @@ void THeadSimulator::FinishPassLocked() {
     const TSimulatedMotion motion = pass_.Motion;
     pass_.Open = false;
     if (streams & ssSample) {
-        std::vector<uint8_t> data(9, 0);
+        TSimulatorFrameData data{};
         {
             std::lock_guard<std::mutex> lock(tableMutex_);
             if (tablePosition_ >= kSampleTableEnd) playback_ = 0;

@@ -47,6 +47,9 @@ enum : uint8_t {
 // write's replies or one data frame may go beyond it).
 inline constexpr size_t kSimulatorQueueCap = 100 * 16;
 
+// The data bytes of a 16-byte frame (3..14).
+using TSimulatorFrameData = std::array<uint8_t, 12>;
+
 // The simulator window's check boxes.
 struct TSimulatorControls {
     bool StabilizationWarning = false;  // "stabilizacja_warning"
@@ -91,9 +94,10 @@ int SimulatorEditValue(const std::string& text);
 // that reader itself when it wakes at the burst's time. One schedule serves
 // both, so the bytes and their times are the same either way; the reader
 // wakes once per burst anyway, and the data thread then only looks every
-// kSimulatorDrivenWakeMs (in case the reader falls behind or stops).
+// kSimulatorDrivenWakeMs (in case the reader falls behind), and at once when
+// the reader is stopped (WakeReader).
 inline constexpr int64_t kSimulatorWakeMs = 10;
-inline constexpr int64_t kSimulatorDrivenWakeMs = 40;
+inline constexpr int64_t kSimulatorDrivenWakeMs = 100;
 // The sample stream's pause within a pass, before its sample frame.
 inline constexpr int64_t kSamplePauseMs = 20;
 class TSymulacjaDataThread : public TThread {
@@ -152,11 +156,17 @@ public:
     // 0 then, else count.
     int Write(const uint8_t* data, size_t count);
     void ClearQueue();
-    // Waits on the simulator's clock until bytes are queued, timeoutMs has
-    // passed or WakeReader is called. While only unpaced streams run, the
-    // wait ends at the next burst's time and the caller runs the burst.
-    void WaitForData(int64_t timeoutMs);
-    void WakeReader() { queued_.SetEvent(); }
+    // Waits on the simulator's clock until bytes are queued and pauseMs has
+    // passed, timeoutMs has passed or WakeReader is called. While only
+    // unpaced streams run, the caller runs the bursts at their times within
+    // the wait, and bytes queued wait for a burst due within readGapMs (the
+    // least time between the caller's reads), to be read with its bytes.
+    void WaitForData(int64_t timeoutMs, int64_t pauseMs = 0, int64_t readGapMs = 0);
+    void WakeReader() {
+        ++wakes_;
+        queued_.SetEvent();
+        passWake_.SetEvent();  // the passes may be the data thread's again
+    }
     void SetWriteWaitLimit(int64_t ms) { writeWaitMs_ = ms; }
 
     // Queues a 16-byte frame: 0xAA, group, command, data at 3..14 (missing
@@ -217,13 +227,13 @@ private:
     void Enqueue(const uint8_t* bytes, size_t n);
     bool WaitForRoom(int64_t limitMs, bool dataThread);
     void QueueData(const uint8_t* bytes, size_t n);
-    void QueueDataFrame(uint8_t group, uint8_t command, const std::vector<uint8_t>& data);
+    void QueueDataFrame(uint8_t group, uint8_t command, const TSimulatorFrameData& data);
     // With passMutex_ held. A pass in two halves: the frames before the
     // sample stream's pause (true when that pause follows: the pass stays
     // open), then the rest. The burst due, the time until the next one.
     bool BeginPassLocked();
     void FinishPassLocked();
-    int64_t RunBurstLocked();
+    int64_t RunBurstLocked(bool joinNextPass = false);
     int RandomBelow(int range);
     void StopDataThread();
 
@@ -235,6 +245,7 @@ private:
     mutable std::mutex queueMutex_;
     std::vector<uint8_t> queue_;
     TSimpleEvent queued_;  // set as bytes enter an empty queue; reset by WaitForData before it waits
+    std::atomic<uint64_t> wakes_{0};  // WakeReader calls
     std::atomic<uint64_t> droppedData_{0};
     std::atomic<uint64_t> rewinds_{0};
     int64_t writeWaitMs_ = 1000;
@@ -275,6 +286,7 @@ private:
         TSimulatedMotion Motion;
     } pass_;  // what the pass's second half sends with
     std::atomic<uint64_t> nextBurst_{0};
+    std::atomic<bool> secondHalfNext_{false};  // the next burst is a pass's second half
     std::atomic<uint64_t> readerWaitMs_{0};  // when a reader last waited for a burst
     std::atomic<bool> passesRunning_{false};  // a data thread owns the schedule
     TSimpleEvent passWake_;  // a stream started or a stop: the data thread looks at once

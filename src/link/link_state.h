@@ -160,9 +160,12 @@ public:
     // Whether WaitForInput returns as input comes; a port that cannot tell
     // is polled instead.
     virtual bool SignalsInput() const { return false; }
-    // Where SignalsInput: waits until input is there, timeoutMs has passed
-    // or WakeReader is called.
-    virtual void WaitForInput(int64_t /*timeoutMs*/) {}
+    // Where SignalsInput: waits until input is there and pauseMs has passed
+    // (the reader's pause between reads, spent in the same wait), timeoutMs
+    // has passed or WakeReader is called. Input that a port knows more will
+    // join within readGapMs (the least time between the reader's reads) may
+    // be held for it, to be read in one read.
+    virtual void WaitForInput(int64_t /*timeoutMs*/, int64_t /*pauseMs*/, int64_t /*readGapMs*/) {}
     // Ends a WaitForInput under way (its reader is stopping).
     virtual void WakeReader() {}
 };

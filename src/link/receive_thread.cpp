@@ -43,14 +43,17 @@ void TOdczytRamkaThread::Execute() {
         }
         if (port_.SignalsInput()) {
             // Reads stay kReceivePollMs apart, so bytes that trickle in are
-            // taken in batches; then the wait returns at once when more is
-            // there and otherwise sleeps until it comes.
+            // taken in batches: after a read that came sooner than that, the
+            // next waits out the rest. The pause is spent inside the wait for
+            // input (one wake-up, not a sleep and then a wait), and a read
+            // after a quiet spell, an acknowledgement's, is not held.
+            int64_t pauseMs = 0;
             if (n > 0) {
                 const uint64_t now = ctx_.Clock.TickCount();
-                if (now - lastReadMs < uint64_t(kReceivePollMs)) ctx_.Clock.Sleep(int64_t(lastReadMs + kReceivePollMs - now));
+                if (now - lastReadMs < uint64_t(kReceivePollMs)) pauseMs = int64_t(lastReadMs + kReceivePollMs - now);
                 lastReadMs = now;
             }
-            port_.WaitForInput(kReceiveInputWaitMs);
+            port_.WaitForInput(kReceiveInputWaitMs, pauseMs, kReceivePollMs);
         } else if (n > 0) {
             ctx_.Clock.Sleep(kReceivePollMs);
         } else {

@@ -129,8 +129,8 @@ int TUsbDevice::Read(uint8_t* buffer, int count) {
 
 bool TUsbDevice::SignalsInput() const { return state_.SimulationMode && simulator_; }
 
-void TUsbDevice::WaitForInput(int64_t timeoutMs) {
-    if (SignalsInput()) simulator_->WaitForData(timeoutMs);
+void TUsbDevice::WaitForInput(int64_t timeoutMs, int64_t pauseMs, int64_t readGapMs) {
+    if (SignalsInput()) simulator_->WaitForData(timeoutMs, pauseMs, readGapMs);
 }
 
 void TUsbDevice::WakeReader() {

@@ -41,7 +41,7 @@ public:
     // In simulation mode the reader waits for the simulator's queue instead
     // of polling it; the driver's device is polled.
     bool SignalsInput() const;
-    void WaitForInput(int64_t timeoutMs);
+    void WaitForInput(int64_t timeoutMs, int64_t pauseMs, int64_t readGapMs);
     void WakeReader();
 
 private:

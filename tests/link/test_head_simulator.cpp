@@ -662,16 +662,18 @@ void PrintTo(const TBurstRead& r, std::ostream* os) { *os << r.Frames.size() << 
 // One second of the simulator's streams on virtual time. The machine's
 // count is the clock's time, so each frame tells when it was made. Without
 // a reader the test reads what the data thread has queued whenever the time
-// moves; with one, a reader thread waits for input as the receive thread
-// does (WaitForData, then everything queued) and records each read. Who
-// made each pass, and the data thread's waits over the second.
+// moves; with one, a reader thread waits for input (WaitForData, then
+// everything queued) and records each read; with readGapMs, as the receive
+// thread does, no sooner than readGapMs after its last read with bytes. Who
+// made each pass, and the data thread's and the reader's waits over the
+// second.
 struct TBurstRun {
     std::vector<TBurstRead> Reads;
     int PassesOnReader = 0, PassesOnDataThread = 0;
-    uint64_t DataThreadWaits = 0;
+    uint64_t DataThreadWaits = 0, ReaderWaits = 0;
 };
 
-TBurstRun RunSimulatorSecond(const std::vector<uint8_t>& streamCommands, bool reader) {
+TBurstRun RunSimulatorSecond(const std::vector<uint8_t>& streamCommands, bool reader, int64_t readGapMs = 0) {
     constexpr uint64_t kStart = 1000;
     TLinkState state;
     TLockstepClock clock(kStart);
@@ -719,22 +721,28 @@ TBurstRun RunSimulatorSecond(const std::vector<uint8_t>& streamCommands, bool re
                 readerId = std::this_thread::get_id();
             }
             readerStarted = true;
+            uint64_t lastRead = 0;
             while (!stop) {
-                sim.WaitForData(50);
-                record(clock.TickCount(), take());
+                const uint64_t now = clock.TickCount();
+                const int64_t pause = lastRead + uint64_t(readGapMs) > now ? int64_t(lastRead + readGapMs - now) : 0;
+                sim.WaitForData(50, pause, readGapMs);
+                const Bytes got = take();
+                if (!got.empty()) lastRead = clock.TickCount();
+                record(clock.TickCount(), got);
             }
         });
     }
     const size_t threads = reader ? 2 : 1;
     EXPECT_TRUE(clock.AwaitIdle(threads));
     if (!reader) record(clock.TickCount(), take());
-    const uint64_t dataWaitsBefore = clock.Waits(dataId);
+    const uint64_t dataWaitsBefore = clock.Waits(dataId), readerWaitsBefore = clock.Waits(readerId);
     while (clock.TickCount() < kStart + 1000) {
         EXPECT_TRUE(clock.Step(threads, kStart + 1000)) << "at " << clock.TickCount();
         EXPECT_TRUE(clock.AwaitIdle(threads)) << "at " << clock.TickCount();
         if (!reader) record(clock.TickCount(), take());
     }
     run.DataThreadWaits = clock.Waits(dataId) - dataWaitsBefore;
+    run.ReaderWaits = clock.Waits(readerId) - readerWaitsBefore;
     stop = true;
     // The threads may sleep on the clock on their way out: the time moves on
     // until both have ended.
@@ -753,7 +761,9 @@ TBurstRun RunSimulatorSecond(const std::vector<uint8_t>& streamCommands, bool re
     return run;
 }
 
-int32_t BurstCount(const Bytes& f) { return int32_t(uint32_t(f[3]) << 24 | uint32_t(f[4]) << 16 | uint32_t(f[5]) << 8 | f[6]); }
+int32_t BurstCount(const Bytes& f) {
+    return int32_t(uint32_t(f[3]) << 24 | uint32_t(f[4]) << 16 | uint32_t(f[5]) << 8 | f[6]);
+}
 
 }  // namespace
 
@@ -814,4 +824,34 @@ TEST(HeadSimulatorBursts, AWaitingReaderRunsTheSampleStreamsPassesInTheirTwoHalv
     EXPECT_GE(driven.PassesOnReader, 46);
     EXPECT_LE(driven.PassesOnDataThread, 1);
     EXPECT_LE(driven.DataThreadWaits, 26u);
+}
+
+// A reader that reads at least 3 ms apart (the receive thread) would take a
+// pass's second half no sooner than with the next pass's first half a
+// millisecond later: it runs the two at once and wakes once a pass. The
+// frames, and the times they tell, are the threaded schedule's.
+TEST(HeadSimulatorBursts, AReaderThatPausesBetweenReadsTakesBothHalvesInOneWakeUp) {
+    const TBurstRun threaded = RunSimulatorSecond({50, 64, 86}, false);
+    const TBurstRun paced = RunSimulatorSecond({50, 64, 86}, true, 3);
+    std::vector<Bytes> expected, got;
+    for (const TBurstRead& r : threaded.Reads) expected.insert(expected.end(), r.Frames.begin(), r.Frames.end());
+    for (const TBurstRead& r : paced.Reads) got.insert(got.end(), r.Frames.begin(), r.Frames.end());
+    // The last pass's second half may fall after the second.
+    ASSERT_GE(got.size(), expected.size() - 2);
+    ASSERT_LE(got.size(), expected.size());
+    for (size_t k = 0; k < got.size(); ++k) EXPECT_EQ(got[k], expected[k]) << k;
+    // From the rule: the distance frame at once, the two others with the
+    // next pass's distance frame; passes 21 ms apart.
+    ASSERT_GE(paced.Reads.size(), 47u);
+    for (size_t k = 0; k < paced.Reads.size(); ++k) {
+        const TBurstRead& r = paced.Reads[k];
+        const uint64_t pass = 1000 + 21 * k;
+        // The start's pass may come just after the greeting was read.
+        if (k == 0) EXPECT_LE(r.Tick, pass + 3);
+        else EXPECT_EQ(r.Tick, pass) << k;
+        ASSERT_EQ(r.Frames.size(), k == 0 ? 1u : 3u) << k;
+        EXPECT_EQ(BurstCount(r.Frames.back()), int32_t(pass)) << k;
+    }
+    EXPECT_LE(paced.ReaderWaits, 49u);
+    EXPECT_LE(paced.PassesOnDataThread, 1);  // the start's, before the reader waits
 }
