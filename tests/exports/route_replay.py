@@ -105,8 +105,14 @@ def run_rs274(text, tmpdir, name):
     # share the one in the working folder.
     var = os.path.join(tmpdir, name + ".var")
     open(var, "w").close()
+    # rs274 maps its tool table to a file in the home folder, truncated by
+    # every run: another run anywhere on the machine (another test suite, a
+    # second checkout) would pull the file from under this one (SIGBUS).
+    # Each run here has a home of its own.
+    home = os.path.join(tmpdir, name + ".home")
+    os.makedirs(home, exist_ok=True)
     r = subprocess.run([RS274, "-g", "-t", tbl, "-v", var, path, outp], capture_output=True, text=True,
-                       timeout=120, cwd=tmpdir)
+                       timeout=120, cwd=tmpdir, env=dict(os.environ, HOME=home))
     errors = [l for l in (r.stdout + r.stderr).split("\n") if l.strip() and l.strip() != "executing"]
     if r.returncode != 0 or errors:
         raise RuntimeError("rs274 refused %s: rc %d %s" % (name, r.returncode, errors[:3]))
@@ -168,7 +174,7 @@ def main():
         entries = [json.loads(l) for l in f if l.strip()]
     with tempfile.TemporaryDirectory() as tmpdir:
         open(os.path.join(tmpdir, "empty.tbl"), "w").close()
-        # One at a time: runs side by side crash on state rs274 shares between processes.
+        # One run at a time; each has a home of its own (run_rs274).
         with ThreadPoolExecutor(max_workers=1) as pool:
             results = list(pool.map(lambda e: check(e, tmpdir), entries))
     failures = [r for r in results if r]
