@@ -149,8 +149,7 @@ bool THeadSimulator::Start() {
             std::lock_guard<std::mutex> pass(passMutex_);
             due_ = clock_.TickCount();
             nextBurst_ = due_;
-            secondHalfNext_ = false;
-            pass_.Open = false;
+            passOpen_ = false;
         }
         try {
             thread_ = std::make_unique<TSymulacjaDataThread>(*this);
@@ -244,7 +243,7 @@ void THeadSimulator::WaitForData(int64_t timeoutMs, int64_t pauseMs, int64_t rea
         // that half a millisecond late: its bytes are the same (taken when
         // its pass began) and would be read no sooner, and the next pass
         // keeps its time.
-        const bool joinHalves = secondHalfNext_ && readGapMs > int64_t(kNextPassAfterMs);
+        const bool joinHalves = passOpen_ && readGapMs > int64_t(kNextPassAfterMs);
         const uint64_t burst = nextBurst_ + (joinHalves ? kNextPassAfterMs : 0);
         const bool runsBurst = passesRunning_ && burst <= deadline && ReaderMayRunPasses(streams_);
         if (input && now >= earliest) {
@@ -262,7 +261,7 @@ void THeadSimulator::WaitForData(int64_t timeoutMs, int64_t pauseMs, int64_t rea
             if (!pass.owns_lock() || stopFlag_ || clock_.TickCount() < nextBurst_) return;
             readerWaitMs_ = clock_.TickCount();
             passByReader_ = true;
-            RunBurstLocked(joinHalves && pass_.Open);
+            RunBurstLocked(joinHalves && passOpen_);
             passByReader_ = false;
             ranBurst = true;
             continue;
@@ -304,7 +303,7 @@ void THeadSimulator::RunDataThreadStep() {
 
 int64_t THeadSimulator::RunBurstLocked(bool joinNextPass) {
     uint64_t now = clock_.TickCount();
-    if (pass_.Open) {
+    if (passOpen_) {
         // The pass's second half, after the sample stream's pause; the next
         // pass a millisecond after it (after its time, when run late to be
         // joined with that pass: then that pass runs now too).
@@ -313,7 +312,6 @@ int64_t THeadSimulator::RunBurstLocked(bool joinNextPass) {
         now = clock_.TickCount();
         due_ = (joinNextPass ? std::min(now, halfTime) : now) + kNextPassAfterMs;
         nextBurst_ = due_;
-        secondHalfNext_ = false;
         if (!joinNextPass || due_ > now) return int64_t(kNextPassAfterMs);
     }
     // A stall (a loaded machine, a full queue) is not made up in a burst.
@@ -324,7 +322,6 @@ int64_t THeadSimulator::RunBurstLocked(bool joinNextPass) {
         if (BeginPassLocked()) {
             // The sample frame ends the pass kSamplePauseMs after its first half.
             nextBurst_ = clock_.TickCount() + uint64_t(kSamplePauseMs);
-            secondHalfNext_ = true;
             return kSamplePauseMs;
         }
         now = clock_.TickCount();
@@ -333,7 +330,6 @@ int64_t THeadSimulator::RunBurstLocked(bool joinNextPass) {
     }
     const int64_t waitMs = paced ? int64_t(due_ - now) : std::max<int64_t>(int64_t(due_ - now), kSimulatorWakeMs);
     nextBurst_ = now + uint64_t(waitMs);
-    secondHalfNext_ = false;
     return waitMs;
 }
 
@@ -670,8 +666,11 @@ bool THeadSimulator::BeginPassLocked() {
         data[3] = uint8_t(RandomBelow(30));
         QueueDataFrame(0xB0, znr ? 22 : 6, WithStatus(data, status, 255));
     }
-    pass_ = {true, streams, status, moving, motion};
-    if (streams & ssSample) return true;
+    pass_ = {streams, status, moving, motion};
+    if (streams & ssSample) {
+        passOpen_ = true;
+        return true;
+    }
     FinishPassLocked();
     return false;
 }
@@ -681,7 +680,7 @@ void THeadSimulator::FinishPassLocked() {
     const uint16_t status = pass_.Status;
     const bool moving = pass_.Moving;
     const TSimulatedMotion motion = pass_.Motion;
-    pass_.Open = false;
+    passOpen_ = false;
     if (streams & ssSample) {
         TSimulatorFrameData data{};
         {

@@ -279,14 +279,15 @@ private:
     int meteoSensor_ = 0;
     bool passByReader_ = false;
     struct TOpenPass {
-        bool Open = false;
         uint8_t Streams = 0;
         uint16_t Status = 0;
         bool Moving = false;
         TSimulatedMotion Motion;
     } pass_;  // what the pass's second half sends with
     std::atomic<uint64_t> nextBurst_{0};
-    std::atomic<bool> secondHalfNext_{false};  // the next burst is a pass's second half
+    // A pass is open: the next burst is its second half. Read by a waiting
+    // reader without passMutex_, changed under it.
+    std::atomic<bool> passOpen_{false};
     std::atomic<uint64_t> readerWaitMs_{0};  // when a reader last waited for a burst
     std::atomic<bool> passesRunning_{false};  // a data thread owns the schedule
     TSimpleEvent passWake_;  // a stream started or a stop: the data thread looks at once
