@@ -392,10 +392,11 @@ void TMainForm::BuildStateBarsAndEnvironment() {
     stateBarHandlers_ = std::make_unique<TStateStatusBars>(std::move(source), std::move(actions));
     for (TStatusBar* bar : stateBars_)
         if (bar && bar->Panels().Count() == 0) stateBarHandlers_->Attach(*bar);
-    // The signal thread's device check (through a synchronized call).
+    // The signal thread's device check (through a synchronized call): the
+    // bar is drawn again only when it would look different.
     link.Signal.Display.RepaintStatus = [this, alive](int32_t page, uint8_t) {
         if (alive.expired()) return;
-        if (TStatusBar* bar = StateStatusBar(page)) bar->Repaint();
+        if (TStatusBar* bar = StateStatusBar(page)) stateBarHandlers_->RepaintIfChanged(*bar);
     };
 
     // ---- readout: environment inputs (the readout page places their groups) ----

@@ -8,9 +8,12 @@
 // lives as long as the longest-lived bar. Window thread.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -43,17 +46,37 @@ public:
     // Five owner-drawn panels of one fifth each and the three handlers.
     void Attach(TStatusBar& bar);
 
-    // The handlers every attached bar runs.
-    static void DrawPanel(const TStateBarSource& source, TStatusBar& bar, TStatusPanel& panel, const TRect& rect);
+    // Repaints an attached bar when a panel's colour or text by the source
+    // now differs from what it was last drawn with. The signal thread asks
+    // after every frame while any condition holds (a rotary table not
+    // attached is one), yet the bar changes only with the state or the
+    // blink phase: a repaint of the same picture is a paint and a flush to
+    // the display for nothing.
+    void RepaintIfChanged(TStatusBar& bar);
+
+    // What a panel is drawn with.
+    struct TPanelLook {
+        TStatePanelColour Colour = TStatePanelColour::ButtonFace;
+        std::string Text;
+        bool operator==(const TPanelLook&) const = default;
+    };
+    static TPanelLook PanelLook(const TStateBarSource& source, int panel);
+
+    // The handlers every attached bar runs; DrawPanel returns what it drew.
+    static TPanelLook DrawPanel(const TStateBarSource& source, TStatusBar& bar, TStatusPanel& panel,
+                                const TRect& rect);
     static void Resize(TStatusBar& bar);
     static void Click(const TStateBarSource& source, const TStateBarHandlers& handlers, TStatusBar& bar, int x);
 
 private:
+    // Each panel's look as last drawn, per bar (none before its first paint).
+    using TDrawnLooks = std::array<std::optional<TPanelLook>, kStatePanelCount>;
     struct TShared {
         TStateBarSource Source;
         TStateBarHandlers Handlers;
+        std::map<const TStatusBar*, TDrawnLooks> Drawn;
     };
-    std::shared_ptr<const TShared> shared_;
+    std::shared_ptr<TShared> shared_;
 };
 
 }  // namespace qmx
