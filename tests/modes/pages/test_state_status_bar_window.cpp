@@ -1,8 +1,9 @@
 // The device-state bars' painter on a real status bar, rendered offscreen:
 // the panels' fill in the laser-unstable state in both blink phases, the
 // size of the drawn text measured against text drawn in the expected point
-// size (50 at 95 pixels, 10 at 19), the fifths on resize, and a click sent
-// as the operator's mouse at panel edges and right of the last panel.
+// size (50 at 95 pixels, 10 at 19), the fifths on resize, a click sent as
+// the operator's mouse at panel edges and right of the last panel, and the
+// status repaint that draws a shown bar only when it would look different.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,6 +11,7 @@
 
 #include "modes/pages/common/state_status_bar.h"
 #include "platform/controls/comctrls.h"
+#include "platform/controls/forms.h"
 #include "platform/controls/test_input.h"
 #include "platform/graphics/canvas.h"
 #include "test_util/gui_test_env.h"
@@ -69,7 +71,7 @@ protected:
         source.BlinkPhase = [this] { return phase_; };
         source.RotaryConnected = [] { return false; };
         source.ReadingValid = [] { return false; };
-        source.Text = [](std::string_view key) { return std::string(key); };
+        source.Text = [this](std::string_view key) { return prefix_ + std::string(key); };
         TStateBarHandlers h;
         h.ShowConfigurationDialog = [this] { log_.push_back("configuration"); };
         h.WyslijRamke = [this](int g, int c, int, int) {
@@ -84,6 +86,7 @@ protected:
     std::unique_ptr<TStateStatusBars> bars_;
     uint8_t state_ = 0;
     bool phase_ = false;
+    std::string prefix_;
     std::vector<std::string> log_;
 };
 
@@ -167,6 +170,65 @@ TEST_F(StateStatusBarWindow, ClicksAtPanelEdgesAndRightOfTheLast) {
     log_.clear();
     test_input::SendMouseUp(*bar_, mbRight, {}, 10, 8);
     EXPECT_TRUE(log_.empty());
+}
+
+// The bar on a shown form: the paints into its window image are counted
+// and its first panels' fill read back from that image.
+TEST_F(StateStatusBarWindow, StatusRepaintDrawsOnlyWhatLooksDifferent) {
+    auto* form = new TForm(&owner_);
+    form->SetBounds(0, 0, 520, 60);
+    bar_->SetParent(form);
+    bar_->SetBounds(0, 0, 500, 19);
+    bars_->Attach(*bar_);
+    state_ = 7;  // every panel green, the rotary table's face
+    form->Show();
+    test_input::ProcessEvents();
+    const TRect laser = bar_->PanelRect(1);
+    auto laserFill = [&] { return bar_->WindowImagePixel(laser.Left + 1, laser.Top + 1); };
+    ASSERT_EQ(laserFill(), ColorToRGB(clLime));
+    int paints = bar_->PeerPaintCount();
+    ASSERT_GT(paints, 0);
+
+    const struct {
+        const char* What;
+        uint8_t State;
+        bool Phase;
+        std::string Prefix;
+        bool Repainted;
+        TColor Laser;
+    } steps[] = {
+        {"nothing changed", 7, false, "", false, clLime},
+        {"a state that looks the same (rotary link lost, no table)", 9, false, "", false, clLime},
+        {"laser unstable, phase 0: the laser panel's face", 3, false, "", true, clBtnFace},
+        {"the same again", 3, false, "", false, clBtnFace},
+        {"the blink phase", 3, true, "", true, clRed},
+        {"a state that only changes another panel's colour", 8, true, "", true, clLime},
+        {"texts of another language", 8, true, "x", true, clLime},
+        {"the same again", 8, true, "x", false, clLime},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.What);
+        state_ = s.State;
+        phase_ = s.Phase;
+        prefix_ = s.Prefix;
+        bars_->RepaintIfChanged(*bar_);
+        test_input::ProcessEvents();
+        EXPECT_EQ(bar_->PeerPaintCount() > paints, s.Repainted);
+        EXPECT_EQ(laserFill(), ColorToRGB(s.Laser));
+        paints = bar_->PeerPaintCount();
+    }
+
+    // What another path drew counts: a bar repainted in a new state by the
+    // blink timer is drawn again when the state goes back.
+    state_ = 2;
+    bar_->Repaint();
+    test_input::ProcessEvents();
+    ASSERT_EQ(laserFill(), ColorToRGB(clRed));
+    paints = bar_->PeerPaintCount();
+    state_ = 8;
+    bars_->RepaintIfChanged(*bar_);
+    EXPECT_GT(bar_->PeerPaintCount(), paints);
+    EXPECT_EQ(laserFill(), ColorToRGB(clLime));
 }
 
 }  // namespace
