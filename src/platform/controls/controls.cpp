@@ -323,7 +323,10 @@ void TControl::ApplyColorAndFont() {
     pal.setColor(QPalette::WindowText, fore);
     pal.setColor(QPalette::Text, fore);
     pal.setColor(QPalette::ButtonText, fore);
-    widget_->setPalette(pal);
+    // A font change leaves the colours: the widget's palette already holds
+    // them, set as its own, and setting it again would only resolve it anew.
+    const QPalette& current = widget_->palette();
+    if (!(pal == current && pal.resolveMask() == current.resolveMask())) widget_->setPalette(pal);
     widget_->setFont(ToRuntimeFont(*font_));
 }
 

@@ -6,6 +6,7 @@
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -14,9 +15,11 @@
 #include <QSignalBlocker>
 #include <QStyledItemDelegate>
 #include <QStylePainter>
+#include <QThread>
 
 #include <algorithm>
 #include <cctype>
+#include <unordered_map>
 #include <utility>
 
 #include "platform/graphics/canvas.h"
@@ -199,9 +202,57 @@ void TLabel::SetShowAccelChar(bool v) {
 
 std::string TLabel::ShownText() const { return showAccelChar_ ? StripAccelChars(GetCaption()) : GetCaption(); }
 
+namespace {
+
+// Label sizes already measured, by font and text: labels are made with the
+// same default font and caption before their own are set, and many pages
+// repeat a unit or a heading. A child of the application object, used on
+// its thread only, and emptied when the fonts change.
+class TLabelSizes : public QObject {
+public:
+    explicit TLabelSizes(QGuiApplication* app) : QObject(app) {
+        connect(app, &QGuiApplication::fontDatabaseChanged, this, [this] { sizes_.clear(); });
+    }
+    const TSize* Find(const std::string& key) const {
+        const auto it = sizes_.find(key);
+        return it == sizes_.end() ? nullptr : &it->second;
+    }
+    void Keep(std::string key, TSize size) {
+        // Bounded: labels showing changing values would otherwise pile up.
+        constexpr size_t kMaxSizes = 4096;
+        if (sizes_.size() >= kMaxSizes) sizes_.clear();
+        sizes_.emplace(std::move(key), size);
+    }
+    // A font's line height, by the key's font part.
+    const int* FindLineHeight(const std::string& font) const {
+        const auto it = lineHeights_.find(font);
+        return it == lineHeights_.end() ? nullptr : &it->second;
+    }
+    void KeepLineHeight(const std::string& font, int height) {
+        constexpr size_t kMaxFonts = 256;
+        if (lineHeights_.size() >= kMaxFonts) lineHeights_.clear();
+        lineHeights_.emplace(font, height);
+    }
+
+private:
+    std::unordered_map<std::string, TSize> sizes_;
+    std::unordered_map<std::string, int> lineHeights_;
+};
+
+TLabelSizes* ApplicationLabelSizes() {
+    auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    if (!app || QThread::currentThread() != app->thread()) return nullptr;
+    // The class has no meta-object of its own, so it is found by its type.
+    for (QObject* child : app->children())
+        if (auto* sizes = dynamic_cast<TLabelSizes*>(child)) return sizes;
+    return new TLabelSizes(app);  // owned by the application
+}
+
+}  // namespace
+
 TSize TLabel::TextSize() const {
     std::string text = ShownText();
-    if (text.empty()) text = " ";  // an empty label keeps one line's height
+    if (text.empty()) text.push_back(' ');  // an empty label keeps one line's height
     const TFont& font = Font();
     TMeasureKey key{text,
                     font.GetName(),
@@ -216,15 +267,37 @@ TSize TLabel::TextSize() const {
     // and caption in several steps while its window is built.
     if (measurements_ > 0 && key == measuredKey_) return measuredSize_;
     ++measurements_;
+    const int fields[] = {key.FontHeight,      static_cast<int>(key.FontStyle.Bits()),
+                          key.FontCharset,     static_cast<int>(key.FontPitch),
+                          key.FontOrientation, key.FontPixelsPerInch,
+                          key.WrapWidth};
+    std::string shared;
+    shared.reserve(sizeof fields + key.FontName.size() + 1 + key.Text.size());
+    shared.append(reinterpret_cast<const char*>(fields), sizeof fields);
+    shared.append(key.FontName);
+    shared.push_back('\0');
+    const size_t fontPart = shared.size();
+    shared.append(key.Text);
     measuredKey_ = std::move(key);
+    TLabelSizes* sizes = ApplicationLabelSizes();
+    const int* knownLineHeight = nullptr;
+    if (sizes) {
+        if (const TSize* known = sizes->Find(shared)) {
+            measuredSize_ = *known;
+            return measuredSize_;
+        }
+        knownLineHeight = sizes->FindLineHeight(shared.substr(0, fontPart));
+    }
     TImageCanvas canvas(1, 1);
     canvas.Font().Assign(Font());
     const std::vector<std::string> lines =
         wordWrap_ ? WrapLines(canvas, text, std::max(1, GetWidth())) : SplitLines(text);
-    const int lineHeight = canvas.TextHeight("Wg");
+    const int lineHeight = knownLineHeight ? *knownLineHeight : canvas.TextHeight("Wg");
+    if (sizes && !knownLineHeight) sizes->KeepLineHeight(shared.substr(0, fontPart), lineHeight);
     int width = 0;
     for (const auto& l : lines) width = std::max(width, canvas.TextWidth(l));
     measuredSize_ = TSize{width, lineHeight * static_cast<int>(lines.size())};
+    if (sizes) sizes->Keep(std::move(shared), measuredSize_);
     return measuredSize_;
 }
 
@@ -896,6 +969,17 @@ public:
         styled_ = true;
         combo_->SetStyle(combo_->GetStyle());
     }
+    // The list that drops down, with the delegate that draws its lines. Made
+    // on first need: most combos are never opened, and the list is a window
+    // of its own.
+    QAbstractItemView* ListView() {
+        EnsureItemDelegate();
+        return view();
+    }
+    void showPopup() override {
+        EnsureItemDelegate();
+        TPeer<QComboBox>::showPopup();
+    }
     // Where the style puts the drop-down button.
     QRect ButtonRect() const {
         QStyleOptionComboBox opt;
@@ -949,8 +1033,11 @@ private:
         device.EndPaint();
     }
 
+    void EnsureItemDelegate();
+
     TComboBox* combo_;
     bool styled_ = false;
+    bool delegated_ = false;
 };
 
 TComboPeer* ComboPeerOf(const TComboBox& c) { return dynamic_cast<TComboPeer*>(c.Widget()); }
@@ -1000,6 +1087,12 @@ private:
     TComboBox* combo_;
 };
 
+void TComboPeer::EnsureItemDelegate() {
+    if (delegated_ || !combo_) return;
+    delegated_ = true;
+    setItemDelegate(new TComboItemDelegate(combo_, this));
+}
+
 }  // namespace
 
 TComboBox::TComboBox(TComponent* owner) : TWinControl(owner), items_(std::make_unique<TStringList>()) {
@@ -1007,7 +1100,6 @@ TComboBox::TComboBox(TComponent* owner) : TWinControl(owner), items_(std::make_u
     TabStop = true;
     auto* peer = new TComboPeer(this);
     QObject::connect(peer, &QComboBox::activated, peer, [this](int i) { GuardEvent(this, [&] { UserSelect(i); }); });
-    peer->setItemDelegate(new TComboItemDelegate(this, peer));
     AttachWidget(peer);
     items_->OnChange = [this](TStrings&) { ItemsChanged(); };
     SetColor(clWindow);
@@ -1156,10 +1248,12 @@ void TComboBox::SetDropDownWidth(int width) {
     dropDownWidth_ = std::max(0, width);
     // The runtime's list is never narrower than the combo; its minimum width
     // widens it.
-    if (QComboBox* c = ComboOf(*this)) c->view()->setMinimumWidth(dropDownWidth_);
+    if (TComboPeer* peer = ComboPeerOf(*this)) peer->ListView()->setMinimumWidth(dropDownWidth_);
+    else if (QComboBox* c = ComboOf(*this)) c->view()->setMinimumWidth(dropDownWidth_);
 }
 
 int TComboBox::PeerDropDownWidth() const {
+    if (TComboPeer* peer = ComboPeerOf(*this)) return std::max(peer->ListView()->minimumWidth(), peer->width());
     QComboBox* c = ComboOf(*this);
     return c ? std::max(c->view()->minimumWidth(), c->width()) : 0;
 }

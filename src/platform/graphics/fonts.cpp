@@ -10,6 +10,8 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <string>
+#include <unordered_map>
 
 #include "platform/graphics/qt_fonts.h"
 #include "platform/rtl/sysutils.h"
@@ -112,13 +114,18 @@ std::string SubstituteFontFamily(std::string_view requested) {
 namespace {
 
 // The installed families, case-folded, listed once per font database: every
-// control's font asks, and listing the families loads every one of them. The
-// list is a child of the application object, used on its thread only, and
-// emptied when the fonts change.
+// control's font asks, and listing the families loads every one of them.
+// Beside them, the fonts already made from logical fonts: every control
+// makes its peer's font, most of them the same few. Both are a child of the
+// application object, used on its thread only, and emptied when the fonts
+// change.
 class TInstalledFontFamilies : public QObject {
 public:
     explicit TInstalledFontFamilies(QGuiApplication* app) : QObject(app) {
-        connect(app, &QGuiApplication::fontDatabaseChanged, this, [this] { listed_ = false; });
+        connect(app, &QGuiApplication::fontDatabaseChanged, this, [this] {
+            listed_ = false;
+            made_.clear();
+        });
     }
     bool Contains(const QString& family) {
         if (!listed_) {
@@ -130,11 +137,22 @@ public:
         return folded_.contains(family.toCaseFolded());
     }
     int Listings() const { return listings_; }
+    const QFont* Made(const std::string& key) const {
+        const auto it = made_.find(key);
+        return it == made_.end() ? nullptr : &it->second;
+    }
+    void Keep(std::string key, const QFont& font) {
+        // Bounded: a chart's zoomed fonts would otherwise pile up.
+        constexpr size_t kMaxFonts = 256;
+        if (made_.size() >= kMaxFonts) made_.clear();
+        made_.emplace(std::move(key), font);
+    }
 
 private:
     int listings_ = 0;
     QSet<QString> folded_;
     bool listed_ = false;
+    std::unordered_map<std::string, QFont> made_;
 };
 
 TInstalledFontFamilies* FindInstalledFontFamilies(QGuiApplication& app) {
@@ -142,6 +160,15 @@ TInstalledFontFamilies* FindInstalledFontFamilies(QGuiApplication& app) {
     for (QObject* child : app.children())
         if (auto* list = dynamic_cast<TInstalledFontFamilies*>(child)) return list;
     return nullptr;
+}
+
+// The application's lists when asked on its thread; none elsewhere.
+TInstalledFontFamilies* ApplicationFontLists() {
+    auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    if (!app || QThread::currentThread() != app->thread()) return nullptr;
+    auto* list = FindInstalledFontFamilies(*app);
+    if (!list) list = new TInstalledFontFamilies(app);  // owned by the application
+    return list;
 }
 
 }  // namespace
@@ -179,7 +206,9 @@ std::string ResolveFontFamily(std::string_view requested, bool fixedPitch) {
 
 std::vector<std::string> EmbeddedDisplayFontNames() { return {"Elektra", "DS-Digital"}; }
 
-QFont ToQFont(const TLogFont& lf) {
+namespace {
+
+QFont MakeQFont(const TLogFont& lf) {
     const bool fixed = (lf.PitchAndFamily & 0x03) == FIXED_PITCH;
     const QString family = ToQString(ResolveFontFamily(lf.FaceName, fixed));
     QFont f(family);
@@ -206,6 +235,27 @@ QFont ToQFont(const TLogFont& lf) {
         const int natural = QFontMetrics(f).averageCharWidth();
         if (natural > 0) f.setStretch(std::clamp(static_cast<int>(std::lround(lf.Width * 100.0 / natural)), 1, 4000));
     }
+    return f;
+}
+
+// Every field the made font depends on.
+std::string MadeFontKey(const TLogFont& lf) {
+    const int fields[] = {lf.Height, lf.Width, lf.Weight, lf.Italic, lf.Underline, lf.StrikeOut, lf.Quality,
+                          lf.PitchAndFamily};
+    std::string key(reinterpret_cast<const char*>(fields), sizeof fields);
+    key += lf.FaceName;
+    return key;
+}
+
+}  // namespace
+
+QFont ToQFont(const TLogFont& lf) {
+    TInstalledFontFamilies* lists = ApplicationFontLists();
+    if (!lists) return MakeQFont(lf);
+    std::string key = MadeFontKey(lf);
+    if (const QFont* made = lists->Made(key)) return *made;
+    const QFont f = MakeQFont(lf);
+    lists->Keep(std::move(key), f);
     return f;
 }
 

@@ -11,6 +11,7 @@
 #include <QPixmap>
 
 #include <string>
+#include <sstream>
 #include <vector>
 
 #include "platform/controls/buttons.h"
@@ -979,6 +980,69 @@ TEST_F(StdCtrls, LabelMeasuresOnlyWhatChangesItsSizeAndKeepsItsBounds) {
             EXPECT_EQ(stepped->GetWidth(), 120);
             EXPECT_GT(stepped->GetHeight(), 2 * MeasureText(stepped->Font(), "Wg").cy);
         }
+    }
+}
+
+// Labels with the same caption share measured sizes; one that differs in
+// any part of its font's shape, or in its wrap width, gets its own size.
+TEST_F(StdCtrls, LabelsWithTheSameCaptionGetTheSizeOfTheirOwnFont) {
+    struct Variant {
+        const char* name;
+        const char* family;
+        int size;
+        TFontStyles style;
+        TFontPitch pitch;
+        int wrapWidth;  // 0: no wrapping
+    };
+    const Variant variants[] = {
+        {"plain", "Arial", 9, {}, fpDefault, 0},
+        {"again plain", "Arial", 9, {}, fpDefault, 0},
+        {"bold", "Arial", 9, {fsBold}, fpDefault, 0},
+        {"italic", "Arial", 9, {fsItalic}, fpDefault, 0},
+        {"larger", "Arial", 14, {}, fpDefault, 0},
+        {"other family", "Courier New", 9, {}, fpDefault, 0},
+        {"fixed pitch", "No Such Face", 9, {}, fpFixed, 0},
+        {"variable pitch", "No Such Face", 9, {}, fpVariable, 0},
+        {"wrapped narrow", "Arial", 9, {}, fpDefault, 60},
+        {"wrapped wide", "Arial", 9, {}, fpDefault, 150},
+    };
+    const std::string caption = "Warming up the laser head";
+    for (const Variant& v : variants) {
+        SCOPED_TRACE(v.name);
+        auto* label = new TLabel(nullptr);
+        label->SetParent(form.get());
+        label->SetBounds(10, 10, v.wrapWidth > 0 ? v.wrapWidth : 65, 17);
+        label->SetWordWrap(v.wrapWidth > 0);
+        label->Font().SetName(v.family);
+        label->Font().SetSize(v.size);
+        label->Font().SetStyle(v.style);
+        label->Font().SetPitch(v.pitch);
+        label->SetCaption(caption);
+        const TSize line = MeasureText(label->Font(), "Wg");
+        if (v.wrapWidth == 0) {
+            const TSize size = MeasureText(label->Font(), caption);
+            EXPECT_EQ(label->GetWidth(), size.cx);
+            EXPECT_EQ(label->GetHeight(), line.cy);
+            continue;
+        }
+        // Whole words per line, each line within the width.
+        TImageCanvas canvas(1, 1);
+        canvas.Font().Assign(label->Font());
+        int lines = 0;
+        std::string current;
+        std::istringstream words(caption);
+        for (std::string word; words >> word;) {
+            const std::string longer = current.empty() ? word : current + " " + word;
+            if (!current.empty() && canvas.TextWidth(longer) > v.wrapWidth) {
+                ++lines;
+                current = word;
+            } else {
+                current = longer;
+            }
+        }
+        if (!current.empty()) ++lines;
+        EXPECT_EQ(label->GetWidth(), v.wrapWidth);
+        EXPECT_EQ(label->GetHeight(), lines * line.cy);
     }
 }
 

@@ -14,6 +14,7 @@
 #include "test_util/gui_test_env.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/fonts.h"
+#include "platform/graphics/qt_fonts.h"
 #include "test_util/run_command.h"
 
 using namespace qmx;
@@ -102,6 +103,52 @@ TEST(Fonts, InstalledFamiliesAreListedOnceUntilTheFontsChange) {
     EXPECT_TRUE(FontFamilyInstalled("DejaVu Sans"));
     EXPECT_EQ(InstalledFontFamilyListings(), listed + 1);
     QFontDatabase::removeApplicationFont(id);
+}
+
+// Fonts made from logical fonts are kept for the next control asking: each
+// logical font that differs in one field still gets a font of its own shape.
+TEST(Fonts, EachLogicalFontMakesAFontOfItsOwnShape) {
+    test::EnsureGuiSession();
+    struct Case {
+        const char* name;
+        const char* face;
+        int height;
+        int weight;
+        bool italic, underline, strikeOut;
+        uint8_t quality;
+        const char* family;  // as installed
+        int pixels;
+    };
+    const Case cases[] = {
+        {"plain", "Arial", -12, 400, false, false, false, DEFAULT_QUALITY, "Liberation Sans", 12},
+        {"again", "Arial", -12, 400, false, false, false, DEFAULT_QUALITY, "Liberation Sans", 12},
+        {"taller", "Arial", -17, 400, false, false, false, DEFAULT_QUALITY, "Liberation Sans", 17},
+        {"bold", "Arial", -12, 700, false, false, false, DEFAULT_QUALITY, "Liberation Sans", 12},
+        {"italic", "Arial", -12, 400, true, false, false, DEFAULT_QUALITY, "Liberation Sans", 12},
+        {"underlined", "Arial", -12, 400, false, true, false, DEFAULT_QUALITY, "Liberation Sans", 12},
+        {"struck out", "Arial", -12, 400, false, false, true, DEFAULT_QUALITY, "Liberation Sans", 12},
+        {"not smoothed", "Arial", -12, 400, false, false, false, NONANTIALIASED_QUALITY, "Liberation Sans", 12},
+        {"other face", "Courier New", -12, 400, false, false, false, DEFAULT_QUALITY, "Liberation Mono", 12},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TLogFont lf;
+        lf.FaceName = c.face;
+        lf.Height = c.height;
+        lf.Weight = c.weight;
+        lf.Italic = c.italic;
+        lf.Underline = c.underline;
+        lf.StrikeOut = c.strikeOut;
+        lf.Quality = c.quality;
+        const QFont f = ToQFont(lf);
+        EXPECT_EQ(f.family().toStdString(), c.family);
+        EXPECT_EQ(f.pixelSize(), c.pixels);
+        EXPECT_EQ(f.weight(), c.weight);
+        EXPECT_EQ(f.italic(), c.italic);
+        EXPECT_EQ(f.underline(), c.underline);
+        EXPECT_EQ(f.strikeOut(), c.strikeOut);
+        EXPECT_EQ(f.styleStrategy() == QFont::NoAntialias, c.quality == NONANTIALIASED_QUALITY);
+    }
 }
 
 TEST(Fonts, MetricsAreStableAndMetricCompatible) {
