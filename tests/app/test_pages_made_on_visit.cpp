@@ -10,12 +10,14 @@
 #include <vector>
 
 #include "app/main_form.h"
+#include "app/pages/page_modules_p.h"
 #include "app/qmx_application.h"
 #include "core/controls/display_controls.h"
 #include "core/language.h"
 #include "core/main_pages.h"
 #include "modes/pages/dynamic/dynamic_page_window.h"
 #include "modes/pages/fft/fft_page_window.h"
+#include "modes/pages/positioning/positioning_page_form.h"
 #include "platform/controls/comctrls.h"
 #include "platform/controls/menus.h"
 #include "platform/controls/notebook.h"
@@ -46,6 +48,10 @@ struct TLatePages {
     // Entered as the mode button enters them: the sampled pages place their
     // panels for the window's size then, so hidden panels keep their places.
     bool EnterPlacesPanels = false;
+    // Captions made from language texts with the units (the displays'),
+    // made again when the page is entered: the languages are compared as
+    // the page is entered.
+    bool LanguageShownOnEntry = false;
 };
 
 std::ostream& operator<<(std::ostream& os, const TLatePages& g) { return os << g.Name; }
@@ -201,13 +207,13 @@ TEST_P(LatePagesTest, APageMadeAfterALanguageSwitchShowsTheSameTexts) {
             SwitchLanguage(f, c.First);
             Visit(f, g);
             SwitchLanguage(f, c.Then);
-            early = OnVisitPagesShown(f, g);
+            early = g.LanguageShownOnEntry ? Entered(f, g) : OnVisitPagesShown(f, g);
         }
         TMainForm& f = Start();
         SwitchLanguage(f, c.First);
         SwitchLanguage(f, c.Then);
         Visit(f, g);
-        ExpectSameShown(OnVisitPagesShown(f, g), early);
+        ExpectSameShown(g.LanguageShownOnEntry ? Entered(f, g) : OnVisitPagesShown(f, g), early);
     }
 }
 
@@ -232,7 +238,8 @@ INSTANTIATE_TEST_SUITE_P(Families, LatePagesTest,
                                            TLatePages{"straightness",
                                                       {pgStraightness, pgStraightness3D, pgStraightnessTable},
                                                       {"Prostoliniowosc"}},
-                                           TLatePages{"mps", {pgMPS}, {"MPS"}}),
+                                           TLatePages{"mps", {pgMPS}, {"MPS"}},
+                                           TLatePages{"positioning", {pgPositioning}, {"Pozycjonowanie"}, false, true}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
 // The chart pop-ups' X-axis choice from the settings, on a page made late.
@@ -243,6 +250,10 @@ TEST_F(PagesMadeOnVisitTest, ALatePageTakesTheChartAxisChoiceOfTheSettings) {
         const char* Other;
         bool Checked;
     } cases[] = {
+        {"Show_Positioning_Distance=1\n", "PozycjonowanieDystansMenuItem", "PozycjonowanieNumerPunktuMenuItem",
+         true},
+        {"Show_Positioning_Distance=0\n", "PozycjonowanieDystansMenuItem", "PozycjonowanieNumerPunktuMenuItem",
+         false},
         {"Show_Positioning_Raport_Distance=1\n", "PozycjonowanieRaportDystansMenuItem",
          "PozycjonowanieRaportNumerPunktuMenuItem", true},
         {"Show_Positioning_Raport_Distance=0\n", "PozycjonowanieRaportDystansMenuItem",
@@ -264,6 +275,40 @@ TEST_F(PagesMadeOnVisitTest, ALatePageTakesTheChartAxisChoiceOfTheSettings) {
         EXPECT_EQ(item->GetChecked(), c.Checked);
         EXPECT_EQ(other->GetChecked(), !c.Checked);
     }
+}
+
+// Page 3's 1D/3D list, made late, shows the last choice made before it: the
+// settings' configured kind, or the multi-axis page's set-up after it.
+TEST_F(PagesMadeOnVisitTest, PositioningListMadeLateShowsTheLastChoiceMadeBefore) {
+    const struct {
+        const char* Setting;
+        int FromMPS;  // -1: the multi-axis page chose nothing
+        int Shown;
+    } cases[] = {
+        {"Positioning_Straighness=1\n", -1, 1},
+        {"Positioning_Straighness=0\n", -1, 0},
+        {"Positioning_Straighness=0\n", 1, 1},
+        {"Positioning_Straighness=1\n", 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.Setting) + " mps " + std::to_string(c.FromMPS));
+        TMainForm& f = Start(c.Setting);
+        ASSERT_TRUE(f.PageAwaitsFirstVisit(pgPositioning));
+        if (c.FromMPS >= 0) TPageWiring::ShowPositioningType(f, c.FromMPS);
+        ASSERT_TRUE(f.PageAwaitsFirstVisit(pgPositioning));
+        ASSERT_NE(f.PositioningWindow(), nullptr);
+        EXPECT_EQ(f.PositioningWindow()->TypeIndex(), c.Shown);
+    }
+}
+
+// The result pages are made over page 3: visited first, they have it made.
+TEST_F(PagesMadeOnVisitTest, TheResultPagesVisitedFirstHavePage3MadeFirst) {
+    TMainForm& f = Start();
+    ASSERT_TRUE(f.PageAwaitsFirstVisit(pgPositioning));
+    ASSERT_TRUE(f.PageMadeOnDemand(pgPositioningReport));
+    EXPECT_FALSE(f.PageAwaitsFirstVisit(pgPositioning));
+    EXPECT_FALSE(f.PageAwaitsFirstVisit(pgPositioningTable));
+    EXPECT_NE(f.PositioningReportWindow(), nullptr);
 }
 
 }  // namespace

@@ -20,9 +20,13 @@
 
 namespace qmx {
 
+void TPageWiring::WirePositioning(TMainForm& mf) {
+    mf.headStart_ = std::make_unique<THeadLinkStart>(mf.shell_.Link());
+    mf.WireRotaryLink();
+}
+
 void TPageWiring::CreatePositioning(TMainForm& mf) {
     THeadLink& link = mf.shell_.Link();
-    mf.headStart_ = std::make_unique<THeadLinkStart>(link);
     TPositioningPageContext c{*mf.headStart_, mf.shell_.Clock(), mf.state_, mf.positioningRun_, mf.sampling_->AveragingSession};
     c.Resolution = [&mf] { return HeadResolutionOf(mf.shell_.Settings); };
     c.RequestPointAcceptance = [&link] { link.Signal.RequestPointAcceptance(); };
@@ -102,7 +106,18 @@ void TPageWiring::CreatePositioning(TMainForm& mf) {
         if (TPositioningReportForm* report = mf.PositioningReportWindow()) report->Page().FirstClick();
     };
     mf.sampling_->AveragingSession.AttachPage(mf.positioningPage_->DetectionParts());
-    mf.WireRotaryLink();
+}
+
+void TPageWiring::LatePositioning(TMainForm& mf) {
+    // The list's choice made while the page was not there.
+    if (mf.positioningTypeAwaiting_) mf.positioningPage_->SetTypeIndex(*mf.positioningTypeAwaiting_);
+    mf.positioningTypeAwaiting_.reset();
+    LateUnitsPage(mf);
+}
+
+void TPageWiring::ShowPositioningType(TMainForm& mf, int index) {
+    if (mf.positioningPage_) mf.positioningPage_->SetTypeIndex(index);
+    else mf.positioningTypeAwaiting_ = index;
 }
 
 void TPageWiring::FreePositioning(TMainForm& mf) {
