@@ -79,8 +79,7 @@ std::string OnVisitPanels(const TControl& c) {
 // Every control on a family's pages and every menu item of theirs, by name.
 // A hidden control's place counts only with hiddenPlaces (an aligned one
 // takes its place when shown).
-std::map<std::string, TOnVisitShown> OnVisitPagesShown(TMainForm& f, const TLatePages& g,
-                                                       bool hiddenPlaces = true) {
+std::map<std::string, TOnVisitShown> OnVisitPagesShown(TMainForm& f, const TLatePages& g, bool hiddenPlaces = true) {
     std::map<std::string, TOnVisitShown> shown;
     for (int i = 0; i < f.ComponentCount(); ++i) {
         TComponent* c = f.Components(i);
@@ -93,9 +92,9 @@ std::map<std::string, TOnVisitShown> OnVisitPagesShown(TMainForm& f, const TLate
         }
         auto* control = dynamic_cast<TControl*>(c);
         if (!control || !OnVisitPageControl(*control, f, g)) continue;
-        shown[control->GetName()] = {OnVisitPanels(*control), control->GetLeft(),  control->GetTop(),
-                                     control->GetWidth(),     control->GetHeight(), control->Font().GetSize(),
-                                     control->GetVisible(),   false};
+        shown[control->GetName()] = {
+            OnVisitPanels(*control), control->GetLeft(),        control->GetTop(),     control->GetWidth(),
+            control->GetHeight(),    control->Font().GetSize(), control->GetVisible(), false};
         if (!hiddenPlaces && !control->GetVisible()) {
             TOnVisitShown& s = shown[control->GetName()];
             s.Left = s.Top = s.Width = s.Height = 0;
@@ -121,7 +120,8 @@ protected:
 
     TMainForm& Start(const std::string& options = "") {
         std::ofstream(folder_->SettingsFile())
-            << "[Options]\nDisplay_Auto_Resolution=0\nDisplay_Width=800\nDisplay_Height=600\n" << options;
+            << "[Options]\nDisplay_Auto_Resolution=0\nDisplay_Width=800\nDisplay_Height=600\n"
+            << options;
         return StartWindow();
     }
     void SwitchLanguage(TMainForm& f, const char* id) {
@@ -229,18 +229,16 @@ TEST_P(LatePagesTest, APageMadeLateShowsTheUnitsInForce) {
     ExpectSameShown(late, OnVisitPagesShown(f, g));
 }
 
-INSTANTIATE_TEST_SUITE_P(Families, LatePagesTest,
-                         ::testing::Values(kSampledLatePages,
-                                           TLatePages{"results",
-                                                      {pgPositioningReport, pgPositioningTable},
-                                                      {"PozycjonowanieRaport", "WszystkieCykle"}},
-                                           TLatePages{"flatness", {pgFlatness}, {"MapaPlaskosci"}},
-                                           TLatePages{"straightness",
-                                                      {pgStraightness, pgStraightness3D, pgStraightnessTable},
-                                                      {"Prostoliniowosc"}},
-                                           TLatePages{"mps", {pgMPS}, {"MPS"}},
-                                           TLatePages{"positioning", {pgPositioning}, {"Pozycjonowanie"}, false, true}),
-                         [](const auto& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(
+    Families, LatePagesTest,
+    ::testing::Values(
+        kSampledLatePages,
+        TLatePages{"results", {pgPositioningReport, pgPositioningTable}, {"PozycjonowanieRaport", "WszystkieCykle"}},
+        TLatePages{"flatness", {pgFlatness}, {"MapaPlaskosci"}},
+        TLatePages{"straightness", {pgStraightness, pgStraightness3D, pgStraightnessTable}, {"Prostoliniowosc"}},
+        TLatePages{"mps", {pgMPS}, {"MPS"}},
+        TLatePages{"positioning", {pgPositioning}, {"Pozycjonowanie"}, false, true}),
+    [](const auto& info) { return std::string(info.param.Name); });
 
 // The chart pop-ups' X-axis choice from the settings, on a page made late.
 TEST_F(PagesMadeOnVisitTest, ALatePageTakesTheChartAxisChoiceOfTheSettings) {
@@ -250,10 +248,8 @@ TEST_F(PagesMadeOnVisitTest, ALatePageTakesTheChartAxisChoiceOfTheSettings) {
         const char* Other;
         bool Checked;
     } cases[] = {
-        {"Show_Positioning_Distance=1\n", "PozycjonowanieDystansMenuItem", "PozycjonowanieNumerPunktuMenuItem",
-         true},
-        {"Show_Positioning_Distance=0\n", "PozycjonowanieDystansMenuItem", "PozycjonowanieNumerPunktuMenuItem",
-         false},
+        {"Show_Positioning_Distance=1\n", "PozycjonowanieDystansMenuItem", "PozycjonowanieNumerPunktuMenuItem", true},
+        {"Show_Positioning_Distance=0\n", "PozycjonowanieDystansMenuItem", "PozycjonowanieNumerPunktuMenuItem", false},
         {"Show_Positioning_Raport_Distance=1\n", "PozycjonowanieRaportDystansMenuItem",
          "PozycjonowanieRaportNumerPunktuMenuItem", true},
         {"Show_Positioning_Raport_Distance=0\n", "PozycjonowanieRaportDystansMenuItem",

@@ -27,7 +27,8 @@ void TPageWiring::WirePositioning(TMainForm& mf) {
 
 void TPageWiring::CreatePositioning(TMainForm& mf) {
     THeadLink& link = mf.shell_.Link();
-    TPositioningPageContext c{*mf.headStart_, mf.shell_.Clock(), mf.state_, mf.positioningRun_, mf.sampling_->AveragingSession};
+    TPositioningPageContext c{*mf.headStart_, mf.shell_.Clock(), mf.state_, mf.positioningRun_,
+                              mf.sampling_->AveragingSession};
     c.Resolution = [&mf] { return HeadResolutionOf(mf.shell_.Settings); };
     c.RequestPointAcceptance = [&link] { link.Signal.RequestPointAcceptance(); };
     c.KeepWindowAlive = [&mf] {
@@ -54,7 +55,7 @@ void TPageWiring::CreatePositioning(TMainForm& mf) {
     };
     in.AskSave = [&mf] {
         const TModalResult r = mf.shell_.Dialogs().MessageBox(mf.Text("InfoPomNieZap"), mf.Text("ErrUwag"),
-                                                           TMsgButtons::YesNoCancel, TMsgIcon::Warning);
+                                                              TMsgButtons::YesNoCancel, TMsgIcon::Warning);
         return r == mrYes ? 1 : r == mrNo ? 0 : -1;
     };
     in.ShowError = [&mf](const std::string& text) {
@@ -90,7 +91,7 @@ void TPageWiring::CreatePositioning(TMainForm& mf) {
     mf.WirePositioningFiles(c);
     WireMPSReturn(mf, c);
     mf.positioningPage_ = std::make_unique<TPositioningPageForm>(mf.PageHost(), *mf.MainNotebook->Page(pgPositioning),
-                                                                std::move(c), std::move(in));
+                                                                 std::move(c), std::move(in));
     // The measured panel follows each frame the signal thread hands over
     // while the page lives.
     mf.positioningFrames_ = std::make_unique<TFrameSubscription>(
