@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
+#include <sstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -305,6 +307,23 @@ TEST_F(PagesMadeOnVisitTest, TheResultPagesVisitedFirstHavePage3MadeFirst) {
     EXPECT_FALSE(f.PageAwaitsFirstVisit(pgPositioning));
     EXPECT_FALSE(f.PageAwaitsFirstVisit(pgPositioningTable));
     EXPECT_NE(f.PositioningReportWindow(), nullptr);
+}
+
+// The settings file written at the close is the same whether page 3 was
+// made or not, with the settings that its list and chart menu show.
+TEST_F(PagesMadeOnVisitTest, TheSettingsWrittenAtTheCloseDoNotDependOnPage3sVisit) {
+    const char* settings = "Positioning_Straighness=1\nShow_Positioning_Distance=1\n";
+    const auto closedWith = [&](bool visited) {
+        TMainForm& f = Start(settings);
+        if (visited) EXPECT_TRUE(f.PageMadeOnDemand(pgPositioning));
+        f.Close();
+        shell_.reset();
+        std::ifstream in(folder_->SettingsFile(), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string notVisited = closedWith(false);
+    ASSERT_NE(notVisited.find("Positioning_Straighness=1"), std::string::npos);
+    EXPECT_EQ(closedWith(true), notVisited);
 }
 
 }  // namespace
