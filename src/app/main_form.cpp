@@ -353,7 +353,7 @@ void TMainForm::FormCreate(TObject&) {
         ShowMenuSettings();
         // The 1D/3D list starts at the configured kind: the head start at
         // the page's entry takes the run's kind from the list.
-        if (positioningPage_) positioningPage_->SetTypeIndex(settings.LinearPositioningConfig.Pomiar3D ? 1 : 0);
+        TPageWiring::ShowPositioningType(*this, settings.LinearPositioningConfig.Pomiar3D ? 1 : 0);
         shell_.Link().Acquisition.MirrorModes(state_.Modes);
         shell_.SettingsChanged();
         environment_->ShowSettings();
@@ -705,6 +705,8 @@ bool TMainForm::PageMadeOnDemand(int page) {
     // A page asked for while a page is being made waits for its own visit;
     // none is made before its stage or after the objects it lives with.
     if (makingPage_ || !ModuleCanBeMade(*this, *module)) return false;
+    for (const int first : module->MadeAfter)
+        if (!PageMadeOnDemand(first)) return false;
     const TValueScope making(makingPage_, true);
     std::unordered_set<const TComponent*> before;
     for (int i = 0; i < ComponentCount(); ++i) before.insert(Components(i));

@@ -291,8 +291,9 @@ public:
     TPositioningTableForm* PositioningTableWindow() const {
         return MadePage(pgPositioningTable).positioningTablePage_.get();
     }
-    // Page 3, the readout page, page 14 and the rotary table link (null before the creation steps).
-    TPositioningPageForm* PositioningWindow() const { return positioningPage_.get(); }
+    // Page 3, made on its first visit: asked for, it is made.
+    TPositioningPageForm* PositioningWindow() const { return MadePage(pgPositioning).positioningPage_.get(); }
+    // The readout page, page 14 and the rotary table link (null before the creation steps).
     TReadoutPageWindow* ReadoutWindow() const { return readoutPage_.get(); }
     // Page 14, made on its first visit: asked for, it is made.
     TMPSPageWindow* MPSWindow() const { return MadePage(pgMPS).mpsPage_.get(); }
@@ -686,6 +687,8 @@ private:
     std::unique_ptr<TPositioningPageForm> positioningPage_;
     // The positioning page's share of the signal thread's frames.
     std::unique_ptr<TFrameSubscription> positioningFrames_;
+    // The 1D/3D list's choice made before page 3 was (it is given it when made).
+    std::optional<int> positioningTypeAwaiting_;
     // The chart pop-ups' X-axis items write their settings keys.
     std::vector<const TMenuItem*> chartAxisSwitchesWired_;
 

@@ -273,7 +273,10 @@ TMenuItem* TMainForm::MenuItem(std::string_view name) const {
 }
 
 TMenuItem* TMainForm::ChartAxisItem(std::string_view name) const {
-    const TPositioningPageForm* live = positioningPage_.get();
+    const bool liveItem = name == "PozycjonowanieDystansMenuItem" || name == "PozycjonowanieNumerPunktuMenuItem";
+    const TPositioningPageForm* live = positioningPage_ || !lookupMakesPages_ || !liveItem
+        ? positioningPage_.get()
+        : MadePage(pgPositioning).positioningPage_.get();
     // The report page's items, asked for, make the page (but not while the
     // settings are shown on the items made by now).
     const TPositioningReportForm* report = positioningReportPage_ || !lookupMakesPages_ || !name.starts_with("PozycjonowanieRaport")

@@ -355,7 +355,11 @@ void TMainForm::BuildServicePage() {
         if (fftPage_) bars.push_back(fftPage_->FFTWyswietlaczPoziomGradientProgressBar);
         return bars;
     };
-    o.RotaryStateField = [this]() -> TEdit* { return positioningPage_ ? positioningPage_->RotaryStateEdit : nullptr; };
+    // The table's state field is page 3's: a reply before its first visit makes it.
+    o.RotaryStateField = [this]() -> TEdit* {
+        const TPositioningPageForm* page = PositioningWindow();
+        return page ? page->RotaryStateEdit : nullptr;
+    };
     o.WyslijRamke = [this](int group, int command, int p1, int p2) {
         shell_.Link().Send.WyslijRamke(group, command, p1, p2);
     };

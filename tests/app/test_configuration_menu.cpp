@@ -142,6 +142,7 @@ TEST_F(ConfigurationMenuTest, WirelessMeteoReconnectResetsTheReadouts) {
 // page's entry, which takes the list's item, keeps it; and back to one axis.
 TEST_F(ConfigurationMenuTest, AppliedThreeAxisChoiceSurvivesThePagesEntry) {
     TMainForm& f = StartWindow();
+    ASSERT_TRUE(f.PageMadeOnDemand(pgPositioning));
     auto* list = dynamic_cast<TComboBox*>(f.FindComponent("PozycjonowanieTypPomiaruComboBox"));
     auto* sideTab = dynamic_cast<TTabSheet*>(f.FindComponent("PozycjonowanieWyswietlaczYTabSheet"));
     ASSERT_NE(list, nullptr);
@@ -167,6 +168,7 @@ TEST_F(ConfigurationMenuTest, AppliedThreeAxisChoiceSurvivesThePagesEntry) {
 TEST_F(ConfigurationMenuTest, ThreeAxisChoiceOfTheSettingsFileIsTheListsAtTheStart) {
     std::ofstream(folder_->SettingsFile()) << "[Options]\r\nPositioning_Straighness=1\r\n";
     TMainForm& f = StartWindow();
+    ASSERT_TRUE(f.PageMadeOnDemand(pgPositioning));
     auto* list = dynamic_cast<TComboBox*>(f.FindComponent("PozycjonowanieTypPomiaruComboBox"));
     ASSERT_NE(list, nullptr);
     ASSERT_TRUE(shell_->Settings.LinearPositioningConfig.Pomiar3D);

@@ -5,17 +5,21 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
+#include <sstream>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "app/main_form.h"
+#include "app/pages/page_modules_p.h"
 #include "app/qmx_application.h"
 #include "core/controls/display_controls.h"
 #include "core/language.h"
 #include "core/main_pages.h"
 #include "modes/pages/dynamic/dynamic_page_window.h"
 #include "modes/pages/fft/fft_page_window.h"
+#include "modes/pages/positioning/positioning_page_form.h"
 #include "platform/controls/comctrls.h"
 #include "platform/controls/menus.h"
 #include "platform/controls/notebook.h"
@@ -46,6 +50,10 @@ struct TLatePages {
     // Entered as the mode button enters them: the sampled pages place their
     // panels for the window's size then, so hidden panels keep their places.
     bool EnterPlacesPanels = false;
+    // Captions made from language texts with the units (the displays'),
+    // made again when the page is entered: the languages are compared as
+    // the page is entered.
+    bool LanguageShownOnEntry = false;
 };
 
 std::ostream& operator<<(std::ostream& os, const TLatePages& g) { return os << g.Name; }
@@ -73,8 +81,7 @@ std::string OnVisitPanels(const TControl& c) {
 // Every control on a family's pages and every menu item of theirs, by name.
 // A hidden control's place counts only with hiddenPlaces (an aligned one
 // takes its place when shown).
-std::map<std::string, TOnVisitShown> OnVisitPagesShown(TMainForm& f, const TLatePages& g,
-                                                       bool hiddenPlaces = true) {
+std::map<std::string, TOnVisitShown> OnVisitPagesShown(TMainForm& f, const TLatePages& g, bool hiddenPlaces = true) {
     std::map<std::string, TOnVisitShown> shown;
     for (int i = 0; i < f.ComponentCount(); ++i) {
         TComponent* c = f.Components(i);
@@ -87,9 +94,9 @@ std::map<std::string, TOnVisitShown> OnVisitPagesShown(TMainForm& f, const TLate
         }
         auto* control = dynamic_cast<TControl*>(c);
         if (!control || !OnVisitPageControl(*control, f, g)) continue;
-        shown[control->GetName()] = {OnVisitPanels(*control), control->GetLeft(),  control->GetTop(),
-                                     control->GetWidth(),     control->GetHeight(), control->Font().GetSize(),
-                                     control->GetVisible(),   false};
+        shown[control->GetName()] = {
+            OnVisitPanels(*control), control->GetLeft(),        control->GetTop(),     control->GetWidth(),
+            control->GetHeight(),    control->Font().GetSize(), control->GetVisible(), false};
         if (!hiddenPlaces && !control->GetVisible()) {
             TOnVisitShown& s = shown[control->GetName()];
             s.Left = s.Top = s.Width = s.Height = 0;
@@ -115,7 +122,8 @@ protected:
 
     TMainForm& Start(const std::string& options = "") {
         std::ofstream(folder_->SettingsFile())
-            << "[Options]\nDisplay_Auto_Resolution=0\nDisplay_Width=800\nDisplay_Height=600\n" << options;
+            << "[Options]\nDisplay_Auto_Resolution=0\nDisplay_Width=800\nDisplay_Height=600\n"
+            << options;
         return StartWindow();
     }
     void SwitchLanguage(TMainForm& f, const char* id) {
@@ -201,13 +209,13 @@ TEST_P(LatePagesTest, APageMadeAfterALanguageSwitchShowsTheSameTexts) {
             SwitchLanguage(f, c.First);
             Visit(f, g);
             SwitchLanguage(f, c.Then);
-            early = OnVisitPagesShown(f, g);
+            early = g.LanguageShownOnEntry ? Entered(f, g) : OnVisitPagesShown(f, g);
         }
         TMainForm& f = Start();
         SwitchLanguage(f, c.First);
         SwitchLanguage(f, c.Then);
         Visit(f, g);
-        ExpectSameShown(OnVisitPagesShown(f, g), early);
+        ExpectSameShown(g.LanguageShownOnEntry ? Entered(f, g) : OnVisitPagesShown(f, g), early);
     }
 }
 
@@ -223,17 +231,16 @@ TEST_P(LatePagesTest, APageMadeLateShowsTheUnitsInForce) {
     ExpectSameShown(late, OnVisitPagesShown(f, g));
 }
 
-INSTANTIATE_TEST_SUITE_P(Families, LatePagesTest,
-                         ::testing::Values(kSampledLatePages,
-                                           TLatePages{"results",
-                                                      {pgPositioningReport, pgPositioningTable},
-                                                      {"PozycjonowanieRaport", "WszystkieCykle"}},
-                                           TLatePages{"flatness", {pgFlatness}, {"MapaPlaskosci"}},
-                                           TLatePages{"straightness",
-                                                      {pgStraightness, pgStraightness3D, pgStraightnessTable},
-                                                      {"Prostoliniowosc"}},
-                                           TLatePages{"mps", {pgMPS}, {"MPS"}}),
-                         [](const auto& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(
+    Families, LatePagesTest,
+    ::testing::Values(
+        kSampledLatePages,
+        TLatePages{"results", {pgPositioningReport, pgPositioningTable}, {"PozycjonowanieRaport", "WszystkieCykle"}},
+        TLatePages{"flatness", {pgFlatness}, {"MapaPlaskosci"}},
+        TLatePages{"straightness", {pgStraightness, pgStraightness3D, pgStraightnessTable}, {"Prostoliniowosc"}},
+        TLatePages{"mps", {pgMPS}, {"MPS"}},
+        TLatePages{"positioning", {pgPositioning}, {"Pozycjonowanie"}, false, true}),
+    [](const auto& info) { return std::string(info.param.Name); });
 
 // The chart pop-ups' X-axis choice from the settings, on a page made late.
 TEST_F(PagesMadeOnVisitTest, ALatePageTakesTheChartAxisChoiceOfTheSettings) {
@@ -243,6 +250,8 @@ TEST_F(PagesMadeOnVisitTest, ALatePageTakesTheChartAxisChoiceOfTheSettings) {
         const char* Other;
         bool Checked;
     } cases[] = {
+        {"Show_Positioning_Distance=1\n", "PozycjonowanieDystansMenuItem", "PozycjonowanieNumerPunktuMenuItem", true},
+        {"Show_Positioning_Distance=0\n", "PozycjonowanieDystansMenuItem", "PozycjonowanieNumerPunktuMenuItem", false},
         {"Show_Positioning_Raport_Distance=1\n", "PozycjonowanieRaportDystansMenuItem",
          "PozycjonowanieRaportNumerPunktuMenuItem", true},
         {"Show_Positioning_Raport_Distance=0\n", "PozycjonowanieRaportDystansMenuItem",
@@ -264,6 +273,57 @@ TEST_F(PagesMadeOnVisitTest, ALatePageTakesTheChartAxisChoiceOfTheSettings) {
         EXPECT_EQ(item->GetChecked(), c.Checked);
         EXPECT_EQ(other->GetChecked(), !c.Checked);
     }
+}
+
+// Page 3's 1D/3D list, made late, shows the last choice made before it: the
+// settings' configured kind, or the multi-axis page's set-up after it.
+TEST_F(PagesMadeOnVisitTest, PositioningListMadeLateShowsTheLastChoiceMadeBefore) {
+    const struct {
+        const char* Setting;
+        int FromMPS;  // -1: the multi-axis page chose nothing
+        int Shown;
+    } cases[] = {
+        {"Positioning_Straighness=1\n", -1, 1},
+        {"Positioning_Straighness=0\n", -1, 0},
+        {"Positioning_Straighness=0\n", 1, 1},
+        {"Positioning_Straighness=1\n", 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.Setting) + " mps " + std::to_string(c.FromMPS));
+        TMainForm& f = Start(c.Setting);
+        ASSERT_TRUE(f.PageAwaitsFirstVisit(pgPositioning));
+        if (c.FromMPS >= 0) TPageWiring::ShowPositioningType(f, c.FromMPS);
+        ASSERT_TRUE(f.PageAwaitsFirstVisit(pgPositioning));
+        ASSERT_NE(f.PositioningWindow(), nullptr);
+        EXPECT_EQ(f.PositioningWindow()->TypeIndex(), c.Shown);
+    }
+}
+
+// The result pages are made over page 3: visited first, they have it made.
+TEST_F(PagesMadeOnVisitTest, TheResultPagesVisitedFirstHavePage3MadeFirst) {
+    TMainForm& f = Start();
+    ASSERT_TRUE(f.PageAwaitsFirstVisit(pgPositioning));
+    ASSERT_TRUE(f.PageMadeOnDemand(pgPositioningReport));
+    EXPECT_FALSE(f.PageAwaitsFirstVisit(pgPositioning));
+    EXPECT_FALSE(f.PageAwaitsFirstVisit(pgPositioningTable));
+    EXPECT_NE(f.PositioningReportWindow(), nullptr);
+}
+
+// The settings file written at the close is the same whether page 3 was
+// made or not, with the settings that its list and chart menu show.
+TEST_F(PagesMadeOnVisitTest, TheSettingsWrittenAtTheCloseDoNotDependOnPage3sVisit) {
+    const char* settings = "Positioning_Straighness=1\nShow_Positioning_Distance=1\n";
+    const auto closedWith = [&](bool visited) {
+        TMainForm& f = Start(settings);
+        if (visited) EXPECT_TRUE(f.PageMadeOnDemand(pgPositioning));
+        f.Close();
+        shell_.reset();
+        std::ifstream in(folder_->SettingsFile(), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string notVisited = closedWith(false);
+    ASSERT_NE(notVisited.find("Positioning_Straighness=1"), std::string::npos);
+    EXPECT_EQ(closedWith(true), notVisited);
 }
 
 }  // namespace

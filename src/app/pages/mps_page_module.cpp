@@ -56,7 +56,7 @@ void TPageWiring::CreateMPS(TMainForm& mf) {
         mf.UpdateMenus();
     };
     in.SetPositioningType = [&mf](bool threeAxis) {
-        if (mf.positioningPage_) mf.positioningPage_->SetTypeIndex(threeAxis ? 1 : 0);
+        ShowPositioningType(mf, threeAxis ? 1 : 0);
     };
     in.SetTargets = [&mf](const TPunkt& targets) {
         mf.positioningRun_.TargetPoints.Assign(targets);

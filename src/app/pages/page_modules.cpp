@@ -31,17 +31,18 @@ using W = TPageWiring;
 // follow them. The FFT and dynamic runs
 // are the sampling handlers': they are dropped with the collections. The
 // positioning result pages read page 3 and MPS returns into it, so they
-// come after it (and go before it).
+// come after it (and go before it); made on a visit, they have it made first.
 const std::array kPageModules{
     TPageModule{kReadoutModulePages, S::Window, &W::CreateReadout, S::Window, nullptr},
     TPageModule{kVelocityModulePages, S::AfterControls, &W::CreateVelocity, S::Window, nullptr},
     TPageModule{kSampledModulePages, S::AfterControls, &W::CreateSampled, S::Collections, &W::DropSampledRuns, true,
                 &W::AttachSampledViews},
-    TPageModule{kPositioningModulePages, S::Collections, &W::CreatePositioning, S::Collections, &W::FreePositioning},
+    TPageModule{kPositioningModulePages, S::Collections, &W::CreatePositioning, S::Collections, &W::FreePositioning,
+                true, &W::LatePositioning, &W::WirePositioning},
     TPageModule{kStraightnessModulePages, S::Collections, &W::CreateStraightness, S::Collections,
                 &W::FreeStraightness, true, &W::LateUnitsPage},
     TPageModule{kPositioningResultsModulePages, S::Collections, &W::CreatePositioningResults, S::Collections,
-                &W::FreePositioningResults, true, &W::LatePositioningResults},
+                &W::FreePositioningResults, true, &W::LatePositioningResults, nullptr, kPositioningModulePages},
     TPageModule{kMPSModulePages, S::Collections, &W::CreateMPS, S::Collections, &W::FreeMPS, true},
     TPageModule{kFlatnessModulePages, S::FlatnessSeries, &W::CreateFlatness, S::FlatnessSeries, &W::FreeFlatness, true,
                 nullptr, &W::WireFlatness},

@@ -48,6 +48,8 @@ struct TPageModule {
     // Made on a visit: what it wires at its stage all the same (the window's
     // items that reach its pages, asking for them).
     void (*Wire)(TMainForm&) = nullptr;
+    // Made on a visit: the pages whose windows it is made over, made first.
+    std::span<const int> MadeAfter;
 };
 
 // Every page module, in the order of their making.
@@ -88,7 +90,14 @@ public:
     // The FFT and dynamic pages made by now show the sampling handlers' runs.
     static void AttachSampledViews(TMainForm& mf);
     static void CreatePositioning(TMainForm& mf);
+    // What page 3's window is made over, made at its stage all the same: the
+    // head start and the rotary table link (the readout page's too).
+    static void WirePositioning(TMainForm& mf);
+    static void LatePositioning(TMainForm& mf);
     static void FreePositioning(TMainForm& mf);
+    // The 1D/3D list's choice (runs no handler); before page 3 is made it
+    // waits for the list.
+    static void ShowPositioningType(TMainForm& mf, int index);
     static void CreateStraightness(TMainForm& mf);
     static void FreeStraightness(TMainForm& mf);
     static void CreatePositioningResults(TMainForm& mf);

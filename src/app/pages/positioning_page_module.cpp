@@ -20,10 +20,15 @@
 
 namespace qmx {
 
+void TPageWiring::WirePositioning(TMainForm& mf) {
+    mf.headStart_ = std::make_unique<THeadLinkStart>(mf.shell_.Link());
+    mf.WireRotaryLink();
+}
+
 void TPageWiring::CreatePositioning(TMainForm& mf) {
     THeadLink& link = mf.shell_.Link();
-    mf.headStart_ = std::make_unique<THeadLinkStart>(link);
-    TPositioningPageContext c{*mf.headStart_, mf.shell_.Clock(), mf.state_, mf.positioningRun_, mf.sampling_->AveragingSession};
+    TPositioningPageContext c{*mf.headStart_, mf.shell_.Clock(), mf.state_, mf.positioningRun_,
+                              mf.sampling_->AveragingSession};
     c.Resolution = [&mf] { return HeadResolutionOf(mf.shell_.Settings); };
     c.RequestPointAcceptance = [&link] { link.Signal.RequestPointAcceptance(); };
     c.KeepWindowAlive = [&mf] {
@@ -50,7 +55,7 @@ void TPageWiring::CreatePositioning(TMainForm& mf) {
     };
     in.AskSave = [&mf] {
         const TModalResult r = mf.shell_.Dialogs().MessageBox(mf.Text("InfoPomNieZap"), mf.Text("ErrUwag"),
-                                                           TMsgButtons::YesNoCancel, TMsgIcon::Warning);
+                                                              TMsgButtons::YesNoCancel, TMsgIcon::Warning);
         return r == mrYes ? 1 : r == mrNo ? 0 : -1;
     };
     in.ShowError = [&mf](const std::string& text) {
@@ -86,7 +91,7 @@ void TPageWiring::CreatePositioning(TMainForm& mf) {
     mf.WirePositioningFiles(c);
     WireMPSReturn(mf, c);
     mf.positioningPage_ = std::make_unique<TPositioningPageForm>(mf.PageHost(), *mf.MainNotebook->Page(pgPositioning),
-                                                                std::move(c), std::move(in));
+                                                                 std::move(c), std::move(in));
     // The measured panel follows each frame the signal thread hands over
     // while the page lives.
     mf.positioningFrames_ = std::make_unique<TFrameSubscription>(
@@ -102,7 +107,18 @@ void TPageWiring::CreatePositioning(TMainForm& mf) {
         if (TPositioningReportForm* report = mf.PositioningReportWindow()) report->Page().FirstClick();
     };
     mf.sampling_->AveragingSession.AttachPage(mf.positioningPage_->DetectionParts());
-    mf.WireRotaryLink();
+}
+
+void TPageWiring::LatePositioning(TMainForm& mf) {
+    // The list's choice made while the page was not there.
+    if (mf.positioningTypeAwaiting_) mf.positioningPage_->SetTypeIndex(*mf.positioningTypeAwaiting_);
+    mf.positioningTypeAwaiting_.reset();
+    LateUnitsPage(mf);
+}
+
+void TPageWiring::ShowPositioningType(TMainForm& mf, int index) {
+    if (mf.positioningPage_) mf.positioningPage_->SetTypeIndex(index);
+    else mf.positioningTypeAwaiting_ = index;
 }
 
 void TPageWiring::FreePositioning(TMainForm& mf) {
