@@ -133,7 +133,7 @@ TMainForm::TMainForm(TComponent* owner, TQmxApplication& shell)
     BuildConfigurationDialog();
     CreateChartEditor();
     CreatePages(*this, TPageStage::Window);
-    BuildServicePage();
+    BuildServiceOtherPages();
     serviceTools_ = std::make_unique<TServiceTools>(*this, shell_);
     BuildMeasuringPageControls();
     BuildStateBarsAndEnvironment();
@@ -362,6 +362,7 @@ void TMainForm::FormCreate(TObject&) {
         ApplyLanguage();
         shell_.RecentFiles.LoadRecentFiles(SettingsFileName(shell_.Paths()));
         keys_->ServiceCode.SetStoredHash(settings.ServiceCode);
+        settingsRead_ = true;
         ShowServiceSettings();
     });
     steps.SetHook(startup_step::CreateFlatnessSeries, [this] {
@@ -727,7 +728,7 @@ bool TMainForm::PageMadeOnDemand(int page) {
         for (const auto& [host, size] : sizes) host->SetBounds(host->GetLeft(), host->GetTop(), size.first, size.second);
     }
     // A module without what it is made over (no collections) makes nothing.
-    if (!pageFaces_.HasOwnFace(module->Pages.front())) return false;
+    if (module->Made ? !module->Made(*this) : !pageFaces_.HasOwnFace(module->Pages.front())) return false;
     madeOnVisit_.push_back(module);
     // What start-up gives the pages made with the window, in its order: the
     // language (its files, then the texts made from keys), the layout for
@@ -742,7 +743,7 @@ bool TMainForm::PageMadeOnDemand(int page) {
     for (const int p : module->Pages) pageFaces_.Face(p).Layout();
     RefuseOutOfRangeInputs(*this, shell_.Language(), shell_.Dialogs());
     ShowChartAxisSettings();
-    if (indicatorLimits_) serviceOtherPages_->ApplyIndicatorLimits(indicatorLimits_->first, indicatorLimits_->second);
+    serviceOtherPages_->ApplyIndicatorLimits(indicatorLimits_.first, indicatorLimits_.second);
     UpdateAcceptanceControls();
     if (module->Late) module->Late(*this);
     return true;

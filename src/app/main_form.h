@@ -418,7 +418,8 @@ public:
 
     // ---- service page: head settings, registers and tables ----
     // The page's tabs and controls; the link tools join its tabs through it.
-    TServicePage& ServicePage() { return *servicePage_; }
+    // Made on its first visit: asked for, it is made.
+    TServicePage& ServicePage() { return *MadePage(pgService).servicePage_; }
     // The operations of the same family that act on other pages (level
     // bars, alignment chart, head tilt, rotary state, vibrometer).
     TServiceOtherPages& ServiceOtherPages() { return *serviceOtherPages_; }
@@ -426,7 +427,8 @@ public:
     void ShowServiceStatus(const std::string& text);
 
     // ---- service page: terminal, chart, frame group and sniffer ----
-    TServiceTools& ServiceTools() { return *serviceTools_; }
+    // Their controls come with the service page: asked for, it is made.
+    TServiceTools& ServiceTools() { return *MadePage(pgService).serviceTools_; }
 
     // ---- machine data: the dialogs and the header stamp ----
     // The machine-data family of the window's dialogs.
@@ -490,10 +492,30 @@ private:
     std::unique_ptr<TAppConfigurationTarget> configurationTarget_;
     std::unique_ptr<TConfigurationDialogs> configurationDialogs_;
     // ---- service page ----
+    // The operations on other pages, made with the window.
+    void BuildServiceOtherPages();
+    // The page itself, made on its first visit (pages/service_page_module.cpp),
+    // and what start-up gave it, given when it is made.
     void BuildServicePage();
+    void ShowLateServicePage();
     void WireServiceDisplays();
-    // The settings' service values into the page's controls.
+    // The settings' service values into the page's controls (none before it is made).
     void ShowServiceSettings();
+    // A display of the service page: shown at once when the page is there,
+    // else kept, the last of each kind in the order they came, and shown
+    // when the page is made (window thread).
+    void ShowOnServicePage(std::string_view kind, std::function<void(TServicePage&)> show);
+    std::vector<std::pair<std::string_view, std::function<void(TServicePage&)>>> serviceDisplaysKept_;
+    // Whether the settings file has been read at start (a service page made
+    // later shows its values).
+    bool settingsRead_ = false;
+    // Set while the page made late takes the settings read at start: the
+    // frames its controls send then were sent, without a link, at start.
+    bool showingReadSettings_ = false;
+    // The tab control's size when the page's stage came, and today's while
+    // the page is made late.
+    std::pair<int, int> serviceTabsAtStage_{};
+    std::pair<int, int> serviceTabsToday_{};
     std::unique_ptr<TServicePage> servicePage_;
     std::unique_ptr<TServiceOtherPages> serviceOtherPages_;
 
@@ -558,9 +580,9 @@ private:
         form.PageMadeOnDemand(page);
         return form;
     }
-    // The signal-level bars' limits the head sent last, for the bars of
-    // pages made later.
-    std::optional<std::pair<int32_t, int32_t>> indicatorLimits_;
+    // The signal-level bars' limits the head sent last (0 and 1 until it
+    // does), for the bars of pages made later and the service page's scroll bars.
+    std::pair<int32_t, int32_t> indicatorLimits_{0, 1};
     friend class TMainPageHost;
     // The page modules (app/pages) wire their pages into the window.
     friend class TPageWiring;

@@ -29,7 +29,7 @@ void TMainForm::WireRotaryLink() {
     };
     c.ObrocStol = [&link](int steps) { return link.Rotary.ObrocStol(steps); };
     c.ShowCalibration = [this](const std::string& r, const std::string& beta) {
-        if (servicePage_) servicePage_->ShowRotaryCalibration(r, beta);
+        ShowOnServicePage("rotary calibration", [r, beta](TServicePage& p) { p.ShowRotaryCalibration(r, beta); });
     };
     c.SetLinkButtonEnabled = [this](bool on) {
         if (readoutPage_) readoutPage_->SetRotaryLinkButtonEnabled(on);

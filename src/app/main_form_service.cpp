@@ -12,6 +12,7 @@
 #include <initializer_list>
 #include <optional>
 #include <system_error>
+#include <utility>
 
 #include "app/chart_measuring_bar.h"
 #include "app/configuration_target.h"
@@ -285,7 +286,7 @@ void TMainForm::PolaczenieTimerTimer(TObject& sender) {
 void TMainForm::BuildServicePage() {
     TServicePageContext c;
     c.WyslijRamke = [this](int group, int command, int p1, int p2) {
-        shell_.Link().Send.WyslijRamke(group, command, p1, p2);
+        if (!showingReadSettings_) shell_.Link().Send.WyslijRamke(group, command, p1, p2);
     };
     c.Text = [this](const std::string& key) { return Text(key.c_str()); };
     c.Operations = [this]() -> IModeOperations& { return ModeOperations(); };
@@ -327,7 +328,48 @@ void TMainForm::BuildServicePage() {
     c.MakeChart = makeChart;
     servicePage_ =
         std::make_unique<TServicePage>(this, *MainNotebook->Page(pgService), *SerwisPageControl, std::move(c));
+    servicePage_->ApplyIndicatorLimits = [this](int32_t min, int32_t max) {
+        indicatorLimits_ = {min, max};
+        serviceOtherPages_->ApplyIndicatorLimits(min, max);
+    };
+    // Its texts made from language keys follow the language.
+    SetLanguageTexts(servicePage_.get(), [this] { servicePage_->ShowScrollBarTexts(); });
+    servicePage_->OnSettingsChanged = [this](const TServiceSettingsView& v) {
+        TSettingsModel& st = shell_.Settings;
+        st.MeteoAveraging = v.MeteoAveraging;
+        st.MeteoAveragingPosition = v.MeteoAveragingPosition;
+        st.MotionDetection = v.MotionDetection;
+        st.XYAveraging = v.XYAveraging;
+        st.DistanceFilter = v.DistanceFilter;
+        st.VelocityFilter = v.VelocityFilter;
+        st.SignalLevelIgnore = v.SignalLevelIgnore;
+        st.OverspeedFlagIgnore = v.OverspeedFlagIgnore;
+        shell_.SettingsChanged();
+    };
+}
 
+void TMainForm::ShowLateServicePage() {
+    // In the order start-up gave them: the head's limits, the settings read,
+    // then what the head and the rotary link reported meanwhile.
+    // The scroll bars as the window's creation left them, then at the
+    // limits the head reported since (the bars' ranges follow each other).
+    const std::pair<int32_t, int32_t> limits = indicatorLimits_;
+    servicePage_->LoadIndicatorScrollBars(servicePage_->IndicatorMin(), servicePage_->IndicatorMax());
+    if (limits != indicatorLimits_) servicePage_->LoadIndicatorScrollBars(limits.first, limits.second);
+    if (settingsRead_) {
+        const TValueScope quiet(showingReadSettings_, true);
+        ShowServiceSettings();
+    }
+    for (const auto& [kind, show] : std::exchange(serviceDisplaysKept_, {})) show(*servicePage_);
+}
+
+void TMainForm::ShowOnServicePage(std::string_view kind, std::function<void(TServicePage&)> show) {
+    if (servicePage_) return show(*servicePage_);
+    std::erase_if(serviceDisplaysKept_, [kind](const auto& kept) { return kept.first == kind; });
+    serviceDisplaysKept_.emplace_back(kind, std::move(show));
+}
+
+void TMainForm::BuildServiceOtherPages() {
     TOtherPagesContext o;
     const TReadoutPageWindow& readout = *readoutPage_;
     o.Alignment = {readout.LiniowePomiarXYChart,
@@ -369,30 +411,15 @@ void TMainForm::BuildServicePage() {
         return std::pair<double, double>{st.BeamScaleX, st.BeamScaleY};
     };
     serviceOtherPages_ = std::make_unique<TServiceOtherPages>(std::move(o));
-    servicePage_->ApplyIndicatorLimits = [this](int32_t min, int32_t max) {
-        indicatorLimits_ = {min, max};
-        serviceOtherPages_->ApplyIndicatorLimits(min, max);
-    };
     // As at the window's creation: the limits the head has not reported yet,
     // the alignment spots at the origin.
-    servicePage_->LoadIndicatorScrollBars(servicePage_->IndicatorMin(), servicePage_->IndicatorMax());
+    serviceOtherPages_->ApplyIndicatorLimits(indicatorLimits_.first, indicatorLimits_.second);
     serviceOtherPages_->UpdateAlignmentChart(TBeamReadings{});
-    servicePage_->OnSettingsChanged = [this](const TServiceSettingsView& v) {
-        TSettingsModel& st = shell_.Settings;
-        st.MeteoAveraging = v.MeteoAveraging;
-        st.MeteoAveragingPosition = v.MeteoAveragingPosition;
-        st.MotionDetection = v.MotionDetection;
-        st.XYAveraging = v.XYAveraging;
-        st.DistanceFilter = v.DistanceFilter;
-        st.VelocityFilter = v.VelocityFilter;
-        st.SignalLevelIgnore = v.SignalLevelIgnore;
-        st.OverspeedFlagIgnore = v.OverspeedFlagIgnore;
-        shell_.SettingsChanged();
-    };
     WireServiceDisplays();
 }
 
 void TMainForm::ShowServiceSettings() {
+    if (!servicePage_) return;
     const TSettingsModel& st = shell_.Settings;
     TServiceSettingsView v;
     v.MeteoAveraging = st.MeteoAveraging;
@@ -411,37 +438,53 @@ void TMainForm::ShowServiceStatus(const std::string& text) { SerwisStatusBar->Se
 void TMainForm::WireServiceDisplays() {
     // The receive thread hands the values over by synchronized calls; the
     // link outlives this window, so each call checks that it is still here.
+    // The hooks are all set now, before the link runs; a value for the
+    // service page before its first visit waits for it.
     std::weak_ptr<int> alive = connectionLife_;
     TReceiveDisplay& d = shell_.Link().Receive.Display;
-    TServicePage* page = servicePage_.get();
-    auto guard = [alive, page](auto f) {
-        return [alive, page, f](const auto&... args) {
-            if (!alive.expired()) f(*page, args...);
+    auto guard = [this, alive](std::string_view kind, auto f) {
+        return [this, alive, kind, f](const auto&... args) {
+            if (!alive.expired()) ShowOnServicePage(kind, [f, args...](TServicePage& p) { f(p, args...); });
         };
     };
-    d.ShowRegisterValues = guard([](TServicePage& p, const std::array<uint16_t, 4>& v) { p.ShowRegisterValues(v); });
-    d.ShowConverterSettings = guard([](TServicePage& p, const TConverterSettings& s) { p.ShowConverterSettings(s); });
-    d.ShowZnrHeadSettings = guard([](TServicePage& p, const std::array<uint16_t, 4>& v) { p.ShowZnrHeadSettings(v); });
-    d.AddPhaseChartPoints =
-        guard([](TServicePage& p, const std::array<TPhasePoint, 3>& points) { p.AddPhaseChartPoints(points); });
-    d.ShowPhase = guard([](TServicePage& p, uint16_t v) { p.ShowPhase(v); });
-    d.ShowBeamReadings = guard([](TServicePage& p, const TBeamReadings& r) { p.ShowBeamReadings(r); });
-    d.SetPointNumber = guard([](TServicePage& p, uint8_t n) { p.SetPointNumber(n); });
-    d.ShowReadTable = guard([](TServicePage& p, const std::array<int16_t, 6>& v) { p.ShowReadTable(v); });
-    d.ShowXyzReadings = guard([](TServicePage& p, const std::array<uint16_t, 3>& raw, double rotation, double tilt) {
-        p.ShowXyzReadings(raw, rotation, tilt);
+    d.ShowRegisterValues = guard("registers", [](TServicePage& p, const std::array<uint16_t, 4>& v) {
+        p.ShowRegisterValues(v);
     });
-    d.ShowXyzLimits = guard([](TServicePage& p, const std::array<uint16_t, 3>& low,
-                               const std::array<uint16_t, 3>& high) { p.ShowXyzLimits(low, high); });
-    d.ShowWavelength = guard([](TServicePage& p, double nm) { p.ShowWavelength(nm); });
-    d.ShowBeamParameters = guard(
-        [](TServicePage& p, double sx, double sy, int32_t ox, int32_t oy) { p.ShowBeamParameters(sx, sy, ox, oy); });
-    d.ShowConverterSerial = guard([](TServicePage& p, uint32_t serial) { p.ShowConverterSerial(serial); });
-    d.ShowSystemVersion = guard([](TServicePage& p, uint16_t v) { p.ShowSystemVersion(v); });
-    d.ShowConverterVersion = guard([](TServicePage& p, uint16_t v) { p.ShowConverterVersion(v); });
-    d.ShowProcessorVersion = guard([](TServicePage& p, uint16_t v) { p.ShowProcessorVersion(v); });
-    d.LoadIndicatorLimits =
-        guard([](TServicePage& p, int32_t min, int32_t max) { p.LoadIndicatorScrollBars(min, max); });
+    d.ShowConverterSettings = guard("converter settings", [](TServicePage& p, const TConverterSettings& s) {
+        p.ShowConverterSettings(s);
+    });
+    d.ShowZnrHeadSettings = guard("ZNR settings", [](TServicePage& p, const std::array<uint16_t, 4>& v) {
+        p.ShowZnrHeadSettings(v);
+    });
+    // The phase chart's points answer its start on the page: none come before it is made.
+    d.AddPhaseChartPoints = [this, alive](const std::array<TPhasePoint, 3>& points) {
+        if (!alive.expired() && servicePage_) servicePage_->AddPhaseChartPoints(points);
+    };
+    d.ShowPhase = guard("phase", [](TServicePage& p, uint16_t v) { p.ShowPhase(v); });
+    d.ShowBeamReadings = guard("beam readings", [](TServicePage& p, const TBeamReadings& r) { p.ShowBeamReadings(r); });
+    d.SetPointNumber = guard("point number", [](TServicePage& p, uint8_t n) { p.SetPointNumber(n); });
+    d.ShowReadTable = guard("read table", [](TServicePage& p, const std::array<int16_t, 6>& v) { p.ShowReadTable(v); });
+    d.ShowXyzReadings = guard("XYZ readings", [](TServicePage& p, const std::array<uint16_t, 3>& raw, double rotation,
+                                                 double tilt) { p.ShowXyzReadings(raw, rotation, tilt); });
+    d.ShowXyzLimits = guard("XYZ limits", [](TServicePage& p, const std::array<uint16_t, 3>& low,
+                                             const std::array<uint16_t, 3>& high) { p.ShowXyzLimits(low, high); });
+    d.ShowWavelength = guard("wavelength", [](TServicePage& p, double nm) { p.ShowWavelength(nm); });
+    d.ShowBeamParameters = guard("beam parameters", [](TServicePage& p, double sx, double sy, int32_t ox, int32_t oy) {
+        p.ShowBeamParameters(sx, sy, ox, oy);
+    });
+    d.ShowConverterSerial = guard("converter serial", [](TServicePage& p, uint32_t serial) {
+        p.ShowConverterSerial(serial);
+    });
+    d.ShowSystemVersion = guard("system version", [](TServicePage& p, uint16_t v) { p.ShowSystemVersion(v); });
+    d.ShowConverterVersion = guard("converter version", [](TServicePage& p, uint16_t v) { p.ShowConverterVersion(v); });
+    d.ShowProcessorVersion = guard("processor version", [](TServicePage& p, uint16_t v) { p.ShowProcessorVersion(v); });
+    // The limits live in the window: the page's scroll bars show them when it is made.
+    d.LoadIndicatorLimits = [this, alive](int32_t min, int32_t max) {
+        if (alive.expired()) return;
+        if (servicePage_) return servicePage_->LoadIndicatorScrollBars(min, max);
+        indicatorLimits_ = {min, max};
+        serviceOtherPages_->ApplyIndicatorLimits(min, max);
+    };
     TServiceOtherPages* other = serviceOtherPages_.get();
     auto guardOther = [alive, other](auto f) {
         return [alive, other, f](const auto&... args) {
@@ -452,9 +495,9 @@ void TMainForm::WireServiceDisplays() {
         guardOther([](TServiceOtherPages& o, const TBeamReadings& r) { o.UpdateAlignmentChart(r); });
     d.ShowHeadTilt =
         guardOther([](TServiceOtherPages& o, double rotation, double tilt) { o.ShowHeadTilt(rotation, tilt); });
-    d.ShowHeadSerial = [alive, page, other](int32_t serial) {
+    d.ShowHeadSerial = [this, alive, other](int32_t serial) {
         if (alive.expired()) return;
-        page->ShowHeadSerial(serial);
+        ShowOnServicePage("head serial", [serial](TServicePage& p) { p.ShowHeadSerial(serial); });
         other->ShowMenuSerial(serial);
     };
     d.ShowRotaryState =

@@ -125,10 +125,6 @@ void AddBoundedListLine(TListBox& box, const std::string& line, int bound) {
 
 TServiceTools::TServiceTools(TMainForm& form, TQmxApplication& shell)
     : form_(form), shell_(shell), sniffer_(shell.Settings, *logs_) {
-    BuildTerminalTab();
-    BuildChartTab();
-    BuildSnifferTab();
-
     sniffer_.ApplyFlags = [this] { shell_.SettingsChanged(); };
     sniffer_.LogFolder = [this] { return shell_.Paths().WritableFolder(); };
     sniffer_.ShowError = [this](const std::string& key) {
@@ -137,6 +133,15 @@ TServiceTools::TServiceTools(TMainForm& form, TQmxApplication& shell)
                                     TMsgIcon::Error);
     };
     WireLink();
+    form_.Timer("SerwisWykresTimer")->OnTimer = [this](TObject& s) { SerwisWykresTimerTimer(s); };
+}
+
+void TServiceTools::MakeControls() {
+    if (SerwisTerminalTabSheet) return;
+    BuildTerminalTab();
+    BuildChartTab();
+    BuildSnifferTab();
+    ShowCrcErrorCount(shell_.Link().State.CrcErrorCount.load());
 }
 
 TServiceTools::~TServiceTools() {
@@ -249,7 +254,6 @@ void TServiceTools::BuildChartTab() {
     SerwisWykresZapisWykresCheckBox =
         MakeBox(&form_, tab, "SerwisWykresZapisWykresCheckBox", "Zapis danych z wykresu", 512, 252, 190);
     SerwisWykresZapisWykresCheckBox->OnClick = [this](TObject& s) { SerwisWykresZapisWykresCheckBoxClick(s); };
-    form_.Timer("SerwisWykresTimer")->OnTimer = [this](TObject& s) { SerwisWykresTimerTimer(s); };
     SerwisWykresWyswietlajWykresCheckBox->OnClick = [this](TObject&) { ArmChartTimer(); };
 }
 
@@ -375,7 +379,7 @@ void TServiceTools::WireLink() {
     frames_ = std::make_unique<TFrameSubscription>(
         link.Signal.Display,
         [this](const TSignalFrameView& v) {
-            if (v.Page != pgService) return;
+            if (v.Page != pgService || !SerwisTerminalLicznikListBox) return;
             AddLine(SerwisTerminalLicznikListBox, std::to_string(v.CounterValue), kTerminalListBound);
             AddLine(SerwisTerminalPoziomListBox, std::to_string(v.SignalLevel), kTerminalListBound);
         },
@@ -391,6 +395,7 @@ void TServiceTools::WireLink() {
 void TServiceTools::SettingsLoaded() { ShowSnifferBoxes(sniffer_.InitialBoxes()); }
 
 void TServiceTools::ShowSnifferGridTitles(int scrollMargin) {
+    if (!SerwisWyslaneStringGrid) return;
     for (TStringGrid* grid : {SerwisWyslaneStringGrid, SerwisOdebraneStringGrid}) {
         grid->SetCells(0, 0, Text("InfoSnifferCzas"));
         grid->SetCells(1, 0, Text("InfoSnifferRamka"));
@@ -401,6 +406,8 @@ void TServiceTools::ShowSnifferGridTitles(int scrollMargin) {
 }
 
 void TServiceTools::ShowSnifferBoxes(const TSnifferBoxes& boxes) {
+    // Made later, the boxes take the flags then.
+    if (!SerwisSnifferTabSheet) return;
     showing_ = true;
     for (int k = 0; k < kSnifferBoxCount; ++k)
         SnifferCheckBoxes[static_cast<size_t>(k)]->SetChecked(boxes[static_cast<size_t>(k)]);
@@ -410,22 +417,27 @@ void TServiceTools::ShowSnifferBoxes(const TSnifferBoxes& boxes) {
 // ---- hand-overs ------------------------------------------------------------------------
 
 void TServiceTools::ShowTerminalLine(const std::string& line) {
+    if (!SerwisTerminalListBox) return;
     AddLine(SerwisTerminalListBox, line, kTerminalListBound);
 }
 
 void TServiceTools::WriteTerminalFileLine(const std::string& line) { terminalRecording_.WriteLine(line); }
 
 void TServiceTools::ShowFrameViewLine(const std::string& line) {
+    if (!SerwisRamkaListBox) return;
     AddLine(SerwisRamkaListBox, line, kFrameViewListBound);
 }
 
 void TServiceTools::WriteChartFileLine(const std::string& line) { chartRecording_.WriteLine(line); }
 
 void TServiceTools::ShowCrcErrorCount(int32_t count) {
+    if (!SnifferLiczbaBledowCRCValueLabel) return;
     SnifferLiczbaBledowCRCValueLabel->SetCaption(std::to_string(count));
 }
 
 void TServiceTools::ShowConverterReadout(const TConverterReadout& readout) {
+    // The readouts answer the chart's and the page's requests.
+    if (!SerwisWykresChart) return;
     const TConverterReadoutView v = ConverterReadoutView(readout);
     for (int k = 0; k < kServiceChartSeries; ++k)
         SerwisWykresAdcValueLabel[k]->SetCaption(std::to_string(v.Values[static_cast<size_t>(k)]));
@@ -503,16 +515,18 @@ void TServiceTools::SerwisTerminalWyczyscButtonClick(TObject&) {
     SerwisTerminalPoziomListBox->Items().Clear();
 }
 
+bool TServiceTools::ChartShown() const {
+    return SerwisWykresWyswietlajWykresCheckBox && SerwisWykresWyswietlajWykresCheckBox->GetChecked();
+}
+
 void TServiceTools::ArmChartTimer() {
     form_.Timer("SerwisWykresTimer")
-        ->SetEnabled(TServiceChart::Counting(form_.MainNotebook->GetPageIndex(),
-                                             SerwisWykresWyswietlajWykresCheckBox->GetChecked()));
+        ->SetEnabled(TServiceChart::Counting(form_.MainNotebook->GetPageIndex(), ChartShown()));
 }
 
 void TServiceTools::SerwisWykresTimerTimer(TObject&) {
     // Left enabled at start; it stops at its first tick off the chart.
-    if (!TServiceChart::Counting(form_.MainNotebook->GetPageIndex(),
-                                 SerwisWykresWyswietlajWykresCheckBox->GetChecked())) {
+    if (!TServiceChart::Counting(form_.MainNotebook->GetPageIndex(), ChartShown())) {
         form_.Timer("SerwisWykresTimer")->SetEnabled(false);
         return;
     }

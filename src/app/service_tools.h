@@ -41,9 +41,14 @@ void AddBoundedListLine(TListBox& box, const std::string& line, int bound);
 
 class TServiceTools {
 public:
-    // Makes the controls on page 12 beside SerwisPageControl and the sniffer
-    // tab in it, and wires the link's hand-overs; before the link is used.
+    // Wires the link's hand-overs, the monitor and the chart's timer; before
+    // the link is used. The controls come with the service page.
     TServiceTools(TMainForm& form, TQmxApplication& shell);
+    // Makes the tabs among the service page's and the frame group; once, when
+    // the page is made. Before, the hand-overs meant for them are dropped
+    // (they come only while page 12 is shown, and the CRC count is the
+    // link's, shown when they are made) and the timer stops.
+    void MakeControls();
     ~TServiceTools();
     TServiceTools(const TServiceTools&) = delete;
     TServiceTools& operator=(const TServiceTools&) = delete;
@@ -131,6 +136,8 @@ private:
     void BuildSnifferTab();
     void WireLink();
     void ShowSnifferBoxes(const TSnifferBoxes& boxes);
+    // "Wyświetlaj wykres" checked (unchecked before it is made).
+    bool ChartShown() const;
     // The save dialog of the recordings.
     std::optional<std::string> AskRecordingFile();
     // The operator is told which recording file could not be created.

@@ -54,6 +54,14 @@ struct TLatePages {
     // made again when the page is entered: the languages are compared as
     // the page is entered.
     bool LanguageShownOnEntry = false;
+    // How the operator enters a page of the family without a face of its
+    // own (nullptr: the face's Enter).
+    void (*EnterPage)(TMainForm&, int page) = nullptr;
+    // Whether a resize before the first visit leaves the pages as made at
+    // start. The service page's tab control, made with the window, is grown
+    // past the window by its anchors and the form resizer together; tabs
+    // made late are laid out for the window as it is.
+    bool ResizedAsMadeAtStart = true;
 };
 
 std::ostream& operator<<(std::ostream& os, const TLatePages& g) { return os << g.Name; }
@@ -138,9 +146,12 @@ protected:
     std::map<std::string, TOnVisitShown> Entered(TMainForm& f, const TLatePages& g) {
         // Entered without evaluating where that is not what the button does
         // (the report page would ask about a run it lacks).
-        for (auto page = g.Pages.rbegin(); page != g.Pages.rend(); ++page)
-            f.ModeOperations().Face(*page).Enter(g.EnterPlacesPanels);
+        for (auto page = g.Pages.rbegin(); page != g.Pages.rend(); ++page) Enter(f, g, *page);
         return OnVisitPagesShown(f, g, g.EnterPlacesPanels);
+    }
+    static void Enter(TMainForm& f, const TLatePages& g, int page) {
+        if (g.EnterPage) g.EnterPage(f, page);
+        else f.ModeOperations().Face(page).Enter(g.EnterPlacesPanels);
     }
 };
 
@@ -175,13 +186,14 @@ TEST_P(LatePagesTest, ThePagesAreNotMadeAtStartButOnTheirFirstVisit) {
     TMainForm& f = Start();
     for (const int page : g.Pages) EXPECT_TRUE(f.PageAwaitsFirstVisit(page)) << page;
     // The mode button's entry (or the page's own) makes the family and shows the page.
-    f.ModeOperations().Face(g.Pages.front()).Enter(g.EnterPlacesPanels);
+    Enter(f, g, g.Pages.front());
     for (const int page : g.Pages) EXPECT_FALSE(f.PageAwaitsFirstVisit(page)) << page;
     EXPECT_EQ(f.MainNotebook->GetPageIndex(), g.Pages.front());
 }
 
 TEST_P(LatePagesTest, APageMadeAfterAResizeIsLaidOutAsOneMadeBefore) {
     const TLatePages& g = GetParam();
+    if (!g.ResizedAsMadeAtStart) GTEST_SKIP() << "laid out for the window as it is";
     std::map<std::string, TOnVisitShown> early;
     {
         TMainForm& f = Start();
@@ -239,7 +251,9 @@ INSTANTIATE_TEST_SUITE_P(
         TLatePages{"flatness", {pgFlatness}, {"MapaPlaskosci"}},
         TLatePages{"straightness", {pgStraightness, pgStraightness3D, pgStraightnessTable}, {"Prostoliniowosc"}},
         TLatePages{"mps", {pgMPS}, {"MPS"}},
-        TLatePages{"positioning", {pgPositioning}, {"Pozycjonowanie"}, false, true}),
+        TLatePages{"positioning", {pgPositioning}, {"Pozycjonowanie"}, false, true},
+        // Opened by its code, from the page shown.
+        TLatePages{"service", {pgService}, {}, false, false, [](TMainForm& f, int) { f.OpenServicePage(); }, false}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 // The chart pop-ups' X-axis choice from the settings, on a page made late.

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <fstream>
 #include <initializer_list>
+#include <map>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -38,6 +39,8 @@ protected:
 // enters it again); from page 13 to the main menu.
 TEST_F(ServicePageWindowTest, BackThroughThePageOperations) {
     TMainForm& f = StartWindow();
+    // The page is made on its first visit: asked for here.
+    ASSERT_TRUE(f.PageMadeOnDemand(pgService));
     auto* back = dynamic_cast<TButton*>(f.FindComponent("SerwisWrocButton"));
     ASSERT_NE(back, nullptr);
     for (const auto& [from, call, shown] :
@@ -55,6 +58,8 @@ TEST_F(ServicePageWindowTest, BackThroughThePageOperations) {
 
 TEST_F(ServicePageWindowTest, TabsAndDisplays) {
     TMainForm& f = StartWindow();
+    // The page is made on its first visit: asked for here.
+    ASSERT_TRUE(f.PageMadeOnDemand(pgService));
     std::vector<std::string> tabs;
     for (int i = 0; i < f.SerwisPageControl->PageCount(); ++i)
         tabs.push_back(f.SerwisPageControl->Pages(i)->GetCaption());
@@ -84,6 +89,67 @@ TEST_F(ServicePageWindowTest, TabsAndDisplays) {
     EXPECT_EQ(bar->GetMin(), 30);
     EXPECT_EQ(bar->GetMax(), 220);
     EXPECT_EQ(dynamic_cast<TScrollBar*>(f.FindComponent("SerwisUstawieniaWskaznikMaxScrollBar"))->GetPosition(), 220);
+}
+
+// The texts and values of every control on the service page, by name.
+std::map<std::string, std::string> ServicePageShown(TMainForm& f) {
+    std::map<std::string, std::string> shown;
+    const TWinControl* page = f.MainNotebook->Page(pgService);
+    for (int i = 0; i < f.ComponentCount(); ++i) {
+        auto* c = dynamic_cast<TControl*>(f.Components(i));
+        if (!c) continue;
+        const TWinControl* p = c->GetParent();
+        while (p && p != page) p = p->GetParent();
+        if (!p) continue;
+        std::string& s = shown[c->GetName()];
+        s = c->GetCaption();
+        if (auto* e = dynamic_cast<TRealSpinEdit*>(c)) s += " value " + std::to_string(e->GetValue());
+        if (auto* b = dynamic_cast<TScrollBar*>(c))
+            s += " at " + std::to_string(b->GetPosition()) + " in " + std::to_string(b->GetMin()) + ".." +
+                std::to_string(b->GetMax());
+        if (auto* b = dynamic_cast<TCheckBox*>(c)) s += b->GetChecked() ? " checked" : "";
+    }
+    return shown;
+}
+
+// What the head reports before the page's first visit shows when the page is
+// made, as on a page there all along: the last report of each kind.
+TEST_F(ServicePageWindowTest, RepliesBeforeTheFirstVisitShowWhenThePageIsMade) {
+    std::ofstream(folder_->SettingsFile()) << "[Service Parameter]\nXY_Averange=64\nSignal_Level_Ignore=1\n";
+    auto report = [this] {
+        const TReceiveDisplay& d = shell_->Link().Receive.Display;
+        d.ShowSystemVersion(100);
+        d.ShowSystemVersion(43707);
+        d.ShowHeadSerial(123456);
+        TConverterSettings s;
+        s.Preheating = 1234, s.TimeConstant = 3;
+        d.ShowConverterSettings(s);
+        d.ShowWavelength(632.991);
+        d.ShowBeamParameters(1.25, 0.5, -3, 7);
+        d.ShowXyzLimits({1, 2, 3}, {4, 5, 6});
+        d.LoadIndicatorLimits(30, 220);
+    };
+    std::map<std::string, std::string> early;
+    {
+        TMainForm& f = StartWindow();
+        ASSERT_TRUE(f.PageMadeOnDemand(pgService));
+        report();
+        early = ServicePageShown(f);
+    }
+    TMainForm& f = StartWindow();
+    report();
+    EXPECT_TRUE(f.PageAwaitsFirstVisit(pgService));
+    f.OpenServicePage();
+    ASSERT_EQ(f.MainNotebook->GetPageIndex(), pgService);
+    const std::map<std::string, std::string> late = ServicePageShown(f);
+    ASSERT_EQ(late.size(), early.size());
+    for (const auto& [name, shown] : early) EXPECT_EQ(late.at(name), shown) << name;
+    EXPECT_EQ(dynamic_cast<TLabel*>(f.FindComponent("SerwisWersjaSystemValueLabel"))->GetCaption(), "43707");
+    EXPECT_EQ(dynamic_cast<TRealSpinEdit*>(f.FindComponent("SerwisWersjaSNSystemRealSpinEdit"))->GetValue(), 123456);
+    EXPECT_EQ(dynamic_cast<TScrollBar*>(f.FindComponent("SerwisUstawieniaWskaznikMinScrollBar"))->GetPosition(), 30);
+    EXPECT_EQ(dynamic_cast<TScrollBar*>(f.FindComponent("SerwisUstawieniaWskaznikMaxScrollBar"))->GetPosition(), 220);
+    EXPECT_EQ(dynamic_cast<TScrollBar*>(f.FindComponent("SerwisUstawieniaXYUsrednianieScrollBar"))->GetPosition(), 64);
+    EXPECT_TRUE(dynamic_cast<TCheckBox*>(f.FindComponent("SerwisUstawieniaIgnorujPoziomCheckBox"))->GetChecked());
 }
 
 // The replies that show on other pages reach those pages' own controls:
@@ -138,6 +204,8 @@ TEST_F(ServicePageWindowTest, RepliesReachTheOtherPagesOwnControls) {
 TEST_F(ServicePageWindowTest, SettingsOnThePage) {
     std::ofstream(folder_->SettingsFile()) << "[Service Parameter]\nXY_Averange=64\nDistance_Filter=0\n";
     TMainForm& f = StartWindow();
+    // The page is made on its first visit: asked for here.
+    ASSERT_TRUE(f.PageMadeOnDemand(pgService));
     auto* xy = dynamic_cast<TScrollBar*>(f.FindComponent("SerwisUstawieniaXYUsrednianieScrollBar"));
     ASSERT_NE(xy, nullptr);
     EXPECT_EQ(xy->GetPosition(), 64);
@@ -251,6 +319,8 @@ TEST_F(ServicePageWindowTest, SnifferGridsHaveHeadersAndRoom) {
 TEST_F(ServicePageWindowTest, WollastonCoefficientAndScrollBarsAreLabelled) {
     std::ofstream(folder_->SettingsFile()) << "[Service Parameter]\nMotion_Detection=40\nXY_Averange=16\n";
     TMainForm& f = StartWindow();
+    // The page is made on its first visit: asked for here.
+    ASSERT_TRUE(f.PageMadeOnDemand(pgService));
     auto label = [&](const char* name) {
         auto* l = dynamic_cast<TLabel*>(f.FindComponent(name));
         EXPECT_NE(l, nullptr) << name;

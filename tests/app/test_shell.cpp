@@ -624,6 +624,8 @@ TEST_F(ShellTest, TheFormResizerScalesTheControlsAndThePagesRowsFollow) {
     EXPECT_EQ(f.MenuLinioweBitBtn->GetWidth(), v);
     EXPECT_EQ(f.RotaryBitBtn->GetLeft(), 3 * v + 64);
     EXPECT_EQ(f.MenuKonfiguracjaBitBtn->GetWidth(), 5 * v / 6);
+    // The service page is made on its first visit: made after the resize, its grids follow it too.
+    ASSERT_TRUE(f.PageMadeOnDemand(pgService));
     auto* grid = dynamic_cast<TControl*>(f.FindComponent("SerwisWyslaneStringGrid"));
     ASSERT_NE(grid, nullptr);
     EXPECT_EQ(grid->Font().GetSize(), 12);

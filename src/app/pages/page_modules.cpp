@@ -22,18 +22,22 @@ constexpr int kStraightnessModulePages[]{pgStraightness, pgStraightness3D, pgStr
 constexpr int kPositioningResultsModulePages[]{pgPositioningReport, pgPositioningTable};
 constexpr int kMPSModulePages[]{pgMPS};
 constexpr int kFlatnessModulePages[]{pgFlatness};
+constexpr int kServiceModulePages[]{pgService};
 
 using S = TPageStage;
 using W = TPageWiring;
 
-// The readout page comes before the service page, which works on its
-// controls; velocity, FFT and dynamic use the window's status bars, so they
+// The readout page comes before the service page, whose operations on
+// other pages work on its controls (those are made with the window; the
+// page itself, with its tools' tabs, on its first visit); velocity, FFT and dynamic use the window's status bars, so they
 // follow them. The FFT and dynamic runs
 // are the sampling handlers': they are dropped with the collections. The
 // positioning result pages read page 3 and MPS returns into it, so they
 // come after it (and go before it); made on a visit, they have it made first.
 const std::array kPageModules{
     TPageModule{kReadoutModulePages, S::Window, &W::CreateReadout, S::Window, nullptr},
+    TPageModule{kServiceModulePages, S::Window, &W::CreateService, S::Window, nullptr, true, &W::LateService, &W::WireService,
+                &W::ServiceMade},
     TPageModule{kVelocityModulePages, S::AfterControls, &W::CreateVelocity, S::Window, nullptr},
     TPageModule{kSampledModulePages, S::AfterControls, &W::CreateSampled, S::Collections, &W::DropSampledRuns, true,
                 &W::AttachSampledViews},
@@ -42,7 +46,7 @@ const std::array kPageModules{
     TPageModule{kStraightnessModulePages, S::Collections, &W::CreateStraightness, S::Collections,
                 &W::FreeStraightness, true, &W::LateUnitsPage},
     TPageModule{kPositioningResultsModulePages, S::Collections, &W::CreatePositioningResults, S::Collections,
-                &W::FreePositioningResults, true, &W::LatePositioningResults, nullptr, kPositioningModulePages},
+                &W::FreePositioningResults, true, &W::LatePositioningResults, nullptr, nullptr, kPositioningModulePages},
     TPageModule{kMPSModulePages, S::Collections, &W::CreateMPS, S::Collections, &W::FreeMPS, true},
     TPageModule{kFlatnessModulePages, S::FlatnessSeries, &W::CreateFlatness, S::FlatnessSeries, &W::FreeFlatness, true,
                 nullptr, &W::WireFlatness},

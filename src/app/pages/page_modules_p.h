@@ -48,6 +48,9 @@ struct TPageModule {
     // Made on a visit: what it wires at its stage all the same (the window's
     // items that reach its pages, asking for them).
     void (*Wire)(TMainForm&) = nullptr;
+    // Made on a visit: whether Create made its pages (nullptr: its first
+    // page has its face by then).
+    bool (*Made)(const TMainForm&) = nullptr;
     // Made on a visit: the pages whose windows it is made over, made first.
     std::span<const int> MadeAfter;
 };
@@ -110,6 +113,11 @@ public:
     // A page made late with controls the units and precision set.
     static void LateUnitsPage(TMainForm& mf);
     static void WireFlatness(TMainForm& mf);
+    // The service page with its tools' tabs, and what start-up gave it.
+    static void WireService(TMainForm& mf);
+    static void CreateService(TMainForm& mf);
+    static void LateService(TMainForm& mf);
+    static bool ServiceMade(const TMainForm& mf);
     // The stages come and gone, as CreatePages and FreePages walk them.
     static void StageReached(TMainForm& mf, TPageStage stage);
     static void StageFreed(TMainForm& mf, TPageStage stage);

@@ -130,6 +130,9 @@ public:
     TServiceSettingsView Settings() const;
     // The operator changed one of them.
     std::function<void(const TServiceSettingsView&)> OnSettingsChanged;
+    // The texts beside the averaging and motion-detection scroll bars, from
+    // their positions, in the language in force.
+    void ShowScrollBarTexts();
 
     // The head's phase in tenths: last written or read.
     int32_t PhaseValue() const { return phaseValue_; }
@@ -272,9 +275,6 @@ private:
     void SerwisHexEditExit();
     void IndicatorMinChanged();
     void IndicatorMaxChanged();
-    // The texts beside the averaging and motion-detection scroll bars, from
-    // their positions.
-    void ShowScrollBarTexts();
     std::string Text(const std::string& key) const;
     void SettingChanged();
 
