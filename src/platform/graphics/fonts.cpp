@@ -240,8 +240,8 @@ QFont MakeQFont(const TLogFont& lf) {
 
 // Every field the made font depends on.
 std::string MadeFontKey(const TLogFont& lf) {
-    const int fields[] = {lf.Height, lf.Width, lf.Weight, lf.Italic, lf.Underline, lf.StrikeOut, lf.Quality,
-                          lf.PitchAndFamily};
+    const int fields[] = {lf.Height,    lf.Width,     lf.Weight,  lf.Italic,
+                          lf.Underline, lf.StrikeOut, lf.Quality, lf.PitchAndFamily};
     std::string key(reinterpret_cast<const char*>(fields), sizeof fields);
     key += lf.FaceName;
     return key;
