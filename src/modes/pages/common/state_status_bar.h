@@ -63,8 +63,7 @@ public:
     static TPanelLook PanelLook(const TStateBarSource& source, int panel);
 
     // The handlers every attached bar runs; DrawPanel returns what it drew.
-    static TPanelLook DrawPanel(const TStateBarSource& source, TStatusBar& bar, TStatusPanel& panel,
-                                const TRect& rect);
+    static TPanelLook DrawPanel(const TStateBarSource& source, TStatusBar& bar, TStatusPanel& panel, const TRect& rect);
     static void Resize(TStatusBar& bar);
     static void Click(const TStateBarSource& source, const TStateBarHandlers& handlers, TStatusBar& bar, int x);
 
