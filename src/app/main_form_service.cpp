@@ -447,15 +447,12 @@ void TMainForm::WireServiceDisplays() {
             if (!alive.expired()) ShowOnServicePage(kind, [f, args...](TServicePage& p) { f(p, args...); });
         };
     };
-    d.ShowRegisterValues = guard("registers", [](TServicePage& p, const std::array<uint16_t, 4>& v) {
-        p.ShowRegisterValues(v);
-    });
-    d.ShowConverterSettings = guard("converter settings", [](TServicePage& p, const TConverterSettings& s) {
-        p.ShowConverterSettings(s);
-    });
-    d.ShowZnrHeadSettings = guard("ZNR settings", [](TServicePage& p, const std::array<uint16_t, 4>& v) {
-        p.ShowZnrHeadSettings(v);
-    });
+    d.ShowRegisterValues =
+        guard("registers", [](TServicePage& p, const std::array<uint16_t, 4>& v) { p.ShowRegisterValues(v); });
+    d.ShowConverterSettings =
+        guard("converter settings", [](TServicePage& p, const TConverterSettings& s) { p.ShowConverterSettings(s); });
+    d.ShowZnrHeadSettings =
+        guard("ZNR settings", [](TServicePage& p, const std::array<uint16_t, 4>& v) { p.ShowZnrHeadSettings(v); });
     // The phase chart's points answer its start on the page: none come before it is made.
     d.AddPhaseChartPoints = [this, alive](const std::array<TPhasePoint, 3>& points) {
         if (!alive.expired() && servicePage_) servicePage_->AddPhaseChartPoints(points);
@@ -464,17 +461,20 @@ void TMainForm::WireServiceDisplays() {
     d.ShowBeamReadings = guard("beam readings", [](TServicePage& p, const TBeamReadings& r) { p.ShowBeamReadings(r); });
     d.SetPointNumber = guard("point number", [](TServicePage& p, uint8_t n) { p.SetPointNumber(n); });
     d.ShowReadTable = guard("read table", [](TServicePage& p, const std::array<int16_t, 6>& v) { p.ShowReadTable(v); });
-    d.ShowXyzReadings = guard("XYZ readings", [](TServicePage& p, const std::array<uint16_t, 3>& raw, double rotation,
-                                                 double tilt) { p.ShowXyzReadings(raw, rotation, tilt); });
-    d.ShowXyzLimits = guard("XYZ limits", [](TServicePage& p, const std::array<uint16_t, 3>& low,
-                                             const std::array<uint16_t, 3>& high) { p.ShowXyzLimits(low, high); });
+    d.ShowXyzReadings =
+        guard("XYZ readings", [](TServicePage& p, const std::array<uint16_t, 3>& raw, double rotation, double tilt) {
+            p.ShowXyzReadings(raw, rotation, tilt);
+        });
+    d.ShowXyzLimits = guard(
+        "XYZ limits", [](TServicePage& p, const std::array<uint16_t, 3>& low, const std::array<uint16_t, 3>& high) {
+            p.ShowXyzLimits(low, high);
+        });
     d.ShowWavelength = guard("wavelength", [](TServicePage& p, double nm) { p.ShowWavelength(nm); });
     d.ShowBeamParameters = guard("beam parameters", [](TServicePage& p, double sx, double sy, int32_t ox, int32_t oy) {
         p.ShowBeamParameters(sx, sy, ox, oy);
     });
-    d.ShowConverterSerial = guard("converter serial", [](TServicePage& p, uint32_t serial) {
-        p.ShowConverterSerial(serial);
-    });
+    d.ShowConverterSerial =
+        guard("converter serial", [](TServicePage& p, uint32_t serial) { p.ShowConverterSerial(serial); });
     d.ShowSystemVersion = guard("system version", [](TServicePage& p, uint16_t v) { p.ShowSystemVersion(v); });
     d.ShowConverterVersion = guard("converter version", [](TServicePage& p, uint16_t v) { p.ShowConverterVersion(v); });
     d.ShowProcessorVersion = guard("processor version", [](TServicePage& p, uint16_t v) { p.ShowProcessorVersion(v); });

@@ -18,7 +18,11 @@ TEST(PageModules, EveryTablePageIsBuiltByExactlyOneModule) {
         for (int page : m.Pages) ++builders[page];
     }
     for (const TPageRow& row : PageTable()) EXPECT_EQ(builders[row.Page], 1) << "page " << row.Page;
-    for (const auto& [page, count] : builders) EXPECT_NE(PageRow(page), nullptr) << "page " << page << " is not a row";
+    // A page of no measurement (the service page) has no face to tell when
+    // its module has made it: the module tells.
+    for (const TPageModule& m : PageModules())
+        for (int page : m.Pages)
+            if (!PageRow(page)) EXPECT_NE(m.Made, nullptr) << "page " << page << " is not a row";
 }
 
 TEST(PageModules, ModulesComeInStageOrderAndGoNoLaterThanTheirStage) {

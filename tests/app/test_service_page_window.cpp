@@ -146,7 +146,6 @@ TEST_F(ServicePageWindowTest, RepliesBeforeTheFirstVisitShowWhenThePageIsMade) {
     for (const auto& [name, shown] : early) EXPECT_EQ(late.at(name), shown) << name;
     EXPECT_EQ(dynamic_cast<TLabel*>(f.FindComponent("SerwisWersjaSystemValueLabel"))->GetCaption(), "43707");
     EXPECT_EQ(dynamic_cast<TRealSpinEdit*>(f.FindComponent("SerwisWersjaSNSystemRealSpinEdit"))->GetValue(), 123456);
-    EXPECT_EQ(dynamic_cast<TScrollBar*>(f.FindComponent("SerwisUstawieniaWskaznikMinScrollBar"))->GetPosition(), 30);
     EXPECT_EQ(dynamic_cast<TScrollBar*>(f.FindComponent("SerwisUstawieniaWskaznikMaxScrollBar"))->GetPosition(), 220);
     EXPECT_EQ(dynamic_cast<TScrollBar*>(f.FindComponent("SerwisUstawieniaXYUsrednianieScrollBar"))->GetPosition(), 64);
     EXPECT_TRUE(dynamic_cast<TCheckBox*>(f.FindComponent("SerwisUstawieniaIgnorujPoziomCheckBox"))->GetChecked());

@@ -36,8 +36,8 @@ using W = TPageWiring;
 // come after it (and go before it); made on a visit, they have it made first.
 const std::array kPageModules{
     TPageModule{kReadoutModulePages, S::Window, &W::CreateReadout, S::Window, nullptr},
-    TPageModule{kServiceModulePages, S::Window, &W::CreateService, S::Window, nullptr, true, &W::LateService, &W::WireService,
-                &W::ServiceMade},
+    TPageModule{kServiceModulePages, S::Window, &W::CreateService, S::Window, nullptr, true, &W::LateService,
+                &W::WireService, &W::ServiceMade},
     TPageModule{kVelocityModulePages, S::AfterControls, &W::CreateVelocity, S::Window, nullptr},
     TPageModule{kSampledModulePages, S::AfterControls, &W::CreateSampled, S::Collections, &W::DropSampledRuns, true,
                 &W::AttachSampledViews},
