@@ -60,7 +60,7 @@ struct TLatePages {
     // Whether a resize before the first visit leaves the pages as made at
     // start. The service page's tab control, made with the window, is grown
     // past the window by its anchors and the form resizer together; tabs
-    // made late are laid out for the window as it is.
+    // made late keep within it, their anchored lists shorter.
     bool ResizedAsMadeAtStart = true;
 };
 
@@ -193,7 +193,7 @@ TEST_P(LatePagesTest, ThePagesAreNotMadeAtStartButOnTheirFirstVisit) {
 
 TEST_P(LatePagesTest, APageMadeAfterAResizeIsLaidOutAsOneMadeBefore) {
     const TLatePages& g = GetParam();
-    if (!g.ResizedAsMadeAtStart) GTEST_SKIP() << "laid out for the window as it is";
+    if (!g.ResizedAsMadeAtStart) GTEST_SKIP() << "laid out within the window as it is";
     std::map<std::string, TOnVisitShown> early;
     {
         TMainForm& f = Start();

@@ -5,7 +5,6 @@
 #include "app/main_form.h"
 #include "app/pages/page_modules_p.h"
 #include "app/service_tools.h"
-#include "core/controls/form_resizer_component.h"
 #include "platform/controls/comctrls.h"
 
 namespace qmx {
@@ -19,8 +18,8 @@ void TPageWiring::WireService(TMainForm& mf) {
 void TPageWiring::CreateService(TMainForm& mf) {
     // The tab control, laid out by the form resizer, does not follow its
     // page brought back to its size of then: it is given that size itself
-    // while the tabs are made; the resizer then lays it out for today's
-    // size, the tabs' anchored controls following as they would have.
+    // while the tabs are made and captured by the resizer, and today's
+    // again afterwards (LateService).
     TPageControl& tabs = *mf.SerwisPageControl;
     mf.serviceTabsToday_ = {tabs.GetWidth(), tabs.GetHeight()};
     tabs.SetBounds(tabs.GetLeft(), tabs.GetTop(), mf.serviceTabsAtStage_.first, mf.serviceTabsAtStage_.second);
@@ -29,11 +28,8 @@ void TPageWiring::CreateService(TMainForm& mf) {
 }
 
 void TPageWiring::LateService(TMainForm& mf) {
-    if (mf.FormResizer) mf.FormResizer->ApplyResize();
-    else {
-        TPageControl& tabs = *mf.SerwisPageControl;
-        tabs.SetBounds(tabs.GetLeft(), tabs.GetTop(), mf.serviceTabsToday_.first, mf.serviceTabsToday_.second);
-    }
+    TPageControl& tabs = *mf.SerwisPageControl;
+    tabs.SetBounds(tabs.GetLeft(), tabs.GetTop(), mf.serviceTabsToday_.first, mf.serviceTabsToday_.second);
     mf.ShowLateServicePage();
 }
 
