@@ -326,8 +326,8 @@ TEST_F(PagesMadeOnVisitTest, TheSettingsWrittenAtTheCloseDoNotDependOnPage3sVisi
     EXPECT_EQ(closedWith(true), notVisited);
 }
 
-// A positioning file opened with File/Open as the first thing after the
-// start: page 3 is made for its reader, which takes the file's cycles.
+// A positioning file opened as the first thing after the start (named on
+// the command line): page 3 is made for its reader, which takes its cycles.
 TEST_F(PagesMadeOnVisitTest, APositioningFileOpenedFirstHasPage3MadeForIt) {
     const std::string file = (folder_->Root / "first.dt2").string();
     {
@@ -344,8 +344,7 @@ TEST_F(PagesMadeOnVisitTest, APositioningFileOpenedFirstHasPage3MadeForIt) {
     }
     TMainForm& f = Start();
     ASSERT_TRUE(f.PageAwaitsFirstVisit(pgPositioning));
-    dialogs_.AnswerOpen(file);
-    f.MenuItem("OtworzMenuItem")->Click();
+    EXPECT_TRUE(f.OpenCommandLineFile(TMeasurementFileMode::Positioning, file));
     EXPECT_FALSE(f.PageAwaitsFirstVisit(pgPositioning));
     EXPECT_EQ(f.PositioningRun().CurrentCycles.Count(), 2);
     EXPECT_EQ(f.State().Modes.ProgramMode, pgPositioningReport);
