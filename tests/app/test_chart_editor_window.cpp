@@ -72,6 +72,8 @@ TEST_F(ChartEditorWindowTest, TheEditorShowsTheShippedArrowAndSeriesPictures) {
     const fs::path shipped = fs::path(QMX_SOURCE_DIR) / "data/ChartPictures";
     fs::copy(shipped, folder_->Program / "ChartPictures");
     TMainForm& f = StartWindow();
+    // Page 3 is made on its first visit: asked for first.
+    ASSERT_NE(f.PositioningWindow(), nullptr);
     auto* chart = dynamic_cast<TChart*>(f.FindComponent("PozycjonowanieWykresChart"));
     ASSERT_NE(chart, nullptr);
     ASSERT_FALSE(chart->SeriesList().empty());
@@ -128,7 +130,8 @@ TEST_F(ChartEditorWindowTest, ADoubleClickOnALiveChartOpensTheEditorOnIt) {
     };
     const std::vector<std::string> charts = {"PozycjonowanieWykresChart", "PozycjonowanieWykresXChart",
                                              "PozycjonowanieWykresYChart", "PredkoscWykresChart"};
-    // The velocity page is made on its first visit: asked for first.
+    // Page 3 and the velocity page are made on their first visit: asked for first.
+    ASSERT_NE(f.PositioningWindow(), nullptr);
     ASSERT_NE(f.VelocityPage(), nullptr);
     for (const std::string& name : charts) {
         auto* chart = dynamic_cast<TChart*>(f.FindComponent(name));

@@ -131,6 +131,8 @@ TEST_F(MenuChecksTest, CheckMarksComeFromTheSettingsAndGoBackAtClose) {
         shell_.reset();
         std::filesystem::remove(folder_->SettingsFile());
         TMainForm& f = Built(c.file);
+        // Page 3, made on its first visit, is there before its dialog is awaited.
+        ASSERT_TRUE(f.PageMadeOnDemand(pgPositioning));
         for (const auto& [item, checked] : c.shown) EXPECT_EQ(f.MenuItem(item)->GetChecked(), checked) << item;
         EXPECT_EQ(f.MenuItem("PunktyListaMenuItem")->GetChecked(), !c.shown.at("PunktyAutomatycznieMenuItem"));
         for (int i = 0; i < 3; ++i) EXPECT_EQ(f.MenuItem(kAcceptance[i])->GetChecked(), i == c.capture) << i;

@@ -53,6 +53,9 @@ protected:
 
 TEST_F(PageFacesWindowTest, ARegisteredFaceTakesItsPagesCalls) {
     TMainForm& f = StartWindow();
+    // Page 3 is made on its first visit: made first, so its own face does not
+    // replace the stand-in.
+    ASSERT_TRUE(f.PageMadeOnDemand(pgPositioning));
     TFaceLog velocity(pgVelocity), positioning(pgPositioning);
     f.SetPageFace(pgVelocity, &velocity);
     f.SetPageFace(pgPositioning, &positioning);
@@ -131,6 +134,7 @@ TEST_F(PageFacesWindowTest, TheHostReachesTheWindow) {
 TEST_F(PageFacesWindowTest, ShowAndResizeLayThePagesOut) {
     TMainForm& f = StartWindow();
     f.SetBounds(0, 0, 800, 600);
+    ASSERT_TRUE(f.PageMadeOnDemand(pgPositioning));  // made on its first visit: made first
     TFaceLog positioning(pgPositioning), velocity(pgVelocity);
     f.SetPageFace(pgPositioning, &positioning);
     f.SetPageFace(pgVelocity, &velocity);

@@ -340,5 +340,30 @@ TEST_F(PagesMadeOnVisitTest, TheSettingsWrittenAtTheCloseDoNotDependOnPage3sVisi
     EXPECT_EQ(closedWith(true), notVisited);
 }
 
+// A positioning file opened as the first thing after the start (named on
+// the command line): page 3 is made for its reader, which takes its cycles.
+TEST_F(PagesMadeOnVisitTest, APositioningFileOpenedFirstHasPage3MadeForIt) {
+    const std::string file = (folder_->Root / "first.dt2").string();
+    {
+        TMainForm& f = Start();
+        TPositioningRun& run = f.PositioningRun();
+        run.ClearResults();
+        for (int c = 0; c < 2; ++c) {
+            TCyklItem& cycle = run.CurrentCycles.Add();
+            for (int i = 0; i < 5; ++i) cycle.Punkt.Add() = TPunktItem{10.0 * i, 0.001 * i, -0.001 * i};
+        }
+        ASSERT_TRUE(f.PageFace(pgPositioning).WriteFile(file, false));
+        run.DataSaved = true;
+        shell_.reset();
+    }
+    TMainForm& f = Start();
+    ASSERT_TRUE(f.PageAwaitsFirstVisit(pgPositioning));
+    EXPECT_TRUE(f.OpenCommandLineFile(TMeasurementFileMode::Positioning, file));
+    EXPECT_FALSE(f.PageAwaitsFirstVisit(pgPositioning));
+    EXPECT_EQ(f.PositioningRun().CurrentCycles.Count(), 2);
+    EXPECT_EQ(f.State().Modes.ProgramMode, pgPositioningReport);
+    EXPECT_TRUE(dialogs_.Failures().empty());
+}
+
 }  // namespace
 }  // namespace qmx::test
