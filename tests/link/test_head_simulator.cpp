@@ -743,6 +743,13 @@ TBurstRun RunSimulatorSecond(const std::vector<uint8_t>& streamCommands, bool re
     }
     run.DataThreadWaits = clock.Waits(dataId) - dataWaitsBefore;
     run.ReaderWaits = clock.Waits(readerId) - readerWaitsBefore;
+    // The second measured ends here: once the reader stops, the data thread
+    // takes the passes again while the time moves on to let both threads out.
+    TBurstRun measured;
+    {
+        std::lock_guard<std::mutex> lock(runMutex);
+        measured = run;
+    }
     stop = true;
     // The threads may sleep on the clock on their way out: the time moves on
     // until both have ended.
@@ -758,7 +765,7 @@ TBurstRun RunSimulatorSecond(const std::vector<uint8_t>& streamCommands, bool re
     if (readerThread.joinable()) readerThread.join();
     stopped = true;
     stepper.join();
-    return run;
+    return measured;
 }
 
 int32_t BurstCount(const Bytes& f) {
