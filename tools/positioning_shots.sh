@@ -111,6 +111,9 @@ shot pos_02_target_points
 press "push button" "$(pl ZastosujButton.caption PunktyForm)" 1 || fail "no Zastosuj"
 press "menu item" "$(pl PomiarMenuItem.caption)" 1 || fail "no Pomiar menu"
 press "menu item" "$(pl PunktyListaMenuItem.caption)" 1 || fail "no Punkty z listy"
+# Choosing the list shows the target points dialog again: applied as it is.
+wait_window "$(pl PunktyForm.caption PunktyForm)" 10 >/dev/null || fail "no target points dialog from Punkty z listy"
+press "push button" "$(pl ZastosujButton.caption PunktyForm)" 1 || fail "no Zastosuj"
 sleep 1
 press "push button" "$(pl InfoStartBut Strings)" 3 || fail "no Start"
 shot pos_03_started
