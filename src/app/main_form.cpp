@@ -137,7 +137,6 @@ TMainForm::TMainForm(TComponent* owner, TQmxApplication& shell)
     serviceTools_ = std::make_unique<TServiceTools>(*this, shell_);
     BuildMeasuringPageControls();
     BuildStateBarsAndEnvironment();
-    readoutPage_->PlaceEnvironmentGroups();
     CreatePages(*this, TPageStage::AfterControls);
     OpenDialog = new TShellFileDialog(this, TShellFileDialog::TKind::Open);
     OpenDialog->SetName("OpenDialog");
@@ -772,7 +771,7 @@ IPageHost& TMainForm::PageHost() {
 
 TRejestracjaForm* TMainForm::MakeRecorderForm() {
     TRecorderFormContext c{shell_.Clock(),
-                           *readoutPage_,
+                           *ReadoutWindow(),
                            LocaleFormatSettings(),
                            shell_.Dialogs(),
                            [this](std::string_view key) { return Text(std::string(key).c_str()); },

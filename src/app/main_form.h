@@ -294,7 +294,7 @@ public:
     // Page 3, made on its first visit: asked for, it is made.
     TPositioningPageForm* PositioningWindow() const { return MadePage(pgPositioning).positioningPage_.get(); }
     // The readout page, page 14 and the rotary table link (null before the creation steps).
-    TReadoutPageWindow* ReadoutWindow() const { return readoutPage_.get(); }
+    TReadoutPageWindow* ReadoutWindow() const { return MadePage(pgReadout).readoutPage_.get(); }
     // Page 14, made on its first visit: asked for, it is made.
     TMPSPageWindow* MPSWindow() const { return MadePage(pgMPS).mpsPage_.get(); }
     TMPSRun& MPSRun() { return mpsRun_; }
@@ -595,8 +595,8 @@ private:
     TAbsentModeReports noReports_;
     IModeReports* modeReports_ = &noReports_;
     // The page windows, made and let go by their modules (app/pages).
-    // The readout page (page 2), built first: the service page's operations
-    // and the environment groups work on its controls.
+    // The readout page (page 2), made on its first visit; the environment
+    // groups on it are made with the window.
     std::unique_ptr<TReadoutPageWindow> readoutPage_;
     // The spreadsheet transfer's export over the office suite (the workbook
     // application is never reachable here), reading the readout page.
@@ -739,10 +739,15 @@ private:
     // ---- the rotary table link (main_form_rotary.cpp) ----
     void WireRotaryLink();
     void FreeRotaryLink();
+    // The readout page's link glyph, kept for the page made later.
+    void ShowReadoutRotaryGlyph(bool on);
     // A close or a page change asked for while the link calibration waits
     // is carried out after it (true: held).
     bool HeldUntilCalibrationEnds(std::function<void()> request);
     std::unique_ptr<TRotaryLinkControl> rotaryLink_;
+    // The rotary link glyph last asked of the readout page (the page made
+    // later shows it).
+    bool readoutRotaryGlyph_ = false;
 
     // ---- the multi-axis positioning page (pages/mps_page_module.cpp) ----
     std::unique_ptr<TMeasurementFileContext> mpsFiles_;

@@ -34,9 +34,7 @@ void TMainForm::WireRotaryLink() {
     c.SetLinkButtonEnabled = [this](bool on) {
         if (readoutPage_) readoutPage_->SetRotaryLinkButtonEnabled(on);
     };
-    c.SetLinkGlyph = [this](bool on) {
-        if (readoutPage_) readoutPage_->SetRotaryLinkGlyph(on);
-    };
+    c.SetLinkGlyph = [this](bool on) { ShowReadoutRotaryGlyph(on); };
     c.SetStepButtonsEnabled = [this](bool on) {
         if (readoutPage_) readoutPage_->SetRotaryStepButtonsEnabled(on);
     };
@@ -47,8 +45,13 @@ void TMainForm::WireRotaryLink() {
     // the link button shows it (UpdateRotaryControls).
     link.Receive.Display.UpdateRotaryControls = [this](bool valid) {
         if (positioningPage_) positioningPage_->SetStartEnabled(valid);
-        if (readoutPage_) readoutPage_->SetRotaryLinkGlyph(valid);
+        ShowReadoutRotaryGlyph(valid);
     };
+}
+
+void TMainForm::ShowReadoutRotaryGlyph(bool on) {
+    readoutRotaryGlyph_ = on;
+    if (readoutPage_) readoutPage_->SetRotaryLinkGlyph(on);
 }
 
 void TMainForm::FreeRotaryLink() {

@@ -371,20 +371,7 @@ void TMainForm::ShowOnServicePage(std::string_view kind, std::function<void(TSer
 
 void TMainForm::BuildServiceOtherPages() {
     TOtherPagesContext o;
-    const TReadoutPageWindow& readout = *readoutPage_;
-    o.Alignment = {readout.LiniowePomiarXYChart,
-                   readout.LinioweJustowanieBluePointSeries,
-                   readout.LinioweJustowanieRedPointSeries,
-                   readout.LinioweJustowanieHorizontalBlueLineChartShape,
-                   readout.LinioweJustowanieVerticalBlueLineChartShape,
-                   readout.LinioweJustowanieHorizontalRedLineChartShape,
-                   readout.LinioweJustowanieVerticalRedLineChartShape,
-                   readout.LinioweJustowanieBlueArrowSeries,
-                   readout.LinioweJustowanieRedArrowSeries,
-                   readout.LiniowePomiarXYCheckBox,
-                   readout.LiniowePomiarXYZCheckBox,
-                   readout.LinioweNachylenieWartoscLabel,
-                   readout.LinioweObrotWartoscLabel};
+    // The readout page's alignment controls are attached when it is made.
     o.MenuSerialLabel = MenuWersjaSNSystemLabel;
     // The positioning and FFT pages are made later, and may be made again.
     o.LevelBars = [this] {
@@ -411,10 +398,8 @@ void TMainForm::BuildServiceOtherPages() {
         return std::pair<double, double>{st.BeamScaleX, st.BeamScaleY};
     };
     serviceOtherPages_ = std::make_unique<TServiceOtherPages>(std::move(o));
-    // As at the window's creation: the limits the head has not reported yet,
-    // the alignment spots at the origin.
+    // As at the window's creation: the limits the head has not reported yet.
     serviceOtherPages_->ApplyIndicatorLimits(indicatorLimits_.first, indicatorLimits_.second);
-    serviceOtherPages_->UpdateAlignmentChart(TBeamReadings{});
     WireServiceDisplays();
 }
 

@@ -131,10 +131,6 @@ void TMainForm::BuildMeasuringPageControls() {
         bar->SetAlign(alBottom);
         infoBars_[page] = bar;
     }
-    // The readout page's own controls.
-    LinioweWyswietlaczCyfryUpDown = readoutPage_->LinioweWyswietlaczCyfryUpDown;
-    LinioweWyswietlaczJednostkaValueLabel = readoutPage_->LinioweWyswietlaczJednostkaValueLabel;
-    LinioweParametryPunktStartowyRealSpinEdit = readoutPage_->LinioweParametryPunktStartowyRealSpinEdit;
 
     OnUpdateStatusInfo = [this] { UpdateStatusInfo(); };
     shell_.Settings.OnApplyUnits = [this] { ApplyUnitsAndPrecision(); };
@@ -239,8 +235,9 @@ void TMainForm::ApplyUnitsAndPrecision() {
     in.ManualMaterialTemperature = settings.ManualMaterialTemperature;
     const TUnitsAndPrecision r = qmx::ApplyUnitsAndPrecision(in, [this](const char* key) { return Text(key); });
 
-    SetUpDown(*LinioweWyswietlaczCyfryUpDown, r.Readout);
-    LinioweWyswietlaczJednostkaValueLabel->SetCaption(r.ReadoutUnit);
+    // The readout page's controls come with the page.
+    if (LinioweWyswietlaczCyfryUpDown) SetUpDown(*LinioweWyswietlaczCyfryUpDown, r.Readout);
+    if (LinioweWyswietlaczJednostkaValueLabel) LinioweWyswietlaczJednostkaValueLabel->SetCaption(r.ReadoutUnit);
     TPositioningPageForm* positioning = positioningPage_.get();
     for (TRealSpinEdit* edit :
          {LinioweParametryPunktStartowyRealSpinEdit, positioning ? positioning->StartPointSpinEdit : nullptr}) {
@@ -399,7 +396,9 @@ void TMainForm::BuildStateBarsAndEnvironment() {
         if (TStatusBar* bar = StateStatusBar(page)) stateBarHandlers_->RepaintIfChanged(*bar);
     };
 
-    // ---- readout: environment inputs (the readout page places their groups) ----
+    // ---- readout: environment inputs, in the place the readout page keeps
+    // for them (made with the window: the typed values, the station's texts
+    // and the wireless choice live in their controls) ----
     TEnvironmentHost host;
     host.Settings = &shell_.Settings;
     host.SensorUsed = &state_.Fields.MaterialSensorUsed;
@@ -409,7 +408,9 @@ void TMainForm::BuildStateBarsAndEnvironment() {
     host.LoadPicture = [this](TImage& image, const std::string& name) {
         if (LoadPicture) LoadPicture(image, name);
     };
-    environment_ = std::make_unique<TEnvironmentInputs>(*this, *MainNotebook->Page(pgReadout), 8, 0, std::move(host));
+    environment_ = std::make_unique<TEnvironmentInputs>(*this, *MainNotebook->Page(pgReadout),
+                                                        TReadoutPageWindow::kEnvironmentLeft,
+                                                        TReadoutPageWindow::kEnvironmentTop, std::move(host));
     LinioweWilgotnoscRealSpinEdit = environment_->LinioweWilgotnoscRealSpinEdit;
     LinioweCisnienieRealSpinEdit = environment_->LinioweCisnienieRealSpinEdit;
     LinioweTemperaturaPowietrzaRealSpinEdit = environment_->LinioweTemperaturaPowietrzaRealSpinEdit;

@@ -20,6 +20,11 @@
 #include "modes/pages/dynamic/dynamic_page_window.h"
 #include "modes/pages/fft/fft_page_window.h"
 #include "modes/pages/positioning/positioning_page_form.h"
+#include "modes/pages/readout/environment_inputs.h"
+#include "modes/pages/readout/readout_window.h"
+#include "core/controls/real_spin_edit.h"
+#include "platform/controls/buttons.h"
+#include "platform/controls/stdctrls.h"
 #include "platform/controls/comctrls.h"
 #include "platform/controls/menus.h"
 #include "platform/controls/notebook.h"
@@ -252,6 +257,7 @@ INSTANTIATE_TEST_SUITE_P(
         TLatePages{"straightness", {pgStraightness, pgStraightness3D, pgStraightnessTable}, {"Prostoliniowosc"}},
         TLatePages{"mps", {pgMPS}, {"MPS"}},
         TLatePages{"positioning", {pgPositioning}, {"Pozycjonowanie"}, false, true},
+        TLatePages{"readout", {pgReadout}, {}},
         // Opened by its code, from the page shown.
         TLatePages{"service", {pgService}, {}, false, false, [](TMainForm& f, int) { f.OpenServicePage(); }, false}),
     [](const auto& info) { return std::string(info.param.Name); });
@@ -338,6 +344,71 @@ TEST_F(PagesMadeOnVisitTest, TheSettingsWrittenAtTheCloseDoNotDependOnPage3sVisi
     const std::string notVisited = closedWith(false);
     ASSERT_NE(notVisited.find("Positioning_Straighness=1"), std::string::npos);
     EXPECT_EQ(closedWith(true), notVisited);
+}
+
+// The same for the readout page, with the settings its window shows (the
+// material, the user's coefficient, the sign, the start point, the axis)
+// and the units its displays take, in a unit whose typed values the meteo
+// groups on the page round.
+TEST_F(PagesMadeOnVisitTest, TheSettingsWrittenAtTheCloseDoNotDependOnTheReadoutPagesVisit) {
+    const char* settings =
+        "Material_Expansion_Coefficient=4\nMaterial_Expansion_Coefficient_User=123\nDisplay_Value_Sign=0\n"
+        "Distance_Start_Point=12500000\nMeasurement_Axis=1\nDistance_Unit=2\nPressure_Unit=1\n";
+    const auto closedWith = [&](bool visited) {
+        TMainForm& f = Start(settings);
+        if (visited) EXPECT_TRUE(f.PageMadeOnDemand(pgReadout));
+        f.Close();
+        shell_.reset();
+        std::ifstream in(folder_->SettingsFile(), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string notVisited = closedWith(false);
+    ASSERT_NE(notVisited.find("Material_Expansion_Coefficient=4"), std::string::npos);
+    ASSERT_NE(notVisited.find("Display_Value_Sign=0"), std::string::npos);
+    EXPECT_EQ(closedWith(true), notVisited);
+}
+
+// The readout page made on its first visit shows the settings in force, not
+// those of the window's making: the material and its coefficient, the sign
+// and the start point in the distance unit; the meteo groups made with the
+// window sit in the place the page keeps for them, over its parameters.
+TEST_F(PagesMadeOnVisitTest, TheReadoutPageMadeLateShowsTheSettingsReadAtStart) {
+    TMainForm& f = Start(
+        "Material_Expansion_Coefficient=4\nMaterial_Expansion_Coefficient_User=123\nDisplay_Value_Sign=0\n"
+        "Distance_Start_Point=25400000\nDistance_Unit=2\n");
+    ASSERT_TRUE(f.PageAwaitsFirstVisit(pgReadout));
+    TReadoutPageWindow* r = f.ReadoutWindow();
+    ASSERT_NE(r, nullptr);
+    EXPECT_FALSE(f.PageAwaitsFirstVisit(pgReadout));
+    EXPECT_EQ(r->LinioweMaterialTypComboBox->GetItemIndex(), 4);
+    // 123 in 1e-7 /°C is 12.3e-6 /°C, shown x 1e6.
+    EXPECT_DOUBLE_EQ(r->LinioweMaterialRozszezalnoscRealSpinEdit->GetValue(), 12.3);
+    EXPECT_TRUE(r->LinioweMaterialRozszezalnoscRealSpinEdit->GetEnabled());
+    EXPECT_TRUE(r->LinioweParametryZnakMinusSpeedButton->GetDown());
+    EXPECT_FALSE(r->LinioweParametryZnakPlusSpeedButton->GetDown());
+    // 25.4 mm in inches.
+    EXPECT_DOUBLE_EQ(r->LinioweParametryPunktStartowyRealSpinEdit->GetValue(), 1.0);
+    EXPECT_EQ(r->LinioweWyswietlaczJednostkaValueLabel->GetCaption(), "inch");
+    TEnvironmentInputs& env = f.EnvironmentInputs();
+    for (TGroupBox* g : {env.LinioweDaneMeteoGroupBox, env.LinioweWiDaneMeteoGroupBox}) {
+        EXPECT_EQ(g->GetLeft(), 396) << g->GetName();
+        EXPECT_EQ(g->GetTop(), 292) << g->GetName();
+    }
+}
+
+// The sign chosen on page 3 before the readout page is made is the one the
+// readout page shows and the settings keep.
+TEST_F(PagesMadeOnVisitTest, TheSignChosenBeforeTheReadoutPageIsMadeIsTheOneItShows) {
+    TMainForm& f = Start();
+    ASSERT_TRUE(f.PageAwaitsFirstVisit(pgReadout));
+    TPageWiring::SetReadoutSign(f, true);
+    EXPECT_FALSE(shell_->Settings.DisplayValueSignPlus);
+    ASSERT_TRUE(f.PageAwaitsFirstVisit(pgReadout));
+    TReadoutPageWindow* r = f.ReadoutWindow();
+    ASSERT_NE(r, nullptr);
+    EXPECT_TRUE(r->LinioweParametryZnakMinusSpeedButton->GetDown());
+    TPageWiring::SetReadoutSign(f, false);
+    EXPECT_TRUE(shell_->Settings.DisplayValueSignPlus);
 }
 
 // A positioning file opened as the first thing after the start (named on

@@ -22,6 +22,7 @@ protected:
 
 TEST_F(RecorderWindowTest, OpensOnTopRecordsAndKeepsRowsWhenTheSaveIsCancelled) {
     TMainForm& f = StartWindow();
+    ASSERT_NE(f.ReadoutWindow(), nullptr);  // made on its first visit
     TButton* button = dynamic_cast<TButton*>(f.FindComponent("LinioweRejestracjaButton"));
     ASSERT_NE(button, nullptr);
     button->SetEnabled(true);

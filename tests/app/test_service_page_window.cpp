@@ -171,6 +171,8 @@ TEST_F(ServicePageWindowTest, RepliesReachTheOtherPagesOwnControls) {
     TBeamReadings r;
     r.AverageA = 50, r.AverageB = -20, r.PowerX = r.PowerY = 20;
     shell_->Link().State.BeamScaleX = shell_->Link().State.BeamScaleY = 1;
+    // The reply comes while the readout page shows its alignment chart.
+    ASSERT_NE(f.ReadoutWindow(), nullptr);
     d.UpdateAlignmentChart(r);
     TPointSeries& blue = *f.ReadoutWindow()->LinioweJustowanieBluePointSeries;
     ASSERT_EQ(blue.XValues().Count(), 1);

@@ -227,6 +227,7 @@ TEST_F(StatusUnitsPictures, UnitChangeSetsTheDisplays) {
     shell_->Settings.Units.DistanceUnit = 2;
     shell_->Settings.Units.OpticsResolution = 0;
     f.State().Modes.MeasurementKind = 0;
+    ASSERT_NE(f.ReadoutWindow(), nullptr);  // made on its first visit
     ASSERT_TRUE(shell_->Settings.OnApplyUnits);
     shell_->Settings.OnApplyUnits();
     EXPECT_EQ(f.LinioweWyswietlaczCyfryUpDown->GetMax(), 7);

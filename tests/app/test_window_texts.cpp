@@ -304,6 +304,8 @@ TEST_F(WindowTextsTest, MainWindowAndSplashScreen) {
         shell->CreateMainForm();
         ASSERT_NE(shell->MainForm(), nullptr);
         ASSERT_NE(shell->Splash(), nullptr);
+        // The readout page is made on its first visit.
+        ASSERT_TRUE(shell->MainForm()->PageMadeOnDemand(pgReadout));
         (english ? main.English : main.Design) = TTextCollector(*shell->MainForm(), folder.Root.string()).Collect();
         (english ? splash.English : splash.Design) = TTextCollector(*shell->Splash()).Collect();
     }

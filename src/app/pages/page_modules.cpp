@@ -27,15 +27,16 @@ constexpr int kServiceModulePages[]{pgService};
 using S = TPageStage;
 using W = TPageWiring;
 
-// The readout page comes before the service page, whose operations on
-// other pages work on its controls (those are made with the window; the
-// page itself, with its tools' tabs, on its first visit); velocity, FFT and dynamic use the window's status bars, so they
-// follow them. The FFT and dynamic runs
+// The readout page and the service page (with its tools' tabs) are made on
+// their first visits; the service replies that reach the readout page's
+// controls wait for them. Velocity, FFT and dynamic use the window's status
+// bars, so they follow them. The FFT and dynamic runs
 // are the sampling handlers': they are dropped with the collections. The
 // positioning result pages read page 3 and MPS returns into it, so they
 // come after it (and go before it); made on a visit, they have it made first.
 const std::array kPageModules{
-    TPageModule{kReadoutModulePages, S::Window, &W::CreateReadout, S::Window, nullptr},
+    TPageModule{kReadoutModulePages, S::Window, &W::CreateReadout, S::Window, nullptr, true, &W::LateUnitsPage,
+                &W::WireReadout},
     TPageModule{kServiceModulePages, S::Window, &W::CreateService, S::Window, nullptr, true, &W::LateService,
                 &W::WireService, &W::ServiceMade},
     TPageModule{kVelocityModulePages, S::AfterControls, &W::CreateVelocity, S::Window, nullptr},

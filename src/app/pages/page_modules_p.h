@@ -85,7 +85,13 @@ public:
     // The sampling handlers of the velocity, straightness, FFT and dynamic
     // pages, made with the collections before the pages of that stage.
     static void CreateSampling(TMainForm& mf);
+    // The readout page, made on its first visit; what reaches it from
+    // start-up on is wired with the window and waits for it.
+    static void WireReadout(TMainForm& mf);
     static void CreateReadout(TMainForm& mf);
+    // The sign "+"/"-" chosen on another page: the readout's, with or
+    // without its window.
+    static void SetReadoutSign(TMainForm& mf, bool minus);
     static void CreateVelocity(TMainForm& mf);
     static void WireVelocity(TMainForm& mf);
     static void CreateSampled(TMainForm& mf);

@@ -87,7 +87,7 @@ void TPageWiring::CreatePositioning(TMainForm& mf) {
     };
     // "+" and "-" are the readout's sign, which the signal thread applies.
     c.SignMinus = [&mf] { return !mf.shell_.Settings.DisplayValueSignPlus; };
-    c.SetSign = [&mf](bool minus) { mf.readoutPage_->Logic().SignClick(minus); };
+    c.SetSign = [&mf](bool minus) { SetReadoutSign(mf, minus); };
     mf.WirePositioningFiles(c);
     WireMPSReturn(mf, c);
     mf.positioningPage_ = std::make_unique<TPositioningPageForm>(mf.PageHost(), *mf.MainNotebook->Page(pgPositioning),

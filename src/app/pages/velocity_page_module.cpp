@@ -36,7 +36,7 @@ void TPageWiring::CreateVelocity(TMainForm& mf) {
                 dialog, {mf.Application(), mf.shell_.Language(), mf.state_.Fields, [&mf] { return mf.shell_.Settings.Units; }},
                 axis, velocity, autoMaximum, autoMinimum);
         },
-        [&mf](bool minus) { mf.readoutPage_->Logic().SignClick(minus); }};
+        [&mf](bool minus) { SetReadoutSign(mf, minus); }};
     mf.velocityPage_ = std::make_unique<TVelocityPageWindow>(std::move(c));
     mf.SetPageFace(pgVelocity, mf.velocityPage_.get());
     mf.PredkoscWyswietlaczCyfryUpDown = mf.velocityPage_->PredkoscWyswietlaczCyfryUpDown;

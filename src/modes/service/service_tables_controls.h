@@ -2,8 +2,8 @@
 // other pages: the signal-level bars' limits, the readout page's beam-
 // alignment chart, head tilt and check boxes, the rotary table's state field,
 // the menu's serial label and the dynamic page's vibrometer settings. Each
-// page makes its controls; this object is handed them: the readout page's
-// and the menu's when it is made, the level bars and the rotary state field
+// page makes its controls; this object is handed them: the menu's when it
+// is made, the readout page's once that page is made, the level bars and the rotary state field
 // asked for at each use (their pages come and go later), the vibrometer
 // inputs attached once the dynamic page has made them.
 #pragma once
@@ -57,6 +57,7 @@ struct TVibrometerInputs {
 };
 
 struct TOtherPagesContext {
+    // Attached once the readout page is made (AttachAlignment).
     TAlignmentControls Alignment;
     // The main menu's serial number label.
     TLabel* MenuSerialLabel = nullptr;
@@ -78,6 +79,8 @@ public:
     TServiceOtherPages(const TServiceOtherPages&) = delete;
     TServiceOtherPages& operator=(const TServiceOtherPages&) = delete;
 
+    // The readout page's alignment controls, made on its first visit.
+    void AttachAlignment(const TAlignmentControls& alignment) { ctx_.Alignment = alignment; }
     // Max := the head's maximum, then Min := its minimum, on every level bar
     // its page has made by now.
     void ApplyIndicatorLimits(int32_t min, int32_t max);

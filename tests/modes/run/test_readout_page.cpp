@@ -324,6 +324,38 @@ TEST_F(ReadoutPageTest, ASecondLineHeadGetsTheMaterialInSixteenBits) {
     EXPECT_EQ(settings.Material, 1);
 }
 
+// The settings read again before the page has a window (its material list
+// does not exist yet): the stored material reaches the link's threads and
+// a second-line head as the list's handler would send it.
+TEST_F(ReadoutPageTest, TheStoredMaterialWithoutThePageReachesTheThreadsAndASecondLineHead) {
+    const struct {
+        int Material;
+        double UserCoefficient;
+        bool Znr;
+        TTrace Sent;
+        int Changes;
+    } cases[] = {
+        {0, 11.7e-6, true, {"AD 47 2450 0"}, 1},  // Al 24.5e-6 /°C
+        {4, 11.7e-6, true, {"AD 47 1170 0"}, 1},  // the user's coefficient
+        {4, 700e-6, true, {"AD 47 65535 0"}, 1},
+        {0, 11.7e-6, false, {}, 1},  // another head takes no coefficient
+        {5, 11.7e-6, true, {}, 0},  // no material of the list: nothing
+        {-1, 11.7e-6, true, {}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Material);
+        trace.clear();
+        changes = 0;
+        settings.Material = c.Material;
+        settings.MaterialUserCoefficient = c.UserCoefficient;
+        head.Znr = c.Znr;
+        PutStoredMaterialInForce(head, settings, [this] { ++changes; });
+        EXPECT_EQ(trace, c.Sent);
+        EXPECT_EQ(changes, c.Changes);
+        EXPECT_EQ(settings.Material, c.Material);
+    }
+}
+
 TEST(MaterialWord, StaysWithinSixteenBits) {
     EXPECT_EQ(MaterialCoefficientWord(700e-6), 65535);
     EXPECT_EQ(MaterialCoefficientWord(1000e-6), 65535);

@@ -33,9 +33,8 @@ namespace {
 // The XY alignment chart's fixed range, µm.
 constexpr double kAlignmentAxisLimit = 1000;
 constexpr int kDigitsMax = 5;
-// The buttons' row, and where the meteo groups go (below the parameters).
+// The buttons' row.
 constexpr int kButtonTop = 508;
-constexpr int kMeteoLeft = 396, kMeteoTop = 292;
 constexpr const char* kMaterials[] = {"Al", "Cu", "D-Al", "Stal", "U\u017cytkownik"};
 constexpr const char* kAveragingItems[] = {"0s", "0.1s", "1s", "10s"};
 constexpr const char* kResolutionItems[] = {"10nm", "1nm"};
@@ -396,12 +395,13 @@ void TReadoutPageWindow::FillLists() {
     LiniowePomiarOsComboBox->SetItemIndex(ctx_.Settings.MeasurementAxis);
 }
 
-void TReadoutPageWindow::PlaceEnvironmentGroups() {
+void TReadoutPageWindow::RaiseEnvironmentGroups() {
     TEnvironmentInputs* env = ctx_.Environment ? ctx_.Environment() : nullptr;
     if (!env) return;
+    // In the order they were built: the wireless group stays over the wired one.
     for (TControl* g : {static_cast<TControl*>(env->LinioweDaneMeteoGroupBox),
                         static_cast<TControl*>(env->LinioweWiDaneMeteoGroupBox)})
-        if (g) g->SetBounds(kMeteoLeft, kMeteoTop, g->GetWidth(), g->GetHeight());
+        if (g) g->BringToFront();
 }
 
 void TReadoutPageWindow::MaterialLoaded() {

@@ -1,8 +1,8 @@
 // The linear readout page's window (page 2 of the main notebook): its
 // controls under the names the page's layout gives them, owned by the main
-// window and built first among the pages (so the window's fields, the
-// service page's other-page operations and the spreadsheet transfer take
-// them), the view the window-free page logic drives, the page's face for the
+// window and built on the page's first visit (the window's fields, the
+// service replies' alignment chart and the spreadsheet transfer take them
+// then), the view the window-free page logic drives, the page's face for the
 // main window and the readout source of the spreadsheet transfer. The
 // displays are written from each frame the signal thread hands over.
 // Window thread only.
@@ -72,7 +72,7 @@ struct TReadoutWindowContext {
     // The rotary group: the table link button and the 5-degree steps.
     std::function<void()> RotaryLinkClick;
     std::function<void(int direction)> RotaryStep;
-    // The meteo groups, which the window builds after the page and frees
+    // The meteo groups, which the window builds before the page and frees
     // before it (nullptr: not built or gone).
     std::function<TEnvironmentInputs*()> Environment;
 };
@@ -166,9 +166,12 @@ public:
     void SpreadsheetTrigger();
     void SpreadsheetTimerTick();
 
-    // The meteo groups (built after the page) into the place the page keeps
-    // for them.
-    void PlaceEnvironmentGroups();
+    // Where the meteo groups go on the page (below the parameters); the
+    // main window builds them there before the page is made.
+    static constexpr int kEnvironmentLeft = 396, kEnvironmentTop = 292;
+    // The meteo groups, built before the page, over its controls (the
+    // parameters group reaches into their frames).
+    void RaiseEnvironmentGroups();
     // After the settings were read: the material list and the coefficient
     // in force follow the stored material (its change handler runs).
     void MaterialLoaded();

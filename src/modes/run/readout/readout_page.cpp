@@ -415,11 +415,24 @@ void TReadoutPage::ResolutionChange(int index) {
     ctx_.Link.RequestData();
 }
 
-void TReadoutPage::SendMaterial() {
-    if (!ctx_.Link.ZnrHead()) return;
-    const double coefficient = MaterialCoefficientOf(ctx_.Settings.Material, ctx_.Settings.MaterialUserCoefficient);
-    ctx_.Link.WyslijRamke(kGroupService, kMaterialCommand, MaterialCoefficientWord(coefficient), 0);
+namespace {
+
+void SendMaterialCoefficient(IHeadStartLink& link, const TSettingsValues& settings) {
+    if (!link.ZnrHead()) return;
+    const double coefficient = MaterialCoefficientOf(settings.Material, settings.MaterialUserCoefficient);
+    link.WyslijRamke(kGroupService, kMaterialCommand, MaterialCoefficientWord(coefficient), 0);
 }
+
+}  // namespace
+
+void PutStoredMaterialInForce(IHeadStartLink& link, const TSettingsValues& settings,
+                              const std::function<void()>& settingsChanged) {
+    if (settings.Material < 0 || settings.Material > kUserMaterial) return;
+    if (settingsChanged) settingsChanged();
+    SendMaterialCoefficient(link, settings);
+}
+
+void TReadoutPage::SendMaterial() { SendMaterialCoefficient(ctx_.Link, ctx_.Settings); }
 
 void TReadoutPage::MaterialChange(int index) {
     if (index < 0 || index > kUserMaterial) return;

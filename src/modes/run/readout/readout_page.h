@@ -63,6 +63,13 @@ TReadoutUnits NextReadoutUnit(uint8_t kind, TReadoutUnits units);
 // typed value).
 int MaterialCoefficientWord(double coefficient);
 
+// The stored material put in force while the page has no window (the
+// settings read again before its first visit): the link's threads take the
+// settings and a second-line head the coefficient, as the material list's
+// handler gives them; the window shows the stored material when made.
+void PutStoredMaterialInForce(IHeadStartLink& link, const TSettingsValues& settings,
+                              const std::function<void()>& settingsChanged);
+
 // What the main display shows of a reading in the kind's base unit (mm,
 // mm/s, arc seconds): distances in the readout's distance unit, velocities
 // in its velocity unit, angles as arc seconds (unit 0, shown in angle mode),
