@@ -76,16 +76,12 @@ void TPageWiring::CreateReadout(TMainForm& mf) {
     // The service replies' alignment chart and head boxes, its spots at the
     // origin until a reply moves them.
     if (mf.serviceOtherPages_) {
-        mf.serviceOtherPages_->AttachAlignment({page.LiniowePomiarXYChart, page.LinioweJustowanieBluePointSeries,
-                                                page.LinioweJustowanieRedPointSeries,
-                                                page.LinioweJustowanieHorizontalBlueLineChartShape,
-                                                page.LinioweJustowanieVerticalBlueLineChartShape,
-                                                page.LinioweJustowanieHorizontalRedLineChartShape,
-                                                page.LinioweJustowanieVerticalRedLineChartShape,
-                                                page.LinioweJustowanieBlueArrowSeries,
-                                                page.LinioweJustowanieRedArrowSeries, page.LiniowePomiarXYCheckBox,
-                                                page.LiniowePomiarXYZCheckBox, page.LinioweNachylenieWartoscLabel,
-                                                page.LinioweObrotWartoscLabel});
+        mf.serviceOtherPages_->AttachAlignment(
+            {page.LiniowePomiarXYChart, page.LinioweJustowanieBluePointSeries, page.LinioweJustowanieRedPointSeries,
+             page.LinioweJustowanieHorizontalBlueLineChartShape, page.LinioweJustowanieVerticalBlueLineChartShape,
+             page.LinioweJustowanieHorizontalRedLineChartShape, page.LinioweJustowanieVerticalRedLineChartShape,
+             page.LinioweJustowanieBlueArrowSeries, page.LinioweJustowanieRedArrowSeries, page.LiniowePomiarXYCheckBox,
+             page.LiniowePomiarXYZCheckBox, page.LinioweNachylenieWartoscLabel, page.LinioweObrotWartoscLabel});
         mf.serviceOtherPages_->UpdateAlignmentChart(TBeamReadings{});
     }
     WireSpreadsheetTransfer(mf);
