@@ -35,7 +35,7 @@ using W = TPageWiring;
 // positioning result pages read page 3 and MPS returns into it, so they
 // come after it (and go before it); made on a visit, they have it made first.
 const std::array kPageModules{
-    TPageModule{kReadoutModulePages, S::Window, &W::CreateReadout, S::Window, nullptr, true, &W::LateUnitsPage,
+    TPageModule{kReadoutModulePages, S::Window, &W::CreateReadout, S::Window, nullptr, true, &W::LateReadout,
                 &W::WireReadout},
     TPageModule{kServiceModulePages, S::Window, &W::CreateService, S::Window, nullptr, true, &W::LateService,
                 &W::WireService, &W::ServiceMade},

@@ -89,6 +89,7 @@ public:
     // start-up on is wired with the window and waits for it.
     static void WireReadout(TMainForm& mf);
     static void CreateReadout(TMainForm& mf);
+    static void LateReadout(TMainForm& mf);
     // The sign "+"/"-" chosen on another page: the readout's, with or
     // without its window.
     static void SetReadoutSign(TMainForm& mf, bool minus);

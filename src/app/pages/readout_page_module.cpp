@@ -87,6 +87,11 @@ void TPageWiring::CreateReadout(TMainForm& mf) {
     WireSpreadsheetTransfer(mf);
 }
 
+void TPageWiring::LateReadout(TMainForm& mf) {
+    mf.readoutPage_->LanguageAppliedOnMaking();
+    LateUnitsPage(mf);
+}
+
 void TPageWiring::SetReadoutSign(TMainForm& mf, bool minus) {
     if (mf.readoutPage_) return mf.readoutPage_->Logic().SignClick(minus);
     // The setting is the sign's one place: the page's buttons show it when made.

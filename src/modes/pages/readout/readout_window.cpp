@@ -417,6 +417,11 @@ void TReadoutPageWindow::ApplyLanguage(const std::function<void()>& translate) {
     LinioweMaterialTypComboBox->SetItemIndex(material);
 }
 
+void TReadoutPageWindow::LanguageAppliedOnMaking() {
+    FillLists();
+    LinioweMaterialTypComboBox->SetItemIndex(ctx_.Settings.Material);
+}
+
 // ---- the face ------------------------------------------------------------------------------
 
 int TReadoutPageWindow::Page() const { return pgReadout; }

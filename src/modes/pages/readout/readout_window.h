@@ -178,6 +178,10 @@ public:
     // The language in force again (translate: the window's texts): the
     // lists' texts rebuilt, the material's choice kept.
     void ApplyLanguage(const std::function<void()>& translate);
+    // Translated as made on its first visit (the material list's entries
+    // with it, which loses the list's choice): the lists as a language
+    // change leaves them, the material the settings keep.
+    void LanguageAppliedOnMaking();
 
     // ---- the controls, by name ----
     TNotebook* LinioweNotebook = nullptr;
