@@ -88,6 +88,7 @@ public:
     static void CreateReadout(TMainForm& mf);
     static void CreateVelocity(TMainForm& mf);
     static void WireVelocity(TMainForm& mf);
+    static void LateVelocity(TMainForm& mf);
     static void CreateSampled(TMainForm& mf);
     static void DropSampledRuns(TMainForm& mf);
     // The FFT and dynamic pages made by now show the sampling handlers' runs.
