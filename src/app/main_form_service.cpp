@@ -89,7 +89,23 @@ namespace qmx {
 
 // ---- head connection: the service page's connection tab and timers --------------
 
-void TMainForm::BuildConnectionTab() {
+namespace {
+
+// The connection list's lines kept before the tab is made, bounded as the
+// list box is.
+struct TKeptLines {
+    std::vector<std::string>& Lines;
+    int Count() const { return static_cast<int>(Lines.size()); }
+    void DeleteFirst() { Lines.erase(Lines.begin()); }
+    void Add(const std::string& line) { Lines.push_back(line); }
+    void SelectLast() {}
+};
+
+}  // namespace
+
+void TMainForm::WireConnection() {
+    // The tab control and its status bar are the window's: the start-up's
+    // status and the service page's tabs, made on its first visit, go there.
     TPage* service = MainNotebook->Page(pgService);
     SerwisStatusBar = new TStatusBar(this);
     SerwisStatusBar->SetName("SerwisStatusBar");
@@ -105,6 +121,43 @@ void TMainForm::BuildConnectionTab() {
     SerwisPageControl->SetBounds(0, kTabsTop, service->GetWidth(),
                                  std::max(0, service->GetHeight() - kTabsTop - SerwisStatusBar->GetHeight()));
     SerwisPageControl->SetAnchors(akLeft | akTop | akRight | akBottom);
+
+    // The link and its commands outlive this window: what they call here
+    // does nothing once it has gone (both run on the window thread).
+    std::weak_ptr<int> alive = connectionLife_;
+    TConnectionCommands& c = shell_.Connection();
+    c.ControlsChanged = [this, alive] {
+        if (!alive.expired()) ShowConnectionControls();
+    };
+    c.ClearConnectionList = [this, alive] {
+        if (alive.expired()) return;
+        if (SerwisPolaczenieListBox) SerwisPolaczenieListBox->Items().Clear();
+        else connectionLinesKept_.clear();
+    };
+    THeadLink& link = shell_.Link();
+    c.StopSignalAndMeteoThreads = [&link] {
+        link.Signal.ZatrzymajOdczytSygnalu();
+        link.Meteo.ZatrzymajOdczytMeteo();
+    };
+    // The connection's attempts show where the start-up's status does (the
+    // intro page's status line, an open configuration dialog) and on the
+    // splash screen while it is up.
+    c.ShowAttempt = [this, alive](const std::string& text) {
+        if (alive.expired()) return;
+        ShowStartupStatus(text);
+        if (TSplashScreen* splash = shell_.Splash()) splash->SplashWstepLabel->SetCaption(text);
+    };
+    auto listLine = [this, alive](const std::string& line) {
+        if (!alive.expired()) AddConnectionListLine(line);
+    };
+    link.Connection.ShowConnectionListLine = listLine;
+    link.Receive.Display.ShowConnectionListLine = listLine;
+    WireConnectionTimers();
+    ShowConnectionControls();
+}
+
+void TMainForm::BuildConnectionTab() {
+    // The first of the service page's tabs, made with the page.
     SerwisPolaczenieTabSheet = new TTabSheet(this);
     SerwisPolaczenieTabSheet->SetName("SerwisPolaczenieTabSheet");
     SerwisPolaczenieTabSheet->SetPageControl(SerwisPageControl);
@@ -137,36 +190,11 @@ void TMainForm::BuildConnectionTab() {
         MakeControl<TGradientProgressBar>(this, tab, "SerwisPolaczenieProgressBar", 168, 90, 484, 16);
     SerwisPolaczenieProgressBar->SetMin(0);
     SerwisPolaczenieProgressBar->SetMax(100);
+    // The start-up's progress, which the intro page's bar always shows too.
+    SerwisPolaczenieProgressBar->SetPosition(WstepProgressBar->GetPosition());
     SerwisPolaczenieListBox = MakeControl<TListBox>(this, tab, "SerwisPolaczenieListBox", 16, 116, 636, 300);
-
-    // The link and its commands outlive this window: what they call here
-    // does nothing once it has gone (both run on the window thread).
-    std::weak_ptr<int> alive = connectionLife_;
-    TConnectionCommands& c = shell_.Connection();
-    c.ControlsChanged = [this, alive] {
-        if (!alive.expired()) ShowConnectionControls();
-    };
-    c.ClearConnectionList = [this, alive] {
-        if (!alive.expired()) SerwisPolaczenieListBox->Items().Clear();
-    };
-    THeadLink& link = shell_.Link();
-    c.StopSignalAndMeteoThreads = [&link] {
-        link.Signal.ZatrzymajOdczytSygnalu();
-        link.Meteo.ZatrzymajOdczytMeteo();
-    };
-    // The connection's attempts show where the start-up's status does (the
-    // intro page's status line, an open configuration dialog) and on the
-    // splash screen while it is up.
-    c.ShowAttempt = [this, alive](const std::string& text) {
-        if (alive.expired()) return;
-        ShowStartupStatus(text);
-        if (TSplashScreen* splash = shell_.Splash()) splash->SplashWstepLabel->SetCaption(text);
-    };
-    auto listLine = [this, alive](const std::string& line) {
-        if (!alive.expired()) AddConnectionListLine(line);
-    };
-    link.Connection.ShowConnectionListLine = listLine;
-    link.Receive.Display.ShowConnectionListLine = listLine;
+    for (const std::string& line : std::exchange(connectionLinesKept_, {}))
+        AddBoundedListLine(*SerwisPolaczenieListBox, line, kConnectionListBound);
 
     auto on = [this](TButtonControl* b, std::function<void()> f) {
         b->OnClick = [this, f = std::move(f)](TObject&) {
@@ -194,7 +222,6 @@ void TMainForm::BuildConnectionTab() {
         if (!showingConnection_)
             shell_.Connection().ServiceDeviceList.ItemIndex = SerwisPolaczeniePortComboBox->GetItemIndex();
     };
-    WireConnectionTimers();
     ShowConnectionControls();
 }
 
@@ -226,6 +253,10 @@ void TMainForm::ShowConnectionControls() {
     const TConnectionCommands& c = shell_.Connection();
     const TConnectionControls& k = c.Controls;
     TValueScope showing(showingConnection_, true);
+    SerwisStatusBar->SetSimpleText(k.StatusBarText);
+    ArmIdleTimers();
+    // The tab, made with the service page, shows the commands' state then.
+    if (!SerwisPolaczenieTabSheet) return;
     SerwisPolaczeniePolaczButton->SetEnabled(k.ConnectEnabled);
     SerwisPolaczenieRozlaczButton->SetEnabled(k.DisconnectEnabled);
     SerwisPolaczenieUSBRadioButton->SetEnabled(k.UsbRadioEnabled);
@@ -238,8 +269,6 @@ void TMainForm::ShowConnectionControls() {
                                SerwisPolaczenieSymulatorRadioButton, SerwisPolaczenieWLANButton};
     if (k.LinkChoice >= 0 && k.LinkChoice < 4 && !checked[k.LinkChoice]->GetChecked())
         checked[k.LinkChoice]->SetChecked(true);
-    SerwisStatusBar->SetSimpleText(k.StatusBarText);
-    ArmIdleTimers();
 
     const TDeviceList& list = c.ServiceDeviceList;
     TStrings& items = SerwisPolaczeniePortComboBox->Items();
@@ -256,7 +285,9 @@ void TMainForm::ShowConnectionControls() {
 }
 
 void TMainForm::AddConnectionListLine(const std::string& line) {
-    AddBoundedListLine(*SerwisPolaczenieListBox, line, kConnectionListBound);
+    if (SerwisPolaczenieListBox) return AddBoundedListLine(*SerwisPolaczenieListBox, line, kConnectionListBound);
+    TKeptLines kept{connectionLinesKept_};
+    AddBoundedLine(kept, line, kConnectionListBound);
 }
 
 void TMainForm::TypPolaczeniaTimerTimer(TObject&) {

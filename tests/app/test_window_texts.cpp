@@ -304,6 +304,8 @@ TEST_F(WindowTextsTest, MainWindowAndSplashScreen) {
         shell->CreateMainForm();
         ASSERT_NE(shell->MainForm(), nullptr);
         ASSERT_NE(shell->Splash(), nullptr);
+        // The service page, made on its first visit, is made to be checked.
+        ASSERT_TRUE(shell->MainForm()->PageMadeOnDemand(pgService));
         (english ? main.English : main.Design) = TTextCollector(*shell->MainForm(), folder.Root.string()).Collect();
         (english ? splash.English : splash.Design) = TTextCollector(*shell->Splash()).Collect();
     }
