@@ -250,8 +250,7 @@ INSTANTIATE_TEST_SUITE_P(
         TLatePages{"results", {pgPositioningReport, pgPositioningTable}, {"PozycjonowanieRaport", "WszystkieCykle"}},
         TLatePages{"flatness", {pgFlatness}, {"MapaPlaskosci"}},
         TLatePages{"straightness", {pgStraightness, pgStraightness3D, pgStraightnessTable}, {"Prostoliniowosc"}},
-        TLatePages{"mps", {pgMPS}, {"MPS"}},
-        TLatePages{"velocity", {pgVelocity}, {"Predkosc"}},
+        TLatePages{"mps", {pgMPS}, {"MPS"}}, TLatePages{"velocity", {pgVelocity}, {"Predkosc"}},
         TLatePages{"positioning", {pgPositioning}, {"Pozycjonowanie"}, false, true},
         // Opened by its code, from the page shown.
         TLatePages{"service", {pgService}, {}, false, false, [](TMainForm& f, int) { f.OpenServicePage(); }, false}),
