@@ -101,6 +101,37 @@ struct TKeptLines {
     void SelectLast() {}
 };
 
+// The connection tab's buttons, radio choice and device list as the
+// commands' state has them (the caller keeps their handlers quiet).
+void ShowConnectionTab(TMainForm& f, const TConnectionCommands& c) {
+    const TConnectionControls& k = c.Controls;
+    f.SerwisPolaczeniePolaczButton->SetEnabled(k.ConnectEnabled);
+    f.SerwisPolaczenieRozlaczButton->SetEnabled(k.DisconnectEnabled);
+    f.SerwisPolaczenieUSBRadioButton->SetEnabled(k.UsbRadioEnabled);
+    f.SerwisPolaczenieRSRadioButton->SetEnabled(k.BluetoothRadioEnabled);
+    f.SerwisPolaczenieSymulatorRadioButton->SetEnabled(k.SimulatorRadioEnabled);
+    f.SerwisPolaczenieWLANButton->SetEnabled(k.WlanRadioEnabled);
+    f.SerwisPolaczeniePortComboBox->SetEnabled(k.PortListEnabled);
+    f.SerwisPolaczenieSzukajButton->SetEnabled(k.SearchEnabled);
+    TRadioButton* checked[] = {f.SerwisPolaczenieUSBRadioButton, f.SerwisPolaczenieRSRadioButton,
+                               f.SerwisPolaczenieSymulatorRadioButton, f.SerwisPolaczenieWLANButton};
+    if (k.LinkChoice >= 0 && k.LinkChoice < 4 && !checked[k.LinkChoice]->GetChecked())
+        checked[k.LinkChoice]->SetChecked(true);
+
+    const TDeviceList& list = c.ServiceDeviceList;
+    TStrings& items = f.SerwisPolaczeniePortComboBox->Items();
+    bool same = items.Count() == static_cast<int>(list.Items.size());
+    for (int i = 0; same && i < items.Count(); ++i) same = items[i] == list.Items[i];
+    if (!same) {
+        items.BeginUpdate();
+        items.Clear();
+        for (const std::string& name : list.Items) items.Add(name);
+        items.EndUpdate();
+    }
+    if (f.SerwisPolaczeniePortComboBox->GetItemIndex() != list.ItemIndex)
+        f.SerwisPolaczeniePortComboBox->SetItemIndex(list.ItemIndex);
+}
+
 }  // namespace
 
 void TMainForm::WireConnection() {
@@ -222,7 +253,10 @@ void TMainForm::BuildConnectionTab() {
         if (!showingConnection_)
             shell_.Connection().ServiceDeviceList.ItemIndex = SerwisPolaczeniePortComboBox->GetItemIndex();
     };
-    ShowConnectionControls();
+    // The commands' state as it is; the status bar, the window's, keeps the
+    // last text it was given.
+    const TValueScope showing(showingConnection_, true);
+    ShowConnectionTab(*this, shell_.Connection());
 }
 
 void TMainForm::WireConnectionTimers() {
@@ -251,37 +285,11 @@ TTimer* TMainForm::Timer(std::string_view name) const {
 
 void TMainForm::ShowConnectionControls() {
     const TConnectionCommands& c = shell_.Connection();
-    const TConnectionControls& k = c.Controls;
     TValueScope showing(showingConnection_, true);
-    SerwisStatusBar->SetSimpleText(k.StatusBarText);
+    SerwisStatusBar->SetSimpleText(c.Controls.StatusBarText);
     ArmIdleTimers();
     // The tab, made with the service page, shows the commands' state then.
-    if (!SerwisPolaczenieTabSheet) return;
-    SerwisPolaczeniePolaczButton->SetEnabled(k.ConnectEnabled);
-    SerwisPolaczenieRozlaczButton->SetEnabled(k.DisconnectEnabled);
-    SerwisPolaczenieUSBRadioButton->SetEnabled(k.UsbRadioEnabled);
-    SerwisPolaczenieRSRadioButton->SetEnabled(k.BluetoothRadioEnabled);
-    SerwisPolaczenieSymulatorRadioButton->SetEnabled(k.SimulatorRadioEnabled);
-    SerwisPolaczenieWLANButton->SetEnabled(k.WlanRadioEnabled);
-    SerwisPolaczeniePortComboBox->SetEnabled(k.PortListEnabled);
-    SerwisPolaczenieSzukajButton->SetEnabled(k.SearchEnabled);
-    TRadioButton* checked[] = {SerwisPolaczenieUSBRadioButton, SerwisPolaczenieRSRadioButton,
-                               SerwisPolaczenieSymulatorRadioButton, SerwisPolaczenieWLANButton};
-    if (k.LinkChoice >= 0 && k.LinkChoice < 4 && !checked[k.LinkChoice]->GetChecked())
-        checked[k.LinkChoice]->SetChecked(true);
-
-    const TDeviceList& list = c.ServiceDeviceList;
-    TStrings& items = SerwisPolaczeniePortComboBox->Items();
-    bool same = items.Count() == static_cast<int>(list.Items.size());
-    for (int i = 0; same && i < items.Count(); ++i) same = items[i] == list.Items[i];
-    if (!same) {
-        items.BeginUpdate();
-        items.Clear();
-        for (const std::string& name : list.Items) items.Add(name);
-        items.EndUpdate();
-    }
-    if (SerwisPolaczeniePortComboBox->GetItemIndex() != list.ItemIndex)
-        SerwisPolaczeniePortComboBox->SetItemIndex(list.ItemIndex);
+    if (SerwisPolaczenieTabSheet) ShowConnectionTab(*this, c);
 }
 
 void TMainForm::AddConnectionListLine(const std::string& line) {

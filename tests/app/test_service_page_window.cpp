@@ -174,6 +174,8 @@ TEST_F(ServicePageWindowTest, TheConnectionTabMadeLateShowsWhatTheConnectionShow
         c.ServiceDeviceList.ItemIndex = 1;
         c.ControlsChanged();
         f.SetStartupProgress(40);
+        // The start-up's status comes last: the bar keeps it.
+        shell_->Link().Startup.Display.ShowStatus(TStartupText{"ready"});
     };
     // What the tab shows beyond the captions.
     auto shown = [](TMainForm& f) {
@@ -230,7 +232,7 @@ TEST_F(ServicePageWindowTest, TheConnectionTabMadeLateShowsWhatTheConnectionShow
         EXPECT_FALSE(f.SerwisPolaczenieUSBRadioButton->GetChecked());
         EXPECT_EQ(f.SerwisPolaczeniePortComboBox->GetItemIndex(), 1);
         EXPECT_EQ(f.SerwisPolaczenieProgressBar->GetPosition(), 40);
-        EXPECT_EQ(f.SerwisStatusBar->GetSimpleText(), "opened");
+        EXPECT_EQ(f.SerwisStatusBar->GetSimpleText(), "ready");
     }
 }
 
