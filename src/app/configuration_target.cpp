@@ -208,7 +208,7 @@ std::unique_ptr<TConfigurationDialogs> MakeConfigurationDialogs(TMainForm& windo
         // itself, ends first.
         sh->Link().Startup.Stop();
         sh->Connection().DisconnectClick();
-        w->SerwisPolaczenieProgressBar->SetPosition(0);
+        if (w->SerwisPolaczenieProgressBar) w->SerwisPolaczenieProgressBar->SetPosition(0);
         w->WstepProgressBar->SetPosition(0);
     };
     c.ArmReconnect = [w] {

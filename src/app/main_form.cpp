@@ -129,7 +129,7 @@ TMainForm::TMainForm(TComponent* owner, TQmxApplication& shell)
     BuildTimers();
     BuildNavigation();
     BuildFileCommands();
-    BuildConnectionTab();
+    WireConnection();
     BuildConfigurationDialog();
     CreateChartEditor();
     CreatePages(*this, TPageStage::Window);
@@ -586,8 +586,9 @@ void TMainForm::DarkenBehindStatusText(const std::string& text) {
 
 void TMainForm::SetStartupProgress(int percent) {
     WstepProgressBar->SetPosition(percent);
-    // head connection: the service page shows the start-up too.
-    SerwisPolaczenieProgressBar->SetPosition(percent);
+    // head connection: the service page shows the start-up too (made later,
+    // it takes the intro page's bar's).
+    if (SerwisPolaczenieProgressBar) SerwisPolaczenieProgressBar->SetPosition(percent);
     // configuration: an open dialog's bars as well.
     if (configurationDialogs_) configurationDialogs_->SetConnectionProgress(percent);
 }

@@ -370,6 +370,9 @@ public:
     static std::string HelpFileName(const std::string& languageId);
 
     // ---- head connection: the service page's connection tab and timers ----
+    // The tab control and status bar come with the window; the connection
+    // tab and its controls with the service page (null before its first
+    // visit).
     TPageControl* SerwisPageControl = nullptr;
     TTabSheet* SerwisPolaczenieTabSheet = nullptr;
     TRadioButton* SerwisPolaczenieUSBRadioButton = nullptr;
@@ -479,8 +482,14 @@ private:
     void RunReportCommand(TObject& sender, TReportOutput output);
 
     // ---- head connection ----
+    // At start: the tab control, the connection commands' and the link's
+    // hooks and the timers.
+    void WireConnection();
+    // With the service page: the connection tab, showing what came before.
     void BuildConnectionTab();
     void WireConnectionTimers();
+    // The connection list's lines before the tab is made (window thread).
+    std::vector<std::string> connectionLinesKept_;
     // Set while the tab is being made to show the commands' state, so the
     // controls' own handlers do not run.
     bool showingConnection_ = false;

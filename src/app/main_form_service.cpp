@@ -89,7 +89,54 @@ namespace qmx {
 
 // ---- head connection: the service page's connection tab and timers --------------
 
-void TMainForm::BuildConnectionTab() {
+namespace {
+
+// The connection list's lines kept before the tab is made, bounded as the
+// list box is.
+struct TKeptLines {
+    std::vector<std::string>& Lines;
+    int Count() const { return static_cast<int>(Lines.size()); }
+    void DeleteFirst() { Lines.erase(Lines.begin()); }
+    void Add(const std::string& line) { Lines.push_back(line); }
+    void SelectLast() {}
+};
+
+// The connection tab's buttons, radio choice and device list as the
+// commands' state has them (the caller keeps their handlers quiet).
+void ShowConnectionTab(TMainForm& f, const TConnectionCommands& c) {
+    const TConnectionControls& k = c.Controls;
+    f.SerwisPolaczeniePolaczButton->SetEnabled(k.ConnectEnabled);
+    f.SerwisPolaczenieRozlaczButton->SetEnabled(k.DisconnectEnabled);
+    f.SerwisPolaczenieUSBRadioButton->SetEnabled(k.UsbRadioEnabled);
+    f.SerwisPolaczenieRSRadioButton->SetEnabled(k.BluetoothRadioEnabled);
+    f.SerwisPolaczenieSymulatorRadioButton->SetEnabled(k.SimulatorRadioEnabled);
+    f.SerwisPolaczenieWLANButton->SetEnabled(k.WlanRadioEnabled);
+    f.SerwisPolaczeniePortComboBox->SetEnabled(k.PortListEnabled);
+    f.SerwisPolaczenieSzukajButton->SetEnabled(k.SearchEnabled);
+    TRadioButton* checked[] = {f.SerwisPolaczenieUSBRadioButton, f.SerwisPolaczenieRSRadioButton,
+                               f.SerwisPolaczenieSymulatorRadioButton, f.SerwisPolaczenieWLANButton};
+    if (k.LinkChoice >= 0 && k.LinkChoice < 4 && !checked[k.LinkChoice]->GetChecked())
+        checked[k.LinkChoice]->SetChecked(true);
+
+    const TDeviceList& list = c.ServiceDeviceList;
+    TStrings& items = f.SerwisPolaczeniePortComboBox->Items();
+    bool same = items.Count() == static_cast<int>(list.Items.size());
+    for (int i = 0; same && i < items.Count(); ++i) same = items[i] == list.Items[i];
+    if (!same) {
+        items.BeginUpdate();
+        items.Clear();
+        for (const std::string& name : list.Items) items.Add(name);
+        items.EndUpdate();
+    }
+    if (f.SerwisPolaczeniePortComboBox->GetItemIndex() != list.ItemIndex)
+        f.SerwisPolaczeniePortComboBox->SetItemIndex(list.ItemIndex);
+}
+
+}  // namespace
+
+void TMainForm::WireConnection() {
+    // The tab control and its status bar are the window's: the start-up's
+    // status and the service page's tabs, made on its first visit, go there.
     TPage* service = MainNotebook->Page(pgService);
     SerwisStatusBar = new TStatusBar(this);
     SerwisStatusBar->SetName("SerwisStatusBar");
@@ -105,6 +152,43 @@ void TMainForm::BuildConnectionTab() {
     SerwisPageControl->SetBounds(0, kTabsTop, service->GetWidth(),
                                  std::max(0, service->GetHeight() - kTabsTop - SerwisStatusBar->GetHeight()));
     SerwisPageControl->SetAnchors(akLeft | akTop | akRight | akBottom);
+
+    // The link and its commands outlive this window: what they call here
+    // does nothing once it has gone (both run on the window thread).
+    std::weak_ptr<int> alive = connectionLife_;
+    TConnectionCommands& c = shell_.Connection();
+    c.ControlsChanged = [this, alive] {
+        if (!alive.expired()) ShowConnectionControls();
+    };
+    c.ClearConnectionList = [this, alive] {
+        if (alive.expired()) return;
+        if (SerwisPolaczenieListBox) SerwisPolaczenieListBox->Items().Clear();
+        else connectionLinesKept_.clear();
+    };
+    THeadLink& link = shell_.Link();
+    c.StopSignalAndMeteoThreads = [&link] {
+        link.Signal.ZatrzymajOdczytSygnalu();
+        link.Meteo.ZatrzymajOdczytMeteo();
+    };
+    // The connection's attempts show where the start-up's status does (the
+    // intro page's status line, an open configuration dialog) and on the
+    // splash screen while it is up.
+    c.ShowAttempt = [this, alive](const std::string& text) {
+        if (alive.expired()) return;
+        ShowStartupStatus(text);
+        if (TSplashScreen* splash = shell_.Splash()) splash->SplashWstepLabel->SetCaption(text);
+    };
+    auto listLine = [this, alive](const std::string& line) {
+        if (!alive.expired()) AddConnectionListLine(line);
+    };
+    link.Connection.ShowConnectionListLine = listLine;
+    link.Receive.Display.ShowConnectionListLine = listLine;
+    WireConnectionTimers();
+    ShowConnectionControls();
+}
+
+void TMainForm::BuildConnectionTab() {
+    // The first of the service page's tabs, made with the page.
     SerwisPolaczenieTabSheet = new TTabSheet(this);
     SerwisPolaczenieTabSheet->SetName("SerwisPolaczenieTabSheet");
     SerwisPolaczenieTabSheet->SetPageControl(SerwisPageControl);
@@ -137,36 +221,11 @@ void TMainForm::BuildConnectionTab() {
         MakeControl<TGradientProgressBar>(this, tab, "SerwisPolaczenieProgressBar", 168, 90, 484, 16);
     SerwisPolaczenieProgressBar->SetMin(0);
     SerwisPolaczenieProgressBar->SetMax(100);
+    // The start-up's progress, which the intro page's bar always shows too.
+    SerwisPolaczenieProgressBar->SetPosition(WstepProgressBar->GetPosition());
     SerwisPolaczenieListBox = MakeControl<TListBox>(this, tab, "SerwisPolaczenieListBox", 16, 116, 636, 300);
-
-    // The link and its commands outlive this window: what they call here
-    // does nothing once it has gone (both run on the window thread).
-    std::weak_ptr<int> alive = connectionLife_;
-    TConnectionCommands& c = shell_.Connection();
-    c.ControlsChanged = [this, alive] {
-        if (!alive.expired()) ShowConnectionControls();
-    };
-    c.ClearConnectionList = [this, alive] {
-        if (!alive.expired()) SerwisPolaczenieListBox->Items().Clear();
-    };
-    THeadLink& link = shell_.Link();
-    c.StopSignalAndMeteoThreads = [&link] {
-        link.Signal.ZatrzymajOdczytSygnalu();
-        link.Meteo.ZatrzymajOdczytMeteo();
-    };
-    // The connection's attempts show where the start-up's status does (the
-    // intro page's status line, an open configuration dialog) and on the
-    // splash screen while it is up.
-    c.ShowAttempt = [this, alive](const std::string& text) {
-        if (alive.expired()) return;
-        ShowStartupStatus(text);
-        if (TSplashScreen* splash = shell_.Splash()) splash->SplashWstepLabel->SetCaption(text);
-    };
-    auto listLine = [this, alive](const std::string& line) {
-        if (!alive.expired()) AddConnectionListLine(line);
-    };
-    link.Connection.ShowConnectionListLine = listLine;
-    link.Receive.Display.ShowConnectionListLine = listLine;
+    for (const std::string& line : std::exchange(connectionLinesKept_, {}))
+        AddBoundedListLine(*SerwisPolaczenieListBox, line, kConnectionListBound);
 
     auto on = [this](TButtonControl* b, std::function<void()> f) {
         b->OnClick = [this, f = std::move(f)](TObject&) {
@@ -194,8 +253,10 @@ void TMainForm::BuildConnectionTab() {
         if (!showingConnection_)
             shell_.Connection().ServiceDeviceList.ItemIndex = SerwisPolaczeniePortComboBox->GetItemIndex();
     };
-    WireConnectionTimers();
-    ShowConnectionControls();
+    // The commands' state as it is; the status bar, the window's, keeps the
+    // last text it was given.
+    const TValueScope showing(showingConnection_, true);
+    ShowConnectionTab(*this, shell_.Connection());
 }
 
 void TMainForm::WireConnectionTimers() {
@@ -224,39 +285,17 @@ TTimer* TMainForm::Timer(std::string_view name) const {
 
 void TMainForm::ShowConnectionControls() {
     const TConnectionCommands& c = shell_.Connection();
-    const TConnectionControls& k = c.Controls;
     TValueScope showing(showingConnection_, true);
-    SerwisPolaczeniePolaczButton->SetEnabled(k.ConnectEnabled);
-    SerwisPolaczenieRozlaczButton->SetEnabled(k.DisconnectEnabled);
-    SerwisPolaczenieUSBRadioButton->SetEnabled(k.UsbRadioEnabled);
-    SerwisPolaczenieRSRadioButton->SetEnabled(k.BluetoothRadioEnabled);
-    SerwisPolaczenieSymulatorRadioButton->SetEnabled(k.SimulatorRadioEnabled);
-    SerwisPolaczenieWLANButton->SetEnabled(k.WlanRadioEnabled);
-    SerwisPolaczeniePortComboBox->SetEnabled(k.PortListEnabled);
-    SerwisPolaczenieSzukajButton->SetEnabled(k.SearchEnabled);
-    TRadioButton* checked[] = {SerwisPolaczenieUSBRadioButton, SerwisPolaczenieRSRadioButton,
-                               SerwisPolaczenieSymulatorRadioButton, SerwisPolaczenieWLANButton};
-    if (k.LinkChoice >= 0 && k.LinkChoice < 4 && !checked[k.LinkChoice]->GetChecked())
-        checked[k.LinkChoice]->SetChecked(true);
-    SerwisStatusBar->SetSimpleText(k.StatusBarText);
+    SerwisStatusBar->SetSimpleText(c.Controls.StatusBarText);
     ArmIdleTimers();
-
-    const TDeviceList& list = c.ServiceDeviceList;
-    TStrings& items = SerwisPolaczeniePortComboBox->Items();
-    bool same = items.Count() == static_cast<int>(list.Items.size());
-    for (int i = 0; same && i < items.Count(); ++i) same = items[i] == list.Items[i];
-    if (!same) {
-        items.BeginUpdate();
-        items.Clear();
-        for (const std::string& name : list.Items) items.Add(name);
-        items.EndUpdate();
-    }
-    if (SerwisPolaczeniePortComboBox->GetItemIndex() != list.ItemIndex)
-        SerwisPolaczeniePortComboBox->SetItemIndex(list.ItemIndex);
+    // The tab, made with the service page, shows the commands' state then.
+    if (SerwisPolaczenieTabSheet) ShowConnectionTab(*this, c);
 }
 
 void TMainForm::AddConnectionListLine(const std::string& line) {
-    AddBoundedListLine(*SerwisPolaczenieListBox, line, kConnectionListBound);
+    if (SerwisPolaczenieListBox) return AddBoundedListLine(*SerwisPolaczenieListBox, line, kConnectionListBound);
+    TKeptLines kept{connectionLinesKept_};
+    AddBoundedLine(kept, line, kConnectionListBound);
 }
 
 void TMainForm::TypPolaczeniaTimerTimer(TObject&) {

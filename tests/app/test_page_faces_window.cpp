@@ -53,9 +53,10 @@ protected:
 
 TEST_F(PageFacesWindowTest, ARegisteredFaceTakesItsPagesCalls) {
     TMainForm& f = StartWindow();
-    // Page 3 is made on its first visit: made first, so its own face does not
-    // replace the stand-in.
+    // Pages 3 and 6 are made on their first visit: made first, so their own
+    // faces do not replace the stand-ins.
     ASSERT_TRUE(f.PageMadeOnDemand(pgPositioning));
+    ASSERT_TRUE(f.PageMadeOnDemand(pgVelocity));
     TFaceLog velocity(pgVelocity), positioning(pgPositioning);
     f.SetPageFace(pgVelocity, &velocity);
     f.SetPageFace(pgPositioning, &positioning);
@@ -134,7 +135,8 @@ TEST_F(PageFacesWindowTest, TheHostReachesTheWindow) {
 TEST_F(PageFacesWindowTest, ShowAndResizeLayThePagesOut) {
     TMainForm& f = StartWindow();
     f.SetBounds(0, 0, 800, 600);
-    ASSERT_TRUE(f.PageMadeOnDemand(pgPositioning));  // made on its first visit: made first
+    // Made on their first visit: made first.
+    for (const int page : {pgPositioning, pgVelocity}) ASSERT_TRUE(f.PageMadeOnDemand(page));
     TFaceLog positioning(pgPositioning), velocity(pgVelocity);
     f.SetPageFace(pgPositioning, &positioning);
     f.SetPageFace(pgVelocity, &velocity);

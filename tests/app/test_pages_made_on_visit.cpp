@@ -255,7 +255,7 @@ INSTANTIATE_TEST_SUITE_P(
         TLatePages{"results", {pgPositioningReport, pgPositioningTable}, {"PozycjonowanieRaport", "WszystkieCykle"}},
         TLatePages{"flatness", {pgFlatness}, {"MapaPlaskosci"}},
         TLatePages{"straightness", {pgStraightness, pgStraightness3D, pgStraightnessTable}, {"Prostoliniowosc"}},
-        TLatePages{"mps", {pgMPS}, {"MPS"}},
+        TLatePages{"mps", {pgMPS}, {"MPS"}}, TLatePages{"velocity", {pgVelocity}, {"Predkosc"}},
         TLatePages{"positioning", {pgPositioning}, {"Pozycjonowanie"}, false, true},
         TLatePages{"readout", {pgReadout}, {}},
         // Opened by its code, from the page shown.

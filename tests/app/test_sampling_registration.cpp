@@ -13,6 +13,8 @@
 #include "modes/sampling/sampling_handlers.h"
 #include "shell_fixture.h"
 #include "test_util/gui_test_env.h"
+#include "charts/engine/series_types.h"
+#include "modes/pages/velocity/velocity_window.h"
 #include "platform/controls/stdctrls.h"
 
 namespace qmx {
@@ -61,6 +63,9 @@ TEST(SamplingRegistration, AVelocityRunOnTheSimulatorStoresItsSamplesThroughTheM
     link.Send.WyslijRamke(0xB0, 53, 0, 0);
     for (int i = 0; i < samples.Count(); ++i) EXPECT_GE(samples[i].Dystans, 0.0) << i;
     EXPECT_EQ(sampling.VelocityHandler.PointIndex(), samples.Count());
+    // The page, made on its visit above, showed every sample live.
+    ASSERT_NE(f.VelocityPage(), nullptr);
+    EXPECT_EQ(f.VelocityPage()->PredkoscPomiarSeries->PointCount(), samples.Count());
 
     // The stand-in page's finish ends the run and stamps the header.
     f.State().Fields.CurrentHeader.DataPomiaru = "";

@@ -16,6 +16,8 @@
 #include "core/controls/display_controls.h"
 #include "core/controls/real_spin_edit.h"
 #include "core/main_pages.h"
+#include "link/connection_commands.h"
+#include "link/head_link.h"
 #include "modes/pages/dynamic/dynamic_page_window.h"
 #include "modes/pages/fft/fft_page_window.h"
 #include "modes/pages/positioning/positioning_page_form.h"
@@ -149,6 +151,89 @@ TEST_F(ServicePageWindowTest, RepliesBeforeTheFirstVisitShowWhenThePageIsMade) {
     EXPECT_EQ(dynamic_cast<TScrollBar*>(f.FindComponent("SerwisUstawieniaWskaznikMaxScrollBar"))->GetPosition(), 220);
     EXPECT_EQ(dynamic_cast<TScrollBar*>(f.FindComponent("SerwisUstawieniaXYUsrednianieScrollBar"))->GetPosition(), 64);
     EXPECT_TRUE(dynamic_cast<TCheckBox*>(f.FindComponent("SerwisUstawieniaIgnorujPoziomCheckBox"))->GetChecked());
+}
+
+// The connection tab comes with the page: what the connection showed before
+// its first visit shows when it is made, as on a tab there all along. The
+// list keeps its bound (the first line goes while more than 500 are held),
+// the buttons and radio choice follow the commands' state, the progress bar
+// the start-up's.
+TEST_F(ServicePageWindowTest, TheConnectionTabMadeLateShowsWhatTheConnectionShowedBefore) {
+    auto show = [this](TMainForm& f, bool cleared) {
+        THeadLink& link = shell_->Link();
+        TConnectionCommands& c = shell_->Connection();
+        link.Connection.ShowConnectionListLine("dropped");
+        c.ClearConnectionList();
+        if (cleared) return;
+        for (int i = 0; i < 503; ++i) link.Receive.Display.ShowConnectionListLine("line " + std::to_string(i));
+        c.Controls.ConnectEnabled = false;
+        c.Controls.DisconnectEnabled = true;
+        c.Controls.LinkChoice = lcSimulator;
+        c.Controls.StatusBarText = "opened";
+        c.ServiceDeviceList.Items = {"QMX50 A", "QMX50 B"};
+        c.ServiceDeviceList.ItemIndex = 1;
+        c.ControlsChanged();
+        f.SetStartupProgress(40);
+        // The start-up's status comes last: the bar keeps it.
+        shell_->Link().Startup.Display.ShowStatus(TStartupText{"ready"});
+    };
+    // What the tab shows beyond the captions.
+    auto shown = [](TMainForm& f) {
+        std::map<std::string, std::string> s = ServicePageShown(f);
+        for (TControl* c : std::initializer_list<TControl*>{
+                 f.SerwisPolaczeniePolaczButton, f.SerwisPolaczenieRozlaczButton, f.SerwisPolaczenieUSBRadioButton,
+                 f.SerwisPolaczenieRSRadioButton, f.SerwisPolaczenieSymulatorRadioButton, f.SerwisPolaczenieWLANButton,
+                 f.SerwisPolaczeniePortComboBox, f.SerwisPolaczenieSzukajButton})
+            s[c->GetName()] += c->GetEnabled() ? " enabled" : " disabled";
+        for (TRadioButton* r : {f.SerwisPolaczenieUSBRadioButton, f.SerwisPolaczenieRSRadioButton,
+                                f.SerwisPolaczenieSymulatorRadioButton, f.SerwisPolaczenieWLANButton})
+            s[r->GetName()] += r->GetChecked() ? " checked" : "";
+        TStrings& lines = f.SerwisPolaczenieListBox->Items();
+        for (int i = 0; i < lines.Count(); ++i) s["list"] += lines[i] + "|";
+        s["list"] += " at " + std::to_string(f.SerwisPolaczenieListBox->GetItemIndex());
+        TStrings& devices = f.SerwisPolaczeniePortComboBox->Items();
+        for (int i = 0; i < devices.Count(); ++i) s["devices"] += devices[i] + "|";
+        s["devices"] += " at " + std::to_string(f.SerwisPolaczeniePortComboBox->GetItemIndex());
+        s["progress"] = std::to_string(f.SerwisPolaczenieProgressBar->GetPosition());
+        s["status"] = f.SerwisStatusBar->GetSimpleText();
+        return s;
+    };
+    for (const bool cleared : {false, true}) {
+        SCOPED_TRACE(cleared ? "cleared" : "shown");
+        std::map<std::string, std::string> early;
+        {
+            TMainForm& f = StartWindow();
+            ASSERT_TRUE(f.PageMadeOnDemand(pgService));
+            show(f, cleared);
+            f.OpenServicePage();
+            early = shown(f);
+        }
+        TMainForm& f = StartWindow();
+        EXPECT_EQ(f.SerwisPolaczenieListBox, nullptr);
+        show(f, cleared);
+        f.OpenServicePage();
+        ASSERT_EQ(f.MainNotebook->GetPageIndex(), pgService);
+        const std::map<std::string, std::string> late = shown(f);
+        ASSERT_EQ(late.size(), early.size());
+        for (const auto& [name, text] : early) EXPECT_EQ(late.at(name), text) << name;
+        EXPECT_EQ(f.SerwisPageControl->GetActivePage(), f.SerwisPolaczenieTabSheet);
+        TStrings& lines = f.SerwisPolaczenieListBox->Items();
+        if (cleared) {
+            EXPECT_EQ(lines.Count(), 0);
+            continue;
+        }
+        ASSERT_EQ(lines.Count(), 501);
+        EXPECT_EQ(lines[0], "line 2");
+        EXPECT_EQ(lines[500], "line 502");
+        EXPECT_EQ(f.SerwisPolaczenieListBox->GetItemIndex(), 500);
+        EXPECT_FALSE(f.SerwisPolaczeniePolaczButton->GetEnabled());
+        EXPECT_TRUE(f.SerwisPolaczenieRozlaczButton->GetEnabled());
+        EXPECT_TRUE(f.SerwisPolaczenieSymulatorRadioButton->GetChecked());
+        EXPECT_FALSE(f.SerwisPolaczenieUSBRadioButton->GetChecked());
+        EXPECT_EQ(f.SerwisPolaczeniePortComboBox->GetItemIndex(), 1);
+        EXPECT_EQ(f.SerwisPolaczenieProgressBar->GetPosition(), 40);
+        EXPECT_EQ(f.SerwisStatusBar->GetSimpleText(), "ready");
+    }
 }
 
 // The replies that show on other pages reach those pages' own controls:

@@ -608,12 +608,16 @@ TEST_F(ShellTest, TheFormResizerScalesTheControlsAndThePagesRowsFollow) {
     WriteSettings("[Options]\nDisplay_Auto_Resolution=0\nDisplay_Width=800\nDisplay_Height=600\n");
     TMainForm& f = *Built().MainForm();
     ASSERT_EQ(f.GetWidth(), 800);
-    TControl& connect = *f.SerwisPolaczeniePolaczButton;  // designed at 168, 52, 100 × 28
-    const TResizerBounds designed{connect.GetLeft(), connect.GetTop(), connect.GetWidth(), connect.GetHeight()};
+    // The connection tab's button as designed; the tab comes with the
+    // service page, made on its first visit after the resize below.
+    const TResizerBounds designed{168, 52, 100, 28};
     const int labelFont = f.MenuWersjaLabel->Font().GetSize();
     f.SetProgramMode(pgMenu);
 
     f.OperatorResize(1100, 750);  // ratios 1.375 and 1.25
+    ASSERT_EQ(f.SerwisPolaczeniePolaczButton, nullptr);
+    ASSERT_TRUE(f.PageMadeOnDemand(pgService));
+    TControl& connect = *f.SerwisPolaczeniePolaczButton;
     EXPECT_EQ(connect.GetLeft(), static_cast<int>(Round(designed.Left * 1.375)));
     EXPECT_EQ(connect.GetTop(), static_cast<int>(Round(designed.Top * 1.25)));
     EXPECT_EQ(connect.GetWidth(), static_cast<int>(Round(designed.Width * 1.375)));
@@ -624,8 +628,7 @@ TEST_F(ShellTest, TheFormResizerScalesTheControlsAndThePagesRowsFollow) {
     EXPECT_EQ(f.MenuLinioweBitBtn->GetWidth(), v);
     EXPECT_EQ(f.RotaryBitBtn->GetLeft(), 3 * v + 64);
     EXPECT_EQ(f.MenuKonfiguracjaBitBtn->GetWidth(), 5 * v / 6);
-    // The service page is made on its first visit: made after the resize, its grids follow it too.
-    ASSERT_TRUE(f.PageMadeOnDemand(pgService));
+    // Made after the resize, the service page's grids follow it too.
     auto* grid = dynamic_cast<TControl*>(f.FindComponent("SerwisWyslaneStringGrid"));
     ASSERT_NE(grid, nullptr);
     EXPECT_EQ(grid->Font().GetSize(), 12);

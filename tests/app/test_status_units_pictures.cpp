@@ -224,6 +224,8 @@ TEST_F(StatusUnitsPictures, PositioningResultBarsSplitTheirWidthOnEveryResize) {
 // The settings hook runs the unit change: inches on a distance run.
 TEST_F(StatusUnitsPictures, UnitChangeSetsTheDisplays) {
     TMainForm& f = Built(false);
+    // The velocity page is made on its first visit: asked for first.
+    ASSERT_NE(f.VelocityPage(), nullptr);
     shell_->Settings.Units.DistanceUnit = 2;
     shell_->Settings.Units.OpticsResolution = 0;
     f.State().Modes.MeasurementKind = 0;

@@ -98,6 +98,8 @@ TEST_F(VelocityWindowTest, AxisYDialogSetsTheVerticalAxisAndTheRedrawKeepsIt) {
 // zoom gives the mean of all again.
 TEST_F(VelocityWindowTest, ZoomSetsTheMeanOfTheVisibleSamples) {
     TMainForm& f = StartWindow();
+    // The page is made on its first visit: asked for first.
+    ASSERT_NE(f.VelocityPage(), nullptr);
     // The X axis in seconds (the samples 25 a second).
     Item(f, "PredkoscCzasMenuItem")->Click();
     std::vector<double> samples;

@@ -306,6 +306,8 @@ TEST_F(WindowTextsTest, MainWindowAndSplashScreen) {
         ASSERT_NE(shell->Splash(), nullptr);
         // The readout page is made on its first visit.
         ASSERT_TRUE(shell->MainForm()->PageMadeOnDemand(pgReadout));
+        // The service page, made on its first visit, is made to be checked.
+        ASSERT_TRUE(shell->MainForm()->PageMadeOnDemand(pgService));
         (english ? main.English : main.Design) = TTextCollector(*shell->MainForm(), folder.Root.string()).Collect();
         (english ? splash.English : splash.Design) = TTextCollector(*shell->Splash()).Collect();
     }

@@ -95,6 +95,7 @@ public:
     static void SetReadoutSign(TMainForm& mf, bool minus);
     static void CreateVelocity(TMainForm& mf);
     static void WireVelocity(TMainForm& mf);
+    static void LateVelocity(TMainForm& mf);
     static void CreateSampled(TMainForm& mf);
     static void DropSampledRuns(TMainForm& mf);
     // The FFT and dynamic pages made by now show the sampling handlers' runs.

@@ -1,6 +1,6 @@
-// The service page (page 12): its tabs of head settings, registers and
-// tables and the link tools' tabs, beside the connection tab made with the
-// window. Rarely opened, it is made on its first visit.
+// The service page (page 12): its connection tab, its tabs of head
+// settings, registers and tables and the link tools' tabs, in the tab
+// control made with the window. Rarely opened, it is made on its first visit.
 
 #include "app/main_form.h"
 #include "app/pages/page_modules_p.h"
@@ -23,6 +23,7 @@ void TPageWiring::CreateService(TMainForm& mf) {
     TPageControl& tabs = *mf.SerwisPageControl;
     mf.serviceTabsToday_ = {tabs.GetWidth(), tabs.GetHeight()};
     tabs.SetBounds(tabs.GetLeft(), tabs.GetTop(), mf.serviceTabsAtStage_.first, mf.serviceTabsAtStage_.second);
+    mf.BuildConnectionTab();
     mf.BuildServicePage();
     mf.serviceTools_->MakeControls();
 }

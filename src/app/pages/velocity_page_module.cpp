@@ -7,6 +7,7 @@
 #include "modes/pages/common/axis_scaling_form.h"
 #include "modes/pages/readout/readout_window.h"
 #include "modes/pages/velocity/velocity_window.h"
+#include "modes/sampling/sampling_handlers.h"
 #include "platform/controls/menus.h"
 
 namespace qmx {
@@ -41,13 +42,22 @@ void TPageWiring::CreateVelocity(TMainForm& mf) {
     mf.SetPageFace(pgVelocity, mf.velocityPage_.get());
     mf.PredkoscWyswietlaczCyfryUpDown = mf.velocityPage_->PredkoscWyswietlaczCyfryUpDown;
     mf.PredkoscPomiarZaliczenieButton = mf.velocityPage_->PredkoscPomiarZaliczenieButton;
-    WireVelocity(mf);
 }
 
 void TPageWiring::WireVelocity(TMainForm& mf) {
+    // The tick is the one source of the choice: a page not made yet reads it
+    // when it first draws.
     mf.MenuItem("PredkoscSredniaMenuItem")->OnClick = [&mf](TObject&) {
-        if (TVelocityPageWindow* page = mf.VelocityPage()) page->MeanToggled();
+        if (mf.velocityPage_) mf.velocityPage_->MeanToggled();
     };
+}
+
+void TPageWiring::LateVelocity(TMainForm& mf) {
+    // The digits and unit caption the units in force give.
+    LateUnitsPage(mf);
+    // Page 6 shows its samples and ends its runs itself (before its first
+    // visit no velocity run can start: the page's Enter starts it).
+    if (mf.sampling_) mf.sampling_->VelocityHandler.SetView(mf.velocityPage_.get());
 }
 
 }  // namespace qmx
