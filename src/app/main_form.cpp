@@ -321,19 +321,22 @@ void TMainForm::FormCreate(TObject&) {
         RefuseOutOfRangeInputs(*this, shell_.Language(), shell_.Dialogs());
     });
     steps.SetHook(OpenMachineTables, [this] {
-        bool ok = false;
-        try {
-            ok = shell_.MachineTables().Open();
-            if (ok) ReadMachineNames();
-        } catch (const std::exception&) {
-            ok = false;
-        }
-        machineTablesOpen_ = ok;
-        if (!ok) {
+        // The database opens when first needed (the report page's
+        // evaluation, the machine dialogs, the lists read), not at every
+        // start. Older tables to take over open it now: a failed import is
+        // told at start, as it always was.
+        TDaneMaszynaDataModule& tables = shell_.MachineTables();
+        tables.OpenOnFirstUse([this](bool ok) {
+            machineTablesOpen_ = ok;
+            if (ok) {
+                ReadMachineNames();
+                return;
+            }
             // The program runs without machine data.
             if (positioningReportPage_) positioningReportPage_->MachineLists[0]->SetEnabled(false);
             shell_.Log("machine tables not opened: " + shell_.MachineTables().LastError());
-        }
+        });
+        if (tables.OlderTablesPresent()) tables.EnsureOpen();
     });
     steps.SetHook(LoadSettings, [this] {
         TSettingsModel& settings = shell_.Settings;
@@ -428,6 +431,10 @@ void TMainForm::ReadMachineNames() {
     try {
         // The report page's machine lists (it is made with the collections).
         if (!positioningReportPage_) return;
+        // A first use opens the tables, and their opening reads the lists.
+        const bool unopened = !machineTablesOpen_.has_value();
+        if (!shell_.MachineTables().EnsureOpen()) return;
+        if (unopened && machineTablesOpen_.has_value()) return;
         const auto& boxes = positioningReportPage_->MachineLists;
         const std::string remembered = boxes[0]->GetText();
         for (TComboBox* c : boxes) c->Items().Clear();

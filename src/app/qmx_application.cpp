@@ -65,6 +65,7 @@ TQmxApplication::TQmxApplication(TQmxOptions options)
         ownClock_ = std::make_unique<TSteadyClock>();
         clock_ = ownClock_.get();
     }
+    startTime_ = clock_->Now();
     language_ = std::make_unique<TLanguage>(paths_.DataPath(kLanguagesFolder));
     if (options_.SystemLanguage) language_->SystemLanguage = options_.SystemLanguage;
     language_->ShowError = [this](const std::string& text, const std::string& caption) {
@@ -73,22 +74,6 @@ TQmxApplication::TQmxApplication(TQmxOptions options)
     CreateChartContexts();
     temp_ = std::make_unique<TTempFolder>();
     reportFiles_ = std::make_unique<TReportPageFiles>(*temp_);
-    reportEngine_ = std::make_unique<TRpEngine>(classRegistry_,
-                                                TRpEngineServices{*printers_,
-                                                                  *dialogs_,
-                                                                  app_->Dispatcher(),
-                                                                  *temp_,
-                                                                  app_.get(),
-                                                                  {},
-                                                                  clock_,
-                                                                  LocaleFormatSettings(),
-                                                                  kApplicationTitle});
-    // Every report preview opens the engine's standard preview window.
-    reportEngine_->PreviewInterfaceClass = StandardPreviewFactory(app_.get());
-    // The viewer of XML report documents; nothing in the program opens one yet.
-    reportEngine_->XMLPreviewInterfaceClass = [app = app_.get(), dialogs = dialogs_](TComponent*) {
-        return std::unique_ptr<TRpXMLPreviewInterface>(std::make_unique<TRpXMLStandardPreviewInterface>(app, dialogs));
-    };
     // Report forms may hold charts: streams create them by name.
     RegisterReportChartClasses(classRegistry_);
     machineTables_ = std::make_unique<TDaneMaszynaDataModule>(paths_);
@@ -158,11 +143,11 @@ void TQmxApplication::Log(const std::string& line) { log_.push_back(line); }
 
 void TQmxApplication::CreateChartContexts() {
     // The library's start-up order: the text catalogue, the canvas with the
-    // default chart font and the effects, the filter classes (made with
-    // their list), the panel unit (its palette), the engine with its class
-    // registrations, the standard series types (first in the gallery), the
-    // engine's other series and function types, then the further series
-    // types.
+    // default chart font and the effects, the filter classes (their list is
+    // made when first asked for), the panel unit (its palette), the engine
+    // with its class registrations, the standard series types (first in the
+    // gallery), the engine's other series and function types, then the
+    // further series types.
     chartTexts_.AssignChartTexts();
     chartTexts_.AssignProChartTexts();
     const uint16_t language = options_.SystemLanguage ? options_.SystemLanguage() : SystemDefaultLanguageId();
@@ -195,6 +180,29 @@ void TQmxApplication::CreateChartContexts() {
     chartEditor_->FontNamesHook = [](std::vector<std::string>& names) {
         for (std::string& n : EmbeddedDisplayFontNames()) names.push_back(std::move(n));
     };
+}
+
+TRpEngine& TQmxApplication::ReportEngine() {
+    if (reportEngine_) return *reportEngine_;
+    TRpEngineServices services{*printers_, *dialogs_, app_->Dispatcher(), *temp_, app_.get()};
+    services.Clock = clock_;
+    services.FormatSettings = LocaleFormatSettings();
+    services.AppName = kApplicationTitle;
+    // Its start-time variables still tell the program's start.
+    services.StartTime = startTime_;
+    reportEngine_ = std::make_unique<TRpEngine>(classRegistry_, std::move(services));
+    // Every report preview opens the engine's standard preview window.
+    reportEngine_->PreviewInterfaceClass = StandardPreviewFactory(app_.get());
+    // The viewer of XML report documents; nothing in the program opens one yet.
+    reportEngine_->XMLPreviewInterfaceClass = [app = app_.get(), dialogs = dialogs_](TComponent*) {
+        return std::unique_ptr<TRpXMLPreviewInterface>(std::make_unique<TRpXMLStandardPreviewInterface>(app, dialogs));
+    };
+    return *reportEngine_;
+}
+
+const TFilterClassList& TQmxApplication::FilterClasses() const {
+    if (!filterClasses_) filterClasses_ = std::make_unique<TFilterClassList>();
+    return *filterClasses_;
 }
 
 IProgress& TQmxApplication::Progress() {
@@ -485,7 +493,7 @@ void TQmxApplication::InstallExportDialogs() {
 void TQmxApplication::InstallReportForms() {
     TMainForm& main = *mainForm_;
     TReportServices s;
-    s.Engine = reportEngine_.get();
+    s.EngineOnFirstUse = [this] { return &ReportEngine(); };
     s.Language = language_.get();
     s.PageFiles = reportFiles_.get();
     s.Owner = app_.get();

@@ -139,7 +139,8 @@ public:
     TReportPageFiles& ReportPageFiles() { return *reportFiles_; }
     // The report engine's context: page printers, previews and print dialogs
     // of every report share it.
-    TRpEngine& ReportEngine() { return *reportEngine_; }
+    // Made on first use: most sessions print nothing.
+    TRpEngine& ReportEngine();
     // The shared progress window the long file operations step.
     IProgress& Progress();
     TDaneMaszynaDataModule& MachineTables() { return *machineTables_; }
@@ -177,7 +178,8 @@ public:
     // Every chart draws through it; it points to the system's printers and
     // clipboard.
     const TChartCanvasLibrary& ChartLibrary() const { return chartLibrary_; }
-    const TFilterClassList& FilterClasses() const { return filterClasses_; }
+    // Made when first asked for: no window made at start filters pictures.
+    const TFilterClassList& FilterClasses() const;
     const TChartPanelUnit& ChartPanelUnit() const { return panelUnit_; }
     TChartEngineContext& ChartEngine() { return *chartEngine_; }
     // The chart editor's forms, dialogs, options and gallery hooks.
@@ -209,7 +211,7 @@ private:
     std::unique_ptr<TPrinters> printers_;
     std::unique_ptr<IClipboard> clipboard_;
     TChartCanvasLibrary chartLibrary_;
-    TFilterClassList filterClasses_;
+    mutable std::unique_ptr<TFilterClassList> filterClasses_;
     TChartPanelUnit panelUnit_;
     std::unique_ptr<TChartEngineContext> chartEngine_;
     std::unique_ptr<TEditorOptions> editorOptions_;
@@ -223,6 +225,7 @@ private:
     TToolkitTexts toolkitTexts_;
     std::unique_ptr<TTempFolder> temp_;
     std::unique_ptr<TReportPageFiles> reportFiles_;
+    TDateTime startTime_ = 0;  // for the report engine made later
     std::unique_ptr<TRpEngine> reportEngine_;
     std::unique_ptr<TProgressWindow> progress_;
     std::unique_ptr<TDaneMaszynaDataModule> machineTables_;

@@ -181,7 +181,37 @@ TDaneMaszynaDataModule::~TDaneMaszynaDataModule() {
     sources_.clear();
 }
 
-bool TDaneMaszynaDataModule::Active() const { return tables_[0]->Active(); }
+bool TDaneMaszynaDataModule::Active() {
+    EnsureOpen();
+    return tables_[0]->Active();
+}
+
+void TDaneMaszynaDataModule::OpenOnFirstUse(std::function<void(bool opened)> opened) {
+    opened_ = std::move(opened);
+    openPending_ = true;
+}
+
+bool TDaneMaszynaDataModule::EnsureOpen() {
+    if (openPending_) {
+        // Cleared first: what `opened` does with the tables finds them open.
+        openPending_ = false;
+        bool ok = false;
+        try {
+            ok = Open();
+        } catch (const std::exception& e) {
+            lastError_ = e.what();
+        }
+        if (opened_) opened_(ok);
+    }
+    return tables_[0]->Active();
+}
+
+bool TDaneMaszynaDataModule::OlderTablesPresent() const {
+    const std::string folder = IncludeTrailingPathDelimiter(importFolder_);
+    for (const char* file : kMachineParadoxFiles)
+        if (FileExists(folder + file)) return true;
+    return false;
+}
 
 bool TDaneMaszynaDataModule::Open() {
     Close();
@@ -406,6 +436,7 @@ void TDaneMaszynaDataModule::AddMachine(int table, const std::string& machineNam
 }
 
 void TDaneMaszynaDataModule::Close() {
+    openPending_ = false;
     for (auto& t : tables_) t->Close();
     db_.Close();
 }

@@ -74,8 +74,18 @@ public:
     // imports the older Paradox tables once when no machine is stored yet. False
     // when the database cannot be used; the program goes on without it.
     bool Open();
+    // Opening costs SQLite's start; a program may put it off until the
+    // tables are first needed: the first EnsureOpen (also run by Active and
+    // the table and source accessors) opens them and tells `opened` whether
+    // that worked. Close drops an open still pending.
+    void OpenOnFirstUse(std::function<void(bool opened)> opened);
+    // Runs the pending open, if any; whether the tables are open.
+    bool EnsureOpen();
+    // Whether a file of the older tables lies in the import folder (an
+    // import may be due at Open).
+    bool OlderTablesPresent() const;
     void Close();
-    bool Active() const;
+    bool Active();
     const std::string& LastError() const { return lastError_; }
     // Records taken over from the Paradox tables by this Open (all three).
     int ImportedRecords() const { return importedRecords_; }
@@ -104,14 +114,20 @@ public:
     // Appends and posts a record of that name to a table.
     void AddMachine(int table, const std::string& machineName);
 
-    TTable& DaneMaszynaTable() { return *tables_[0]; }
-    TTable& DaneMaszynaXTable() { return *tables_[1]; }
-    TTable& DaneMaszynaYTable() { return *tables_[2]; }
-    TTable& Table(int index) { return *tables_.at(static_cast<size_t>(index)); }
+    TTable& DaneMaszynaTable() { return Table(0); }
+    TTable& DaneMaszynaXTable() { return Table(1); }
+    TTable& DaneMaszynaYTable() { return Table(2); }
+    TTable& Table(int index) {
+        EnsureOpen();
+        return *tables_.at(static_cast<size_t>(index));
+    }
     // The data sources of the three tables ("DaneMaszynaDataSource",
     // "DaneMaszynaXDataSource", "DaneMaszynaYDataSource"); automatic editing
     // is off: a record changes only after an explicit Edit.
-    TDataSource& DataSource(int index) { return *sources_.at(static_cast<size_t>(index)); }
+    TDataSource& DataSource(int index) {
+        EnsureOpen();
+        return *sources_.at(static_cast<size_t>(index));
+    }
 
     // Positions the table on the machine of that exact name; without a match
     // the current record stays.
@@ -144,6 +160,9 @@ private:
     std::vector<bool> uniqueIndex_ = std::vector<bool>(3, false);
     // A transaction this module began for a cascading change.
     bool ownTransaction_ = false;
+    // The open put off until first use, and whom it tells.
+    bool openPending_ = false;
+    std::function<void(bool opened)> opened_;
 };
 
 }  // namespace qmx

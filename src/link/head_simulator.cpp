@@ -90,8 +90,17 @@ TCircularityTables BuildCircularityTables(int startPoint, int noise, const TRand
     const int s = std::clamp(startPoint, -kMaxStartPoint, kMaxStartPoint);
     noise = std::clamp(noise, 0, kMaxNoise);
     const real step = real(720) / n * (real(3.14159265358979323846264338327950288L) / 180);
+    // Each point's sine is the next point's previous one: computed once,
+    // the same value either way.
+    real previous = std::sin(real(std::min(s, 0)) * step);
+    int64_t at = std::min(s, 0);
     auto delta = [&](int64_t i) {
-        return int64_t(std::trunc((std::sin(real(i) * step) - std::sin(real(i - 1) * step)) * 10000));
+        if (i - 1 != at) previous = std::sin(real(i - 1) * step);
+        const real current = std::sin(real(i) * step);
+        const int64_t d = int64_t(std::trunc((current - previous) * 10000));
+        previous = current;
+        at = i;
+        return d;
     };
     TCircularityTables t;
     t.Chart.reserve(n);
@@ -120,7 +129,15 @@ void TSymulacjaDataThread::Execute() {
 THeadSimulator::THeadSimulator(TLinkState& state, IClock& clock, TRandomSource random)
     : state_(state), clock_(clock), random_(random ? std::move(random) : MakeDefaultRandomSource()) {
     statusWord_ = SimulatedStatusWord(controls_);
-    tables_ = BuildCircularityTables(0, 0, random_);
+}
+
+const TCircularityTables& THeadSimulator::TablesLocked() const {
+    if (!tablesMade_) {
+        // Without noise the random source is never asked.
+        tables_ = BuildCircularityTables(0, 0, {});
+        tablesMade_ = true;
+    }
+    return tables_;
 }
 
 THeadSimulator::~THeadSimulator() { StopDataThread(); }
@@ -593,16 +610,18 @@ void THeadSimulator::SetCircularity(int startPoint, int noise) {
     }
     std::lock_guard<std::mutex> lock(tableMutex_);
     tables_ = std::move(t);
+    tablesMade_ = true;
 }
 
 void THeadSimulator::SetCircularityTables(const TCircularityTables& tables) {
     std::lock_guard<std::mutex> lock(tableMutex_);
     tables_ = tables;
+    tablesMade_ = true;
 }
 
 TCircularityTables THeadSimulator::CircularityTables() const {
     std::lock_guard<std::mutex> lock(tableMutex_);
-    return tables_;
+    return TablesLocked();
 }
 
 void THeadSimulator::StartPlayback() {
@@ -689,8 +708,9 @@ void THeadSimulator::FinishPassLocked() {
             for (int k = 0; k < 4; ++k) {
                 int32_t v = 0;
                 if (playback_ != 0 && tablePosition_ < kCircularityPoints) {
-                    v = playback_ == 1 ? tables_.Forward[size_t(tablePosition_)]
-                                       : -tables_.Backward[size_t(tablePosition_)];
+                    const TCircularityTables& tables = TablesLocked();
+                    v = playback_ == 1 ? tables.Forward[size_t(tablePosition_)]
+                                       : -tables.Backward[size_t(tablePosition_)];
                     ++tablePosition_;
                 }
                 data[size_t(1 + 2 * k)] = uint8_t(v);

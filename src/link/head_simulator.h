@@ -267,7 +267,11 @@ private:
     TSimulatorControls controls_;
 
     mutable std::mutex tableMutex_;
-    TCircularityTables tables_;
+    // The plain tables (start 0, no noise) are made when first read: most
+    // sessions never play circularity back. With tableMutex_ held.
+    const TCircularityTables& TablesLocked() const;
+    mutable bool tablesMade_ = false;
+    mutable TCircularityTables tables_;
     int tablePosition_ = 0;
     int playback_ = 0;
     bool lastBackward_ = false;

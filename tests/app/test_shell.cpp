@@ -38,6 +38,7 @@
 #include "platform/rtl/files.h"
 #include "platform/rtl/sysutils.h"
 #include "reports/engine/rp_engine.h"
+#include "reports/engine/rp_evaluator.h"
 #include "shell_fixture.h"
 #include "test_util/gui_test_env.h"
 #include "test_util/run_command.h"
@@ -316,6 +317,17 @@ TEST_F(ShellTest, TheReportEngineWorksWithTheApplicationsServices) {
     EXPECT_EQ(engine.ExportFilters().FilterText(), "BandReport file (*.BRP)|*.BRP");
 }
 
+// The engine is made for the first report; its start-time variables still
+// tell when the program started, not when that report was asked for.
+TEST_F(ShellTest, TheReportEngineMadeLaterKeepsTheProgramsStartTime) {
+    clock_.SetNow(45658.5);  // noon
+    TQmxApplication& s = Make();
+    clock_.SetNow(45659.75);  // the next day, evening
+    const TDateTime start = s.ReportEngine().Expressions().AppStart();
+    EXPECT_GE(start, 45658.5);
+    EXPECT_LT(start, 45658.6);
+}
+
 TEST_F(ShellTest, MainWindowHoldsTheNamedComponents) {
     TQmxApplication& s = Built();
     TMainForm& f = *s.MainForm();
@@ -463,6 +475,8 @@ TEST_F(ShellTest, MachineNamesFillAllThreeBoxesAndTheRememberedNameGivesTheIndex
     }
     TQmxApplication& s = Built();
     TMainForm& f = *s.MainForm();
+    // The tables open at their first use, and their opening fills the lists.
+    ASSERT_TRUE(s.MachineTables().Active());
     const auto& boxes = f.PositioningReportWindow()->MachineLists;
     for (TComboBox* c : boxes) {
         ASSERT_EQ(c->Items().Count(), 4);
@@ -483,8 +497,35 @@ TEST_F(ShellTest, UnusableMachineTablesDisableTheMachineChoiceAndStartUpGoesOn) 
     fs::create_directories(folder_->Program / kMachineDatabaseFile / "x");
     TQmxApplication& s = Built();
     TMainForm& f = *s.MainForm();
-    EXPECT_FALSE(f.PositioningReportWindow()->MachineLists[0]->GetEnabled());
     EXPECT_TRUE(f.CreationReport().Complete());
+    // Found out at their first use.
+    EXPECT_FALSE(s.MachineTables().Active());
+    EXPECT_FALSE(f.PositioningReportWindow()->MachineLists[0]->GetEnabled());
+}
+
+// SQLite's start is not paid at every start: with no older tables to take
+// over, the database is opened by the first use (here the menu command that
+// reads the names again), not by the start.
+TEST_F(ShellTest, WithoutOlderTablesTheMachineTablesOpenAtTheirFirstUse) {
+    const TProgramPaths paths =
+        TProgramPaths::ForExecutable((folder_->Program / "qmx").string(), (folder_->Root / "user").string());
+    const fs::path db = paths.WritablePath(kMachineDatabaseFile);
+    TQmxApplication& s = Built();
+    TMainForm& f = *s.MainForm();
+    EXPECT_TRUE(f.CreationReport().Complete());
+    EXPECT_FALSE(fs::exists(db));
+    TComboBox& list = *f.PositioningReportWindow()->MachineLists[0];
+    EXPECT_EQ(list.Items().Count(), 0);
+    f.ReadMachineNames();
+    EXPECT_TRUE(fs::exists(db));
+    EXPECT_TRUE(list.GetEnabled());
+    // Machines added meanwhile show at the next reading.
+    s.MachineTables().AddMachine(0, "Mill B");
+    s.MachineTables().AddMachine(0, "Lathe");
+    f.ReadMachineNames();
+    ASSERT_EQ(list.Items().Count(), 2);
+    EXPECT_EQ(list.Items()[1], "Lathe");
+    EXPECT_EQ(list.GetItemIndex(), 0);
 }
 
 // The Paradox library and the dozen libraries it pulls in are loaded only

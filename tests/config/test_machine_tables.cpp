@@ -8,9 +8,11 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <set>
@@ -414,6 +416,71 @@ TEST_F(MachineTablesTest, AFailedImportIsReportedOnceAndTriedAgain) {
         EXPECT_EQ(dm.ImportedRecords(), 1);
         EXPECT_EQ(told.size(), 1u);
     }
+}
+
+// An open put off until first use: nothing touches the database before it;
+// whichever use comes first opens it once and says how that went.
+TEST_F(MachineTablesTest, AnOpenOnFirstUseRunsAtTheFirstUseOnly) {
+    struct Case {
+        const char* name;
+        std::function<void(TDaneMaszynaDataModule&)> use;
+    };
+    const Case cases[] = {
+        {"Active", [](TDaneMaszynaDataModule& dm) { (void)dm.Active(); }},
+        {"a table", [](TDaneMaszynaDataModule& dm) { (void)dm.DaneMaszynaYTable(); }},
+        {"a data source", [](TDaneMaszynaDataModule& dm) { (void)dm.DataSource(1); }},
+        {"EnsureOpen", [](TDaneMaszynaDataModule& dm) { (void)dm.EnsureOpen(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::remove(Db().c_str());
+        TDaneMaszynaDataModule dm(Db(), ProgramFolder());
+        std::vector<bool> told;
+        dm.OpenOnFirstUse([&](bool ok) {
+            // The tables are usable from within the report.
+            told.push_back(ok && dm.DaneMaszynaTable().Active());
+        });
+        EXPECT_FALSE(FileExists(Db()));
+        EXPECT_TRUE(told.empty());
+        c.use(dm);
+        EXPECT_EQ(told, std::vector<bool>{true});
+        EXPECT_TRUE(FileExists(Db()));
+        EXPECT_TRUE(dm.Active());
+        EXPECT_EQ(told.size(), 1u);  // once
+    }
+}
+
+TEST_F(MachineTablesTest, AnOpenOnFirstUseThatFailsSaysSoAndACloseDropsIt) {
+    {
+        TDaneMaszynaDataModule dm(tmp_.Path() + "no/such/folder/" + kMachineDatabaseFile, ProgramFolder());
+        std::vector<bool> told;
+        dm.OpenOnFirstUse([&](bool ok) { told.push_back(ok); });
+        EXPECT_FALSE(dm.EnsureOpen());
+        EXPECT_EQ(told, std::vector<bool>{false});
+        EXPECT_NE(dm.LastError(), "");
+        EXPECT_FALSE(dm.Active());
+        EXPECT_EQ(told.size(), 1u);  // not tried again
+    }
+    TDaneMaszynaDataModule dm(Db(), ProgramFolder());
+    bool told = false;
+    dm.OpenOnFirstUse([&](bool) { told = true; });
+    dm.Close();  // the program ends before any use
+    EXPECT_FALSE(dm.Active());
+    EXPECT_FALSE(told);
+    EXPECT_FALSE(FileExists(Db()));
+}
+
+TEST_F(MachineTablesTest, OlderTablesPresentWhenAnyOfTheirFilesIsThere) {
+    TDaneMaszynaDataModule dm(Db(), ProgramFolder());
+    EXPECT_FALSE(dm.OlderTablesPresent());
+    for (const char* file : {"machines_v.DB", "machines_h.DB", "machines.DB"}) {
+        SCOPED_TRACE(file);
+        std::ofstream(ProgramFolder() + file) << "x";
+        EXPECT_TRUE(dm.OlderTablesPresent());
+        std::remove((ProgramFolder() + file).c_str());
+    }
+    std::ofstream(ProgramFolder() + "machines.db.bak") << "x";
+    EXPECT_FALSE(dm.OlderTablesPresent());
 }
 
 TEST_F(MachineTablesTest, UnusableDatabaseReportsFalse) {

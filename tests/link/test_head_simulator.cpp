@@ -374,6 +374,25 @@ TEST_F(HeadSimulatorTest, SampleFramesPlayTheCircularityTableAsCommandNine) {
     EXPECT_EQ(sim.TablePosition(), 0);
 }
 
+// A simulator never given tables plays the start tables (start point 0, no
+// noise), whether the data pass or the window reads them first.
+TEST_F(HeadSimulatorTest, WithoutTablesSetThePlaybackPlaysTheStartTables) {
+    const TCircularityTables start = BuildCircularityTables(0, 0, {});
+    Command(0xB0, 66);
+    ReadAll();
+    sim.StartPlayback();  // backward first
+    sim.RunDataPass();
+    const std::vector<Bytes> frames = Frames();
+    ASSERT_FALSE(frames.empty());
+    const Bytes& f = frames.front();
+    ASSERT_EQ(f[2], 9);
+    for (int k = 0; k < 4; ++k)
+        EXPECT_EQ(int16_t(f[4 + 2 * k] | f[5 + 2 * k] << 8), int16_t(-start.Backward[size_t(k)])) << k;
+    const TCircularityTables read = sim.CircularityTables();
+    EXPECT_EQ(read.Forward, start.Forward);
+    EXPECT_EQ(read.Chart, start.Chart);
+}
+
 // A playback goes on until the table's end whatever the runs do: a run's
 // sample command rewinds a table still playing from the run before, and the
 // new run gets it from its start while the axis it recorded has not come

@@ -66,7 +66,12 @@ void TPageWiring::CreatePositioningResults(TMainForm& mf) {
         return mf.insertCycleDialog_ ? mf.insertCycleDialog_->ShowInsertCycle() : uint8_t{0};
     };
     c.ParametersDialog = [&mf] { return mf.ModeReports().ShowReportChartParametersDialog(); };
-    c.Limits = [&mf]() -> IMachineLimits* { return mf.machineLimits_.get(); };
+    // Asked first by every evaluation: the machine tables open here when
+    // still unopened, and their opening fills the machine lists it reads next.
+    c.Limits = [&mf]() -> IMachineLimits* {
+        mf.shell_.MachineTables().EnsureOpen();
+        return mf.machineLimits_.get();
+    };
     // The report chart's error axis keeps the second pair of automatic flags.
     c.AutoScalePair = [&mf] {
         return std::pair<bool*, bool*>{&mf.state_.Fields.AxisAutoScale[2], &mf.state_.Fields.AxisAutoScale[3]};

@@ -36,7 +36,7 @@ TRpEngine::TRpEngine(TClassRegistry& registry, TRpEngineServices services)
     designColors_ = RpDesignColorsFor(colors);
     if (!services_.Clock) ownClock_ = std::make_unique<TSteadyClock>();
     expressions_ = std::make_unique<TRpExprContext>(services_.Clock ? *services_.Clock : *ownClock_,
-                                                    services_.FormatSettings, services_.AppName);
+                                                    services_.FormatSettings, services_.AppName, services_.StartTime);
     // The built-in functions, then the global variables (start time, start
     // date, application name); they are compiled when the first expression is.
     InstallExpressionFunctions(*expressions_);

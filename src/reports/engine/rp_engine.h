@@ -109,6 +109,9 @@ struct TRpEngineServices {
     std::optional<bool> Imperial;
     // Colours the screen shows (negative: unlimited); unset: the screen's.
     std::optional<int64_t> ScreenColors;
+    // The program's start (AppStartTime, AppStartDate) when the engine is
+    // made later; unset: the engine's making.
+    std::optional<TDateTime> StartTime;
 };
 
 class TRpEngine {

@@ -266,11 +266,12 @@ TRpEvResult TRpEvElementWrapper::Evaluate(TRpFiFo& queue) {
 
 // ---- the expression context ---------------------------------------------------
 
-TRpExprContext::TRpExprContext(IClock& clock, TFormatSettings formatSettings, std::string appName)
+TRpExprContext::TRpExprContext(IClock& clock, TFormatSettings formatSettings, std::string appName,
+                               std::optional<TDateTime> start)
     : clock_(&clock),
       formatSettings_(std::move(formatSettings)),
       appName_(std::move(appName)),
-      appStart_(clock.Now()) {}
+      appStart_(start ? *start : clock.Now()) {}
 
 TRpExprContext::~TRpExprContext() {
     // The global variables' evaluators release the global environment when

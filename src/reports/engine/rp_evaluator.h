@@ -21,6 +21,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -280,7 +281,9 @@ class TRpExprContext {
 public:
     // The start time is read from clock now; AppStartTime and AppStartDate
     // are its texts in the locale's long time and short date formats.
-    TRpExprContext(IClock& clock, TFormatSettings formatSettings, std::string appName);
+    // start: the program's start (AppStartTime, AppStartDate); unset: now.
+    TRpExprContext(IClock& clock, TFormatSettings formatSettings, std::string appName,
+                   std::optional<TDateTime> start = std::nullopt);
     TRpExprContext(const TRpExprContext&) = delete;
     TRpExprContext& operator=(const TRpExprContext&) = delete;
     ~TRpExprContext();

@@ -78,6 +78,9 @@ struct TChartPagePictures {
 // What the forms read of the program; unset functions read as empty.
 struct TReportServices {
     TRpEngine* Engine = nullptr;
+    // With Engine unset: gives the engine when the services are first read
+    // (the program makes its engine for the first report, not at start).
+    std::function<TRpEngine*()> EngineOnFirstUse;
     TLanguage* Language = nullptr;
     // The operator's units with the current page in ProgramMode.
     std::function<TUnitSettings()> Units;
@@ -112,7 +115,10 @@ public:
     TReportContext(const TReportContext&) = delete;
     TReportContext& operator=(const TReportContext&) = delete;
 
-    TReportServices& Services() { return services_; }
+    TReportServices& Services() {
+        if (!services_.Engine && services_.EngineOnFirstUse) services_.Engine = services_.EngineOnFirstUse();
+        return services_;
+    }
     TReportNumbering Numbering;
 
     // Service readers with their defaults.
