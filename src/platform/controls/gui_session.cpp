@@ -1,5 +1,7 @@
 #include "platform/controls/gui_session.h"
 
+#include "platform/controls/deferred_icon_style_p.h"
+
 #include <QApplication>
 #include <QScreen>
 
@@ -31,6 +33,7 @@ TGuiSession::TGuiSession(bool offscreen) : impl_(std::make_unique<Impl>()) {
     const bool offscreenChosen = platform && std::string(platform).rfind("offscreen", 0) == 0;
     if ((offscreen || noDisplay) && !offscreenChosen) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     impl_->app = std::make_unique<QApplication>(impl_->argc, impl_->argv);
+    InstallDeferredIconStyle();
     impl_->offscreen = QGuiApplication::platformName() == QStringLiteral("offscreen");
 }
 

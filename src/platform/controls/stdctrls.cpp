@@ -16,6 +16,7 @@
 #include <QStyledItemDelegate>
 #include <QStylePainter>
 #include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 #include <cctype>
@@ -974,11 +975,23 @@ public:
     // of its own.
     QAbstractItemView* ListView() {
         EnsureItemDelegate();
-        return view();
+        QAbstractItemView* list = view();
+        GiveListHeldFont();
+        return list;
     }
     void showPopup() override {
         EnsureItemDelegate();
+        GiveListHeldFont();
         TPeer<QComboBox>::showPopup();
+    }
+    // The size follows the font: a held font change is handed on first.
+    QSize sizeHint() const override {
+        const_cast<TComboPeer*>(this)->GiveListHeldFont();
+        return TPeer<QComboBox>::sizeHint();
+    }
+    QSize minimumSizeHint() const override {
+        const_cast<TComboPeer*>(this)->GiveListHeldFont();
+        return TPeer<QComboBox>::minimumSizeHint();
     }
     // Where the style puts the drop-down button.
     QRect ButtonRect() const {
@@ -991,6 +1004,26 @@ protected:
     void showEvent(QShowEvent* e) override {
         EnsureStyled();
         TPeer<QComboBox>::showEvent(e);
+    }
+    // QComboBox gives every new font to its list, making the list first: a
+    // control gets its font as it is made, and again when a window is
+    // resized. A change while there is no list is held and handed on when
+    // the list or the size is wanted (or once something else made the list).
+    // An editable combo's field follows the font at once.
+    void changeEvent(QEvent* e) override {
+        if (e->type() == QEvent::FontChange && !isEditable() && !ListMade()) {
+            fontHeld_ = true;
+            QWidget::changeEvent(e);  // repaint and new geometry, as QComboBox ends
+            return;
+        }
+        if (e->type() == QEvent::FontChange) fontHeld_ = false;
+        TPeer<QComboBox>::changeEvent(e);
+    }
+    void childEvent(QChildEvent* e) override {
+        TPeer<QComboBox>::childEvent(e);
+        // The list is being made by the runtime itself (it is not whole yet).
+        if (fontHeld_ && e->added() && e->child()->isWidgetType())
+            QTimer::singleShot(0, this, [this] { GiveListHeldFont(); });
     }
     void paintEvent(QPaintEvent* e) override {
         if (combo_ && control_ && combo_->OwnerDraws()) PaintOwnerDrawn();
@@ -1034,10 +1067,18 @@ private:
     }
 
     void EnsureItemDelegate();
+    bool ListMade() const { return findChild<QAbstractItemView*>() != nullptr; }
+    void GiveListHeldFont() {
+        if (!fontHeld_) return;
+        fontHeld_ = false;
+        QEvent change(QEvent::FontChange);
+        TPeer<QComboBox>::changeEvent(&change);
+    }
 
     TComboBox* combo_;
     bool styled_ = false;
     bool delegated_ = false;
+    bool fontHeld_ = false;
 };
 
 TComboPeer* ComboPeerOf(const TComboBox& c) { return dynamic_cast<TComboPeer*>(c.Widget()); }
