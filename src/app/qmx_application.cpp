@@ -71,8 +71,10 @@ TQmxApplication::TQmxApplication(TQmxOptions options)
     language_->ShowError = [this](const std::string& text, const std::string& caption) {
         dialogs_->MessageBox(text, caption, TMsgButtons::OK, TMsgIcon::Error);
     };
-    CreateChartContexts();
+    // Before the chart contexts: the editor's export mails and opens its
+    // files from this folder.
     temp_ = std::make_unique<TTempFolder>();
+    CreateChartContexts();
     reportFiles_ = std::make_unique<TReportPageFiles>(*temp_);
     // Report forms may hold charts: streams create them by name.
     RegisterReportChartClasses(classRegistry_);

@@ -14,6 +14,8 @@
 #include "app/qmx_application.h"
 #include "app/simulator_form.h"
 #include "app/splash_screen.h"
+#include "charts/editor/editor_context.h"
+#include "charts/editor/export/export_dialog.h"
 #include "charts/engine/chart.h"
 #include "charts/engine/engine_context.h"
 #include "charts/engine/functions.h"
@@ -315,6 +317,16 @@ TEST_F(ShellTest, TheReportEngineWorksWithTheApplicationsServices) {
     EXPECT_EQ(engine.Application(), &s.App());
     EXPECT_FALSE(engine.PageFileLoaded);
     EXPECT_EQ(engine.ExportFilters().FilterText(), "BandReport file (*.BRP)|*.BRP");
+}
+
+// The chart editor's export sends and opens its files from the program's
+// own temporary folder: without it those buttons would never be offered.
+TEST_F(ShellTest, TheChartEditorsExportWorksInTheProgramsTemporaryFolder) {
+    TQmxApplication& s = Make();
+    EXPECT_EQ(s.ChartEditor().TempFolder, &s.TempFolder());
+    ASSERT_NE(s.ChartEditor().Desktop, nullptr);
+    EXPECT_TRUE(s.ChartEditor().Desktop->Open);
+    EXPECT_TRUE(s.ChartEditor().Desktop->Mail);
 }
 
 // The engine is made for the first report; its start-time variables still
