@@ -1021,9 +1021,11 @@ protected:
     }
     void childEvent(QChildEvent* e) override {
         TPeer<QComboBox>::childEvent(e);
-        // The list is being made by the runtime itself (it is not whole yet).
+        // The runtime itself may be making the list (it is not whole yet).
         if (fontHeld_ && e->added() && e->child()->isWidgetType())
-            QTimer::singleShot(0, this, [this] { GiveListHeldFont(); });
+            QTimer::singleShot(0, this, [this] {
+                if (ListMade()) GiveListHeldFont();
+            });
     }
     void paintEvent(QPaintEvent* e) override {
         if (combo_ && control_ && combo_->OwnerDraws()) PaintOwnerDrawn();
