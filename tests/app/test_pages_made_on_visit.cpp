@@ -329,43 +329,39 @@ TEST_F(PagesMadeOnVisitTest, TheResultPagesVisitedFirstHavePage3MadeFirst) {
     EXPECT_NE(f.PositioningReportWindow(), nullptr);
 }
 
-// The settings file written at the close is the same whether page 3 was
-// made or not, with the settings that its list and chart menu show.
-TEST_F(PagesMadeOnVisitTest, TheSettingsWrittenAtTheCloseDoNotDependOnPage3sVisit) {
-    const char* settings = "Positioning_Straighness=1\nShow_Positioning_Distance=1\n";
-    const auto closedWith = [&](bool visited) {
-        TMainForm& f = Start(settings);
-        if (visited) EXPECT_TRUE(f.PageMadeOnDemand(pgPositioning));
-        f.Close();
-        shell_.reset();
-        std::ifstream in(folder_->SettingsFile(), std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
+// The settings file written at the close is the same whether a page made
+// on its visit was made or not, with the settings its window shows. Page 3:
+// its list and chart menu. The readout page: the material, the user's
+// coefficient, the sign, the start point, the axis and the units its
+// displays take, in a unit whose typed values the meteo groups on the page
+// round.
+TEST_F(PagesMadeOnVisitTest, TheSettingsWrittenAtTheCloseDoNotDependOnAPagesVisit) {
+    struct TCase {
+        int Page;
+        const char* Settings;
+        std::vector<const char*> Kept;
     };
-    const std::string notVisited = closedWith(false);
-    ASSERT_NE(notVisited.find("Positioning_Straighness=1"), std::string::npos);
-    EXPECT_EQ(closedWith(true), notVisited);
-}
-
-// The same for the readout page, with the settings its window shows (the
-// material, the user's coefficient, the sign, the start point, the axis)
-// and the units its displays take, in a unit whose typed values the meteo
-// groups on the page round.
-TEST_F(PagesMadeOnVisitTest, TheSettingsWrittenAtTheCloseDoNotDependOnTheReadoutPagesVisit) {
-    const char* settings =
-        "Material_Expansion_Coefficient=4\nMaterial_Expansion_Coefficient_User=123\nDisplay_Value_Sign=0\n"
-        "Distance_Start_Point=12500000\nMeasurement_Axis=1\nDistance_Unit=2\nPressure_Unit=1\n";
-    const auto closedWith = [&](bool visited) {
-        TMainForm& f = Start(settings);
-        if (visited) EXPECT_TRUE(f.PageMadeOnDemand(pgReadout));
-        f.Close();
-        shell_.reset();
-        std::ifstream in(folder_->SettingsFile(), std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
+    const TCase cases[] = {
+        {pgPositioning, "Positioning_Straighness=1\nShow_Positioning_Distance=1\n", {"Positioning_Straighness=1"}},
+        {pgReadout,
+         "Material_Expansion_Coefficient=4\nMaterial_Expansion_Coefficient_User=123\nDisplay_Value_Sign=0\n"
+         "Distance_Start_Point=12500000\nMeasurement_Axis=1\nDistance_Unit=2\nPressure_Unit=1\n",
+         {"Material_Expansion_Coefficient=4", "Display_Value_Sign=0"}},
     };
-    const std::string notVisited = closedWith(false);
-    ASSERT_NE(notVisited.find("Material_Expansion_Coefficient=4"), std::string::npos);
-    ASSERT_NE(notVisited.find("Display_Value_Sign=0"), std::string::npos);
-    EXPECT_EQ(closedWith(true), notVisited);
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Page);
+        const auto closedWith = [&](bool visited) {
+            TMainForm& f = Start(c.Settings);
+            if (visited) EXPECT_TRUE(f.PageMadeOnDemand(c.Page));
+            f.Close();
+            shell_.reset();
+            std::ifstream in(folder_->SettingsFile(), std::ios::binary);
+            return std::string(std::istreambuf_iterator<char>(in), {});
+        };
+        const std::string notVisited = closedWith(false);
+        for (const char* line : c.Kept) ASSERT_NE(notVisited.find(line), std::string::npos) << line;
+        EXPECT_EQ(closedWith(true), notVisited);
+    }
 }
 
 // The readout page made on its first visit shows the settings in force, not
