@@ -437,10 +437,9 @@ void TReadoutPage::SendMaterial() { SendMaterialCoefficient(ctx_.Link, ctx_.Sett
 void TReadoutPage::MaterialChange(int index) {
     if (index < 0 || index > kUserMaterial) return;
     ctx_.Settings.Material = index;
-    Changed();
     const double coefficient = MaterialCoefficientOf(index, ctx_.Settings.MaterialUserCoefficient);
     view_.ShowCoefficient(coefficient * 1e6, index == kUserMaterial);
-    SendMaterial();
+    PutStoredMaterialInForce(ctx_.Link, ctx_.Settings, [this] { Changed(); });
 }
 
 void TReadoutPage::CoefficientChange(double shown) {
