@@ -319,10 +319,16 @@ void TControl::ApplyColorAndFont() {
     QPalette pal = widget_->palette();
     const QColor back = ToQColor(color_);
     pal.setColor(QPalette::Window, back);
+    // The font's colour is the text of an enabled control; a disabled one
+    // writes its text in the system's grey whatever its font says, so the
+    // operator sees at a glance what cannot be pressed.
     const QColor fore = ToQColor(font_->GetColor());
-    pal.setColor(QPalette::WindowText, fore);
-    pal.setColor(QPalette::Text, fore);
-    pal.setColor(QPalette::ButtonText, fore);
+    const QColor grey = ToQColor(clGrayText);
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+        pal.setColor(QPalette::Active, role, fore);
+        pal.setColor(QPalette::Inactive, role, fore);
+        pal.setColor(QPalette::Disabled, role, grey);
+    }
     // A font change leaves the colours: the widget's palette already holds
     // them, set as its own, and setting it again would only resolve it anew.
     const QPalette& current = widget_->palette();

@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QPixmap>
 
+#include <functional>
 #include <string>
 #include <sstream>
 #include <vector>
@@ -1210,6 +1211,56 @@ TEST_F(StdCtrls, SplitterDragsItsNeighbourWithinTheLimits) {
     splitter->DoMouseUp(mbLeft, {}, 1, 10);
     EXPECT_EQ(left->GetWidth(), 30);
     EXPECT_EQ(moved, 1);
+}
+
+// ---- a disabled control's caption --------------------------------------------------------
+
+// Pixels of the caption in its font's pure red, counted on the drawn control.
+int RedPixels(TControl& control) {
+    const QImage image = control.Widget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    int red = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.red() > 180 && c.green() < 90 && c.blue() < 90) ++red;
+        }
+    return red;
+}
+
+TEST_F(StdCtrls, ADisabledButtonOrBoxWritesItsCaptionInGreyWhateverItsFontColour) {
+    struct Case {
+        const char* kind;
+        std::function<TControl*(TWinControl*)> make;
+    };
+    const std::vector<Case> cases = {
+        {"button", [](TWinControl* p) { auto* c = new TButton(nullptr); c->SetParent(p); return c; }},
+        {"bit button", [](TWinControl* p) { auto* c = new TBitBtn(nullptr); c->SetParent(p); return c; }},
+        {"check box", [](TWinControl* p) { auto* c = new TCheckBox(nullptr); c->SetParent(p); return c; }},
+        {"radio button", [](TWinControl* p) { auto* c = new TRadioButton(nullptr); c->SetParent(p); return c; }},
+    };
+    form->Show();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        TControl* control = c.make(form.get());
+        control->SetBounds(8, 8, 160, 32);
+        control->SetCaption("WWWWWWWW");
+        control->Font().SetColor(clRed);
+        test_input::ProcessEvents();
+        EXPECT_GT(RedPixels(*control), 20) << "an enabled control writes in its font's colour";
+        control->SetEnabled(false);
+        test_input::ProcessEvents();
+        EXPECT_EQ(RedPixels(*control), 0) << "a disabled control writes in grey";
+        // The grey comes from the control's own palette, so a colour set while
+        // disabled does not bring the font's colour back either.
+        control->Font().SetColor(clBlue);
+        control->Font().SetColor(clRed);
+        test_input::ProcessEvents();
+        EXPECT_EQ(RedPixels(*control), 0);
+        control->SetEnabled(true);
+        test_input::ProcessEvents();
+        EXPECT_GT(RedPixels(*control), 20);
+        delete control;
+    }
 }
 
 TEST_F(StdCtrls, ScrollBoxPlacesChildrenOnAScrolledArea) {
