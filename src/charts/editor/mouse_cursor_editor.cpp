@@ -155,9 +155,12 @@ void TMouseCursorEdit::CBCursorChange() {
 }
 
 void TMouseCursorEdit::DrawCursorPreview() {
+    // The chart editor belongs to no application, so its cursor editor may
+    // reach no screen: the cursors of the list are pictured all the same.
     TScreen* screen = TheScreen();
-    if (!screen) return;
-    if (!screen->HasCursor(cursor_) && cursor_ < kFirstFileCursor && cursor_ != crPlotHand) {
+    std::string_view ident;
+    const bool listed = cursor_ == crPlotHand || CursorPropertyType().IntToIdent(cursor_, ident);
+    if (!listed && cursor_ < kFirstFileCursor && !(screen && screen->HasCursor(cursor_))) {
         ImageCursor->Picture().SetGraphic(nullptr);
         return;
     }
@@ -166,7 +169,7 @@ void TMouseCursorEdit::DrawCursorPreview() {
     // number the table has nothing for, the arrow.
     const std::string file = PictureFile(cursor_);
     bool drawn = false;
-    if (screen->HasCursor(cursor_) && !file.empty() && std::filesystem::exists(file)) {
+    if (screen && screen->HasCursor(cursor_) && !file.empty() && std::filesystem::exists(file)) {
         try {
             TBitmap picture;
             picture.LoadFromFile(file);
