@@ -165,6 +165,10 @@ void TMouseCursorEdit::DrawCursorPreview() {
         return;
     }
     TBitmap preview(32, 32, pf32bit);
+    // On the box's own colour: a window paints the preview without its
+    // transparent colour, and a white ground would show as a white square.
+    preview.Canvas().Brush().SetColor(GroupBox1->GetColor());
+    preview.Canvas().FillRect(Rect(0, 0, preview.GetWidth(), preview.GetHeight()));
     // A cursor read from a file shows its own picture; the others, and a
     // number the table has nothing for, the arrow.
     const std::string file = PictureFile(cursor_);

@@ -20,6 +20,7 @@
 #include "test_util/fpc_format_oracle.h"
 #include "test_util/gui_test_env.h"
 #include "platform/controls/qt_dispatcher.h"
+#include "platform/controls/test_input.h"
 #include "test_util/when_modal.h"
 
 namespace qmx {
@@ -413,6 +414,23 @@ TEST_F(CursorEditorTest, PreviewShowsAnArrowForEveryListedCursor) {
             }
         }
     }
+    // On screen the window paints the picture without its transparent
+    // colour: still the arrow, and no white square around it (an arrow
+    // that size holds about a hundred pixels).
+    auto e = std::make_unique<TMouseCursorEdit>(nullptr);
+    e->SetCursor(crDefault);
+    e->Show();
+    test_input::ProcessEvents();
+    int dark = 0, white = 0;
+    for (int y = 0; y < e->ImageCursor->GetHeight(); ++y)
+        for (int x = 0; x < e->ImageCursor->GetWidth(); ++x) {
+            const TColor p = test_input::GrabPixel(*e->ImageCursor, x, y) & 0xFFFFFF;
+            const int sum = (p & 0xFF) + ((p >> 8) & 0xFF) + ((p >> 16) & 0xFF);
+            dark += sum < 3 * 64;
+            white += p == 0xFFFFFF;
+        }
+    EXPECT_GE(dark, 30);
+    EXPECT_LT(white, 300);
 }
 
 TEST_F(CursorEditorTest, LoadButtonOnlyWithAComponent) {

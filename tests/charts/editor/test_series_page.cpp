@@ -134,8 +134,7 @@ TEST_F(SeriesPageTest, ExtraTabsOfATypeEditorGoWhenAnotherSeriesIsShown) {
     auto& b = Add("B");
     TFormPlotSeries& page = Open(a);
     const int before = page.PageSeries->PageCount();
-    TEditorForm* extra =
-        InsertSeriesEditorTab(*page.TheTabSheet, TTestTypeEditor::StaticClassInfo(), &a, "Point", 1);
+    TEditorForm* extra = InsertSeriesEditorTab(*page.TheTabSheet, TTestTypeEditor::StaticClassInfo(), &a, "Point", 1);
     ASSERT_NE(extra, nullptr);
     EXPECT_EQ(page.PageSeries->PageCount(), before + 1);
     EXPECT_EQ(page.PageSeries->Pages(1)->GetCaption(), "Point");
