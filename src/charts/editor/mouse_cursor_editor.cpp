@@ -127,7 +127,10 @@ TMouseCursorEdit::TMouseCursorEdit(TComponent* owner) : TEditorForm(owner) {
 
 TScreen* TMouseCursorEdit::TheScreen() const {
     if (Screen) return Screen;
+    // The chart editor is made without an owner, so the screen is reached
+    // through the component whose cursor is edited.
     TApplication* app = ApplicationOf(this);
+    if (!app) app = ApplicationOf(Component);
     return app ? &app->Screen() : nullptr;
 }
 

@@ -179,7 +179,7 @@ void TFormPlotSeries::BuildGeneral() {
     SpeedButton1->OnClick = [this](TObject&) {
         if (!CurrentSeries) return;
         CurrentSeries->SetCursor(
-            EditMouseCursor(this, CurrentSeries->GetCursor(), context_ ? context_->Dialogs : nullptr));
+            EditMouseCursor(CurrentSeries, CurrentSeries->GetCursor(), context_ ? context_->Dialogs : nullptr));
         FillCursorList(*CBCursor, CurrentSeries->GetCursor());
     };
     EDepth->OnChange = [this](TObject&) {

@@ -463,6 +463,19 @@ TEST_F(CursorEditorTest, CurFileTakesTheFirstFreeNumber) {
     EXPECT_EQ(shown.GetPixel(8, 8) & 0xFFFFFF, clBlue);
 }
 
+// In the program the editor is made without an owner and given no screen:
+// a loaded file reaches the screen of the application that owns the edited
+// chart or series.
+TEST_F(CursorEditorTest, LoadReachesTheScreenThroughTheEditedComponent) {
+    TComponent owned{&app};
+    auto e = Shown(&owned, crCross);
+    e->Screen = nullptr;
+    dialogs.AnswerOpen(Write("red.cur", CurFile(16, 16, 0xFF0000)));
+    e->BLoad->Click();
+    EXPECT_EQ(e->GetCursor(), kFirstFileCursor);
+    EXPECT_TRUE(app.Screen().HasCursor(kFirstFileCursor));
+}
+
 // A file that does not read registers nothing: the number answers with the
 // arrow, and the preview shows the arrow.
 TEST_F(CursorEditorTest, UnreadableFilesGiveTheArrow) {
