@@ -127,7 +127,10 @@ TMouseCursorEdit::TMouseCursorEdit(TComponent* owner) : TEditorForm(owner) {
 
 TScreen* TMouseCursorEdit::TheScreen() const {
     if (Screen) return Screen;
+    // The chart editor is made without an owner, so the screen is reached
+    // through the component whose cursor is edited.
     TApplication* app = ApplicationOf(this);
+    if (!app) app = ApplicationOf(Component);
     return app ? &app->Screen() : nullptr;
 }
 
@@ -155,18 +158,25 @@ void TMouseCursorEdit::CBCursorChange() {
 }
 
 void TMouseCursorEdit::DrawCursorPreview() {
+    // The chart editor belongs to no application, so its cursor editor may
+    // reach no screen: the cursors of the list are pictured all the same.
     TScreen* screen = TheScreen();
-    if (!screen) return;
-    if (!screen->HasCursor(cursor_) && cursor_ < kFirstFileCursor && cursor_ != crPlotHand) {
+    std::string_view ident;
+    const bool listed = cursor_ == crPlotHand || CursorPropertyType().IntToIdent(cursor_, ident);
+    if (!listed && cursor_ < kFirstFileCursor && !(screen && screen->HasCursor(cursor_))) {
         ImageCursor->Picture().SetGraphic(nullptr);
         return;
     }
     TBitmap preview(32, 32, pf32bit);
+    // On the box's own colour: a window paints the preview without its
+    // transparent colour, and a white ground would show as a white square.
+    preview.Canvas().Brush().SetColor(GroupBox1->GetColor());
+    preview.Canvas().FillRect(Rect(0, 0, preview.GetWidth(), preview.GetHeight()));
     // A cursor read from a file shows its own picture; the others, and a
     // number the table has nothing for, the arrow.
     const std::string file = PictureFile(cursor_);
     bool drawn = false;
-    if (screen->HasCursor(cursor_) && !file.empty() && std::filesystem::exists(file)) {
+    if (screen && screen->HasCursor(cursor_) && !file.empty() && std::filesystem::exists(file)) {
         try {
             TBitmap picture;
             picture.LoadFromFile(file);

@@ -179,7 +179,7 @@ void TFormPlotSeries::BuildGeneral() {
     SpeedButton1->OnClick = [this](TObject&) {
         if (!CurrentSeries) return;
         CurrentSeries->SetCursor(
-            EditMouseCursor(this, CurrentSeries->GetCursor(), context_ ? context_->Dialogs : nullptr));
+            EditMouseCursor(CurrentSeries, CurrentSeries->GetCursor(), context_ ? context_->Dialogs : nullptr));
         FillCursorList(*CBCursor, CurrentSeries->GetCursor());
     };
     EDepth->OnChange = [this](TObject&) {
@@ -607,8 +607,10 @@ void TFormPlotSeries::BuildSeriesPage(const std::string& rememberedTab) {
     TTabSheet* target = nullptr;
     for (int k = 0; k < PageSeries->PageCount() && !target; ++k)
         if (PageSeries->Pages(k)->GetCaption() == tab) target = PageSeries->Pages(k);
-    if (!target) target = TheTabSheet;
-    if (!target->GetTabVisible()) target = TabGeneral;
+    if (!target || !target->GetTabVisible()) target = TheTabSheet;
+    // A page without a tab would show under another page's label: the first
+    // shown tab is taken instead (General only when no tab shows at all).
+    if (!target->GetTabVisible()) target = PageSeries->TabCount() > 0 ? PageSeries->PageOfTab(0) : TabGeneral;
     PageSeries->SetActivePage(target);
 
     CBDataSourcestyle->SetItemIndex(-1);

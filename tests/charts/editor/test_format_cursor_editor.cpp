@@ -20,6 +20,7 @@
 #include "test_util/fpc_format_oracle.h"
 #include "test_util/gui_test_env.h"
 #include "platform/controls/qt_dispatcher.h"
+#include "platform/controls/test_input.h"
 #include "test_util/when_modal.h"
 
 namespace qmx {
@@ -367,6 +368,71 @@ TEST_F(CursorEditorTest, NamesAndTheHandCursor) {
     EXPECT_FALSE(e->ImageCursor->Picture().GetGraphic() == nullptr);
 }
 
+// The preview as the control draws it, transparency included: every
+// cursor of the list shows a dark arrow over the box's own colour, a cursor
+// the list does not hold nothing. Both with the application's screen and
+// as the chart editor makes it: owned by a dialog of no application, given
+// no screen.
+TEST_F(CursorEditorTest, PreviewShowsAnArrowForEveryListedCursor) {
+    const struct {
+        const char* name;
+        TCursor cursor;
+        bool arrow;
+    } cases[] = {{"Default", crDefault, true}, {"Arrow", crArrow, true},   {"Cross", crCross, true},
+                 {"Help", crHelp, true},       {"SizeNS", crSizeNS, true}, {"PlotHand", crPlotHand, true},
+                 {"unlisted", 1234, false}};
+    for (const bool withScreen : {true, false}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (withScreen ? ", with the screen" : ", without a screen"));
+            std::unique_ptr<TMouseCursorEdit> e;
+            if (withScreen) {
+                e = Shown(nullptr, c.cursor);
+            } else {
+                e = std::make_unique<TMouseCursorEdit>(nullptr);
+                e->SetCursor(c.cursor);
+                e->Show();
+            }
+            TImage& preview = *e->ImageCursor;
+            const TColor back = ColorToRGB(clBtnFace);
+            TImageCanvas canvas(preview.GetWidth(), preview.GetHeight());
+            canvas.Brush().SetColor(back);
+            canvas.FillRect(Rect(0, 0, preview.GetWidth(), preview.GetHeight()));
+            preview.PaintTo(canvas);
+            int dark = 0, other = 0;
+            for (int y = 0; y < preview.GetHeight(); ++y)
+                for (int x = 0; x < preview.GetWidth(); ++x) {
+                    const TColor p = canvas.GetPixel(x, y) & 0xFFFFFF;
+                    if (p == back) continue;
+                    const int sum = (p & 0xFF) + ((p >> 8) & 0xFF) + ((p >> 16) & 0xFF);
+                    ++(sum < 3 * 64 ? dark : other);
+                }
+            if (c.arrow) {
+                // The outline of an arrow some 20 pixels long: dozens of pixels.
+                EXPECT_GE(dark, 30);
+            } else {
+                EXPECT_EQ(dark + other, 0);
+            }
+        }
+    }
+    // On screen the window paints the picture without its transparent
+    // colour: still the arrow, and no white square around it (an arrow
+    // that size holds about a hundred pixels).
+    auto e = std::make_unique<TMouseCursorEdit>(nullptr);
+    e->SetCursor(crDefault);
+    e->Show();
+    test_input::ProcessEvents();
+    int dark = 0, white = 0;
+    for (int y = 0; y < e->ImageCursor->GetHeight(); ++y)
+        for (int x = 0; x < e->ImageCursor->GetWidth(); ++x) {
+            const TColor p = test_input::GrabPixel(*e->ImageCursor, x, y) & 0xFFFFFF;
+            const int sum = (p & 0xFF) + ((p >> 8) & 0xFF) + ((p >> 16) & 0xFF);
+            dark += sum < 3 * 64;
+            white += p == 0xFFFFFF;
+        }
+    EXPECT_GE(dark, 30);
+    EXPECT_LT(white, 300);
+}
+
 TEST_F(CursorEditorTest, LoadButtonOnlyWithAComponent) {
     EXPECT_FALSE(Shown(nullptr)->BLoad->GetVisible());
     EXPECT_TRUE(Shown(&series)->BLoad->GetVisible());
@@ -395,6 +461,19 @@ TEST_F(CursorEditorTest, CurFileTakesTheFirstFreeNumber) {
     EXPECT_EQ(e->GetCursor(), 2024);
     shown.Assign(*e->ImageCursor->Picture().GetGraphic());
     EXPECT_EQ(shown.GetPixel(8, 8) & 0xFFFFFF, clBlue);
+}
+
+// In the program the editor is made without an owner and given no screen:
+// a loaded file reaches the screen of the application that owns the edited
+// chart or series.
+TEST_F(CursorEditorTest, LoadReachesTheScreenThroughTheEditedComponent) {
+    TComponent owned{&app};
+    auto e = Shown(&owned, crCross);
+    e->Screen = nullptr;
+    dialogs.AnswerOpen(Write("red.cur", CurFile(16, 16, 0xFF0000)));
+    e->BLoad->Click();
+    EXPECT_EQ(e->GetCursor(), kFirstFileCursor);
+    EXPECT_TRUE(app.Screen().HasCursor(kFirstFileCursor));
 }
 
 // A file that does not read registers nothing: the number answers with the

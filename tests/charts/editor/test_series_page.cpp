@@ -134,8 +134,7 @@ TEST_F(SeriesPageTest, ExtraTabsOfATypeEditorGoWhenAnotherSeriesIsShown) {
     auto& b = Add("B");
     TFormPlotSeries& page = Open(a);
     const int before = page.PageSeries->PageCount();
-    TEditorForm* extra =
-        InsertSeriesEditorTab(*page.TheTabSheet, TTestTypeEditor::StaticClassInfo(), &a, "Point", 1);
+    TEditorForm* extra = InsertSeriesEditorTab(*page.TheTabSheet, TTestTypeEditor::StaticClassInfo(), &a, "Point", 1);
     ASSERT_NE(extra, nullptr);
     EXPECT_EQ(page.PageSeries->PageCount(), before + 1);
     EXPECT_EQ(page.PageSeries->Pages(1)->GetCaption(), "Point");
@@ -351,6 +350,60 @@ TEST_F(SeriesPageTest, ATemplateSeriesFallsBackFromDataSourceToFormat) {
     EXPECT_EQ(page.PageSeries->GetActivePage(), page.TheTabSheet);
     Choose(*page.CBSeries, "Normal");
     EXPECT_EQ(page.PageSeries->GetActivePage(), page.TheTabSheet);
+}
+
+// A series without a "Format" tab opens on a tab that shows, and the tab
+// row marks the page shown: "Format" where there is one, else the first tab
+// shown; a remembered tab that shows for the new series stays.
+TEST_F(SeriesPageTest, ASeriesWithoutFormatOpensOnTheFirstShownTabUnderItsOwnLabel) {
+    RegisterTypeEditor("TCustomSeriesEditor");
+    auto& line = Add("Line", 3);
+    Add<TPolarSeries>("Polar", 3);
+    Add<TSurfaceSeries>("Surface");
+    struct Case {
+        const char* Name;
+        TChartEditorHiddenTabs Hidden;
+        const char* LeftOn;
+        const char* Next;
+        const char* Expected;
+    };
+    // The program hides General and Marks.
+    const TChartEditorHiddenTabs program{cetSeriesGeneral, cetSeriesMarks};
+    const Case cases[] = {
+        {"polar after Format, General hidden", program, "Format", "Polar", "Data Source"},
+        {"surface after Format, General hidden", program, "Format", "Surface", "Data Source"},
+        {"polar after Format, General shown", {}, "Format", "Polar", "General"},
+        {"polar after Data Source", program, "Data Source", "Polar", "Data Source"},
+        {"polar after General, Marks hidden", {cetSeriesMarks}, "General", "Polar", "General"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        dialog.reset();
+        Dialog().HiddenTabs = c.Hidden;
+        TFormPlotSeries& page = Open(line);
+        TTabSheet* leftOn = nullptr;
+        for (int k = 0; k < page.PageSeries->PageCount(); ++k)
+            if (page.PageSeries->Pages(k)->GetCaption() == c.LeftOn) leftOn = page.PageSeries->Pages(k);
+        ASSERT_NE(leftOn, nullptr);
+        ClickTab(page, leftOn);
+        Choose(*page.CBSeries, c.Next);
+        ASSERT_EQ(page.CurrentSeries->GetName(), c.Next);
+        ASSERT_FALSE(page.TheTabSheet->GetTabVisible());
+        TTabSheet* shown = page.PageSeries->GetActivePage();
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->GetCaption(), c.Expected);
+        EXPECT_TRUE(shown->GetTabVisible());
+        EXPECT_TRUE(shown->GetVisible());
+        // The selected label is the shown page's.
+        const std::vector<std::string> labels = page.PageSeries->PeerTabTexts();
+        const int current = page.PageSeries->PeerCurrentTab();
+        ASSERT_GE(current, 0);
+        ASSERT_LT(current, static_cast<int>(labels.size()));
+        EXPECT_EQ(labels[static_cast<size_t>(current)], c.Expected);
+        EXPECT_EQ(page.PageSeries->PageOfTab(current), shown);
+        for (int k = 0; k < page.PageSeries->PageCount(); ++k)
+            if (page.PageSeries->Pages(k) != shown) EXPECT_FALSE(page.PageSeries->Pages(k)->GetVisible());
+    }
 }
 
 // ---- chart events and the dialog ---------------------------------------------------------------
