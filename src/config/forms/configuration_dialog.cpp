@@ -778,12 +778,16 @@ void TKonfiguracjaForm::FormCreate(TObject&) {
         }
     }
 
-    LoadControls();
-
     // ---- tabs shown ----
     const bool rotaryConnected = context_.RotaryConnected && context_.RotaryConnected();
     Tabs[ctFirmware]->SetTabVisible(context_.ZnrConverterAttached && context_.ZnrConverterAttached());
     const int tab = ConfigTabForPage(context_.Target.CurrentPage(), context_.Target.RotaryMode(), rotaryConnected);
+    // A rotary tab that is shown holds the rotary settings in force and Apply
+    // takes what it holds; unshown, it is neither filled nor read.
+    if (tab == ctRotary) copy_.RotaryTabLoaded = true;
+
+    LoadControls();
+
     // A linear machine never needs the rotary tab. Opened on it, the dialog
     // shows its header until it closes: a page without a tab would sit under
     // another tab's label (the tab row always has one current) and be lost

@@ -197,6 +197,34 @@ TEST_F(ConfigurationDialogTest, RotaryTabCanBeLeftAndChosenAgain) {
     }
 }
 
+// The rotary tab shown holds the rotary settings in force and Apply takes
+// what it holds, with or without the table connected; hidden, it leaves them.
+TEST_F(ConfigurationDialogTest, AShownRotaryTabHoldsAndAppliesTheRotarySettings) {
+    const struct {
+        int page;
+        bool rotary, connected, shown;
+    } cases[] = {
+        {pgPositioning, true, false, true}, {pgVelocity, false, true, true}, {pgPositioning, false, false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.page) + (c.rotary ? " rotary" : "") + (c.connected ? " connected" : ""));
+        target_.InForce.RotaryPositioningConfig.MetodaPomiaru = 2;
+        target_.InForce.RotaryPositioningConfig.LiczbaCykli = 4;
+        target_.Page = c.page;
+        target_.Rotary = c.rotary;
+        rotaryConnected_ = c.connected;
+        auto f = Make();
+        EXPECT_EQ(f->Tabs[ctRotary]->GetTabVisible(), c.shown);
+        if (c.shown) {
+            EXPECT_EQ(f->PozycjonowanieRotaryMetodaPomiaruButtons->GetItemIndex(), 2);
+            EXPECT_EQ(f->PozycjonowanieRotaryLiczbaCykliRealSpinEdit->GetValue(), 4);
+        }
+        f->PozycjonowanieRotaryLiczbaCykliRealSpinEdit->SetValue(7);
+        f->ZastosujButton->UserClick();
+        EXPECT_EQ(target_.InForce.RotaryPositioningConfig.LiczbaCykli, c.shown ? 7 : 4);
+        EXPECT_EQ(target_.InForce.RotaryPositioningConfig.MetodaPomiaru, 2);
+    }
+}
+
 // ---- Cancel ------------------------------------------------------------------------------
 
 // Whatever the operator changed, Cancel reaches nothing: settings, modes,
