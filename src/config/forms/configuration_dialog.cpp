@@ -151,7 +151,7 @@ TKonfiguracjaForm::TKonfiguracjaForm(TComponent* owner, TConfigurationDialogCont
         {"WiMeteoTabSheet", "WiMeteo"},
         {"WspolczynnikiTabSheet", "Wsp\u00F3\u0142czynniki"},
         {"AktualizacjaTabSheet", "&Aktualizacja firmware"},
-        {"RotaryTabSheet", "Enkoder obrotowy"},
+        {"RotaryTabSheet", "St\u00F3\u0142 obrotowy"},
     };
     for (int i = 0; i < kConfigTabCount; ++i) Tabs[i] = MakeTab(this, KonfiguracjaPageControl, tabs[i][0], tabs[i][1]);
 
@@ -323,12 +323,11 @@ void TKonfiguracjaForm::BuildPositioningTab() {
     TTabSheet* t = Tabs[ctPositioning];
     PozycjonowanieMetodaPomiaruButtons = std::make_unique<TMethodButtons>(
         this, t, "PozycjonowanieMetodaPomiaruGroupBox", "Metoda pomiaru", 12, 8, 200,
-        std::vector<TMethodButtonItem>{{"PozycjonowanieLiniowaSpeedButton", "Liniowa", "liniowe_small"},
-                                       {"PozycjonowaniePielgrzym1SpeedButton", "Pielgrzym 1", "pielgrzym_1_small"},
-                                       {"PozycjonowaniePielgrzym2SpeedButton", "Pielgrzym efektywny",
-                                        "pielgrzym_2_small"},
-                                       {"PozycjonowaniePielgrzym3SpeedButton", "Pielgrzym standard",
-                                        "pielgrzym_3_small"}});
+        std::vector<TMethodButtonItem>{
+            {"PozycjonowanieLiniowaSpeedButton", "Liniowa", "liniowe_small"},
+            {"PozycjonowaniePielgrzym1SpeedButton", "Pielgrzym 1", "pielgrzym_1_small"},
+            {"PozycjonowaniePielgrzym2SpeedButton", "Pielgrzym efektywny", "pielgrzym_2_small"},
+            {"PozycjonowaniePielgrzym3SpeedButton", "Pielgrzym standard", "pielgrzym_3_small"}});
     PozycjonowanieMetodaPomiaruButtons->OnClick = [this](TObject& s) { PozycjonowanieMetodaClick(s); };
     MakeLabel(this, t, "PozycjonowanieMetodaPomiaruLiczbaCykliLabel", "Liczba cykli w serii", 12, 142, 130);
     PozycjonowanieMetodaPomiaruLiczbaCykliRealSpinEdit =
@@ -779,12 +778,21 @@ void TKonfiguracjaForm::FormCreate(TObject&) {
         }
     }
 
-    LoadControls();
-
     // ---- tabs shown ----
     const bool rotaryConnected = context_.RotaryConnected && context_.RotaryConnected();
     Tabs[ctFirmware]->SetTabVisible(context_.ZnrConverterAttached && context_.ZnrConverterAttached());
     const int tab = ConfigTabForPage(context_.Target.CurrentPage(), context_.Target.RotaryMode(), rotaryConnected);
+    // A rotary tab that is shown holds the rotary settings in force and Apply
+    // takes what it holds; unshown, it is neither filled nor read.
+    if (tab == ctRotary) copy_.RotaryTabLoaded = true;
+
+    LoadControls();
+
+    // A linear machine never needs the rotary tab. Opened on it, the dialog
+    // shows its header until it closes: a page without a tab would sit under
+    // another tab's label (the tab row always has one current) and be lost
+    // once the operator chose another tab.
+    Tabs[ctRotary]->SetTabVisible(tab == ctRotary);
     KonfiguracjaPageControl->SetActivePageIndex(tab);
     if (tab == ctRotary) RotaryPageControl->SetActivePageIndex(0);
     // Every numeric field takes only its range; the rest is refused with its message.
@@ -1414,8 +1422,8 @@ bool TKonfiguracjaForm::FlatnessLayoutAgreed() {
     if (context_.Target.CurrentPage() == pgFlatness && context_.QuerySaveFlatness) return context_.QuerySaveFlatness();
     // Elsewhere the method was asked for when it was chosen.
     if (!linesChanged) return true;
-    return context_.Dialogs.MessageBox({Text("InfoZmianOsiMapPlas"), Text("ErrUwag"), TMsgButtons::YesNo,
-                                        TMsgIcon::Warning}) == mrYes;
+    return context_.Dialogs.MessageBox(
+               {Text("InfoZmianOsiMapPlas"), Text("ErrUwag"), TMsgButtons::YesNo, TMsgIcon::Warning}) == mrYes;
 }
 
 void TKonfiguracjaForm::ZastosujButtonClick(TObject&) {

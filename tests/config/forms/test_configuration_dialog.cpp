@@ -116,28 +116,112 @@ protected:
 
 // ---- the tab it opens at, the hidden tabs -------------------------------------------
 
+// The text of the tab the tab row shows selected ("": none).
+std::string SelectedCaption(const TPageControl& pc) {
+    const int at = pc.PeerCurrentTab();
+    const std::vector<std::string> texts = pc.PeerTabTexts();
+    return at >= 0 && at < static_cast<int>(texts.size()) ? texts[static_cast<size_t>(at)] : std::string();
+}
+
 TEST_F(ConfigurationDialogTest, OpensAtThePagesTab) {
     const struct {
         int page;
         bool rotary, connected, znr;
         int tab;
-    } cases[] = {{pgMenu, false, false, false, ctInterface},    {pgPositioning, false, false, false, ctPositioning},
-                 {pgPositioning, true, false, false, ctRotary}, {pgStraightness3D, false, false, false, ctStraightness},
-                 {pgFlatness, false, false, false, ctFlatness}, {pgFFT, false, false, true, ctFFT},
-                 {pgVelocity, false, true, false, ctRotary}};
+    } cases[] = {{pgMenu, false, false, false, ctInterface},
+                 {pgPositioning, false, false, false, ctPositioning},
+                 {pgPositioning, true, false, false, ctRotary},
+                 {pgPositioningTable, true, false, false, ctRotary},
+                 {pgPositioning, true, true, false, ctRotary},
+                 {pgMenu, true, false, false, ctInterface},
+                 {pgStraightness3D, false, false, false, ctStraightness},
+                 {pgFlatness, false, false, false, ctFlatness},
+                 {pgFFT, false, false, true, ctFFT},
+                 {pgVelocity, false, true, false, ctRotary},
+                 {pgMenu, false, true, true, ctRotary}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.page);
+        SCOPED_TRACE(testing::Message() << "page " << c.page << " rotary " << c.rotary << " connected " << c.connected);
         target_.Page = c.page;
         target_.Rotary = c.rotary;
         rotaryConnected_ = c.connected;
         znr_ = c.znr;
         auto f = Make();
-        EXPECT_EQ(f->KonfiguracjaPageControl->GetActivePageIndex(), c.tab);
-        // The rotary tab shows only when chosen by code; the firmware tab
-        // with a second-line converter.
-        EXPECT_FALSE(f->Tabs[ctRotary]->GetTabVisible());
+        TPageControl& pc = *f->KonfiguracjaPageControl;
+        EXPECT_EQ(pc.GetActivePageIndex(), c.tab);
+        // The tab row names the page shown.
+        EXPECT_EQ(SelectedCaption(pc), f->Tabs[c.tab]->GetCaption());
+        EXPECT_TRUE(f->Tabs[c.tab]->PeerVisible());
+        // The rotary tab's header shows only when the dialog opened on it;
+        // the firmware tab's with a second-line converter.
+        EXPECT_EQ(f->Tabs[ctRotary]->GetTabVisible(), c.tab == ctRotary);
         EXPECT_EQ(f->Tabs[ctFirmware]->GetTabVisible(), c.znr);
         EXPECT_TRUE(f->Tabs[ctGeneral]->GetTabVisible());
+        if (c.tab == ctRotary) EXPECT_EQ(f->RotaryPageControl->GetActivePageIndex(), 0);  // "Połączenie"
+    }
+}
+
+// Opened on the rotary tab, the operator visits other tabs and comes back
+// to the rotary settings by their header, in either language.
+TEST_F(ConfigurationDialogTest, RotaryTabCanBeLeftAndChosenAgain) {
+    const struct {
+        const char* language;
+        bool rotary, connected;
+        const char* caption;
+    } cases[] = {{"en", true, false, "Rotary table"}, {"pl", false, true, "St\u00F3\u0142 obrotowy"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        language_.LanguageId = c.language;
+        target_.Page = pgPositioning;
+        target_.Rotary = c.rotary;
+        rotaryConnected_ = c.connected;
+        auto f = Make();
+        TPageControl& pc = *f->KonfiguracjaPageControl;
+        TTabSheet* rotary = f->Tabs[ctRotary];
+        ASSERT_EQ(pc.GetActivePage(), rotary);
+        ASSERT_GE(rotary->TabIndex(), 0);
+        EXPECT_EQ(SelectedCaption(pc), c.caption);
+
+        for (int other : {ctInterface, ctPositioning}) {
+            ASSERT_TRUE(pc.SelectTabByUser(f->Tabs[other]->TabIndex()));
+            EXPECT_EQ(SelectedCaption(pc), f->Tabs[other]->GetCaption());
+            EXPECT_TRUE(f->Tabs[other]->PeerVisible());
+            EXPECT_FALSE(rotary->PeerVisible());
+            EXPECT_TRUE(rotary->GetTabVisible());
+        }
+        ASSERT_TRUE(pc.SelectTabByUser(rotary->TabIndex()));
+        EXPECT_EQ(pc.GetActivePage(), rotary);
+        EXPECT_TRUE(rotary->PeerVisible());
+        EXPECT_FALSE(f->Tabs[ctPositioning]->PeerVisible());
+        EXPECT_TRUE(f->RotaryPageControl->Pages(0)->PeerVisible());
+        EXPECT_EQ(SelectedCaption(pc), c.caption);
+    }
+}
+
+// The rotary tab shown holds the rotary settings in force and Apply takes
+// what it holds, with or without the table connected; hidden, it leaves them.
+TEST_F(ConfigurationDialogTest, AShownRotaryTabHoldsAndAppliesTheRotarySettings) {
+    const struct {
+        int page;
+        bool rotary, connected, shown;
+    } cases[] = {
+        {pgPositioning, true, false, true}, {pgVelocity, false, true, true}, {pgPositioning, false, false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.page) + (c.rotary ? " rotary" : "") + (c.connected ? " connected" : ""));
+        target_.InForce.RotaryPositioningConfig.MetodaPomiaru = 2;
+        target_.InForce.RotaryPositioningConfig.LiczbaCykli = 4;
+        target_.Page = c.page;
+        target_.Rotary = c.rotary;
+        rotaryConnected_ = c.connected;
+        auto f = Make();
+        EXPECT_EQ(f->Tabs[ctRotary]->GetTabVisible(), c.shown);
+        if (c.shown) {
+            EXPECT_EQ(f->PozycjonowanieRotaryMetodaPomiaruButtons->GetItemIndex(), 2);
+            EXPECT_EQ(f->PozycjonowanieRotaryLiczbaCykliRealSpinEdit->GetValue(), 4);
+        }
+        f->PozycjonowanieRotaryLiczbaCykliRealSpinEdit->SetValue(7);
+        f->ZastosujButton->UserClick();
+        EXPECT_EQ(target_.InForce.RotaryPositioningConfig.LiczbaCykli, c.shown ? 7 : 4);
+        EXPECT_EQ(target_.InForce.RotaryPositioningConfig.MetodaPomiaru, 2);
     }
 }
 
@@ -428,11 +512,12 @@ TEST_F(ConfigurationDialogTest, MethodGlyphsByName) {
     };
     auto f = Make();
     std::sort(asked.begin(), asked.end());
-    EXPECT_EQ(asked, (std::vector<std::string>{"koperta_small", "liniowe_small", "liniowe_small", "pielgrzym_1_small",
-                                               "pielgrzym_1_small", "pielgrzym_2_small", "pielgrzym_2_small",
-                                               "pielgrzym_3_small", "pielgrzym_3_small", "siatka_small"}));
-    for (TMethodButtons* b : {f->PozycjonowanieMetodaPomiaruButtons.get(),
-                              f->PozycjonowanieRotaryMetodaPomiaruButtons.get()})
+    EXPECT_EQ(asked,
+              (std::vector<std::string>{"koperta_small", "liniowe_small", "liniowe_small", "pielgrzym_1_small",
+                                        "pielgrzym_1_small", "pielgrzym_2_small", "pielgrzym_2_small",
+                                        "pielgrzym_3_small", "pielgrzym_3_small", "siatka_small"}));
+    for (TMethodButtons* b :
+         {f->PozycjonowanieMetodaPomiaruButtons.get(), f->PozycjonowanieRotaryMetodaPomiaruButtons.get()})
         for (int i = 0; i < 4; ++i) EXPECT_EQ(b->Button(i).Glyph().GetWidth(), 40) << i;
     EXPECT_EQ(f->MapaPlaskosciMetodaButtons->Button(0).Glyph().GetWidth(), 40);
     EXPECT_EQ(f->MapaPlaskosciMetodaButtons->Button(1).Glyph().GetWidth(), 0);
