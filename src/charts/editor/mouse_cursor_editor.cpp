@@ -201,7 +201,11 @@ void TMouseCursorEdit::BLoadClick() {
     TScreen* screen = TheScreen();
     if (!screen) return;
     const TCursor cursor = FindFreeCursorIndex(*screen);
-    LoadCursorFile(*screen, cursor, r.FileName, CursorFolder);
+    // The number is taken either way (it then shows the arrow); an unread
+    // file is told.
+    if (!LoadCursorFile(*screen, cursor, r.FileName, CursorFolder))
+        Dialogs->MessageBox(TMessageBoxRequest{"The cursor file " + r.FileName + " cannot be read.", "Error",
+                                               TMsgButtons::OK, TMsgIcon::Error, {}});
     CBCursor->SetItemIndex(-1);
     SetCursor(cursor);
 }

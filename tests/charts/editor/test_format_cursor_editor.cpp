@@ -492,10 +492,16 @@ TEST_F(CursorEditorTest, UnreadableFilesGiveTheArrow) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto e = Shown(&series, crCross);
-        dialogs.AnswerOpen(Write(c.name, c.data));
+        dialogs.AnswerOpen(Write(c.name, c.data)).AnswerMessage(mrOk);
         e->BLoad->Click();
         EXPECT_EQ(e->GetCursor(), 2021);
         EXPECT_FALSE(app.Screen().HasCursor(2021));
+        // The operator is told.
+        ASSERT_FALSE(dialogs.Requests().empty());
+        EXPECT_EQ(dialogs.Requests().back().Kind, TDialogKind::MessageBox);
+        EXPECT_EQ(dialogs.Requests().back().Icon, TMsgIcon::Error);
+        EXPECT_NE(dialogs.Requests().back().Text.find(c.name), std::string::npos);
+        EXPECT_TRUE(dialogs.Failures().empty());
         const TGraphic* g = e->ImageCursor->Picture().GetGraphic();
         ASSERT_NE(g, nullptr);
         TBitmap shown;
