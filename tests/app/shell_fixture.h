@@ -99,7 +99,7 @@ protected:
 
     // The shell started from the splash with the main window created.
     TMainForm& StartWindow() {
-        TQmxOptions o = folder_->Options(dialogs_, timers_, clock_, [] { return std::vector<std::string>{}; });
+        TQmxOptions o = folder_->Options(dialogs_, timers_, *shellClock_, [] { return std::vector<std::string>{}; });
         o.Link.StopAcquisition = [] { return true; };
         o.Link.Disconnect = [] {};
         o.Sleep = [](int) {};
@@ -128,6 +128,7 @@ protected:
     TScriptedDialogs dialogs_;
     TManualTimerSource timers_;
     TFakeClock clock_{1000, 45658.5};
+    IClock* shellClock_ = &clock_;  // the shell's clock: clock_ or a clock over it
     std::unique_ptr<TQmxApplication> shell_;
 };
 
