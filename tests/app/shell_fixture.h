@@ -82,9 +82,32 @@ inline bool PumpUntil(TQmxApplication& shell, const std::function<bool()>& done,
     return true;
 }
 
+// A clock over another, except that a wait on any thread but the one that made
+// it takes real time.
+class TRealWaitsOffThisThread : public IClock {
+public:
+    explicit TRealWaitsOffThisThread(IClock& clock) : clock_(clock) {}
+    uint64_t TickCount() override { return clock_.TickCount(); }
+    TDateTime Now() override { return clock_.Now(); }
+    void Sleep(int64_t ms) override { clock_.Sleep(ms); }
+    TWaitResult WaitForEvent(TSimpleEvent& event, int64_t timeoutMs) override {
+        if (std::this_thread::get_id() != owner_) return event.WaitFor(timeoutMs);
+        return clock_.WaitForEvent(event, timeoutMs);
+    }
+
+private:
+    IClock& clock_;
+    const std::thread::id owner_ = std::this_thread::get_id();
+};
+
 // A main window on a quiet link: stopping the acquisition succeeds, there is
 // nothing to disconnect and no wait is slept; no device is found. For the
 // tests of the window's own menus and pages.
+//
+// Every page entry and Start starts the signal reading, which finds no head
+// here. On virtual time it would miss its frames at once and end a run on a
+// lost link before the test's next step; its waits take real time instead,
+// so that takes about 25 s. The window thread keeps the virtual clock.
 class QuietShellTest : public ::testing::Test {
 protected:
     explicit QuietShellTest(std::string prefix) : prefix_(std::move(prefix)) {}
@@ -99,7 +122,7 @@ protected:
 
     // The shell started from the splash with the main window created.
     TMainForm& StartWindow() {
-        TQmxOptions o = folder_->Options(dialogs_, timers_, *shellClock_, [] { return std::vector<std::string>{}; });
+        TQmxOptions o = folder_->Options(dialogs_, timers_, shellClock_, [] { return std::vector<std::string>{}; });
         o.Link.StopAcquisition = [] { return true; };
         o.Link.Disconnect = [] {};
         o.Sleep = [](int) {};
@@ -128,7 +151,7 @@ protected:
     TScriptedDialogs dialogs_;
     TManualTimerSource timers_;
     TFakeClock clock_{1000, 45658.5};
-    IClock* shellClock_ = &clock_;  // the shell's clock: clock_ or a clock over it
+    TRealWaitsOffThisThread shellClock_{clock_};  // the shell's
     std::unique_ptr<TQmxApplication> shell_;
 };
 

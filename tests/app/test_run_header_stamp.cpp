@@ -6,7 +6,6 @@
 
 #include <functional>
 #include <string>
-#include <thread>
 
 #include "app/main_form.h"
 #include "app/qmx_application.h"
@@ -20,31 +19,9 @@
 namespace qmx {
 namespace {
 
-// The fixture's clock, except that a wait on another thread takes real time.
-// Every Start starts the signal reading; with no head it would, on virtual
-// time, miss its frames at once and end the run on a lost link before the
-// test's Stop. On real time that takes half a minute.
-class TRealWaitsOffThisThread : public IClock {
-public:
-    explicit TRealWaitsOffThisThread(IClock& clock) : clock_(clock) {}
-    uint64_t TickCount() override { return clock_.TickCount(); }
-    TDateTime Now() override { return clock_.Now(); }
-    void Sleep(int64_t ms) override { clock_.Sleep(ms); }
-    TWaitResult WaitForEvent(TSimpleEvent& event, int64_t timeoutMs) override {
-        if (std::this_thread::get_id() != owner_) return event.WaitFor(timeoutMs);
-        return clock_.WaitForEvent(event, timeoutMs);
-    }
-
-private:
-    IClock& clock_;
-    const std::thread::id owner_ = std::this_thread::get_id();
-};
-
 class RunHeaderStampTest : public test::QuietShellTest {
 protected:
-    RunHeaderStampTest() : QuietShellTest("qmx_run_stamp_") { shellClock_ = &realWaitsOffThisThread_; }
-
-    TRealWaitsOffThisThread realWaitsOffThisThread_{clock_};
+    RunHeaderStampTest() : QuietShellTest("qmx_run_stamp_") {}
 };
 
 struct TStampCase {
