@@ -364,6 +364,10 @@ TEST_F(StraightnessWindowTest, FileSaveAndOpenThroughThePageKeepTheLineAndTheMet
 TEST_F(StraightnessWindowTest, TheThreeDPageShowsTheViewAndItsMenuReachesBothDialogs) {
     TMainForm& f = StartWindow();
     Results(f, sm3D, 5);
+    // The results' "View 3D" button stays greyed even over a 3D run: the
+    // menus lead to no 3D view, only the --page start option does.
+    EXPECT_TRUE(Page7(f).ProstoliniowoscCyklPrzegladaj3DButton->PeerVisible());
+    EXPECT_FALSE(Page7(f).ProstoliniowoscCyklPrzegladaj3DButton->GetEnabled());
     f.PageFace(pgStraightness3D).Enter(true);
     EXPECT_EQ(f.State().Modes.ProgramMode, pgStraightness3D);
     auto* page = dynamic_cast<TStraightness3DWindow*>(&f.PageFace(pgStraightness3D));

@@ -196,6 +196,15 @@ TEST_F(MachineTablesTest, CreatedOnFirstOpenAndLookupByName) {
 
 TEST_F(MachineTablesTest, ParadoxTablesImportedOnceAndFoundByLookups) {
     WriteFixtures();
+    // The Paradox files are only read: whatever the operator does to the
+    // machines afterwards, their bytes stay as they were.
+    const char* const paradoxFiles[] = {"machines.DB", "machines_h.DB", "machines_v.DB"};
+    auto bytesOf = [this](const char* name) {
+        std::ifstream in(ProgramFolder() + name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    std::map<std::string, std::string> before;
+    for (const char* name : paradoxFiles) before[name] = bytesOf(name);
     {
         TDaneMaszynaDataModule dm(Db(), ProgramFolder());
         ASSERT_TRUE(dm.Open()) << dm.LastError();
@@ -241,6 +250,10 @@ TEST_F(MachineTablesTest, ParadoxTablesImportedOnceAndFoundByLookups) {
     EXPECT_TRUE(dm.DaneMaszynaTable().IsEmpty());
     EXPECT_EQ(dm.DaneMaszynaXTable().RecordCount(), 0);
     EXPECT_EQ(TDaneMaszynaDataModule::MachineNames(dm.DaneMaszynaYTable()), std::vector<std::string>{"Only Z"});
+    for (const char* name : paradoxFiles) {
+        EXPECT_FALSE(before[name].empty()) << name;
+        EXPECT_EQ(bytesOf(name), before[name]) << name;
+    }
 }
 
 // Runs Debian's Python on a script with the database file as its argument;

@@ -17,6 +17,7 @@
 #include "charts/series/further_series.h"
 #include "editor_test_contexts.h"
 #include "platform/controls/forms.h"
+#include "platform/controls/stdctrls.h"
 #include "platform/controls/test_input.h"
 #include "platform/rtl/dialogs.h"
 #include "test_util/gui_test_env.h"
@@ -57,6 +58,17 @@ struct EditorReachTest : ::testing::Test, test::TEditorContexts {
             if (auto* w = dynamic_cast<TWinControl*>(page.Controls(i)); w && Holds(*w, className)) return true;
         return false;
     }
+    // The captions of the buttons the operator sees inside the control.
+    static std::set<std::string> ShownButtonCaptions(TWinControl& parent) {
+        std::set<std::string> out;
+        for (int i = 0; i < parent.ControlCount(); ++i) {
+            TControl* c = parent.Controls(i);
+            if (!c->PeerVisible()) continue;
+            if (auto* b = dynamic_cast<TButton*>(c)) out.insert(b->GetCaption());
+            if (auto* w = dynamic_cast<TWinControl*>(c)) out.merge(ShownButtonCaptions(*w));
+        }
+        return out;
+    }
     static std::set<std::string> VisibleTabs(TPageControl& pages) {
         std::set<std::string> out;
         for (int i = 0; i < pages.PageCount(); ++i)
@@ -78,13 +90,20 @@ TEST_F(EditorReachTest, EveryTabOpensItsPage) {
         const char* page;
     };
     const Case cases[] = {
-        {cetGeneral, "General", "TFormPlotGeneral"},    {cetAxis, "Axis", "TFormPlotAxis"},
-        {cetTitles, "Titles", "TFormPlotTitle"},        {cetLegend, "Legend", "TFormPlotLegend"},
-        {cetPanel, "Panel", "TFormPlotPanel"},          {cetPaging, "Paging", "TFormPlotPage"},
-        {cetWalls, "Walls", "TFormPlotWall"},           {cet3D, "3D", "TFormPlot3D"},
-        {cetAllSeries, "Series", "TFormPlotSeries"},    {cetSeriesData, "Data", "TChartGrid"},
-        {cetExport, "Export", "TPlotExportForm"},       {cetTools, "Tools", "TFormPlotTools"},
-        {cetAnimations, "Animations", "TFormPlotAnimations"}, {cetPrintPreview, "Print", "TChartPreview"},
+        {cetGeneral, "General", "TFormPlotGeneral"},
+        {cetAxis, "Axis", "TFormPlotAxis"},
+        {cetTitles, "Titles", "TFormPlotTitle"},
+        {cetLegend, "Legend", "TFormPlotLegend"},
+        {cetPanel, "Panel", "TFormPlotPanel"},
+        {cetPaging, "Paging", "TFormPlotPage"},
+        {cetWalls, "Walls", "TFormPlotWall"},
+        {cet3D, "3D", "TFormPlot3D"},
+        {cetAllSeries, "Series", "TFormPlotSeries"},
+        {cetSeriesData, "Data", "TChartGrid"},
+        {cetExport, "Export", "TPlotExportForm"},
+        {cetTools, "Tools", "TFormPlotTools"},
+        {cetAnimations, "Animations", "TFormPlotAnimations"},
+        {cetPrintPreview, "Print", "TChartPreview"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.caption);
@@ -154,8 +173,8 @@ TEST_F(EditorReachTest, TheProgramsHiddenTabsLeaveExactlyItsPagesReachable) {
     ConfigureProgramChartEditor(editor);
     auto d = Shown(editor.HideTabs);
     EXPECT_EQ(VisibleTabs(*d->MainPage), (std::set<std::string>{"Chart", "Data", "Export", "Print"}));
-    EXPECT_EQ(VisibleTabs(*d->SubPage), (std::set<std::string>{"Series", "General", "Axis", "Titles", "Legend",
-                                                                "Panel", "Walls", "3D"}));
+    EXPECT_EQ(VisibleTabs(*d->SubPage),
+              (std::set<std::string>{"Series", "General", "Axis", "Titles", "Legend", "Panel", "Walls", "3D"}));
 
     // The series page has no tab; a double click on a title opens it.
     TChartListBox& list = *d->LBSeries;
@@ -172,6 +191,18 @@ TEST_F(EditorReachTest, TheProgramsHiddenTabsLeaveExactlyItsPagesReachable) {
     for (TTabSheet* sheet : {page->TheTabSheet, page->TabGeneral, page->TabMarks, page->TabDataSource})
         if (sheet->GetTabVisible()) own.insert(sheet->GetCaption());
     EXPECT_EQ(own, (std::set<std::string>{"Format", "Data Source"}));
+
+    // The Walls page offers no "Visual..." button: nothing can be attached
+    // to a wall here.
+    d->MainPage->SetActivePage(d->TabChart);
+    d->MainPageChange();
+    TTabSheet* wallsTab = d->SheetOf(cetWalls);
+    ASSERT_TRUE(d->SubPage->SelectTabByUser(wallsTab->TabIndex()));
+    TEditorForm* walls = d->PageOf(wallsTab);
+    ASSERT_NE(walls, nullptr);
+    const std::set<std::string> buttons = ShownButtonCaptions(*walls);
+    EXPECT_FALSE(buttons.empty());
+    EXPECT_EQ(buttons.count("Visua&l..."), 0u);
 
     d->MainPage->SetActivePage(d->TabExport);
     d->MainPageChange();

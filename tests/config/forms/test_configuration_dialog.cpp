@@ -160,6 +160,63 @@ TEST_F(ConfigurationDialogTest, OpensAtThePagesTab) {
     }
 }
 
+// What the dialog does not offer stays out of reach whichever tab the
+// operator opens and whichever interface or straightness kind he picks: the
+// WiFi choice (made on the service page), the extended report, the
+// straightness point detection, the FFT sample counts, the sensor
+// registration of the wireless meteo.
+TEST_F(ConfigurationDialogTest, WhatTheDialogDoesNotOfferIsOutOfReachOnEveryTab) {
+    int tabsSeen = 0;
+    WhenModal<TKonfiguracjaForm>([&](TKonfiguracjaForm& f) {
+        const struct {
+            const char* what;
+            TControl* control;
+            TControl* neighbour;  // shown beside it, so the tab really is up
+        } hidden[] = {
+            {"WiFi choice", f.InterfejsKomunikacjaWLANButton, f.InterfejsKomunikacjaRSRadioButton},
+            {"point detection", f.ProstoliniowoscDetekcjaGroupBox, f.ProstoliniowoscRodzajStatystykaRadioGroup},
+            {"continuous FFT samples", f.FFTPomiarCiaglyRadioGroup, f.Tabs[ctFFT]},
+            {"single FFT samples", f.FFTPomiarPojedynczyRadioGroup, f.Tabs[ctFFT]},
+            {"sensor registration", f.WiMeteoCzujnikiGroupBox, f.bWiMeteoOn},
+        };
+        auto check = [&](const std::string& when) {
+            SCOPED_TRACE(when);
+            for (const auto& h : hidden) {
+                SCOPED_TRACE(h.what);
+                EXPECT_FALSE(h.control->PeerVisible());
+            }
+            EXPECT_FALSE(f.PozycjonowanieRozszerzonyRaportCheckBox->GetEnabled());
+            EXPECT_TRUE(f.PozycjonowanieAutomatycznaZmianaZnakuCheckBox->GetEnabled());
+        };
+        TPageControl& pc = *f.KonfiguracjaPageControl;
+        for (int tab = 0; tab < kConfigTabCount; ++tab) {
+            if (!f.Tabs[tab]->GetTabVisible()) continue;
+            pc.SelectTabByUser(f.Tabs[tab]->TabIndex());
+            app_.ProcessMessages();
+            EXPECT_EQ(pc.GetActivePage(), f.Tabs[tab]);
+            ++tabsSeen;
+            for (const auto& h : hidden)
+                if (h.control->GetParent() == f.Tabs[tab]) EXPECT_TRUE(h.neighbour->PeerVisible()) << h.what;
+            check("tab " + f.Tabs[tab]->GetCaption());
+        }
+        pc.SelectTabByUser(f.Tabs[ctInterface]->TabIndex());
+        for (TRadioButton* r : {f.InterfejsKomunikacjaUSBRadioButton, f.InterfejsKomunikacjaSymulatorRadioButton,
+                                f.InterfejsKomunikacjaRSRadioButton}) {
+            r->UserClick();
+            check("interface " + r->GetCaption());
+        }
+        pc.SelectTabByUser(f.Tabs[ctStraightness]->TabIndex());
+        for (int kind = 0; kind < f.ProstoliniowoscMetodaPomiarRadioGroup->Items().Count(); ++kind) {
+            f.ProstoliniowoscMetodaPomiarRadioGroup->UserSelect(kind);
+            check("straightness kind " + std::to_string(kind));
+        }
+        f.AnulujButton->UserClick();
+    });
+    TConfigurationDialogs dialogs(context_);
+    EXPECT_TRUE(dialogs.ShowConfigurationDialog());
+    EXPECT_GE(tabsSeen, 8);
+}
+
 // Opened on the rotary tab, the operator visits other tabs and comes back
 // to the rotary settings by their header, in either language.
 TEST_F(ConfigurationDialogTest, RotaryTabCanBeLeftAndChosenAgain) {
