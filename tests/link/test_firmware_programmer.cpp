@@ -209,12 +209,29 @@ TEST(FirmwareProgrammer, SilentLoaderEndsAtTheTimeLimitInVirtualTime) {
     }
 }
 
+// Virtual time whose sleeps also let a fortieth of their length pass for
+// real. The emulated loader answers on its own thread in real time; on plain
+// virtual time the polls race through 60 s in a fraction of a second, and on
+// a busy machine the limit came before the loader had answered the erase.
+class TUnhurriedClock : public IClock {
+public:
+    uint64_t TickCount() override { return fake_.TickCount(); }
+    TDateTime Now() override { return fake_.Now(); }
+    void Sleep(int64_t ms) override {
+        std::this_thread::sleep_for(std::chrono::microseconds(ms * 25));
+        fake_.Sleep(ms);
+    }
+
+private:
+    TFakeClock fake_{1000, 45000.5, TFakeClockMode::AutoAdvance};
+};
+
 TEST(FirmwareProgrammer, TheLimitCoversTheWholeRun) {
     // The loader erases and takes the blocks but never says "DONE": the run
     // still ends 60 s after its start, not 60 s after the last answer.
     TLoaderBench bench;
     bench.Head().ArmLoader();
-    TFakeClock clock(1000, 45000.5, TFakeClockMode::AutoAdvance);
+    TUnhurriedClock clock;
     TFirmwareImage image = SmallImage(TFirmwareKind::Fpga);
     image.Closing.Address = 0x2FFFFFFE;  // not the closing block the loader knows
     TFirmwareProgrammer programmer(bench.driver, clock);
