@@ -213,6 +213,8 @@ TEST(FirmwareProgrammer, SilentLoaderEndsAtTheTimeLimitInVirtualTime) {
 // real. The emulated loader answers on its own thread in real time; on plain
 // virtual time the polls race through 60 s in a fraction of a second, and on
 // a busy machine the limit came before the loader had answered the erase.
+// Not test::TScaledClock: its ticks follow real time, so the set-up before
+// the run would already eat into the limit this test measures exactly.
 class TUnhurriedClock : public IClock {
 public:
     uint64_t TickCount() override { return fake_.TickCount(); }
