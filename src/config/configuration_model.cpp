@@ -35,11 +35,6 @@ double DetectionStored(double shown, TUnitSystem system) {
     return system == usInch ? shown * 25.4 / 1000.0 : shown / 1000.0;
 }
 
-int DetectionDecimals(bool isWindow, TUnitSystem system, bool extendedPrecision) {
-    if (isWindow && system == usMetric) return extendedPrecision ? 3 : 8;
-    return 3;
-}
-
 std::string_view DetectionUnitCaption(TUnitSystem system) { return system == usInch ? "mils" : "\u00B5m"; }
 
 TWindowVibration WindowFieldLeft(TWindowVibration v) {

@@ -49,9 +49,10 @@ TUnitSystem UnitSystemOf(int distanceUnit);
 // inch system; and back.
 double DetectionShown(double mm, TUnitSystem system);
 double DetectionStored(double shown, TUnitSystem system);
-// Decimals of a shown detection value: the window in the metric system 3
-// with extended precision and 8 without; every other value 3.
-int DetectionDecimals(bool isWindow, TUnitSystem system, bool extendedPrecision);
+// Decimals of every shown detection value, µm or mils: enough for the
+// smallest window and vibration (0.01 µm, 0.005 µm), with no digits below
+// what the head resolves.
+inline constexpr int kDetectionDecimals = 3;
 // The unit caption beside a detection value ("µm" or "mils").
 std::string_view DetectionUnitCaption(TUnitSystem system);
 

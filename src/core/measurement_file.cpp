@@ -273,7 +273,8 @@ bool ZapiszCykle(const TCykl& cycles, const std::string& fileName, std::string_v
     return WriteFileAtomically(fileName, [&](TStream& s) { return ZapiszCykle(cycles, s, trailer, ctx); });
 }
 
-bool WczytajCykle(TCykl& cycles, TStream& stream, bool apply, std::string& trailer, TMeasurementFileContext& ctx) {
+bool WczytajCykle(TCykl& cycles, TStream& stream, bool apply, std::string& trailer, TMeasurementFileContext& ctx,
+                  const TTrailerCheck& accept) {
     trailer.clear();
     // The flags decide how the stream is read; a failed read leaves them as
     // they were.
@@ -298,10 +299,17 @@ bool WczytajCykle(TCykl& cycles, TStream& stream, bool apply, std::string& trail
             RequireOldFileFits(stream, streamStart, cycles, [&](TStream& s) {
                 cycles.SaveToStream(s, ctx.Positioning3D, ctx.ProgramMode);
             });
-        } else if (stream.Remaining() >= static_cast<int64_t>(kTrailerReadSize)) {
-            std::array<uint8_t, kTrailerReadSize> t{};
-            stream.ReadBuffer(t.data(), t.size());
-            text = ReadShortString(t.data(), kTrailerReadSize - 1, ctx.CodePage);
+        } else {
+            const int64_t left = stream.Remaining();
+            if (left >= static_cast<int64_t>(kTrailerReadSize)) {
+                std::array<uint8_t, kTrailerReadSize> t{};
+                stream.ReadBuffer(t.data(), t.size());
+                text = ReadShortString(t.data(), kTrailerReadSize - 1, ctx.CodePage);
+            }
+            if (accept && !accept(text, left >= static_cast<int64_t>(kTrailerSize))) {
+                cycles.Clear();
+                return false;
+            }
         }
         keep3D.Keep();
         keepUnit.Keep();
@@ -315,9 +323,9 @@ bool WczytajCykle(TCykl& cycles, TStream& stream, bool apply, std::string& trail
 }
 
 bool WczytajCykle(TCykl& cycles, const std::string& fileName, bool apply, std::string& trailer,
-                  TMeasurementFileContext& ctx) {
+                  TMeasurementFileContext& ctx, const TTrailerCheck& accept) {
     trailer.clear();
-    return ReadFile(fileName, [&](TStream& s) { return WczytajCykle(cycles, s, apply, trailer, ctx); });
+    return ReadFile(fileName, [&](TStream& s) { return WczytajCykle(cycles, s, apply, trailer, ctx, accept); });
 }
 
 // ---- points files ------------------------------------------------------------------

@@ -97,13 +97,20 @@ struct TMeasurementFileContext {
     std::string CodePage{kDefaultAnsiCodePage};
 };
 
+// Decides whether a cycles file of the current layout is taken, from its
+// trailer: text is what the reader got (empty when fewer than 101 bytes follow
+// the cycles), whole tells whether all 256 written bytes are there. A file
+// refused by it fails to read and changes nothing.
+using TTrailerCheck = std::function<bool(std::string_view text, bool whole)>;
+
 // Writers replace the file through a temporary file, so a failure leaves any
 // previous file untouched. Readers clear the collection once the file is open.
-// All return false on any failure and report nothing.
+// All return false on any failure and report nothing. Files with the older
+// header end with the cycles: their trailer is empty and never checked.
 bool ZapiszCykle(const TCykl& cycles, const std::string& fileName, std::string_view trailer,
                  const TMeasurementFileContext& ctx);
 bool WczytajCykle(TCykl& cycles, const std::string& fileName, bool apply, std::string& trailer,
-                  TMeasurementFileContext& ctx);
+                  TMeasurementFileContext& ctx, const TTrailerCheck& accept = {});
 bool ZapiszPunkty(const TPunkt& points, const std::string& fileName, const TMeasurementFileContext& ctx);
 bool WczytajPunkty(TPunkt& points, const std::string& fileName, bool apply, TMeasurementFileContext& ctx);
 bool ZapiszPredkosci(const TVelValue& values, const std::string& fileName, const TMeasurementFileContext& ctx);
@@ -117,7 +124,8 @@ bool ReadOldFlatnessFile(TCykl& cycles, const std::string& fileName, int& method
 // The same on a stream whose current position is the start of the file's
 // bytes (the file forms above open the file and call these).
 bool ZapiszCykle(const TCykl& cycles, TStream& stream, std::string_view trailer, const TMeasurementFileContext& ctx);
-bool WczytajCykle(TCykl& cycles, TStream& stream, bool apply, std::string& trailer, TMeasurementFileContext& ctx);
+bool WczytajCykle(TCykl& cycles, TStream& stream, bool apply, std::string& trailer, TMeasurementFileContext& ctx,
+                  const TTrailerCheck& accept = {});
 bool ZapiszPunkty(const TPunkt& points, TStream& stream, const TMeasurementFileContext& ctx);
 bool WczytajPunkty(TPunkt& points, TStream& stream, bool apply, TMeasurementFileContext& ctx);
 bool ZapiszPredkosci(const TVelValue& values, TStream& stream, const TMeasurementFileContext& ctx);

@@ -35,7 +35,8 @@ namespace {
 namespace fs = std::filesystem;
 
 // A page: its main-menu button, its files and recent list, how a run is
-// put on it and how its writer is reached (the dispatch of File/Save).
+// put on it, how its writer is reached (the dispatch of File/Save) and the
+// size of the trailer its files end with.
 struct PageRow {
     const char* Name;
     TModeButton Button;
@@ -43,6 +44,7 @@ struct PageRow {
     TRecentList List;
     std::function<void(TMainForm&)> Prepare;
     std::function<bool(TMainForm&, const std::string&)> Write;
+    size_t Trailer = 0;
 };
 
 std::vector<PageRow> Pages() {
@@ -69,9 +71,9 @@ std::vector<PageRow> Pages() {
          [](F& f, const std::string& n) { return f.PageFace(pgVelocity).WriteFile(n, false); }},
         {"straightness", TModeButton::Straightness, "dt4", TRecentList::Straightness, straightnessRun,
          [](F& f, const std::string& n) { return f.PageFace(pgStraightness).WriteFile(n, false); }},
-        {"flatness map", TModeButton::FlatnessMap, "dt5", TRecentList::Flatness, none, flatness},
-        {"squareness", TModeButton::Squareness, "dt6", TRecentList::Squareness, none, flatness},
-        {"parallelism", TModeButton::Parallelism, "dt8", TRecentList::Parallelism, none, flatness},
+        {"flatness map", TModeButton::FlatnessMap, "dt5", TRecentList::Flatness, none, flatness, kTrailerSize},
+        {"squareness", TModeButton::Squareness, "dt6", TRecentList::Squareness, none, flatness, kTrailerSize},
+        {"parallelism", TModeButton::Parallelism, "dt8", TRecentList::Parallelism, none, flatness, kTrailerSize},
         {"FFT", TModeButton::FFT, "dt7", TRecentList::FFT, none,
          [](F& f, const std::string& n) { return f.PageFace(pgFFT).WriteFile(n, false); }},
         {"dynamic", TModeButton::Dynamic, "dt10", TRecentList::Dynamic, none,
@@ -88,9 +90,10 @@ protected:
         std::ofstream(path, std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         return path;
     }
-    // Random bytes, a file of the page's own writer cut inside its header and
-    // inside its first count, nothing, and text.
-    std::vector<std::pair<std::string, std::string>> Damaged(const std::string& good) {
+    // Random bytes, a file of the page's own writer cut inside its header,
+    // inside its first count and at every byte of its trailer, nothing, and
+    // text.
+    std::vector<std::pair<std::string, std::string>> Damaged(const std::string& good, size_t trailer) {
         std::mt19937 random(60);
         std::vector<std::pair<std::string, std::string>> files;
         for (const size_t size : {650u, 700u, 2000u, 9000u}) {
@@ -100,6 +103,8 @@ protected:
         }
         files.emplace_back("cut-header", good.substr(0, 700));
         files.emplace_back("cut-count", good.substr(0, kHeaderSize + 2));
+        for (size_t kept = 0; kept < trailer; ++kept)
+            files.emplace_back("cut-trailer" + std::to_string(kept), good.substr(0, good.size() - trailer + kept));
         files.emplace_back("empty", "");
         std::string text;
         while (text.size() < 2000) text += "Distance;Deviation\r\n100.0;0.002\r\n";
@@ -139,7 +144,7 @@ TEST_F(DamagedFilesTest, RefusedFilesChangeNothingAndGoodOnesAreNamed) {
         const std::string savedBefore = File("before." + ext, "");
         ASSERT_TRUE(row.Write(f, savedBefore));
         const int page = f.State().Modes.ProgramMode;
-        for (const auto& [name, bytes] : Damaged(good)) {
+        for (const auto& [name, bytes] : Damaged(good, row.Trailer)) {
             SCOPED_TRACE(name);
             const std::string path = File(name + "." + ext, bytes);
             for (const bool recent : {false, true}) {

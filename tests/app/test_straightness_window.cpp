@@ -358,6 +358,43 @@ TEST_F(StraightnessWindowTest, FileSaveAndOpenThroughThePageKeepTheLineAndTheMet
     EXPECT_TRUE(Page7(f).ProstoliniowoscPoziomyPanel->GetVisible());
 }
 
+// A 3D line opened on a page laid out for another method shows both
+// deviations, Xv and Xh, in the results grid and in the table page; the
+// acceptance time reads in the program's decimal notation.
+TEST_F(StraightnessWindowTest, AThreeDFileOpenedOverAnotherMethodShowsBothDeviations) {
+    TMainForm& f = StartWindow();
+    TStraightnessPageWindow& w = Page7(f);
+    f.State().Modes.StraightnessMethod = smWollaston;
+    f.ModeButton(TModeButton::Straightness)->Click();
+    EXPECT_EQ(w.ProstoliniowoscPomiarCzasRealSpinEdit->GetText(),
+              FloatToStrF(0, TFloatFormat::ffFixed, 15, 3, LocaleFormatSettings()));
+    TStringGrid& g = *w.ProstoliniowoscOdchylkaStringGrid;
+    ASSERT_GT(g.ColWidths(1), 0);
+    EXPECT_EQ(g.ColWidths(2), 0);  // Wollaston measures no horizontal deviation
+
+    const std::string script =
+        std::string(QMX_PYTHON) + " '" + QMX_SOURCE_DIR + "/tests/modes/run/straightness_dt4.py'";
+    const std::string file = (folder_->Root / "line3d.dt4").string();
+    ASSERT_EQ(test::RunCommand(script + " write '" + file + "' 3 0,0,0 100,1.5,-2.5 200,4,3").ExitCode, 0);
+    dialogs_.AnswerOpen(file);
+    f.MenuItem("OtworzMenuItem")->Click();
+    ASSERT_EQ(f.State().Modes.StraightnessMethod, sm3D);
+    EXPECT_GT(g.ColWidths(1), 0);
+    EXPECT_GT(g.ColWidths(2), 0);
+    EXPECT_EQ(g.Cells(2, 0), "Xh [\u00B5m]");
+    EXPECT_FALSE(g.Cells(2, 2).empty());
+
+    f.MenuItem("TabelaPomiarowMenuItem")->Click();
+    auto* table = dynamic_cast<TStraightnessTableWindow*>(&f.PageFace(pgStraightnessTable));
+    ASSERT_NE(table, nullptr);
+    TStringGrid& t = *table->ProstoliniowoscTabelaStringGrid;
+    ASSERT_EQ(t.GetRowCount(), 4);
+    for (int col = 0; col < t.GetColCount(); ++col) EXPECT_GT(t.ColWidths(col), 0) << col;
+    EXPECT_NE(t.Cells(3, 2), "--");
+    EXPECT_NE(t.Cells(5, 2), "--");
+    EXPECT_TRUE(dialogs_.Failures().empty());
+}
+
 // Page 8 shows the measurement's 3D view; its menu's parameter item opens
 // the parameter dialog, whose Apply hides the chord and the differences,
 // and its axis items open the scaling dialog on their own axis.

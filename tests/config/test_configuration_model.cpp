@@ -23,15 +23,6 @@ TEST(ConfigurationUnits, ShownUnitsAndDecimals) {
     EXPECT_DOUBLE_EQ(DetectionStored(1.0, usInch), 0.0254);
     EXPECT_EQ(DetectionUnitCaption(usMetric), "\u00B5m");
     EXPECT_EQ(DetectionUnitCaption(usInch), "mils");
-    const struct {
-        bool window;
-        TUnitSystem system;
-        bool extended;
-        int decimals;
-    } cases[] = {{true, usMetric, true, 3},   {true, usMetric, false, 8}, {true, usInch, false, 3},
-                 {false, usMetric, false, 3}, {false, usMetric, true, 3}, {false, usInch, true, 3}};
-    for (const auto& c : cases)
-        EXPECT_EQ(DetectionDecimals(c.window, c.system, c.extended), c.decimals) << c.window << c.system << c.extended;
     for (int unit : {0, 1}) EXPECT_EQ(UnitSystemOf(unit), usMetric);
     for (int unit : {2, 3}) EXPECT_EQ(UnitSystemOf(unit), usInch);
 }

@@ -525,7 +525,6 @@ void TKonfiguracjaForm::BuildGeneralTab() {
     OgolneRozszerzonaPrecyzjaRadioGroup =
         MakeRadioGroup(this, t, "OgolneRozszerzonaPrecyzjaRadioGroup", "Rozszerzona precyzja", 172, 148, 230, 64,
                        {"Normalna", "Rozszerzona"});
-    OgolneRozszerzonaPrecyzjaRadioGroup->OnClick = [this](TObject&) { ShowDetection(); };
     // Every language file: the group grows, the box scrolls.
     InterfejsJezykScrollBox = MakeControl<TScrollBox>(this, t, "InterfejsJezykScrollBox", 412, 8, 236, 370);
     InterfejsJezykRadioGroup =
@@ -908,20 +907,17 @@ void TKonfiguracjaForm::ShowUnitLists() {
 void TKonfiguracjaForm::ShowDetection() {
     // Shown from the stored millimetres: switching never changes them.
     const TUnitSystem sys = static_cast<TUnitSystem>(std::max(0, OgolneSystemJednostekRadioGroup->GetItemIndex()));
-    const bool extended = OgolneRozszerzonaPrecyzjaRadioGroup->GetItemIndex() == 1;
     const TPozycjonowanieKonfiguracja& l = copy_.Settings.LinearPositioningConfig;
     const struct {
         TRealSpinEdit* Edit;
         double Mm, Min;
-        bool Window;
-    } rows[] = {
-        {PozycjonowanieDetekcjaPunktuOdstepRealSpinEdit, l.DetekcjaOdstep, kWindowMin, true},
-        {PozycjonowanieDetekcjaPunktuDrganiaRealSpinEdit, l.DetekcjaDrgania, kVibrationMin, false},
-        {PozycjonowanieDetekcjaPunktuBladRealSpinEdit, l.DetekcjaBlad, kWindowMin, false},
-        {ProstoliniowoscDetekcjaOdstepRealSpinEdit, copy_.Settings.StraightnessPointDistance, kWindowMin, false},
-        {ProstoliniowoscDetekcjaDrganiaRealSpinEdit, copy_.Settings.StraightnessPointVibration, kVibrationMin, false}};
+    } rows[] = {{PozycjonowanieDetekcjaPunktuOdstepRealSpinEdit, l.DetekcjaOdstep, kWindowMin},
+                {PozycjonowanieDetekcjaPunktuDrganiaRealSpinEdit, l.DetekcjaDrgania, kVibrationMin},
+                {PozycjonowanieDetekcjaPunktuBladRealSpinEdit, l.DetekcjaBlad, kWindowMin},
+                {ProstoliniowoscDetekcjaOdstepRealSpinEdit, copy_.Settings.StraightnessPointDistance, kWindowMin},
+                {ProstoliniowoscDetekcjaDrganiaRealSpinEdit, copy_.Settings.StraightnessPointVibration, kVibrationMin}};
     for (const auto& r : rows) {
-        r.Edit->SetPrecision(DetectionDecimals(r.Window, sys, extended));
+        r.Edit->SetPrecision(kDetectionDecimals);
         r.Edit->SetMinValue(DetectionShown(r.Min, sys));
         r.Edit->SetMaxValue(DetectionShown(kDetectionMax, sys));
         r.Edit->SetValue(DetectionShown(r.Mm, sys));

@@ -417,9 +417,23 @@ TEST_F(ConfigurationDialogTest, WindowAndVibrationAsShown) {
         f->DetectionWindowExit(*f);
         EXPECT_NEAR(f->PozycjonowanieDetekcjaPunktuOdstepRealSpinEdit->GetValue(), c.windowAfter, 1e-6);
         EXPECT_NEAR(f->PozycjonowanieDetekcjaPunktuDrganiaRealSpinEdit->GetValue(), c.vibrationAfter, 1e-6);
-        // The window shows 8 decimals in the metric system without extended precision.
-        EXPECT_EQ(f->PozycjonowanieDetekcjaPunktuOdstepRealSpinEdit->GetPrecision(), c.system == 0 ? 8 : 3);
     }
+}
+
+// Every detection length shows three decimals of its unit, with or without
+// extended precision, and a choice of precision leaves what was typed.
+TEST_F(ConfigurationDialogTest, DetectionLengthsShowThreeDecimals) {
+    auto f = Make();
+    TRealSpinEdit* const lengths[] = {f->PozycjonowanieDetekcjaPunktuOdstepRealSpinEdit,
+                                      f->PozycjonowanieDetekcjaPunktuDrganiaRealSpinEdit,
+                                      f->PozycjonowanieDetekcjaPunktuBladRealSpinEdit};
+    for (const int precision : {0, 1, 0}) {
+        f->OgolneRozszerzonaPrecyzjaRadioGroup->UserSelect(precision);
+        for (TRealSpinEdit* e : lengths) EXPECT_EQ(e->GetPrecision(), 3) << e->GetName() << precision;
+    }
+    f->PozycjonowanieDetekcjaPunktuOdstepRealSpinEdit->SetValue(250);
+    f->OgolneRozszerzonaPrecyzjaRadioGroup->UserSelect(1);
+    EXPECT_DOUBLE_EQ(f->PozycjonowanieDetekcjaPunktuOdstepRealSpinEdit->GetValue(), 250);
 }
 
 // ---- methods ---------------------------------------------------------------------------

@@ -10,6 +10,7 @@ before the lines.
 
   write FILE TRAILER L:P,XA,XR ...     writes a file (XA, XR as stored; L the line)
   writeold FILE M H V L:P,XA,XR ...    writes an old-layout file
+  writeoldcycles FILE L:P,XA,XR ...    writes lines after an old header, no trailer
   read FILE                            prints the trailer, the line count, then
                                        "L P XA XR" per point (as stored)
   export FILE GRID H V L:P,XA ...      writes the export with the test's texts
@@ -65,6 +66,12 @@ def writeold(path, method, h, v, args):
     open(path, "wb").write(out + packed_lines(lines_of(args, 3)))
 
 
+def writeoldcycles(path, args):
+    header = bytearray(OLD_HEADER)
+    put(header, 0, 50, "Old plate")
+    open(path, "wb").write(bytes(header) + packed_lines(lines_of(args, 3)))
+
+
 def read(path):
     data = open(path, "rb").read()
     assert data[1:25] == b"MACHINE_DATA_NEW_VERSION"
@@ -110,6 +117,8 @@ if __name__ == "__main__":
         write(sys.argv[2], sys.argv[3], sys.argv[4:])
     elif cmd == "writeold":
         writeold(sys.argv[2], sys.argv[3], sys.argv[4], sys.argv[5], sys.argv[6:])
+    elif cmd == "writeoldcycles":
+        writeoldcycles(sys.argv[2], sys.argv[3:])
     elif cmd == "read":
         read(sys.argv[2])
     elif cmd == "export":

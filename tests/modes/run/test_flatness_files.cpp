@@ -8,6 +8,8 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "core/main_pages.h"
 #include "core/units.h"
@@ -78,9 +80,7 @@ TEST_F(FlatnessFilesTest, TrailerValuesOutsideTheirRangesReadAsDefaults) {
         {"methode: 1; axis number (h/v): 2 / 9", {1, 3, 3}},
         {"methode: 0; axis number (h/v): 8 / 3", {0, 8, 3}},
         {"methode: 2; axis number (h/v): 5 / 6", {0, 5, 6}},
-        {"methode: x; axis number (h/v): 5 / 6", {0, 3, 3}},
-        {"something else", {0, 3, 3}},
-        {"", {0, 3, 3}},
+        {"methode: 1 ; axis number (h/v):  4/5 ", {1, 4, 5}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.trailer);
@@ -96,6 +96,66 @@ TEST_F(FlatnessFilesTest, TrailerValuesOutsideTheirRangesReadAsDefaults) {
         EXPECT_EQ(run.Lines.StraightnessRawCycles[0].Punkt[0].Dystans, 20);
         EXPECT_EQ(header.TypMaszyny, "Plate");
     }
+}
+
+// The trailer alone tells where each line lies on the plate: a file cut
+// anywhere in its 256 bytes, one without a trailer and one whose trailer does
+// not give the method and both counts are refused, and the run, the layout and
+// the header stay as they were.
+TEST_F(FlatnessFilesTest, FilesWithoutAWholeReadableTrailerAreRefused) {
+    const std::string good = Path("good.dt5");
+    Py("write '" + good + "' 'methode: 1; axis number (h/v): 3 / 3' 0:0,1,1 4:10,2,2");
+    struct Case {
+        std::string name;
+        std::string trailer;
+        std::uintmax_t kept;  // bytes of the trailer kept
+    };
+    std::vector<Case> cases;
+    for (const std::uintmax_t kept : {0, 1, 20, 37, 38, 100, 101, 102, 200, 255})
+        cases.push_back(
+            {"cut after " + std::to_string(kept) + " trailer bytes", "methode: 1; axis number (h/v): 3 / 3", kept});
+    for (const char* text : {"methode: x; axis number (h/v): 5 / 6", "methode: 1; axis number (h/v): 5 /",
+                             "methode: 1; axis number (h/v): 5 6", "something else", ""})
+        cases.push_back({std::string("trailer '") + text + "'", text, 256});
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TFlatnessLayout goodLayout;
+        ASSERT_TRUE(LoadFlatnessFile(good, run, ctx, goodLayout));
+        run.Lines.CurrentCycles[0].Punkt[0].Xa = 0.5;
+        run.SetSaved(false);
+        header.TypMaszyny = "Kept";
+        const std::string file = Path("damaged.dt5");
+        Py("write '" + file + "' '" + c.trailer + "' 0:0,7,7 1:10,8,8");
+        fs::resize_file(file, fs::file_size(file) - 256 + c.kept);
+        TFlatnessLayout layout{1, 6, 7};
+        EXPECT_FALSE(LoadFlatnessFile(file, run, ctx, layout));
+        EXPECT_EQ(layout, (TFlatnessLayout{1, 6, 7}));
+        EXPECT_EQ(header.TypMaszyny, "Kept");
+        EXPECT_FALSE(run.Saved());
+        EXPECT_EQ(run.Lines.CurrentCycles[0].Punkt[0].Xa, 0.5);
+        EXPECT_EQ(run.Lines.CurrentCycles[4].Punkt.Count(), 1);
+        EXPECT_EQ(run.Lines.CurrentCycles[1].Punkt.Count(), 0);
+    }
+
+    // A file with more after its trailer is whole.
+    std::ofstream(good, std::ios::binary | std::ios::app) << "more";
+    TFlatnessLayout layout;
+    EXPECT_TRUE(LoadFlatnessFile(good, run, ctx, layout));
+    EXPECT_EQ(layout, (TFlatnessLayout{1, 3, 3}));
+}
+
+// Lines after the older header end the file, without a trailer: they are
+// taken with the default method and counts.
+TEST_F(FlatnessFilesTest, LinesAfterTheOlderHeaderTakeTheDefaultLayout) {
+    const std::string file = Path("oldcycles.dt5");
+    Py("writeoldcycles '" + file + "' 0:0,1000,0 2:5,2,3");
+    TFlatnessLayout layout{1, 6, 7};
+    ASSERT_TRUE(LoadFlatnessFile(file, run, ctx, layout));
+    EXPECT_EQ(layout, (TFlatnessLayout{0, 3, 3}));
+    EXPECT_DOUBLE_EQ(run.Lines.CurrentCycles[0].Punkt[0].Xa, 1);
+    EXPECT_DOUBLE_EQ(run.Lines.CurrentCycles[2].Punkt[0].Xr, 0.003);
+    EXPECT_EQ(header.TypMaszyny, "Old plate");
 }
 
 // Two lines in the file: the run still offers sixteen, so measuring any line

@@ -422,6 +422,9 @@ void TStraightnessPageWindow::BuildButtons(TWinControl& page) {
         MakeControl<TLabel>(&owner, &measuring, "ProstoliniowoscPomiarCzasLabel", 528, 4, 70, 16);
     ProstoliniowoscPomiarCzasRealSpinEdit =
         MakeControl<TRealSpinEdit>(&owner, &measuring, "ProstoliniowoscPomiarCzasRealSpinEdit", 528, 20, 70, 22);
+    // Written once in the program's notation: the control's start text is
+    // "0,000" whatever the decimal point.
+    ProstoliniowoscPomiarCzasRealSpinEdit->SetValue(0);
     ProstoliniowoscPomiarCzasProgressBar =
         MakeControl<TGradientProgressBar>(&owner, &measuring, "ProstoliniowoscPomiarCzasProgressBar", 602, 12, 80, 20);
     ProstoliniowoscUserdnianieProgressBarLabel =

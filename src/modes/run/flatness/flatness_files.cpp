@@ -82,11 +82,18 @@ bool LoadFlatnessFile(const std::string& fileName, TFlatnessRun& run, TMeasureme
                       TFlatnessLayout& layout) {
     TCykl read;
     std::string trailer;
-    TFlatnessLayout found;
-    if (WczytajCykle(read, fileName, true, trailer, ctx)) {
-        found = ParseFlatnessTrailer(trailer);
-    } else {
+    // Files with the older header carry no trailer and take the defaults.
+    TFlatnessLayout found{-1, -1, -1};
+    // The trailer alone places the lines on the plate: a file cut inside it,
+    // or one whose text does not give the method and both counts, would have
+    // its lines drawn where they were not measured, so it is refused.
+    const auto wholeTrailer = [&found](std::string_view text, bool whole) {
+        found = ParseFlatnessTrailer(text);
+        return whole && !(found == TFlatnessLayout{-1, -1, -1});
+    };
+    if (!WczytajCykle(read, fileName, true, trailer, ctx, wholeTrailer)) {
         read.Clear();
+        found = {-1, -1, -1};
         if (!ReadOldFlatnessFile(read, fileName, found.Method, found.HorizontalLines, found.VerticalLines, ctx))
             return false;
     }

@@ -43,8 +43,10 @@ bool SaveFlatnessFile(const std::string& fileName, TFlatnessRun& run, const TFla
 // Reads a cycles file (header applied), or else an old flatness file, into
 // the run's lines: CurrentCycles sorted by position, StraightnessRawCycles in
 // the file's order, each padded to sixteen lines, the run saved; layout gets
-// the file's method and counts, made valid. False when neither reads: the run
-// and layout are untouched.
+// the file's method and counts, made valid (the defaults for lines after the
+// older header, which end the file). A current-layout file must end in its
+// whole trailer with the method and both counts. False when neither reads:
+// the run, the layout and the current header are untouched.
 bool LoadFlatnessFile(const std::string& fileName, TFlatnessRun& run, TMeasurementFileContext& ctx,
                       TFlatnessLayout& layout);
 

@@ -330,6 +330,9 @@ void TStraightnessPage::ShowStraightnessResults() {
     view_.SetVisible(C::ChartMessage, false);
     view_.SetCaption(Caption() + " - " + view_.Text("InfoMetPom") + ": " + view_.Text(StraightnessMethodKey(method)));
     view_.SetVisible(C::HorizontalChartPanel, method == sm3D);
+    // A file read here may bring another method than the page was laid out
+    // for: a 3D line needs its horizontal column.
+    LayoutStraightnessGrid();
 
     const std::array<int, 2> lines = ctx_.GridLines ? ctx_.GridLines() : std::array<int, 2>{3, 3};
     view_.SetLineItems(
