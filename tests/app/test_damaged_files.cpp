@@ -1,5 +1,6 @@
 // Damaged files through the main window: a file of random bytes, one cut
-// short, an empty one and a text file, opened by File/Open or from the
+// short (a flatness-family file at every byte of its trailer too), an empty
+// one and a text file, opened by File/Open or from the
 // recent-file list on every page that reads one measurement file, are
 // refused with "Error while reading the data file!" and change nothing: the
 // current header, the current file name and the caption, the recent list,
