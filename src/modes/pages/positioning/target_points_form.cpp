@@ -269,8 +269,7 @@ void TPunktyForm::ParametryObliczButtonClick(TObject&) {
 }
 
 std::string TPunktyForm::FileTitle() const {
-    const std::string text = Text("FilePozPunktDane");
-    return text.substr(0, text.find('('));
+    return FileDialogTitle(Text("FilePozPunktDane"));
 }
 
 std::string TPunktyForm::FileFilter() const {
