@@ -85,12 +85,19 @@ std::vector<PageRow> Pages() {
 class DamagedFilesTest : public test::QuietShellTest {
 protected:
     DamagedFilesTest() : QuietShellTest("qmx_damaged_") {}
+    // The files the test made go with it.
+    ~DamagedFilesTest() override {
+        std::error_code ec;
+        for (const std::string& path : made_) fs::remove(path, ec);
+    }
 
     std::string File(const std::string& name, const std::string& bytes) {
         const std::string path = (fs::path(::testing::TempDir()) / ("qmx_damaged_" + std::to_string(::getpid()) + "_" + name)).string();
         std::ofstream(path, std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        made_.push_back(path);
         return path;
     }
+    std::vector<std::string> made_;
     // Random bytes, a file of the page's own writer cut inside its header and
     // inside its first count, nothing, and text.
     std::vector<std::pair<std::string, std::string>> Damaged(const std::string& good) {
