@@ -681,7 +681,8 @@ TEST_F(LanguageSwitchTest, ThePolishFFTAndDynamicPagesShowNoEnglishText) {
     }
     std::string found;
     for (const auto& [key, text] : TTextCollector(f, folder_->Root.string()).Collect())
-        if ((key.starts_with("FFT") || key.starts_with("Dynamic")) && isEnglish(text)) found += "\n  " + key + "=" + text;
+        if ((key.starts_with("FFT") || key.starts_with("Dynamic")) && isEnglish(text))
+            found += "\n  " + key + "=" + text;
     EXPECT_EQ(found, "");
 }
 

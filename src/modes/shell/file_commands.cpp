@@ -51,9 +51,7 @@ TFileCommands::TFileCommands(TMainState& state, IModeOperations& pages, const TM
 
 std::string TFileCommands::Text(std::string_view key) const { return language_.GetLanguageText(key); }
 
-std::string TFileCommands::Title(const TModeFileRow& row) const {
-    return FileDialogTitle(Text(row.DialogKey));
-}
+std::string TFileCommands::Title(const TModeFileRow& row) const { return FileDialogTitle(Text(row.DialogKey)); }
 
 std::string TFileCommands::Filter(const TModeFileRow& row, std::string_view extension) const {
     return FillLanguagePattern(Text(row.DialogKey), {extension, extension}) + Text("FileAll");

@@ -129,11 +129,13 @@ TEST_F(PrintDate, ThePrintDateFollowsItsCaptionAsTheMeasurementDateDoes) {
         {"one-axis table", false, [&] { return drivers_->PrintPositioningTableReport(TReportOutput::Print); }},
         {"rotary table", true, [&] { return drivers_->PrintPositioningTableReport(TReportOutput::Print); }},
         {"straightness table", false, [&] { return drivers_->PrintStraightnessTableReport(TReportOutput::Print); }},
-        {"protocol", false, [&] {
+        {"protocol", false,
+         [&] {
              PrintFile(RenderProtocolReport(*context_, 1));
              return true;
          }},
-        {"title page", false, [&] {
+        {"title page", false,
+         [&] {
              PrintFile(RenderTitleReport(*context_));
              return true;
          }},
