@@ -470,12 +470,9 @@ private:
 
     // ---- file commands ----
     void BuildFileCommands();
-    // Made for each command, so it always reaches the pages and dialogs in force.
+    // Made for each command, so it always reaches the pages and dialogs in
+    // force; a file a page refuses leaves the caption as it was.
     TFileCommands FileCommands();
-    // Opens through the file commands; when the current file stays (a
-    // refused file, a cancelled dialog) the caption names it again, as the
-    // page's reader may have drawn the refused name meanwhile.
-    void OpenKeepingCaption(const std::function<void(TFileCommands&)>& open);
     // The caption of the page shown, naming the current file.
     void ShowFileCaption();
     // Runs a print or preview with its menu item disabled meanwhile.

@@ -100,21 +100,23 @@ void TMainForm::BuildFileCommands() {
 }
 
 TFileCommands TMainForm::FileCommands() {
-    return TFileCommands(state_, ModeOperations(), ModeDialogs(), shell_.Dialogs(), shell_.Language(), *OpenDialog,
-                         *SaveDialog);
+    TFileCommands commands(state_, ModeOperations(), ModeDialogs(), shell_.Dialogs(), shell_.Language(), *OpenDialog,
+                           *SaveDialog);
+    // The pages name the file in the caption while they take it in; a
+    // refused one leaves the caption the operator saw before the read.
+    commands.AroundRead = [this](const std::function<bool()>& read) {
+        const std::string caption = GetCaption();
+        const bool taken = read();
+        if (!taken) SetCaption(caption);
+        return taken;
+    };
+    return commands;
 }
 
 void TMainForm::OtworzMenuItemClick(TObject* sender) {
     const auto* component = dynamic_cast<const TComponent*>(sender);
     const bool addToReport = component && component->GetName() == "PozycjonowanieRaportPrzegladanieDodajButton";
-    OpenKeepingCaption([addToReport](TFileCommands& c) { c.Open(addToReport); });
-}
-
-void TMainForm::OpenKeepingCaption(const std::function<void(TFileCommands&)>& open) {
-    const std::string before = state_.Fields.CurrentFileName;
-    TFileCommands commands = FileCommands();
-    open(commands);
-    if (state_.Fields.CurrentFileName == before) ShowFileCaption();
+    FileCommands().Open(addToReport);
 }
 
 void TMainForm::ShowFileCaption() {
@@ -169,7 +171,7 @@ void TMainForm::PlikOtworz(TObject& sender) {
     const auto* item = dynamic_cast<const TMenuItem*>(&sender);
     if (!item) return;
     const std::string fileName = item->GetHint();
-    OpenKeepingCaption([&fileName](TFileCommands& c) { c.OpenRecent(fileName); });
+    FileCommands().OpenRecent(fileName);
 }
 
 }  // namespace qmx

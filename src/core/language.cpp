@@ -470,6 +470,12 @@ std::shared_ptr<const TLanguageDictionary> TLanguage::LanguageTexts() const {
     return texts_;
 }
 
+std::string FileDialogTitle(std::string_view pattern) {
+    std::string_view title = pattern.substr(0, pattern.find('('));
+    while (!title.empty() && (title.back() == ' ' || title.back() == '\t')) title.remove_suffix(1);
+    return std::string(title);
+}
+
 std::string FillLanguagePattern(std::string_view pattern, std::initializer_list<std::string_view> args) {
     std::string out;
     out.reserve(pattern.size());

@@ -102,6 +102,11 @@ uint16_t SystemDefaultLanguageId();
 // pattern may fail: this never throws.
 std::string FillLanguagePattern(std::string_view pattern, std::initializer_list<std::string_view> args);
 
+// A file dialog's title from the language text of its filter pattern
+// ("Positioning files (*.%s)|*.%s"): the text before the first "(", without
+// the blanks that part ends in.
+std::string FileDialogTitle(std::string_view pattern);
+
 // Appends one item per language file in folder (Nazwa = "Nazwa_Jezyk",
 // Wartosc = "Id_Jezyk") and its full path to paths at the same position.
 // Files come in name order without regard to case; unreadable files and

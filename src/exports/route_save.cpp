@@ -8,7 +8,7 @@ TFileDialogOptions RouteSaveDialogOptions(const TLanguage& language, TRouteDiale
                                           const std::string& dataFolder) {
     const std::string pattern = language.GetLanguageText("FileGcodesDane");
     TFileDialogOptions o;
-    o.Title = pattern.substr(0, pattern.find('('));
+    o.Title = FileDialogTitle(pattern);
     o.Filter = FillLanguagePattern(pattern, {"nc", "nc"}) + language.GetLanguageText("FileAll");
     o.InitialDir = dataFolder;
     o.DefaultExt = "txt";

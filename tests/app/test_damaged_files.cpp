@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -26,7 +27,9 @@
 #include "evaluation/straightness_run.h"
 #include "modes/sampling/sampling_handlers.h"
 #include "platform/controls/buttons.h"
+#include "platform/controls/comctrls.h"
 #include "platform/controls/menus.h"
+#include "platform/controls/notebook.h"
 #include "shell_fixture.h"
 #include "test_util/gui_test_env.h"
 
@@ -85,16 +88,23 @@ std::vector<PageRow> Pages() {
 class DamagedFilesTest : public test::QuietShellTest {
 protected:
     DamagedFilesTest() : QuietShellTest("qmx_damaged_") {}
+    // The files the test made go with it.
+    ~DamagedFilesTest() override {
+        std::error_code ec;
+        for (const std::string& path : made_) fs::remove(path, ec);
+    }
 
     std::string File(const std::string& name, const std::string& bytes) {
         const std::string path = (fs::path(::testing::TempDir()) / ("qmx_damaged_" + std::to_string(::getpid()) + "_" + name)).string();
         std::ofstream(path, std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        made_.push_back(path);
         return path;
     }
+    std::vector<std::string> made_;
     // Random bytes, a file of the page's own writer cut inside its header,
-    // inside its first count and at every byte of its trailer, nothing, and
-    // text.
-    std::vector<std::pair<std::string, std::string>> Damaged(const std::string& good, size_t trailer) {
+    // inside its first count and at every byte of its last `trailer` bytes,
+    // nothing, and text.
+    std::vector<std::pair<std::string, std::string>> Damaged(const std::string& good, size_t trailer = 0) {
         std::mt19937 random(60);
         std::vector<std::pair<std::string, std::string>> files;
         for (const size_t size : {650u, 700u, 2000u, 9000u}) {
@@ -202,6 +212,97 @@ TEST_F(DamagedFilesTest, TheCommandLineFileIsTheFileLastOpened) {
     f.State().Fields.CurrentFileName.clear();
     ASSERT_TRUE(f.OpenCommandLineFile(TMeasurementFileMode::Velocity, path));
     EXPECT_EQ(f.State().Fields.CurrentFileName, path);
+}
+
+// ---- what the window shows -------------------------------------------------------
+// A refused file leaves the window as the operator saw it: the caption, which
+// view of the page shows (every notebook's page, every control shown or
+// hidden, enabled or not, and its text). Both on a page just entered from the
+// main menu, with no run and no file, and on a page showing a file read.
+
+// One line per control of the window: name, shown, enabled, text and, for
+// notebooks, the page shown.
+void Describe(const TControl& control, const std::string& path, std::vector<std::string>& lines) {
+    const std::string name = path + "/" + (control.GetName().empty() ? "?" : control.GetName());
+    std::string line = name + (control.GetVisible() ? " shown" : " hidden") +
+        (control.GetEnabled() ? "" : " disabled") + " \"" + control.GetCaption() + "\"";
+    if (const auto* notebook = dynamic_cast<const TNotebook*>(&control))
+        line += " page " + std::to_string(notebook->GetPageIndex());
+    if (const auto* pages = dynamic_cast<const TPageControl*>(&control))
+        line += " tab " + std::to_string(pages->GetActivePageIndex());
+    lines.push_back(line);
+    if (const auto* parent = dynamic_cast<const TWinControl*>(&control))
+        for (int i = 0; i < parent->ControlCount(); ++i) Describe(*parent->Controls(i), name, lines);
+}
+
+std::vector<std::string> Screen(const TMainForm& f) {
+    std::vector<std::string> lines;
+    Describe(f, "", lines);
+    return lines;
+}
+
+// The lines of `after` that differ from `before`, for the failure message.
+std::string Changes(const std::vector<std::string>& before, const std::vector<std::string>& after) {
+    std::string out;
+    for (size_t i = 0; i < std::max(before.size(), after.size()); ++i) {
+        const std::string b = i < before.size() ? before[i] : "(none)";
+        const std::string a = i < after.size() ? after[i] : "(none)";
+        if (a != b) out += "\n  was: " + b + "\n  now: " + a;
+    }
+    return out;
+}
+
+TEST_F(DamagedFilesTest, RefusedFilesLeaveTheWindowAsItWas) {
+    TMainForm& f = StartWindow();
+    for (const PageRow& row : Pages()) {
+        SCOPED_TRACE(row.Name);
+        const std::string ext = row.Extension;
+        // A good file of the page's own writer, for the damaged copies and
+        // for the page showing a file.
+        f.ModeButton(row.Button)->Click();
+        row.Prepare(f);
+        const std::string goodPath = File("shown." + ext, "");
+        ASSERT_TRUE(row.Write(f, goodPath));
+        const std::string good = Bytes(goodPath);
+
+        enum class TShown { FreshPage, FileRead };
+        for (const TShown shown : {TShown::FreshPage, TShown::FileRead}) {
+            SCOPED_TRACE(shown == TShown::FreshPage ? "page just entered" : "page showing a file");
+            f.ModeButton(row.Button)->Click();
+            if (shown == TShown::FileRead) {
+                dialogs_.AnswerOpen(goodPath);
+                f.MenuItem("OtworzMenuItem")->Click();
+                ASSERT_EQ(f.State().Fields.CurrentFileName, goodPath);
+            } else {
+                ASSERT_EQ(f.State().Fields.CurrentFileName, "");
+            }
+            const std::string caption = f.GetCaption();
+            const std::vector<std::string> screen = Screen(f);
+            for (const auto& [name, bytes] : Damaged(good)) {
+                SCOPED_TRACE(name);
+                const std::string path = File(name + "." + ext, bytes);
+                for (const bool recent : {false, true}) {
+                    SCOPED_TRACE(recent ? "recent item" : "File/Open");
+                    shell_->RecentFiles.List(row.List) = {"/kept/older." + ext, path};
+                    f.UpdateMenus();
+                    const size_t before = dialogs_.Requests().size();
+                    if (recent) {
+                        dialogs_.AnswerMessage(mrOk);
+                        f.MenuItem("Plik1MainMenu")->Click();
+                    } else {
+                        dialogs_.AnswerOpen(path).AnswerMessage(mrOk);
+                        f.MenuItem("OtworzMenuItem")->Click();
+                    }
+                    ASSERT_GT(dialogs_.Requests().size(), before);
+                    EXPECT_EQ(dialogs_.Requests().back().Text, Text("ErrBladOdczPlikDane"));
+                    EXPECT_EQ(f.GetCaption(), caption);
+                    const std::vector<std::string> now = Screen(f);
+                    EXPECT_TRUE(now == screen) << Changes(screen, now);
+                }
+            }
+        }
+        EXPECT_TRUE(dialogs_.Failures().empty()) << ::testing::PrintToString(dialogs_.Failures());
+    }
 }
 
 }  // namespace

@@ -16,6 +16,8 @@
 #include "core/language.h"
 #include "core/main_pages.h"
 #include "core/mode_operations.h"
+#include "evaluation/straightness_run.h"
+#include "modes/sampling/sampling_handlers.h"
 #include "modes/shell/main_menu.h"
 #include "modes/shell/navigation.h"
 #include "platform/components/strings.h"
@@ -238,6 +240,66 @@ TEST_F(PageEntryTest, TheResultsCaptionNamesTheFileReadAndSaved) {
         EXPECT_TRUE(f.GetCaption().ends_with(" - second." + std::string(c.extension))) << f.GetCaption();
     }
     EXPECT_TRUE(dialogs_.Failures().empty());
+}
+
+// "&Nowy" starts a run that has no file yet, as the mode button does: the
+// file read before is forgotten, and the results of the next run are
+// "untitled", never named after it.
+TEST_F(PageEntryTest, NewForgetsTheFileReadBefore) {
+    struct TCase {
+        int page;
+        TModeButton button;
+        const char* extension;
+        const char* newButton;
+    };
+    const TCase cases[] = {
+        {pgPositioning, TModeButton::Positioning, "dt2", "PozycjonowanieCyklNowyButton"},
+        {pgPositioning, TModeButton::Rotary, "dt11", "PozycjonowanieCyklNowyButton"},
+        {pgVelocity, TModeButton::Velocity, "dt3", "PredkoscCyklNowyButton"},
+        {pgStraightness, TModeButton::Straightness, "dt4", "ProstoliniowoscCyklNowyButton"},
+        {pgFFT, TModeButton::FFT, "dt7", "FFTCyklNowyButton"},
+        {pgDynamic, TModeButton::Dynamic, "dt10", "DynamicNowyPomiarButton"},
+    };
+    const std::filesystem::path folder = folder_->Root / "runs";
+    std::filesystem::create_directories(folder);
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.extension);
+        TMainForm& f = Started(-1);
+        f.ModeDialogs() = recordedDialogs_.All();
+        f.State().Fields.CurrentHeader.TypMaszyny = "TX";
+        IModeOperations& ops = f.ModeOperations();
+        ops.ModeButtonClick(c.button);
+        // A run of a few points, written and read back through File/Open.
+        if (c.page == pgPositioning) {
+            f.PositioningRun().ClearResults();
+            TCyklItem& cycle = f.PositioningRun().CurrentCycles.Add();
+            for (int i = 0; i < 4; ++i) cycle.Punkt.Add() = TPunktItem{10.0 * i, 0.001 * i, -0.001 * i};
+        } else if (c.page == pgStraightness) {
+            f.Sampling()->StraightnessRun.CurrentCycles.Clear();
+            TCyklItem& cycle = f.Sampling()->StraightnessRun.CurrentCycles.Add();
+            for (int i = 0; i < 4; ++i) cycle.Punkt.Add() = TPunktItem{100.0 * i, 0.001 * (i % 2), 0};
+            f.State().Fields.CurrentCycleIndex = 0;
+        }
+        const std::string read = (folder / (std::string("read.") + c.extension)).string();
+        ASSERT_TRUE(ops.Face(c.page).WriteFile(read, false));
+        dialogs_.AnswerOpen(read);
+        f.MenuItem("OtworzMenuItem")->Click();
+        ASSERT_EQ(f.State().Fields.CurrentFileName, read);
+
+        auto* newButton = dynamic_cast<TButton*>(f.FindComponent(c.newButton));
+        ASSERT_NE(newButton, nullptr);
+        newButton->Click();
+        EXPECT_EQ(f.State().Fields.CurrentFileName, "");
+        EXPECT_EQ(f.GetCaption().find("read."), std::string::npos) << f.GetCaption();
+        // The next run's results.
+        if (c.page == pgPositioning) {
+            TCyklItem& cycle = f.PositioningRun().CurrentCycles.Add();
+            for (int i = 0; i < 4; ++i) cycle.Punkt.Add() = TPunktItem{10.0 * i, 0.002, -0.002};
+            ops.Face(pgPositioningReport).Enter(false);
+            EXPECT_TRUE(f.GetCaption().ends_with(" - untitled")) << f.GetCaption();
+        }
+    }
+    EXPECT_TRUE(dialogs_.Failures().empty()) << ::testing::PrintToString(dialogs_.Failures());
 }
 
 // The file dialogs start in the configured results folder: the start-up

@@ -4,6 +4,7 @@
 // absent: empty pictures and no message) and the bundle's names.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -125,6 +126,42 @@ TEST(PictureBundle, HoldsEveryNameTheProgramUses) {
         EXPECT_TRUE(library.LoadBitmap(p, name)) << name;
         EXPECT_GT(p.GetWidth(), 0) << name;
     }
+}
+
+// The straightness page's set-up picture speaks the language in force: the
+// bundle's sketch carries no words (its caption band is plain paper), and
+// the page writes the caption over it, other words in Polish than in English.
+TEST_F(StatusUnitsPictures, TheAngularSetUpPictureIsCaptionedInTheLanguageInForce) {
+    test::EnsureGuiSession();
+    TPictureLibrary library(QMX_DATABIT);
+    TPicture plain;
+    ASSERT_TRUE(library.LoadBitmap(plain, "katowa_przesuniecie"));
+    const TRect band{4, 4, 200, 34};
+    const TColor paper = plain.Bitmap().GetPixel(band.Left, band.Top);
+    int marked = 0;
+    for (int y = band.Top; y < band.Bottom; ++y)
+        for (int x = band.Left; x < band.Right; ++x) marked += plain.Bitmap().GetPixel(x, y) != paper;
+    EXPECT_EQ(marked, 0) << "words baked into the sketch";
+
+    const auto shown = [&](const char* language) {
+        shell_.reset();
+        std::ofstream(folder_->SettingsFile()) << "[Options]\nLanguage=" << language << "\n";
+        fs::copy_file(QMX_DATABIT, folder_->Program / kPictureBundleName, fs::copy_options::overwrite_existing);
+        TMainForm& f = Built(false);
+        f.State().Modes.StraightnessMethod = 0;  // angular
+        f.ModeButton(TModeButton::Straightness)->Click();
+        auto* image = dynamic_cast<TImage*>(f.FindComponent("ProstoliniowoscParametryImage"));
+        std::vector<TColor> pixels;
+        if (!image) return pixels;
+        for (int y = band.Top; y < band.Bottom; ++y)
+            for (int x = band.Left; x < band.Right; ++x) pixels.push_back(image->Picture().Bitmap().GetPixel(x, y));
+        return pixels;
+    };
+    const std::vector<TColor> english = shown("en"), polish = shown("pl");
+    ASSERT_FALSE(english.empty());
+    EXPECT_NE(std::count_if(english.begin(), english.end(), [&](TColor c) { return c != paper; }), 0);
+    EXPECT_NE(std::count_if(polish.begin(), polish.end(), [&](TColor c) { return c != paper; }), 0);
+    EXPECT_NE(english, polish);
 }
 
 TEST_F(StatusUnitsPictures, InformationBarOfThePage) {

@@ -626,5 +626,65 @@ TEST_F(LanguageSwitchTest, SwitchedBothWaysEveryWindowShowsOneLanguage) {
     EXPECT_EQ(OtherLanguage(Walk(), freshPolish, false), "") << "English left after the switch back to Polish";
 }
 
+// The Polish program's FFT and dynamic pages, every control shown or not: no
+// text is English, that is made only of words of the English file's texts
+// with no Polish letter among them (symbols, units and the names both
+// languages share aside).
+TEST_F(LanguageSwitchTest, ThePolishFFTAndDynamicPagesShowNoEnglishText) {
+    StartIn("pl");
+    const auto lower = [](std::string w) {
+        for (char& c : w)
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        return w;
+    };
+    std::set<std::string> english;
+    {
+        std::ifstream in(std::string(QMX_SOURCE_DIR) + "/data/Languages/Qmx50_3D_English.lng");
+        for (std::string line; std::getline(in, line);) {
+            const size_t eq = line.find('=');
+            if (line.empty() || line[0] == '[' || eq == std::string::npos) continue;
+            std::u32string word;
+            const std::string value = line.substr(eq + 1) + " ";
+            for (size_t at = 0; at < value.size();) {
+                const char32_t c = NextCodePoint(value, at);
+                if (IsLetter(c)) word += c;
+                else if (!word.empty()) english.insert(lower(Utf8(word))), word.clear();
+            }
+        }
+    }
+    const auto isEnglish = [&](const std::string& text) {
+        int words = 0;
+        std::u32string word;
+        bool allEnglish = true;
+        const std::string padded = text + " ";
+        for (size_t at = 0; at < padded.size();) {
+            const char32_t c = NextCodePoint(padded, at);
+            if (IsLetter(c)) {
+                word += c;
+                continue;
+            }
+            if (word.empty()) continue;
+            const std::string w = Utf8(word);
+            if (!IsSymbol(word) && !kSameInBothLanguages.count(w) && !kSameInBothLanguagesConfiguration.count(w)) {
+                ++words;
+                if (!english.count(lower(w)) || word.find_first_of(U"ąćęłńóśźżĄĆĘŁŃÓŚŹŻ") != std::u32string::npos)
+                    allEnglish = false;
+            }
+            word.clear();
+        }
+        return words > 0 && allEnglish;
+    };
+    TMainForm& f = Window();
+    for (TModeButton b : {TModeButton::FFT, TModeButton::Dynamic}) {
+        f.SetProgramMode(pgMenu);
+        f.ModeButton(b)->Click();
+    }
+    std::string found;
+    for (const auto& [key, text] : TTextCollector(f, folder_->Root.string()).Collect())
+        if ((key.starts_with("FFT") || key.starts_with("Dynamic")) && isEnglish(text))
+            found += "\n  " + key + "=" + text;
+    EXPECT_EQ(found, "");
+}
+
 }  // namespace
 }  // namespace qmx

@@ -117,7 +117,7 @@ void SetUp(TBitmap& b, const std::string& caption, const std::string& axis) {
     c.MoveTo(76, 85);
     c.LineTo(176, 85);
     c.Pen().SetWidth(1);
-    Text(c, 12, 12, 16, kNavy, caption, true);
+    if (!caption.empty()) Text(c, 12, 12, 16, kNavy, caption, true);
     if (!axis.empty()) Text(c, 190, 120, 16, kNavy, axis, true);
 }
 
@@ -316,7 +316,9 @@ int main(int argc, char** argv) {
         {"konfig_1", "Head, horizontal", ""},
         {"konfig_2", "Head, vertical", ""},
         {"GLOWICA", "Head", ""},
-        {"katowa_przesuniecie", "Angular offset", ""},
+        // The straightness page writes this one's caption in the language
+        // in force.
+        {"katowa_przesuniecie", "", ""},
     };
     for (const auto& s : setUps) {
         TBitmap b(0, 0, pf24bit);

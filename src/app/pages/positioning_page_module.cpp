@@ -38,6 +38,8 @@ void TPageWiring::CreatePositioning(TMainForm& mf) {
     c.RunningChanged = [&mf](bool running) { mf.SetMeasurementRunning(running); };
     c.Save = [&mf] { return mf.ZapiszMenuItemClick(nullptr); };
     c.ShowReportPage = [&mf](bool evaluate) { mf.PageFace(pgPositioningReport).Enter(evaluate); };
+    // A run begun afresh ("&Nowy" too, not only the mode button) has no file yet.
+    c.ClearFileName = [&mf] { mf.state_.Fields.CurrentFileName.clear(); };
     // The settings instance of the axis kind. The files and the target dialogs: WirePositioningFiles.
     c.ApplyLinearConfig = [&mf] {
         if (mf.configurationTarget_) mf.configurationTarget_->ApplyPositioningConfig(false);

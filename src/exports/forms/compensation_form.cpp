@@ -282,7 +282,7 @@ void TTabelaKompensacjiForm::ZapisButtonClick(TObject&) {
     const std::string pattern = language.GetLanguageText("FileTabKompDane");
     const TNaglowekPliku& h = context_.Source.CurrentHeader();
     TFileDialogOptions o;
-    o.Title = pattern.substr(0, pattern.find('('));
+    o.Title = FileDialogTitle(pattern);
     o.Filter = FillLanguagePattern(pattern, {"txt", "txt"}) + language.GetLanguageText("FileAll");
     o.InitialDir = context_.Folder;
     o.DefaultExt = "txt";

@@ -51,10 +51,7 @@ TFileCommands::TFileCommands(TMainState& state, IModeOperations& pages, const TM
 
 std::string TFileCommands::Text(std::string_view key) const { return language_.GetLanguageText(key); }
 
-std::string TFileCommands::Title(const TModeFileRow& row) const {
-    const std::string text = Text(row.DialogKey);
-    return text.substr(0, text.find('('));
-}
+std::string TFileCommands::Title(const TModeFileRow& row) const { return FileDialogTitle(Text(row.DialogKey)); }
 
 std::string TFileCommands::Filter(const TModeFileRow& row, std::string_view extension) const {
     return FillLanguagePattern(Text(row.DialogKey), {extension, extension}) + Text("FileAll");
@@ -98,7 +95,8 @@ bool TFileCommands::Read(const TModeFileRow& row, const std::string& fileName, b
     std::string& current = state_.Fields.CurrentFileName;
     const std::string before = current;
     if (!add) current = fileName;
-    const bool read = pages_.Face(row.Page).ReadFile(fileName, add);
+    const auto readFile = [&] { return pages_.Face(row.Page).ReadFile(fileName, add); };
+    const bool read = AroundRead ? AroundRead(readFile) : readFile();
     if (!read) current = before;
     // The run is now the file's, with the file's header (added files join
     // the run in memory and leave it as it was).

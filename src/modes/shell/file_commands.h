@@ -77,9 +77,14 @@ public:
     // question (unsaved data only), no file dialog.
     void OpenRecent(const std::string& fileName);
 
+    // Runs each page read (the argument; true when the page took the file):
+    // the window keeps what it shows when the page refuses the file. Unset:
+    // the read alone.
+    std::function<bool(const std::function<bool()>& read)> AroundRead;
+
 private:
     std::string Text(std::string_view key) const;
-    // Dialog title: the dialog key's text up to its first "(".
+    // Dialog title: the dialog key's text before its first "(", trimmed.
     std::string Title(const TModeFileRow& row) const;
     std::string Filter(const TModeFileRow& row, std::string_view extension) const;
     // The mode's name key, "_", and the machine, serial number and axis of

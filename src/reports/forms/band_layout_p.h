@@ -22,4 +22,9 @@ inline double RightOfLabel(TRpCustomLabel& caption) {
     return s.GetNative(TRpPrintableSize::LeftIndex) + s.GetNative(TRpPrintableSize::WidthIndex) + PxToNative(5);
 }
 
+// Places a value 5 pixels right of its caption.
+inline void PlaceAfter(TRpCustomLabel& value, TRpCustomLabel& caption) {
+    value.Size().SetNative(TRpPrintableSize::LeftIndex, RightOfLabel(caption));
+}
+
 }  // namespace qmx

@@ -251,7 +251,7 @@ void TRaportDrukowanieWykresForm::SetTitle() { TytulRpLabel->SetCaption(title_);
 
 void TRaportDrukowanieWykresForm::SystemRpBandBeforePrint() {
     TReportForm::SystemRpBandBeforePrint();
-    printDate_->Size().SetNative(TRpPrintableSize::LeftIndex, RightOfLabel(*SystemDataWydrukRpLabel));
+    PlaceAfter(*printDate_, *SystemDataWydrukRpLabel);
 }
 
 void TRaportDrukowanieWykresForm::OpisRpBandBeforePrint() {
@@ -259,7 +259,7 @@ void TRaportDrukowanieWykresForm::OpisRpBandBeforePrint() {
     const std::string values[4] = {h.MeasurementDate, h.MachineType, h.SerialNumber, h.Axis};
     for (int i = 0; i < 4; ++i) {
         opisValues_[i]->SetCaption(values[i]);
-        opisValues_[i]->Size().SetNative(TRpPrintableSize::LeftIndex, RightOfLabel(*opisCaptions_[i]));
+        PlaceAfter(*opisValues_[i], *opisCaptions_[i]);
     }
 }
 
@@ -272,7 +272,7 @@ void TRaportDrukowanieWykresForm::OperatorRpBandBeforePrint() {
     const std::string values[2] = {h.Firm, h.Operator};
     for (int i = 0; i < 3; ++i) {
         if (i < 2) operatorValues_[i]->SetCaption(values[i]);
-        operatorValues_[i]->Size().SetNative(TRpPrintableSize::LeftIndex, RightOfLabel(*operatorCaptions_[i]));
+        PlaceAfter(*operatorValues_[i], *operatorCaptions_[i]);
     }
 }
 

@@ -110,10 +110,10 @@ void TRaportProtokolForm::OpisRpBandBeforePrint() {
     const std::string values[5] = {h.MachineType, h.SerialNumber, h.Axis, h.FileName, h.MeasurementDate};
     for (int i = 0; i < 5; ++i) {
         opisValues_[i]->SetCaption(values[i]);
-        opisValues_[i]->Size().SetNative(TRpPrintableSize::LeftIndex, RightOfLabel(*opisCaptions_[i]));
+        PlaceAfter(*opisValues_[i], *opisCaptions_[i]);
     }
     if (auto* date = dynamic_cast<TRpCustomLabel*>(FindComponent("OpisDataWydrukuRpSysData")))
-        date->Size().SetNative(TRpPrintableSize::LeftIndex, RightOfLabel(*opisCaptions_[5]));
+        PlaceAfter(*date, *opisCaptions_[5]);
 }
 
 void TRaportProtokolForm::ParametryRpChildBandBeforePrint() {
@@ -144,7 +144,7 @@ void TRaportProtokolForm::ParametryRpChildBandBeforePrint() {
     }
     if (!showStandard) ParametryNormaRpLabel->SetCaption("");
     ParametryNormaValueRpLabel->SetCaption(standard);
-    ParametryNormaValueRpLabel->Size().SetNative(TRpPrintableSize::LeftIndex, RightOfLabel(*ParametryNormaRpLabel));
+    PlaceAfter(*ParametryNormaValueRpLabel, *ParametryNormaRpLabel);
     SetMemo(*ParametryPomiarRpMemo, results.Names);
     SetMemo(*ParametryPomiarValueRpMemo, results.Values);
 
@@ -179,7 +179,7 @@ void TRaportProtokolForm::OperatorRpBandBeforePrint() {
     const std::string values[2] = {h.Firm, h.Operator};
     for (int i = 0; i < 2; ++i) {
         operatorValues_[i]->SetCaption(values[i]);
-        operatorValues_[i]->Size().SetNative(TRpPrintableSize::LeftIndex, RightOfLabel(*operatorCaptions_[i]));
+        PlaceAfter(*operatorValues_[i], *operatorCaptions_[i]);
     }
 }
 

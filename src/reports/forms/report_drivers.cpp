@@ -35,7 +35,8 @@ public:
     bool AskForTable() override {
         TMessageBoxRequest r;
         r.Text = context_.Text("ExtRaport");
-        r.Caption = "QMX50_3D";
+        // A question: under the warning caption, as every question of the program.
+        r.Caption = context_.Text("ErrUwag");
         r.Buttons = TMsgButtons::YesNo;
         r.Icon = TMsgIcon::Question;
         return context_.Services().Engine->Dialogs().MessageBox(r) == mrYes;

@@ -7,6 +7,7 @@
 #include "platform/rtl/dialogs.h"
 #include "reports/engine/rp_engine.h"
 #include "reports/engine/rp_printer.h"
+#include "reports/forms/band_layout_p.h"
 #include "reports/forms/podglad_form.h"
 
 namespace qmx {
@@ -133,6 +134,11 @@ TRpSysData* TReportForm::PrintDate(TRpCustomBand* band, const std::string& name,
     date->SetParent(band);
     date->SetData(rpsDateTime);
     date->DateTimeText = [](TDateTime when, const TFormatSettings& fs) { return ProgramDateTimeText(when, fs); };
+    // Its text is made while it prints; a label sizing itself then would
+    // take its place from the bounds it was made with, not from where the
+    // band put it after its caption. Wide enough for any date and time.
+    date->SetAutoSize(false);
+    date->Size().SetWidth(PxToMm(200));
     date->Size().SetLeft(PxToMm(leftPx));
     date->Size().SetTop(PxToMm(topPx));
     date->Size().SetHeight(PxToMm(17));
@@ -348,15 +354,10 @@ void TTableReportForm::OpisRpChildBandBeforePrint() {
     const TReportHeader h = Context().Header();
     const std::string values[5] = {h.MachineType, h.SerialNumber, h.Axis, h.FileName, h.MeasurementDate};
     for (int i = 0; i < 5; ++i) opisValues_[i]->SetCaption(values[i]);
-    // Each value 5 pixels right of its caption.
-    for (int i = 0; i < 6; ++i) {
-        TRpPrintableSize& cs = opisCaptions_[i]->Size();
-        const double at =
-            cs.GetNative(TRpPrintableSize::LeftIndex) + cs.GetNative(TRpPrintableSize::WidthIndex) + PxToNative(5);
-        TRpCustomLabel* value = i < 5 ? static_cast<TRpCustomLabel*>(opisValues_[i])
-                                      : static_cast<TRpCustomLabel*>(FindComponent("OpisDataWydrukuRpSysData"));
-        if (value) value->Size().SetNative(TRpPrintableSize::LeftIndex, at);
-    }
+    // Each value, and the print date, 5 pixels right of its caption.
+    for (int i = 0; i < 5; ++i) PlaceAfter(*opisValues_[i], *opisCaptions_[i]);
+    if (auto* date = dynamic_cast<TRpCustomLabel*>(FindComponent("OpisDataWydrukuRpSysData")))
+        PlaceAfter(*date, *opisCaptions_[5]);
 }
 
 void TTableReportForm::JednostkaRpChildBandBeforePrint() {

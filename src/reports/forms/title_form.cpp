@@ -7,6 +7,7 @@
 #include "reports/engine/rp_errors.h"
 #include "reports/engine/rp_printer.h"
 #include "reports/engine/rp_shapes.h"
+#include "reports/forms/band_layout_p.h"
 #include "reports/forms/report_protocol.h"
 
 namespace qmx {
@@ -85,16 +86,12 @@ void TRaportTytulForm::SetTitle() {
 void TRaportTytulForm::StopkaRpBandBeforePrint() {
     const TReportHeader h = Context().Header();
     const std::string values[4] = {h.MachineType, h.SerialNumber, h.Axis, h.MeasurementDate};
-    auto after = [](TRpCustomLabel& caption) {
-        TRpPrintableSize& s = caption.Size();
-        return s.GetNative(TRpPrintableSize::LeftIndex) + s.GetNative(TRpPrintableSize::WidthIndex) + PxToNative(5);
-    };
     for (int i = 0; i < 4; ++i) {
         values_[i]->SetCaption(values[i]);
-        values_[i]->Size().SetNative(TRpPrintableSize::LeftIndex, after(*captions_[i]));
+        PlaceAfter(*values_[i], *captions_[i]);
     }
     if (auto* date = dynamic_cast<TRpCustomLabel*>(FindComponent("StopkaDataWydrukuRpSysData")))
-        date->Size().SetNative(TRpPrintableSize::LeftIndex, after(*captions_[4]));
+        PlaceAfter(*date, *captions_[4]);
 }
 
 std::string RenderTitleReport(TReportContext& context) {

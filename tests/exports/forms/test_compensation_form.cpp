@@ -190,7 +190,7 @@ TEST_F(CompensationFormTest, SavingWritesTheMemoAsItStandsAfterTheStepQuestion) 
     f->ZapisButton->Click();
     ASSERT_EQ(dialogs_.Requests().size(), before + 3);
     const TFileDialogOptions& o = dialogs_.Requests().back().File;
-    EXPECT_EQ(o.Title, "Compensation tables ");
+    EXPECT_EQ(o.Title, "Compensation tables");
     EXPECT_EQ(o.Filter, "Compensation tables (*.txt)|*.txt|All files (*.*)|*.*");
     EXPECT_EQ(o.InitialDir, "/data/pos");
     EXPECT_EQ(o.DefaultExt, "txt");

@@ -196,7 +196,7 @@ TEST_F(RouteDialogTest, SavesUnderALegalProgramName) {
     f.ZapisButton->UserClick();
     ASSERT_FALSE(dialogs_.Requests().empty());
     const TFileDialogOptions& o = dialogs_.Requests()[0].File;
-    EXPECT_EQ(o.Title, "CNC programs ");
+    EXPECT_EQ(o.Title, "CNC programs");
     EXPECT_EQ(o.Filter, "CNC programs (*.nc)|*.nc|All files (*.*)|*.*");
     EXPECT_EQ(o.FileName, "CODE");
     EXPECT_EQ(o.DefaultExt, "txt");

@@ -181,7 +181,7 @@ TEST_F(TargetPointsForm, MessagesAndCancelKeepTheRunsList) {
     std::vector<std::string> texts;
     for (const auto& r : dialogs_.Requests()) texts.push_back(r.Kind == TDialogKind::Open ? "open " + r.Text : r.Text);
     EXPECT_EQ(texts,
-              (std::vector<std::string>{Text("ErrDystRozZero"), Text("ErrBladWprWartLiczb"), "open Target point files ",
+              (std::vector<std::string>{Text("ErrDystRozZero"), Text("ErrBladWprWartLiczb"), "open Target point files",
                                         Text("ErrBladOdczPlikDane"), Text("InfoUsunWszPunkt"), Text("ErrZaMalPunkt")}));
     EXPECT_EQ(dialogs_.Requests()[2].File.Filter, "Target point files (*.txt)|*.txt|All files (*.*)|*.*");
     EXPECT_EQ(dialogs_.Requests()[4].Buttons, TMsgButtons::OKCancel);

@@ -154,8 +154,7 @@ TEST_F(IntervalRecorderTest, SaveReadBackByScript) {
     ASSERT_TRUE(SaveRecorderRows(recorder, in));
     EXPECT_TRUE(recorder.Saved());
     const auto& req = dialogs.Requests().at(0);
-    const std::string fileText = language.GetLanguageText("FileText");
-    EXPECT_EQ(req.File.Title, fileText.substr(0, fileText.find('(')));
+    EXPECT_EQ(req.File.Title, "Text files");
     EXPECT_EQ(req.File.InitialDir, "/rec");
     EXPECT_EQ(req.File.FileName, "15_03_2023");
     EXPECT_EQ(req.File.DefaultExt, "txt");

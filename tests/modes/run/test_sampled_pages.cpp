@@ -352,7 +352,8 @@ TEST_F(FFTPage, FilesAndRunFlagThroughThePage) {
     ASSERT_EQ(dialogs.Requests().size(), 1u);
     EXPECT_EQ(dialogs.Requests()[0].Text, language.GetLanguageText("ErrBladOdczPlikDane"));
     EXPECT_EQ(run.Cycles[0].Punkt.Count(), 1);
-    EXPECT_NE(std::find(trace.begin(), trace.end(), "page 11/1"), trace.end());
+    // A refused file leaves the page's view as it was.
+    EXPECT_EQ(std::find(trace.begin(), trace.end(), "page 11/1"), trace.end());
     std::filesystem::remove_all(folder);
 }
 

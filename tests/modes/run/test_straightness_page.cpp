@@ -639,7 +639,7 @@ TEST_F(StraightnessPageTest, AFileReadIsReferencedToItsOwnEndPoints) {
     std::remove(file.c_str());
 }
 
-TEST_F(StraightnessPageTest, FilesReportTheirFailuresAndShowTheResults) {
+TEST_F(StraightnessPageTest, FilesReportTheirFailuresAndShowTheResultsOfAFileRead) {
     const std::string folder = ::testing::TempDir();
     const std::string file = folder + "/qmx_page_" + std::to_string(::getpid()) + ".dt4";
     modes.StraightnessMethod = smPitchYaw;
@@ -665,7 +665,7 @@ TEST_F(StraightnessPageTest, FilesReportTheirFailuresAndShowTheResults) {
     view.ButtonPage = 0;
     page.ReadStraightnessFile(folder + "/no such file.dt4");
     EXPECT_EQ(trace.front(), "error ErrBladOdczPlikDane");
-    EXPECT_EQ(view.ButtonPage, 1);  // shown anyway
+    EXPECT_EQ(view.ButtonPage, 0);  // a refused file leaves the view as it was
     EXPECT_EQ(own.CurrentCycles[0].Punkt.Count(), 2);
 
     view.ExportName = folder + "/no/such/dir/x.txt";

@@ -150,6 +150,9 @@ const TFileRowCase kRows[] = {
 // The recorded save question of the page's mode.
 std::string QuestionOf(int page) { return "QuerySave " + std::to_string(static_cast<int>(CloseQueryForPage(page))); }
 
+// The dialog's title: the description without the blank before "(".
+std::string TitleOf(const std::string& description) { return description.substr(0, description.size() - 1); }
+
 std::string FilterOf(const std::string& description, const std::string& ext) {
     return description + "(*." + ext + ")|*." + ext + kAllFiles;
 }
@@ -171,7 +174,7 @@ TEST_F(FileCommandsTest, OpenBuildsThePagesDialogAndCallsItsReader) {
         ASSERT_EQ(dialogs.Requests().size(), 1u);
         const TFileDialogOptions& o = Request(0).File;
         EXPECT_EQ(Request(0).Kind, TDialogKind::Open);
-        EXPECT_EQ(o.Title, r.Description);
+        EXPECT_EQ(o.Title, TitleOf(r.Description));
         EXPECT_EQ(o.Filter, FilterOf(r.Description, r.Extension));
         EXPECT_EQ(o.InitialDir, "/res/mode" + std::to_string(r.Folder) + "/");
         // The mode's dialogs start in the chosen file's folder next.
@@ -199,7 +202,7 @@ TEST_F(FileCommandsTest, SaveBuildsThePagesDialogProposesANameAndCallsItsWriter)
             ASSERT_EQ(dialogs.Requests().size(), 1u);
             const TFileDialogOptions& o = Request(0).File;
             EXPECT_EQ(Request(0).Kind, TDialogKind::Save);
-            EXPECT_EQ(o.Title, r.Description);
+            EXPECT_EQ(o.Title, TitleOf(r.Description));
             EXPECT_EQ(o.Filter, FilterOf(r.Description, r.Extension));
             EXPECT_EQ(o.InitialDir, folder);
             EXPECT_EQ(Folders()[r.Folder], "/data/");
@@ -272,7 +275,7 @@ TEST_F(FileCommandsTest, ExportWritesATextTableWithTheLinearKeysOnTheRotaryPages
 
             ASSERT_EQ(dialogs.Requests().size(), 1u);
             const TFileDialogOptions& o = Request(0).File;
-            EXPECT_EQ(o.Title, e.Description + " - Export");
+            EXPECT_EQ(o.Title, TitleOf(e.Description) + " - Export");
             EXPECT_EQ(o.Filter, FilterOf(e.Description, "txt"));
             EXPECT_EQ(o.InitialDir, folder);
             EXPECT_EQ(Folders()[e.Folder], "/data/");

@@ -166,11 +166,20 @@ TEST_F(MeasurementReport, TheTurnedChartPageIsTheSameOnScreensOfAnyDensity) {
 TEST_F(MeasurementReport, OneChartWithoutTheTableGivesTitleProtocolAndTurnedChart) {
     if (!HavePoppler()) GTEST_SKIP() << "poppler-utils missing";
     units_.ProgramMode = 3;
+    language_->LoadLanguageStrings("en");
     header_.Firm = "Fabryka Obrabiarek";
     dialogs_.AnswerMessage(mrNo);
     AcceptPrint();
     ASSERT_TRUE(drivers_->PrintMeasurementReport(TReportOutput::Print, *screen_, "Positioning chart", "Backlash"));
     EXPECT_FALSE(context_->Numbering.CompositeReportActive);
+    // The table question, a question like every other: its caption the
+    // language's warning caption, not the program's name.
+    ASSERT_FALSE(dialogs_.Requests().empty());
+    const auto& question = dialogs_.Requests().front();
+    EXPECT_EQ(question.Kind, TDialogKind::MessageBox);
+    EXPECT_EQ(question.Text, language_->GetLanguageText("ExtRaport"));
+    EXPECT_EQ(question.Caption, "Warning");
+    EXPECT_EQ(question.Buttons, TMsgButtons::YesNo);
     Keep(Path("out.pdf"), "measurement_one_chart.pdf");
     const TPdfInfo info = PdfInfo(Path("out.pdf"));
     ASSERT_EQ(info.Pages, 3);

@@ -121,7 +121,7 @@ void TProstopadloscForm::OsNazwaPlikuButtonClick(int axis) {
     OsNazwaPlikuEdit[axis]->SetText("");
     const std::string pattern = context_.Language.GetLanguageText("FileProstDane");
     TFileDialogOptions o;
-    o.Title = pattern.substr(0, pattern.find('('));
+    o.Title = FileDialogTitle(pattern);
     o.InitialDir = context_.Fields.ModeFolders[2];  // "Directory_Straighness"
     o.Filter = FillLanguagePattern(pattern, {"dt4", "dt4"}) + context_.Language.GetLanguageText("FileAll");
     const TFileDialogResult r = context_.Dialogs.OpenFile(o);

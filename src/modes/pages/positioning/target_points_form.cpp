@@ -268,10 +268,7 @@ void TPunktyForm::ParametryObliczButtonClick(TObject&) {
     RefreshPointsGrid();
 }
 
-std::string TPunktyForm::FileTitle() const {
-    const std::string text = Text("FilePozPunktDane");
-    return text.substr(0, text.find('('));
-}
+std::string TPunktyForm::FileTitle() const { return FileDialogTitle(Text("FilePozPunktDane")); }
 
 std::string TPunktyForm::FileFilter() const {
     return FillLanguagePattern(Text("FilePozPunktDane"), {"txt", "txt"}) + Text("FileAll");

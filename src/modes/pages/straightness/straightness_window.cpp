@@ -46,6 +46,8 @@ constexpr int kReadoutHeight = 84;
 constexpr int kInfoPanelHeight = 28;
 constexpr int kHorizontalChartHeight = 190;
 constexpr int kPictureHeight = 150;
+// The set-up picture's caption, in the navy of the picture bundle's sketches (BGR).
+constexpr TColor kSetUpCaptionColour = 0x5A2A10;
 
 TPanel* MakePanel(TComponent& owner, TWinControl& parent, const char* name, TAlign align, int w, int h) {
     auto* p = MakeControl<TPanel>(&owner, &parent, name, 0, 0, w, h);
@@ -683,6 +685,12 @@ void TStraightnessPageWindow::LoadSetUpPicture() {
     c.Pen().SetStyle(psSolid);
     c.Brush().SetStyle(bsClear);
     c.Rectangle(0, 0, image.GetWidth(), image.GetHeight());
+    // The sketch carries no words; its caption is in the language in force.
+    c.Font().SetName("DejaVu Sans");
+    c.Font().SetHeight(-16);
+    c.Font().SetColor(kSetUpCaptionColour);
+    c.Font().SetStyle({fsBold});
+    c.TextOut(12, 12, Text("InfoPrzesKatowe"));
 }
 
 void TStraightnessPageWindow::UpdateAcceptanceControls() {

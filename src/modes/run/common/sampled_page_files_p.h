@@ -52,14 +52,15 @@ bool WriteRunFile(Context& ctx, const std::string& fileName, bool asText, Write 
     return ok;
 }
 
-// Reads the file, then shows the results whatever the read gave.
+// Reads the file and shows its results; a refused file leaves the page as
+// the operator saw it.
 template <class Context, class Read>
 bool ReadRunFileAndShow(Context& ctx, ISampledPageView& view, const std::string& fileName, Read read,
                         const std::function<void()>& showResults) {
-    const bool ok = ReadRunFile(ctx, fileName, read);
+    if (!ReadRunFile(ctx, fileName, read)) return false;
     view.MeasuringBarReset();
     showResults();
-    return ok;
+    return true;
 }
 
 template <class Context, class Write, class Export>

@@ -125,7 +125,8 @@ bool TPositioningFiles::ReadPositioningFile(const std::string& fileName, bool ap
         const bool ok = Read(fileName, append, progress ? &*progress : nullptr);
         if (progress && progress->Stopped()) return false;
         if (progress) progress->Step();
-        if (env_.ShowReportFirstCycle) env_.ShowReportFirstCycle();
+        // A refused file leaves the page the operator was on as it was.
+        if (ok && env_.ShowReportFirstCycle) env_.ShowReportFirstCycle();
         if (progress && progress->Shown() && env_.DrawWindow) env_.DrawWindow();
         return ok;
     } catch (const EProgressStopped&) {

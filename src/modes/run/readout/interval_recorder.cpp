@@ -106,7 +106,7 @@ bool SaveRecorderRows(TIntervalRecorder& recorder, TRecorderSaveInputs& in) {
     if (recorder.Rows().empty()) return false;
     const std::string fileText = in.Text("FileText");
     TFileDialogOptions o;
-    o.Title = fileText.substr(0, fileText.find('('));
+    o.Title = FileDialogTitle(fileText);
     o.Filter = FillLanguagePattern(fileText, {"txt"}) + in.Text("FileAll");
     if (in.LastFileName.empty()) o.InitialDir = in.RecordingFolder;
     o.FileName = recorder.SuggestedFileName(in.Today);

@@ -489,6 +489,8 @@ void TStraightnessPage::ReadStraightnessFile(const std::string& fileName) {
         if (!LoadStraightnessFile(fileName, Run(), LineMode(), ctx_.Fields.CurrentCycleIndex, files, method,
                                   files.AngleUnit)) {
             view_.ErrorBox("ErrBladOdczPlikDane");
+            // A refused file leaves the page as the operator saw it.
+            return;
         } else {
             ctx_.Modes.StraightnessMethod = method;
             view_.SetMethodItems({}, method);

@@ -205,9 +205,11 @@ bool TVelocityPage::ReadFile(const std::string& fileName) {
         ctx_.Boxes.ShowErrorText("ErrBladOdczPlikDane");
     }
     notice.Step();
+    // A refused file leaves the page as the operator saw it.
+    if (!ok) return false;
     view_.MeasuringBarReset();
     ShowResults();
-    return ok;
+    return true;
 }
 
 bool TVelocityPage::WriteFile(const std::string& fileName, bool asText) {
