@@ -118,6 +118,7 @@ void ReplaceSeries(TChartSeries*& old, TChartSeries& replacement) {
     }
     // No tool type is bound to a series in this program, so no tool points
     // at the old series.
+
     // The place in the chart's list, and with it the row in the editor's
     // list and the order the chart is stored in (the component order), as
     // an exchange of the two series announces it.

@@ -208,8 +208,8 @@ TEST_F(ChartGridTest, TypedTextIsTakenWholeOrTheCellStaysAsItWas) {
         bool taken;
         double value;  // the point's value afterwards
     } cases[] = {
-        {"-1.5abc", 1, false, 8},  {"1e400", 1, false, 8},   {"-1e400", 1, false, 8}, {"12 3", 1, false, 8},
-        {"-1.5abc", 2, false, 0},  {"1e400", 4, false, 0},   {"-1.5", 1, true, -1.5}, {"1e40", 1, true, 1e40},
+        {"-1.5abc", 1, false, 8},  {"1e400", 1, false, 8},    {"-1e400", 1, false, 8}, {"12 3", 1, false, 8},
+        {"-1.5abc", 2, false, 0},  {"1e400", 4, false, 0},    {"-1.5", 1, true, -1.5}, {"1e40", 1, true, 1e40},
         {" 2.25 ", 2, true, 2.25}, {"1e300", 4, true, 1e300},
     };
     for (const Case& c : cases) {

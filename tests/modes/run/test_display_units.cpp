@@ -168,8 +168,8 @@ TEST_F(PageValueLabels, VelocityDisplayInTheUnitOfItsLabel) {
         in.Units.VelocityUnit = velocityUnit;
         const TUnitsAndPrecision r = ApplyUnitsAndPrecision(in, Key);
         ASSERT_TRUE(r.VelocityUnitLabel);
-        ExpectInLabelUnit({"velocity display", *r.VelocityUnitLabel, ReadoutDisplayValue(mkVelocity, 12.5, in.Units),
-                           12.5});
+        ExpectInLabelUnit(
+            {"velocity display", *r.VelocityUnitLabel, ReadoutDisplayValue(mkVelocity, 12.5, in.Units), 12.5});
         ExpectInLabelUnit({"readout display", r.ReadoutUnit, ReadoutDisplayValue(mkVelocity, 12.5, in.Units), 12.5});
     }
 }
