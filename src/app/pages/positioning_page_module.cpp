@@ -85,7 +85,7 @@ void TPageWiring::CreatePositioning(TMainForm& mf) {
         mf.shell_.SettingsChanged();
         if (mf.LinioweParametryPunktStartowyRealSpinEdit)
             mf.LinioweParametryPunktStartowyRealSpinEdit->SetValue(
-                ToDisplayUnit(IndeksJednostki(mf.shell_.Settings.Units, false), startPoint));
+                ToDisplayUnit(mf.shell_.Settings.Units.DistanceUnit, startPoint));
     };
     // "+" and "-" are the readout's sign, which the signal thread applies.
     c.SignMinus = [&mf] { return !mf.shell_.Settings.DisplayValueSignPlus; };

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "charts/canvas/panel.h"
+#include "charts/editor/axis_dialogs_p.h"
 #include "charts/engine/chart.h"
 #include "charts/engine/engine_context.h"
 #include "charts/engine/series.h"
@@ -246,6 +247,53 @@ std::string TChartGridLayout::CellText(int col, int row) const {
 TChartSeries* TChartGridLayout::CreateSeriesForTyping() {
     if (Series || !Chart || Chart->NumberOfSeries() != 0 || !EditorMode) return nullptr;
     return &CreateNewSeries(Chart->Owner(), Chart, &TBarSeries::StaticClassInfo());
+}
+
+std::string TChartGridLayout::Refusal(int col, const std::string& text) const {
+    const TChartGridColumn c = Column(col);
+    if (c.Kind != TChartGridColumnKind::Values || !c.Series) return {};
+    const std::string trimmed = Trim(text);
+    if (trimmed.empty()) return {};
+    double v = 0;
+    if (c.Series->AllValueLists()[c.ListIndex].GetDateTime()) {
+        if (!TryStrToDateTime(trimmed, v, FormatSettings)) return "'" + trimmed + "' is not a valid date and time";
+    } else if (!GridTextToNumber(trimmed, FormatSettings, v)) {
+        return "'" + trimmed + "' is not a valid floating point value";
+    }
+    return {};
+}
+
+TChartGridLayout::TCellState TChartGridLayout::SaveCell(int col, int row) const {
+    const TChartGridColumn c = Column(col);
+    TCellState state;
+    if (c.Kind != TChartGridColumnKind::Values || !c.Series) return state;
+    const int index = xyzSeries_ ? PointIndex(col, row) : row - H;
+    if (index < 0) return state;
+    TChartSeries& s = *c.Series;
+    state.Series = &s;
+    state.ListIndex = c.ListIndex;
+    state.Index = index;
+    state.PointCount = s.PointCount();
+    if (index < state.PointCount) {
+        state.Value = s.AllValueLists()[c.ListIndex].GetValueAt(index);
+        state.StoredColor = s.GetStoredPointColor(index);
+    }
+    return state;
+}
+
+void TChartGridLayout::RestoreCell(const TCellState& state) {
+    if (!state.Series) return;
+    TChartSeries& s = *state.Series;
+    const auto shown = ShownSeries();
+    if (std::find(shown.begin(), shown.end(), &s) == shown.end()) return;
+    if (s.PointCount() > state.PointCount) s.DeletePoints(state.PointCount, s.PointCount() - state.PointCount);
+    if (state.Index < s.PointCount()) {
+        s.AllValueLists()[state.ListIndex].SetValueAt(state.Index, state.Value);
+        s.SetStoredPointColor(state.Index, state.StoredColor);
+    }
+    s.NotifyDataChanged();
+    if (Series) Series->Repaint();
+    else if (Chart) Chart->Invalidate();
 }
 
 bool TChartGridLayout::ApplyText(int col, int row, const std::string& text, bool editing) {
@@ -514,6 +562,7 @@ bool TCustomChartGrid::CanEditShow() {
     if (!allow) return false;
     newPoint_ = layout_.Column(col).Kind == TChartGridColumnKind::Values && layout_.IsNewPoint(col, row);
     editStartText_ = newPoint_ ? std::string() : layout_.CellText(col, row);
+    editStartCell_ = layout_.SaveCell(col, row);
     return true;
 }
 
@@ -534,9 +583,14 @@ void TCustomChartGrid::HideEditor() {
     const int col = GetCol(), row = GetRow();
     TCustomGrid::HideEditor();
     // The editor's last text, now that editing has ended (a blank makes a
-    // null point); an edit left as it started changes nothing.
-    if (!cancelling_ && text != editStartText_) SetEditText(col, row, text);
+    // null point); an edit left as it started changes nothing. A text that
+    // does not convert as a whole puts back what the cell held before the
+    // edit, whatever part of it was stored while it was typed.
+    const std::string refusal = cancelling_ || text == editStartText_ ? std::string() : layout_.Refusal(col, text);
+    if (!refusal.empty()) layout_.RestoreCell(editStartCell_);
+    else if (!cancelling_ && text != editStartText_) SetEditText(col, row, text);
     UpdateNavigator();
+    if (!refusal.empty() && Dialogs) ShowIncorrectValue(*Dialogs, refusal);
 }
 
 void TCustomChartGrid::EndCellEdit(bool cancel) {

@@ -118,6 +118,25 @@ public:
     // A bar series on an empty chart in the editor's mode, to take what the
     // operator types; nullptr when none was made.
     TChartSeries* CreateSeriesForTyping();
+    // Why the text cannot go into the cell, empty when it can: a value
+    // cell's text that is not blank and does not convert as a whole to a
+    // finite number (or to a date and time in a date list).
+    std::string Refusal(int col, const std::string& text) const;
+
+    // A value cell as it stood before an edit. The grid stores what is
+    // typed as it is typed, so "-1.5abc" passes through -1.5 and "1e400"
+    // through 1e40; a text refused at the end puts the cell back.
+    struct TCellState {
+        TChartSeries* Series = nullptr;  // nullptr: nothing to put back
+        int ListIndex = 0;
+        int Index = -1;
+        int PointCount = 0;
+        double Value = 0;
+        TColor StoredColor = clDefault;
+    };
+    TCellState SaveCell(int col, int row) const;
+    // Points appended since go again; the point keeps its value and colour.
+    void RestoreCell(const TCellState& state);
 
 private:
     bool XShownFor(const TChartSeries& series) const;
@@ -242,6 +261,7 @@ private:
 
     TChartGridLayout layout_;
     std::string editStartText_;
+    TChartGridLayout::TCellState editStartCell_;
     bool newPoint_ = false;
     bool cancelling_ = false;
     // Where the last button went down (a double click follows it).

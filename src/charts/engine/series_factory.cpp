@@ -118,12 +118,15 @@ void ReplaceSeries(TChartSeries*& old, TChartSeries& replacement) {
     }
     // No tool type is bound to a series in this program, so no tool points
     // at the old series.
+
+    // The place in the chart's list, and with it the row in the editor's
+    // list and the order the chart is stored in (the component order), as
+    // an exchange of the two series announces it.
     ISeriesParentChart* chart = from.ParentChart();
     if (auto* panel = dynamic_cast<TCustomAxisPanel*>(chart); panel && replacement.ParentChart() == chart) {
-        TChartSeriesList& list = panel->SeriesListObject();
-        const int oldIndex = list.IndexOf(&from);
-        const int newIndex = list.IndexOf(&replacement);
-        if (oldIndex >= 0 && newIndex >= 0) list.Exchange(oldIndex, newIndex);
+        const int oldIndex = panel->SeriesListObject().IndexOf(&from);
+        const int newIndex = panel->SeriesListObject().IndexOf(&replacement);
+        if (oldIndex >= 0 && newIndex >= 0) panel->ExchangeSeries(oldIndex, newIndex);
     }
     const std::string name = from.GetName();
     delete old;

@@ -187,12 +187,68 @@ TEST_F(ChartGridTest, TextThatIsNoNumberChangesNothing) {
     Bind();
     for (const char* text : {"abc", "1.2.3", "--"}) {
         SCOPED_TRACE(text);
+        dialogs.AnswerMessage(mrOk).AnswerMessage(mrOk);  // each refused aloud
         EXPECT_NO_THROW(Type(1, kGridHeadRows + 1, text));
         EXPECT_NO_THROW(Type(1, kGridHeadRows + 5, text));  // beyond the points: none appended
         EXPECT_EQ(s.PointCount(), 2);
         EXPECT_EQ(s.YValueAt(1), 8);
         EXPECT_FALSE(s.IsNullPoint(1));
     }
+}
+
+// The grid stores what is typed as it is typed, so a text refused at the
+// end has passed through numbers ("-1.5abc" through -1.5, "1e400" through
+// 1e40): the cell goes back to what it held before the edit, the points
+// appended for it go again, and the operator is told. A whole finite
+// number is taken as typed.
+TEST_F(ChartGridTest, TypedTextIsTakenWholeOrTheCellStaysAsItWas) {
+    struct Case {
+        const char* text;
+        int point;  // 1: the point holding 8; 2: a null point; 4: beyond the points
+        bool taken;
+        double value;  // the point's value afterwards
+    } cases[] = {
+        {"-1.5abc", 1, false, 8},  {"1e400", 1, false, 8},    {"-1e400", 1, false, 8}, {"12 3", 1, false, 8},
+        {"-1.5abc", 2, false, 0},  {"1e400", 4, false, 0},    {"-1.5", 1, true, -1.5}, {"1e40", 1, true, 1e40},
+        {" 2.25 ", 2, true, 2.25}, {"1e300", 4, true, 1e300},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " at point " + std::to_string(c.point));
+        TLineSeries& s = Line({0, 1, 2}, {7, 8, 0});
+        s.SetStoredPointColor(2, clNone);
+        TLineSeries& longer = Line({0, 1, 2, 3, 4, 5}, {1, 2, 3, 4, 5, 6});  // rows beyond s's points
+        grid->SetShowLabels(false);
+        Bind();
+        const size_t asked = dialogs.Requests().size();
+        if (!c.taken) dialogs.AnswerMessage(mrOk);
+        grid->SetCol(1);
+        grid->SetRow(kGridHeadRows + c.point);
+        const std::string text = c.text;
+        for (size_t n = 1; n <= text.size(); ++n) grid->InplaceEditByUser(text.substr(0, n));  // key by key
+        grid->EndCellEdit(false);
+        EXPECT_FALSE(grid->Editing());
+        if (c.taken) {
+            EXPECT_EQ(dialogs.Requests().size(), asked);
+            ASSERT_GT(s.PointCount(), c.point);
+            EXPECT_EQ(s.YValueAt(c.point), c.value);
+            EXPECT_FALSE(s.IsNullPoint(c.point));
+            delete &s;
+            delete &longer;
+            continue;
+        }
+        ASSERT_EQ(dialogs.Requests().size(), asked + 1);
+        EXPECT_EQ(dialogs.Requests().back().Text,
+                  "Incorrect value. Reason: '" + text + "' is not a valid floating point value");
+        EXPECT_EQ(s.PointCount(), 3);
+        EXPECT_EQ(s.YValueAt(0), 7);
+        EXPECT_EQ(s.YValueAt(1), 8);
+        EXPECT_FALSE(s.IsNullPoint(1));
+        EXPECT_TRUE(s.IsNullPoint(2));
+        EXPECT_EQ(grid->Layout().CellText(1, kGridHeadRows + c.point), c.point == 1 ? "8" : c.point == 2 ? "0" : "");
+        delete &s;
+        delete &longer;
+    }
+    EXPECT_TRUE(dialogs.Failures().empty());
 }
 
 TEST_F(ChartGridTest, CancellingRestoresTheCellAndAnEditLeftAsItWasChangesNothing) {

@@ -285,5 +285,37 @@ TEST_F(ListBoxTest, ChangeTypeAndCloneGoThroughTheHooksAndTheEngine) {
     EXPECT_TRUE(list->GetSelected(1));
 }
 
+// A series whose type changed keeps its place: its row in the list, the
+// chart's order (what the legend and the data grid show) and the order the
+// owner stores the chart in, whichever row it held.
+TEST_F(ListBoxTest, ASeriesWhoseTypeChangedKeepsItsPlace) {
+    context.ChangeSeriesGalleryHook = [&](TComponent*, TChartSeries*& s) -> TSeriesClassRef {
+        ChangeSeriesClass(s, &TPointSeries::StaticClassInfo());
+        return &TPointSeries::StaticClassInfo();
+    };
+    const std::vector<std::string> names{"Feed", "Speed", "Zero"};
+    for (int row = 0; row < 3; ++row) {
+        SCOPED_TRACE(row);
+        for (const std::string& n : names) AddTitled(n);
+        list->SetChart(chart);
+        for (int i = 0; i < list->Count(); ++i) list->SetSelected(i, false);
+        list->SetItemIndex(row);
+        list->SetSelected(row, true);
+        list->ChangeTypeSeries();
+        EXPECT_EQ(Rows(), names);
+        ASSERT_EQ(chart->NumberOfSeries(), 3);
+        std::vector<std::string> owned;
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(chart->SeriesAt(i)->GetName(), names[static_cast<size_t>(i)]);
+            EXPECT_EQ(chart->SeriesAt(i)->InheritsFrom(TPointSeries::StaticClassInfo()), i == row);
+        }
+        for (int i = 0; i < form->ComponentCount(); ++i)
+            if (auto* s = dynamic_cast<TChartSeries*>(form->Components(i))) owned.push_back(s->GetName());
+        EXPECT_EQ(owned, names);
+        EXPECT_EQ(list->GetItemIndex(), row);
+        while (chart->NumberOfSeries() > 0) delete chart->SeriesAt(0);
+    }
+}
+
 }  // namespace
 }  // namespace qmx

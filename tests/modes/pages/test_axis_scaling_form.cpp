@@ -1,6 +1,6 @@
 // The axis scaling dialog over a real chart axis, offscreen, with the shipped
-// language files: what it opens with per axis kind and unit, the keeping
-// rule on leaving a field, what Zastosuj hands the axis and the flags
+// language files: what it opens with per axis kind and unit, the refusal
+// of a field left out of order, what Zastosuj hands the axis and the flags
 // (Enter in a field included), and Cancel. The unit rows themselves are
 // tested without the window (tests/modes/run/test_axis_scaling.cpp).
 #include "modes/pages/common/axis_scaling_form.h"
@@ -168,24 +168,62 @@ TEST_F(AxisScalingForm, AutoSwitchesItsFieldOff) {
     EXPECT_FALSE(Show());
 }
 
-// Leaving a field runs the keeping rule: 2..5 µm with the maximum typed as 1
-// and the field left gives a minimum of 0; entering a field runs it too.
-TEST_F(AxisScalingForm, LeavingTheMaximumKeepsItAboveTheMinimum) {
-    Fix(2, 5);
-    fields_.AxisAutoScale[2] = fields_.AxisAutoScale[3] = false;
-    WhenModal([](TSkalowanieOsiForm& f) {
-        Type(*f.MaximumRealSpinEdit, "1");
-        f.MinimumRealSpinEdit->SetFocus();
-        test_input::ProcessEvents();
-        EXPECT_DOUBLE_EQ(f.MaximumRealSpinEdit->GetValue(), 1);
-        EXPECT_EQ(f.MinimumRealSpinEdit->GetText(), Loc("0.0"));
-        // Typed below again and the field entered from code: the same rule.
-        f.MinimumRealSpinEdit->SetValue(3);
-        f.MaximumRealSpinEdit->OnEnter(*f.MaximumRealSpinEdit);
-        EXPECT_EQ(f.MinimumRealSpinEdit->GetText(), Loc("0.0"));
-        f.AnulujButton->UserClick();
-    });
-    EXPECT_FALSE(Show());
+// Leaving a field with the minimum not below the maximum is refused aloud:
+// the field goes back to what it held, the other end and both "Auto" boxes
+// stay, and Zastosuj then hands the axis what the operator left (earlier
+// versions moved the other end instead: max -100 under min 0 gave -101..-100,
+// a minimum of 10 under the velocity chart's automatic 4.817 gave 9..10).
+TEST_F(AxisScalingForm, AFieldLeftOutOfOrderIsRefusedAndNothingElseMoves) {
+    struct Case {
+        const char* what;
+        bool velocity, autoMax;
+        double axisMin, axisMax;
+        bool typeMaximum;
+        const char* typed;
+        const char* back;  // the field's text after the refusal
+    } cases[] = {
+        {"maximum -100 under the minimum 0", false, false, 0, 10, true, "-100", "10.0"},
+        {"minimum 500 over the maximum 10", false, false, 0, 10, false, "500", "0.0"},
+        {"minimum 10 over the automatic maximum 4.817", true, true, 0.5, 4.817, false, "10", "0.500"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fix(c.axisMin, c.axisMax);
+        Axis().SetAutomaticMaximum(c.autoMax);
+        fields_.AxisAutoScale[2] = c.autoMax;
+        fields_.AxisAutoScale[3] = false;
+        const size_t asked = dialogs_.Requests().size();
+        dialogs_.AnswerMessage(mrOk);
+        WhenModal([&](TSkalowanieOsiForm& f) {
+            TRealSpinEdit& typed = c.typeMaximum ? *f.MaximumRealSpinEdit : *f.MinimumRealSpinEdit;
+            TRealSpinEdit& other = c.typeMaximum ? *f.MinimumRealSpinEdit : *f.MaximumRealSpinEdit;
+            const std::string otherText = other.GetText();
+            Type(typed, c.typed);
+            f.AutoMinimumCheckBox->SetFocus();  // the field is left
+            test_input::ProcessEvents();
+            ASSERT_EQ(dialogs_.Requests().size(), asked + 1);
+            EXPECT_EQ(dialogs_.Requests().back().Text, "The minimum must be less than the maximum.");
+            EXPECT_EQ(dialogs_.Requests().back().Icon, TMsgIcon::Error);
+            EXPECT_EQ(typed.GetText(), Loc(c.back));
+            EXPECT_EQ(other.GetText(), otherText);
+            EXPECT_EQ(f.AutoMaximumCheckBox->GetChecked(), c.autoMax);
+            EXPECT_FALSE(f.AutoMinimumCheckBox->GetChecked());
+            // Coming back into the field and leaving it again asks nothing.
+            typed.SetFocus();
+            f.AutoMinimumCheckBox->SetFocus();
+            test_input::ProcessEvents();
+            EXPECT_EQ(dialogs_.Requests().size(), asked + 1);
+            f.ZastosujButton->UserClick();
+        });
+        EXPECT_TRUE(Show(1, c.velocity));
+        EXPECT_DOUBLE_EQ(Axis().GetMinimum(), c.axisMin);
+        EXPECT_DOUBLE_EQ(Axis().GetMaximum(), c.axisMax);
+        EXPECT_EQ(Axis().GetAutomaticMaximum(), c.autoMax);
+        EXPECT_FALSE(Axis().GetAutomaticMinimum());
+        EXPECT_EQ(fields_.AxisAutoScale[2], c.autoMax);
+        EXPECT_FALSE(fields_.AxisAutoScale[3]);
+    }
+    EXPECT_TRUE(dialogs_.Failures().empty());
 }
 
 // What Zastosuj hands the axis: the automatic ends and the flags from the

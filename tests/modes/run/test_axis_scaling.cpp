@@ -1,6 +1,6 @@
 // The axis scaling dialog's rules without its window: the spin edits' range,
-// decimals and unit for every unit row, the title's letter, and the rule
-// that keeps the maximum above the minimum. Expected limits are the
+// decimals and unit for every unit row, the title's letter, and what
+// leaving a field takes or refuses. Expected limits are the
 // ±50000 mm and ±2000000 mm/s of the dialog converted by hand (Python
 // doubles), not through the program's conversions.
 #include "modes/run/common/axis_scaling.h"
@@ -9,6 +9,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace qmx {
 namespace {
@@ -64,47 +65,56 @@ TEST(AxisScalingRanges, LetterOfTheTitle) {
     EXPECT_EQ(AxisLetter(-1), 'Z');
 }
 
-// The keeping rule: the field left (or entered) keeps its value and the
-// other end moves 1 away, unless that end sits at its limit; then the field
-// moves. Values as the spin edits hold them.
-TEST(AxisScalingKeep, MaximumStaysAboveMinimum) {
+// Leaving a field: what it holds is taken while the minimum stays below the
+// maximum; otherwise the field goes back to what it held before and nothing
+// else is touched. Each row is a dialog opened on a range and a series of
+// fields left; after each step the two ends are as the operator left them.
+TEST(AxisScalingEntry, ALeftFieldIsTakenOrRefusedAlone) {
     using E = TAxisEnd;
-    const TAxisSpinRange mm = LengthAxisRange(0), um = LengthAxisRange(1), inch = LengthAxisRange(2),
-                         mils = LengthAxisRange(3);
+    struct Step {
+        E field;
+        double value;  // what the field left holds
+        std::optional<double> back;  // refused: the value it returns to
+    };
     struct Case {
         const char* what;
-        const TAxisSpinRange* range;
-        E field;
-        double maximum, minimum;
-        std::optional<E> moves;
-        double to;
+        double maximum, minimum;  // as the dialog opened
+        std::vector<Step> steps;
+        double takenMaximum, takenMinimum;
     } cases[] = {
-        {"in order: nothing", &mm, E::Maximum, 5, 2, std::nullopt, 0},
-        {"in order, minimum left: nothing", &mm, E::Minimum, 5, 2, std::nullopt, 0},
-        {"2..5 um, maximum typed 1 and left", &um, E::Maximum, 1, 2, E::Minimum, 0},
-        {"equal ends, maximum left", &mm, E::Maximum, 3, 3, E::Minimum, 2},
-        {"minimum typed 7 above 5 and left", &mm, E::Minimum, 5, 7, E::Maximum, 8},
-        {"both at the lower limit, maximum left", &mm, E::Maximum, -50000, -50000, E::Maximum, -49999},
-        {"both at the upper limit, minimum left", &mm, E::Minimum, 50000, 50000, E::Minimum, 49999},
-        {"um: both at the upper limit, minimum left", &um, E::Minimum, 5e7, 5e7, E::Minimum, 5e7 - 1},
-        // The limit as a 6-decimal field holds it (-1968.503937) counts as the limit.
-        {"inch: both at the lower limit, maximum left", &inch, E::Maximum, -1968.503937, -1968.503937, E::Maximum,
-         -1967.503937},
-        {"inch: both at the upper limit, minimum left", &inch, E::Minimum, 1968.503937, 1968.503937, E::Minimum,
-         1967.503937},
-        // A 2-decimal field rounds the mils limit outwards (-1968503.94).
-        {"mils: both at the lower limit, maximum left", &mils, E::Maximum, -1968503.94, -1968503.94, E::Maximum,
-         -1968502.94},
-        {"mils: a hundredth inside the limit is not at it", &mils, E::Maximum, -1968503.93, -1968503.93, E::Minimum,
-         -1968504.93},
+        {"maximum raised, minimum lowered", 10, 0, {{E::Maximum, 12, {}}, {E::Minimum, -3, {}}}, 12, -3},
+        {"maximum -100 under the minimum 0", 10, 0, {{E::Maximum, -100, 10}}, 10, 0},
+        {"minimum 500 over the maximum 10", 10, 0, {{E::Minimum, 500, 0}}, 10, 0},
+        // The velocity chart with the maximum on Auto at 4.817 mm/s.
+        {"minimum 10 over an automatic maximum's 4.817", 4.817, 0.25, {{E::Minimum, 10, 0.25}}, 4.817, 0.25},
+        {"minimum typed equal to the maximum", 5, 2, {{E::Minimum, 5, 2}}, 5, 2},
+        {"maximum typed equal to the minimum", 5, 2, {{E::Maximum, 2, 5}}, 5, 2},
+        {"refused after a taken step: back to the last taken",
+         10,
+         0,
+         {{E::Maximum, 20, {}}, {E::Minimum, 15, {}}, {E::Maximum, 12, 20}},
+         20,
+         15},
+        {"both ends moved past each other in the right order",
+         10,
+         0,
+         {{E::Maximum, 600, {}}, {E::Minimum, 500, {}}},
+         600,
+         500},
+        {"an empty range left untouched", 3, 3, {{E::Maximum, 3, {}}, {E::Minimum, 3, {}}}, 3, 3},
+        {"at the lower limit", -50000, -50000, {{E::Maximum, -50000, {}}, {E::Maximum, -49999, {}}}, -49999, -50000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const auto change = KeepMaximumAboveMinimum(c.field, c.maximum, c.minimum, *c.range);
-        ASSERT_EQ(change.has_value(), c.moves.has_value());
-        if (!change) continue;
-        EXPECT_EQ(change->End, *c.moves);
-        EXPECT_DOUBLE_EQ(change->Value, c.to);
+        TAxisRangeEntry entry(c.maximum, c.minimum);
+        for (const Step& s : c.steps) {
+            const double other = entry.Taken(s.field == E::Maximum ? E::Minimum : E::Maximum);
+            const auto back = entry.Leave(s.field, s.value, other);
+            ASSERT_EQ(back.has_value(), s.back.has_value()) << s.value;
+            if (back) EXPECT_EQ(*back, *s.back);
+        }
+        EXPECT_EQ(entry.Taken(E::Maximum), c.takenMaximum);
+        EXPECT_EQ(entry.Taken(E::Minimum), c.takenMinimum);
     }
 }
 

@@ -526,16 +526,16 @@ TEST(PositioningFaults, AFaceWithoutFilesReadsAndWritesNothing) {
 namespace qmx::test {
 namespace {
 
-// The start-point spin edit shows the position unit (millimetres for both
-// metric settings, inches for both imperial ones); the readout's start point
-// is kept in millimetres.
+// The start-point spin edit shows the unit of the measured display beside
+// it (the readout's distance unit: mm, µm, inch or mils); the readout's
+// start point is kept in millimetres.
 TEST(PositioningPage, TheStartPointSetOnThePageReachesTheReadoutInMillimetres) {
     struct Case {
         int DistanceUnit;
         double Shown;
         double Millimetres;
     };
-    const Case cases[] = {{0, 12.5, 12.5}, {1, -3.25, -3.25}, {2, 1.0, 25.4}, {3, 0.5, 12.7}};
+    const Case cases[] = {{0, 12.5, 12.5}, {1, -3250, -3.25}, {2, 1.0, 25.4}, {3, 500, 12.7}};
     for (const Case& k : cases) {
         TPageReplay r(TReplayOptions{});
         std::vector<double> set;

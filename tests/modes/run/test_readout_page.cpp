@@ -552,8 +552,8 @@ TEST_F(ReadoutPageTest, TypeCyclingGoesRoundTheFiveKinds) {
 }
 
 TEST_F(ReadoutPageTest, StartPointAndSignReachTheSettings) {
-    settings.Units.DistanceUnit = 3;  // mils: positions in inches
-    page.StartPointChange(2);
+    settings.Units.DistanceUnit = 3;  // mils, as the display beside it shows
+    page.StartPointChange(2000);
     EXPECT_DOUBLE_EQ(settings.DistanceStartPoint, 50.8);
     page.SignClick(true);
     EXPECT_FALSE(settings.DisplayValueSignPlus);

@@ -10,6 +10,7 @@
 #include "core/main_state.h"
 #include "core/message_boxes.h"
 #include "platform/controls/stdctrls.h"
+#include "platform/rtl/value_scope.h"
 
 namespace qmx {
 
@@ -79,9 +80,7 @@ TSkalowanieOsiForm::TSkalowanieOsiForm(TComponent* owner, const TAxisScalingCont
     AnulujButton->Cancel = true;
 
     MaximumRealSpinEdit->OnExit = [this](TObject& s) { MaximumRealSpinEditExit(s); };
-    MaximumRealSpinEdit->OnEnter = [this](TObject& s) { MaximumRealSpinEditEnter(s); };
     MinimumRealSpinEdit->OnExit = [this](TObject& s) { MinimumRealSpinEditExit(s); };
-    MinimumRealSpinEdit->OnEnter = [this](TObject& s) { MinimumRealSpinEditEnter(s); };
     AutoMaximumCheckBox->OnClick = [this](TObject& s) { AutoMaximumCheckBoxClick(s); };
     AutoMinimumCheckBox->OnClick = [this](TObject& s) { AutoMinimumCheckBoxClick(s); };
     ZastosujButton->OnClick = [this](TObject& s) { ZastosujButtonClick(s); };
@@ -128,17 +127,33 @@ void TSkalowanieOsiForm::SetLengthRange(int unitIndex) { ApplyRange(LengthAxisRa
 
 void TSkalowanieOsiForm::SetVelocityRange(int velocityUnitIndex) { ApplyRange(VelocityAxisRange(velocityUnitIndex)); }
 
-void TSkalowanieOsiForm::Keep(TAxisEnd field) {
-    const double maximum = MaximumRealSpinEdit->GetValue();
-    const double minimum = MinimumRealSpinEdit->GetValue();
-    if (const auto change = KeepMaximumAboveMinimum(field, maximum, minimum, range_))
-        (change->End == TAxisEnd::Maximum ? MaximumRealSpinEdit : MinimumRealSpinEdit)->SetValue(change->Value);
+// Earlier versions moved the other end 1 away from the one typed (or the
+// typed one, at a limit), and so changed silently what the operator had
+// not touched, Auto included; now the typed end alone is refused.
+void TSkalowanieOsiForm::Leave(TAxisEnd field) {
+    // Only a move to another control of the dialog decides: focus lost to
+    // a message box or another window, to Anuluj, or as the dialog closes
+    // leaves the text for Zastosuj (or nobody) to judge.
+    const bool maximum = field == TAxisEnd::Maximum;
+    TRealSpinEdit& edit = maximum ? *MaximumRealSpinEdit : *MinimumRealSpinEdit;
+    TRealSpinEdit& other = maximum ? *MinimumRealSpinEdit : *MaximumRealSpinEdit;
+    const TWinControl* next = ActiveControl();
+    if (refusing_ || GetModalResult() != mrNone || !next || next == AnulujButton) return;
+    if (next == &edit || next->GetParent() == &edit) return;  // its own spin buttons
+    if (const auto back = entry_.Leave(field, edit.GetValue(), other.GetValue())) {
+        edit.SetValue(*back);
+        RefuseRange();
+    }
 }
 
-void TSkalowanieOsiForm::MaximumRealSpinEditExit(TObject&) { Keep(TAxisEnd::Maximum); }
-void TSkalowanieOsiForm::MaximumRealSpinEditEnter(TObject&) { Keep(TAxisEnd::Maximum); }
-void TSkalowanieOsiForm::MinimumRealSpinEditExit(TObject&) { Keep(TAxisEnd::Minimum); }
-void TSkalowanieOsiForm::MinimumRealSpinEditEnter(TObject&) { Keep(TAxisEnd::Minimum); }
+void TSkalowanieOsiForm::RefuseRange() {
+    TValueScope refusing(refusing_, true);
+    if (IDialogService* dialogs = context_.Application.Dialogs())
+        TMessageBoxes(*dialogs, context_.Language).ShowErrorText("ErrMinWiekMax");
+}
+
+void TSkalowanieOsiForm::MaximumRealSpinEditExit(TObject&) { Leave(TAxisEnd::Maximum); }
+void TSkalowanieOsiForm::MinimumRealSpinEditExit(TObject&) { Leave(TAxisEnd::Minimum); }
 
 void TSkalowanieOsiForm::AutoMaximumCheckBoxClick(TObject&) {
     MaximumRealSpinEdit->SetEnabled(!AutoMaximumCheckBox->GetChecked());
@@ -151,13 +166,9 @@ void TSkalowanieOsiForm::AutoMinimumCheckBoxClick(TObject&) {
 void TSkalowanieOsiForm::ZastosujButtonClick(TObject&) {
     // Enter applies from inside a field without leaving it, so its exit
     // handler may not have run: a minimum not below the maximum is refused
-    // here, never moved silently nor handed to the axis (which would raise
-    // half-way, after taking the Auto switches). The dialog stays open.
-    if (!(MinimumRealSpinEdit->GetValue() < MaximumRealSpinEdit->GetValue())) {
-        if (IDialogService* dialogs = context_.Application.Dialogs())
-            TMessageBoxes(*dialogs, context_.Language).ShowErrorText("ErrMinWiekMax");
-        return;
-    }
+    // here, never handed to the axis (which would raise half-way, after
+    // taking the Auto switches). The dialog stays open with the text typed.
+    if (!(MinimumRealSpinEdit->GetValue() < MaximumRealSpinEdit->GetValue())) return RefuseRange();
     SetModalResult(mrOk);
 }
 
@@ -172,6 +183,7 @@ bool TSkalowanieOsiForm::EditAxis(TChartAxis& axis, int kind, bool velocity, boo
     SetCaption(SkalowanieOsiLabel->GetCaption());
     MaximumRealSpinEdit->SetValue(axis.GetMaximum());
     MinimumRealSpinEdit->SetValue(axis.GetMinimum());
+    entry_ = TAxisRangeEntry(MaximumRealSpinEdit->GetValue(), MinimumRealSpinEdit->GetValue());
     AutoMaximumCheckBox->SetChecked(autoMaximum);
     AutoMinimumCheckBox->SetChecked(autoMinimum);
 

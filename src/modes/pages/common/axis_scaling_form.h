@@ -54,8 +54,9 @@ public:
     // a velocity axis). On Zastosuj the axis takes the automatic switches
     // and the typed range, the flags the switches, and the result is true;
     // otherwise nothing changes and the result is false. Each field takes
-    // only its range, and Zastosuj refuses a minimum not below the maximum
-    // with a message, the dialog left open.
+    // only its range; a field left with the minimum not below the maximum
+    // is refused with a message and goes back to what it held, and
+    // Zastosuj refuses such a range the same way, the dialog left open.
     bool EditAxis(TChartAxis& axis, int kind, bool velocity, bool& autoMaximum, bool& autoMinimum);
     void SetLengthRange(int unitIndex);
     void SetVelocityRange(int velocityUnitIndex);
@@ -66,9 +67,7 @@ public:
     void FormShow(TObject& sender);
     void FormClose(TObject& sender, TCloseAction& action);
     void MaximumRealSpinEditExit(TObject& sender);
-    void MaximumRealSpinEditEnter(TObject& sender);
     void MinimumRealSpinEditExit(TObject& sender);
-    void MinimumRealSpinEditEnter(TObject& sender);
     void AutoMaximumCheckBoxClick(TObject& sender);
     void AutoMinimumCheckBoxClick(TObject& sender);
     void ZastosujButtonClick(TObject& sender);
@@ -76,11 +75,15 @@ public:
 
 private:
     void ApplyRange(const TAxisSpinRange& range);
-    // The keeping rule for the spin edit of `field`.
-    void Keep(TAxisEnd field);
+    // Takes or refuses the field of `field` as it is left.
+    void Leave(TAxisEnd field);
+    void RefuseRange();
 
     TAxisScalingContext context_;
     TAxisSpinRange range_;
+    TAxisRangeEntry entry_;
+    // A refusal box is up: the focus leaving a field for it decides nothing.
+    bool refusing_ = false;
 };
 
 // The pages' way to the dialog: creates it when it is not open and runs

@@ -418,10 +418,7 @@ void TPositioningPageForm::XAxisMode(bool pointNumber) { page_->XAxisModeChanged
 
 void TPositioningPageForm::ShowTargetValue(int n) {
     double v = 0.0;
-    if (n >= 0 && n < run_.TargetPoints.Count()) {
-        const int unit = IndeksJednostki(page_->Live.Options.Units, false);
-        v = ToDisplayUnit(unit, run_.TargetPoints[n].Dystans);
-    }
+    if (n >= 0 && n < run_.TargetPoints.Count()) v = page_->TargetDisplayValue(run_.TargetPoints[n].Dystans);
     SetTargetDisplay(v);
 }
 void TPositioningPageForm::DrawTargetPictogram(bool) {}

@@ -1,7 +1,5 @@
 #include "modes/run/common/axis_scaling.h"
 
-#include <cmath>
-
 #include "core/units.h"
 
 namespace qmx {
@@ -18,14 +16,6 @@ TAxisSpinRange Symmetric(double limit, int precision, std::string_view suffix) {
     r.Precision = precision;
     r.Suffix = std::string(suffix);
     return r;
-}
-
-// A field holds its limit rounded to its decimals (the mils limit
-// -1968503.937… as -1968503.94): within half its last decimal counts as at
-// the limit, or the rule would move the other end past the limit, where the
-// field clamps it back, and leave the ends equal.
-bool AtLimit(double value, double limit, int precision) {
-    return std::fabs(value - limit) < 0.5 * std::pow(10.0, -precision);
 }
 
 }  // namespace
@@ -64,15 +54,13 @@ char AxisLetter(int kind) {
     }
 }
 
-std::optional<TAxisEndChange> KeepMaximumAboveMinimum(TAxisEnd field, double maximum, double minimum,
-                                                      const TAxisSpinRange& range) {
-    if (maximum > minimum) return std::nullopt;
-    if (field == TAxisEnd::Maximum) {
-        if (AtLimit(minimum, range.MinValue, range.Precision)) return TAxisEndChange{TAxisEnd::Maximum, minimum + 1};
-        return TAxisEndChange{TAxisEnd::Minimum, maximum - 1};
-    }
-    if (AtLimit(maximum, range.MaxValue, range.Precision)) return TAxisEndChange{TAxisEnd::Minimum, maximum - 1};
-    return TAxisEndChange{TAxisEnd::Maximum, minimum + 1};
+std::optional<double> TAxisRangeEntry::Leave(TAxisEnd field, double value, double other) {
+    double& taken = field == TAxisEnd::Maximum ? maximum_ : minimum_;
+    if (value == taken) return std::nullopt;
+    const bool inOrder = field == TAxisEnd::Maximum ? other < value : value < other;
+    if (!inOrder) return taken;
+    taken = value;
+    return std::nullopt;
 }
 
 }  // namespace qmx

@@ -1,7 +1,7 @@
 // The rules of the axis scaling dialog without its window: the range,
 // decimals and unit of its two spin edits for a length, angle or velocity
-// axis, the axis letter of its title, and the rule that keeps the maximum
-// above the minimum while the operator types.
+// axis, the axis letter of its title, and what leaving a field takes or
+// refuses.
 #pragma once
 
 #include <optional>
@@ -32,25 +32,28 @@ char AxisLetter(int kind);
 
 enum class TAxisEnd { Maximum, Minimum };
 
-// A new value for one spin edit; the spin edit limits it to its range.
-struct TAxisEndChange {
-    TAxisEnd End;
-    double Value;
+// The ends as the operator has left them. Leaving a field takes what it
+// holds when the minimum then lies below the maximum; otherwise the field is
+// refused and goes back to the value it held before, and nothing else
+// moves: the other end and both "Auto" switches stay as the operator left
+// them. A field left as it was is neither taken nor refused (the range the
+// axis had may itself be empty).
+class TAxisRangeEntry {
+public:
+    TAxisRangeEntry(double maximum = 0, double minimum = 0) : maximum_(maximum), minimum_(minimum) {}
+
+    // field was left holding value while the other field holds other.
+    // nullopt: taken (or unchanged); a value: refused, the field returns to it.
+    std::optional<double> Leave(TAxisEnd field, double value, double other);
+    double Taken(TAxisEnd end) const { return end == TAxisEnd::Maximum ? maximum_ : minimum_; }
+
+private:
+    double maximum_, minimum_;
 };
 
-// Run when the spin edit of `field` is entered or left. Nothing while the
-// maximum is above the minimum. Otherwise the field keeps its value and the
-// other end moves 1 away from it, unless that end already sits at its limit
-// (the minimum at MinValue when the maximum is left, the maximum at MaxValue
-// when the minimum is left): then the field moves 1 away from it instead.
-// "At its limit" is as the spin edit holds the limit, rounded to Precision
-// decimals.
-std::optional<TAxisEndChange> KeepMaximumAboveMinimum(TAxisEnd field, double maximum, double minimum,
-                                                      const TAxisSpinRange& range);
-
 // Apply sets the maximum first when the typed minimum lies above the axis's
-// maximum, otherwise the minimum first, so a range the rule kept never
-// passes through a minimum above the maximum.
+// maximum, otherwise the minimum first, so a range in order never passes
+// through a minimum above the maximum.
 inline bool MaximumFirst(double typedMinimum, double axisMaximum) { return typedMinimum > axisMaximum; }
 
 }  // namespace qmx

@@ -373,7 +373,14 @@ void TPositioningPage::GridHeaderClick(int row) {
 }
 
 void TPositioningPage::StartPointChange(double shown) {
-    if (ctx_.SetStartPoint) ctx_.SetStartPoint(FromDisplayUnit(IndeksJednostki(Live.Options.Units, false), shown));
+    // The spin edit sits in the measured panel, in the unit of its display
+    // and label (the readout's distance unit, µm and mils included).
+    if (ctx_.SetStartPoint) ctx_.SetStartPoint(FromDisplayUnit(Live.Options.Units.DistanceUnit, shown));
+}
+
+double TPositioningPage::TargetDisplayValue(double target) const {
+    const TUnitSettings& u = Live.Options.Units;
+    return ReadoutDisplayValue(u.RotaryMode ? mkAngle : mkDistance, target, u);
 }
 
 void TPositioningPage::DigitsChange(int digits) { view_.SetDisplayDigits(digits); }

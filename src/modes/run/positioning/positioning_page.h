@@ -198,6 +198,9 @@ public:
     // The start-point spin edit's up-down, Exit or Enter: its value in the
     // position unit shown.
     void StartPointChange(double shown);
+    // A target (mm, arc seconds on a rotary axis) as the target display shows
+    // it: in the unit of the measured display beside it and of both labels.
+    double TargetDisplayValue(double target) const;
     // The measured panel's controls: the digits up-down, "+" and "-".
     void DigitsChange(int digits);
     void SignClick(bool minus);

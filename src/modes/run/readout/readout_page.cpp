@@ -450,7 +450,8 @@ void TReadoutPage::CoefficientChange(double shown) {
 }
 
 void TReadoutPage::StartPointChange(double shown) {
-    ctx_.Settings.DistanceStartPoint = FromDisplayUnit(IndeksJednostki(ctx_.Settings.Units, false), shown);
+    // In the display's unit, as the units step shows it (µm and mils included).
+    ctx_.Settings.DistanceStartPoint = FromDisplayUnit(ctx_.Settings.Units.DistanceUnit, shown);
     Changed();
 }
 
