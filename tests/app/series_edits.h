@@ -1,6 +1,6 @@
 // The chart editor's series commands as the operator gives them in its
 // series list: change a series' type, delete it, clone it and then delete
-// the original, change its type and back again. Each runs on the editor's
+// the cloned series, change its type and back again. Each runs on the editor's
 // own list box (TChartListBox) over the page's chart; the type change takes
 // the class the gallery would hand back and replaces the series as the
 // gallery does.
@@ -59,7 +59,7 @@ inline std::vector<TSeriesEdit> SeriesEdits() {
              SelectOnly(list, s);
              list.DeleteSeries();
          }},
-        {"clone, then delete the original", true,
+        {"clone, then delete the cloned series", true,
          [](TChartListBox& list, TChartSeries& s) {
              SelectOnly(list, s);
              list.CloneSeries();

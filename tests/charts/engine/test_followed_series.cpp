@@ -55,7 +55,7 @@ TEST_F(FollowedSeries, AfterEachEditTheFollowerHoldsWhatTheChartHoldsUnderTheNam
         {"change to a 3D type", [](TChartSeries& s) { Change(&s, TPoint3DSeries::StaticClassInfo()); },
          "TPoint3DSeries"},
         {"delete", [](TChartSeries& s) { delete &s; }, ""},
-        {"clone, then delete the original",
+        {"clone, then delete the cloned series",
          [](TChartSeries& s) {
              CloneChartSeries(s);
              delete &s;

@@ -122,7 +122,7 @@ TEST(DynamicChartStep, ARefilledChartDrawsThePixelsOfPointsAddedOneByOne) {
 }
 
 // Each series edited as the chart editor does it (a type change, a
-// deletion, a clone whose original is deleted, a type change undone), then
+// deletion, a clone whose source is deleted, a type change undone), then
 // a redraw, the clearing and a redraw again, and the step freed: the
 // replacement holds the drawing, a removed series is not written, nothing
 // is freed twice.

@@ -229,7 +229,7 @@ namespace {
 
 // The chart editor's series commands, as the engine carries them out: a
 // type change (a point series for a line, a line for the others), a
-// deletion, a clone whose original is then deleted, a type change undone by
+// deletion, a clone whose source is then deleted, a type change undone by
 // a second one.
 struct TStepEdit {
     const char* Name;
@@ -246,7 +246,7 @@ TSeriesClassRef OtherClass(const TChartSeries& s) {
 const TStepEdit kStepEdits[] = {
     {"change type", false, [](TChartSeries* s) { ChangeSeriesClass(s, OtherClass(*s)); }},
     {"delete", true, [](TChartSeries* s) { delete s; }},
-    {"clone, then delete the original", true,
+    {"clone, then delete the cloned series", true,
      [](TChartSeries* s) {
          CloneChartSeries(*s);
          delete s;
