@@ -67,7 +67,7 @@ protected:
         }
         if (component == chart_) {
             chart_ = nullptr;
-            series_ = nullptr;
+            Let(series_);
         }
     }
 
