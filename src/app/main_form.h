@@ -34,6 +34,7 @@
 #include "modes/shell/window_layout.h"
 #include "modes/service/service_page.h"
 #include "modes/service/service_tables_controls.h"
+#include "charts/engine/followed_series.h"
 #include "modes/pages/readout/recorder_form.h"
 #include "exports/spreadsheet_office.h"
 #include "platform/rtl/dialogs.h"
@@ -175,7 +176,7 @@ public:
     // The flatness page's map and its line series (made by the creation
     // step, freed by the close).
     TChart* MapaPlaskosciWykresChart = nullptr;
-    std::vector<TPoint3DSeries*> FlatnessLineSeries;
+    std::vector<TOwnedFollowedSeries> FlatnessLineSeries;
     // The device-state status bar of a page (nullptr: the page has none).
     TStatusBar* StateStatusBar(int page) const;
 

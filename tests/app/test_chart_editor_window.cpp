@@ -14,6 +14,11 @@
 #include "charts/editor/chart_editor.h"
 #include "charts/editor/chart_list_box.h"
 #include "charts/engine/chart.h"
+#include "charts/engine/engine_context.h"
+#include "charts/engine/series_types.h"
+#include "core/collections.h"
+#include "modes/pages/velocity/velocity_window.h"
+#include "platform/controls/menus.h"
 #include "platform/controls/buttons.h"
 #include "platform/controls/qt_dispatcher.h"
 #include "platform/controls/test_input.h"
@@ -140,6 +145,72 @@ TEST_F(ChartEditorWindowTest, ADoubleClickOnALiveChartOpensTheEditorOnIt) {
         EXPECT_EQ(editor->GetChart(), chart);
     }
     EXPECT_EQ(edited, charts);
+}
+
+// On the velocity page the editor, opened by a double click, changes the
+// feed rate series' type and then deletes it; after each, X axis › Time
+// redraws the run into what the chart holds and live samples follow, with
+// no freed series written and the run kept.
+TEST_F(ChartEditorWindowTest, TheVelocityPageDrawsIntoWhatTheEditorLeftOnItsChart) {
+    TMainForm& f = StartWindow();
+    TVelocityPageWindow* w = f.VelocityPage();
+    ASSERT_NE(w, nullptr);
+    TVelValue values;
+    for (double v : {10.0, 12.0, 14.0, 16.0}) values.Add().Value = v;
+    w->Run().Load(values);
+    w->Logic().ShowResults();
+    TChart& chart = *w->PredkoscWykresChart;
+    TChartEditor* editor = f.ChartEditor1;
+    // The gallery's choice: a point series.
+    TChartEditorContext& context = *editor->Context();
+    const auto gallery = context.ChangeSeriesGalleryHook;
+    context.ChangeSeriesGalleryHook = [](TComponent*, TChartSeries*& s) -> TSeriesClassRef {
+        TChartSeries& made = CreateNewSeries(s->Owner(), dynamic_cast<TCustomAxisPanel*>(s->ParentChart()),
+                                             &TPointSeries::StaticClassInfo());
+        ReplaceSeries(s, made);
+        return &TPointSeries::StaticClassInfo();
+    };
+    auto inEditor = [&](std::function<void(TChartEditForm&)> edit) {
+        editor->OnShow = [&, edit](TObject&) {
+            shell_->App().Dispatcher().Post([&, edit] {
+                TChartEditForm* dialog = editor->Dialog();
+                ASSERT_NE(dialog, nullptr);
+                TChartListBox& list = *dialog->LBSeries;
+                for (int i = 0; i < list.Count(); ++i) list.SetSelected(i, false);
+                for (TChartSeries* s : chart.SeriesList())
+                    if (s->GetName() == "PredkoscPomiarSeries") list.SelectSeries(s);
+                edit(*dialog);
+                dialog->SetModalResult(mrCancel);
+            });
+        };
+        test_input::SendDoubleClick(chart, mbLeft, {}, 40, 40);
+    };
+    auto measured = [&]() -> TChartSeries* {
+        for (TChartSeries* s : chart.SeriesList())
+            if (s->GetName() == "PredkoscPomiarSeries") return s;
+        return nullptr;
+    };
+    auto timeAxis = [&] { dynamic_cast<TMenuItem*>(f.FindComponent("PredkoscCzasMenuItem"))->Click(); };
+
+    inEditor([](TChartEditForm& d) { d.BChangeTypeSeries->Click(); });
+    ASSERT_NE(measured(), nullptr);
+    EXPECT_EQ(measured()->ClassName(), "TPointSeries");
+    timeAxis();
+    EXPECT_EQ(measured()->PointCount(), 4);
+    w->Run().Measurement.StoreVelocitySample(4, 18);
+    w->VelocitySampleShown(4);
+    EXPECT_EQ(measured()->PointCount(), 5);
+
+    dialogs_.AnswerMessage(mrYes);  // delete the series?
+    inEditor([](TChartEditForm& d) { d.BDeleteSeries->Click(); });
+    EXPECT_EQ(measured(), nullptr);
+    timeAxis();
+    w->Run().Measurement.StoreVelocitySample(5, 20);
+    w->VelocitySampleShown(5);
+    EXPECT_TRUE(w->HasData());
+    EXPECT_EQ(w->Run().Cycles()[0].Punkt.Count(), 6);
+    context.ChangeSeriesGalleryHook = gallery;
+    f.State().Fields.DataSaved = true;  // the close asks nothing
 }
 
 }  // namespace

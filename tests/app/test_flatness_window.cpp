@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "app/main_form.h"
 #include "app/qmx_application.h"
@@ -19,6 +21,7 @@
 #include "platform/graphics/canvas.h"
 #include "platform/graphics/colors.h"
 #include "platform/graphics/picture.h"
+#include "series_edits.h"
 #include "shell_fixture.h"
 
 namespace qmx {
@@ -149,6 +152,47 @@ TEST_F(FlatnessWindowTest, TheLayoutPictureIsDrawnAgainAtTheWindowsNewSize) {
     const int back = drawnAtSize("1100 x 800");
     EXPECT_LT(back, large);
     f.Close();
+}
+
+// The chart editor changes the type of the map's line series and of the
+// axis charts' series, deletes them, clones and deletes them, or changes
+// their type and back; the map and the axis charts then drawn again, and the
+// page closed: a replaced series holds its line (a 2D one X and Y), a
+// removed one is not written, none is freed twice.
+TEST_F(FlatnessWindowTest, AfterTheChartEditorReplacedOrRemovedASeriesTheChartsAreDrawnAsTheyNowAre) {
+    std::vector<std::string> mapNames = {"MapaPlaskosciPomiarPoint3DSeries"};
+    for (int i = 1; i <= 16; ++i) mapNames.push_back("MapaPlaskosciLinia" + std::to_string(i) + "Point3DSeries");
+    TFlatnessMapView map;
+    for (auto& line : map.Lines) line = {{0, 0, 1}, {1, 0, 2}, {2, 0, 3}};
+    map.Highlight = {{0, 1, 1}, {1, 1, 2}, {2, 1, 3}};
+    TAxisChartData axis;
+    axis.Points = {{0, 1}, {1, 2}, {2, 3}};
+    for (const test::TSeriesEdit& edit : test::SeriesEdits()) {
+        SCOPED_TRACE(edit.Name);
+        TMainForm& f = StartWindow();
+        TFlatnessPageWindow& w = MapPage(f);
+        const TChartEditorContext& context = *f.ChartEditor1->Context();
+        test::EditSeries(*w.MapaPlaskosciWykresChart, context, edit, mapNames);
+        test::EditSeries(*w.OsPierwszaWykresChart, context, edit,
+                         {"ProstopadloscOsPierwszaLiniaZeraLineSeries", "ProstopadloscOsPierwszaPomiarLineSeries"});
+        test::EditSeries(*w.OsDrugaWykresChart, context, edit,
+                         {"ProstopadloscOsDrugaLiniaZeraLineSeries", "ProstopadloscOsDrugaPomiarLineSeries"});
+        w.MapDrawn(map);
+        w.AxisChartsDrawn(axis, axis);
+        for (const std::string& name : mapNames) {
+            TChartSeries* now = test::SeriesNamed(*w.MapaPlaskosciWykresChart, name);
+            EXPECT_EQ(now == nullptr, edit.Removes) << name;
+            if (now) EXPECT_EQ(now->PointCount(), 3) << name;
+        }
+        for (const auto& [chart, name] :
+             {std::pair{w.OsPierwszaWykresChart, "ProstopadloscOsPierwszaPomiarLineSeries"},
+              {w.OsDrugaWykresChart, "ProstopadloscOsDrugaPomiarLineSeries"}}) {
+            TChartSeries* now = test::SeriesNamed(*chart, name);
+            EXPECT_EQ(now == nullptr, edit.Removes) << name;
+            if (now) EXPECT_EQ(now->PointCount(), 3) << name;
+        }
+        shell_.reset();
+    }
 }
 
 }  // namespace

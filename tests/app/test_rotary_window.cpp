@@ -10,6 +10,7 @@
 
 #include "app/main_form.h"
 #include "app/qmx_application.h"
+#include "charts/engine/chart.h"
 #include "core/main_pages.h"
 #include "link/head_link.h"
 #include "modes/pages/mps/mps_page_window.h"
@@ -19,6 +20,8 @@
 #include "platform/controls/buttons.h"
 #include "platform/controls/qt_dispatcher.h"
 #include "platform/controls/stdctrls.h"
+#include "platform/controls/test_input.h"
+#include "series_edits.h"
 #include "shell_fixture.h"
 #include "test_util/gui_test_env.h"
 
@@ -138,6 +141,42 @@ TEST_F(RotaryWindowTest, TheRotaryTargetShowsInDegreesMinutesAndSecondsInArcSeco
     ASSERT_FALSE(f.State().Modes.RotaryMode);
     p.SetTargetDisplay(3600.0);
     EXPECT_EQ(p.TargetValueLabel->GetCaption(), "3600.0000");
+}
+
+// The chart editor changes the type of the MPS page's axis arrows and
+// surface series, deletes them, clones and deletes them, or changes their
+// type and back; then the page's drawings: the charts reset, each axis
+// chosen, a click on the axis chart, a hover over the 3D chart, the
+// surfaces. A replaced arrow holds its tail and tip (as an arrow, one
+// arrow), a removed series is not written.
+TEST_F(RotaryWindowTest, TheMPSPageDrawsIntoWhatTheChartEditorLeftOnItsCharts) {
+    const std::vector<std::string> arrows = {"MPSWyborOsi1Series", "MPSWyborOsi2Series", "MPSWyborOsi3Series"};
+    const std::vector<std::string> surfaces = {"MPSWPrzod1Series", "MPSWPrzod2Series", "MPSWTyl1Series",
+                                               "MPSWTyl2Series", "BladMPSSeries"};
+    for (const test::TSeriesEdit& edit : test::SeriesEdits()) {
+        SCOPED_TRACE(edit.Name);
+        TMainForm& f = StartWindow();
+        TMPSPageWindow* w = f.MPSWindow();
+        ASSERT_NE(w, nullptr);
+        const TChartEditorContext& context = *f.ChartEditor1->Context();
+        test::EditSeries(*w->MPSWyborOsiChart, context, edit, arrows);
+        test::EditSeries(*w->MPSChart, context, edit, surfaces);
+        w->ResetCharts();
+        for (int n = 1; n <= 3; ++n) w->ShowAxisChoice(n);
+        test_input::SendMouseDown(*w->MPSWyborOsiChart, mbLeft, {}, 40, 40);
+        test_input::SendMouseUp(*w->MPSWyborOsiChart, mbLeft, {}, 40, 40);
+        w->HoverAt(40, 40);
+        w->DrawSurfaces();
+        const bool replaced = std::string(edit.Name) == "change type";
+        for (const std::string& name : arrows) {
+            TChartSeries* now = test::SeriesNamed(*w->MPSWyborOsiChart, name);
+            EXPECT_EQ(now == nullptr, edit.Removes) << name;
+            if (now) EXPECT_EQ(now->PointCount(), replaced ? 2 : 1) << name;
+        }
+        for (const std::string& name : surfaces)
+            EXPECT_EQ(test::SeriesNamed(*w->MPSChart, name) == nullptr, edit.Removes) << name;
+        shell_.reset();
+    }
 }
 
 }  // namespace

@@ -239,10 +239,10 @@ void SampledPagesWindow::RunCircle(IClock* headClock) {
     EXPECT_EQ(circle.Forward().PointCount(), circle.Ideal().PointCount());
     EXPECT_EQ(circle.Backward().PointCount(), circle.Ideal().PointCount());
     for (int i = 0; i < circle.Forward().PointCount(); ++i) {
-        ASSERT_NEAR(circle.Ideal().YValueAt(i), 0.2, 1e-12);
-        ASSERT_NEAR(circle.Forward().YValueAt(i), 0.2, 0.17) << i;
+        ASSERT_NEAR(circle.Ideal().Get()->YValueAt(i), 0.2, 1e-12);
+        ASSERT_NEAR(circle.Forward().Get()->YValueAt(i), 0.2, 0.17) << i;
         // The return pass retraces the path: the same radius at each index.
-        ASSERT_NEAR(circle.Backward().YValueAt(i), circle.Forward().YValueAt(i), 1e-3) << i;
+        ASSERT_NEAR(circle.Backward().Get()->YValueAt(i), circle.Forward().Get()->YValueAt(i), 1e-3) << i;
     }
     dialogs_.AnswerMessage(mrNo);
     page.FFTCyklMenuButton->Click();

@@ -65,7 +65,7 @@ TEST(SamplingRegistration, AVelocityRunOnTheSimulatorStoresItsSamplesThroughTheM
     EXPECT_EQ(sampling.VelocityHandler.PointIndex(), samples.Count());
     // The page, made on its visit above, showed every sample live.
     ASSERT_NE(f.VelocityPage(), nullptr);
-    EXPECT_EQ(f.VelocityPage()->PredkoscPomiarSeries->PointCount(), samples.Count());
+    EXPECT_EQ(f.VelocityPage()->PredkoscPomiarSeries.PointCount(), samples.Count());
 
     // The stand-in page's finish ends the run and stamps the header.
     f.State().Fields.CurrentHeader.DataPomiaru = "";

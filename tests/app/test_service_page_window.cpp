@@ -259,7 +259,7 @@ TEST_F(ServicePageWindowTest, RepliesReachTheOtherPagesOwnControls) {
     // The reply comes while the readout page shows its alignment chart.
     ASSERT_NE(f.ReadoutWindow(), nullptr);
     d.UpdateAlignmentChart(r);
-    TPointSeries& blue = *f.ReadoutWindow()->LinioweJustowanieBluePointSeries;
+    TPointSeries& blue = *f.ReadoutWindow()->LinioweJustowanieBluePointSeries.As<TPointSeries>();
     ASSERT_EQ(blue.XValues().Count(), 1);
     EXPECT_EQ(blue.XValues()[0], 50);
     EXPECT_EQ(blue.YValues()[0], -20);

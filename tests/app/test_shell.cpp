@@ -795,7 +795,7 @@ TEST_F(ShellTest, TheFlatnessPageHoldsSixteenLineSeriesUntilTheWindowCloses) {
     ASSERT_EQ(f.FlatnessLineSeries.size(), 16u);
     ASSERT_EQ(chart.SeriesList().size(), 17u);
     for (size_t i = 0; i < 16; ++i) {
-        TPoint3DSeries& line = *f.FlatnessLineSeries[i];
+        TPoint3DSeries& line = *f.FlatnessLineSeries[i].As<TPoint3DSeries>();
         EXPECT_EQ(chart.SeriesList()[i], &line);
         EXPECT_EQ(line.LinePen().GetColor(), clBlack);
         EXPECT_EQ(line.LinePen().GetWidth(), 2);

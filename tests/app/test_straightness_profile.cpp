@@ -305,8 +305,8 @@ protected:
         ASSERT_EQ(run.StraightnessCycles.Count(), 1);
         const TPunkt& line = run.StraightnessCycles[0].Punkt;
         ASSERT_EQ(line.Count(), stations_);
-        const TLineSeries* charts[] = {w.ProstoliniowoscPionowyPomiarLineSeries,
-                                       w.ProstoliniowoscPoziomyPomiarLineSeries};
+        const TLineSeries* charts[] = {w.ProstoliniowoscPionowyPomiarLineSeries.As<TLineSeries>(),
+                                       w.ProstoliniowoscPoziomyPomiarLineSeries.As<TLineSeries>()};
         for (size_t c = 0; c < expected.size(); ++c) ASSERT_EQ(charts[c]->PointCount(), stations_) << c;
         for (int i = 0; i < stations_; ++i) {
             if (sideUm == 0) {

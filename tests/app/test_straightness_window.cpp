@@ -32,6 +32,7 @@
 #include "platform/controls/notebook.h"
 #include "platform/controls/qt_dispatcher.h"
 #include "platform/controls/stdctrls.h"
+#include "series_edits.h"
 #include "shell_fixture.h"
 #include "test_util/gui_test_env.h"
 #include "test_util/run_command.h"
@@ -97,13 +98,13 @@ TEST(StraightnessWindow, ARunOnTheSimulatorShowsItsStationsLiveAndItsResultsAfte
         timers.Advance(100);
         return run.CurrentCycles.Count() > 0 && run.CurrentCycles[0].Punkt.Count() >= 4;
     }));
-    const int live = w.ProstoliniowoscPionowyPomiarLineSeries->PointCount();
+    const int live = w.ProstoliniowoscPionowyPomiarLineSeries.Get()->PointCount();
     EXPECT_GE(live, 4);
     EXPECT_EQ(live, run.CurrentCycles[0].Punkt.Count());
     // The charts' X axes show point numbers from the start; the live points
     // follow them (numbered from 1), not the positions.
-    EXPECT_EQ(w.ProstoliniowoscPionowyPomiarLineSeries->XValueAt(0), 1);
-    EXPECT_EQ(w.ProstoliniowoscPionowyPomiarLineSeries->XValueAt(1), 2);
+    EXPECT_EQ(w.ProstoliniowoscPionowyPomiarLineSeries.Get()->XValueAt(0), 1);
+    EXPECT_EQ(w.ProstoliniowoscPionowyPomiarLineSeries.Get()->XValueAt(1), 2);
     EXPECT_EQ(w.ProstoliniowoscOdchylkaStringGrid->GetRowCount(), live + 1);
     EXPECT_EQ(w.ProstoliniowoscOdchylkaStringGrid->Cells(0, live), std::to_string(live));
 
@@ -111,7 +112,7 @@ TEST(StraightnessWindow, ARunOnTheSimulatorShowsItsStationsLiveAndItsResultsAfte
     EXPECT_FALSE(f.State().Modes.Run.Running());
     EXPECT_EQ(w.ProstoliniowoscButtonNotebook->GetPageIndex(), 1);
     const int n = run.CurrentCycles[0].Punkt.Count();
-    EXPECT_EQ(w.ProstoliniowoscPionowyPomiarLineSeries->PointCount(), n);
+    EXPECT_EQ(w.ProstoliniowoscPionowyPomiarLineSeries.Get()->PointCount(), n);
     EXPECT_EQ(w.ProstoliniowoscOdchylkaStringGrid->GetRowCount(), n + 1);
     EXPECT_EQ(w.ProstoliniowoscWykresPionowyDsLabel->GetCaption().rfind("Min: ", 0), 0u)
         << w.ProstoliniowoscWykresPionowyDsLabel->GetCaption();
@@ -159,7 +160,7 @@ TEST(StraightnessWindow, PageEightWithAFileOnTheCommandLineShowsTheFilesLineIn3D
     EXPECT_EQ(f.State().Modes.ProgramMode, pgStraightness3D);
     auto* page = dynamic_cast<TStraightness3DWindow*>(&f.PageFace(pgStraightness3D));
     ASSERT_NE(page, nullptr);
-    const auto& series = *page->Prostoliniowosc3DPomiarPoint3DSeries;
+    const auto& series = *page->Prostoliniowosc3DPomiarPoint3DSeries.As<TPoint3DSeries>();
     std::istringstream lines(expected.Out);
     int i = 0;
     for (double x, y, z; lines >> x >> y >> z; ++i) {
@@ -195,7 +196,7 @@ protected:
 TEST_F(StraightnessWindowTest, AClickOnAPointMovesTheReferenceAndTheChartsGridAndSpansFollow) {
     TMainForm& f = StartWindow();
     TStraightnessPageWindow& w = Results(f, smWollaston, 6);
-    TLineSeries& measured = *w.ProstoliniowoscPionowyPomiarLineSeries;
+    TLineSeries& measured = *w.ProstoliniowoscPionowyPomiarLineSeries.As<TLineSeries>();
     ASSERT_EQ(measured.PointCount(), 6);
     // Through points 0 and 5 the line is 0.001 mm per point: the bump alone
     // remains, 5 µm at point 2.
@@ -316,7 +317,7 @@ TEST_F(StraightnessWindowTest, PitchAndYawShowsAnglesInTheAngleUnitInChartsAndTa
     f.State().Modes.StraightnessReference = srNone;
     w.Logic().ShowStraightnessResults();
     w.DystansMenuItems[0]->Click();  // by position: the reduced list in position order
-    EXPECT_NEAR(w.ProstoliniowoscPionowyPomiarLineSeries->YValues().GetValueAt(3), 0.003, 1e-12);
+    EXPECT_NEAR(w.ProstoliniowoscPionowyPomiarLineSeries.Get()->YValues().GetValueAt(3), 0.003, 1e-12);
     EXPECT_FALSE(w.ProstoliniowoscPoziomyPanel->GetVisible());
 }
 
@@ -410,15 +411,16 @@ TEST_F(StraightnessWindowTest, TheThreeDPageShowsTheViewAndItsMenuReachesBothDia
     auto* page = dynamic_cast<TStraightness3DWindow*>(&f.PageFace(pgStraightness3D));
     ASSERT_NE(page, nullptr);
     const TStraightness3DView& v = f.Sampling()->Straightness.View3D;
-    ASSERT_EQ(page->Prostoliniowosc3DPomiarPoint3DSeries->PointCount(), 5);
+    ASSERT_EQ(page->Prostoliniowosc3DPomiarPoint3DSeries.Get()->PointCount(), 5);
     for (int i = 0; i < 5; ++i) {
-        EXPECT_EQ(page->Prostoliniowosc3DPomiarPoint3DSeries->XValues().GetValueAt(i), v.Measured[size_t(i)].X);
-        EXPECT_EQ(page->Prostoliniowosc3DPomiarPoint3DSeries->YValues().GetValueAt(i), v.Measured[size_t(i)].Y);
-        EXPECT_EQ(page->Prostoliniowosc3DPomiarPoint3DSeries->ZValues().GetValueAt(i), v.Measured[size_t(i)].Z);
+        EXPECT_EQ(page->Prostoliniowosc3DPomiarPoint3DSeries.Get()->XValues().GetValueAt(i), v.Measured[size_t(i)].X);
+        EXPECT_EQ(page->Prostoliniowosc3DPomiarPoint3DSeries.Get()->YValues().GetValueAt(i), v.Measured[size_t(i)].Y);
+        EXPECT_EQ(page->Prostoliniowosc3DPomiarPoint3DSeries.As<TPoint3DSeries>()->ZValues().GetValueAt(i),
+                  v.Measured[size_t(i)].Z);
     }
-    EXPECT_EQ(page->Prostoliniowosc3DOdniesieniePoint3DSeries->PointCount(), int(v.Chord.size()));
-    EXPECT_TRUE(page->Prostoliniowosc3DOdniesieniePoint3DSeries->GetActive());
-    EXPECT_TRUE(page->Prostoliniowosc3DRoznica1Point3DSeries->GetActive());
+    EXPECT_EQ(page->Prostoliniowosc3DOdniesieniePoint3DSeries.Get()->PointCount(), int(v.Chord.size()));
+    EXPECT_TRUE(page->Prostoliniowosc3DOdniesieniePoint3DSeries.Get()->GetActive());
+    EXPECT_TRUE(page->Prostoliniowosc3DRoznica1Point3DSeries.Get()->GetActive());
     EXPECT_EQ(page->ProstoliniowoscWykres3DChart->GetPopupMenu(), page->ProstoliniowoscWykres3DPopupMenu);
 
     TApplication& app = *f.Application();
@@ -432,9 +434,9 @@ TEST_F(StraightnessWindowTest, TheThreeDPageShowsTheViewAndItsMenuReachesBothDia
     page->ProstoliniowoscWykres3DParametryMenuItem->Click();
     EXPECT_FALSE(f.State().Fields.Straightness3DReferenceVisible);
     EXPECT_FALSE(f.State().Fields.Straightness3DDifferenceVisible);
-    EXPECT_FALSE(page->Prostoliniowosc3DOdniesieniePoint3DSeries->GetActive());
-    EXPECT_FALSE(page->Prostoliniowosc3DRoznica1Point3DSeries->GetActive());
-    EXPECT_FALSE(page->Prostoliniowosc3DRoznica2Point3DSeries->GetActive());
+    EXPECT_FALSE(page->Prostoliniowosc3DOdniesieniePoint3DSeries.Get()->GetActive());
+    EXPECT_FALSE(page->Prostoliniowosc3DRoznica1Point3DSeries.Get()->GetActive());
+    EXPECT_FALSE(page->Prostoliniowosc3DRoznica2Point3DSeries.Get()->GetActive());
 
     // "Oś Z": the depth axis in the deviation unit; a fixed maximum stays
     // after the redraw while the minimum follows the data.
@@ -448,7 +450,53 @@ TEST_F(StraightnessWindowTest, TheThreeDPageShowsTheViewAndItsMenuReachesBothDia
     EXPECT_FALSE(f.State().Fields.AxisAutoScale[kStraightness3DDepthAutoPair]);
     EXPECT_TRUE(f.State().Fields.AxisAutoScale[kStraightness3DDepthAutoPair + 1]);
     EXPECT_EQ(page->ProstoliniowoscWykres3DChart->DepthAxis().GetMaximum(), 5000);
-    EXPECT_EQ(page->Prostoliniowosc3DPomiarPoint3DSeries->PointCount(), 5);
+    EXPECT_EQ(page->Prostoliniowosc3DPomiarPoint3DSeries.Get()->PointCount(), 5);
+}
+
+// The chart editor changes the type of the charts' series, deletes them,
+// clones and deletes them, or changes their type and back, on page 7 and on
+// the 3D page; then every drawing: both X-axis choices of both charts, a
+// zoom, the results again, the 3D page entered and its parameters applied.
+// A replaced series holds the line, a removed one is not written, the run
+// keeps every point.
+TEST_F(StraightnessWindowTest, AfterTheChartEditorReplacedOrRemovedASeriesEveryDrawingKeepsTheLine) {
+    for (const test::TSeriesEdit& edit : test::SeriesEdits()) {
+        SCOPED_TRACE(edit.Name);
+        TMainForm& f = StartWindow();
+        TStraightnessPageWindow& w = Results(f, sm3D, 5);
+        const TChartEditorContext& context = *f.ChartEditor1->Context();
+        test::EditSeries(*w.ProstoliniowoscWykresPionowyChart, context, edit,
+                         {"ProstoliniowoscPionowyLiniaZeraLineSeries", "ProstoliniowoscPionowyPomiarLineSeries"});
+        test::EditSeries(*w.ProstoliniowoscWykresPoziomyChart, context, edit,
+                         {"ProstoliniowoscPoziomyLiniaZeraLineSeries", "ProstoliniowoscPoziomyPomiarLineSeries"});
+        auto* page = dynamic_cast<TStraightness3DWindow*>(&f.PageFace(pgStraightness3D));
+        ASSERT_NE(page, nullptr);
+        test::EditSeries(*page->ProstoliniowoscWykres3DChart, context, edit,
+                         {"Prostoliniowosc3DPomiarPoint3DSeries", "Prostoliniowosc3DOdniesieniePoint3DSeries",
+                          "Prostoliniowosc3DRoznica1Point3DSeries", "Prostoliniowosc3DRoznica2Point3DSeries"});
+        for (int k : {0, 1}) {
+            w.DystansMenuItems[k]->Click();
+            w.NumerPunktuMenuItems[k]->Click();
+        }
+        TChart& vertical = *w.ProstoliniowoscWykresPionowyChart;
+        vertical.OnZoom(vertical);
+        vertical.OnUndoZoom(vertical);
+        w.Logic().ShowStraightnessResults();
+        f.PageFace(pgStraightness3D).Enter(true);
+        page->Redraw();
+        for (const auto& [chart, name] :
+             {std::pair{&vertical, "ProstoliniowoscPionowyPomiarLineSeries"},
+              {w.ProstoliniowoscWykresPoziomyChart, "ProstoliniowoscPoziomyPomiarLineSeries"},
+              {page->ProstoliniowoscWykres3DChart, "Prostoliniowosc3DPomiarPoint3DSeries"}}) {
+            TChartSeries* now = test::SeriesNamed(*chart, name);
+            EXPECT_EQ(now == nullptr, edit.Removes) << name;
+            if (now) EXPECT_EQ(now->PointCount(), 5) << name;
+        }
+        EXPECT_TRUE(w.HasData());
+        EXPECT_EQ(f.Sampling()->StraightnessRun.CurrentCycles[0].Punkt.Count(), 5);
+        f.Sampling()->StraightnessRun.DataSaved = true;  // the close asks nothing
+        shell_.reset();
+    }
 }
 
 TEST_F(StraightnessWindowTest, InLineModeAClickOnTheLayoutPictureChoosesTheLine) {

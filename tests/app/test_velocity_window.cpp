@@ -27,6 +27,7 @@
 #include "platform/controls/qt_dispatcher.h"
 #include "platform/controls/stdctrls.h"
 #include "platform/graphics/canvas.h"
+#include "series_edits.h"
 #include "shell_fixture.h"
 
 namespace qmx::test {
@@ -140,8 +141,67 @@ TEST_F(VelocityWindowTest, LiveSamplesFillTheTableAndTheRunningMean) {
     EXPECT_EQ(g.Cells(0, 4), "4");
     EXPECT_EQ(g.Cells(1, 4), "0.12");
     EXPECT_EQ(g.Cells(2, 4), "16.000");
-    ASSERT_EQ(w->PredkoscSredniaSeries->PointCount(), 4);
-    EXPECT_DOUBLE_EQ(w->PredkoscSredniaSeries->YValues()[3], 13.0);  // (10 + 12 + 14 + 16) / 4
+    ASSERT_EQ(w->PredkoscSredniaSeries.PointCount(), 4);
+    EXPECT_DOUBLE_EQ(w->PredkoscSredniaSeries.Get()->YValues()[3], 13.0);  // (10 + 12 + 14 + 16) / 4
+}
+
+// The chart editor changes the type of the page's series, deletes them,
+// clones and deletes them, or changes their type and back; then every page
+// action that draws: X axis › Time and › Sample number, the mean toggled, a
+// zoom and its undo, the results' redraw, a run's live samples, a file saved
+// and opened. No action writes into a freed series: a replaced series is
+// drawn into (it holds the samples), a deleted one is not drawn, and the run
+// keeps every sample.
+TEST_F(VelocityWindowTest, AfterTheChartEditorReplacedOrRemovedASeriesEveryDrawingKeepsTheRun) {
+    const std::vector<std::string> names = {"PredkoscZeroSeries", "PredkoscPomiarSeries", "PredkoscSredniaSeries"};
+    const std::vector<double> samples = {10, 12, 14, 16, 18, 20};
+    for (const test::TSeriesEdit& edit : test::SeriesEdits()) {
+        SCOPED_TRACE(edit.Name);
+        TMainForm& f = StartWindow();
+        TVelocityPageWindow& w = Results(f, samples);
+        TChart& chart = *w.PredkoscWykresChart;
+        test::EditSeries(chart, *f.ChartEditor1->Context(), edit, names);
+        auto measured = [&] { return test::SeriesNamed(chart, "PredkoscPomiarSeries"); };
+        ASSERT_EQ(measured() == nullptr, edit.Removes);
+        auto samplesDrawn = [&](int n) {
+            if (edit.Removes) EXPECT_EQ(measured(), nullptr);
+            else EXPECT_EQ(measured()->PointCount(), n);
+        };
+
+        Item(f, "PredkoscCzasMenuItem")->Click();
+        samplesDrawn(6);
+        Item(f, "PredkoscNumerPunktuMenuItem")->Click();
+        samplesDrawn(6);
+        if (!edit.Removes) EXPECT_EQ(measured()->XValueAt(5), 6);  // numbered from 1
+        Item(f, "PredkoscSredniaMenuItem")->Click();
+        Item(f, "PredkoscSredniaMenuItem")->Click();
+        chart.ZoomToScreenRect({chart.GetWidth() / 3, 40, chart.GetWidth() / 2, chart.GetHeight() - 40});
+        chart.CancelZoom();
+        w.RedrawChart(true);
+        w.Logic().ShowResults();
+        samplesDrawn(6);
+        EXPECT_TRUE(w.HasData());
+        EXPECT_EQ(w.Run().Values().Count(), 6);
+
+        // A file written and read again.
+        const std::string file = (folder_->Root / "feed.dt3").string();
+        ASSERT_TRUE(w.WriteFile(file, false));
+        ASSERT_TRUE(w.ReadFile(file, false));
+        samplesDrawn(6);
+        EXPECT_EQ(w.Run().Values().Count(), 6);
+
+        // A new run's samples as they come.
+        w.Run().Load(TVelValue{});
+        w.RedrawChart(false);
+        for (int i = 0; i < 4; ++i) {
+            w.Run().Measurement.StoreVelocitySample(i, 10 + 2 * i);
+            w.VelocitySampleShown(i);
+        }
+        samplesDrawn(4);
+        EXPECT_EQ(w.Run().Cycles()[0].Punkt.Count(), 4);
+        f.State().Fields.DataSaved = true;  // the close asks nothing
+        shell_.reset();
+    }
 }
 
 // "&Prędkość średnia" toggles the mean line at once.
@@ -151,12 +211,12 @@ TEST_F(VelocityWindowTest, MeanToggleRedrawsTheMeanLine) {
     TMenuItem* mean = Item(f, "PredkoscSredniaMenuItem");
     ASSERT_NE(mean, nullptr);
     ASSERT_TRUE(mean->GetChecked());
-    EXPECT_EQ(w.PredkoscSredniaSeries->PointCount(), 2);
+    EXPECT_EQ(w.PredkoscSredniaSeries.PointCount(), 2);
     mean->Click();
     EXPECT_FALSE(mean->GetChecked());
-    EXPECT_EQ(w.PredkoscSredniaSeries->PointCount(), 0);
+    EXPECT_EQ(w.PredkoscSredniaSeries.PointCount(), 0);
     mean->Click();
-    EXPECT_EQ(w.PredkoscSredniaSeries->PointCount(), 2);
+    EXPECT_EQ(w.PredkoscSredniaSeries.PointCount(), 2);
 }
 
 // The sign buttons set the readout's sign, which the signal thread reads.

@@ -1,6 +1,8 @@
 // The flatness-family page (page 10) over the map chart and its line series,
 // and the squareness-from-two-files dialog of the main menu.
 
+#include <string>
+
 #include "app/main_form.h"
 #include "app/pages/page_modules_p.h"
 #include "app/qmx_application.h"
@@ -21,19 +23,22 @@ namespace qmx {
 void TPageWiring::CreateFlatnessSeries(TMainForm& mf) {
     for (int i = 0; i < kFlatnessLineCount; ++i) {
         auto* series = new TPoint3DSeries(&mf);
+        // Named, so that a series whose type the chart editor changed is
+        // found again under its name.
+        series->SetName("MapaPlaskosciLinia" + std::to_string(i + 1) + "Point3DSeries");
         series->LinePen().SetColor(clBlack);
         series->LinePen().SetWidth(2);
         series->Pointer().SetVisible(false);
         series->SetDepthSize(0);
         mf.MapaPlaskosciWykresChart->AttachSeries(*series);
-        mf.FlatnessLineSeries.push_back(series);
+        mf.FlatnessLineSeries.emplace_back().Follow(*series);
     }
 }
 
 void TPageWiring::CreateFlatness(TMainForm& mf) {
     CreateFlatnessSeries(mf);
     TFlatnessWindowContext c{mf.PageHost(),   mf.shell_.Settings,           *mf.MainNotebook->Page(pgFlatness),
-                             mf.flatnessRun_, *mf.MapaPlaskosciWykresChart, mf.FlatnessLineSeries};
+                             mf.flatnessRun_, *mf.MapaPlaskosciWykresChart, &mf.FlatnessLineSeries};
     c.MakeChart = mf.PageChartMaker(false);
     c.ForgetFileName = [&mf] {
         mf.state_.Fields.CurrentFileName.clear();
@@ -105,7 +110,8 @@ void TPageWiring::FreeFlatness(TMainForm& mf) {
 }
 
 void TPageWiring::FreeFlatnessSeries(TMainForm& mf) {
-    for (TPoint3DSeries* series : mf.FlatnessLineSeries) delete series;
+    // Each frees the series it now holds (a replacement the editor made
+    // included); one the editor deleted is not freed again.
     mf.FlatnessLineSeries.clear();
 }
 

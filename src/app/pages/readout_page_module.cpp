@@ -10,6 +10,7 @@
 #include "app/pages/page_modules_p.h"
 #include "app/main_form.h"
 #include "app/qmx_application.h"
+#include "charts/engine/series_types.h"
 #include "platform/controls/notebook.h"
 #include "exports/spreadsheet_office.h"
 #include "modes/pages/readout/readout_window.h"
@@ -77,10 +78,14 @@ void TPageWiring::CreateReadout(TMainForm& mf) {
     // origin until a reply moves them.
     if (mf.serviceOtherPages_) {
         mf.serviceOtherPages_->AttachAlignment(
-            {page.LiniowePomiarXYChart, page.LinioweJustowanieBluePointSeries, page.LinioweJustowanieRedPointSeries,
-             page.LinioweJustowanieHorizontalBlueLineChartShape, page.LinioweJustowanieVerticalBlueLineChartShape,
-             page.LinioweJustowanieHorizontalRedLineChartShape, page.LinioweJustowanieVerticalRedLineChartShape,
-             page.LinioweJustowanieBlueArrowSeries, page.LinioweJustowanieRedArrowSeries, page.LiniowePomiarXYCheckBox,
+            {page.LiniowePomiarXYChart, page.LinioweJustowanieBluePointSeries.As<TPointSeries>(),
+             page.LinioweJustowanieRedPointSeries.As<TPointSeries>(),
+             page.LinioweJustowanieHorizontalBlueLineChartShape.As<TChartShape>(),
+             page.LinioweJustowanieVerticalBlueLineChartShape.As<TChartShape>(),
+             page.LinioweJustowanieHorizontalRedLineChartShape.As<TChartShape>(),
+             page.LinioweJustowanieVerticalRedLineChartShape.As<TChartShape>(),
+             page.LinioweJustowanieBlueArrowSeries.As<TArrowSeries>(),
+             page.LinioweJustowanieRedArrowSeries.As<TArrowSeries>(), page.LiniowePomiarXYCheckBox,
              page.LiniowePomiarXYZCheckBox, page.LinioweNachylenieWartoscLabel, page.LinioweObrotWartoscLabel});
         mf.serviceOtherPages_->UpdateAlignmentChart(TBeamReadings{});
     }

@@ -10,7 +10,28 @@
 
 namespace qmx {
 
-TServiceOtherPages::TServiceOtherPages(TOtherPagesContext context) : ctx_(std::move(context)) {}
+TServiceOtherPages::TServiceOtherPages(TOtherPagesContext context) : ctx_(std::move(context)) { FollowAlignment(); }
+
+void TServiceOtherPages::AttachAlignment(const TAlignmentControls& alignment) {
+    ctx_.Alignment = alignment;
+    FollowAlignment();
+}
+
+void TServiceOtherPages::FollowAlignment() {
+    const TAlignmentControls& a = ctx_.Alignment;
+    auto follow = [](TFollowedSeries& slot, TChartSeries* series) {
+        if (series) slot.Follow(*series);
+        else slot = TFollowedSeries();
+    };
+    follow(spots_[0].Point, a.BluePoint);
+    follow(spots_[0].Horizontal, a.HorizontalBlueLine);
+    follow(spots_[0].Vertical, a.VerticalBlueLine);
+    follow(spots_[0].Arrow, a.BlueArrow);
+    follow(spots_[1].Point, a.RedPoint);
+    follow(spots_[1].Horizontal, a.HorizontalRedLine);
+    follow(spots_[1].Vertical, a.VerticalRedLine);
+    follow(spots_[1].Arrow, a.RedArrow);
+}
 
 TServiceOtherPages::~TServiceOtherPages() {
     // The controls outlive this object (the window frees them later).
@@ -66,9 +87,7 @@ void TServiceOtherPages::ApplyIndicatorLimits(int32_t min, int32_t max) {
 
 void TServiceOtherPages::UpdateAlignmentChart(const TBeamReadings& r) {
     const TAlignmentControls& a = ctx_.Alignment;
-    if (!a.Chart || !a.BluePoint || !a.RedPoint || !a.HorizontalBlueLine || !a.VerticalBlueLine ||
-        !a.HorizontalRedLine || !a.VerticalRedLine || !a.BlueArrow || !a.RedArrow)
-        return;
+    if (!a.Chart) return;
     TAlignmentInput in;
     in.AverageX = r.AverageA;
     in.AverageY = r.AverageB;
@@ -82,34 +101,42 @@ void TServiceOtherPages::UpdateAlignmentChart(const TBeamReadings& r) {
     const TAxisRange x{bottom.GetMinimum(), bottom.GetMaximum()}, y{left.GetMinimum(), left.GetMaximum()};
     const TAlignmentView v = ComputeAlignment(in, x, y);
 
-    struct TSpotSeries {
-        const TAlignmentSpot& Spot;
-        TPointSeries* Point;
-        TChartShape* Horizontal;
-        TChartShape* Vertical;
-        TArrowSeries* Arrow;
-        TColor Own;
+    // A cross line whose type the editor changed draws as the line from
+    // its first to its second point, an arrow as its tail and tip.
+    auto line = [](const TFollowedSeries& slot, double x0, double y0, double x1, double y1) {
+        if (auto* shape = slot.As<TChartShape>()) {
+            shape->SetX0(x0);
+            shape->SetX1(x1);
+            shape->SetY0(y0);
+            shape->SetY1(y1);
+        } else {
+            slot.ClearPoints();
+            slot.AddPointXY(x0, y0);
+            slot.AddPointXY(x1, y1);
+        }
     };
-    const TSpotSeries spots[] = {{v.Blue, a.BluePoint, a.HorizontalBlueLine, a.VerticalBlueLine, a.BlueArrow, clBlue},
-                                 {v.Red, a.RedPoint, a.HorizontalRedLine, a.VerticalRedLine, a.RedArrow, clGreen}};
-    for (const TSpotSeries& s : spots) {
-        s.Point->ClearPoints();
-        s.Point->AddPointXY(s.Spot.X, s.Spot.Y);
-        s.Horizontal->SetX0(x.Min);
-        s.Horizontal->SetX1(x.Max);
-        s.Horizontal->SetY0(s.Spot.Y);
-        s.Horizontal->SetY1(s.Spot.Y);
-        s.Vertical->SetX0(s.Spot.X);
-        s.Vertical->SetX1(s.Spot.X);
-        s.Vertical->SetY0(y.Min);
-        s.Vertical->SetY1(y.Max);
-        s.Arrow->ClearPoints();
-        if (s.Spot.ArrowVisible) s.Arrow->AppendArrow(0, 0, s.Spot.TipX, s.Spot.TipY);
-        s.Arrow->SetActive(s.Spot.ArrowVisible);
-        const TColor colour = s.Spot.PowerOk ? s.Own : clRed;
-        for (TChartSeries* series : {static_cast<TChartSeries*>(s.Point), static_cast<TChartSeries*>(s.Horizontal),
-                                     static_cast<TChartSeries*>(s.Vertical), static_cast<TChartSeries*>(s.Arrow)})
-            series->SetSeriesColor(colour);
+    const TAlignmentSpot* views[] = {&v.Blue, &v.Red};
+    const TColor own[] = {clBlue, clGreen};
+    for (size_t k = 0; k < spots_.size(); ++k) {
+        const TAlignmentSpot& spot = *views[k];
+        const TSpotSeries& s = spots_[k];
+        s.Point.ClearPoints();
+        s.Point.AddPointXY(spot.X, spot.Y);
+        line(s.Horizontal, x.Min, spot.Y, x.Max, spot.Y);
+        line(s.Vertical, spot.X, y.Min, spot.X, y.Max);
+        s.Arrow.ClearPoints();
+        if (spot.ArrowVisible) {
+            if (auto* arrow = s.Arrow.As<TArrowSeries>()) {
+                arrow->AppendArrow(0, 0, spot.TipX, spot.TipY);
+            } else {
+                s.Arrow.AddPointXY(0, 0);
+                s.Arrow.AddPointXY(spot.TipX, spot.TipY);
+            }
+        }
+        s.Arrow.SetActive(spot.ArrowVisible);
+        const TColor colour = spot.PowerOk ? own[k] : clRed;
+        for (const TFollowedSeries* f : {&s.Point, &s.Horizontal, &s.Vertical, &s.Arrow})
+            if (TChartSeries* series = f->Get()) series->SetSeriesColor(colour);
     }
 }
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "charts/engine/followed_series.h"
 #include "link/frame_parser.h"
 #include "modes/service/service_settings.h"
 
@@ -31,7 +32,9 @@ class TArrowSeries;
 class TChartShape;
 class TGradientProgressBar;
 
-// The readout page's beam-alignment chart and the controls beside it.
+// The readout page's beam-alignment chart and the controls beside it. The
+// series are followed from when they are handed over: the chart editor may
+// delete them or change their type.
 struct TAlignmentControls {
     TChart* Chart = nullptr;
     TPointSeries* BluePoint = nullptr;
@@ -80,7 +83,7 @@ public:
     TServiceOtherPages& operator=(const TServiceOtherPages&) = delete;
 
     // The readout page's alignment controls, made on its first visit.
-    void AttachAlignment(const TAlignmentControls& alignment) { ctx_.Alignment = alignment; }
+    void AttachAlignment(const TAlignmentControls& alignment);
     // Max := the head's maximum, then Min := its minimum, on every level bar
     // its page has made by now.
     void ApplyIndicatorLimits(int32_t min, int32_t max);
@@ -105,11 +108,18 @@ public:
     void AttachVibrometerInputs(const TVibrometerInputs& inputs);
 
 private:
+    void FollowAlignment();
     void DetachVibrometerInputs();
     void Send(const TServiceFrames& frames);
 
     TOtherPagesContext ctx_;
     TVibrometerInputs vibrometer_;
+    // The alignment series as the chart now holds them; the blue then the
+    // red spot's point, cross lines and arrow.
+    struct TSpotSeries {
+        TFollowedSeries Point, Horizontal, Vertical, Arrow;
+    };
+    std::array<TSpotSeries, 2> spots_;
     int32_t rotaryErrorCode_ = 0;
     std::string rotaryErrorText_;
 };

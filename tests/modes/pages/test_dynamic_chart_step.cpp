@@ -1,15 +1,19 @@
 // The dynamic page's chart step on a real chart: two series reused over many
-// redraws, holding exactly the evaluation's points.
+// redraws, holding exactly the evaluation's points; a series the chart
+// editor replaced or removed is drawn as the chart now holds it.
 #include "modes/pages/dynamic/dynamic_chart_step.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "charts/engine/chart.h"
+#include "charts/engine/engine_context.h"
 #include "charts/engine/series_types.h"
 #include "modes/pages/common/chart_step.h"
 #include "platform/graphics/bitmap.h"
@@ -31,8 +35,8 @@ TEST(DynamicChartStep, SeriesAreReusedAndHoldTheEvaluationsPoints) {
     EXPECT_EQ(chart->NumberOfSeries(), 2);
     ASSERT_EQ(step.Values().PointCount(), 500);
     for (int i = 0; i < 500; ++i) {
-        EXPECT_EQ(step.Values().XValueAt(i), data.Values[size_t(i)].X);
-        EXPECT_EQ(step.Values().YValueAt(i), data.Values[size_t(i)].Y);
+        EXPECT_EQ(step.Values().Get()->XValueAt(i), data.Values[size_t(i)].X);
+        EXPECT_EQ(step.Values().Get()->YValueAt(i), data.Values[size_t(i)].Y);
     }
     EXPECT_EQ(step.ZeroLine().PointCount(), 2);
     step.Fill(TDynamicChartData{});  // no cycle: nothing drawn
@@ -93,7 +97,7 @@ TEST(DynamicChartStep, ARefilledChartDrawsThePixelsOfPointsAddedOneByOne) {
         zero.SetSeriesColor(clGray);
         charts[1]->AttachSeries(values);
         charts[1]->AttachSeries(zero);
-        for (TFastLineSeries* s : {&step.Values(), &values}) {
+        for (TFastLineSeries* s : {step.Values().As<TFastLineSeries>(), &values}) {
             s->SetDrawAllPoints(row.DrawAll);
             s->SetDrawAllPointsStyle(row.Style);
         }
@@ -103,7 +107,7 @@ TEST(DynamicChartStep, ARefilledChartDrawsThePixelsOfPointsAddedOneByOne) {
         for (const TDynamicPoint& p : data.ZeroLine) zero.AddPointXY(p.X, p.Y);
         ApplyAxisFormat(charts[1]->BottomAxis(), data.BottomAxis);
         ApplyAxisFormat(charts[1]->LeftAxis(), data.LeftAxis);
-        EXPECT_TRUE(step.Values().XValues().KnownNonDecreasing());
+        EXPECT_TRUE(step.Values().Get()->XValues().KnownNonDecreasing());
         const std::vector<uint8_t> refilled = DynamicStepPixels(*charts[0]), added = DynamicStepPixels(*charts[1]);
         ASSERT_EQ(refilled.size(), added.size());
         EXPECT_TRUE(refilled == added);
@@ -115,6 +119,59 @@ TEST(DynamicChartStep, ARefilledChartDrawsThePixelsOfPointsAddedOneByOne) {
         charts[1]->RemoveSeries(values);
         charts[1]->RemoveSeries(zero);
     }
+}
+
+// Each series edited as the chart editor does it (a type change, a
+// deletion, a clone whose source is deleted, a type change undone), then
+// a redraw, the clearing and a redraw again, and the step freed: the
+// replacement holds the drawing, a removed series is not written, nothing
+// is freed twice.
+TEST(DynamicChartStep, ASeriesTheEditorReplacedOrRemovedIsDrawnAsTheChartNowHoldsIt) {
+    test::EnsureGuiSession();
+    auto chart = std::make_unique<TChart>(nullptr);
+    const TDynamicChartData data = DynamicStepRun(300, 1000, 0);
+    auto named = [&](const std::string& name) -> TChartSeries* {
+        for (TChartSeries* s : chart->SeriesList())
+            if (s->GetName() == name) return s;
+        return nullptr;
+    };
+    struct TEdit {
+        const char* Name;
+        bool Removes;
+        std::function<void(TChartSeries*)> Apply;
+    };
+    const TEdit edits[] = {
+        {"change type", false, [](TChartSeries* s) { ChangeSeriesClass(s, &TPointSeries::StaticClassInfo()); }},
+        {"delete", true, [](TChartSeries* s) { delete s; }},
+        {"clone, then delete", true,
+         [](TChartSeries* s) {
+             CloneChartSeries(*s);
+             delete s;
+         }},
+        {"change type and back", false,
+         [](TChartSeries* s) {
+             ChangeSeriesClass(s, &TPointSeries::StaticClassInfo());
+             ChangeSeriesClass(s, &TFastLineSeries::StaticClassInfo());
+         }},
+    };
+    const std::pair<const char*, int> series[] = {{"DynamicPomiarLineSeries", 300}, {"DynamicLiniaZeraLineSeries", 2}};
+    for (const TEdit& edit : edits)
+        for (const auto& [name, points] : series) {
+            SCOPED_TRACE(std::string(edit.Name) + " " + name);
+            {
+                TDynamicChartStep step(*chart);
+                step.Fill(data);
+                ASSERT_NE(named(name), nullptr);
+                edit.Apply(named(name));
+                ASSERT_EQ(named(name) == nullptr, edit.Removes);
+                step.Fill(data);
+                step.Clear();
+                step.Fill(data);
+                if (TChartSeries* now = named(name)) EXPECT_EQ(now->PointCount(), points);
+            }
+            EXPECT_EQ(chart->NumberOfSeries(), std::string(edit.Name).rfind("clone", 0) == 0 ? 1 : 0);
+            for (TChartSeries* s : std::vector<TChartSeries*>(chart->SeriesList())) delete s;
+        }
 }
 
 }  // namespace

@@ -1,17 +1,22 @@
 // The FFT page's chart step on real charts: the series are reused over many
-// redraws, a pure tone's peak lies where numpy's transform puts it, and a
-// zero amplitude on a logarithmic amplitude axis draws nothing.
+// redraws, a pure tone's peak lies where numpy's transform puts it, a zero
+// amplitude on a logarithmic amplitude axis draws nothing, and a series the
+// chart editor replaced or removed is drawn as the chart now holds it.
 #include "modes/pages/fft/fft_chart_step.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <map>
 #include <memory>
 #include <numbers>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "charts/engine/chart.h"
+#include "charts/engine/engine_context.h"
 #include "charts/engine/series_types.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/colors.h"
@@ -76,7 +81,7 @@ TEST_F(FFTChartStep, ToneSpectrumPeakMatchesNumpy) {
     double amplitude = 0;
     out >> k >> amplitude;
 
-    const TFastLineSeries& s = step.Spectrum();
+    const TChartSeries& s = *step.Spectrum().Get();
     int peak = 1;
     for (int i = 1; i < s.PointCount(); ++i)
         if (s.YValueAt(i) > s.YValueAt(peak)) peak = i;
@@ -92,7 +97,7 @@ TEST_F(FFTChartStep, ZeroAmplitudeOnLogarithmicAxisDrawsNothing) {
     o.LogY = true;
     step.Fill(Redraw(o));
     ASSERT_GT(step.Spectrum().PointCount(), 0);
-    for (int i = 0; i < step.Spectrum().PointCount(); ++i) EXPECT_TRUE(step.Spectrum().IsNullPoint(i)) << i;
+    for (int i = 0; i < step.Spectrum().PointCount(); ++i) EXPECT_TRUE(step.Spectrum().Get()->IsNullPoint(i)) << i;
     EXPECT_TRUE(spectrumChart->LeftAxis().GetLogarithmic());
 }
 
@@ -133,9 +138,9 @@ TEST_F(FFTChartStep, PolarSeriesEqualTheCircularityResult) {
     for (int i = 0; i < 1000; ++i) ASSERT_TRUE(step.Fill(r));
     EXPECT_EQ(polar->NumberOfSeries(), 3);
     EXPECT_EQ(time->NumberOfSeries(), 5);
-    EXPECT_EQ(PolarPoints(step.Forward()), r.PolarForward);
-    EXPECT_EQ(PolarPoints(step.Backward()), r.PolarBackward);
-    EXPECT_EQ(PolarPoints(step.Ideal()), r.PolarIdeal);
+    EXPECT_EQ(PolarPoints(*step.Forward().As<TPolarSeries>()), r.PolarForward);
+    EXPECT_EQ(PolarPoints(*step.Backward().As<TPolarSeries>()), r.PolarBackward);
+    EXPECT_EQ(PolarPoints(*step.Ideal().As<TPolarSeries>()), r.PolarIdeal);
     EXPECT_EQ(step.ForwardErrors().PointCount(), 10);
     EXPECT_EQ(fft.ZeroLine().PointCount(), 10);
     for (TChartAxis* a : {&polar->LeftAxis(), &polar->RightAxis(), &polar->TopAxis(), &polar->BottomAxis()}) {
@@ -204,16 +209,118 @@ TEST_F(FFTChartStep, CircularityPassesAreDrawnInTheirSeriesColours) {
         r.PolarIdeal.push_back({angle, 0.18});
     }
     ASSERT_TRUE(step.Fill(r));
-    EXPECT_EQ(step.Backward().GetSeriesColor(), clBlue);
-    EXPECT_EQ(step.Forward().GetSeriesColor(), clRed);
-    for (TPolarSeries* s : {&step.Forward(), &step.Backward(), &step.Ideal()}) s->SetActive(false);
+    EXPECT_EQ(step.Backward().Get()->GetSeriesColor(), clBlue);
+    EXPECT_EQ(step.Forward().Get()->GetSeriesColor(), clRed);
+    for (const TFollowedSeries* s : {&step.Forward(), &step.Backward(), &step.Ideal()}) s->SetActive(false);
     const int blackWithout = PolarPixels(*polar)[clBlack];
-    for (TPolarSeries* s : {&step.Forward(), &step.Backward(), &step.Ideal()}) s->SetActive(true);
+    for (const TFollowedSeries* s : {&step.Forward(), &step.Backward(), &step.Ideal()}) s->SetActive(true);
     std::map<TColor, int> with = PolarPixels(*polar);
     EXPECT_LE(with[clBlack], blackWithout);
     // A ring of radius 0.12 on a 500-pixel chart runs well over 300 pixels.
     EXPECT_GT(with[clBlue], 300);
     EXPECT_GT(with[clRed], 300);
+}
+
+}  // namespace
+}  // namespace qmx
+
+namespace qmx {
+namespace {
+
+// The chart editor's series commands, as the engine carries them out: a
+// type change (a point series for a line, a line for the others), a
+// deletion, a clone whose source is then deleted, a type change undone by
+// a second one.
+struct TStepEdit {
+    const char* Name;
+    bool Removes;
+    std::function<void(TChartSeries*)> Apply;
+};
+
+TSeriesClassRef OtherClass(const TChartSeries& s) {
+    return s.InheritsFrom(TLineSeries::StaticClassInfo()) || s.InheritsFrom(TFastLineSeries::StaticClassInfo())
+        ? &TPointSeries::StaticClassInfo()
+        : &TLineSeries::StaticClassInfo();
+}
+
+const TStepEdit kStepEdits[] = {
+    {"change type", false, [](TChartSeries* s) { ChangeSeriesClass(s, OtherClass(*s)); }},
+    {"delete", true, [](TChartSeries* s) { delete s; }},
+    {"clone, then delete the cloned series", true,
+     [](TChartSeries* s) {
+         CloneChartSeries(*s);
+         delete s;
+     }},
+    {"change type and back", false,
+     [](TChartSeries* s) {
+         const TClassInfo& own = s->ClassInfo();
+         ChangeSeriesClass(s, OtherClass(*s));
+         ChangeSeriesClass(s, &own);
+     }},
+};
+
+TChartSeries* Named(const TCustomAxisPanel& chart, const std::string& name) {
+    for (TChartSeries* s : chart.SeriesList())
+        if (s->GetName() == name) return s;
+    return nullptr;
+}
+
+// Each series of the FFT and circularity steps edited, then every drawing
+// the page does (the spectrum's redraw, a live sample, the circle, the
+// clearing at "&Menu", a redraw again) and the steps freed: a replaced
+// series holds what the step drew, a removed one is not drawn into, no
+// series is written after it was freed nor freed twice.
+TEST_F(FFTChartStep, EverySeriesTheEditorReplacedOrRemovedIsDrawnAsTheChartNowHoldsIt) {
+    auto polar = std::make_unique<TChart>(nullptr);
+    Tone(256, 50, 0.01);
+    const TFFTChartData data = Redraw({});
+    const TCircularityResult circle = Circle();
+    struct TSeriesCase {
+        TCustomAxisPanel* Chart;
+        const char* Name;
+        int PointsAfter;  // after the drawing below
+    };
+    const TSeriesCase series[] = {
+        {time.get(), "FFTCzasPomiarLineSeries", static_cast<int>(data.TimeSeries.size()) + 1},
+        {time.get(), "FFTCzasPomiarLine2Series", static_cast<int>(data.TimeSeries2.size())},
+        {time.get(), "FFTCzasLiniaZeraLineSeries", static_cast<int>(circle.ZeroLine.size())},
+        {spectrumChart.get(), "FFTCzestotliwoscLineSeries", static_cast<int>(data.Spectrum.size())},
+        {time.get(), "CyrkulacjaBladwPrzodLineSeries", static_cast<int>(circle.ForwardErrors.size())},
+        {time.get(), "CyrkulacjaBladwTylLineSeries", static_cast<int>(circle.BackwardErrors.size())},
+        {polar.get(), "CyrkulacjaIdealPolarSeries", static_cast<int>(circle.PolarIdeal.size())},
+        {polar.get(), "CyrkulacjaPrzodPolarSeries", static_cast<int>(circle.PolarForward.size())},
+        {polar.get(), "CyrkulacjaTylPolarSeries", static_cast<int>(circle.PolarBackward.size())},
+    };
+    for (const TStepEdit& edit : kStepEdits)
+        for (const TSeriesCase& c : series) {
+            SCOPED_TRACE(std::string(edit.Name) + " " + c.Name);
+            const int before = time->NumberOfSeries() + spectrumChart->NumberOfSeries() + polar->NumberOfSeries();
+            {
+                TFFTChartStep fft(*time, *spectrumChart);
+                TCircularityChartStep step(*time, *polar, fft.ZeroLine());
+                fft.Fill(data);
+                TChartSeries* target = Named(*c.Chart, c.Name);
+                ASSERT_NE(target, nullptr);
+                edit.Apply(target);
+                ASSERT_EQ(Named(*c.Chart, c.Name) == nullptr, edit.Removes);
+                fft.Clear();
+                step.Clear();
+                fft.Fill(data);
+                TLiveFFTPoint live;
+                live.Series = 1;
+                live.Point = {1e6, 0.5};
+                fft.TimeSeries().AddPointXY(live.Point.X, live.Point.Y);
+                ASSERT_TRUE(step.Fill(circle));
+                if (TChartSeries* now = Named(*c.Chart, c.Name)) EXPECT_EQ(now->PointCount(), c.PointsAfter);
+            }
+            // The steps took their series with them, the replacement
+            // included; a clone the editor made stays on its chart.
+            const int clones = std::string(edit.Name).rfind("clone", 0) == 0 ? 1 : 0;
+            EXPECT_EQ(time->NumberOfSeries() + spectrumChart->NumberOfSeries() + polar->NumberOfSeries(),
+                      before + clones);
+            for (TChart* chart : {time.get(), spectrumChart.get(), polar.get()})
+                for (TChartSeries* s : std::vector<TChartSeries*>(chart->SeriesList())) delete s;
+        }
 }
 
 }  // namespace

@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "charts/engine/chart.h"
+#include "charts/engine/engine_context.h"
 #include "charts/engine/series_types.h"
 #include "core/controls/display_controls.h"
 #include "core/controls/real_spin_edit.h"
@@ -197,6 +199,81 @@ TEST_F(OtherPagesTest, AlignmentChartDrawsSpotsLinesAndArrows) {
     EXPECT_EQ(blue.XValues()[0], 0);
     EXPECT_EQ(alignment.RedPoint->YValues()[0], 0);
     EXPECT_FALSE(arrow.GetActive());
+}
+
+// The chart editor on the alignment chart: each series' type changed (a
+// point series takes a cross line's two ends, an arrow's tail and tip),
+// deleted, cloned and deleted, or changed and changed back; the next
+// replies draw into what the chart holds and write no freed series.
+TEST_F(OtherPagesTest, AlignmentRepliesDrawIntoWhatTheEditorLeftOnTheChart) {
+    struct TEdit {
+        const char* Name;
+        bool Removes;
+        std::function<void(TChartSeries*)> Apply;
+    };
+    const TEdit edits[] = {
+        {"change type", false,
+         [](TChartSeries* s) {
+             ChangeSeriesClass(s,
+                               s->InheritsFrom(TPointSeries::StaticClassInfo()) ? &TLineSeries::StaticClassInfo()
+                                                                                : &TPointSeries::StaticClassInfo());
+         }},
+        {"delete", true, [](TChartSeries* s) { delete s; }},
+        {"clone, then delete", true,
+         [](TChartSeries* s) {
+             CloneChartSeries(*s);
+             delete s;
+         }},
+        {"change type and back", false,
+         [](TChartSeries* s) {
+             const TClassInfo& own = s->ClassInfo();
+             ChangeSeriesClass(s, &TLineSeries::StaticClassInfo());
+             ChangeSeriesClass(s, &own);
+         }},
+    };
+    // Each series' points after a reply with both arrows shown: a spot one,
+    // a cross line as points its two ends, an arrow one (as points its tail
+    // and tip).
+    const std::vector<std::string> names = {"LinioweJustowanieBluePointSeries",
+                                            "LinioweJustowanieRedPointSeries",
+                                            "LinioweJustowanieHorizontalBlueLineChartShape",
+                                            "LinioweJustowanieVerticalBlueLineChartShape",
+                                            "LinioweJustowanieHorizontalRedLineChartShape",
+                                            "LinioweJustowanieVerticalRedLineChartShape",
+                                            "LinioweJustowanieBlueArrowSeries",
+                                            "LinioweJustowanieRedArrowSeries"};
+    for (const TEdit& edit : edits) {
+        SCOPED_TRACE(edit.Name);
+        other.reset();
+        form.reset();
+        pages.clear();
+        SetUp();
+        TBeamReadings r;
+        r.AverageA = 200, r.AverageB = 10, r.PowerX = 11, r.PowerY = 11;
+        other->UpdateAlignmentChart(r);
+        for (const std::string& name : names) {
+            TChartSeries* s = nullptr;
+            for (TChartSeries* c : chart->SeriesList())
+                if (c->GetName() == name) s = c;
+            ASSERT_NE(s, nullptr) << name;
+            edit.Apply(s);
+        }
+        other->UpdateAlignmentChart(r);
+        r.AverageA = 300;
+        other->UpdateAlignmentChart(r);
+        for (const std::string& name : names) {
+            TChartSeries* now = nullptr;
+            for (TChartSeries* c : chart->SeriesList())
+                if (c->GetName() == name) now = c;
+            EXPECT_EQ(now == nullptr, edit.Removes) << name;
+            if (!now) continue;
+            const bool replaced = std::string(edit.Name) == "change type";
+            const bool line = name.find("Line") != std::string::npos;
+            const bool arrow = name.find("Arrow") != std::string::npos;
+            if (replaced) EXPECT_EQ(now->PointCount(), line || arrow ? 2 : 1) << name;
+            else if (!line) EXPECT_EQ(now->PointCount(), 1) << name;
+        }
+    }
 }
 
 // Nothing but finite numbers reaches the chart, whatever its axes.

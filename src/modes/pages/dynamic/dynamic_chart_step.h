@@ -1,16 +1,16 @@
 // The dynamic page's chart step: TDynamicChartData copied into DynamicChart
 // (the blue value series and the grey zero line) with its axis formats. The
-// two series are made once and refilled on every redraw. Window thread only.
+// two series are made once and refilled on every redraw; they are followed
+// (the chart editor may delete them or change their type) and freed with
+// the step. Window thread only.
 #pragma once
 
-#include <memory>
-
 #include "evaluation/dynamic_measurement.h"
+#include "charts/engine/followed_series.h"
 
 namespace qmx {
 
 class TCustomAxisPanel;
-class TFastLineSeries;
 
 class TDynamicChartStep {
 public:
@@ -22,12 +22,12 @@ public:
     void Fill(const TDynamicChartData& data);
     void Clear();
 
-    TFastLineSeries& Values() const { return *values_; }
-    TFastLineSeries& ZeroLine() const { return *zero_; }
+    const TFollowedSeries& Values() const { return values_; }
+    const TFollowedSeries& ZeroLine() const { return zero_; }
 
 private:
     TCustomAxisPanel& chart_;
-    std::unique_ptr<TFastLineSeries> values_, zero_;
+    TOwnedFollowedSeries values_, zero_;
 };
 
 }  // namespace qmx

@@ -4,19 +4,17 @@
 // on every redraw: a continuous run redraws once a window, and new series per
 // redraw would pile up by the tens of thousands over a long run. A zero or
 // negative amplitude on a logarithmic amplitude axis goes in as a null point,
-// so it draws nothing. Window thread only.
+// so it draws nothing. The series are followed (the chart editor may delete
+// them or change their type) and freed with the step. Window thread only.
 #pragma once
-
-#include <memory>
 
 #include "evaluation/circularity.h"
 #include "evaluation/fft_page.h"
+#include "charts/engine/followed_series.h"
 
 namespace qmx {
 
 class TCustomAxisPanel;
-class TFastLineSeries;
-class TPolarSeries;
 
 class TFFTChartStep {
 public:
@@ -29,15 +27,14 @@ public:
     // Every series emptied ("&Menu").
     void Clear();
 
-    TFastLineSeries& TimeSeries() const { return *blue_; }
-    TFastLineSeries& TimeSeries2() const { return *red_; }
-    TFastLineSeries& ZeroLine() const { return *grey_; }
-    TFastLineSeries& Spectrum() const { return *spectrum_; }
+    const TFollowedSeries& TimeSeries() const { return blue_; }
+    const TFollowedSeries& TimeSeries2() const { return red_; }
+    const TFollowedSeries& ZeroLine() const { return grey_; }
+    const TFollowedSeries& Spectrum() const { return spectrum_; }
 
 private:
-    TCustomAxisPanel& time_;
     TCustomAxisPanel& spectrumChart_;
-    std::unique_ptr<TFastLineSeries> blue_, red_, grey_, spectrum_;
+    TOwnedFollowedSeries blue_, red_, grey_, spectrum_;
 };
 
 // The circularity view: the deviations of both passes on the time chart
@@ -48,7 +45,7 @@ private:
 // answers false (the window shows "ErrBrakOkregu").
 class TCircularityChartStep {
 public:
-    TCircularityChartStep(TCustomAxisPanel& timeChart, TCustomAxisPanel& polarChart, TFastLineSeries& zeroLine);
+    TCircularityChartStep(TCustomAxisPanel& timeChart, TCustomAxisPanel& polarChart, const TFollowedSeries& zeroLine);
     ~TCircularityChartStep();
     TCircularityChartStep(const TCircularityChartStep&) = delete;
     TCircularityChartStep& operator=(const TCircularityChartStep&) = delete;
@@ -57,19 +54,18 @@ public:
     bool Fill(const TCircularityResult& result);
     void Clear();
 
-    TFastLineSeries& ForwardErrors() const { return *forwardErrors_; }
-    TFastLineSeries& BackwardErrors() const { return *backwardErrors_; }
-    TPolarSeries& Forward() const { return *forward_; }
-    TPolarSeries& Backward() const { return *backward_; }
-    TPolarSeries& Ideal() const { return *ideal_; }
+    const TFollowedSeries& ForwardErrors() const { return forwardErrors_; }
+    const TFollowedSeries& BackwardErrors() const { return backwardErrors_; }
+    const TFollowedSeries& Forward() const { return forward_; }
+    const TFollowedSeries& Backward() const { return backward_; }
+    const TFollowedSeries& Ideal() const { return ideal_; }
 
 private:
-    TCustomAxisPanel& time_;
     TCustomAxisPanel& polar_;
-    TFastLineSeries& zeroLine_;
-    std::unique_ptr<TFastLineSeries> forwardErrors_, backwardErrors_;
+    const TFollowedSeries& zeroLine_;
+    TOwnedFollowedSeries forwardErrors_, backwardErrors_;
     // The ideal circle first, so that both passes are drawn over it.
-    std::unique_ptr<TPolarSeries> ideal_, forward_, backward_;
+    TOwnedFollowedSeries ideal_, forward_, backward_;
 };
 
 }  // namespace qmx

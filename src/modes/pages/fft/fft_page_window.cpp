@@ -233,9 +233,6 @@ void TFFTPageWindow::Build() {
     fftStep_ = std::make_unique<TFFTChartStep>(*FFTWykresCzasChart, *FFTWykresCzestotliwoscChart);
     circleStep_ =
         std::make_unique<TCircularityChartStep>(*FFTWykresCzasChart, *WykresKolowoscChart, fftStep_->ZeroLine());
-    fftStep_->TimeSeries().SetName("FFTCzasPomiarLineSeries");
-    fftStep_->TimeSeries2().SetName("FFTCzasPomiarLine2Series");
-    fftStep_->ZeroLine().SetName("FFTCzasLiniaZeraLineSeries");
 
     FFTCzasPopupMenu = new TPopupMenu(&owner);
     FFTCzasPopupMenu->SetName("FFTCzasPopupMenu");
@@ -457,8 +454,7 @@ void TFFTPageWindow::CircularityDrawn(const TCircularityResult& result) {
 }
 
 void TFFTPageWindow::FftSampleShown(const TLiveFFTPoint& point) {
-    TFastLineSeries& s = point.Series == 2 ? fftStep_->TimeSeries2() : fftStep_->TimeSeries();
-    s.AddPointXY(point.Point.X, point.Point.Y);
+    (point.Series == 2 ? fftStep_->TimeSeries2() : fftStep_->TimeSeries()).AddPointXY(point.Point.X, point.Point.Y);
 }
 
 void TFFTPageWindow::ClearCharts() {

@@ -100,8 +100,8 @@ TFlatnessPageWindow::~TFlatnessPageWindow() {
         MapaPlaskosciWykresChart->SetPopupMenu(nullptr);
     }
     if (MapaPlaskosciParametryMapaImage) MapaPlaskosciParametryMapaImage->OnMouseDown = nullptr;
-    // The chosen line's series is the page's own; it leaves the map with it.
-    delete MapaPlaskosciPomiarPoint3DSeries;
+    // The chosen line's series is the page's own; it leaves the map with it
+    // (MapaPlaskosciPomiarPoint3DSeries frees it).
 }
 
 // ---- building ----------------------------------------------------------------------------
@@ -192,14 +192,15 @@ void TFlatnessPageWindow::Build() {
     v.SetElevationF(kDesignView.Elevation);
     v.SetRotationF(kDesignView.Rotation);
     v.SetZoomF(kDesignView.Zoom);
-    MapaPlaskosciPomiarPoint3DSeries = new TPoint3DSeries(&owner);
-    MapaPlaskosciPomiarPoint3DSeries->SetName("MapaPlaskosciPomiarPoint3DSeries");
-    MapaPlaskosciPomiarPoint3DSeries->SetSeriesColor(clRed);
-    MapaPlaskosciPomiarPoint3DSeries->LinePen().SetColor(clRed);
-    MapaPlaskosciPomiarPoint3DSeries->LinePen().SetWidth(2);
-    MapaPlaskosciPomiarPoint3DSeries->Pointer().SetVisible(false);
-    MapaPlaskosciPomiarPoint3DSeries->SetDepthSize(4);
-    map.AttachSeries(*MapaPlaskosciPomiarPoint3DSeries);
+    auto* chosen = new TPoint3DSeries(&owner);
+    chosen->SetName("MapaPlaskosciPomiarPoint3DSeries");
+    chosen->SetSeriesColor(clRed);
+    chosen->LinePen().SetColor(clRed);
+    chosen->LinePen().SetWidth(2);
+    chosen->Pointer().SetVisible(false);
+    chosen->SetDepthSize(4);
+    map.AttachSeries(*chosen);
+    MapaPlaskosciPomiarPoint3DSeries.Follow(*chosen);
     map.OnZoom = [this](TObject&) { logic_->MapZoom(); };
     map.OnUndoZoom = [this](TObject&) { logic_->MapZoom(); };
     map.OnMouseDown = [this](TObject&, TMouseButton, TShiftState, int x, int y) { MapMouseDown(x, y); };
@@ -226,8 +227,9 @@ void TFlatnessPageWindow::Build() {
     MapaPlaskosciElewacjaLabel->Font().SetSize(12);
 
     BuildAxisGroups(side);
-    for (int i = 0; i < kFlatnessLineCount && i < static_cast<int>(ctx_.LineSeries.size()); ++i)
-        if (ctx_.LineSeries[static_cast<size_t>(i)]) ctx_.LineSeries[static_cast<size_t>(i)]->SetActive(true);
+    if (ctx_.LineSeries)
+        for (int i = 0; i < kFlatnessLineCount && i < static_cast<int>(ctx_.LineSeries->size()); ++i)
+            (*ctx_.LineSeries)[static_cast<size_t>(i)].SetActive(true);
 }
 
 void TFlatnessPageWindow::BuildAxisGroups(TWinControl& side) {
@@ -253,7 +255,7 @@ void TFlatnessPageWindow::BuildAxisGroups(TWinControl& side) {
     OsDrugaWyborGroupBox = choice("OsDrugaWyborGroupBox", "O\u015b druga", "OsDrugaPionowaRadioButton",
                                   "OsDrugaPoziomaRadioButton", OsDrugaPionowaRadioButton, OsDrugaPoziomaRadioButton);
     auto chart = [&](const char* group, const char* caption, const char* chartName, const char* zero,
-                     const char* measured, const char* label, TChart*& c, TLineSeries*& z, TLineSeries*& m,
+                     const char* measured, const char* label, TChart*& c, TFollowedSeries& zf, TFollowedSeries& mf,
                      TLabel*& l) {
         auto* g = MakeControl<TGroupBox>(&owner, &side, group, 8, 0, 560, 150);
         g->SetCaption(caption);
@@ -263,14 +265,16 @@ void TFlatnessPageWindow::BuildAxisGroups(TWinControl& side) {
         c->SetAlign(alClient);
         c->SetView3D(false);
         c->Legend().SetVisible(false);
-        z = new TLineSeries(&owner);
+        auto* z = new TLineSeries(&owner);
         z->SetName(zero);
         z->SetSeriesColor(clBlack);
-        m = new TLineSeries(&owner);
+        auto* m = new TLineSeries(&owner);
         m->SetName(measured);
         m->SetSeriesColor(clRed);
         c->AttachSeries(*z);
         c->AttachSeries(*m);
+        zf.Follow(*z);
+        mf.Follow(*m);
         return g;
     };
     OsPierwszaWykresGroupBox = chart(
@@ -445,9 +449,10 @@ void TFlatnessPageWindow::ApplyUnitsAndPrecision() { ctx_.Host.ApplyUnitsAndPrec
 void TFlatnessPageWindow::MapDrawn(const TFlatnessMapView& v) {
     TChart& chart = *MapaPlaskosciWykresChart;
     Copy3DAxisTitles(chart, v);
-    for (size_t i = 0; i < ctx_.LineSeries.size() && i < v.Lines.size(); ++i)
-        if (ctx_.LineSeries[i]) Fill3DPoints(*ctx_.LineSeries[i], v.Lines[i]);
-    Fill3DPoints(*MapaPlaskosciPomiarPoint3DSeries, v.Highlight);
+    if (ctx_.LineSeries)
+        for (size_t i = 0; i < ctx_.LineSeries->size() && i < v.Lines.size(); ++i)
+            Fill3DPoints((*ctx_.LineSeries)[i], v.Lines[i]);
+    Fill3DPoints(MapaPlaskosciPomiarPoint3DSeries, v.Highlight);
     Apply3DAxisRequests(chart, v);
     chart.Repaint();
 }
@@ -455,7 +460,10 @@ void TFlatnessPageWindow::MapDrawn(const TFlatnessMapView& v) {
 void TFlatnessPageWindow::SetElevationText(const std::string& text) { MapaPlaskosciElewacjaLabel->SetCaption(text); }
 
 void TFlatnessPageWindow::AxisChartsDrawn(const TAxisChartData& first, const TAxisChartData& second) {
-    auto draw = [this](TChart& chart, TLineSeries& zero, TLineSeries& measured, const TAxisChartData& d) {
+    // The series are asked for again after each pass of messages: the
+    // operator may have removed one meanwhile.
+    auto draw = [this](TChart& chart, const TFollowedSeries& zero, const TFollowedSeries& measured,
+                       const TAxisChartData& d) {
         zero.ClearPoints();
         measured.ClearPoints();
         chart.LeftAxis().Title().SetCaption(d.LeftTitle);
@@ -463,11 +471,11 @@ void TFlatnessPageWindow::AxisChartsDrawn(const TAxisChartData& first, const TAx
         ProcessMessages();
         for (const auto& p : d.Points) measured.AddPointXY(p[0], p[1]);
         ProcessMessages();
-        DrawZeroLine(chart, zero, ctx_.ProcessMessages);
+        if (TChartSeries* z = zero.Get()) DrawZeroLine(chart, *z, ctx_.ProcessMessages);
     };
-    draw(*OsPierwszaWykresChart, *ProstopadloscOsPierwszaLiniaZeraLineSeries, *ProstopadloscOsPierwszaPomiarLineSeries,
+    draw(*OsPierwszaWykresChart, ProstopadloscOsPierwszaLiniaZeraLineSeries, ProstopadloscOsPierwszaPomiarLineSeries,
          first);
-    draw(*OsDrugaWykresChart, *ProstopadloscOsDrugaLiniaZeraLineSeries, *ProstopadloscOsDrugaPomiarLineSeries, second);
+    draw(*OsDrugaWykresChart, ProstopadloscOsDrugaLiniaZeraLineSeries, ProstopadloscOsDrugaPomiarLineSeries, second);
 }
 
 void TFlatnessPageWindow::SetSlopeTexts(const std::string& first, const std::string& second) {

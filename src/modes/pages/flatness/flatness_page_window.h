@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/measurement_mode.h"
+#include "charts/engine/followed_series.h"
 #include "modes/pages/straightness/line_layout.h"
 #include "modes/run/flatness/flatness_page.h"
 
@@ -45,7 +46,7 @@ struct TFlatnessWindowContext {
     TFlatnessRun& Run;
     // The map chart and its sixteen line series (the main window's).
     TChart& MapChart;
-    std::vector<TPoint3DSeries*> LineSeries;
+    const std::vector<TOwnedFollowedSeries>* LineSeries = nullptr;
     std::function<TChart*(TWinControl& parent, const char* name)> MakeChart;
     std::function<void()> ForgetFileName;
     std::function<std::string()> SaveDialogFileName;
@@ -132,7 +133,9 @@ public:
     std::vector<TRadioButton*> FlatnessLineSelectors;
     TPanel* MapaPlaskosciPanel = nullptr;  // the right-hand side
     TChart* MapaPlaskosciWykresChart = nullptr;
-    TPoint3DSeries* MapaPlaskosciPomiarPoint3DSeries = nullptr;
+    // The page's own (freed with it); followed, as are the axis charts'
+    // series: the chart editor may delete them or change their type.
+    TOwnedFollowedSeries MapaPlaskosciPomiarPoint3DSeries;
     TPopupMenu* MapaPlaskosciPopupMenu = nullptr;
     TLabel* MapaPlaskosciElewacjaLabel = nullptr;
     TGroupBox* OsPierwszaWyborGroupBox = nullptr;
@@ -143,13 +146,13 @@ public:
     TRadioButton* OsDrugaPoziomaRadioButton = nullptr;
     TGroupBox* OsPierwszaWykresGroupBox = nullptr;
     TChart* OsPierwszaWykresChart = nullptr;
-    TLineSeries* ProstopadloscOsPierwszaLiniaZeraLineSeries = nullptr;
-    TLineSeries* ProstopadloscOsPierwszaPomiarLineSeries = nullptr;
+    TFollowedSeries ProstopadloscOsPierwszaLiniaZeraLineSeries;
+    TFollowedSeries ProstopadloscOsPierwszaPomiarLineSeries;
     TLabel* OsPierwszaWykresLabel = nullptr;
     TGroupBox* OsDrugaWykresGroupBox = nullptr;
     TChart* OsDrugaWykresChart = nullptr;
-    TLineSeries* ProstopadloscOsDrugaLiniaZeraLineSeries = nullptr;
-    TLineSeries* ProstopadloscOsDrugaPomiarLineSeries = nullptr;
+    TFollowedSeries ProstopadloscOsDrugaLiniaZeraLineSeries;
+    TFollowedSeries ProstopadloscOsDrugaPomiarLineSeries;
     TLabel* OsDrugaWykresLabel = nullptr;
     TLabel* KatOsieLabel = nullptr;
     TPanel* MapaPlaskosciButtonPanel = nullptr;

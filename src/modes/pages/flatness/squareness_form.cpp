@@ -78,12 +78,16 @@ TProstopadloscForm::TProstopadloscForm(TComponent* owner, const TSquarenessFormC
         chart->Legend().SetVisible(false);
         if (context_.PrepareChart) context_.PrepareChart(*chart);
         OsWykresChart[a] = chart;
-        OsLiniaZeraLineSeries[a] = new TLineSeries(this);
-        OsLiniaZeraLineSeries[a]->SetSeriesColor(clBlack);
-        OsPomiarLineSeries[a] = new TLineSeries(this);
-        OsPomiarLineSeries[a]->SetSeriesColor(clRed);
-        chart->AttachSeries(*OsLiniaZeraLineSeries[a]);
-        chart->AttachSeries(*OsPomiarLineSeries[a]);
+        auto* zero = new TLineSeries(this);
+        zero->SetName(p + "LiniaZeraLineSeries");
+        zero->SetSeriesColor(clBlack);
+        auto* measured = new TLineSeries(this);
+        measured->SetName(p + "PomiarLineSeries");
+        measured->SetSeriesColor(clRed);
+        chart->AttachSeries(*zero);
+        chart->AttachSeries(*measured);
+        OsLiniaZeraLineSeries[a].Follow(*zero);
+        OsPomiarLineSeries[a].Follow(*measured);
     }
     auto* kind = MakeControl<TGroupBox>(this, this, "RodzajStatystykiGroupBox", 8, 390, kColumn, 76);
     kind->SetCaption("Rodzaj statystyki");
@@ -150,12 +154,12 @@ void TProstopadloscForm::DrawAxisCharts() {
     for (int a = 0; a < 2; ++a) {
         const TAxisChartData& c = data_->Charts()[static_cast<size_t>(a)];
         TChart& chart = *OsWykresChart[a];
-        OsLiniaZeraLineSeries[a]->ClearPoints();
-        OsPomiarLineSeries[a]->ClearPoints();
+        OsLiniaZeraLineSeries[a].ClearPoints();
+        OsPomiarLineSeries[a].ClearPoints();
         chart.LeftAxis().Title().SetCaption(c.LeftTitle);
         chart.BottomAxis().Title().SetCaption(c.BottomTitle);
-        for (const auto& p : c.Points) OsPomiarLineSeries[a]->AddPointXY(p[0], p[1]);
-        DrawZeroLine(chart, *OsLiniaZeraLineSeries[a]);
+        for (const auto& p : c.Points) OsPomiarLineSeries[a].AddPointXY(p[0], p[1]);
+        if (TChartSeries* zero = OsLiniaZeraLineSeries[a].Get()) DrawZeroLine(chart, *zero);
     }
 }
 

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "charts/engine/followed_series.h"
 #include "modes/pages/common/page_dialog.h"
 #include "modes/run/flatness/squareness_files.h"
 #include "platform/controls/forms.h"
@@ -56,8 +57,9 @@ public:
     std::array<TRadioButton*, 2> OsPionowaRadioButton{};
     std::array<TRadioButton*, 2> OsPoziomaRadioButton{};
     std::array<TChart*, 2> OsWykresChart{};
-    std::array<TLineSeries*, 2> OsLiniaZeraLineSeries{};
-    std::array<TLineSeries*, 2> OsPomiarLineSeries{};
+    // Followed: the chart editor may delete them or change their type.
+    std::array<TFollowedSeries, 2> OsLiniaZeraLineSeries;
+    std::array<TFollowedSeries, 2> OsPomiarLineSeries;
     std::array<TLabel*, 2> OsWykresLabel{};
     TRadioButton* MetodaPunktowKoncowychRadioButton = nullptr;
     TRadioButton* MetodaNajmniejszychKwadratowRadioButton = nullptr;

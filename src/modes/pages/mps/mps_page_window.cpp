@@ -63,10 +63,16 @@ TMPSPageWindow::TMPSPageWindow(IPageHost& host, TWinControl& page, TMeasurementF
         auto* s = new TArrowSeries(&owner);
         s->SetName("MPSWyborOsi" + std::to_string(n + 1) + "Series");
         choice.AttachSeries(*s);
-        Arrows[static_cast<size_t>(n)] = s;
+        Arrows[static_cast<size_t>(n)].Follow(*s);
     }
     choice.OnMouseDown = [this](TObject&, TMouseButton, TShiftState, int x, int y) {
-        logic_->SelectionChartClick(Arrows[0]->ValueAtScreenX(x), Arrows[0]->ValueAtScreenY(y));
+        // The values under the mouse on the first arrow's axes, the
+        // chart's own once that arrow is gone.
+        if (const TChartSeries* arrow = Arrows[0].Get())
+            logic_->SelectionChartClick(arrow->ValueAtScreenX(x), arrow->ValueAtScreenY(y));
+        else
+            logic_->SelectionChartClick(MPSWyborOsiChart->BottomAxis().ScreenToValue(x),
+                                        MPSWyborOsiChart->LeftAxis().ScreenToValue(y));
     };
     const char* labelNames[3] = {"MPSWyborOsiXLabel", "MPSWyborOsiYLabel", "MPSWyborOsiZLabel"};
     const char* radioNames[3] = {"MPSOsXRadioButton", "MPSOsYRadioButton", "MPSOsZRadioButton"};
@@ -117,7 +123,7 @@ TMPSPageWindow::TMPSPageWindow(IPageHost& host, TWinControl& page, TMeasurementF
         s->SetSeriesColor(colours[i]);
         s->Pointer().SetVisible(true);
         chart.AttachSeries(*s);
-        Series[i] = s;
+        Series[i].Follow(*s);
     }
     ApplyView();
     MPSMenuButton->BringToFront();
@@ -178,7 +184,10 @@ void TMPSPageWindow::HoverAt(int x, int y) {
     TCanvas3D& canvas = MPSChart->Canvas3D();
     bool found = false;
     for (size_t s = 0; s < Series.size(); ++s) {
-        TPoint3DSeries& series = *Series[s];
+        // A series whose type the editor changed has no depth to show.
+        auto* followed = Series[s].As<TPoint3DSeries>();
+        if (!followed) continue;
+        TPoint3DSeries& series = *followed;
         for (int p = 0; p < series.PointCount(); ++p) {
             const TPoint screen =
                 canvas.ProjectToScreen(series.ScreenXOfPoint(p), series.ScreenYOfPoint(p), series.CalcZPos(p));
@@ -216,8 +225,7 @@ void TMPSPageWindow::SetPrintEnabled(bool enabled) {
 void TMPSPageWindow::ShowAxisChoice(int n) {
     for (int a = 1; a <= 3; ++a) {
         const TColor colour = a == n ? clRed : clBlack;
-        TArrowSeries& arrow = *Arrows[static_cast<size_t>(a - 1)];
-        arrow.SetSeriesColor(colour);
+        if (TChartSeries* arrow = Arrows[static_cast<size_t>(a - 1)].Get()) arrow->SetSeriesColor(colour);
         AxisLabels[static_cast<size_t>(a - 1)]->Font().SetColor(colour);
     }
     AxisRadioButtons[static_cast<size_t>(n - 1)]->SetChecked(true);
@@ -225,11 +233,17 @@ void TMPSPageWindow::ShowAxisChoice(int n) {
 
 void TMPSPageWindow::ResetCharts() {
     for (int n = 0; n < 3; ++n) {
-        TArrowSeries& arrow = *Arrows[static_cast<size_t>(n)];
-        arrow.ClearPoints();
-        arrow.AppendArrow(kArrowStartX, kArrowStartY, kArrowEnds[n][0], kArrowEnds[n][1], std::to_string(n + 1));
+        const TFollowedSeries& slot = Arrows[static_cast<size_t>(n)];
+        slot.ClearPoints();
+        // An arrow whose type the editor changed: its tail and tip.
+        if (auto* arrow = slot.As<TArrowSeries>()) {
+            arrow->AppendArrow(kArrowStartX, kArrowStartY, kArrowEnds[n][0], kArrowEnds[n][1], std::to_string(n + 1));
+        } else {
+            slot.AddPointXY(kArrowStartX, kArrowStartY);
+            slot.AddPointXY(kArrowEnds[n][0], kArrowEnds[n][1]);
+        }
     }
-    for (TPoint3DSeries* s : Series) s->ClearPoints();
+    for (const TFollowedSeries& s : Series) s.ClearPoints();
 }
 
 void TMPSPageWindow::DrawSurfaces() {
@@ -240,11 +254,12 @@ void TMPSPageWindow::DrawSurfaces() {
     const TMPSChartData& d = map_->Chart;
     const std::vector<TMPSChartPoint>* lists[5] = {&d.Forward1, &d.Forward2, &d.Backward1, &d.Backward2, &d.Error};
     for (size_t i = 0; i < Series.size(); ++i) {
-        TPoint3DSeries& s = *Series[i];
-        s.ClearPoints();
+        const TFollowedSeries& slot = Series[i];
+        slot.ClearPoints();
+        TChartSeries* s = slot.Get();
+        if (!s) continue;
         for (const TMPSChartPoint& p : *lists[i]) {
-            const int index = s.AppendXYZ(p.X, p.Y, p.Z);
-            s.SetPointLabel(index, p.Label);
+            s->SetPointLabel(slot.AddPointXYZ(p.X, p.Y, p.Z), p.Label);
         }
     }
 }

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "charts/engine/followed_series.h"
 #include "core/measurement_file.h"
 #include "core/units.h"
 #include "modes/run/mps/mps_page.h"
@@ -77,7 +78,9 @@ public:
 
     TPanel* MPSPanel = nullptr;
     TChart* MPSWyborOsiChart = nullptr;
-    std::array<TArrowSeries*, 3> Arrows{};
+    // Followed, as Series: the chart editor may delete them or change their
+    // type.
+    std::array<TFollowedSeries, 3> Arrows;
     std::array<TLabel*, 3> AxisLabels{};
     std::array<TRadioButton*, 3> AxisRadioButtons{};
     TButton* MPSPomiarButton = nullptr;
@@ -86,7 +89,7 @@ public:
     TButton* MPSDrukujButton = nullptr;
     TChart* MPSChart = nullptr;
     // Forward near and far, backward near and far, the worst pair.
-    std::array<TPoint3DSeries*, 5> Series{};
+    std::array<TFollowedSeries, 5> Series;
     TLabel* MPSWykresWspolrzedneLabel = nullptr;
     TMemo* Memo1 = nullptr;
 

@@ -15,7 +15,7 @@ constexpr TColor kBlue = 0xFF0000;  // 0xBBGGRR
 constexpr TColor kRed = 0x0000FF;
 constexpr TColor kGrey = 0x808080;
 
-TChartSeries* MakeSeries(TComponent& owner, TChart& chart, int c, K kind) {
+void MakeSeries(TFollowedSeries& slot, TComponent& owner, TChart& chart, int c, K kind) {
     TCustomSeries* s = nullptr;
     if (kind == K::ForwardPoints || kind == K::BackwardPoints) s = new TPointSeries(&owner);
     else s = new TLineSeries(&owner);
@@ -36,7 +36,7 @@ TChartSeries* MakeSeries(TComponent& owner, TChart& chart, int c, K kind) {
     if (kind == K::ForwardLine || kind == K::BackwardLine || kind == K::ZeroLine) s->XValues().SetOrder(loAscending);
     else s->XValues().SetOrder(loNone);
     chart.AttachSeries(*s);
-    return s;
+    slot.Follow(*s);
 }
 
 }  // namespace
@@ -44,36 +44,15 @@ TChartSeries* MakeSeries(TComponent& owner, TChart& chart, int c, K kind) {
 TPositioningChartSink::TPositioningChartSink(TComponent& owner, const std::array<TChart*, kLiveCharts>& charts,
                                              const std::array<TStringGrid*, kLiveCharts>& grids)
     : charts_(charts), grids_(grids) {
-    for (int c = 0; c < kLiveCharts; ++c) {
-        for (int k = 0; k < kLiveSeriesKinds; ++k) series_[c][k] = MakeSeries(owner, *charts_[c], c, static_cast<K>(k));
-        charts_[c]->OnRemoveSeries = [this, c](TChartSeries& s) { Removed(c, s); };
-    }
+    for (int c = 0; c < kLiveCharts; ++c)
+        for (int k = 0; k < kLiveSeriesKinds; ++k) MakeSeries(series_[c][k], owner, *charts_[c], c, static_cast<K>(k));
 }
 
-TPositioningChartSink::~TPositioningChartSink() {
-    for (TChart* chart : charts_)
-        if (chart) chart->OnRemoveSeries = nullptr;
-}
-
-void TPositioningChartSink::Removed(int chart, TChartSeries& series) {
-    for (TChartSeries*& slot : series_[chart])
-        if (slot == &series) slot = nullptr;
-}
-
-TChartSeries* TPositioningChartSink::Find(int chart, TLiveSeriesKind kind) const {
-    const std::string name = LiveSeriesName(chart, kind);
-    TChart& c = *charts_[chart];
-    for (int i = 0; i < c.NumberOfSeries(); ++i)
-        if (TChartSeries* s = c.SeriesAt(i); s && s->GetName() == name) return s;
-    return nullptr;
-}
+TPositioningChartSink::~TPositioningChartSink() = default;
 
 TChartSeries* TPositioningChartSink::Series(int chart, TLiveSeriesKind kind) {
-    TChartSeries*& slot = series_[chart][static_cast<int>(kind)];
-    // A series the editor replaced is gone from the slot; its replacement
-    // carries the same name.
-    if (!slot) slot = Find(chart, kind);
-    return slot;
+    // A series the editor replaced: its replacement, under its name.
+    return series_[chart][static_cast<int>(kind)].Get();
 }
 
 void TPositioningChartSink::ClearSeries(int chart, TLiveSeriesKind kind) {
@@ -85,9 +64,7 @@ void TPositioningChartSink::AddXY(int chart, TLiveSeriesKind kind, double x, dou
 }
 
 int TPositioningChartSink::SeriesCount(int chart, TLiveSeriesKind kind) const {
-    TChartSeries* s = series_[chart][static_cast<int>(kind)];
-    if (!s) s = Find(chart, kind);
-    return s ? s->PointCount() : 0;
+    return series_[chart][static_cast<int>(kind)].PointCount();
 }
 
 void TPositioningChartSink::SetXY(int chart, TLiveSeriesKind kind, int index, double x, double y) {

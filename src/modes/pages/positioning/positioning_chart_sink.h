@@ -2,7 +2,7 @@
 // writes them: three charts, each with its zero line, forward and backward
 // lines (pointers, X ascending) and forward and backward point series, and
 // three deviation grids. The chart editor may delete a series or change its
-// class: the sink follows the charts' removal notices, so a removed series
+// class: the sink follows its series (TFollowedSeries), so a removed series
 // is no longer written, and a replaced one (which takes the old name) is
 // found again by its name. Window thread only.
 #pragma once
@@ -10,6 +10,7 @@
 #include <array>
 #include <functional>
 
+#include "charts/engine/followed_series.h"
 #include "evaluation/positioning_live_chart.h"
 
 namespace qmx {
@@ -22,7 +23,7 @@ class TStringGrid;
 class TPositioningChartSink : public IPositioningLiveSink {
 public:
     // Makes the series on the charts (owned by owner, named by
-    // LiveSeriesName) and hooks the charts' removal notices.
+    // LiveSeriesName) and follows them.
     TPositioningChartSink(TComponent& owner, const std::array<TChart*, kLiveCharts>& charts,
                           const std::array<TStringGrid*, kLiveCharts>& grids);
     ~TPositioningChartSink() override;
@@ -54,12 +55,9 @@ public:
     int BarSkipMoves = 0;
 
 private:
-    TChartSeries* Find(int chart, TLiveSeriesKind kind) const;
-    void Removed(int chart, TChartSeries& series);
-
     std::array<TChart*, kLiveCharts> charts_;
     std::array<TStringGrid*, kLiveCharts> grids_;
-    std::array<std::array<TChartSeries*, kLiveSeriesKinds>, kLiveCharts> series_{};
+    std::array<std::array<TFollowedSeries, kLiveSeriesKinds>, kLiveCharts> series_;
 };
 
 }  // namespace qmx

@@ -139,11 +139,7 @@ TPositioningReportForm::TPositioningReportForm(IPageHost& host, TWinControl& pag
     host_.SetLanguageTexts(this, [this] { ShowSeriesTitles(); });
 }
 
-TPositioningReportForm::~TPositioningReportForm() {
-    host_.SetLanguageTexts(this, nullptr);
-    for (TChart* chart : ChartsOf)
-        if (chart) chart->OnRemoveSeries = nullptr;
-}
+TPositioningReportForm::~TPositioningReportForm() { host_.SetLanguageTexts(this, nullptr); }
 
 void TPositioningReportForm::Build(TWinControl& page) {
     TComponent* owner = &host_.ControlOwner();
@@ -323,17 +319,13 @@ void TPositioningReportForm::BuildTab(int t) {
     };
     ChartsOf[t] = chart;
     MakeSeries(t);
-    chart->OnRemoveSeries = [this, t](TChartSeries& s) {
-        for (TChartSeries*& slot : series_[t])
-            if (slot == &s) slot = nullptr;
-    };
 }
 
 void TPositioningReportForm::ShowSeriesTitles() {
     for (int c = 0; c < kReportCharts; ++c)
         for (int k = 0; k < kReportSeriesKinds; ++k) {
             const std::string_view key = TitleKey(static_cast<K>(k));
-            if (series_[c][k] && !key.empty()) series_[c][k]->SetTitle(host_.Text(key));
+            if (TChartSeries* s = series_[c][k].Get(); s && !key.empty()) s->SetTitle(host_.Text(key));
         }
 }
 
@@ -367,22 +359,13 @@ void TPositioningReportForm::MakeSeries(int c) {
                 page_->SideChartPointClick(c, index, series.PointCount() - 1);
             };
         ChartsOf[c]->AttachSeries(*s);
-        series_[c][k] = s;
+        series_[c][k].Follow(*s);
     }
 }
 
-TChartSeries* TPositioningReportForm::Find(int chart, TReportSeriesKind kind) const {
-    const std::string name = ReportSeriesName(chart, kind);
-    TChart& c = *ChartsOf[chart];
-    for (int i = 0; i < c.NumberOfSeries(); ++i)
-        if (TChartSeries* s = c.SeriesAt(i); s && s->GetName() == name) return s;
-    return nullptr;
-}
-
 TChartSeries* TPositioningReportForm::Series(int chart, TReportSeriesKind kind) {
-    TChartSeries*& slot = series_[chart][static_cast<int>(kind)];
-    if (!slot) slot = Find(chart, kind);
-    return slot;
+    // A series the editor replaced: its replacement, under its name.
+    return series_[chart][static_cast<int>(kind)].Get();
 }
 
 void TPositioningReportForm::DrawResultCell(int axis, int index, int col, const TRect& rect, bool selected) {

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "charts/engine/followed_series.h"
 #include "modes/run/positioning/positioning_report_page.h"
 #include "platform/controls/controls.h"
 
@@ -158,7 +159,6 @@ private:
     void MakeSeries(int chart);
     // The series' legend titles, in the language in force.
     void ShowSeriesTitles();
-    TChartSeries* Find(int chart, TReportSeriesKind kind) const;
     void DrawResultCell(int axis, int index, int col, const TRect& rect, bool selected);
     void OsYMenuItemClick();
     void GrowRows(int table, int rows);
@@ -168,7 +168,8 @@ private:
 
     IPageHost& host_;
     TPositioningReportFormInputs in_;
-    std::array<std::array<TChartSeries*, kReportSeriesKinds>, kReportCharts> series_{};
+    // Followed: the chart editor may delete a series or change its type.
+    std::array<std::array<TFollowedSeries, kReportSeriesKinds>, kReportCharts> series_;
     std::array<std::unique_ptr<TResultsListBox>, kReportCharts> lists_;
     std::unique_ptr<TPositioningReportPage> page_;
     bool gridsShown_ = false;

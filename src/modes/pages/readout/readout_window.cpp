@@ -189,23 +189,24 @@ void TReadoutPageWindow::BuildAlignmentChart() {
         axis->SetMinimum(-kAlignmentAxisLimit);
     }
     LiniowePomiarXYChart->BottomAxis().Title().SetCaption("\u00B5m");
-    auto series = [&](auto* tag, const char* name, const char* title) {
+    auto series = [&](auto* tag, TFollowedSeries& slot, const char* name, const char* title) {
         using S = std::remove_pointer_t<decltype(tag)>;
         auto* s = new S(&owner);
         s->SetName(name);
         if (title) s->SetTitle(title);
         LiniowePomiarXYChart->AttachSeries(*s);
+        slot.Follow(*s);
         return s;
     };
     // The cross lines first, so the spots and arrows draw over them.
-    auto* hb = LinioweJustowanieHorizontalBlueLineChartShape =
-        series((TChartShape*)nullptr, "LinioweJustowanieHorizontalBlueLineChartShape", nullptr);
-    auto* vb = LinioweJustowanieVerticalBlueLineChartShape =
-        series((TChartShape*)nullptr, "LinioweJustowanieVerticalBlueLineChartShape", nullptr);
-    auto* hr = LinioweJustowanieHorizontalRedLineChartShape =
-        series((TChartShape*)nullptr, "LinioweJustowanieHorizontalRedLineChartShape", nullptr);
-    auto* vr = LinioweJustowanieVerticalRedLineChartShape =
-        series((TChartShape*)nullptr, "LinioweJustowanieVerticalRedLineChartShape", nullptr);
+    auto* hb = series((TChartShape*)nullptr, LinioweJustowanieHorizontalBlueLineChartShape,
+                      "LinioweJustowanieHorizontalBlueLineChartShape", nullptr);
+    auto* vb = series((TChartShape*)nullptr, LinioweJustowanieVerticalBlueLineChartShape,
+                      "LinioweJustowanieVerticalBlueLineChartShape", nullptr);
+    auto* hr = series((TChartShape*)nullptr, LinioweJustowanieHorizontalRedLineChartShape,
+                      "LinioweJustowanieHorizontalRedLineChartShape", nullptr);
+    auto* vr = series((TChartShape*)nullptr, LinioweJustowanieVerticalRedLineChartShape,
+                      "LinioweJustowanieVerticalRedLineChartShape", nullptr);
     for (TChartShape* s : {hb, hr}) s->SetStyle(chasHorizLine);
     for (TChartShape* s : {vb, vr}) s->SetStyle(chasVertLine);
     for (TChartShape* s : {hb, vb, hr, vr}) s->SetXYStyle(xysAxis);
@@ -213,14 +214,14 @@ void TReadoutPageWindow::BuildAlignmentChart() {
     vb->SetSeriesColor(clBlue);
     hr->SetSeriesColor(clRed);
     vr->SetSeriesColor(clRed);
-    LinioweJustowanieRedPointSeries =
-        series((TPointSeries*)nullptr, "LinioweJustowanieRedPointSeries", "Punkt - czerwona");
-    LinioweJustowanieBluePointSeries =
-        series((TPointSeries*)nullptr, "LinioweJustowanieBluePointSeries", "Punkt - niebieska");
-    LinioweJustowanieRedArrowSeries =
-        series((TArrowSeries*)nullptr, "LinioweJustowanieRedArrowSeries", "Strza\u0142ka - czerwona");
-    LinioweJustowanieBlueArrowSeries =
-        series((TArrowSeries*)nullptr, "LinioweJustowanieBlueArrowSeries", "Strza\u0142ka - niebieska");
+    series((TPointSeries*)nullptr, LinioweJustowanieRedPointSeries, "LinioweJustowanieRedPointSeries",
+           "Punkt - czerwona");
+    series((TPointSeries*)nullptr, LinioweJustowanieBluePointSeries, "LinioweJustowanieBluePointSeries",
+           "Punkt - niebieska");
+    series((TArrowSeries*)nullptr, LinioweJustowanieRedArrowSeries, "LinioweJustowanieRedArrowSeries",
+           "Strza\u0142ka - czerwona");
+    series((TArrowSeries*)nullptr, LinioweJustowanieBlueArrowSeries, "LinioweJustowanieBlueArrowSeries",
+           "Strza\u0142ka - niebieska");
     LiniowePomiarXYChart->OnClick = [this](TObject&) { logic_.XyChartClick(); };
     LiniowePomiarXYChart->SetVisible(false);
 }

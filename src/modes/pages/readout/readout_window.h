@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "charts/engine/followed_series.h"
 #include "core/measurement_mode.h"
 #include "exports/spreadsheet_export.h"
 #include "link/frame_subscription.h"
@@ -202,15 +203,16 @@ public:
     TImage* LiniowePomiarImage = nullptr;
     TChart* LiniowePomiarXYChart = nullptr;
     // The alignment chart's spots, cross lines and arrows (the service
-    // page's table replies move them).
-    TPointSeries* LinioweJustowanieBluePointSeries = nullptr;
-    TPointSeries* LinioweJustowanieRedPointSeries = nullptr;
-    TChartShape* LinioweJustowanieHorizontalBlueLineChartShape = nullptr;
-    TChartShape* LinioweJustowanieVerticalBlueLineChartShape = nullptr;
-    TChartShape* LinioweJustowanieHorizontalRedLineChartShape = nullptr;
-    TChartShape* LinioweJustowanieVerticalRedLineChartShape = nullptr;
-    TArrowSeries* LinioweJustowanieBlueArrowSeries = nullptr;
-    TArrowSeries* LinioweJustowanieRedArrowSeries = nullptr;
+    // page's table replies move them), followed: the chart editor may
+    // delete them or change their type.
+    TFollowedSeries LinioweJustowanieBluePointSeries;
+    TFollowedSeries LinioweJustowanieRedPointSeries;
+    TFollowedSeries LinioweJustowanieHorizontalBlueLineChartShape;
+    TFollowedSeries LinioweJustowanieVerticalBlueLineChartShape;
+    TFollowedSeries LinioweJustowanieHorizontalRedLineChartShape;
+    TFollowedSeries LinioweJustowanieVerticalRedLineChartShape;
+    TFollowedSeries LinioweJustowanieBlueArrowSeries;
+    TFollowedSeries LinioweJustowanieRedArrowSeries;
     TCheckBox* LiniowePomiarXYCheckBox = nullptr;
     TCheckBox* LiniowePomiarXYZCheckBox = nullptr;
     TComboBox* LiniowePomiarTypComboBox = nullptr;

@@ -58,18 +58,18 @@ TStraightness3DWindow::TStraightness3DWindow(IPageHost& host, TWinControl& page,
     chart.SetView3D(true);
     chart.Legend().SetVisible(false);
     chart.DepthAxis().SetVisible(true);
-    auto series = [&](const char* name, TColor colour, bool pointer) {
+    auto series = [&](TFollowedSeries& slot, const char* name, TColor colour, bool pointer) {
         auto* s = new TPoint3DSeries(&owner);
         s->SetName(name);
         s->SetSeriesColor(colour);
         s->Pointer().SetVisible(pointer);
         chart.AttachSeries(*s);
-        return s;
+        slot.Follow(*s);
     };
-    Prostoliniowosc3DPomiarPoint3DSeries = series("Prostoliniowosc3DPomiarPoint3DSeries", clBlue, true);
-    Prostoliniowosc3DOdniesieniePoint3DSeries = series("Prostoliniowosc3DOdniesieniePoint3DSeries", clRed, false);
-    Prostoliniowosc3DRoznica1Point3DSeries = series("Prostoliniowosc3DRoznica1Point3DSeries", clGreen, false);
-    Prostoliniowosc3DRoznica2Point3DSeries = series("Prostoliniowosc3DRoznica2Point3DSeries", clGreen, false);
+    series(Prostoliniowosc3DPomiarPoint3DSeries, "Prostoliniowosc3DPomiarPoint3DSeries", clBlue, true);
+    series(Prostoliniowosc3DOdniesieniePoint3DSeries, "Prostoliniowosc3DOdniesieniePoint3DSeries", clRed, false);
+    series(Prostoliniowosc3DRoznica1Point3DSeries, "Prostoliniowosc3DRoznica1Point3DSeries", clGreen, false);
+    series(Prostoliniowosc3DRoznica2Point3DSeries, "Prostoliniowosc3DRoznica2Point3DSeries", clGreen, false);
     chart.OnZoom = [this](TObject&) { Redraw(); };
     chart.OnUndoZoom = [this](TObject&) { Redraw(); };
 
@@ -140,13 +140,13 @@ void TStraightness3DWindow::Redraw() {
 void TStraightness3DWindow::CopyView(const TStraightness3DView& v) {
     TChart& chart = *ProstoliniowoscWykres3DChart;
     Copy3DAxisTitles(chart, v);
-    Fill3DPoints(*Prostoliniowosc3DPomiarPoint3DSeries, v.Measured);
-    Fill3DPoints(*Prostoliniowosc3DOdniesieniePoint3DSeries, v.Chord);
-    Fill3DPoints(*Prostoliniowosc3DRoznica1Point3DSeries, v.Difference1);
-    Fill3DPoints(*Prostoliniowosc3DRoznica2Point3DSeries, v.Difference2);
-    Prostoliniowosc3DOdniesieniePoint3DSeries->SetActive(v.ChordActive);
-    Prostoliniowosc3DRoznica1Point3DSeries->SetActive(v.DifferenceActive);
-    Prostoliniowosc3DRoznica2Point3DSeries->SetActive(v.DifferenceActive);
+    Fill3DPoints(Prostoliniowosc3DPomiarPoint3DSeries, v.Measured);
+    Fill3DPoints(Prostoliniowosc3DOdniesieniePoint3DSeries, v.Chord);
+    Fill3DPoints(Prostoliniowosc3DRoznica1Point3DSeries, v.Difference1);
+    Fill3DPoints(Prostoliniowosc3DRoznica2Point3DSeries, v.Difference2);
+    Prostoliniowosc3DOdniesieniePoint3DSeries.SetActive(v.ChordActive);
+    Prostoliniowosc3DRoznica1Point3DSeries.SetActive(v.DifferenceActive);
+    Prostoliniowosc3DRoznica2Point3DSeries.SetActive(v.DifferenceActive);
     Apply3DAxisRequests(chart, v);
 }
 

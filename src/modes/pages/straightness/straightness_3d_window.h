@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "core/measurement_mode.h"
+#include "charts/engine/followed_series.h"
 #include "modes/run/straightness/straightness_3d_page.h"
 
 namespace qmx {
@@ -62,10 +63,11 @@ public:
     TStraightness3DPage& Logic() { return *logic_; }
 
     TChart* ProstoliniowoscWykres3DChart = nullptr;
-    TPoint3DSeries* Prostoliniowosc3DPomiarPoint3DSeries = nullptr;
-    TPoint3DSeries* Prostoliniowosc3DOdniesieniePoint3DSeries = nullptr;
-    TPoint3DSeries* Prostoliniowosc3DRoznica1Point3DSeries = nullptr;
-    TPoint3DSeries* Prostoliniowosc3DRoznica2Point3DSeries = nullptr;
+    // Followed: the chart editor may delete them or change their type.
+    TFollowedSeries Prostoliniowosc3DPomiarPoint3DSeries;
+    TFollowedSeries Prostoliniowosc3DOdniesieniePoint3DSeries;
+    TFollowedSeries Prostoliniowosc3DRoznica1Point3DSeries;
+    TFollowedSeries Prostoliniowosc3DRoznica2Point3DSeries;
     TPanel* ProstoliniowoscWykres3DPanel = nullptr;
     // The chart's menu: the scaling of its X, Y and Z axes, its parameters.
     TPopupMenu* ProstoliniowoscWykres3DPopupMenu = nullptr;

@@ -107,8 +107,8 @@ TStraightnessPageWindow::TStraightnessPageWindow(TStraightnessWindowContext cont
 
 TStraightnessPageWindow::~TStraightnessPageWindow() {
     // The controls belong to the main window and may outlive the page.
-    for (TLineSeries* s : {ProstoliniowoscPionowyPomiarLineSeries, ProstoliniowoscPoziomyPomiarLineSeries})
-        if (s) s->OnClickPointer = nullptr;
+    for (const TFollowedSeries* f : {&ProstoliniowoscPionowyPomiarLineSeries, &ProstoliniowoscPoziomyPomiarLineSeries})
+        if (auto* s = f->As<TCustomSeries>()) s->OnClickPointer = nullptr;
     for (TChart* c : {ProstoliniowoscWykresPionowyChart, ProstoliniowoscWykresPoziomyChart}) {
         if (!c) continue;
         c->OnZoom = nullptr;
@@ -270,8 +270,8 @@ void TStraightnessPageWindow::BuildCharts(TWinControl& parent) {
             ProstoliniowoscWykresPionowyDisplay = display;
             ProstoliniowoscWykresPionowyWyswietlaczZerowanieSpeedButton = zero;
             ProstoliniowoscWykresPionowyChart = chart;
-            ProstoliniowoscPionowyLiniaZeraLineSeries = zeroLine;
-            ProstoliniowoscPionowyPomiarLineSeries = measured;
+            ProstoliniowoscPionowyLiniaZeraLineSeries.Follow(*zeroLine);
+            ProstoliniowoscPionowyPomiarLineSeries.Follow(*measured);
         } else {
             ProstoliniowoscPoziomyPanel = column;
             ProstoliniowoscWykresPoziomyPanel = info;
@@ -280,8 +280,8 @@ void TStraightnessPageWindow::BuildCharts(TWinControl& parent) {
             ProstoliniowoscWykresPoziomyDisplay = display;
             ProstoliniowoscWykresPoziomyWyswietlaczZerowanieSpeedButton = zero;
             ProstoliniowoscWykresPoziomyChart = chart;
-            ProstoliniowoscPoziomyLiniaZeraLineSeries = zeroLine;
-            ProstoliniowoscPoziomyPomiarLineSeries = measured;
+            ProstoliniowoscPoziomyLiniaZeraLineSeries.Follow(*zeroLine);
+            ProstoliniowoscPoziomyPomiarLineSeries.Follow(*measured);
         }
         BuildChartMenu(i);
     }
@@ -724,9 +724,10 @@ void TStraightnessPageWindow::SetGridWidths(const std::array<int, 3>& widths) {
 void TStraightnessPageWindow::CopyChart(int k, const TStraightnessView& view) {
     const TStraightnessChartView& v = k == 0 ? view.Vertical : view.Horizontal;
     TChart& chart = k == 0 ? *ProstoliniowoscWykresPionowyChart : *ProstoliniowoscWykresPoziomyChart;
-    TLineSeries& measured = k == 0 ? *ProstoliniowoscPionowyPomiarLineSeries : *ProstoliniowoscPoziomyPomiarLineSeries;
-    TLineSeries& zero =
-        k == 0 ? *ProstoliniowoscPionowyLiniaZeraLineSeries : *ProstoliniowoscPoziomyLiniaZeraLineSeries;
+    TChartSeries* measured =
+        (k == 0 ? ProstoliniowoscPionowyPomiarLineSeries : ProstoliniowoscPoziomyPomiarLineSeries).Get();
+    TChartSeries* zero =
+        (k == 0 ? ProstoliniowoscPionowyLiniaZeraLineSeries : ProstoliniowoscPoziomyLiniaZeraLineSeries).Get();
     if (v.UndoZoom) {
         // Cancelled by the program, not undone by the operator: the undo-zoom
         // handler would show the spans (also while a run hides them).
@@ -741,11 +742,12 @@ void TStraightnessPageWindow::CopyChart(int k, const TStraightnessView& view) {
     chart.BottomAxis().Title().SetCaption(v.BottomAxisTitle);
     // One update bracket: the chart hears of the new line once, not once a
     // point.
-    RefillPointsXY(measured, v.Line.empty() ? nullptr : &v.Line[0].X, v.Line.empty() ? nullptr : &v.Line[0].Y, 2,
-                   static_cast<int>(v.Line.size()));
-    zero.ClearPoints();
+    if (measured)
+        RefillPointsXY(*measured, v.Line.empty() ? nullptr : &v.Line[0].X, v.Line.empty() ? nullptr : &v.Line[0].Y, 2,
+                       static_cast<int>(v.Line.size()));
+    if (zero) zero->ClearPoints();
     ApplyAxisRange(chart.LeftAxis(), v.LeftRange);
-    if (v.DrawZeroLine) DrawZeroLine(chart, zero);
+    if (zero && v.DrawZeroLine) DrawZeroLine(chart, *zero);
     ApplyAxisFormat(chart.BottomAxis(), v.BottomAxis);
     ApplyAxisFormat(chart.LeftAxis(), v.LeftAxis);
 }
@@ -893,7 +895,10 @@ void TStraightnessPageWindow::StraightnessPointShown(int cycle, int point) {
     // The measurement appended the point to its view; only that point goes
     // into the charts and the grid, and the titles are set again.
     const TStraightnessView& v = ctx_.Measurement.View;
-    auto append = [point](TLineSeries& s, const std::vector<TStraightnessPoint>& line) {
+    auto append = [point](const TFollowedSeries& slot, const std::vector<TStraightnessPoint>& line) {
+        TChartSeries* series = slot.Get();
+        if (!series) return;
+        TChartSeries& s = *series;
         if (point >= 0 && static_cast<size_t>(point) < line.size() && s.PointCount() == point)
             s.AddPointXY(line[static_cast<size_t>(point)].X, line[static_cast<size_t>(point)].Y);
         else {
@@ -901,8 +906,8 @@ void TStraightnessPageWindow::StraightnessPointShown(int cycle, int point) {
             for (const TStraightnessPoint& p : line) s.AddPointXY(p.X, p.Y);
         }
     };
-    append(*ProstoliniowoscPionowyPomiarLineSeries, v.Vertical.Line);
-    append(*ProstoliniowoscPoziomyPomiarLineSeries, v.Horizontal.Line);
+    append(ProstoliniowoscPionowyPomiarLineSeries, v.Vertical.Line);
+    append(ProstoliniowoscPoziomyPomiarLineSeries, v.Horizontal.Line);
     for (int k = 0; k < 2; ++k) {
         TChart& chart = k == 0 ? *ProstoliniowoscWykresPionowyChart : *ProstoliniowoscWykresPoziomyChart;
         const std::vector<std::string>& lines = k == 0 ? v.Vertical.TitleLines : v.Horizontal.TitleLines;

@@ -12,6 +12,7 @@
 
 #include "core/measurement_mode.h"
 #include "link/frame_subscription.h"
+#include "charts/engine/followed_series.h"
 #include "modes/pages/straightness/line_layout.h"
 #include "modes/run/common/head_start_link.h"
 #include "modes/run/straightness/straightness_page.h"
@@ -199,8 +200,9 @@ public:
     TDisplay* ProstoliniowoscWykresPionowyDisplay = nullptr;
     TSpeedButton* ProstoliniowoscWykresPionowyWyswietlaczZerowanieSpeedButton = nullptr;
     TChart* ProstoliniowoscWykresPionowyChart = nullptr;
-    TLineSeries* ProstoliniowoscPionowyLiniaZeraLineSeries = nullptr;
-    TLineSeries* ProstoliniowoscPionowyPomiarLineSeries = nullptr;
+    // Followed: the chart editor may delete them or change their type.
+    TFollowedSeries ProstoliniowoscPionowyLiniaZeraLineSeries;
+    TFollowedSeries ProstoliniowoscPionowyPomiarLineSeries;
     TLabel* ProstoliniowoscWykresPionowyKomunikatLabel = nullptr;
     TPanel* ProstoliniowoscPoziomyPanel = nullptr;
     TPanel* ProstoliniowoscWykresPoziomyPanel = nullptr;
@@ -209,8 +211,9 @@ public:
     TDisplay* ProstoliniowoscWykresPoziomyDisplay = nullptr;
     TSpeedButton* ProstoliniowoscWykresPoziomyWyswietlaczZerowanieSpeedButton = nullptr;
     TChart* ProstoliniowoscWykresPoziomyChart = nullptr;
-    TLineSeries* ProstoliniowoscPoziomyLiniaZeraLineSeries = nullptr;
-    TLineSeries* ProstoliniowoscPoziomyPomiarLineSeries = nullptr;
+    // Followed: the chart editor may delete them or change their type.
+    TFollowedSeries ProstoliniowoscPoziomyLiniaZeraLineSeries;
+    TFollowedSeries ProstoliniowoscPoziomyPomiarLineSeries;
 
     TPanel* ProstoliniowoscParametryPanel = nullptr;
     TComboBox* ProstoliniowoscParmetryWyborComboBox = nullptr;

@@ -133,13 +133,13 @@ void TVelocityPageWindow::Build() {
     PredkoscWykresChart->SetBounds(8, 122, 560, 280);
     PredkoscWykresChart->SetView3D(false);
     PredkoscWykresChart->Legend().SetVisible(false);
-    auto series = [&](const char* name, const char* title, TColor color) {
+    auto series = [&](TFollowedSeries& slot, const char* name, const char* title, TColor color) {
         auto* s = new TLineSeries(&owner);
         s->SetName(name);
         s->SetTitle(title);
         s->SetSeriesColor(color);
         PredkoscWykresChart->AttachSeries(*s);
-        return s;
+        slot.Follow(*s);
     };
     // A zoom or its undo on the results: the mean of what is visible now.
     auto visibleMean = [this](TObject&) {
@@ -147,9 +147,9 @@ void TVelocityPageWindow::Build() {
     };
     PredkoscWykresChart->OnZoom = visibleMean;
     PredkoscWykresChart->OnUndoZoom = visibleMean;
-    PredkoscZeroSeries = series("PredkoscZeroSeries", "Linia zera", clBlack);
-    PredkoscPomiarSeries = series("PredkoscPomiarSeries", "Pr\u0119dko\u015b\u0107", clBlue);
-    PredkoscSredniaSeries = series("PredkoscSredniaSeries", "\u015arednia", clRed);
+    series(PredkoscZeroSeries, "PredkoscZeroSeries", "Linia zera", clBlack);
+    series(PredkoscPomiarSeries, "PredkoscPomiarSeries", "Pr\u0119dko\u015b\u0107", clBlue);
+    series(PredkoscSredniaSeries, "PredkoscSredniaSeries", "\u015arednia", clRed);
     PredkoscWykresKomunikatLabel = MakeControl<TLabel>(&owner, &page, "PredkoscWykresKomunikatLabel", 0, 0, 240, 24);
     PredkoscWykresKomunikatLabel->Font().SetHeight(-20);
     PredkoscWykresKomunikatLabel->SetVisible(false);
@@ -334,15 +334,16 @@ void TVelocityPageWindow::CopyView(const TVelocityView& v) {
     chart.BottomAxis().Title().SetCaption(v.BottomAxisTitle);
     // One update bracket each: the chart hears of the new points once, not
     // once a point.
-    auto fill = [](TLineSeries& s, const std::vector<TVelocityPoint>& points) {
-        RefillPointsXY(s, points.empty() ? nullptr : &points[0].X, points.empty() ? nullptr : &points[0].Y, 2,
-                       static_cast<int>(points.size()));
+    auto fill = [](const TFollowedSeries& slot, const std::vector<TVelocityPoint>& points) {
+        if (TChartSeries* s = slot.Get())
+            RefillPointsXY(*s, points.empty() ? nullptr : &points[0].X, points.empty() ? nullptr : &points[0].Y, 2,
+                           static_cast<int>(points.size()));
     };
-    fill(*PredkoscPomiarSeries, v.Samples);
-    fill(*PredkoscSredniaSeries, v.Mean);
-    PredkoscZeroSeries->ClearPoints();
+    fill(PredkoscPomiarSeries, v.Samples);
+    fill(PredkoscSredniaSeries, v.Mean);
+    PredkoscZeroSeries.ClearPoints();
     ApplyAxisRange(chart.LeftAxis(), v.LeftRange);
-    if (v.DrawZeroLine) DrawZeroLine(chart, *PredkoscZeroSeries);
+    if (TChartSeries* zero = PredkoscZeroSeries.Get(); zero && v.DrawZeroLine) DrawZeroLine(chart, *zero);
     ApplyAxisFormat(chart.BottomAxis(), v.BottomAxis);
     ApplyAxisFormat(chart.LeftAxis(), v.LeftAxis);
     TStringGrid& g = *PredkoscWartosciStringGrid;
@@ -354,7 +355,7 @@ void TVelocityPageWindow::CopyView(const TVelocityView& v) {
 std::optional<TVelocityVisibleRange> TVelocityPageWindow::VisibleRange() const {
     // Unzoomed, the bottom axis shows every sample: no range to read off an
     // axis that may not have been drawn yet.
-    if (PredkoscPomiarSeries->PointCount() == 0 || !PredkoscWykresChart->ZoomApplied) return std::nullopt;
+    if (PredkoscPomiarSeries.PointCount() == 0 || !PredkoscWykresChart->ZoomApplied) return std::nullopt;
     const TChartAxis& b = PredkoscWykresChart->BottomAxis();
     return TVelocityVisibleRange{AxisShownMinimum(b), AxisShownMaximum(b)};
 }
@@ -414,7 +415,7 @@ void TVelocityPageWindow::VelocitySampleShown(int index) {
     const TCykl& cycles = Run().Cycles();
     if (cycles.Count() == 0 || index < 0 || index >= cycles[0].Punkt.Count()) return;
     const double v = ToVelocityUnit(ctx_.Settings.Units.VelocityUnit, cycles[0].Punkt[index].Dystans);
-    PredkoscPomiarSeries->AddPointXY(TVelocityMeasurement::SampleX(index, NumberedBySample()), v);
+    PredkoscPomiarSeries.AddPointXY(TVelocityMeasurement::SampleX(index, NumberedBySample()), v);
     PredkoscWyswietlaczDisplay->SetValue(v);
     // The sample's table row and, with the mean shown, the running mean, as
     // the page's measurement lays them out.
@@ -425,8 +426,9 @@ void TVelocityPageWindow::VelocitySampleShown(int index) {
     const int rows = static_cast<int>(view.Table.size());
     if (g.GetRowCount() < rows) g.SetRowCount(rows);
     g.Invalidate();
-    for (int k = PredkoscSredniaSeries->PointCount(); k < static_cast<int>(view.Mean.size()); ++k)
-        PredkoscSredniaSeries->AddPointXY(view.Mean[static_cast<size_t>(k)].X, view.Mean[static_cast<size_t>(k)].Y);
+    TChartSeries* mean = PredkoscSredniaSeries.Get();
+    for (int k = mean ? mean->PointCount() : 0; mean && k < static_cast<int>(view.Mean.size()); ++k)
+        mean->AddPointXY(view.Mean[static_cast<size_t>(k)].X, view.Mean[static_cast<size_t>(k)].Y);
 }
 
 }  // namespace qmx

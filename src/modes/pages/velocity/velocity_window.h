@@ -12,6 +12,7 @@
 
 #include "core/measurement_mode.h"
 #include "modes/run/common/head_start_link.h"
+#include "charts/engine/followed_series.h"
 #include "modes/run/velocity/velocity_page.h"
 #include "modes/sampling/sampling_view.h"
 
@@ -160,9 +161,10 @@ public:
     TSpeedButton* PredkoscZnakPlusSpeedButton = nullptr;
     TSpeedButton* PredkoscZnakMinusSpeedButton = nullptr;
     TChart* PredkoscWykresChart = nullptr;
-    TLineSeries* PredkoscZeroSeries = nullptr;
-    TLineSeries* PredkoscPomiarSeries = nullptr;
-    TLineSeries* PredkoscSredniaSeries = nullptr;
+    // Followed: the chart editor may delete them or change their type.
+    TFollowedSeries PredkoscZeroSeries;
+    TFollowedSeries PredkoscPomiarSeries;
+    TFollowedSeries PredkoscSredniaSeries;
     TLabel* PredkoscWykresKomunikatLabel = nullptr;
     TPanel* PredkoscSredniaPanel = nullptr;
     TLabel* PredkoscSredniaLabel = nullptr;
