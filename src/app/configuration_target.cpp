@@ -185,19 +185,10 @@ std::unique_ptr<TConfigurationDialogs> MakeConfigurationDialogs(TMainForm& windo
     };
     // The multi-axis mode is the MPS page's.
     c.MPSActive = [w] { return w->MainNotebook->GetPageIndex() == pgMPS; };
-    c.PositioningHasData = [w] {
-        const TMainCollections* data = w->State().Data();
-        // The last cycle of the run holds a point.
-        const TCykl* cycles = data ? &data->CurrentCycles : nullptr;
-        return cycles && cycles->Count() > 0 && (*cycles)[cycles->Count() - 1].Punkt.Count() > 0;
-    };
-    c.QuerySaveFlatness = [w] { return w->PageFace(pgFlatness).QuerySave(); };
-    c.FlatnessHasData = [w] {
-        const TCykl& map = w->FlatnessRun().FlatnessCycles;
-        for (int i = 0; i < map.Count(); ++i)
-            if (map[i].Punkt.Count() > 0) return true;
-        return false;
-    };
+    // Whether a page holds data is its own answer (its run, not a store read
+    // here), as is its save question.
+    c.PageHasData = [w](int page) { return w->PageFace(page).HasData(); };
+    c.QuerySavePage = [w](int page) { return w->PageFace(page).QuerySave(); };
     c.RotaryConnected = [sh] { return sh->Link().Rotary.Connected(); };
     c.ConnectionStateText = [w] { return w->WstepLabel->GetCaption() + "    " + w->TypPolaczeniaLabel->GetCaption(); };
     c.BluetoothCount = [sh] { return static_cast<int>(sh->Link().Connection.BluetoothDeviceNames.size()); };

@@ -182,8 +182,9 @@ void TMainForm::UpdateStatusInfo() {
         in.CycleCount = cycles->Count();
         const int counted = StatusPointsCycle(page, in.CycleCount, state_.Fields.CurrentCycleIndex);
         in.LastCyclePoints = (*cycles)[counted].Punkt.Count();
-        in.StraightnessHasData = (*cycles)[0].Punkt.Count() > 0;
     }
+    // Whether the line holds data is the straightness page's own answer.
+    in.StraightnessHasData = page == pgStraightness && PageFace(pgStraightness).HasData();
     auto item = [this](const char* name) { return MenuItem(name); };
     if (TMenuItem* i = item("PunktyListaMenuItem")) {
         in.PointListChecked = i->GetChecked();

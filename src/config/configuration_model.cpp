@@ -133,9 +133,30 @@ std::string ResolveLogoFile(const std::vector<std::string>& folders, const std::
 
 bool PageReenteredAfterApply(int page) { return (page >= pgReadout && page <= pgFFT) || page == pgDynamic; }
 
+bool ApplyRestartsRun(int page, bool rotary, const TSettingsValues& inForce, const TConfigurationCopy& chosen) {
+    const TSettingsValues& c = chosen.Settings;
+    switch (page) {
+        case pgPositioning:
+            // An unloaded rotary tab leaves the rotary method in force.
+            if (rotary)
+                return chosen.RotaryTabLoaded &&
+                    inForce.RotaryPositioningConfig.MetodaPomiaru != c.RotaryPositioningConfig.MetodaPomiaru;
+            return inForce.PositioningMethod != c.LinearPositioningConfig.MetodaPomiaru;
+        case pgStraightness: return inForce.StraightnessMethod != c.StraightnessMethod;
+        case pgFlatness:
+            // Other line counts give the measured lines other places on the surface.
+            return inForce.FlatnessMethod != c.FlatnessMethod ||
+                inForce.FlatnessVerticalLines != c.FlatnessVerticalLines ||
+                inForce.FlatnessHorizontalLines != c.FlatnessHorizontalLines;
+        default: return false;
+    }
+}
+
 void ApplyConfiguration(const TConfigurationCopy& copy, IConfigurationTarget& target, const std::string& logoName) {
     TSettingsValues& s = target.Settings();
     const TSettingsValues& c = copy.Settings;
+    const int page = target.CurrentPage();
+    const bool restarts = ApplyRestartsRun(page, target.RotaryMode(), s, copy);
 
     // 1 folders
     for (int slot : kConfigFolderSlots) s.ModeFolders[slot] = c.ModeFolders[slot];
@@ -153,7 +174,6 @@ void ApplyConfiguration(const TConfigurationCopy& copy, IConfigurationTarget& ta
     // 5 three-axis positioning
     target.SetPositioning3D(copy.Positioning3D);
     // 6 method, cycles and the menu items of the options
-    const int previousMethod = s.PositioningMethod;
     const TPozycjonowanieKonfiguracja& lin = c.LinearPositioningConfig;
     s.PositioningMethod = lin.MetodaPomiaru;
     target.SetPositioningMethod(lin.MetodaPomiaru, lin.LiczbaCykli);
@@ -186,10 +206,6 @@ void ApplyConfiguration(const TConfigurationCopy& copy, IConfigurationTarget& ta
     s.StraightnessPointVibration = c.StraightnessPointVibration;
     s.StraightnessPointCheckNumber = c.StraightnessPointCheckNumber;
     s.Units.AngleUnit = c.Units.AngleUnit;
-    const int previousStraightness = s.StraightnessMethod, previousFlatness = s.FlatnessMethod;
-    // Other line counts give the measured lines other places on the surface.
-    const bool flatnessLinesChanged = s.FlatnessVerticalLines != c.FlatnessVerticalLines ||
-        s.FlatnessHorizontalLines != c.FlatnessHorizontalLines;
     s.StraightnessMethod = c.StraightnessMethod;
     s.StraightnessStatisticsType = c.StraightnessStatisticsType;
     s.FlatnessMethod = c.FlatnessMethod;
@@ -225,16 +241,11 @@ void ApplyConfiguration(const TConfigurationCopy& copy, IConfigurationTarget& ta
     s.Units.OpticsType = c.Units.OpticsType;
     s.Units.OpticsResolution = c.Units.OpticsResolution;
     // 13 the configuration in force
-    const int page = target.CurrentPage();
     target.ApplyPositioningConfig(target.RotaryMode() && page != pgReadout);
     target.SettingsChanged();
-    // 14 the page entered again
+    // 14 the page entered again, anew when its method changed
     if (!PageReenteredAfterApply(page)) return;
-    bool changed = false;
-    if (page == pgPositioning) changed = previousMethod != s.PositioningMethod;
-    if (page == pgStraightness) changed = previousStraightness != s.StraightnessMethod;
-    if (page == pgFlatness) changed = previousFlatness != s.FlatnessMethod || flatnessLinesChanged;
-    target.ReenterPage(page, changed);
+    target.ReenterPage(page, restarts);
 }
 
 }  // namespace qmx

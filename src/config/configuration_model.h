@@ -201,4 +201,10 @@ void ApplyConfiguration(const TConfigurationCopy& copy, IConfigurationTarget& ta
 // them are told whether their method changed.
 bool PageReenteredAfterApply(int page);
 
+// Whether Apply of `chosen` starts the shown page's run anew (its data go):
+// on the positioning page its method (the rotary one in rotary mode, when
+// the dialog loaded the rotary tab), on the straightness page its method, on
+// the flatness page its method or line counts differ from those in force.
+bool ApplyRestartsRun(int page, bool rotary, const TSettingsValues& inForce, const TConfigurationCopy& chosen);
+
 }  // namespace qmx

@@ -399,7 +399,7 @@ void TPositioningDetector::NextPointPilgrim(TSignalFields& f) {
                 st_.Backward = true;
             } else {
                 if (lastCycle) {
-                    if (TargetCount() == st_.PointIndex + 2 && !session_.Settings.TargetsAutomatic)
+                    if (TargetCount() == st_.PointIndex + 2 && !session_.TargetsAutomatic())
                         session_.Control().FinishPositioningMeasurement();
                     st_.CycleIndex = 0;
                     st_.PointIndex += 2;

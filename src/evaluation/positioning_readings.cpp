@@ -7,7 +7,7 @@ namespace qmx {
 void ClearPositioningCycles(TPositioningSession& s) {
     TPositioningRun& d = s.Data();
     d.CurrentCycles.Clear();
-    if (s.Settings.TargetsAutomatic) d.TargetPoints.Clear();
+    if (s.TargetsAutomatic()) d.TargetPoints.Clear();
     // The linear method adds each further cycle when the previous one ends;
     // the pilgrim-step methods measure all cycles interleaved.
     // An unset count still gets one cycle to store into.

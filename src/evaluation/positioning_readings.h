@@ -29,7 +29,6 @@ struct TPositioningSettings {
     TAcceptanceMode Acceptance = TAcceptanceMode::Automatic;
     bool ResetApproach = false;  // no approach to the start point, no zeroing
     bool AutomaticSign = false;
-    bool TargetsAutomatic = true;  // targets generated from the readings
     bool TargetCorrection = false;  // the operator confirms each target
 };
 
@@ -67,6 +66,12 @@ struct TPositioningSession {
     // confirmed one. Empty: the stored target is kept.
     std::function<double(double)> ConfirmTarget;
 
+    // Whether the targets come from the list: the choice the operator sees
+    // in the menu, asked each time it matters (never copied, so a re-entry
+    // before the first Start clears no list). Empty: generated targets.
+    std::function<bool()> TargetsFromList;
+    bool TargetsAutomatic() const { return !TargetsFromList || !TargetsFromList(); }
+
     TPositioningRun& Data() const { return Run; }
 
 private:
@@ -75,7 +80,7 @@ private:
 };
 
 // Empties the current cycles (and the target list when targets are
-// generated) and makes the run's first cycle, or all cycles for the
+// generated, TargetsAutomatic) and makes the run's first cycle, or all cycles for the
 // pilgrim-step methods.
 void ClearPositioningCycles(TPositioningSession& s);
 

@@ -7,9 +7,11 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/main_form.h"
+#include "config/forms/configuration_dialog.h"
 #include "charts/engine/chart.h"
 #include "charts/engine/series.h"
 #include "core/controls/display_controls.h"
@@ -32,6 +34,7 @@
 #include "platform/controls/qt_dispatcher.h"
 #include "platform/controls/stdctrls.h"
 #include "shell_fixture.h"
+#include "test_util/when_modal.h"
 
 namespace qmx {
 namespace {
@@ -138,7 +141,7 @@ TEST_F(PositioningPageWindowTest, TheConfigurationInForceReachesTheRun) {
     EXPECT_TRUE(s.AutomaticSign);
     EXPECT_TRUE(s.TargetCorrection);
     EXPECT_EQ(s.Acceptance, TAcceptanceMode::Manual);
-    EXPECT_TRUE(s.TargetsAutomatic);
+    EXPECT_TRUE(f.Sampling()->AveragingSession.TargetsAutomatic());
     f.PageFace(pgPositioning).StartClick();  // Stop
 }
 
@@ -170,6 +173,118 @@ TEST_F(PositioningPageWindowTest, ThePointListItemOpensTheTargetPointsDialog) {
     EXPECT_EQ(shown, 1);
     EXPECT_TRUE(f.MenuItem("PunktyListaMenuItem")->GetChecked());
     EXPECT_FALSE(f.MenuItem("PunktyAutomatycznieMenuItem")->GetChecked());
+}
+
+// The targets from the list stay the run's: with 0, 2, 4, 6 set in the
+// target dialog and "Targets from list" checked, a Configuration Apply with
+// nothing changed, the page entered again by Menu, a file of those targets
+// opened and the page entered by Menu, and a language switch each leave the
+// list and the menu's choice, and the next Start stores its points at the
+// list's targets. A list run with an empty list is refused aloud.
+TEST_F(PositioningPageWindowTest, TheListsTargetsStayTheRunsThroughApplyReentryOpenAndLanguage) {
+    namespace fs = std::filesystem;
+    enum class TStep { Apply, Menu, OpenThenMenu, Language };
+    const std::pair<const char*, TStep> steps[] = {{"apply", TStep::Apply},
+                                                   {"menu", TStep::Menu},
+                                                   {"open, then menu", TStep::OpenThenMenu},
+                                                   {"language", TStep::Language}};
+    const std::vector<double> list = {0, 2, 4, 6};
+    auto targets = [](const TMainForm& f) {
+        std::vector<double> t;
+        const TPunkt& points = const_cast<TMainForm&>(f).PositioningRun().TargetPoints;
+        for (int i = 0; i < points.Count(); ++i) t.push_back(std::as_const(points)[i].Dystans);
+        return t;
+    };
+    auto enter = [](TMainForm& f) {
+        f.SetProgramMode(pgMenu);
+        f.ModeButton(TModeButton::Positioning)->Click();
+        ASSERT_EQ(f.State().Modes.ProgramMode, pgPositioning);
+    };
+    for (const auto& [name, step] : steps) {
+        SCOPED_TRACE(name);
+        TMainForm& f = StartWindow();
+        f.State().Fields.CurrentHeader.TypMaszyny = "TX";
+        enter(f);
+        // The operator's list through the target dialog, then the list chosen.
+        TPositioningRun& run = f.PositioningRun();
+        run.TargetPoints.Clear();
+        for (double t : list) run.TargetPoints.Add().Dystans = t;
+        test::WhenModal<TPunktyForm>(shell_->App(), [](TPunktyForm& d) { d.ZastosujButton->UserClick(); });
+        f.MenuItem("PunktyListaMenuItem")->Click();
+        ASSERT_TRUE(f.MenuItem("PunktyListaMenuItem")->GetChecked());
+        ASSERT_EQ(targets(f), list);
+
+        switch (step) {
+            case TStep::Apply:
+                test::WhenModal<TKonfiguracjaForm>(shell_->App(),
+                                                   [](TKonfiguracjaForm& d) { d.ZastosujButton->UserClick(); });
+                f.MenuItem("KonfiguracjaMenuItem")->Click();
+                break;
+            case TStep::Menu:
+                dynamic_cast<TButton*>(f.FindComponent("PozycjonowaniePomiarMenuButton"))->Click();
+                ASSERT_EQ(f.State().Modes.ProgramMode, pgMenu);
+                enter(f);
+                break;
+            case TStep::OpenThenMenu: {
+                // A file measured at the same targets, written and opened.
+                const std::string file = (folder_->Root / "list.dt2").string();
+                run.CurrentCycles.Clear();
+                TCyklItem& c = run.CurrentCycles.Add();
+                for (double t : list) c.Punkt.Add() = TPunktItem{t, 0.001, -0.001};
+                ASSERT_TRUE(f.PageFace(pgPositioning).WriteFile(file, false));
+                run.CurrentCycles.Clear();
+                dialogs_.AnswerOpen(file);
+                f.OtworzMenuItemClick(nullptr);
+                ASSERT_EQ(f.OpenDialog->FileName, file);
+                f.SetProgramMode(pgPositioning);
+                dynamic_cast<TButton*>(f.FindComponent("PozycjonowanieCyklMenuButton"))->Click();
+                ASSERT_EQ(f.State().Modes.ProgramMode, pgMenu);
+                enter(f);
+                break;
+            }
+            case TStep::Language: {
+                const std::string before = shell_->Settings.LanguageId;
+                test::WhenModal<TKonfiguracjaForm>(shell_->App(), [](TKonfiguracjaForm& d) {
+                    TRadioGroup& languages = *d.InterfejsJezykRadioGroup;
+                    for (int i = 0; i < languages.Items().Count(); ++i)
+                        if (i != languages.GetItemIndex()) languages.UserSelect(i);
+                    d.ZastosujButton->UserClick();
+                });
+                f.MenuItem("KonfiguracjaMenuItem")->Click();
+                ASSERT_NE(shell_->Settings.LanguageId, before);
+                break;
+            }
+        }
+        ASSERT_TRUE(dialogs_.Failures().empty()) << dialogs_.Failures().front();
+        EXPECT_EQ(dialogs_.PendingAnswers(), 0u);
+        EXPECT_TRUE(f.MenuItem("PunktyListaMenuItem")->GetChecked());
+        EXPECT_EQ(targets(f), list);
+
+        f.PageFace(pgPositioning).StartClick();
+        ASSERT_TRUE(f.State().Modes.Run.Running());
+        TPositioningSession& session = f.Sampling()->AveragingSession;
+        EXPECT_FALSE(session.TargetsAutomatic());
+        EXPECT_EQ(targets(f), list);
+        // Readings near the first two targets are stored at those targets.
+        ASSERT_TRUE(StorePositioningReading(session, 0, 0, false, 0.0003, 0, 0));
+        ASSERT_TRUE(StorePositioningReading(session, 0, 1, false, 2.0004, 0, 0));
+        EXPECT_EQ(std::as_const(run.CurrentCycles)[0].Punkt[1].Dystans, 2.0);
+        EXPECT_NEAR(std::as_const(run.CurrentCycles)[0].Punkt[1].Xa, 0.0004, 1e-12);
+        f.PageFace(pgPositioning).StartClick();  // Stop
+        ASSERT_FALSE(f.State().Modes.Run.Running());
+
+        // The list emptied: Start says so and measures nothing.
+        run.TargetPoints.Clear();
+        run.CurrentCycles.Clear();
+        const size_t asked = dialogs_.Requests().size();
+        dialogs_.AnswerMessage(mrOk);
+        f.PageFace(pgPositioning).StartClick();
+        EXPECT_FALSE(f.State().Modes.Run.Running());
+        ASSERT_EQ(dialogs_.Requests().size(), asked + 1);
+        EXPECT_EQ(dialogs_.Requests()[asked].Text, shell_->Language().GetLanguageText("ErrBrakPunktListy"));
+        EXPECT_EQ(run.TargetPoints.Count(), 0);
+        shell_.reset();
+    }
 }
 
 // Save on the report page names the window after the file just written.

@@ -16,6 +16,10 @@
 
 #include "app/main_form.h"
 #include "app/qmx_application.h"
+#include "config/forms/configuration_dialog.h"
+#include "config/forms/method_buttons.h"
+#include "core/settings.h"
+#include "modes/pages/positioning/positioning_page_form.h"
 #include "core/language.h"
 #include "core/main_pages.h"
 #include "evaluation/flatness_run.h"
@@ -28,8 +32,10 @@
 #include "modes/sampling/sampling_handlers.h"
 #include "platform/controls/buttons.h"
 #include "platform/controls/menus.h"
+#include "platform/controls/qt_dispatcher.h"
 #include "platform/controls/stdctrls.h"
 #include "shell_fixture.h"
+#include "test_util/when_modal.h"
 
 namespace qmx {
 namespace {
@@ -74,12 +80,15 @@ class RunSaveQuestionTest : public test::QuietShellTest {
 protected:
     RunSaveQuestionTest() : QuietShellTest("qmx_run_save_") {}
 
-    TMainForm& Built() {
+    // realConfiguration: the window's own configuration dialog stays.
+    TMainForm& Built(bool realConfiguration = false) {
         TMainForm& f = StartWindow();
         f.State().Fields.CurrentHeader.TypMaszyny = "TX";
         // The save questions save as by Save As: the recording machine-data
         // dialog stands in for the modal one.
+        IConfigurationDialogs* configuration = f.ModeDialogs().Configuration;
         f.ModeDialogs() = recordedDialogs_.All();
+        if (realConfiguration) f.ModeDialogs().Configuration = configuration;
         files_ = folder_->Root / "files";
         fs::create_directories(files_);
         return f;
@@ -287,6 +296,120 @@ TEST_F(RunSaveQuestionTest, EveryPagesRunStaysUnlessItsFileWasWrittenOrTheOperat
                 }
                 f.State().Modes.Run.Set(false);
                 if (f.State().Modes.ProgramMode != p.Page) f.SetProgramMode(p.Page);
+            }
+        }
+    }
+}
+
+// ---- the configuration's Apply over a run ------------------------------------------------
+
+// Apply of a setting that starts the shown page anew (another positioning,
+// straightness or flatness method) asks the page's own save question first,
+// after the method buttons' own question: the run goes only when its file
+// was written or the operator said No, and then the new method is in force;
+// otherwise the page keeps its run under the method in force. A rotary run
+// keeps its method when the linear one changes, and the pages no setting of
+// the dialog starts anew keep their runs through Apply, unasked.
+TEST_F(RunSaveQuestionTest, ConfigurationApplyDropsNoRunUnasked) {
+    TMainForm& f = Built(true);
+    const auto text = [this](const char* key) { return shell_->Language().GetLanguageText(key); };
+    int n = 0;
+    for (const TPageCase& p : kPages) {
+        const bool restarts =
+            p.Kind == TRunPage::Positioning || p.Kind == TRunPage::Straightness || p.Kind == TRunPage::Flatness;
+        for (const TAnswerCase& a : kAnswers) {
+            // Asked nothing, the answer cannot matter: once is enough.
+            if (!restarts && &a != &kAnswers[0]) continue;
+            SCOPED_TRACE(std::string(p.Name) + (restarts ? std::string(", ") + a.Name : std::string()));
+            Measured(f, p);
+            // A stopped run shows its cycle buttons, or its results.
+            if (p.Page == pgPositioning) f.PositioningWindow()->ShowButtonPage(1);
+            if (p.Kind == TRunPage::Straightness) StraightnessWindow(f).Logic().ShowStraightnessResults();
+            if (p.Kind == TRunPage::Velocity) dynamic_cast<TVelocityPageWindow&>(f.PageFace(pgVelocity)).Logic().ShowResults();
+            // The targets come from a list, as every method but the linear
+            // one has them (Apply opens no target dialog).
+            f.MenuItem("PunktyListaMenuItem")->SetChecked(true);
+            shell_->Settings.LinearPositioningConfig.Punkty = 1;
+            const TSettingsValues before = shell_->Settings;
+            const uint8_t methodBefore = f.State().Modes.PositioningMethod;
+            const std::string target = File("c" + std::to_string(++n) + "." + p.Extension);
+            const std::string unwritable =
+                (folder_->Root / "no such folder" / ("c." + std::string(p.Extension))).string();
+            const size_t requestsBefore = dialogs_.Requests().size();
+
+            // The method buttons' question, then the page's save question.
+            std::vector<std::string> expected;
+            if (p.Page == pgPositioning) {
+                dialogs_.AnswerMessage(mrYes);
+                expected.push_back(text("InfoZmianMetPoz"));
+            } else if (p.Kind == TRunPage::Flatness) {
+                dialogs_.AnswerMessage(mrYes);
+                expected.push_back(text("InfoZmianMetMapPlas"));
+            }
+            if (restarts) {
+                expected.push_back(text("InfoPomNieZap"));
+                dialogs_.AnswerMessage(a.Answer == TAnswer::No ? mrNo : a.Answer == TAnswer::Cancel ? mrCancel : mrYes);
+                if (a.Answer == TAnswer::YesWritten) dialogs_.AnswerSave(target);
+                if (a.Answer == TAnswer::YesDialogCancelled) dialogs_.AnswerSave(std::nullopt);
+                if (a.Answer == TAnswer::YesWriteFailed) {
+                    dialogs_.AnswerSave(unwritable).AnswerMessage(mrOk);
+                    expected.push_back(text("ErrBladZapPlikDane"));
+                }
+            }
+            test::WhenModal<TKonfiguracjaForm>(shell_->App(), [&](TKonfiguracjaForm& d) {
+                switch (p.Kind) {
+                    case TRunPage::Positioning:
+                    case TRunPage::Rotary:
+                        d.PozycjonowanieMetodaPomiaruButtons->UserSelect(before.PositioningMethod == 1 ? 2 : 1);
+                        break;
+                    case TRunPage::Flatness: d.MapaPlaskosciMetodaButtons->UserSelect(1 - before.FlatnessMethod); break;
+                    default:
+                        d.ProstoliniowoscMetodaPomiarRadioGroup->UserSelect(before.StraightnessMethod == 1 ? 0 : 1);
+                        break;
+                }
+                d.ZastosujButton->UserClick();
+            });
+            f.MenuItem("KonfiguracjaMenuItem")->Click();
+
+            std::vector<std::string> boxes;
+            for (size_t i = requestsBefore; i < dialogs_.Requests().size(); ++i)
+                if (dialogs_.Requests()[i].Kind == TDialogKind::MessageBox) boxes.push_back(dialogs_.Requests()[i].Text);
+            ASSERT_TRUE(dialogs_.Failures().empty()) << dialogs_.Failures().front();
+            EXPECT_EQ(dialogs_.PendingAnswers(), 0u);
+            EXPECT_EQ(boxes, expected);
+            EXPECT_EQ(fs::exists(target), restarts && a.Answer == TAnswer::YesWritten);
+
+            // The run goes only when written (the page may show it saved)
+            // or given up.
+            const bool goes = restarts && (a.Answer == TAnswer::YesWritten || a.Answer == TAnswer::No);
+            if (a.Answer == TAnswer::No) {
+                EXPECT_EQ(f.State().Modes.ProgramMode, p.Page);
+                EXPECT_FALSE(f.PageFace(p.Page).HasData());
+            } else if (!goes) {
+                EXPECT_EQ(f.State().Modes.ProgramMode, p.Page);
+                EXPECT_TRUE(f.PageFace(p.Page).HasData());
+            }
+            // The method in force is the new one only where the run went.
+            switch (p.Kind) {
+                case TRunPage::Positioning:
+                    EXPECT_EQ(shell_->Settings.PositioningMethod != before.PositioningMethod, goes);
+                    EXPECT_EQ(f.State().Modes.PositioningMethod != methodBefore, goes);
+                    break;
+                case TRunPage::Rotary:
+                    EXPECT_EQ(shell_->Settings.RotaryPositioningConfig.MetodaPomiaru,
+                              before.RotaryPositioningConfig.MetodaPomiaru);
+                    EXPECT_EQ(f.State().Modes.PositioningMethod, before.RotaryPositioningConfig.MetodaPomiaru);
+                    break;
+                case TRunPage::Straightness:
+                    EXPECT_EQ(shell_->Settings.StraightnessMethod != before.StraightnessMethod, goes);
+                    break;
+                case TRunPage::Flatness: EXPECT_EQ(shell_->Settings.FlatnessMethod != before.FlatnessMethod, goes); break;
+                default: break;
+            }
+            if (!goes && restarts) {
+                // Still unsaved: asked again.
+                dialogs_.AnswerMessage(mrCancel);
+                EXPECT_FALSE(f.PageFace(p.Page).QuerySave());
             }
         }
     }

@@ -394,6 +394,36 @@ TEST_F(ApplyTest, ConfigurationInForceAndPageReentry) {
     }
 }
 
+// A rotary run is started anew by its own method only: another linear
+// method leaves it, and an unloaded rotary tab changes no rotary method.
+TEST_F(ApplyTest, ARotaryRunRestartsForTheRotaryMethodOnly) {
+    const struct {
+        bool tabLoaded;
+        int linearMethod, rotaryMethod;  // chosen; both 0 in force
+        const char* reenter;
+    } cases[] = {
+        {false, 2, 0, "reenter 3"},
+        {true, 2, 0, "reenter 3"},
+        {false, 0, 2, "reenter 3"},
+        {true, 0, 2, "reenter 3 changed"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(std::to_string(k.linearMethod) + " " + std::to_string(k.rotaryMethod) + " " +
+                     (k.tabLoaded ? "loaded" : "unloaded"));
+        target_.Calls.clear();
+        target_.InForce = {};
+        target_.Page = pgPositioning;
+        target_.Rotary = true;
+        TConfigurationCopy c = Copy();
+        c.RotaryTabLoaded = k.tabLoaded;
+        c.Settings.LinearPositioningConfig.MetodaPomiaru = k.linearMethod;
+        c.Settings.RotaryPositioningConfig.MetodaPomiaru = k.rotaryMethod;
+        ApplyConfiguration(c, target_, "");
+        ASSERT_FALSE(target_.Calls.empty());
+        EXPECT_EQ(target_.Calls.back(), k.reenter);
+    }
+}
+
 // The reference temperature goes to a second-line head only, in hundredths
 // of °C whatever unit shows it (68 °F is 20 °C).
 TEST_F(ApplyTest, ReferenceTemperatureFrame) {

@@ -69,7 +69,7 @@ public:
         Session.Settings.ForwardOnly = o.ForwardOnly;
         Session.Settings.Acceptance = o.Acceptance;
         Session.Settings.ResetApproach = o.ResetApproach;
-        Session.Settings.TargetsAutomatic = o.Targets.empty();
+        Session.TargetsFromList = [list = !o.Targets.empty()] { return list; };
         ClearPositioningCycles(Session);
         for (double t : o.Targets) Data.TargetPoints.Add().Dystans = t;
         State.Modes.Run.Set(true);

@@ -270,7 +270,7 @@ struct Scripted {
         state.CreateCollections();
         state.Modes.PositioningMethod = TPositioningReplay::MethodOf(kind);
         state.Modes.CycleCount = 1;
-        session.Settings.TargetsAutomatic = targets.empty();
+        session.TargetsFromList = [list = !targets.empty()] { return list; };
         ClearPositioningCycles(session);
         for (double t : targets) run.TargetPoints.Add().Dystans = t;
     }

@@ -19,7 +19,7 @@ struct Fixture {
         state.CreateCollections();
         state.Modes.PositioningMethod = method;
         state.Modes.CycleCount = cycles;
-        session.Settings.TargetsAutomatic = false;
+        session.TargetsFromList = [] { return true; };
         ClearPositioningCycles(session);
         for (double t : targets) run.TargetPoints.Add().Dystans = t;
     }
@@ -121,7 +121,7 @@ TEST(PositioningClear, LinearStartsWithOneCyclePilgrimWithAll) {
         Fixture f({0, 1, 2}, c.method, c.cycleCount);
         f.Cycles().Add();
         f.Cycles().Add();
-        f.session.Settings.TargetsAutomatic = c.automaticTargets;
+        f.session.TargetsFromList = [list = !c.automaticTargets] { return list; };
         ClearPositioningCycles(f.session);
         EXPECT_EQ(f.Cycles().Count(), c.cycles);
         for (const auto& cy : f.Cycles()) EXPECT_EQ(cy.Punkt.Count(), 0);

@@ -122,6 +122,11 @@ void TPageWiring::CreateSampling(TMainForm& mf) {
     mf.sampling_ =
         std::make_unique<TSamplingHandlers>(mf.state_, mf.positioningRun_, link.State, link.Acquisition, link.Signal,
                                             mf.shell_.Settings, mf.shell_.Language(), mf.shell_.Clock(), std::move(inputs));
+    // The targets' source is the menu's choice, the one the operator sees.
+    mf.sampling_->AveragingSession.TargetsFromList = [&mf] {
+        const TMenuItem* item = mf.MenuItem("PunktyListaMenuItem");
+        return item && item->GetChecked();
+    };
     // Page 6 shows its samples and ends its runs itself.
     if (mf.velocityPage_) mf.sampling_->VelocityHandler.SetView(mf.velocityPage_.get());
     // Pages 11 and 15 likewise (made on their first visit, they are

@@ -446,7 +446,7 @@ void TKonfiguracjaForm::BuildPageTabs() {
         MakeSpin(this, f, "MapaPlaskosciOsiPoziomeRealSpinEdit", 410, 110, 3, 8, 1, 0);
     MapaPlaskosciMetodaButtons->OnClick = [this](TObject&) {
         const int method = MapaPlaskosciMetodaButtons->GetItemIndex();
-        if (!loading_ && method != shownFlatnessMethod_ && context_.FlatnessHasData && context_.FlatnessHasData()) {
+        if (!loading_ && method != shownFlatnessMethod_ && PageHasData(pgFlatness)) {
             const TModalResult r = context_.Dialogs.MessageBox(
                 {Text("InfoZmianMetMapPlas"), Text("ErrUwag"), TMsgButtons::YesNo, TMsgIcon::Warning});
             if (r == mrNo) {
@@ -658,7 +658,20 @@ void TKonfiguracjaForm::BuildRotaryTab() {
         MakeRadioGroup(this, run, "PozycjonowanieRotaryZaliczaniePunktowRadioGroup", "Zaliczenie punkt\u00F3w", 222,
                        172, 200, 60, {"R\u0119czne", "Automatyczne"});
     PozycjonowanieRotaryMetodaPomiaruButtons->OnClick = [this](TObject&) {
-        const TMethodDependencies d = MethodDependencies(PozycjonowanieRotaryMetodaPomiaruButtons->GetItemIndex());
+        // As the positioning buttons: the run's data are asked about first.
+        const int method = PozycjonowanieRotaryMetodaPomiaruButtons->GetItemIndex();
+        if (!loading_ && method != shownRotaryMethod_ &&
+            MethodChangeAsks(context_.Target.CurrentPage(), PageHasData(pgPositioning))) {
+            const TModalResult r = context_.Dialogs.MessageBox(
+                {Text("InfoZmianMetPoz"), Text("ErrUwag"), TMsgButtons::YesNo, TMsgIcon::Warning});
+            if (r == mrNo) {
+                TValueScope<bool> quiet(loading_, true);
+                PozycjonowanieRotaryMetodaPomiaruButtons->SetItemIndex(shownRotaryMethod_);
+                return;
+            }
+        }
+        shownRotaryMethod_ = method;
+        const TMethodDependencies d = MethodDependencies(method);
         PozycjonowanieRotaryPomiarPrzodCheckBox->SetEnabled(d.ForwardOnlyEnabled);
         PozycjonowanieRotaryPunktyRadioGroup->SetEnabled(d.PointsEnabled);
         if (!d.ForwardOnlyEnabled) PozycjonowanieRotaryPomiarPrzodCheckBox->SetChecked(false);
@@ -819,6 +832,7 @@ void TKonfiguracjaForm::LoadControls() {
 
     if (copy_.RotaryTabLoaded) {
         const TPozycjonowanieKonfiguracja& r = s.RotaryPositioningConfig;
+        shownRotaryMethod_ = r.MetodaPomiaru;
         PozycjonowanieRotaryMetodaPomiaruButtons->SetItemIndex(r.MetodaPomiaru);
         PozycjonowanieRotaryLiczbaCykliRealSpinEdit->SetValue(r.LiczbaCykli);
         PozycjonowanieRotaryStopPoCykluCheckBox->SetChecked(r.StopPoCyklu);
@@ -980,7 +994,7 @@ void TKonfiguracjaForm::ShowMethodDependencies() {
 void TKonfiguracjaForm::PozycjonowanieMetodaClick(TObject&) {
     const int method = PozycjonowanieMetodaPomiaruButtons->GetItemIndex();
     if (!loading_ && method != shownMethod_ &&
-        MethodChangeAsks(context_.Target.CurrentPage(), context_.PositioningHasData && context_.PositioningHasData())) {
+        MethodChangeAsks(context_.Target.CurrentPage(), PageHasData(pgPositioning))) {
         const TModalResult r = context_.Dialogs.MessageBox(
             {Text("InfoZmianMetPoz"), Text("ErrUwag"), TMsgButtons::YesNo, TMsgIcon::Warning});
         if (r == mrNo) {
@@ -1407,24 +1421,61 @@ void TKonfiguracjaForm::ShowFlatnessLayout(const TSettingsValues& s) {
     MapaPlaskosciOsiPoziomeRealSpinEdit->SetEnabled(s.FlatnessMethod == 1);
 }
 
+bool TKonfiguracjaForm::PageHasData(int page) const { return context_.PageHasData && context_.PageHasData(page); }
+
 bool TKonfiguracjaForm::FlatnessLayoutAgreed() {
+    // On its page the map starts anew: RestartAgreed asks the page.
+    if (context_.Target.CurrentPage() == pgFlatness) return true;
     const TSettingsValues& inForce = copy_.Settings;
-    const bool methodChanged = MapaPlaskosciMetodaButtons->GetItemIndex() != inForce.FlatnessMethod;
     const bool linesChanged =
         std::lround(MapaPlaskosciOsiPionoweRealSpinEdit->GetValue()) != inForce.FlatnessVerticalLines ||
         std::lround(MapaPlaskosciOsiPoziomeRealSpinEdit->GetValue()) != inForce.FlatnessHorizontalLines;
-    if ((!methodChanged && !linesChanged) || !context_.FlatnessHasData || !context_.FlatnessHasData()) return true;
-    // On its page the map starts anew after Apply: the page's own question.
-    if (context_.Target.CurrentPage() == pgFlatness && context_.QuerySaveFlatness) return context_.QuerySaveFlatness();
     // Elsewhere the method was asked for when it was chosen.
-    if (!linesChanged) return true;
+    if (!linesChanged || !PageHasData(pgFlatness)) return true;
     return context_.Dialogs.MessageBox(
                {Text("InfoZmianOsiMapPlas"), Text("ErrUwag"), TMsgButtons::YesNo, TMsgIcon::Warning}) == mrYes;
+}
+
+bool TKonfiguracjaForm::RestartAgreed() {
+    // The run of the page shown goes when Apply starts the page anew: the
+    // page's own save question first.
+    const int page = context_.Target.CurrentPage();
+    if (!ApplyRestartsRun(page, context_.Target.RotaryMode(), context_.Target.Settings(), copy_)) return true;
+    if (!PageHasData(page)) return true;
+    return context_.QuerySavePage && context_.QuerySavePage(page);
+}
+
+void TKonfiguracjaForm::KeepRestartingSettings() {
+    // Not saved and not given up: the page keeps its run under the method
+    // (and what the method decides) or the layout in force; the rest of the
+    // dialog is applied.
+    const TSettingsValues& inForce = context_.Target.Settings();
+    TSettingsValues& s = copy_.Settings;
+    const auto keepMethod = [](TPozycjonowanieKonfiguracja& chosen, const TPozycjonowanieKonfiguracja& was) {
+        chosen.MetodaPomiaru = was.MetodaPomiaru;
+        chosen.PomiarPrzod = was.PomiarPrzod;
+        chosen.AutomatycznaZmianaZnaku = was.AutomatycznaZmianaZnaku;
+        chosen.Punkty = was.Punkty;
+    };
+    switch (context_.Target.CurrentPage()) {
+        case pgPositioning:
+            if (context_.Target.RotaryMode()) keepMethod(s.RotaryPositioningConfig, inForce.RotaryPositioningConfig);
+            else keepMethod(s.LinearPositioningConfig, inForce.LinearPositioningConfig);
+            break;
+        case pgStraightness: s.StraightnessMethod = inForce.StraightnessMethod; break;
+        case pgFlatness:
+            s.FlatnessMethod = inForce.FlatnessMethod;
+            s.FlatnessVerticalLines = inForce.FlatnessVerticalLines;
+            s.FlatnessHorizontalLines = inForce.FlatnessHorizontalLines;
+            break;
+        default: break;
+    }
 }
 
 void TKonfiguracjaForm::ZastosujButtonClick(TObject&) {
     if (!FlatnessLayoutAgreed()) ShowFlatnessLayout(copy_.Settings);
     Collect();
+    if (!RestartAgreed()) KeepRestartingSettings();
     std::string logoName;
     if (!logoFile_.empty()) {
         logoName = std::filesystem::path(logoFile_).filename().string();

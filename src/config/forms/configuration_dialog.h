@@ -56,11 +56,11 @@ struct TConfigurationDialogContext {
     // What is in force when the dialog opens (settings, language, link).
     std::function<TConfigurationCopy()> TakeCopy;
     std::function<bool()> MPSActive;
-    std::function<bool()> PositioningHasData;
-    std::function<bool()> FlatnessHasData;
-    // The flatness page's question to save its map (on that page); false
-    // when the operator cancelled or the save failed.
-    std::function<bool()> QuerySaveFlatness;
+    // Whether a page holds unsaved data, asked of the page itself (its
+    // face), and the page's question to save it: false when the operator
+    // cancelled or the file was not written.
+    std::function<bool(int page)> PageHasData;
+    std::function<bool(int page)> QuerySavePage;
     std::function<bool()> RotaryConnected;
     // The link-state edit at creation: the intro text, four blanks, the
     // connection-type text.
@@ -291,6 +291,11 @@ public:
     // after Apply: its data are offered for saving first; false puts the
     // layout in force back into the controls.
     bool FlatnessLayoutAgreed();
+    // Apply's question before it starts the page's run anew (the page's save
+    // question); without agreement the settings that would are kept.
+    bool RestartAgreed();
+    void KeepRestartingSettings();
+    bool PageHasData(int page) const;
     // The flatness method and line counts of a settings record in the controls.
     void ShowFlatnessLayout(const TSettingsValues& s);
     // The logo picture's chosen file name (empty: none chosen).
@@ -326,6 +331,7 @@ private:
     bool loading_ = false;
     int shownMethod_ = 0;
     int shownFlatnessMethod_ = 0;
+    int shownRotaryMethod_ = 0;
     bool simulator_ = false;
     bool reconnecting_ = false;  // until the start-up after a reconnect ends
 };

@@ -228,9 +228,12 @@ void PositioningMenus(TMainMenuModel& m, TMenuSetter& s, const TMenuInputs& in) 
         s.Hide("AutomatycznaZmianaZnakuMenuItem");
         m.Item("AutomatycznaZmianaZnakuMenuItem").Checked = false;
     } else {
-        const bool linearMethod = !r && in.PositioningMethod == 0;
-        s.ShowIf("AutomatycznaZmianaZnakuMenuItem", linearMethod);
-        m.Item("PunktyAutomatycznieMenuItem").Enabled = linearMethod;
+        // A run only locks the two choices: their checks are what the run
+        // measures by (the target source is read from here) and what the
+        // next run takes. The pilgrim-step methods measure from the list.
+        const bool linearMethod = in.PositioningMethod == 0;
+        s.ShowIf("AutomatycznaZmianaZnakuMenuItem", !r && linearMethod);
+        m.Item("PunktyAutomatycznieMenuItem").Enabled = !r && linearMethod;
         if (!linearMethod) {
             m.Item("AutomatycznaZmianaZnakuMenuItem").Checked = false;
             m.Check("PunktyListaMenuItem");

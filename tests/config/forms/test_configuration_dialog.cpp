@@ -61,8 +61,7 @@ protected:
             return TakeConfiguration(target_.InForce, language_.LanguageId, link_, positioning3D_, rotaryConnected_);
         };
         context_.RotaryConnected = [this] { return rotaryConnected_; };
-        context_.PositioningHasData = [this] { return hasData_; };
-        context_.FlatnessHasData = [this] { return hasData_; };
+        context_.PageHasData = [this](int) { return hasData_; };
         context_.ZnrConverterAttached = [this] { return znr_; };
         context_.Disconnect = [this](const TLinkChoiceState& l) { events_.push_back("disconnect " + l.Device()); };
         context_.ArmReconnect = [this] { events_.push_back("arm reconnect"); };
@@ -464,6 +463,20 @@ TEST_F(ConfigurationDialogTest, PilgrimStepAndTheQuestion) {
         EXPECT_EQ(dialogs_.Requests().back().Text, language_.GetLanguageText("InfoZmianMetPoz"));
         EXPECT_EQ(f->PozycjonowanieMetodaPomiaruButtons->GetItemIndex(), answer == mrNo ? 0 : 2);
     }
+    // The rotary method buttons ask as well, over a rotary run.
+    target_.Rotary = true;
+    rotaryConnected_ = true;
+    for (TModalResult answer : {mrNo, mrYes}) {
+        dialogs_.AnswerMessage(answer);
+        auto f = Make();
+        const size_t asked = dialogs_.Requests().size();
+        f->PozycjonowanieRotaryMetodaPomiaruButtons->UserSelect(2);
+        ASSERT_EQ(dialogs_.Requests().size(), asked + 1);
+        EXPECT_EQ(dialogs_.Requests().back().Text, language_.GetLanguageText("InfoZmianMetPoz"));
+        EXPECT_EQ(f->PozycjonowanieRotaryMetodaPomiaruButtons->GetItemIndex(), answer == mrNo ? 0 : 2);
+    }
+    target_.Rotary = false;
+    rotaryConnected_ = false;
     // "Z listy" chosen by the operator opens the target-point dialog at once.
     hasData_ = false;
     auto f = Make();

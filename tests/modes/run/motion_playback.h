@@ -30,7 +30,7 @@ public:
         State.Modes.PositioningMethod = 0;
         State.Modes.CycleCount = cycles;
         State.Modes.Positioning3D = threeAxis;
-        Session.Settings.TargetsAutomatic = targets.empty();
+        Session.TargetsFromList = [list = !targets.empty()] { return list; };
         ClearPositioningCycles(Session);
         for (double t : targets) Run.TargetPoints.Add().Dystans = t;
         State.Modes.Run.Set(true);

@@ -85,6 +85,8 @@ public:
         ++AskSaveCalls;
         return AskSaveAnswer;
     }
+    void ShowError(std::string_view key) override { Errors.emplace_back(key); }
+    std::vector<std::string> Errors;
 
 private:
     TTrace& trace_;
@@ -145,6 +147,9 @@ struct TPageReplay {
         replay.State.Modes.Run.Set(false);
         replay.State.Modes.ProgramMode = pgPositioning;
         replay.Session.AttachPage(tee.Parts());
+        // The menu's point source is the run's, a list when one is given.
+        view.Checks["PunktyListaMenuItem"] = !o.Targets.empty();
+        replay.Session.TargetsFromList = [this] { return view.MenuChecked("PunktyListaMenuItem"); };
         head.Simulation = true;
         page.Live.Options.Format.DecimalSeparator = '.';
     }

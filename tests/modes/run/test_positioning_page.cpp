@@ -285,7 +285,7 @@ TEST_P(GeneratedRun, TheTurnTakesTheOverrunBackAndTheLinesShowTheLastCycle) {
     o.Targets.clear();
     o.ForwardOnly = GetParam();
     TPageReplay r(o);
-    r.replay.Session.Settings.TargetsAutomatic = true;
+    r.view.Checks["PunktyListaMenuItem"] = false;
     r.page.StartClick();
     r.replay.Run();
     EXPECT_FALSE(r.replay.Running());
@@ -436,29 +436,40 @@ TEST(PositioningFaults, TheSaveQuestionAsksAfterNextWhenOnlyAnEarlierCycleHoldsP
     EXPECT_EQ(r.view.AskSaveCalls, 1);
 }
 
-// The Pomiar menu's point source and acceptance items are the run's: a
-// Start takes them, so a list applied with "Punkty z listy" checked is
-// measured (it was cleared as if generated) and the checked acceptance is
-// the detection's.
-TEST(PositioningFaults, AStartTakesThePointSourceAndAcceptanceOfTheMenu) {
+// The Pomiar menu's point source is the run's whenever it is asked, its
+// acceptance item is taken by a Start: a list applied with "Punkty z listy"
+// checked is measured, "Punkty automatycznie" generates the targets afresh,
+// and a list run with an empty list is refused aloud, inventing no target.
+TEST(PositioningFaults, TheMenusPointSourceAndAcceptanceAreTheRuns) {
     TReplayOptions o = Linear(1);
     o.Targets = {0, 10, 20};
     TPageReplay r(o);
     TPositioningSettings& settings = r.replay.Session.Settings;
-    settings.TargetsAutomatic = true;
     settings.Acceptance = TAcceptanceMode::Automatic;
-    r.view.Checks["PunktyListaMenuItem"] = true;
     r.view.Checks["ReczneZaliczenieMenuItem"] = true;
+    // A re-entry (as after Apply or Menu) keeps the list.
+    r.page.MenuPozycjonowanieBitBtnClick();
+    EXPECT_EQ(r.replay.Data.TargetPoints.Count(), 3);
     r.page.StartClick();
-    EXPECT_FALSE(settings.TargetsAutomatic);
+    EXPECT_FALSE(r.replay.Session.TargetsAutomatic());
     EXPECT_EQ(settings.Acceptance, TAcceptanceMode::Manual);
     EXPECT_EQ(r.replay.Data.TargetPoints.Count(), 3);
     r.page.StartClick();  // Stop
     r.view.Checks = {{"PunktyAutomatycznieMenuItem", true}, {"AutomatyczneZaliczenieMenuItem", true}};
     r.page.StartClick();
-    EXPECT_TRUE(settings.TargetsAutomatic);
+    EXPECT_TRUE(r.replay.Session.TargetsAutomatic());
     EXPECT_EQ(settings.Acceptance, TAcceptanceMode::Automatic);
     EXPECT_EQ(r.replay.Data.TargetPoints.Count(), 0);  // generated afresh
+    r.page.StartClick();  // Stop
+
+    // The list chosen again while it is empty: Start says so and stays put.
+    r.view.Checks = {{"PunktyListaMenuItem", true}};
+    const size_t sent = r.trace.size();
+    r.page.StartClick();
+    EXPECT_EQ(r.view.Errors, std::vector<std::string>{"ErrBrakPunktListy"});
+    EXPECT_FALSE(r.replay.Running());
+    EXPECT_EQ(r.replay.Data.TargetPoints.Count(), 0);
+    EXPECT_EQ(r.trace.size(), sent);  // no head start
 }
 
 // "Kasowanie najazdu", "Automatyczna zmiana znaku" and "Korekcja wartości

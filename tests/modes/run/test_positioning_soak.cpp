@@ -535,7 +535,7 @@ TSoakFigures RunSoak(int cycles, int targets, int64_t scale, bool threeAxis = fa
     TCountingSink sink;
     THeadLinkStart head(link);
     TPositioningSession session(state, run, {&indicators});
-    session.Settings.TargetsAutomatic = false;
+    session.TargetsFromList = [] { return true; };
     TPositioningPageContext context{head, clock, state, run, session};
     if (mps) {
         context.MPSMode = [] { return true; };

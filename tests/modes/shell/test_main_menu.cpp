@@ -254,8 +254,9 @@ TEST(UpdateMenus, AcceptanceAndTargetChecks) {
         {"linear, manual stays", 4, false, false, 0, 0, "ReczneZaliczenieMenuItem", "ReczneZaliczenieMenuItem", false},
         {"pilgrim step takes targets from the list", 3, false, false, 2, 0, "AutomatyczneZaliczenieMenuItem",
          "AutomatyczneZaliczenieMenuItem", true},
-        {"running linear run disables automatic targets", 3, true, false, 0, 0, "ReczneZaliczenieMenuItem",
-         "ReczneZaliczenieMenuItem", true},
+        // Locked, not switched: the run measures by the choice shown.
+        {"running linear run keeps automatic targets", 3, true, false, 0, 0, "ReczneZaliczenieMenuItem",
+         "ReczneZaliczenieMenuItem", false},
         {"rotary keeps the targets", 3, true, true, 2, 0, "AutomatyczneZaliczenieMenuItem",
          "AutomatyczneZaliczenieMenuItem", false},
         {"straightness angular: automatic becomes timed", 7, false, false, 0, 0, "AutomatyczneZaliczenieMenuItem",
@@ -282,8 +283,9 @@ TEST(UpdateMenus, AcceptanceAndTargetChecks) {
             EXPECT_EQ(m.Item(a).Checked, std::string(a) == c.acceptance) << a;
         EXPECT_EQ(m.Item("PunktyListaMenuItem").Checked, c.targetsFromList);
         EXPECT_EQ(m.Item("PunktyAutomatycznieMenuItem").Checked, !c.targetsFromList);
-        if (c.page <= 5 && (c.rotary || c.targetsFromList))
-            EXPECT_FALSE(m.Item("AutomatycznaZmianaZnakuMenuItem").Checked);
+        if (c.page <= 5)
+            EXPECT_EQ(m.Item("AutomatycznaZmianaZnakuMenuItem").Checked, !c.rotary && !c.targetsFromList);
+        if (c.page <= 5 && c.running) EXPECT_FALSE(m.Item("PunktyAutomatycznieMenuItem").Enabled);
     }
 }
 

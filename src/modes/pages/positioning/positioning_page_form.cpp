@@ -400,6 +400,10 @@ void TPositioningPageForm::StampMeasurementHeader() { host_.StampMeasurementHead
 bool TPositioningPageForm::ConfirmLeaveMeasurement() { return host_.ConfirmLeaveMeasurement(); }
 int TPositioningPageForm::AskSave() { return in_.AskSave ? in_.AskSave() : 0; }
 
+void TPositioningPageForm::ShowError(std::string_view key) {
+    if (in_.ShowError) in_.ShowError(host_.Text(key));
+}
+
 void TPositioningPageForm::OsYMenuItemClick() {
     if (!in_.AxisDialog || !in_.AutoScalePair) return;
     auto [autoMin, autoMax] = in_.AutoScalePair();

@@ -123,6 +123,7 @@ public:
     void StampMeasurementHeader() override;
     bool ConfirmLeaveMeasurement() override;
     int AskSave() override;
+    void ShowError(std::string_view key) override;
 
     // ---- IPositioningIndicators ----
     void ShowTargetValue(int n) override;

@@ -27,7 +27,7 @@ TPositioningPage::TPositioningPage(TPositioningPageContext context, IPositioning
 
 int TPositioningPage::Page() const { return pgPositioning; }
 
-bool TPositioningPage::TargetsFromList() const { return !ctx_.Session.Settings.TargetsAutomatic; }
+bool TPositioningPage::TargetsFromList() const { return !ctx_.Session.TargetsAutomatic(); }
 
 void TPositioningPage::SetRunning(bool running) {
     ctx_.State.Modes.Run.Set(running);
@@ -36,8 +36,6 @@ void TPositioningPage::SetRunning(bool running) {
 
 void TPositioningPage::TakeMenuSwitches() {
     TPositioningSettings& s = ctx_.Session.Settings;
-    if (view_.MenuChecked("PunktyAutomatycznieMenuItem")) s.TargetsAutomatic = true;
-    else if (view_.MenuChecked("PunktyListaMenuItem")) s.TargetsAutomatic = false;
     if (view_.MenuChecked("AutomatyczneZaliczenieMenuItem")) s.Acceptance = TAcceptanceMode::Automatic;
     else if (view_.MenuChecked("CzasoweZaliczenieMenuItem")) s.Acceptance = TAcceptanceMode::Timed;
     else if (view_.MenuChecked("ReczneZaliczenieMenuItem")) s.Acceptance = TAcceptanceMode::Manual;
@@ -285,6 +283,11 @@ bool TPositioningPage::WriteFile(const std::string& fileName, bool asText) {
 void TPositioningPage::StartClick() {
     if (ctx_.State.Modes.Run.Running()) {
         FinishPositioningMeasurement();
+        return;
+    }
+    // A run from an empty list would store its points at targets nobody set.
+    if (TargetsFromList() && ctx_.Run.TargetPoints.Count() == 0) {
+        view_.ShowError("ErrBrakPunktListy");
         return;
     }
     if (!QuerySavePositioning()) return;

@@ -104,6 +104,8 @@ public:
     virtual bool ConfirmLeaveMeasurement() = 0;
     // "InfoPomNieZap" under "ErrUwag", Yes/No/Cancel: 1 yes, 0 no, -1 cancel.
     virtual int AskSave() = 0;
+    // The language text of `key` in an error box.
+    virtual void ShowError(std::string_view key) = 0;
 };
 
 // What the page works with besides its window.
