@@ -163,8 +163,8 @@ int main(int argc, char** argv) {
     FillAxis(f.MPSRun().Axis(2), 0.002, 0.00003);
     mps->Logic().ShowMPSAxis(2);
     mps->Logic().ShowMPSPage(false);
-    expect(mps->Series[0]->PointCount() > 0,
-           "surfaces drawn (" + std::to_string(mps->Series[0]->PointCount()) + " points)");
+    expect(mps->Series[0].Get()->PointCount() > 0,
+           "surfaces drawn (" + std::to_string(mps->Series[0].Get()->PointCount()) + " points)");
     expect(mps->MPSPodgladButton->GetEnabled(), "preview enabled with three axes");
     Shot(app, "37_mps");
 
@@ -179,7 +179,7 @@ int main(int argc, char** argv) {
            "drag: rotation " + std::to_string(mps->View().Rotation) + ", elevation " +
                std::to_string(mps->View().Elevation));
     Pump(app, 200);
-    TPoint3DSeries& s = *mps->Series[0];
+    TPoint3DSeries& s = *mps->Series[0].As<TPoint3DSeries>();
     const int p = s.PointCount() / 3;
     const TPoint at = chart.Canvas3D().ProjectToScreen(s.ScreenXOfPoint(p), s.ScreenYOfPoint(p), s.CalcZPos(p));
     mps->HoverAt(at.X, at.Y);

@@ -173,7 +173,7 @@ int main(int argc, char** argv) {
     std::cout << "fft run " << (fftEnded ? "ended" : "did not end") << ", samples "
               << f.Sampling()->FftRun.Cycles[0].Punkt.Count() << std::endl;
     {
-        const TFastLineSeries& s = fft.ChartStep().Spectrum();
+        const TFastLineSeries& s = *fft.ChartStep().Spectrum().As<TFastLineSeries>();
         int peak = -1;
         for (int i = 0; i < s.PointCount(); ++i)
             if (peak < 0 || s.YValueAt(i) > s.YValueAt(peak)) peak = i;
@@ -295,7 +295,7 @@ int main(int argc, char** argv) {
               << dyn.ChartStep().Values().PointCount() << ", crc " << (dyn.CrcShownOk() ? "ok" : "error")
               << ", frames damaged " << emu.Stats().FramesDamaged << std::endl;
     {
-        const TFastLineSeries& s = dyn.ChartStep().Values();
+        const TFastLineSeries& s = *dyn.ChartStep().Values().As<TFastLineSeries>();
         double lo = 0, hi = 0;
         for (int i = 0; i < s.PointCount(); ++i) {
             lo = i == 0 ? s.YValueAt(i) : std::min(lo, s.YValueAt(i));

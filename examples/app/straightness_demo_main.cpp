@@ -175,7 +175,7 @@ int main(int argc, char** argv) {
             },
             120000);
         expect(done, std::to_string(points()) + " stations taken");
-        expect(w.ProstoliniowoscPionowyPomiarLineSeries->PointCount() == points(), "each station shown live");
+        expect(w.ProstoliniowoscPionowyPomiarLineSeries.Get()->PointCount() == points(), "each station shown live");
         w.ProstoliniowoscPomiarStartButton->Click();  // Stop
     };
 
@@ -200,7 +200,7 @@ int main(int argc, char** argv) {
 
     // ---- a click on point 5 of the vertical chart moves the reference
     TChart& chart = *w.ProstoliniowoscWykresPionowyChart;
-    TLineSeries& s = *w.ProstoliniowoscPionowyPomiarLineSeries;
+    TLineSeries& s = *w.ProstoliniowoscPionowyPomiarLineSeries.As<TLineSeries>();
     if (s.PointCount() > 5) {
         const int x = chart.BottomAxis().PixelOf(s.XValueAt(5)), y = chart.LeftAxis().PixelOf(s.YValueAt(5));
         test_input::SendMouseDown(chart, mbLeft, {}, x, y);
@@ -272,7 +272,7 @@ int main(int argc, char** argv) {
             d.ZastosujButton->UserClick();
         });
         page8->ProstoliniowoscWykres3DParametryButton->Click();
-        expect(!page8->Prostoliniowosc3DRoznica1Point3DSeries->GetActive(), "the differences hidden");
+        expect(!page8->Prostoliniowosc3DRoznica1Point3DSeries.Get()->GetActive(), "the differences hidden");
         Shot(app, "38_page8_no_differences");
     }
 
