@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/collections.h"
@@ -78,8 +79,8 @@ bool FFTHasData(const TCykl& cycles);
 double FFTSampleRate(int sampleCount, bool znrHead, uint8_t linkKind);
 
 // A live point while recording: which series (2 the return-pass series, 1
-// the first) and where. Only when the time chart shows sample numbers and i
-// is a stored sample.
+// the first) and where, over sample numbers or time as the time chart
+// shows them. Only when i is a stored sample.
 struct TLiveFFTPoint {
     int Series = 1;
     TXYPoint Point;
@@ -149,6 +150,12 @@ struct TFFTChartData {
     std::string SpectrumProblem;
     std::vector<std::string> MemoLines;  // timings for the diagnostic memo
 };
+
+// The range the time chart's vertical axis is set to for the values'
+// minimum and maximum: a flat curve (a head standing still) gets one unit
+// either side, so it runs through the middle of the chart instead of along
+// its bottom edge; anything else as it is.
+std::pair<double, double> FFTTimeAxisRange(double minimum, double maximum);
 
 // Recomputes what both charts show. With computeSpectrum the spectrum is
 // computed again (into spectrum); otherwise the points it holds are drawn.
