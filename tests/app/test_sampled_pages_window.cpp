@@ -311,6 +311,9 @@ TEST_F(SampledPagesWindow, CircularityOnTheSimulatorsTableIsFittedSavedAndReadBa
             // circle on the polar chart.
             EXPECT_GT(page.ChartStep().TimeSeries().PointCount(), 1500);
             EXPECT_GT(page.CircleStep().Forward().PointCount(), 1500);
+            // The vertical axis ranges the live readings (the entry's fixed
+            // range held none of them).
+            EXPECT_TRUE(page.FFTWykresCzasChart->LeftAxis().GetAutomatic());
         }
     }
     ASSERT_TRUE(Pump([&] { return !state.Modes.Run.Running(); }));

@@ -487,6 +487,10 @@ void TFFTPageWindow::SetCountBarPosition(int position) {
 }
 
 void TFFTPageWindow::FftSampleShown(const TLiveFFTPoint& point) {
+    // Live samples range the vertical axis themselves: the range the entry
+    // fixed from no samples holds none of them.
+    TChartAxis& left = FFTWykresCzasChart->LeftAxis();
+    if (!left.GetAutomatic()) left.SetAutomatic(true);
     TFastLineSeries& s = point.Series == 2 ? fftStep_->TimeSeries2() : fftStep_->TimeSeries();
     s.AddPointXY(point.Point.X, point.Point.Y);
 }
