@@ -74,11 +74,6 @@ std::optional<TLiveFFTPoint> AddFFTSampleToChart(const TCykl& cycles, const TFFT
     return TLiveFFTPoint{1, {x, ToDisplayUnit(kFFTDistanceUnit, reading)}};
 }
 
-std::pair<double, double> FFTTimeAxisRange(double minimum, double maximum) {
-    if (minimum == maximum && std::isfinite(minimum) && std::fabs(minimum) < kNoValue) return {minimum - 1, maximum + 1};
-    return {minimum, maximum};
-}
-
 // ---- spectrum -------------------------------------------------------------------------
 
 bool SpectrumSampleCountValid(int64_t n) { return n >= 2 && IsPowerOfTwo(n); }

@@ -9,7 +9,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "core/collections.h"
@@ -150,12 +149,6 @@ struct TFFTChartData {
     std::string SpectrumProblem;
     std::vector<std::string> MemoLines;  // timings for the diagnostic memo
 };
-
-// The range the time chart's vertical axis is set to for the values'
-// minimum and maximum: a flat curve (a head standing still) gets one unit
-// either side, so it runs through the middle of the chart instead of along
-// its bottom edge; anything else as it is.
-std::pair<double, double> FFTTimeAxisRange(double minimum, double maximum);
 
 // Recomputes what both charts show. With computeSpectrum the spectrum is
 // computed again (into spectrum); otherwise the points it holds are drawn.

@@ -217,6 +217,12 @@ TEST_F(SampledPagesWindow, DynamicRunShowsItsSamplesAndADamagedFrameOnTheCrcIndi
     EXPECT_GE(stored, 1999);
     EXPECT_LT(stored, 4000);
     EXPECT_EQ(page.ChartStep().Values().PointCount(), stored);
+    // The emulated head stood still: its flat curve inside the chart, not
+    // along the bottom edge where the axis hides it.
+    const double y = page.ChartStep().Values().YValueAt(0);
+    EXPECT_EQ(page.ChartStep().Values().YValueAt(stored - 1), y);
+    EXPECT_LT(page.DynamicChart->LeftAxis().GetMinimum(), y);
+    EXPECT_GT(page.DynamicChart->LeftAxis().GetMaximum(), y);
     EXPECT_FALSE(page.CrcShownOk());
     EXPECT_EQ(page.DynamicCRCLabel->GetCaption(), shell_->Language().GetLanguageText("CRCerror"));
     // No run: a damaged frame changes nothing; the next entry resets it

@@ -432,7 +432,7 @@ void TFFTPageWindow::FFTChartsRedrawn(const TFFTChartData& d) {
         const auto& flags = ctx_.Host.State().Fields.AxisAutoScale;
         const bool autoMax = flags[kFFTTimeAxisPair], autoMin = flags[kFFTTimeAxisPair + 1];
         time.LeftAxis().SetAutomatic(false);
-        const auto [low, high] = FFTTimeAxisRange(d.TimeMin, d.TimeMax);
+        const auto [low, high] = RangeAroundFlatCurve(d.TimeMin, d.TimeMax);
         SetAxisRangeWithMargin(time.LeftAxis(), autoMin, autoMax, low, high);
     }
     if (!d.SpectrumProblem.empty() && !ctx_.Host.State().Modes.CircularityMode)
