@@ -186,7 +186,8 @@ TCykl CircleWithoutMark(int n, double turns, double c, double r, double drift, d
     cycles.Add();
     for (int i = 0; i < n; ++i) {
         const double theta = kTwoPi * turns * i / n + 0.3;
-        const double reading = c + drift * (i - (n - 1) / 2.0) / (n - 1) + r * std::sin(theta) + dev * std::sin(3 * theta);
+        const double reading =
+            c + drift * (i - (n - 1) / 2.0) / (n - 1) + r * std::sin(theta) + dev * std::sin(3 * theta);
         cycles[0].Punkt.Add() = TPunktItem{reading, returnPass ? reading : 0.0, 0};
     }
     return cycles;
