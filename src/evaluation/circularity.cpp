@@ -32,7 +32,7 @@ constexpr double kStandingStep = 0.001;
 constexpr int kFitMinSamples = 16;
 
 // The sine fitted to a pass: reading(i) = centre + drift·t + a·sin(ωi) + b·cos(ωi),
-// t = (i − middle) / n.
+// t = (i − middle) / the pass's length.
 struct TSineFit {
     double Omega = 0;  // radians per sample
     double C = 0, D = 0, A = 0, B = 0;
