@@ -185,6 +185,12 @@ void TMainForm::UpdateStatusInfo() {
     }
     // Whether the line holds data is the straightness page's own answer.
     in.StraightnessHasData = page == pgStraightness && PageFace(pgStraightness).HasData();
+    // An FFT window being filled holds its samples in the link's buffer
+    // until it is full: those are the points counted so far.
+    if (page == pgFFT && state_.Modes.Run.Running() && !state_.Modes.CircularityMode) {
+        in.CycleCount = std::max(in.CycleCount, 1);
+        in.LastCyclePoints = static_cast<int>(shell_.Link().State.FftSamples.Count());
+    }
     auto item = [this](const char* name) { return MenuItem(name); };
     if (TMenuItem* i = item("PunktyListaMenuItem")) {
         in.PointListChecked = i->GetChecked();
@@ -392,9 +398,11 @@ void TMainForm::BuildStateBarsAndEnvironment() {
         if (bar && bar->Panels().Count() == 0) stateBarHandlers_->Attach(*bar);
     // The signal thread's device check (through a synchronized call): the
     // bar is drawn again only when it would look different.
-    link.Signal.Display.RepaintStatus = [this, alive](int32_t page, uint8_t) {
+    link.Signal.Display.RepaintStatus = [this, alive](int32_t page, uint8_t state) {
         if (alive.expired()) return;
         if (TStatusBar* bar = StateStatusBar(page)) stateBarHandlers_->RepaintIfChanged(*bar);
+        // The state the bar shows is the one the velocity page waits on.
+        if (page == pgVelocity && velocityPage_) velocityPage_->DeviceStateShown(state);
     };
 
     // ---- readout: environment inputs, in the place the readout page keeps

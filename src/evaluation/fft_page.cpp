@@ -60,11 +60,14 @@ double FFTSampleRate(int sampleCount, bool znrHead, uint8_t linkKind) {
 
 std::optional<TLiveFFTPoint> AddFFTSampleToChart(const TCykl& cycles, const TFFTViewOptions& options, bool secondPass,
                                                  int i) {
-    if (i < 0 || !options.SampleNumbers || cycles.Count() == 0) return std::nullopt;
+    if (i < 0 || cycles.Count() == 0) return std::nullopt;
     const TPunkt& points = cycles[0].Punkt;
     if (i >= points.Count()) return std::nullopt;
     const TPunktItem& p = points[i];
-    const double x = i + 1;
+    // Over time as the redraw places the sample, so a run is watched on
+    // either axis.
+    const double x =
+        options.SampleNumbers ? i + 1.0 : i / FFTSampleRate(points.Count(), options.ZnrHead, options.LinkKind);
     const double reading = secondPass ? p.Xa : p.Dystans;
     if (!SampleMeasured(reading)) return std::nullopt;
     if (secondPass) return TLiveFFTPoint{2, {x, ToDisplayUnit(kFFTDistanceUnit, reading)}};

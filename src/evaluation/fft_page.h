@@ -78,8 +78,8 @@ bool FFTHasData(const TCykl& cycles);
 double FFTSampleRate(int sampleCount, bool znrHead, uint8_t linkKind);
 
 // A live point while recording: which series (2 the return-pass series, 1
-// the first) and where. Only when the time chart shows sample numbers and i
-// is a stored sample.
+// the first) and where, over sample numbers or time as the time chart
+// shows them. Only when i is a stored sample.
 struct TLiveFFTPoint {
     int Series = 1;
     TXYPoint Point;

@@ -385,6 +385,10 @@ void TOdczytSygnaluThread::ProcessFrame(const TMeasurementSample& raw) {
         fields_.Value = 0.0;
         fields_.RunStarted = false;
         dataRequestCountdown_ = kDataRequestInterval;
+        // The head now reports the laser ready: the page's status bar, and a
+        // page that waits for the laser, learn it with this frame.
+        if (acq.ProgramMode != pgService)
+            PostDelivery(handOver_->PushStatus(acq.ProgramMode, acq.DeviceState, owner_.clock_.TickCount()));
         return;
     }
 

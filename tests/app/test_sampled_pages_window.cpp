@@ -16,6 +16,7 @@
 #include "charts/engine/chart.h"
 #include "charts/engine/series_types.h"
 #include "core/controls/real_spin_edit.h"
+#include "evaluation/circularity.h"
 #include "head_emulator_core.h"
 #include "link/scaled_clock.h"
 #include "modes/pages/dynamic/dynamic_chart_step.h"
@@ -25,6 +26,7 @@
 #include "modes/sampling/sampling_handlers.h"
 #include "platform/controls/buttons.h"
 #include "platform/controls/comctrls.h"
+#include "platform/controls/menus.h"
 #include "platform/controls/notebook.h"
 #include "platform/controls/stdctrls.h"
 #include "platform/rtl/dialogs.h"
@@ -116,6 +118,13 @@ TEST_F(SampledPagesWindow, FFTSingleWindowFromTheMenuPageEndsInItsResultsWithThe
         EXPECT_EQ(page.ChartStep().TimeSeries().PointCount(), 512);
         // Amplitudes from 1·df to the last of the 256 spectrum points.
         EXPECT_EQ(page.ChartStep().Spectrum().PointCount(), 255);
+        // The head stood still: a flat curve, drawn inside the chart, not
+        // along its bottom edge where the axis hides it.
+        const TChartSeries& curve = *page.ChartStep().TimeSeries().Get();
+        const double y = curve.YValueAt(0);
+        for (int i = 1; i < curve.PointCount(); ++i) ASSERT_EQ(curve.YValueAt(i), y) << i;
+        EXPECT_LT(page.FFTWykresCzasChart->LeftAxis().GetMinimum(), y);
+        EXPECT_GT(page.FFTWykresCzasChart->LeftAxis().GetMaximum(), y);
         EXPECT_EQ(page.FFTWykresCzasChart->NumberOfSeries() + page.FFTWykresCzestotliwoscChart->NumberOfSeries(),
                   series);
     }
@@ -123,6 +132,29 @@ TEST_F(SampledPagesWindow, FFTSingleWindowFromTheMenuPageEndsInItsResultsWithThe
     page.FFTCyklMenuButton->Click();
     EXPECT_EQ(state.Modes.ProgramMode, pgMenu);
     EXPECT_TRUE(dialogs_.Failures().empty());
+}
+
+// The time chart's pop-up ticks the X axis the chart shows: from the
+// settings' choice at the first entry, and after each choice.
+TEST_F(SampledPagesWindow, FFTPopupTickMatchesTheTimeAxisShown) {
+    Open({});
+    TFFTPageWindow& page = *form_->FFTPage();
+    const std::string numbers = shell_->Language().GetLanguageText("InfoNrPunkt");
+    const std::string time = shell_->Language().GetLanguageText("InfoCzas") + " [s]";
+    form_->ModeOperations().ModeButtonClick(TModeButton::FFT);
+    auto axis = [&] { return page.FFTWykresCzasChart->BottomAxis().Title().GetCaption(); };
+    EXPECT_EQ(axis(), page.FFTCzasNumerPunktuMenuItem->GetChecked() ? numbers : time);
+    EXPECT_NE(page.FFTCzasNumerPunktuMenuItem->GetChecked(), page.FFTCzasMenuItem->GetChecked());
+    page.FFTCzasMenuItem->Click();
+    EXPECT_TRUE(page.FFTCzasMenuItem->GetChecked());
+    EXPECT_EQ(axis(), time);
+    page.FFTCzasNumerPunktuMenuItem->Click();
+    EXPECT_TRUE(page.FFTCzasNumerPunktuMenuItem->GetChecked());
+    EXPECT_EQ(axis(), numbers);
+    // A new run (its logic made afresh) keeps the choice.
+    form_->ModeOperations().ModeButtonClick(TModeButton::FFT);
+    EXPECT_EQ(axis(), numbers);
+    form_->SetProgramMode(pgMenu);
 }
 
 // Start pressed again before the window is full: the samples measured stay
@@ -138,6 +170,10 @@ TEST_F(SampledPagesWindow, FFTStoppedBeforeItsWindowIsFullKeepsWhatWasMeasured) 
     page.FFTPomiarStartButton->Click();
     ASSERT_TRUE(state.Modes.Run.Running());
     ASSERT_TRUE(Pump([&] { return shell_->Link().State.FftSamples.Count() > 300; }));
+    // The status bar counts the window's samples while they come.
+    const std::string zero = ": 0 / 16384";
+    ASSERT_TRUE(Pump([&] { return page.FFTStatusBar->Panels()[0]->GetText().find(zero) == std::string::npos; }))
+        << page.FFTStatusBar->Panels()[0]->GetText();
     dialogs_.AnswerMessage(mrOk);
     page.FFTPomiarStartButton->Click();
     EXPECT_FALSE(state.Modes.Run.Running());
@@ -181,6 +217,12 @@ TEST_F(SampledPagesWindow, DynamicRunShowsItsSamplesAndADamagedFrameOnTheCrcIndi
     EXPECT_GE(stored, 1999);
     EXPECT_LT(stored, 4000);
     EXPECT_EQ(page.ChartStep().Values().PointCount(), stored);
+    // The emulated head stood still: its flat curve inside the chart, not
+    // along the bottom edge where the axis hides it.
+    const double y = page.ChartStep().Values().Get()->YValueAt(0);
+    EXPECT_EQ(page.ChartStep().Values().Get()->YValueAt(stored - 1), y);
+    EXPECT_LT(page.DynamicChart->LeftAxis().GetMinimum(), y);
+    EXPECT_GT(page.DynamicChart->LeftAxis().GetMaximum(), y);
     EXPECT_FALSE(page.CrcShownOk());
     EXPECT_EQ(page.DynamicCRCLabel->GetCaption(), shell_->Language().GetLanguageText("CRCerror"));
     // No run: a damaged frame changes nothing; the next entry resets it
@@ -246,6 +288,110 @@ void SampledPagesWindow::RunCircle(IClock* headClock) {
     }
     dialogs_.AnswerMessage(mrNo);
     page.FFTCyklMenuButton->Click();
+    form_->SetProgramMode(pgMenu);
+}
+
+// The head simulator's own circle table (start point 0, no noise), played
+// once each way: the polar chart fills with the outward pass while the
+// return is recorded, the results give the table's circle (two turns of
+// 10000 counts about the start), and the run saved reads back the same.
+TEST_F(SampledPagesWindow, CircularityOnTheSimulatorsTableIsFittedSavedAndReadBack) {
+    Open({}, &fastHead_);
+    TFFTPageWindow& page = *form_->FFTPage();
+    TMainState& state = form_->State();
+    const TFftSampling& handler = form_->Sampling()->FftHandler;
+    form_->ModeOperations().ModeButtonClick(TModeButton::Circularity);
+    ASSERT_TRUE(page.FFTPomiarStartButton->GetVisible()) << page.FFTPomiarKomunikatLabel->GetCaption();
+    page.FFTPomiarStartButton->Click();
+    ASSERT_TRUE(state.Modes.Run.Running());
+    emu_->Simulator().SetCircularity(0, 0);
+    const double radius = 10000 * test::MmPerCount(test::CompensatedWavelength(shell_->Link()));
+    for (const bool second : {false, true}) {
+        SCOPED_TRACE(second);
+        ASSERT_TRUE(Pump([&] { return handler.SecondPass() == second && handler.DetectState() == 7; }));
+        ASSERT_TRUE(Pump(test::TCommandsThrough(shell_->Link(), [&] { return emu_->Stats().CommandBytesReceived; })));
+        emu_->Simulator().StartPlayback();
+        if (!second) {
+            ASSERT_TRUE(Pump([&] { return handler.SecondPass(); }));
+            // Drawn live: the readings on the time chart, the outward
+            // circle on the polar chart.
+            EXPECT_GT(page.ChartStep().TimeSeries().PointCount(), 1500);
+            EXPECT_GT(page.CircleStep().Forward().PointCount(), 1500);
+            // The vertical axis ranges the live readings (the entry's fixed
+            // range held none of them).
+            EXPECT_TRUE(page.FFTWykresCzasChart->LeftAxis().GetAutomatic());
+        }
+    }
+    ASSERT_TRUE(Pump([&] { return !state.Modes.Run.Running(); }));
+    const TCykl& cycles = form_->Sampling()->FftRun.Cycles;
+    const TCircularityResult r = DrawCircularityChart(cycles, true);
+    ASSERT_EQ(r.Status, TCircularityStatus::Done);
+    EXPECT_NEAR(r.Radius, radius, 0.01 * radius);
+    EXPECT_NEAR(r.Centre, 0, 0.01 * radius);
+    // The table's increments, truncated to whole counts, stray some 6 µm
+    // from its sine.
+    EXPECT_LT(r.Roundness, 0.01);
+    EXPECT_FALSE(page.FFTWykresKomunikatLabel->GetVisible());
+    EXPECT_EQ(page.CircleStep().Forward().PointCount(), int(r.PolarForward.size()));
+    EXPECT_EQ(page.CircleStep().Backward().PointCount(), int(r.PolarBackward.size()));
+    ASSERT_EQ(page.WykresKolowoscChart->Title().Text().Count(), 2);
+
+    // Saved and read back: the same samples, the same circle.
+    const std::vector<TPunktItem> before(cycles[0].Punkt.begin(), cycles[0].Punkt.end());
+    const std::string file = (folder_->Root / "circle.dt7").string();
+    ASSERT_TRUE(page.HasData());
+    ASSERT_TRUE(page.WriteFile(file, false));
+    ASSERT_TRUE(page.WriteFile((folder_->Root / "circle.txt").string(), true));
+    ASSERT_TRUE(page.ReadFile(file, false));
+    ASSERT_EQ(cycles[0].Punkt.Count(), int(before.size()));
+    for (size_t i = 0; i < before.size(); ++i) {
+        ASSERT_EQ(cycles[0].Punkt[int(i)].Dystans, before[i].Dystans) << i;
+        ASSERT_EQ(cycles[0].Punkt[int(i)].Xa, before[i].Xa) << i;
+    }
+    const TCircularityResult again = DrawCircularityChart(cycles, true);
+    EXPECT_EQ(again.Roundness, r.Roundness);
+    EXPECT_EQ(page.CircleStep().Forward().PointCount(), int(r.PolarForward.size()));
+    page.FFTCyklMenuButton->Click();
+    EXPECT_TRUE(dialogs_.Failures().empty());
+    form_->SetProgramMode(pgMenu);
+}
+
+// A circularity run stopped while the table never played: the readings
+// taken standing at the start are the run, saved and read back whole, and
+// the results say why there is no circle.
+TEST_F(SampledPagesWindow, CircularityWithoutMotionSaysWhyAndStillSaves) {
+    Open({});
+    TFFTPageWindow& page = *form_->FFTPage();
+    TMainState& state = form_->State();
+    const TFftSampling& handler = form_->Sampling()->FftHandler;
+    form_->ModeOperations().ModeButtonClick(TModeButton::Circularity);
+    ASSERT_TRUE(page.FFTPomiarStartButton->GetVisible()) << page.FFTPomiarKomunikatLabel->GetCaption();
+    page.FFTPomiarStartButton->Click();
+    ASSERT_TRUE(Pump([&] { return handler.DetectState() == 7; }));
+    ASSERT_TRUE(Pump([&] { return shell_->Link().State.FftSamples.Count() == 0 && handler.DetectState() == 7; }));
+    const uint64_t until = clock_.TickCount() + 2000;
+    ASSERT_TRUE(Pump([&] { return clock_.TickCount() > until; }));
+    page.FFTPomiarStartButton->Click();
+    ASSERT_FALSE(state.Modes.Run.Running());
+    EXPECT_EQ(page.FFTButtonNotebook->GetPageIndex(), 1);
+    const TCykl& cycles = form_->Sampling()->FftRun.Cycles;
+    const int kept = cycles[0].Punkt.Count();
+    EXPECT_GT(kept, 10);
+    EXPECT_TRUE(page.HasData());
+    const std::string why = shell_->Language().GetLanguageText(kNoMotionTextKey);
+    EXPECT_TRUE(page.FFTWykresKomunikatLabel->GetVisible());
+    EXPECT_EQ(page.FFTWykresKomunikatLabel->GetCaption(), why);
+    // No warning about an FFT window: the results say it.
+    for (const auto& request : dialogs_.Requests())
+        EXPECT_NE(request.Text, shell_->Language().GetLanguageText("InfoFFTOknoNiepelne"));
+    const std::string file = (folder_->Root / "still.dt7").string();
+    ASSERT_TRUE(page.WriteFile(file, false));
+    ASSERT_TRUE(page.WriteFile((folder_->Root / "still.txt").string(), true));
+    ASSERT_TRUE(page.ReadFile(file, false));
+    EXPECT_EQ(cycles[0].Punkt.Count(), kept);
+    EXPECT_EQ(page.FFTWykresKomunikatLabel->GetCaption(), why);
+    page.FFTCyklMenuButton->Click();
+    EXPECT_TRUE(dialogs_.Failures().empty());
     form_->SetProgramMode(pgMenu);
 }
 

@@ -20,8 +20,10 @@
 #include "core/main_pages.h"
 #include "core/settings.h"
 #include "modes/pages/common/axis_scaling_form.h"
+#include "modes/pages/common/page_host.h"
 #include "modes/pages/velocity/velocity_window.h"
 #include "platform/controls/buttons.h"
+#include "platform/controls/comctrls.h"
 #include "platform/controls/grids.h"
 #include "platform/controls/menus.h"
 #include "platform/controls/qt_dispatcher.h"
@@ -202,6 +204,29 @@ TEST_F(VelocityWindowTest, AfterTheChartEditorReplacedOrRemovedASeriesEveryDrawi
         f.State().Fields.DataSaved = true;  // the close asks nothing
         shell_.reset();
     }
+}
+
+// The status bar counts a run's samples as they are shown, a few times a
+// second, not only when the run ends.
+TEST_F(VelocityWindowTest, TheStatusBarCountsTheSamplesAsTheyAreShown) {
+    TMainForm& f = StartWindow();
+    auto* w = dynamic_cast<TVelocityPageWindow*>(&f.PageFace(pgVelocity));
+    ASSERT_NE(w, nullptr);
+    f.SetProgramMode(pgVelocity);
+    w->Run().Load(TVelValue{});
+    w->RedrawChart(false);
+    TStatusBar* bar = f.InfoStatusBar(pgVelocity);
+    ASSERT_NE(bar, nullptr);
+    const std::string points = shell_->Language().GetLanguageText("InfoLiczPunkt") + ": ";
+    auto shown = [&](int i) {
+        w->Run().Measurement.StoreVelocitySample(i, 10 + i);
+        w->VelocitySampleShown(i);
+        return bar->Panels()[0]->GetText();
+    };
+    EXPECT_EQ(shown(0), points + "1");
+    for (int i = 1; i < 5; ++i) shown(i);
+    clock_.Advance(kRunStatusRefreshMs);
+    EXPECT_EQ(shown(5), points + "6");
 }
 
 // "&Prędkość średnia" toggles the mean line at once.

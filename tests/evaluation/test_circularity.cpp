@@ -172,3 +172,95 @@ TEST(Circularity, OnlyInCircularityModeWithSamples) {
     empty.Add();
     EXPECT_EQ(DrawCircularityChart(empty, true).Status, TCircularityStatus::NoData);
 }
+
+// ---- a circle without the 30 mm mark ----------------------------------------------------
+
+namespace {
+
+// A first pass going turns times round a circle of radius r about centre c
+// (reading c + r·sin), drifting by drift over the pass, with a deviation
+// amplitude dev at three times the turn's frequency; the return pass reads
+// the same path, or stays 0 (not recorded).
+TCykl CircleWithoutMark(int n, double turns, double c, double r, double drift, double dev, bool returnPass) {
+    TCykl cycles;
+    cycles.Add();
+    for (int i = 0; i < n; ++i) {
+        const double theta = kTwoPi * turns * i / n + 0.3;
+        const double reading =
+            c + drift * (i - (n - 1) / 2.0) / (n - 1) + r * std::sin(theta) + dev * std::sin(3 * theta);
+        cycles[0].Punkt.Add() = TPunktItem{reading, returnPass ? reading : 0.0, 0};
+    }
+    return cycles;
+}
+
+}  // namespace
+
+TEST(Circularity, APathWithoutTheMarkIsEvaluatedAgainstItsFittedCircle) {
+    const struct {
+        const char* name;
+        int n;
+        double turns, centre, radius, drift, dev;
+    } cases[] = {
+        {"the simulator's table: two turns of 1.58 mm", 1584, 2.0, 0.01, 1.582, 0, 0},
+        {"one turn, drifting", 3000, 1.0, -2.5, 4.0, 0.3, 0},
+        {"a turn and a half", 900, 1.5, 0, 0.5, 0, 0},
+        // A lobed path: the fit (least squares, a drift among its terms)
+        // shares a little of the lobes out, so its figures hold to a
+        // fraction of the lobes' size.
+        {"two turns with three lobes", 2000, 2.0, 1.0, 2.0, 0, 0.004},
+        {"one turn, drifting, with three lobes", 3000, 1.0, -2.5, 4.0, 0.3, 0.004},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TCykl cycles = CircleWithoutMark(c.n, c.turns, c.centre, c.radius, c.drift, c.dev, true);
+        const TCircularityResult r = DrawCircularityChart(cycles, true);
+        ASSERT_EQ(r.Status, TCircularityStatus::Done);
+        EXPECT_TRUE(r.Fitted);
+        const double tolerance = 1e-6 + c.dev / 2;
+        EXPECT_NEAR(r.Centre, c.centre, tolerance);
+        EXPECT_NEAR(r.Radius, c.radius, tolerance);
+        // A sin 3θ deviation of amplitude dev spans 2·dev.
+        EXPECT_NEAR(r.Roundness, 2 * c.dev, 1e-6 + c.dev / 2);
+        EXPECT_EQ(r.A, 0);
+        EXPECT_EQ(r.B, c.n - 1);
+        ASSERT_EQ(r.PolarForward.size(), size_t(c.n));
+        ASSERT_EQ(r.PolarBackward.size(), size_t(c.n));
+        EXPECT_NEAR(r.MeanGap, 0, 1e-12);
+        for (size_t i = 0; i < r.PolarForward.size(); ++i) {
+            ASSERT_GE(r.PolarForward[i].Angle, 0.0);
+            ASSERT_LT(r.PolarForward[i].Angle, 360.0);
+            ASSERT_NEAR(r.PolarForward[i].Radius, 0.2, 1e-6 + 1.5 * c.dev);
+            ASSERT_NEAR(r.PolarBackward[i].Radius, r.PolarForward[i].Radius, 1e-9);
+        }
+        // The angle goes round with the path: a quarter turn later, 90° on.
+        const int quarter = static_cast<int>(std::lround(c.n / c.turns / 4));
+        EXPECT_NEAR(std::fmod(r.PolarForward[size_t(quarter)].Angle - r.PolarForward[0].Angle + 360, 360), 90,
+                    360.0 / (c.n / c.turns) + 1e-6);
+    }
+    // Only the outward pass so far: the return curves stay empty.
+    const TCircularityResult outward = DrawCircularityChart(CircleWithoutMark(1584, 2, 0, 1.582, 0, 0, false), true);
+    ASSERT_EQ(outward.Status, TCircularityStatus::Done);
+    EXPECT_EQ(outward.PolarForward.size(), 1584u);
+    EXPECT_TRUE(outward.PolarBackward.empty() && outward.BackwardErrors.empty());
+}
+
+TEST(Circularity, WithoutTheMarkAPathThatIsNoCircleSaysWhy) {
+    const struct {
+        const char* name;
+        TCykl cycles;
+        std::string_view reason;
+    } cases[] = {
+        {"standing at the start", CircleWithoutMark(2000, 2, 0.02, 0.05, 0, 0, false), kNoMotionTextKey},
+        {"less than a turn", CircleWithoutMark(2000, 0.6, 0, 2, 0, 0, true), kNoCircleTextKey},
+        {"deviations as large as the circle", CircleWithoutMark(2000, 1, 0, 0.3, 0, 0.4, true), kNoCircleTextKey},
+        {"a straight move out", CircleWithoutMark(2000, 0, 0, 0, 5, 0, true), kNoCircleTextKey},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TCircularityResult r = DrawCircularityChart(c.cycles, true);
+        EXPECT_EQ(r.Status, TCircularityStatus::NoCircle);
+        EXPECT_EQ(r.ReasonKey, c.reason);
+        EXPECT_FALSE(r.Fitted);
+        EXPECT_TRUE(r.PolarForward.empty() && r.PolarIdeal.empty() && r.ForwardErrors.empty());
+    }
+}

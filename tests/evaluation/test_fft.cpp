@@ -496,11 +496,15 @@ TEST(FFTSamples, SampleRate) {
     for (const auto& c : cases) EXPECT_EQ(FFTSampleRate(c.count, c.znr, c.link), c.rate) << c.count;
 }
 
-TEST(FFTSamples, LivePointsOnlyOverSampleNumbersAndInMicrometres) {
+TEST(FFTSamples, LivePointsOverEitherAxisAndInMicrometres) {
     TCykl cycles = SamplesOf({0.001, 0.002});
     cycles[0].Punkt[1].Xa = -0.003;
     TFFTViewOptions o;
-    EXPECT_FALSE(AddFFTSampleToChart(cycles, o, false, 1));  // time axis: nothing live
+    // Over time: sample 1 at 1 ms, as the redraw puts it.
+    auto timed = AddFFTSampleToChart(cycles, o, false, 1);
+    ASSERT_TRUE(timed);
+    EXPECT_DOUBLE_EQ(timed->Point.X, 0.001);
+    EXPECT_NEAR(timed->Point.Y, 2.0, 1e-12);
     o.SampleNumbers = true;
     EXPECT_FALSE(AddFFTSampleToChart(cycles, o, false, -1));
     EXPECT_FALSE(AddFFTSampleToChart(cycles, o, false, 2));

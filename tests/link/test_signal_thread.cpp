@@ -805,6 +805,19 @@ TEST(SignalThreadFrames, BlockingConditionStopsTheRunAndDeactivates) {
     EXPECT_FALSE(rig.repaints.empty());
 }
 
+// The first frame that reports the laser stable arms the thread and hands
+// the device state over, so the page's status bar, and a page that found
+// the laser warming up at its entry, learn that it is ready with no
+// condition ever having been reported.
+TEST(SignalThreadFrames, TheFirstStableFrameHandsTheStateOver) {
+    SignalRig rig;
+    rig.acq.ProgramMode = pgVelocity;
+    rig.Start();
+    rig.Arm();
+    rig.dispatcher.ProcessPending();
+    EXPECT_EQ(rig.repaints, std::vector<uint8_t>{dsNone});
+}
+
 TEST(SignalThreadFrames, LowLevelRequestsDataEveryEleventhFrame) {
     SignalRig rig;
     rig.Change([](TAcquisitionSettings& s) { s.SignalLevelIgnore = true; });  // keep the thread active on a low level

@@ -59,6 +59,7 @@ bool TFftSampling::HandleSample(TSignalFields& f) {
             circleStill_ = 0;
             circleIndex_ = 0;
             secondPass_ = false;
+            standing_.clear();
             f.DetectState = s.View.CircularityMode ? stCircleZero : stBlock;
             firstBlockOpen_ = !s.View.CircularityMode;
             break;
@@ -92,7 +93,17 @@ void TFftSampling::Block(TSignalFields& f, const TFftSamplingSettings& s) {
     }
 }
 
+bool TFftSampling::KeepStandingReadings() {
+    if (standing_.empty() || secondPass_ || run_.HasData() || run_.Cycles.Count() == 0) return false;
+    // A record, not a pass: every sample of it is there, none waits for a return.
+    for (size_t i = 0; i < standing_.size(); ++i)
+        StoreFFTSample(run_.Cycles, true, false, static_cast<int>(i), standing_[i], 0.0, 0.0);
+    standing_.clear();
+    return true;
+}
+
 bool TFftSampling::KeepShortBlock() {
+    if (detectState_ == stCircleZero || detectState_ == stCircleLeave) return state_.Data() && KeepStandingReadings();
     if (!firstBlockOpen_ || !state_.Data()) return false;
     firstBlockOpen_ = false;
     const size_t count = link_.FftSamples.Count();
@@ -156,11 +167,14 @@ void TFftSampling::CircleLeaveStep(TSignalFields& f, const TFftSamplingSettings&
     size_t i = 0;
     for (; i < count; ++i) {
         const double sum = fftAccumulator_ + Increment(i, f.Wavelength);
-        if (std::fabs(Distance(sum, s) - circleZero_) > kCircleStillBand) {
+        const double d = Distance(sum, s) - circleZero_;
+        if (std::fabs(d) > kCircleStillBand) {
             f.DetectState = stCirclePass;
+            standing_.clear();
             break;
         }
         fftAccumulator_ = sum;
+        if (!secondPass_ && standing_.size() < kCircleStandingLimit) standing_.push_back(d);
     }
     // The samples before the start of the pass are summed and done with; the
     // pass begins at the first unread one.
@@ -183,6 +197,7 @@ void TFftSampling::CirclePassStep(TSignalFields& f, const TFftSamplingSettings& 
                 } else {
                     DropLastFFTSamples(run_.Cycles, circleStill_);
                     f.DetectState = stCircleZero;
+                    view_->CirclePassShown(DrawCircularityChart(run_.Cycles, true, false));
                 }
                 circleIndex_ -= circleStill_;
                 // The return pass starts on the outward pass's last sample:

@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "core/units.h"
 #include "evaluation/fft_page.h"
@@ -36,6 +37,9 @@ inline constexpr double kCircleStillBand = 0.1;
 inline constexpr int kCircleStillSamples = 2000;
 // Samples whose mean position is a circularity pass's zero.
 inline constexpr int kCircleZeroSamples = 4;
+// Readings standing at the start kept for a run stopped there (some minutes
+// of a head's rate).
+inline constexpr size_t kCircleStandingLimit = size_t(1) << 20;
 
 // What an FFT run reads, asked at every sample.
 struct TFftSamplingSettings {
@@ -61,8 +65,10 @@ public:
 
     // An FFT run stopped before its first window was full: the samples
     // taken so far become the run, a shorter record (its charts redrawn);
-    // false when there were none or a window was already taken. Call after
-    // the signal thread stopped.
+    // false when there were none or a window was already taken. A
+    // circularity run stopped before the axis left its start keeps the
+    // readings it took standing there as its first pass (false: nothing was
+    // kept). Call after the signal thread stopped.
     bool KeepShortBlock();
 
     // The wanted block (PointIndex of the run).
@@ -83,6 +89,7 @@ private:
     void CircleZeroStep(TSignalFields& f, const TFftSamplingSettings& s);
     void CircleLeaveStep(TSignalFields& f, const TFftSamplingSettings& s);
     void CirclePassStep(TSignalFields& f, const TFftSamplingSettings& s);
+    bool KeepStandingReadings();
     // Accumulated increments (m) as a scaled distance in mm.
     double Distance(double metres, const TFftSamplingSettings& s) const;
     double Increment(size_t i, double wavelength) const;
@@ -112,6 +119,9 @@ private:
     bool secondPass_ = false;
     double fftAccumulator_ = 0.0;
     uint8_t detectState_ = 0;
+    // Circularity: the readings (mm from the zero) taken while the axis
+    // stood at its start before the outward pass.
+    std::vector<double> standing_;
 };
 
 }  // namespace qmx

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "evaluation/circularity.h"
 #include "evaluation/dynamic_measurement.h"
 #include "evaluation/fft_page.h"
 
@@ -66,6 +67,9 @@ public:
     virtual void SetCountBarPosition(int position) = 0;
     // A circularity sample drawn live.
     virtual void FftSampleShown(const TLiveFFTPoint& point) = 0;
+    // The outward circularity pass has ended: its circle, evaluated while
+    // the return pass is being recorded.
+    virtual void CirclePassShown(const TCircularityResult& result) { (void)result; }
     virtual void FftChartsRedrawn(const TFFTChartData& charts) = 0;
     // Ends the run and sends the head's stop commands.
     virtual void FinishFFTMeasurement() = 0;

@@ -78,8 +78,10 @@ std::optional<TStatusInfo> UpdateStatusInfo(const TStatusInfoInputs& in, const T
     switch (in.Page) {
         case pgPositioning: {
             s.StatusBar = "PozycjonowanieStatusBar";
+            // With the run's cycle count in force the count is shown against
+            // it throughout, the last cycle included: "1 / 2" … "2 / 2".
             std::string cycles = count;
-            if (in.AutomaticAcceptanceChecked && in.CycleCount < modes.CycleCount)
+            if (in.AutomaticAcceptanceChecked && modes.CycleCount > 0 && in.CycleCount <= modes.CycleCount)
                 cycles += " / " + std::to_string(modes.CycleCount);
             s.Texts = {WithoutFirstAmpersand(in.PointListChecked ? in.PointListCaption : in.AutomaticPointsCaption),
                        item("InfoLiczCykl", cycles),

@@ -110,6 +110,22 @@ TEST_F(AxisRequests, RangeWithMarginMovesTheAxisAnywhereWithoutRaising) {
     }
 }
 
+// A flat curve gets a unit either side, so the margin puts it mid-chart;
+// a real range, no data and values that are no numbers pass as they are.
+TEST(FlatCurveRange, OnlyAFlatCurveIsWidened) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const struct {
+        double m, M, wantMin, wantMax;
+    } cases[] = {{0, 0, -1, 1}, {-3.5, -3.5, -4.5, -2.5}, {0, 10, 0, 10}, {1e12, -1e12, 1e12, -1e12}};
+    for (const auto& c : cases) {
+        const auto [low, high] = RangeAroundFlatCurve(c.m, c.M);
+        EXPECT_EQ(low, c.wantMin) << c.m;
+        EXPECT_EQ(high, c.wantMax) << c.m;
+    }
+    const auto [low, high] = RangeAroundFlatCurve(nan, nan);
+    EXPECT_TRUE(std::isnan(low) && std::isnan(high));
+}
+
 TEST_F(AxisRequests, ZeroLineOnlyWhenTheLeftRangeHoldsZeroInside) {
     TLineSeries& data = NewLine();
     TLineSeries& zero = NewLine();

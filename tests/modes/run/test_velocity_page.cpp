@@ -17,6 +17,7 @@
 #include "core/measurement_file.h"
 #include "core/message_boxes.h"
 #include "link/page_handler.h"
+#include "link/acquisition_state.h"
 #include "modes/run/velocity/velocity_page.h"
 #include "modes/sampling/recording_sampling_view.h"
 #include "modes/sampling/velocity_sampling.h"
@@ -204,6 +205,58 @@ TEST_F(VelocityPageTest, EntryCommandOrderByLinkState) {
         EXPECT_FALSE(view.Bar);
         EXPECT_EQ(view.Caption, std::string(c.znr ? "CapKalvimorZNR" : "CapKalvimor") + " - CapPomPred");
     }
+}
+
+// A page entered while the laser warmed up leaves its message once the state
+// the status bar is given says the laser is ready, for an idle page and a
+// run alike; states that still say "not ready" keep the message, and a
+// page that found the laser ready is left alone.
+TEST_F(VelocityPageTest, WarmingUpEndsWhenTheStatusBarsStateSaysReady) {
+    struct TCase {
+        const char* name;
+        bool running;
+        std::vector<uint8_t> notYet;  // states that keep the message
+        uint8_t ready;
+    };
+    const TCase cases[] = {
+        {"idle, laser stable", false, {dsLaserNotStable, dsHeadOff, dsNoLink}, dsNone},
+        {"a run, laser stable", true, {dsLaserNotStable}, dsNone},
+        {"idle, stabilisation warning", false, {}, dsStabilizationWarning},
+        {"a run, low signal", true, {}, dsSignalTooLow},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        head.Link = true, head.Stable = false;
+        view.SetMeasurementRunning(c.running);
+        Enter();
+        ASSERT_EQ(view.Message, "InfoLasTrakWygrz");
+        ASSERT_FALSE(view.Start);
+        EXPECT_TRUE(page->WaitingForLaser());
+        for (uint8_t s : c.notYet) {
+            page->DeviceStateShown(s);
+            EXPECT_EQ(view.Message, "InfoLasTrakWygrz") << int(s);
+            EXPECT_FALSE(view.Start) << int(s);
+        }
+        trace.clear();
+        page->DeviceStateShown(c.ready);
+        EXPECT_EQ(view.Message, "");
+        EXPECT_TRUE(view.Start);
+        EXPECT_TRUE(view.Display);
+        EXPECT_FALSE(page->WaitingForLaser());
+        // No command: the entry's unstable branch started the head as the
+        // stable one does.
+        EXPECT_TRUE(trace.empty()) << trace.front();
+        EXPECT_EQ(view.StartCaption, c.running ? "InfoStopBut" : "InfoStartBut");
+        EXPECT_EQ(view.ChartMessage, c.running ? "InfoPomPred" : "");
+        view.SetMeasurementRunning(false);
+        view.ChartMessage.clear();
+    }
+    // Found ready at the entry: a later state changes nothing.
+    head.Stable = true;
+    Enter();
+    view.Start = false;
+    page->DeviceStateShown(dsNone);
+    EXPECT_FALSE(view.Start);
 }
 
 // Start runs the entry in the running state; Stop finishes with the header

@@ -69,12 +69,18 @@ public:
         LastFftCharts = charts;
     }
     void FinishFFTMeasurement() override { Finish("FinishFFTMeasurement"); }
+    void CirclePassShown(const TCircularityResult& result) override {
+        Record("CirclePassShown");
+        LastCirclePass = result;
+    }
 
     void DynamicChartRedrawn(const TDynamicChartData& chart) override {
         Record("DynamicChartRedrawn");
         LastDynamicChart = chart;
     }
     void FinishDynamicMeasurement() override { Finish("FinishDynamicMeasurement"); }
+
+    TCircularityResult LastCirclePass;
 
     int Count(std::string_view call) const {
         int n = 0;

@@ -7,9 +7,11 @@
 
 #include <cmath>
 #include <cstdint>
+#include <numbers>
 #include <vector>
 
 #include "app/circle_path.h"
+#include "link/head_simulator.h"
 #include "core/collections.h"
 #include "evaluation/circularity.h"
 #include "modes/sampling/fft_sampling.h"
@@ -301,6 +303,143 @@ TEST_F(FftSampling, ARetracedCircleDrawsItsReturnPassRoundTheIdealRadius) {
         ASSERT_NEAR(r.PolarBackward[i].Radius, r.PolarForward[i].Radius, 1e-3);
         ASSERT_EQ(r.PolarBackward[i].Angle, r.PolarForward[i].Angle);
     }
+}
+
+// The head simulator's circle table as its sample stream plays it (the first
+// press backward and negated, the next forward, zeros before and after),
+// 16-bit counts of quarter wavelengths: the page evaluates the table's
+// circle, two turns of 10000 counts, centre and roundness within what the
+// table's truncated counts and its noise add up to along the pass.
+TEST_F(FftSampling, TheSimulatorsPlayingCircleTableIsEvaluatedAsItsCircle) {
+    const struct {
+        const char* Name;
+        int StartPoint, Noise;
+    } cases[] = {{"plain", 0, 0}, {"start point 30", 30, 0}, {"noise 3", 0, 3}, {"start 200, noise 2", 200, 2}};
+    constexpr int n = kCircularityPoints;
+    const double mmPerCount = kNm * 1e-6 / 4;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        uint32_t seed = 7;
+        const TRandomSource random = [&seed](int range) {
+            seed = seed * 1103515245u + 12345u;
+            return range > 0 ? int((seed >> 16) % uint32_t(range)) : 0;
+        };
+        const TCircularityTables tables = BuildCircularityTables(c.StartPoint, c.Noise, random);
+        const TCircularityTables plain = BuildCircularityTables(c.StartPoint, 0, {});
+        // What the noise adds up to along the outward pass (mm): a drift
+        // (its straight line, which moves the centre) and what strays from
+        // that line.
+        std::vector<double> walk;
+        double noise = 0;
+        for (int k = 0; k < n; ++k) {
+            noise += -(tables.Backward[size_t(k)] - plain.Backward[size_t(k)]) * mmPerCount;
+            walk.push_back(noise);
+        }
+        double sk = 0, sw = 0, skk = 0, skw = 0;
+        for (int k = 0; k < n; ++k) sk += k, sw += walk[size_t(k)], skk += double(k) * k, skw += k * walk[size_t(k)];
+        const double slope = (n * skw - sk * sw) / (n * skk - sk * sk), offset = (sw - slope * sk) / n;
+        double strayNoiseLow = 0, strayNoiseHigh = 0;
+        for (int k = 0; k < n; ++k) {
+            const double d = walk[size_t(k)] - (offset + slope * k);
+            strayNoiseLow = std::min(strayNoiseLow, d), strayNoiseHigh = std::max(strayNoiseHigh, d);
+        }
+        const double noiseSpan = strayNoiseHigh - strayNoiseLow;
+        const double drift = offset + slope * (n - 1) / 2.0;
+        // The circle the table stands for: the outward pass (the backward
+        // table) reads 10000·(sin((n + s − k)·step) − sin((n + s)·step))
+        // counts after k samples; the table's truncated increments stray
+        // from it by up to truncation.
+        const double step = 4 * std::numbers::pi / n;
+        const auto exact = [&](int k) {
+            return 10000 * (std::sin((n + c.StartPoint - k) * step) - std::sin((n + c.StartPoint) * step)) * mmPerCount;
+        };
+        double at = 0, strayLow = 0, strayHigh = 0;
+        for (int k = 1; k <= n; ++k) {
+            at += -plain.Backward[size_t(k - 1)] * mmPerCount;
+            strayLow = std::min(strayLow, at - exact(k)), strayHigh = std::max(strayHigh, at - exact(k));
+        }
+        const double truncation = strayHigh - strayLow;
+        const double radius = 10000 * mmPerCount, centre = -std::sin((n + c.StartPoint) * step) * radius;
+        const double tolerance = truncation + noiseSpan;
+
+        run.Clear();
+        link.ResetFftSampleBuffer();
+        pages.Calls.clear();
+        fields.DetectState = 0;
+        settings.View.CircularityMode = true;
+        bool running = true;
+        pages.OnFinish = [&] { running = false; };
+        Sample(handler, 0);
+        const auto played = [&](bool backward) {
+            std::vector<int32_t> v(60, 0);
+            for (int i = 0; i < n; ++i)
+                v.push_back((backward ? -tables.Backward[size_t(i)] : tables.Forward[size_t(i)]) & 0xFFFF);
+            v.insert(v.end(), 2100, 0);
+            return v;
+        };
+        Append(link.FftSamples, played(true));
+        for (int call = 0; call < 5 && !handler.SecondPass(); ++call) Sample(handler, 0);
+        if (c.Noise == 0) {
+            ASSERT_TRUE(handler.SecondPass());
+            // The outward pass's circle is drawn while the return is recorded.
+            ASSERT_EQ(pages.Count("CirclePassShown"), 1);
+            EXPECT_EQ(pages.LastCirclePass.Status, TCircularityStatus::Done);
+            EXPECT_TRUE(pages.LastCirclePass.PolarBackward.empty());
+            Append(link.FftSamples, played(false));
+            for (int call = 0; call < 5 && running; ++call) Sample(handler, 0);
+            ASSERT_FALSE(running);
+            // Two turns less the few samples at each end inside the still band.
+            EXPECT_GT(Samples().Count(), n - 40);
+        } else {
+            // The noise only adds (0 … noise − 1 tenths of 100 counts a
+            // sample): the pass ends that far from its start and never
+            // stands there again; the operator stops the run.
+            ASSERT_FALSE(handler.SecondPass());
+            EXPECT_TRUE(running);
+        }
+
+        const TCircularityResult r = DrawCircularityChart(Data().CurrentCycles, true);
+        ASSERT_EQ(r.Status, TCircularityStatus::Done);
+        EXPECT_TRUE(r.Fitted);
+        EXPECT_NEAR(r.Radius, radius, tolerance);
+        EXPECT_NEAR(r.Centre, centre + drift, tolerance);
+        EXPECT_LT(r.Roundness, tolerance);
+        // Every sample but those inside the start's still band (some 40 where
+        // the path starts at a turning point) and the standing tail.
+        EXPECT_GT(r.PolarForward.size(), size_t(n - 60));
+        // The return pass retraces the outward one.
+        if (c.Noise == 0) {
+            ASSERT_EQ(r.PolarBackward.size(), r.PolarForward.size());
+            for (size_t i = 0; i < r.PolarForward.size(); ++i)
+                ASSERT_NEAR(r.PolarBackward[i].Radius, r.PolarForward[i].Radius, truncation) << i;
+        } else {
+            EXPECT_TRUE(r.PolarBackward.empty());
+        }
+    }
+}
+
+// A circularity run stopped while the axis still stood at its start keeps
+// what it read there, so it can be saved; its evaluation says why there is
+// no circle.
+TEST_F(FftSampling, ACircularityRunStoppedAtItsStartKeepsItsReadings) {
+    settings.View.CircularityMode = true;
+    run.Clear();
+    Sample(handler, 0);
+    // Standing: a count back and forth, never 0.1 mm away.
+    std::vector<int32_t> still;
+    for (int i = 0; i < 500; ++i) still.push_back(i % 2 ? 3 : 0xFFFD);
+    Append(link.FftSamples, still);
+    Sample(handler, 0);
+    Sample(handler, 0);
+    ASSERT_EQ(handler.DetectState(), 7);
+    EXPECT_EQ(Samples().Count(), 0);
+    EXPECT_TRUE(handler.KeepShortBlock());
+    ASSERT_EQ(Samples().Count(), 500);
+    for (int i = 0; i < 500; ++i) ASSERT_LT(std::fabs(Samples()[i].Dystans), 1e-3) << i;
+    EXPECT_FALSE(handler.KeepShortBlock());
+    const TCircularityResult r = DrawCircularityChart(Data().CurrentCycles, true);
+    EXPECT_EQ(r.Status, TCircularityStatus::NoCircle);
+    EXPECT_EQ(r.ReasonKey, kNoMotionTextKey);
 }
 
 TEST_F(FftSampling, CircularityTakesItsZeroOnlyFromSamplesThatArrived) {

@@ -35,6 +35,9 @@ TEST(StatusInfo, EachPagesLine) {
          "PozycjonowanieStatusBar",
          {"Punkty automatycznie", "InfoLiczCykl: 2 / 5", "InfoMetPom: InfoPiel2", ""},
          {200, 100, 150, 150}},
+        // The count keeps its total when the run holds every cycle (a
+        // pilgrim-step run from its start, a linear one in its last cycle),
+        // as it showed it before the run.
         {"positioning, all cycles there, list points, stop after cycle",
          [](TStatusInfoInputs& in, TModeGlobals& m) {
              in.CycleCount = 5;
@@ -44,7 +47,7 @@ TEST(StatusInfo, EachPagesLine) {
              m.CycleCount = 5;
          },
          "PozycjonowanieStatusBar",
-         {"Lista punktow", "InfoLiczCykl: 5", "InfoMetPom: InfoLin", "Stop po cyklu"},
+         {"Lista punktow", "InfoLiczCykl: 5 / 5", "InfoMetPom: InfoLin", "Stop po cyklu"},
          {200, 100, 150, 150}},
         {"positioning, manual acceptance shows no total",
          [](TStatusInfoInputs& in, TModeGlobals& m) {

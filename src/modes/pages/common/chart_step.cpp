@@ -54,6 +54,11 @@ void SetAxisRangeWithMargin(TChartAxis& axis, bool setMinimum, bool setMaximum, 
     }
 }
 
+std::pair<double, double> RangeAroundFlatCurve(double minimum, double maximum) {
+    if (minimum == maximum && std::isfinite(minimum) && std::fabs(minimum) < kNoData) return {minimum - 1, maximum + 1};
+    return {minimum, maximum};
+}
+
 double AxisShownMinimum(const TChartAxis& axis) {
     if ((axis.GetAutomatic() || axis.GetAutomaticMinimum()) && axis.Panel())
         return axis.Panel()->SeriesExtremeForAxis(axis, false);

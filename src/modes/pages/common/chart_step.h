@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "evaluation/chart_requests.h"
 #include "evaluation/dynamic_measurement.h"
@@ -29,6 +30,11 @@ void AxisFormatForRange(std::string& mask, double& increment, double a, double b
 // minimum above its maximum. Nothing when there are no data (minimum at or
 // above 1e12, maximum at or below -1e12) or a bound is not finite.
 void SetAxisRangeWithMargin(TChartAxis& axis, bool setMinimum, bool setMaximum, double minimum, double maximum);
+// The values' range a sampled page's vertical axis is set to: a flat curve
+// (a head standing still) gets one unit either side, so it runs through the
+// middle of the chart instead of along its bottom edge, where the axis hides
+// it; anything else as it is.
+std::pair<double, double> RangeAroundFlatCurve(double minimum, double maximum);
 
 // The range the axis shows: an automatic end the series' extreme (what the
 // next paint takes), a fixed end its Minimum or Maximum.

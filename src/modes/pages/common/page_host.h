@@ -3,11 +3,16 @@
 // never include each other's. Window thread only.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
 
 namespace qmx {
+
+// While samples come in, a page has its status bar's count refreshed at most
+// this often (ms): a few times a second reads as counting.
+inline constexpr uint64_t kRunStatusRefreshMs = 200;
 
 class TComponent;
 class TObject;

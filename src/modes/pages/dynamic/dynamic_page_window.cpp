@@ -332,7 +332,8 @@ void TDynamicPageWindow::DynamicChartRedrawn(const TDynamicChartData& d) {
     step_->Fill(d);
     if (d.HasValueSeries && !d.Values.empty()) {
         chart.LeftAxis().SetAutomatic(false);
-        SetAxisRangeWithMargin(chart.LeftAxis(), d.LeftAutoMinimum, d.LeftAutoMaximum, d.Minimum, d.Maximum);
+        const auto [low, high] = RangeAroundFlatCurve(d.Minimum, d.Maximum);
+        SetAxisRangeWithMargin(chart.LeftAxis(), d.LeftAutoMinimum, d.LeftAutoMaximum, low, high);
     }
     if (ctx_.Log) ctx_.Log("dynamic chart: " + std::to_string(d.ElapsedMs) + " ms");
 }

@@ -116,6 +116,11 @@ bool TCircularityChartStep::Fill(const TCircularityResult& result) {
     Refill(forwardErrors_, result.ForwardErrors);
     Refill(backwardErrors_, result.BackwardErrors);
     Refill(zeroLine_, result.ZeroLine);
+    return FillPolar(result);
+}
+
+bool TCircularityChartStep::FillPolar(const TCircularityResult& result) {
+    if (result.Status != TCircularityStatus::Done) return false;
     RefillPolar(forward_, result.PolarForward);
     RefillPolar(backward_, result.PolarBackward);
     RefillPolar(ideal_, result.PolarIdeal);

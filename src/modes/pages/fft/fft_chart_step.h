@@ -52,6 +52,9 @@ public:
 
     // False when nothing was drawn (no data, no circle).
     bool Fill(const TCircularityResult& result);
+    // Only the polar chart (the outward pass while the return is recorded):
+    // the time chart keeps the live readings.
+    bool FillPolar(const TCircularityResult& result);
     void Clear();
 
     const TFollowedSeries& ForwardErrors() const { return forwardErrors_; }

@@ -26,6 +26,7 @@
 #include "platform/controls/notebook.h"
 #include "platform/controls/spin_button.h"
 #include "platform/controls/stdctrls.h"
+#include "platform/rtl/sysutils.h"
 
 namespace qmx {
 
@@ -87,7 +88,8 @@ TFFTPage& TFFTPageWindow::Logic() {
             [this] { return RunExportContext(ctx_.Settings.Units); },
             ctx_.AddRecentFile,
             [&state] { state.Fields.RunMeasured = false; },
-            [sampling] { return sampling->FftHandler.KeepShortBlock(); }};
+            [sampling] { return sampling->FftHandler.KeepShortBlock(); },
+            [this] { return FFTCzasNumerPunktuMenuItem->GetChecked(); }};
         logic_ = std::make_unique<TFFTPage>(std::move(c), *this);
     }
     return *logic_;
@@ -427,7 +429,8 @@ void TFFTPageWindow::FFTChartsRedrawn(const TFFTChartData& d) {
         const auto& flags = ctx_.Host.State().Fields.AxisAutoScale;
         const bool autoMax = flags[kFFTTimeAxisPair], autoMin = flags[kFFTTimeAxisPair + 1];
         time.LeftAxis().SetAutomatic(false);
-        SetAxisRangeWithMargin(time.LeftAxis(), autoMin, autoMax, d.TimeMin, d.TimeMax);
+        const auto [low, high] = RangeAroundFlatCurve(d.TimeMin, d.TimeMax);
+        SetAxisRangeWithMargin(time.LeftAxis(), autoMin, autoMax, low, high);
     }
     if (!d.SpectrumProblem.empty() && !ctx_.Host.State().Modes.CircularityMode)
         ShowChartMessage(d.SpectrumProblem, spectrum);
@@ -436,10 +439,29 @@ void TFFTPageWindow::FFTChartsRedrawn(const TFFTChartData& d) {
         for (const std::string& line : d.MemoLines) ctx_.Log("FFT: " + line);
 }
 
+void TFFTPageWindow::ShowCircleSummary(const TCircularityResult& result) {
+    TStrings& title = WykresKolowoscChart->Title().Text();
+    while (title.Count() > 1) title.Delete(title.Count() - 1);
+    if (!result.Fitted) return;
+    try {
+        title.Add(Format(Text(kFittedCircleTextKey), {result.Centre, result.Radius, 1000.0 * result.Roundness}));
+    } catch (const std::exception&) {
+        title.Add(Text(kFittedCircleTextKey));
+    }
+}
+
+void TFFTPageWindow::CirclePassShown(const TCircularityResult& result) {
+    circleStep_->FillPolar(result);
+    ShowCircleSummary(result);
+}
+
 void TFFTPageWindow::CircularityDrawn(const TCircularityResult& result) {
+    // The deviations take the place of the readings drawn live.
+    if (result.Status != TCircularityStatus::NoData) fftStep_->Clear();
     const bool drawn = circleStep_->Fill(result);
+    ShowCircleSummary(result);
     if (!drawn && result.Status != TCircularityStatus::NoData) {
-        ShowChartMessage(Text("ErrBrakOkregu"), *WykresKolowoscChart);
+        ShowChartMessage(Text(result.ReasonKey), *WykresKolowoscChart);
     } else {
         FFTWykresKomunikatLabel->SetVisible(false);
         if (drawn) {
@@ -453,7 +475,19 @@ void TFFTPageWindow::CircularityDrawn(const TCircularityResult& result) {
     }
 }
 
+void TFFTPageWindow::SetCountBarPosition(int position) {
+    TSampledPageWindow::SetCountBarPosition(position);
+    const uint64_t now = ctx_.Clock.TickCount();
+    if (now - statusShownMs_ < kRunStatusRefreshMs) return;
+    statusShownMs_ = now;
+    ctx_.Host.UpdateStatusInfo();
+}
+
 void TFFTPageWindow::FftSampleShown(const TLiveFFTPoint& point) {
+    // Live samples range the vertical axis themselves: the range the entry
+    // fixed from no samples holds none of them.
+    TChartAxis& left = FFTWykresCzasChart->LeftAxis();
+    if (!left.GetAutomatic()) left.SetAutomatic(true);
     (point.Series == 2 ? fftStep_->TimeSeries2() : fftStep_->TimeSeries()).AddPointXY(point.Point.X, point.Point.Y);
 }
 

@@ -119,6 +119,9 @@ public:
     void FftSampleShown(const TLiveFFTPoint& point) override;
     void FftChartsRedrawn(const TFFTChartData& charts) override { FFTChartsRedrawn(charts); }
     void FinishFFTMeasurement() override { Logic().FinishFFTMeasurement(); }
+    void CirclePassShown(const TCircularityResult& result) override;
+    // The counter bar, and the status bar's count a few times a second.
+    void SetCountBarPosition(int position) override;
 
     // ---- the controls, by name ----
     TPageControl* FFTPageControl = nullptr;
@@ -177,6 +180,8 @@ private:
     bool TimePanelShown(bool circularity) const;
     void ShowChartMessage(const std::string& text, const TChart& over);
     void AxisYClick();
+    // The polar chart's title: the fitted circle's line under the first.
+    void ShowCircleSummary(const TCircularityResult& result);
 
     TFFTWindowContext ctx_;
     THeadLinkStart head_;
@@ -185,6 +190,7 @@ private:
     std::unique_ptr<TFFTChartStep> fftStep_;
     std::unique_ptr<TCircularityChartStep> circleStep_;
     bool updating_ = false;  // controls set by code run no handlers
+    uint64_t statusShownMs_ = 0;  // the status bar's count last refreshed during a run
     bool circularityLayout_ = false;
 };
 

@@ -429,6 +429,12 @@ void TVelocityPageWindow::VelocitySampleShown(int index) {
     TChartSeries* mean = PredkoscSredniaSeries.Get();
     for (int k = mean ? mean->PointCount() : 0; mean && k < static_cast<int>(view.Mean.size()); ++k)
         mean->AddPointXY(view.Mean[static_cast<size_t>(k)].X, view.Mean[static_cast<size_t>(k)].Y);
+    // The status bar counts the points as they come, a few times a second.
+    const uint64_t now = ctx_.Clock.TickCount();
+    if (index == 0 || now - statusShownMs_ >= kRunStatusRefreshMs) {
+        statusShownMs_ = now;
+        ctx_.Host.UpdateStatusInfo();
+    }
 }
 
 }  // namespace qmx

@@ -141,6 +141,12 @@ public:
     void VelocitySampleShown(int index) override;
     void FinishVelocityMeasurement() override { Logic().Finish(); }
 
+    // The status bar was given a device state: the page may leave its
+    // warming-up message.
+    void DeviceStateShown(uint8_t deviceState) {
+        if (logic_) logic_->DeviceStateShown(deviceState);
+    }
+
     // "&Prędkość średnia" toggled: the mean line follows at once.
     void MeanToggled() { RedrawChart(true); }
 
@@ -180,6 +186,7 @@ private:
 
     TVelocityWindowContext ctx_;
     THeadLinkStart head_;
+    uint64_t statusShownMs_ = 0;  // the status bar's count last refreshed during a run
     std::unique_ptr<TMessageBoxes> boxes_;
     std::unique_ptr<TVelocityRun> run_;
     std::unique_ptr<TVelocityPage> logic_;

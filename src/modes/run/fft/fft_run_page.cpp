@@ -83,7 +83,8 @@ void TFFTPage::FinishFFTMeasurement() {
     view_.UpdateStatusInfo();
     view_.StampMeasurementHeader();
     ShowFFTResults();
-    if (shortRecord) ctx_.Boxes.ShowWarningText("InfoFFTOknoNiepelne");
+    // A circularity record says on its results why it holds no circle.
+    if (shortRecord && !ctx_.Modes.CircularityMode) ctx_.Boxes.ShowWarningText("InfoFFTOknoNiepelne");
 }
 
 void TFFTPage::ShowFFTResults() {
@@ -177,6 +178,7 @@ void TFFTPage::SampleNumbersClick(bool sampleNumbers) {
 
 TFFTViewOptions TFFTPage::ViewOptions(bool znrHead, uint8_t linkKind) const {
     TFFTViewOptions o = choices_;
+    if (ctx_.SampleNumbers) o.SampleNumbers = ctx_.SampleNumbers();
     o.CircularityMode = ctx_.Modes.CircularityMode;
     o.ZnrHead = znrHead;
     o.LinkKind = linkKind;

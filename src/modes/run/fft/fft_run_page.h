@@ -83,6 +83,9 @@ struct TFFTPageContext {
     // A run stopped before its first window was full: the samples taken
     // become the run (the sampling's short block); false when there were none.
     std::function<bool()> KeepShortRecord;
+    // The time chart's X axis by sample numbers: the pop-up's tick, which
+    // the settings restore (none: the page's own choice).
+    std::function<bool()> SampleNumbers;
 };
 
 class TFFTPage {

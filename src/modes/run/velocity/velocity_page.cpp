@@ -9,6 +9,7 @@
 #include "core/message_boxes.h"
 #include "core/units.h"
 #include "evaluation/point_statistics.h"
+#include "link/acquisition_state.h"
 #include "modes/run/common/page_family.h"
 #include "platform/rtl/threads.h"
 #include "platform/rtl/encoding.h"
@@ -82,27 +83,43 @@ THeadStartResult TVelocityPage::ShowVelocityPage() {
     ctx_.Link.ClearDeviceState();
 
     const THeadResolution resolution = ctx_.Resolution ? ctx_.Resolution() : THeadResolution{};
+    waitingForLaser_ = false;
     const THeadStartResult r = head.Continue({true, Running(), resolution}, [&](int step) {
-        if (step == psReady) {
-            view_.SetMessage("", false);
-            view_.ShowDisplayPanel(true);
-            view_.ShowStartButton(true);
-            view_.ShowSignButtons(true);
-            view_.UpdateAcceptanceControls();
-            if (Running()) {
-                view_.ShowAcceptButton(false);
-                view_.ShowChartMessage(view_.Text("InfoPomPred"));
-                view_.ShowSignButtons(false);
-                view_.SetChartPopupMenu(false);
-                view_.SetStartCaption(view_.Text("InfoStopBut"));
-                ctx_.Run.SetSaved(false);
-            }
-        }
+        if (step == psReady) ShowReady();
     });
     if (r.Outcome != THeadStartOutcome::Stable) view_.SetMessage(view_.Text(r.MessageKey), true);
+    // Not ready: the head was started all the same and reports its state;
+    // the page waits for it to say the laser is ready.
+    waitingForLaser_ = r.Outcome == THeadStartOutcome::Unstable;
     view_.UpdateMenus();
     view_.UpdateStatusInfo();
     return r;
+}
+
+void TVelocityPage::ShowReady() {
+    view_.SetMessage("", false);
+    view_.ShowDisplayPanel(true);
+    view_.ShowStartButton(true);
+    view_.ShowSignButtons(true);
+    view_.UpdateAcceptanceControls();
+    if (Running()) {
+        view_.ShowAcceptButton(false);
+        view_.ShowChartMessage(view_.Text("InfoPomPred"));
+        view_.ShowSignButtons(false);
+        view_.SetChartPopupMenu(false);
+        view_.SetStartCaption(view_.Text("InfoStopBut"));
+        ctx_.Run.SetSaved(false);
+    }
+}
+
+void TVelocityPage::DeviceStateShown(uint8_t deviceState) {
+    // No link, the head off or the laser not stable: still not ready.
+    const bool ready = deviceState != dsNoLink && deviceState != dsHeadOff && deviceState != dsLaserNotStable;
+    if (!waitingForLaser_ || results_ || !ready) return;
+    waitingForLaser_ = false;
+    ShowReady();
+    view_.UpdateMenus();
+    view_.UpdateStatusInfo();
 }
 
 void TVelocityPage::StartClick() {
@@ -127,6 +144,7 @@ void TVelocityPage::Finish() {
 
 void TVelocityPage::ShowResults() {
     view_.StopSignal();
+    waitingForLaser_ = false;
     const std::string file = ctx_.FileName ? ctx_.FileName() : std::string();
     view_.SetCaption(CaptionHead() + " - " + (file.empty() ? std::string("untitled") : ExtractFileName(file)));
     results_ = true;

@@ -137,6 +137,13 @@ public:
     void AxisYClick();
     void CopyClick();
 
+    // The device state the status bar shows (the signal thread's check):
+    // a page entered while the laser was warming up leaves its message for
+    // the display and Start once the state says the laser is ready.
+    void DeviceStateShown(uint8_t deviceState);
+    // The entry found the laser not ready and nothing has said it is since.
+    bool WaitingForLaser() const { return waitingForLaser_; }
+
     bool ResultsShown() const { return results_; }
     bool Running() const;
     std::string MeanText() const { return meanText_; }
@@ -145,10 +152,12 @@ private:
     std::string CaptionHead() const;
     void Send(int command);
     TFormatSettings Format() const;
+    void ShowReady();  // the display, Start and the run's controls
 
     TVelocityContext ctx_;
     IVelocityView& view_;
     bool results_ = false;
+    bool waitingForLaser_ = false;
     std::string meanText_;
 };
 
