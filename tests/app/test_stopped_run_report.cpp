@@ -16,6 +16,7 @@
 #include "core/controls/header_listbox.h"
 #include "core/main_pages.h"
 #include "core/settings.h"
+#include "evaluation/mps_run.h"
 #include "modes/pages/positioning/positioning_report_form.h"
 #include "platform/controls/buttons.h"
 #include "platform/controls/grids.h"
@@ -212,6 +213,27 @@ TEST_F(StoppedRunReportTest, BrowsingReportingExportingOrListingAStoppedRunKeeps
             EXPECT_NE(f.State().Modes.ProgramMode, pgMenu);
             EXPECT_EQ(MainPoints(f.PositioningRun().CurrentCycles), measured);
         }
+}
+
+// One axis of a multi-axis run stopped half-way and browsed: "&Menu" hands
+// the whole run to its axis.
+TEST_F(StoppedRunReportTest, AStoppedMultiAxisRunBrowsedGoesWholeToItsAxis) {
+    TMainForm& f = Built();
+    for (const TStoppedRun& r : kRuns) {
+        if (r.Rotary) continue;
+        SCOPED_TRACE(r.Name);
+        Stopped(f, r);
+        f.State().Modes.MPSMode = true;
+        TMPSRun& mps = f.MPSRun();
+        mps.ClearMPSAxis(-1);
+        mps.MPSAxis = 1;
+        Click(f, "PozycjonowanieRaportPrzegladaniePierwszySpeedButton");
+        Report(f).BrowseMenuButton->Click();
+        ASSERT_TRUE(dialogs_.Failures().empty()) << dialogs_.Failures().front();
+        EXPECT_EQ(MainPoints(mps.Axis(1)), MainPoints(CyclesOf(r)));
+        EXPECT_EQ(f.State().Modes.ProgramMode, pgMPS);
+        f.State().Modes.MPSMode = false;
+    }
 }
 
 // ---- a saved run holds every point -------------------------------------------------------
