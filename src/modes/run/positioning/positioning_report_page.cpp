@@ -341,7 +341,7 @@ void TPositioningReportPage::GridHeaderClick(int row) {
 void TPositioningReportPage::DeletePoints(bool first) {
     // The first or last point the report shows of each cycle goes from the
     // run: the shown copy leaves out the points without a backward value
-    // (save in a linear run measured forward only) and cuts at its end only,
+    // (except in a linear run measured forward only) and cuts at its end only,
     // so shown point k is the run's k-th point with a backward value.
     PrepareShownCycles();
     const bool threeAxis = ctx_.State.Modes.Positioning3D;
@@ -357,8 +357,8 @@ void TPositioningReportPage::DeletePoints(bool first) {
             if (std::as_const(c.Punkt)[i].Xr != kNoValue && k++ == wanted) at = i;
         if (at < 0 || at >= c.Punkt.Count()) continue;
         c.Punkt.Delete(at);
-        // Index i of the side lists belongs to index i of Punkt (the rebuild
-        // copies Punkt's targets into them), so they lose the same point.
+        // Index i of the side lists belongs to index i of Punkt (the report
+        // lines them up by index), so they lose the same point.
         if (!threeAxis) continue;
         for (TPunkt* side : {&c.Punkt_X, &c.Punkt_Y})
             if (at < side->Count()) side->Delete(at);
