@@ -12,6 +12,7 @@
 # shows the browse view again.
 #
 #   tools/stopped_run_shots.sh [build-folder] [screenshot-folder]
+#   STOP_AFTER=110 tools/stopped_run_shots.sh ...
 #
 # On a given display instead of a free one (the script runs itself again
 # inside xvfb-run otherwise):
@@ -102,8 +103,9 @@ sleep 6
 xdotool windowactivate --sync "$main" 2>/dev/null || true
 press "push button" "Start" 3
 touch "$work/go"
-# Three or four targets visited forward, then Stop.
-sleep 30
+# Some targets visited forward, then Stop (STOP_AFTER seconds, default 30;
+# about 110 stop the second cycle on its way, after a whole first one).
+sleep "${STOP_AFTER:-30}"
 shot 01_running
 press "push button" "Stop" 3
 wait_button "Browse" 15 || fail "no cycle buttons after Stop"
