@@ -168,7 +168,12 @@ std::string PositioningTargetCell(const TPositioningReportOptions& options, bool
 class TPositioningReport {
 public:
     TPositioningReport(TMainState& state, TPositioningRun& run, IPositioningReportView& view)
-        : State(run.ReportState), state_(state), run_(run), view_(view) {}
+        : TPositioningReport(state, run, run.ReportState, view) {}
+    // run: what the rebuild reads and computes on (the report page's prepared
+    // copy); reportState: the measured run's, which the page's clicks change.
+    TPositioningReport(TMainState& state, TPositioningRun& run, TPositioningReportState& reportState,
+                       IPositioningReportView& view)
+        : State(reportState), state_(state), run_(run), view_(view) {}
 
     TPositioningReportState& State;  // the run's
     TPositioningReportOptions Options;

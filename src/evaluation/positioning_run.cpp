@@ -32,4 +32,10 @@ void TPositioningRun::ClearResults() {
     ReportCycles.reset();
 }
 
+void TPositioningRun::TakeStatistics(const TPositioningRun& report) {
+    MeanPoints = report.MeanPoints, MeanPointsX = report.MeanPointsX, MeanPointsY = report.MeanPointsY;
+    SigmaPoints = report.SigmaPoints, SigmaPointsX = report.SigmaPointsX, SigmaPointsY = report.SigmaPointsY;
+    StraightnessXPoints = report.StraightnessXPoints, StraightnessYPoints = report.StraightnessYPoints;
+}
+
 }  // namespace qmx

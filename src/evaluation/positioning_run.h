@@ -70,6 +70,9 @@ public:
     void NoteHeaderCurrent() { MeasuredSinceStamp = false; }
     // Cycles and statistics emptied (the targets stay).
     void ClearResults();
+    // The mean, sigma and straightness lists of a report computed on a
+    // prepared copy of this run's cycles (the compensation tables read them here).
+    void TakeStatistics(const TPositioningRun& report);
 };
 
 }  // namespace qmx

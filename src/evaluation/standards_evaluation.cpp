@@ -2,6 +2,7 @@
 
 #include <span>
 #include <utility>
+#include <vector>
 
 #include "evaluation/machine_limits.h"
 #include "evaluation/point_statistics.h"
@@ -225,7 +226,10 @@ const TPunkt& SigmaOf(const TPositioningRun& d, int axis) {
 
 // ---- preparation -----------------------------------------------------------
 
-void PreparePositioningCyclesForReport(TCykl& cycles, uint8_t method, bool forwardOnly) {
+namespace {
+
+// source: null, or one entry per cycle that follows the cycles deleted.
+void PrepareCycles(TCykl& cycles, uint8_t method, bool forwardOnly, std::vector<int>* source) {
     if (method == 0 && forwardOnly) {
         for (TCyklItem& cycle : cycles)
             for (TPunkt* list : {&cycle.Punkt, &cycle.Punkt_X, &cycle.Punkt_Y})
@@ -244,7 +248,10 @@ void PreparePositioningCyclesForReport(TCykl& cycles, uint8_t method, bool forwa
     if (method == 0) {
         const int length = cycles[0].Punkt.Count();
         for (int c = cycles.Count() - 1; c >= 1; --c)
-            if (cycles[c].Punkt.Count() != length) cycles.Delete(c);
+            if (cycles[c].Punkt.Count() != length) {
+                cycles.Delete(c);
+                if (source) source->erase(source->begin() + c);
+            }
         return;
     }
     const TCyklItem& last = cycles[cycles.Count() - 1];
@@ -256,6 +263,20 @@ void PreparePositioningCyclesForReport(TCykl& cycles, uint8_t method, bool forwa
         for (int k = 0; k < 3; ++k)
             if (counts[k] < lists[k]->Count()) lists[k]->Delete(counts[k]);
     }
+}
+
+}  // namespace
+
+void PreparePositioningCyclesForReport(TCykl& cycles, uint8_t method, bool forwardOnly) {
+    PrepareCycles(cycles, method, forwardOnly, nullptr);
+}
+
+TReportCycleCopy PositioningCyclesForReport(const TCykl& cycles, uint8_t method, bool forwardOnly) {
+    TReportCycleCopy copy{cycles, {}};
+    copy.Source.resize(static_cast<size_t>(cycles.Count()));
+    for (int c = 0; c < cycles.Count(); ++c) copy.Source[static_cast<size_t>(c)] = c;
+    PrepareCycles(copy.Cycles, method, forwardOnly, &copy.Source);
+    return copy;
 }
 
 bool PositioningHasData(const TCykl& cycles) {

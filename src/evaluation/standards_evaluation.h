@@ -85,6 +85,14 @@ struct TEvaluationEnvironment {
 // pilgrim-step run trims the extra point an interrupted pass left on earlier
 // cycles. method: 0 linear, 1..3 pilgrim step.
 void PreparePositioningCyclesForReport(TCykl& cycles, uint8_t method, bool forwardOnly);
+// The cycles the report evaluates: a copy of the run's, prepared as above,
+// so that the run keeps every value measured until it is saved or dropped.
+// Source holds, per prepared cycle, the index of the run's cycle it came from.
+struct TReportCycleCopy {
+    TCykl Cycles;
+    std::vector<int> Source;
+};
+TReportCycleCopy PositioningCyclesForReport(const TCykl& cycles, uint8_t method, bool forwardOnly);
 // At least one cycle, the last one holding a point.
 bool PositioningHasData(const TCykl& cycles);
 // At least 2 cycles and more than 4 points in the first.

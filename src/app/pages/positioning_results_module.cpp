@@ -89,7 +89,6 @@ void TPageWiring::CreatePositioningResults(TMainForm& mf) {
         }
         return dialog->ShowAxisScalingForm(axis, 1, false, autoMaximum, autoMinimum);
     };
-    in.ChartEditor = [](TChart&) {};  // the chart editor is not built yet
     in.ProcessMessages = [&mf] {
         // During a long open its progress decides when messages pass.
         if (mf.openNotice_ && mf.openNotice_->StepRunningOpen()) return;

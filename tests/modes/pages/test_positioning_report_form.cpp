@@ -21,6 +21,7 @@
 #include "evaluation/positioning_replay.h"
 #include "evaluation/positioning_run.h"
 #include "evaluation/recording_report_view.h"
+#include "evaluation/standards_evaluation.h"
 #include "modes/pages/common/page_host.h"
 #include "modes/pages/positioning/insert_cycle_form.h"
 #include "modes/pages/positioning/positioning_report_form.h"
@@ -90,10 +91,12 @@ protected:
         app.ProcessMessages();
     }
 
-    // The same rebuild into the recording view, on a copy of the run.
+    // The same rebuild into the recording view, on the copy of the run the
+    // page shows (prepared as the page prepares it; the run stays whole).
     TRecordingReportView Recorded(int view) {
         TPositioningRun copy;
-        copy.CurrentCycles.Assign(run.CurrentCycles);
+        copy.CurrentCycles =
+            PositioningCyclesForReport(run.CurrentCycles, host->state.Modes.PositioningMethod, false).Cycles;
         copy.ReportState = run.ReportState;
         TRecordingReportView rec;
         TPositioningReport report(host->state, copy, rec);

@@ -339,8 +339,67 @@ TEST(ReportPageDelete, AThreeAxisRunLosesTheSamePointFromItsSideLists) {
             const int from = first ? i + 1 : i;
             EXPECT_DOUBLE_EQ(after.Punkt_X[i].Xa, before.Punkt_X[from].Xa);
             EXPECT_DOUBLE_EQ(after.Punkt_Y[i].Xr, before.Punkt_Y[from].Xr);
-            EXPECT_DOUBLE_EQ(after.Punkt_X[i].Dystans, after.Punkt[i].Dystans);
+            // The run keeps the side readings' own positions (the report
+            // lines them up with the targets on its copy).
+            EXPECT_DOUBLE_EQ(after.Punkt_X[i].Dystans, before.Punkt_X[from].Dystans);
         }
+    }
+}
+
+// ---- a stopped run ---------------------------------------------------------------------------
+
+// A linear run whose last cycle was stopped on its way back: the report shows
+// the whole cycles only, the run keeps the stopped one, and what the operator
+// deletes is what the report shows.
+TEST(ReportPageStoppedRun, TheRunKeepsTheStoppedCycleAndDeletionsTakeWhatIsShown) {
+    enum class Act { Browse, Evaluate, DeleteCycle, DeleteFirst, DeleteLast };
+    struct Case {
+        const char* name;
+        Act act;
+        bool oneCycle;  // the stopped cycle is the run's only one
+    };
+    for (const Case c : {Case{"browse", Act::Browse, false}, Case{"evaluate", Act::Evaluate, false},
+                         Case{"delete the second cycle", Act::DeleteCycle, false},
+                         Case{"delete first points", Act::DeleteFirst, false},
+                         Case{"delete last points", Act::DeleteLast, false},
+                         Case{"delete the first point shown", Act::DeleteFirst, true},
+                         Case{"delete the last point shown", Act::DeleteLast, true}}) {
+        SCOPED_TRACE(c.name);
+        TReportFixture f(Cycles(c.oneCycle ? 1 : 3));
+        // Stopped on the way back: the first two targets have no backward value.
+        TPunkt& stopped = f.Cycles()[f.Cycles().Count() - 1].Punkt;
+        stopped[0].Xr = stopped[1].Xr = kNoValue;
+        const TCykl measured = f.Cycles();
+        std::vector<std::vector<TPunktItem>> expected;
+        for (const TCyklItem& cycle : measured) expected.emplace_back(cycle.Punkt.begin(), cycle.Punkt.end());
+        f.Index() = 1;
+        switch (c.act) {
+            case Act::Browse: f.page->ShowPositioningReportPage(false); break;
+            case Act::Evaluate: f.page->ShowPositioningReportPage(true); break;
+            case Act::DeleteCycle:
+                f.page->DeleteClick();
+                expected.erase(expected.begin() + 1);
+                break;
+            case Act::DeleteFirst:
+            case Act::DeleteLast: {
+                const bool first = c.act == Act::DeleteFirst;
+                first ? f.page->DeleteFirstPoints() : f.page->DeleteLastPoints();
+                // The whole cycles lose their end point; a stopped cycle the
+                // report leaves out keeps all of its own, a shown one loses
+                // the end point shown (its first two are not).
+                for (size_t k = 0; k < expected.size(); ++k) {
+                    const bool leftOut = !c.oneCycle && k + 1 == expected.size();
+                    if (leftOut) continue;
+                    const size_t at = first ? (c.oneCycle ? 2 : 0) : expected[k].size() - 1;
+                    expected[k].erase(expected[k].begin() + static_cast<long>(at));
+                }
+                break;
+            }
+        }
+        std::vector<std::vector<TPunktItem>> now;
+        for (const TCyklItem& cycle : f.Cycles()) now.emplace_back(cycle.Punkt.begin(), cycle.Punkt.end());
+        EXPECT_EQ(now, expected);
+        EXPECT_TRUE(f.page->HasData());
     }
 }
 

@@ -314,9 +314,8 @@ void TPositioningReportForm::BuildTab(int t) {
     chart->SetAlign(alClient);
     chart->SetView3D(false);
     chart->SetPopupMenu(ChartMenu);
-    chart->OnDblClick = [this, chart](TObject&) {
-        if (in_.ChartEditor) in_.ChartEditor(*chart);
-    };
+    // A result chart, like the other pages' results: a double click opens no
+    // editor (the live measuring charts have one).
     ChartsOf[t] = chart;
     MakeSeries(t);
 }

@@ -44,7 +44,6 @@ struct TPositioningReportFormInputs {
     const TChartCanvasLibrary* ChartLibrary = nullptr;
     // "Oś &Y": the axis scaling dialog on an axis with its automatic pair.
     std::function<bool(TChartAxis& axis, bool& autoMaximum, bool& autoMinimum)> AxisDialog;
-    std::function<void(TChart& chart)> ChartEditor;
     std::function<void()> ProcessMessages;
 };
 

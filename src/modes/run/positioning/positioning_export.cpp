@@ -10,9 +10,13 @@
 namespace qmx {
 
 std::unique_ptr<TCykl> PreparePositioningStatistics(const TPositioningRun& run, int straightnessReference) {
+    return PreparePositioningStatistics(run.CurrentCycles, run.ReportState, straightnessReference);
+}
+
+std::unique_ptr<TCykl> PreparePositioningStatistics(const TCykl& cycles, const TPositioningReportState& s,
+                                                    int straightnessReference) {
     auto out = std::make_unique<TCykl>();
-    const TPositioningReportState& s = run.ReportState;
-    for (const TCyklItem& cycle : run.CurrentCycles) {
+    for (const TCyklItem& cycle : cycles) {
         TCyklItem& c = out->Add();
         switch (straightnessReference) {
             case 0:

@@ -22,14 +22,27 @@ constexpr int kSideAxes[] = {1, 2};
 
 TPositioningReportPage::TPositioningReportPage(TPositioningReportContext context, IPositioningReportPageView& view)
     : ctx_(std::move(context)), view_(view) {
-    report_ = std::make_unique<TPositioningReport>(ctx_.State, ctx_.Run, view_.Charts());
+    report_ = std::make_unique<TPositioningReport>(ctx_.State, shown_, ctx_.Run.ReportState, view_.Charts());
 }
 
 int TPositioningReportPage::Page() const { return pgPositioningReport; }
 
 bool TPositioningReportPage::HasData() const { return PositioningHasData(ctx_.Run.CurrentCycles); }
 
-int TPositioningReportPage::CycleCount() const { return ctx_.Run.CurrentCycles.Count(); }
+int TPositioningReportPage::CycleCount() const { return shown_.CurrentCycles.Count(); }
+
+void TPositioningReportPage::PrepareShownCycles() {
+    TReportCycleCopy copy = PositioningCyclesForReport(ctx_.Run.CurrentCycles, ctx_.State.Modes.PositioningMethod,
+                                                       ctx_.ForwardOnly && ctx_.ForwardOnly());
+    shown_.CurrentCycles = std::move(copy.Cycles);
+    shownSource_ = std::move(copy.Source);
+}
+
+void TPositioningReportPage::Rebuild(int cycle, int view) {
+    PrepareShownCycles();
+    report_->WykresRaportuPozycjonowania(cycle, view);
+    ctx_.Run.TakeStatistics(shown_);
+}
 
 int& TPositioningReportPage::Index() { return ctx_.State.Fields.CurrentCycleIndex; }
 
@@ -113,11 +126,12 @@ void TPositioningReportPage::UpdateEvaluation() {
 
 void TPositioningReportPage::ShowPositioningReportPage(bool evaluate) {
     TModeGlobals& g = ctx_.State.Modes;
-    TCykl& cycles = ctx_.Run.CurrentCycles;
-    // 1.
+    // 1. Prepared on a copy: the run keeps what was measured until it is
+    // saved or dropped.
     if (ctx_.StopSignal) ctx_.StopSignal();
-    PreparePositioningCyclesForReport(cycles, g.PositioningMethod, ctx_.ForwardOnly && ctx_.ForwardOnly());
-    // The shown cycle stays inside the run (cycles may have gone).
+    PrepareShownCycles();
+    const TCykl& cycles = shown_.CurrentCycles;
+    // The shown cycle stays inside the shown copy (cycles may be left out).
     if (Index() >= CycleCount()) Index() = CycleCount() > 0 ? CycleCount() - 1 : 0;
     if (Index() < 0) Index() = 0;
     // 2.
@@ -149,7 +163,7 @@ void TPositioningReportPage::ShowPositioningReportPage(bool evaluate) {
             }
         }
         UpdateEvaluation();
-        report_->WykresRaportuPozycjonowania(index, 1);
+        Rebuild(index, 1);
         for (int a = 0; a < kReportCharts; ++a)
             if (report_->Evaluation.StandardIndex[a] != view_.StandardIndex(a))
                 view_.SetStandardIndex(a, report_->Evaluation.StandardIndex[a]);
@@ -170,7 +184,7 @@ void TPositioningReportPage::ShowPositioningReportPage(bool evaluate) {
         view_.ShowDeviationGrids(view_.MenuChecked("TabelaOdchylekMenuItem"));
         view_.ShowButtonPage(0);
         report_->Evaluation.Environment = nullptr;
-        report_->WykresRaportuPozycjonowania(index, 0);
+        Rebuild(index, 0);
         ShowReversalError();
     }
     // 7.
@@ -183,7 +197,7 @@ void TPositioningReportPage::ShowPositioningReportPage(bool evaluate) {
 void TPositioningReportPage::ShowReversalError() {
     const TUnitSettings units = report_->Options.Units;
     const int unit = IndeksJednostki(units, true);
-    const double value = ComputeCycleMaxReversal(ctx_.Run.CurrentCycles, Index());
+    const double value = ComputeCycleMaxReversal(shown_.CurrentCycles, Index());
     view_.SetReversalLabel(view_.Text("InfoLuzZwrot") + ": " + FormatInUnit(units, unit, value, ctx_.Format) + " " +
                                std::string(kUnitNames[unit]),
                            true);
@@ -193,10 +207,10 @@ void TPositioningReportPage::Redraw() {
     UpdateOptions();
     if (view_.ButtonPage() == 1) {
         UpdateEvaluation();
-        report_->WykresRaportuPozycjonowania(Index(), 1);
+        Rebuild(Index(), 1);
     } else {
         report_->Evaluation.Environment = nullptr;
-        report_->WykresRaportuPozycjonowania(Index(), 0);
+        Rebuild(Index(), 0);
     }
 }
 
@@ -222,11 +236,13 @@ void TPositioningReportPage::PreviousClick() {
 }
 
 void TPositioningReportPage::NextClick() {
+    PrepareShownCycles();
     if (Index() < CycleCount() - 1) ++Index();
     ShowPositioningReportPage(false);
 }
 
 void TPositioningReportPage::LastClick() {
+    PrepareShownCycles();
     Index() = CycleCount() > 0 ? CycleCount() - 1 : 0;
     ShowPositioningReportPage(false);
 }
@@ -238,11 +254,17 @@ void TPositioningReportPage::ReportClick() {
 
 void TPositioningReportPage::DeleteClick() {
     if (!view_.Ask("InfoKasAktualCykl", TReportQuestion::YesNo)) return;
+    PrepareShownCycles();
+    // The shown cycle goes from the run; the copy follows at the entry.
     TCykl& cycles = ctx_.Run.CurrentCycles;
     int& index = Index();
-    if (index >= 0 && index < cycles.Count()) cycles.Delete(index);
+    if (index >= 0 && index < CycleCount()) {
+        const int source = shownSource_[static_cast<size_t>(index)];
+        if (source < cycles.Count()) cycles.Delete(source);
+    }
     // Deleting leaves DataSaved as it was.
-    if (index > cycles.Count() - 1) index = cycles.Count() > 0 ? cycles.Count() - 1 : 0;
+    const int after = CycleCount() - 1;  // the shown cycles left
+    if (index > after - 1) index = after > 0 ? after - 1 : 0;
     else index = index > 0 ? index - 1 : 0;
     ShowPositioningReportPage(false);
 }
@@ -305,7 +327,7 @@ void TPositioningReportPage::SideChartPointClick(int chart, int index, int lastI
         last = index;
     }
     UpdateOptions();
-    report_->WykresRaportuPozycjonowania(Index(), 2);
+    Rebuild(Index(), 2);
 }
 
 void TPositioningReportPage::GridHeaderClick(int row) {
@@ -313,17 +335,30 @@ void TPositioningReportPage::GridHeaderClick(int row) {
     bool& shows = ctx_.GridShowsReference();
     shows = !shows;
     UpdateOptions();
-    report_->WykresRaportuPozycjonowania(Index(), 2);
+    Rebuild(Index(), 2);
 }
 
 void TPositioningReportPage::DeletePoints(bool first) {
+    // The first or last point the report shows of each cycle goes from the
+    // run: the shown copy leaves out the points without a backward value
+    // (except in a linear run measured forward only) and cuts at its end only,
+    // so shown point k is the run's k-th point with a backward value.
+    PrepareShownCycles();
     const bool threeAxis = ctx_.State.Modes.Positioning3D;
-    for (TCyklItem& c : ctx_.Run.CurrentCycles) {
-        if (c.Punkt.Count() <= 2) continue;
-        const int at = first ? 0 : c.Punkt.Count() - 1;
+    const bool everyPoint = ctx_.State.Modes.PositioningMethod == 0 && ctx_.ForwardOnly && ctx_.ForwardOnly();
+    TCykl& run = ctx_.Run.CurrentCycles;
+    for (size_t s = 0; s < shownSource_.size(); ++s) {
+        const int shownPoints = shown_.CurrentCycles[static_cast<int>(s)].Punkt.Count();
+        if (shownPoints <= 2 || shownSource_[s] >= run.Count()) continue;
+        TCyklItem& c = run[shownSource_[s]];
+        const int wanted = first ? 0 : shownPoints - 1;
+        int at = everyPoint ? wanted : -1;
+        for (int i = 0, k = 0; at < 0 && i < c.Punkt.Count(); ++i)
+            if (std::as_const(c.Punkt)[i].Xr != kNoValue && k++ == wanted) at = i;
+        if (at < 0 || at >= c.Punkt.Count()) continue;
         c.Punkt.Delete(at);
-        // Index i of the side lists belongs to index i of Punkt (the rebuild
-        // copies Punkt's targets into them), so they lose the same point.
+        // Index i of the side lists belongs to index i of Punkt (the report
+        // lines them up by index), so they lose the same point.
         if (!threeAxis) continue;
         for (TPunkt* side : {&c.Punkt_X, &c.Punkt_Y})
             if (at < side->Count()) side->Delete(at);
@@ -352,7 +387,10 @@ TPositioningReportRequest TPositioningReportPage::ReportRequest(const std::strin
 }
 
 void TPositioningReportPage::PrepareReportCycles() {
-    ctx_.Run.ReportCycles = PreparePositioningStatistics(ctx_.Run, ctx_.State.Modes.StraightnessReference);
+    // Cycle by cycle beside the shown copy the report charts drew.
+    PrepareShownCycles();
+    ctx_.Run.ReportCycles = PreparePositioningStatistics(shown_.CurrentCycles, ctx_.Run.ReportState,
+                                                         ctx_.State.Modes.StraightnessReference);
 }
 
 void TPositioningReportPage::ReleaseReportCycles() { ctx_.Run.ReportCycles.reset(); }

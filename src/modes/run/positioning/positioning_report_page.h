@@ -6,6 +6,8 @@
 // the chart's menu and what the preview and print hand to the report forms.
 // The charts, tables and results lists are the window's (through
 // IPositioningReportView and IResultsList); the rebuild is TPositioningReport.
+// The page evaluates and shows a prepared copy of the run's cycles: browsing
+// or reporting a stopped run leaves every measured value in the run.
 // Window thread only.
 #pragma once
 
@@ -205,11 +207,19 @@ private:
     void UpdateOptions();
     void UpdateEvaluation();
     void DeletePoints(bool first);
+    // The shown copy taken again from the run as it stands.
+    void PrepareShownCycles();
+    // The charts and tables rebuilt from the shown copy; the run keeps the statistics.
+    void Rebuild(int cycle, int view);
     int CycleCount() const;
     int& Index();
 
     TPositioningReportContext ctx_;
     IPositioningReportPageView& view_;
+    // The run as the report shows it: the prepared cycles and the statistics
+    // computed on them; shownSource_: each shown cycle's index in the run.
+    TPositioningRun shown_;
+    std::vector<int> shownSource_;
     std::unique_ptr<TPositioningReport> report_;
     TEvaluationEnvironment env_;
 };
