@@ -16,6 +16,7 @@
 #include "charts/engine/chart.h"
 #include "charts/engine/engine_context.h"
 #include "charts/engine/series_types.h"
+#include "test_util/engine_series_edits.h"
 
 namespace qmx::test {
 
@@ -25,13 +26,6 @@ struct TSeriesEdit {
     bool Removes;
     std::function<void(TChartListBox& list, TChartSeries& series)> Apply;
 };
-
-// Another type for the series: a point series for a line, a line otherwise.
-inline TSeriesClassRef OtherSeriesClass(const TChartSeries& s) {
-    return s.InheritsFrom(TPointSeries::StaticClassInfo()) && !s.InheritsFrom(TLineSeries::StaticClassInfo())
-        ? &TLineSeries::StaticClassInfo()
-        : &TPointSeries::StaticClassInfo();
-}
 
 // The series alone selected, as a click on its row leaves the list.
 inline void SelectOnly(TChartListBox& list, TChartSeries& series) {

@@ -145,10 +145,13 @@ void THeaderControl::SetSections(THeaderSections* sections) {
 }
 
 void THeaderControl::SectionsChanged() {
+    // Runs while a new section is still being built (its base inserts it),
+    // so the items are compared as collection items, never cast down.
     bool pressedFound = false, trackingFound = false;
     for (int i = 0; i < sections_->Count(); ++i) {
-        pressedFound = pressedFound || sections_->Items(i) == pressed_;
-        trackingFound = trackingFound || sections_->Items(i) == tracking_;
+        const TCollectionItem* item = sections_->TCollection::Items(i);
+        pressedFound = pressedFound || (pressed_ && item == pressed_);
+        trackingFound = trackingFound || (tracking_ && item == tracking_);
     }
     if (!pressedFound) pressed_ = nullptr;
     if (!trackingFound) tracking_ = nullptr;

@@ -18,6 +18,7 @@
 #include "modes/pages/common/chart_step.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/colors.h"
+#include "test_util/engine_series_edits.h"
 #include "test_util/gui_test_env.h"
 
 namespace qmx {
@@ -135,27 +136,8 @@ TEST(DynamicChartStep, ASeriesTheEditorReplacedOrRemovedIsDrawnAsTheChartNowHold
             if (s->GetName() == name) return s;
         return nullptr;
     };
-    struct TEdit {
-        const char* Name;
-        bool Removes;
-        std::function<void(TChartSeries*)> Apply;
-    };
-    const TEdit edits[] = {
-        {"change type", false, [](TChartSeries* s) { ChangeSeriesClass(s, &TPointSeries::StaticClassInfo()); }},
-        {"delete", true, [](TChartSeries* s) { delete s; }},
-        {"clone, then delete", true,
-         [](TChartSeries* s) {
-             CloneChartSeries(*s);
-             delete s;
-         }},
-        {"change type and back", false,
-         [](TChartSeries* s) {
-             ChangeSeriesClass(s, &TPointSeries::StaticClassInfo());
-             ChangeSeriesClass(s, &TFastLineSeries::StaticClassInfo());
-         }},
-    };
     const std::pair<const char*, int> series[] = {{"DynamicPomiarLineSeries", 300}, {"DynamicLiniaZeraLineSeries", 2}};
-    for (const TEdit& edit : edits)
+    for (const test::TEngineSeriesEdit& edit : test::EngineSeriesEdits())
         for (const auto& [name, points] : series) {
             SCOPED_TRACE(std::string(edit.Name) + " " + name);
             {

@@ -20,6 +20,7 @@
 #include "charts/engine/series_types.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/colors.h"
+#include "test_util/engine_series_edits.h"
 #include "test_util/gui_test_env.h"
 #include "test_util/run_command.h"
 
@@ -227,38 +228,6 @@ TEST_F(FFTChartStep, CircularityPassesAreDrawnInTheirSeriesColours) {
 namespace qmx {
 namespace {
 
-// The chart editor's series commands, as the engine carries them out: a
-// type change (a point series for a line, a line for the others), a
-// deletion, a clone whose source is then deleted, a type change undone by
-// a second one.
-struct TStepEdit {
-    const char* Name;
-    bool Removes;
-    std::function<void(TChartSeries*)> Apply;
-};
-
-TSeriesClassRef OtherClass(const TChartSeries& s) {
-    return s.InheritsFrom(TLineSeries::StaticClassInfo()) || s.InheritsFrom(TFastLineSeries::StaticClassInfo())
-        ? &TPointSeries::StaticClassInfo()
-        : &TLineSeries::StaticClassInfo();
-}
-
-const TStepEdit kStepEdits[] = {
-    {"change type", false, [](TChartSeries* s) { ChangeSeriesClass(s, OtherClass(*s)); }},
-    {"delete", true, [](TChartSeries* s) { delete s; }},
-    {"clone, then delete the cloned series", true,
-     [](TChartSeries* s) {
-         CloneChartSeries(*s);
-         delete s;
-     }},
-    {"change type and back", false,
-     [](TChartSeries* s) {
-         const TClassInfo& own = s->ClassInfo();
-         ChangeSeriesClass(s, OtherClass(*s));
-         ChangeSeriesClass(s, &own);
-     }},
-};
-
 TChartSeries* Named(const TCustomAxisPanel& chart, const std::string& name) {
     for (TChartSeries* s : chart.SeriesList())
         if (s->GetName() == name) return s;
@@ -291,7 +260,7 @@ TEST_F(FFTChartStep, EverySeriesTheEditorReplacedOrRemovedIsDrawnAsTheChartNowHo
         {polar.get(), "CyrkulacjaPrzodPolarSeries", static_cast<int>(circle.PolarForward.size())},
         {polar.get(), "CyrkulacjaTylPolarSeries", static_cast<int>(circle.PolarBackward.size())},
     };
-    for (const TStepEdit& edit : kStepEdits)
+    for (const test::TEngineSeriesEdit& edit : test::EngineSeriesEdits())
         for (const TSeriesCase& c : series) {
             SCOPED_TRACE(std::string(edit.Name) + " " + c.Name);
             const int before = time->NumberOfSeries() + spectrumChart->NumberOfSeries() + polar->NumberOfSeries();

@@ -19,6 +19,7 @@
 #include "platform/controls/extctrls.h"
 #include "platform/controls/forms.h"
 #include "platform/controls/stdctrls.h"
+#include "test_util/engine_series_edits.h"
 #include "test_util/gui_test_env.h"
 
 namespace qmx {
@@ -206,31 +207,6 @@ TEST_F(OtherPagesTest, AlignmentChartDrawsSpotsLinesAndArrows) {
 // deleted, cloned and deleted, or changed and changed back; the next
 // replies draw into what the chart holds and write no freed series.
 TEST_F(OtherPagesTest, AlignmentRepliesDrawIntoWhatTheEditorLeftOnTheChart) {
-    struct TEdit {
-        const char* Name;
-        bool Removes;
-        std::function<void(TChartSeries*)> Apply;
-    };
-    const TEdit edits[] = {
-        {"change type", false,
-         [](TChartSeries* s) {
-             ChangeSeriesClass(s,
-                               s->InheritsFrom(TPointSeries::StaticClassInfo()) ? &TLineSeries::StaticClassInfo()
-                                                                                : &TPointSeries::StaticClassInfo());
-         }},
-        {"delete", true, [](TChartSeries* s) { delete s; }},
-        {"clone, then delete", true,
-         [](TChartSeries* s) {
-             CloneChartSeries(*s);
-             delete s;
-         }},
-        {"change type and back", false,
-         [](TChartSeries* s) {
-             const TClassInfo& own = s->ClassInfo();
-             ChangeSeriesClass(s, &TLineSeries::StaticClassInfo());
-             ChangeSeriesClass(s, &own);
-         }},
-    };
     // Each series' points after a reply with both arrows shown: a spot one,
     // a cross line as points its two ends, an arrow one (as points its tail
     // and tip).
@@ -242,7 +218,7 @@ TEST_F(OtherPagesTest, AlignmentRepliesDrawIntoWhatTheEditorLeftOnTheChart) {
                                             "LinioweJustowanieVerticalRedLineChartShape",
                                             "LinioweJustowanieBlueArrowSeries",
                                             "LinioweJustowanieRedArrowSeries"};
-    for (const TEdit& edit : edits) {
+    for (const test::TEngineSeriesEdit& edit : test::EngineSeriesEdits()) {
         SCOPED_TRACE(edit.Name);
         other.reset();
         form.reset();
