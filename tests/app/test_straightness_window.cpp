@@ -420,8 +420,9 @@ TEST_F(StraightnessWindowTest, TheTablePageCaptionNamesTheOpenFile) {
         f.MenuItem("OtworzMenuItem")->Click();
         ASSERT_TRUE(dialogs_.Failures().empty());
         if (f.State().Modes.ProgramMode == pgStraightness)
-            EXPECT_EQ(f.GetCaption(), text("CapKalvimor") + " - " + text("CapProsto") + " - " + text("InfoMetPom") +
-                          ": " + text("Info3D"));
+            EXPECT_EQ(
+                f.GetCaption(),
+                text("CapKalvimor") + " - " + text("CapProsto") + " - " + text("InfoMetPom") + ": " + text("Info3D"));
         else EXPECT_EQ(f.GetCaption(), head + "line3d.dt4");
         f.MenuItem("TabelaPomiarowMenuItem")->Click();
         ASSERT_EQ(f.State().Modes.ProgramMode, pgStraightnessTable);
