@@ -2,7 +2,8 @@
 // the resource list, into a folder; the build turns that into databit.rcc
 // beside the program. The pictures are our own plain drawings: the intro
 // and logo pictures with the program's name, signal and battery gauges, and
-// labelled set-up sketches of the heads and optics, and the positioning
+// set-up sketches of the heads and optics (the windows write their words
+// in the language in force), and the positioning
 // and flatness methods (a small glyph for the configuration dialog's method
 // buttons and, for positioning, a large picture of the run).
 //
