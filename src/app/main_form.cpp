@@ -114,6 +114,8 @@ TMenuItem* MakeItem(TComponent* owner, TMenuItem& parent, const char* name, cons
 
 // The opening of the notice line; the year and the language text follow.
 constexpr const char* kNoticeOpening = "Copyright \u00A9 2002-";
+// The intro picture's line under the name, in the steel of the picture (BGR).
+constexpr TColor kIntroLineColour = 0xB4A08C;
 
 }  // namespace
 
@@ -463,6 +465,9 @@ void TMainForm::FormShow(TObject&) {
 }
 
 void TMainForm::ApplyLanguage() {
+    // A results view names its file; the caption made in the new language
+    // keeps that form.
+    const bool namesFile = CaptionNamesFile(GetCaption(), state_.Fields.CurrentFileName);
     if (readoutPage_) readoutPage_->ApplyLanguage([this] { shell_.Language().TranslateForm(*this); });
     else shell_.Language().TranslateForm(*this);
     shell_.LanguageApplied();
@@ -471,7 +476,7 @@ void TMainForm::ApplyLanguage() {
     // code from keys are made again, each by the window that made it.
     for (const auto& [window, show] : languageTexts_) show();
     if (startupStatus_ && WstepLabel->GetCaption() == startupStatusShown_) ShowStartupStatus(startupStatus_);
-    ShowShownPageCaption();
+    ShowShownPageCaption(namesFile);
 }
 
 void TMainForm::SetLanguageTexts(const void* window, std::function<void()> show) {
@@ -479,11 +484,11 @@ void TMainForm::SetLanguageTexts(const void* window, std::function<void()> show)
     if (show) languageTexts_.emplace_back(window, std::move(show));
 }
 
-void TMainForm::ShowShownPageCaption() {
+void TMainForm::ShowShownPageCaption(bool results) {
     const int page = MainNotebook->GetPageIndex();
     if (page == pgIntro) SetCaption(ProgramCaption());
     else if (page == pgMenu) SetCaption(ProgramCaption() + " - " + Text("CapMenuGlow"));
-    else ShowFileCaption();
+    else ShowFileCaption(results);
 }
 
 void TMainForm::SetProgramMode(int page) {
@@ -552,7 +557,21 @@ void TMainForm::LoadTerminated() {
 
 void TMainForm::ShowStartupStatus(const std::string& text) {
     // ---- pictures: the intro picture, darkened behind the status text ----
-    if (LoadPicture) LoadPicture(*WstepImage, shell_.Link().State.ZnrHead ? "wstep_znr" : "wstep");
+    const bool znr = shell_.Link().State.ZnrHead;
+    if (LoadPicture) LoadPicture(*WstepImage, znr ? "wstep_znr" : "wstep");
+    // The picture carries the program's name only; the line under it is in
+    // the language in force.
+    if (auto* picture = dynamic_cast<TBitmap*>(WstepImage->Picture().GetGraphic());
+        picture && picture->GetWidth() > 0 && picture->GetHeight() > 0) {
+        TCanvas& c = picture->Canvas();
+        c.Font().SetName("DejaVu Sans");
+        c.Font().SetHeight(-22);
+        c.Font().SetColor(kIntroLineColour);
+        c.Font().SetStyle({});
+        c.Brush().SetStyle(bsClear);
+        c.TextOut(64, 210, Text(znr ? "InfoWstepSystemZNR" : "InfoWstepSystem"));
+        WstepImage->Invalidate();
+    }
     if (!text.empty()) {
         WstepLabel->SetCaption(text);
         DarkenBehindStatusText(text);

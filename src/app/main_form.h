@@ -463,8 +463,9 @@ private:
     std::string NoticeLine() const;
     // The program's name for the window caption, by the head type.
     std::string ProgramCaption() const;
-    // The caption of the page shown, in the language in force.
-    void ShowShownPageCaption();
+    // The caption of the page shown, in the language in force; results: in
+    // the form of the page's results view, which names the file.
+    void ShowShownPageCaption(bool results = false);
     // The key handler over the mode operations in force, with the stored
     // service code.
     void MakeKeyHandler();
@@ -475,7 +476,7 @@ private:
     // force; a file a page refuses leaves the caption as it was.
     TFileCommands FileCommands();
     // The caption of the page shown, naming the current file.
-    void ShowFileCaption();
+    void ShowFileCaption(bool results = false);
     // Runs a print or preview with its menu item disabled meanwhile.
     void RunReportCommand(TObject& sender, TReportOutput output);
 

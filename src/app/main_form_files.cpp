@@ -119,10 +119,10 @@ void TMainForm::OtworzMenuItemClick(TObject* sender) {
     FileCommands().Open(addToReport);
 }
 
-void TMainForm::ShowFileCaption() {
+void TMainForm::ShowFileCaption(bool results) {
     const int page = MainNotebook->GetPageIndex();
     if (page == pgPositioningReport && positioningReportPage_) SetCaption(positioningReportPage_->Page().Caption());
-    else ShowPageCaption(page);
+    else ShowPageCaption(page, results);
 }
 
 bool TMainForm::ZapiszMenuItemClick(TObject* sender) {

@@ -447,6 +447,12 @@ void TQmxApplication::CreateSimulatorWindow() {
     simulatorForm_->KolowoscChart->SetPanelUnit(&panelUnit_);
     simulatorForm_->KolowoscChart->SetEngineContext(chartEngine_.get());
     simulatorForm_->DoCreate();
+    language_->TranslateForm(*simulatorForm_);
+}
+
+void TQmxApplication::LanguageApplied() {
+    toolkitTexts_.Use(language_->LanguageId);
+    if (simulatorForm_) language_->TranslateForm(*simulatorForm_);
 }
 
 TStartupDeviceChoice::TOutcome TQmxApplication::ChooseStartupDevice(const std::function<void()>& waitStep) {

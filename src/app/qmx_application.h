@@ -132,8 +132,8 @@ public:
     TRecentFiles RecentFiles;
     TLanguage& Language() { return *language_; }
     // The language in force reaches the runtime's own dialogs too (their
-    // standard buttons, the file and print dialogs).
-    void LanguageApplied() { toolkitTexts_.Use(language_->LanguageId); }
+    // standard buttons, the file and print dialogs), and the simulator window.
+    void LanguageApplied();
     const TToolkitTexts& ToolkitTexts() const { return toolkitTexts_; }
     TTempFolder& TempFolder() { return *temp_; }
     TReportPageFiles& ReportPageFiles() { return *reportFiles_; }

@@ -164,6 +164,70 @@ TEST_F(StatusUnitsPictures, TheAngularSetUpPictureIsCaptionedInTheLanguageInForc
     EXPECT_NE(english, polish);
 }
 
+// The readout page's set-up pictures and the intro picture speak the
+// language in force too: the bundle's drawings carry no words where their
+// captions stand (each row of the band one colour, as the plain drawing is),
+// and the window writes them, other words in Polish than in English.
+TEST_F(StatusUnitsPictures, TheReadoutAndIntroPicturesAreCaptionedInTheLanguageInForce) {
+    test::EnsureGuiSession();
+    TPictureLibrary library(QMX_DATABIT);
+    const TRect setUpBand{4, 4, 200, 34}, introBand{60, 214, 500, 238};
+    struct TCase {
+        const char* Picture;
+        TRect Band;
+    };
+    for (const TCase& c : {TCase{"liniowe_x", setUpBand}, TCase{"katowe_y", setUpBand}, TCase{"konfig_1", setUpBand},
+                           TCase{"konfig_2", setUpBand}, TCase{"GLOWICA", setUpBand}, TCase{"wstep", introBand},
+                           TCase{"wstep_znr", introBand}}) {
+        SCOPED_TRACE(c.Picture);
+        TPicture plain;
+        ASSERT_TRUE(library.LoadBitmap(plain, c.Picture));
+        int marked = 0;
+        for (int y = c.Band.Top; y < c.Band.Bottom; ++y)
+            for (int x = c.Band.Left; x < c.Band.Right; ++x)
+                marked += plain.Bitmap().GetPixel(x, y) != plain.Bitmap().GetPixel(c.Band.Left, y);
+        EXPECT_EQ(marked, 0) << "words baked into the drawing";
+    }
+
+    // The band's pixels as the window shows them, and how many differ from
+    // the row's first (the written words).
+    const auto band = [](const TBitmap& b, const TRect& r, int& marked) {
+        std::vector<TColor> pixels;
+        marked = 0;
+        for (int y = r.Top; y < r.Bottom; ++y)
+            for (int x = r.Left; x < r.Right; ++x) {
+                pixels.push_back(b.GetPixel(x, y));
+                marked += b.GetPixel(x, y) != b.GetPixel(r.Left, y);
+            }
+        return pixels;
+    };
+    const auto shown = [&](const char* language, bool intro, int& marked) {
+        shell_.reset();
+        std::ofstream(folder_->SettingsFile()) << "[Options]\nLanguage=" << language << "\n";
+        fs::copy_file(QMX_DATABIT, folder_->Program / kPictureBundleName, fs::copy_options::overwrite_existing);
+        TMainForm& f = Built(false);
+        if (intro) {
+            f.WstepImage->SetBounds(0, 0, 800, 540);
+            f.ShowStartupStatus("");
+            return band(f.WstepImage->Picture().Bitmap(), introBand, marked);
+        }
+        f.ModeButton(TModeButton::Readout)->Click();
+        auto* image = dynamic_cast<TImage*>(f.FindComponent("LiniowePomiarImage"));
+        if (!image) return std::vector<TColor>{};
+        return band(image->Picture().Bitmap(), setUpBand, marked);
+    };
+    for (const bool intro : {false, true}) {
+        SCOPED_TRACE(intro ? "intro" : "readout set-up");
+        int englishMarks = 0, polishMarks = 0;
+        const std::vector<TColor> english = shown("en", intro, englishMarks);
+        const std::vector<TColor> polish = shown("pl", intro, polishMarks);
+        ASSERT_FALSE(english.empty());
+        EXPECT_GT(englishMarks, 0);
+        EXPECT_GT(polishMarks, 0);
+        EXPECT_NE(english, polish);
+    }
+}
+
 TEST_F(StatusUnitsPictures, InformationBarOfThePage) {
     TMainForm& f = Built(false);
     f.SetProgramMode(pgFFT);

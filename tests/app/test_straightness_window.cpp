@@ -396,6 +396,41 @@ TEST_F(StraightnessWindowTest, AThreeDFileOpenedOverAnotherMethodShowsBothDeviat
     EXPECT_TRUE(dialogs_.Failures().empty());
 }
 
+// The table page names the file it shows, "untitled" for a run not saved;
+// the measuring page names its method instead.
+TEST_F(StraightnessWindowTest, TheTablePageCaptionNamesTheOpenFile) {
+    TMainForm& f = StartWindow();
+    const auto text = [&](const char* key) { return shell_->Language().GetLanguageText(key); };
+    const std::string head = text("CapKalvimor") + " - " + text("CapProsto") + " - ";
+    Results(f, smWollaston, 3);
+    f.MenuItem("TabelaPomiarowMenuItem")->Click();
+    ASSERT_EQ(f.State().Modes.ProgramMode, pgStraightnessTable);
+    EXPECT_EQ(f.GetCaption(), head + "untitled");
+
+    const std::string script =
+        std::string(QMX_PYTHON) + " '" + QMX_SOURCE_DIR + "/tests/modes/run/straightness_dt4.py'";
+    const std::string file = (folder_->Root / "line3d.dt4").string();
+    ASSERT_EQ(test::RunCommand(script + " write '" + file + "' 3 0,0,0 100,1.5,-2.5 200,4,3").ExitCode, 0);
+    auto* table = dynamic_cast<TStraightnessTableWindow*>(&f.PageFace(pgStraightnessTable));
+    ASSERT_NE(table, nullptr);
+    // Opened on the table page, then on the measuring page.
+    for (bool back : {false, true}) {
+        SCOPED_TRACE(back);
+        if (back) table->ProstoliniowoscTabelaWrocButton->Click();
+        dialogs_.AnswerOpen(file);
+        f.MenuItem("OtworzMenuItem")->Click();
+        ASSERT_TRUE(dialogs_.Failures().empty());
+        if (f.State().Modes.ProgramMode == pgStraightness)
+            EXPECT_EQ(
+                f.GetCaption(),
+                text("CapKalvimor") + " - " + text("CapProsto") + " - " + text("InfoMetPom") + ": " + text("Info3D"));
+        else EXPECT_EQ(f.GetCaption(), head + "line3d.dt4");
+        f.MenuItem("TabelaPomiarowMenuItem")->Click();
+        ASSERT_EQ(f.State().Modes.ProgramMode, pgStraightnessTable);
+        EXPECT_EQ(f.GetCaption(), head + "line3d.dt4");
+    }
+}
+
 // Page 8 shows the measurement's 3D view; its menu's parameter item opens
 // the parameter dialog, whose Apply hides the chord and the differences,
 // and its axis items open the scaling dialog on their own axis.

@@ -21,6 +21,7 @@
 
 #include "app/main_form.h"
 #include "app/qmx_application.h"
+#include "app/simulator_form.h"
 #include "app/splash_screen.h"
 #include "charts/editor/chart_editor.h"
 #include "charts/engine/chart.h"
@@ -624,6 +625,75 @@ TEST_F(LanguageSwitchTest, SwitchedBothWaysEveryWindowShowsOneLanguage) {
     EXPECT_EQ(shell_->Language().LanguageId, "pl");
     EXPECT_EQ(shell_->ToolkitTexts().InUse(), "pl");
     EXPECT_EQ(OtherLanguage(Walk(), freshPolish, false), "") << "English left after the switch back to Polish";
+}
+
+// A results page names its file in the caption; a language switch made from
+// the page (Configuration in its menu) draws the caption again in the form of
+// the view the page then shows, in the other language. The dynamic page is
+// entered afresh by the dialog: its measuring view names no file.
+TEST_F(LanguageSwitchTest, ASwitchKeepsTheResultsCaptionNamingTheFile) {
+    StartIn("en");
+    TMainForm& f = Window();
+    const auto switchOnPage = [&](const std::string& name) {
+        test::WhenModal<TKonfiguracjaForm>(shell_->App(), [&](TKonfiguracjaForm& d) {
+            d.InterfejsJezykRadioGroup->SetItemIndex(d.InterfejsJezykRadioGroup->Items().IndexOf(name));
+            d.ZastosujButton->UserClick();
+            if (d.Modal() && d.GetModalResult() == mrNone) d.AnulujButton->UserClick();
+        });
+        f.MenuItem("KonfiguracjaMenuItem")->Click();
+    };
+    struct TCase {
+        TModeButton Button;
+        int Page;
+        const char* File;
+        const char* Key;
+        bool ResultsStay;
+    };
+    for (const TCase& c : {TCase{TModeButton::Velocity, pgVelocity, "feed.dt3", "CapPomPred", true},
+                           TCase{TModeButton::FFT, pgFFT, "spectrum.dt7", "CapFFT", true},
+                           TCase{TModeButton::Dynamic, pgDynamic, "dynamic.dt10", "CapDynamic", false}}) {
+        SCOPED_TRACE(c.File);
+        f.SetProgramMode(pgMenu);
+        f.ModeButton(c.Button)->Click();
+        const std::string path = (folder_->Root / c.File).string();
+        ASSERT_TRUE(f.PageFace(c.Page).WriteFile(path, false));
+        dialogs_.AnswerOpen(path);
+        f.MenuItem("OtworzMenuItem")->Click();
+        ASSERT_EQ(f.State().Fields.CurrentFileName, path);
+        EXPECT_TRUE(f.GetCaption().ends_with(std::string(" - ") + c.File)) << f.GetCaption();
+        for (const char* language : {"Polski", "English"}) {
+            SCOPED_TRACE(language);
+            switchOnPage(language);
+            ASSERT_EQ(f.MainNotebook->GetPageIndex(), c.Page);
+            const auto text = [&](const char* key) { return shell_->Language().GetLanguageText(key); };
+            const std::string page = text("CapKalvimor") + " - " + text(c.Key);
+            EXPECT_EQ(f.GetCaption(), c.ResultsStay ? page + " - " + c.File : page);
+        }
+    }
+}
+
+// The simulator window speaks the program's language from its making, and a
+// switch turns every text of it: none stays as the other language showed it.
+TEST_F(LanguageSwitchTest, TheSimulatorWindowFollowsTheLanguage) {
+    StartIn("pl");
+    shell_->CreateSimulatorWindow();
+    TSymulatorForm& w = *shell_->SimulatorForm();
+    const TShownTexts polish = TTextCollector(w).Collect();
+    EXPECT_TRUE(polish.count("StartButton.caption"));
+    EXPECT_TRUE(polish.count("CheckBox6.caption"));
+    SwitchTo("English");
+    const TShownTexts english = TTextCollector(w).Collect();
+    std::string same;
+    for (const auto& [key, text] : polish) {
+        if (!NeedsTranslation(text)) continue;
+        const auto it = english.find(key);
+        if (it != english.end() && it->second == text) same += "\n  " + key + "=" + text;
+    }
+    EXPECT_EQ(same, "") << "alike in Polish and English";
+    EXPECT_EQ(OtherLanguage(english, {}, true), "") << "Polish left after the switch to English";
+    SwitchTo("Polski");
+    EXPECT_EQ(TTextCollector(w).Collect(), polish);
+    EXPECT_EQ(OtherLanguage(polish, {}, false), "") << "English in the Polish simulator window";
 }
 
 // The Polish program's FFT and dynamic pages, every control shown or not: no

@@ -2,7 +2,8 @@
 // the resource list, into a folder; the build turns that into databit.rcc
 // beside the program. The pictures are our own plain drawings: the intro
 // and logo pictures with the program's name, signal and battery gauges, and
-// labelled set-up sketches of the heads and optics, and the positioning
+// set-up sketches of the heads and optics (the windows write their words
+// in the language in force), and the positioning
 // and flatness methods (a small glyph for the configuration dialog's method
 // buttons and, for positioning, a large picture of the run).
 //
@@ -60,7 +61,8 @@ void Intro(TBitmap& b, bool secondLine) {
     Fill(c, TRect{40, 280, 120, 320}, kSteel);
     Fill(c, TRect{700, 285, 740, 315}, kSteel);
     Text(c, 60, 120, 72, clWhite, "QMX", true);
-    Text(c, 64, 210, 22, kSteel, secondLine ? "Laser measuring system - second head line" : "Laser measuring system");
+    // The line under the name is the intro page's, in the language in force.
+    (void)secondLine;
 }
 
 void Logo(TBitmap& b) {
@@ -305,19 +307,19 @@ int main(int argc, char** argv) {
         const char* caption;
         const char* axis;
     } setUps[] = {
-        {"liniowe_x", "Linear", "X"},
-        {"liniowe_y", "Linear", "Y"},
-        {"liniowe_z", "Linear", "Z"},
-        {"katowe_x", "Angular", "X"},
-        {"katowe_y", "Angular", "Y"},
-        {"katowe_z", "Angular", "Z"},
+        // The pages write the captions of the sketches that carry words in
+        // the language in force; the optics' name reads alike in both.
+        {"liniowe_x", "", "X"},
+        {"liniowe_y", "", "Y"},
+        {"liniowe_z", "", "Z"},
+        {"katowe_x", "", "X"},
+        {"katowe_y", "", "Y"},
+        {"katowe_z", "", "Z"},
         {"wollaston_x", "Wollaston", "X"},
         {"wollaston_z", "Wollaston", "Z"},
-        {"konfig_1", "Head, horizontal", ""},
-        {"konfig_2", "Head, vertical", ""},
-        {"GLOWICA", "Head", ""},
-        // The straightness page writes this one's caption in the language
-        // in force.
+        {"konfig_1", "", ""},
+        {"konfig_2", "", ""},
+        {"GLOWICA", "", ""},
         {"katowa_przesuniecie", "", ""},
     };
     for (const auto& s : setUps) {

@@ -189,11 +189,14 @@ std::string FamilyPageCaption(int page, const TModeGlobals& modes, bool znrHead,
     return text(znrHead ? "CapKalvimorZNR" : "CapKalvimor") + " - " + mode;
 }
 
+bool CaptionNamesFile(const std::string& caption, const std::string& fileName) {
+    const std::string tail = " - " + FilePart(fileName);
+    return caption.size() >= tail.size() && caption.compare(caption.size() - tail.size(), tail.size(), tail) == 0;
+}
+
 std::string CaptionFollowingFile(const std::string& caption, const std::string& before, const std::string& after) {
-    const std::string tail = " - " + FilePart(before);
-    if (caption.size() < tail.size() || caption.compare(caption.size() - tail.size(), tail.size(), tail) != 0)
-        return caption;
-    return caption.substr(0, caption.size() - tail.size()) + " - " + FilePart(after);
+    if (!CaptionNamesFile(caption, before)) return caption;
+    return caption.substr(0, caption.size() - (" - " + FilePart(before)).size()) + " - " + FilePart(after);
 }
 
 std::span<const TPageMenuButton> PageMenuButtons() { return kPageMenuButtons; }

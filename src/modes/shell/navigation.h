@@ -87,6 +87,11 @@ std::string FamilyPageCaption(int page, const TModeGlobals& modes, bool znrHead,
 // stays as it is. After a save or an open the caption follows the file.
 std::string CaptionFollowingFile(const std::string& caption, const std::string& before, const std::string& after);
 
+// Whether a caption's last part names the file (its file part, "untitled"
+// for none): a page showing its results, whose caption a language switch
+// draws again in the same form.
+bool CaptionNamesFile(const std::string& caption, const std::string& fileName);
+
 // The "&Menu" button of each measuring page, by its page.
 struct TPageMenuButton {
     int Page;

@@ -66,6 +66,9 @@ namespace {
 
 // A one-pixel black frame around the set-up picture (a picture that is no
 // bitmap is left as it is: drawing on it would replace it).
+// The set-up pictures' captions, in the navy of the picture bundle's sketches (BGR).
+constexpr TColor kSetUpCaptionColour = 0x5A2A10;
+
 void FramePicture(TImage& image) {
     auto* bmp = dynamic_cast<TBitmap*>(image.Picture().GetGraphic());
     if (!bmp || bmp->GetWidth() <= 0 || bmp->GetHeight() <= 0) return;
@@ -416,6 +419,7 @@ void TReadoutPageWindow::ApplyLanguage(const std::function<void()>& translate) {
     if (translate) translate();
     FillLists();
     LinioweMaterialTypComboBox->SetItemIndex(material);
+    if (!setUpPicture_.empty()) ShowSetUpPicture(setUpPicture_, setUpPictureFramed_);
 }
 
 void TReadoutPageWindow::LanguageAppliedOnMaking() {
@@ -546,7 +550,27 @@ void TReadoutPageWindow::ShowRotaryLinkState(bool readingValid) { SetRotaryLinkG
 void TReadoutPageWindow::ShowAlignment(TAlignmentView view) {
     if (LiniowePomiarXYChart) LiniowePomiarXYChart->SetVisible(view == TAlignmentView::XYChart);
     LiniowePomiarImage->SetVisible(view != TAlignmentView::XYChart);
-    if (view == TAlignmentView::Head) ctx_.Host.LoadPicture(*LiniowePomiarImage, "GLOWICA");
+    if (view == TAlignmentView::Head) ShowSetUpPicture("GLOWICA", false);
+}
+
+void TReadoutPageWindow::ShowSetUpPicture(const std::string& name, bool framed) {
+    setUpPicture_ = name;
+    setUpPictureFramed_ = framed;
+    TImage& image = *LiniowePomiarImage;
+    ctx_.Host.LoadPicture(image, name);
+    const std::string key = ReadoutPictureCaptionKey(name);
+    auto* bmp = dynamic_cast<TBitmap*>(image.Picture().GetGraphic());
+    if (!key.empty() && bmp && bmp->GetWidth() > 0 && bmp->GetHeight() > 0) {
+        TCanvas& c = bmp->Canvas();
+        c.Font().SetName("DejaVu Sans");
+        c.Font().SetHeight(-16);
+        c.Font().SetColor(kSetUpCaptionColour);
+        c.Font().SetStyle({fsBold});
+        c.Brush().SetStyle(bsClear);
+        c.TextOut(12, 12, Text(key));
+        image.Invalidate();
+    }
+    if (framed) FramePicture(image);
 }
 
 void TReadoutPageWindow::ShowTiltLabels(bool visible) {
@@ -579,8 +603,8 @@ void TReadoutPageWindow::RefreshReadoutSetup() {
     FillLists();
     if (!XyChecked() && !XyzChecked()) {
         const std::string picture = ReadoutPictureName(fix.Kind, fix.Axis, znr, fix.VerticalConfiguration);
-        if (!picture.empty()) ctx_.Host.LoadPicture(*LiniowePomiarImage, picture);
-        FramePicture(*LiniowePomiarImage);
+        if (!picture.empty()) ShowSetUpPicture(picture, true);
+        else FramePicture(*LiniowePomiarImage);
     }
 }
 

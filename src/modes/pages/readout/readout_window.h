@@ -255,8 +255,14 @@ private:
     void BuildButtons();
     void BuildAlignmentChart();
     void FillLists();
+    // Loads a set-up picture and writes its caption in the language in
+    // force (the sketches carry no words); framed as the set-up shows it.
+    void ShowSetUpPicture(const std::string& name, bool framed);
 
     TReadoutWindowContext ctx_;
+    // The set-up picture shown, captioned again after a language switch.
+    std::string setUpPicture_;
+    bool setUpPictureFramed_ = false;
     THeadLinkStart head_;
     TReadoutPage logic_;
     std::unique_ptr<TSpreadsheetTransfer> transfer_;

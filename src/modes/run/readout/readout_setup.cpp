@@ -28,4 +28,13 @@ std::string ReadoutPictureName(uint8_t kind, uint8_t axis, bool znrHead, uint8_t
     return "";
 }
 
+std::string ReadoutPictureCaptionKey(const std::string& picture) {
+    if (picture.starts_with("liniowe_")) return "InfoLin";
+    if (picture.starts_with("katowe_")) return "InfoKatowa";
+    if (picture == "konfig_1") return "InfoUstGlowicaPoz";
+    if (picture == "konfig_2") return "InfoUstGlowicaPion";
+    if (picture == "GLOWICA") return "InfoUstGlowica";
+    return "";
+}
+
 }  // namespace qmx

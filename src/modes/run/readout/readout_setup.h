@@ -28,4 +28,10 @@ TReadoutSetupFix FixReadoutSetup(uint8_t kind, uint8_t axis, bool znrHead);
 // "GLOWICA" is the caller's.
 std::string ReadoutPictureName(uint8_t kind, uint8_t axis, bool znrHead, uint8_t verticalConfiguration);
 
+// The language key of the caption the page writes over a set-up picture
+// (the bundle's sketches carry no words): "InfoLin" for distance, "InfoKatowa"
+// for angle, the head's own for "konfig_1", "konfig_2" and "GLOWICA"; ""
+// for the Wollaston sketches, whose name reads alike in every language.
+std::string ReadoutPictureCaptionKey(const std::string& picture);
+
 }  // namespace qmx
