@@ -5,6 +5,7 @@
 # share a unit. A new clash shows as a redefinition in a unity_*.cxx unit; add
 # the later file here.
 set(_qmx_unity_skip
+  src/charts/engine/series-types/series_polar.cpp
   src/charts/series/palette_series.cpp
   src/comm/comm_sdp.cpp
   src/comm/comm_vendor_discovery.cpp

@@ -227,8 +227,10 @@ TEST_F(ReadoutWindowTest, TheSetUpPictureGetsAOnePixelBlackFrame) {
     ASSERT_EQ(bmp.GetWidth(), 40);
     for (auto [x, y] : {std::pair{0, 0}, {39, 0}, {0, 29}, {39, 29}, {20, 0}, {0, 15}, {39, 15}, {20, 29}})
         EXPECT_EQ(bmp.Canvas().GetPixel(x, y), clBlack) << x << "," << y;
-    EXPECT_EQ(bmp.Canvas().GetPixel(1, 1), clWhite);
-    EXPECT_EQ(bmp.Canvas().GetPixel(20, 15), clWhite);
+    // Inside the frame the picture is untouched, away from the caption the
+    // page writes from (12, 12) on.
+    for (auto [x, y] : {std::pair{1, 1}, {5, 25}, {30, 5}, {38, 2}})
+        EXPECT_EQ(bmp.Canvas().GetPixel(x, y), clWhite) << x << "," << y;
 }
 
 TEST_F(ReadoutWindowTest, ALanguageChangeKeepsTheMaterial) {
