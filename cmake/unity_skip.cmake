@@ -62,6 +62,7 @@ set(_qmx_unity_skip
   tests/modes/pages/test_readout_window.cpp
   tests/modes/pages/test_rotate_chart_form.cpp
   tests/modes/pages/test_target_points_form.cpp
+  tests/modes/run/test_positioning_files.cpp
   tests/modes/run/test_readout_page.cpp
   tests/modes/run/test_straightness_files.cpp
   tests/modes/run/test_straightness_page.cpp
