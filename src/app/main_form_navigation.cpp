@@ -489,13 +489,16 @@ void TMainForm::UpdateAcceptanceControls() {
 }
 
 bool TMainForm::OpenCommandLineFile(TMeasurementFileMode mode, const std::string& fullPath) {
+    const std::string before = state_.Fields.CurrentFileName;
     const bool read = OpenMeasurementFileOnPage(ModeOperations(), mode, fullPath);
     // The run is the file's: its header stays (see StampMeasurementHeader),
-    // and captions and reports name it.
+    // and reports name it. The page drew its caption while taking the file
+    // in, in the form File › Open leaves (results name the file, a measuring
+    // page its method), with the name it had then.
     if (read) {
         state_.Fields.RunMeasured = false;
         state_.Fields.CurrentFileName = fullPath;
-        ShowFileCaption();
+        SetCaption(CaptionFollowingFile(GetCaption(), before, fullPath));
     }
     // The file is read after the start-up's end: a 3D page asked for on the
     // command line shows the file's line, not the run it held before.

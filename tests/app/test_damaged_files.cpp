@@ -214,6 +214,37 @@ TEST_F(DamagedFilesTest, TheCommandLineFileIsTheFileLastOpened) {
     EXPECT_EQ(f.State().Fields.CurrentFileName, path);
 }
 
+// A file named on the command line is captioned as File › Open captions it:
+// a page that shows the file's results names the file, not its measuring
+// form.
+TEST_F(DamagedFilesTest, TheCommandLineFileIsCaptionedAsFileOpenCaptionsIt) {
+    TMainForm& f = StartWindow();
+    const std::pair<TMeasurementFileMode, const char*> modes[] = {
+        {TMeasurementFileMode::Positioning, "dt2"}, {TMeasurementFileMode::Velocity, "dt3"},
+        {TMeasurementFileMode::Straightness, "dt4"}, {TMeasurementFileMode::FlatnessMap, "dt5"},
+        {TMeasurementFileMode::Squareness, "dt6"},  {TMeasurementFileMode::Fft, "dt7"},
+        {TMeasurementFileMode::Parallelism, "dt8"},  {TMeasurementFileMode::Dynamic, "dt10"},
+    };
+    for (const PageRow& row : Pages()) {
+        const auto mode = std::find_if(std::begin(modes), std::end(modes),
+                                       [&](const auto& m) { return std::string(m.second) == row.Extension; });
+        if (mode == std::end(modes)) continue;
+        SCOPED_TRACE(row.Name);
+        f.ModeButton(row.Button)->Click();
+        row.Prepare(f);
+        const std::string path = File(std::string("named.") + row.Extension, "");
+        ASSERT_TRUE(row.Write(f, path));
+        f.ModeButton(row.Button)->Click();
+        dialogs_.AnswerOpen(path);
+        f.MenuItem("OtworzMenuItem")->Click();
+        const std::string opened = f.GetCaption();
+        f.State().Fields.CurrentFileName.clear();
+        ASSERT_TRUE(f.OpenCommandLineFile(mode->first, path));
+        EXPECT_EQ(f.GetCaption(), opened);
+        EXPECT_EQ(f.State().Fields.CurrentFileName, path);
+    }
+}
+
 // ---- what the window shows -------------------------------------------------------
 // A refused file leaves the window as the operator saw it: the caption, which
 // view of the page shows (every notebook's page, every control shown or
