@@ -9,6 +9,7 @@
 #include "charts/engine/functions.h"
 #include "charts/engine/series.h"
 #include "charts/engine/series_factory_p.h"
+#include "charts/engine/series_types.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/canvas.h"
 
@@ -111,6 +112,10 @@ void ReplaceSeries(TChartSeries*& old, TChartSeries& replacement) {
     replacement.OnClick = from.OnClick;
     replacement.OnDblClick = from.OnDblClick;
     replacement.OnGetMarkText = from.OnGetMarkText;
+    // A click on a point goes on reaching its handler (the straightness
+    // page picks its reference points so) when both series have points.
+    if (auto* to = dynamic_cast<TCustomSeries*>(&replacement))
+        if (auto* had = dynamic_cast<TCustomSeries*>(&from)) to->OnClickPointer = had->OnClickPointer;
     // The series that follow the old one follow the new one.
     for (TChartSeries* dependant : std::vector<TChartSeries*>(from.LinkedSeries())) {
         from.RemoveLinkedSeries(*dependant);

@@ -343,6 +343,18 @@ TEST_F(Registry, ChangingTheClassPutsANewSeriesInTheOldOnesPlace) {
     EXPECT_NE(std::find(events.begin(), events.end(), TChartSeriesEvent::TitleChanged), events.end());
 }
 
+// A line changed into points still hands a click on a point to its handler.
+TEST_F(Registry, APointSeriesMadeOfALineKeepsItsPointClickHandler) {
+    TChartSeries* s = &CreateNewSeries(&form, chart.get(), &TLineSeries::StaticClassInfo());
+    int clicked = -1;
+    dynamic_cast<TCustomSeries&>(*s).OnClickPointer = [&](TCustomSeries&, int index, int, int) { clicked = index; };
+    ChangeSeriesClass(s, &TPointSeries::StaticClassInfo());
+    auto& points = dynamic_cast<TPointSeries&>(*s);
+    ASSERT_TRUE(points.OnClickPointer);
+    points.OnClickPointer(points, 3, 0, 0);
+    EXPECT_EQ(clicked, 3);
+}
+
 TEST_F(Registry, AClassChangeThatCannotCopyLeavesTheChartAsItWas) {
     TChartSeries* s = &CreateNewSeries(&form, chart.get(), &TRegSeries::StaticClassInfo());
     TChartSeries* const before = s;
