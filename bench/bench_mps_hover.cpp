@@ -91,10 +91,10 @@ struct TMPSFixture {
         FillRun(run);
         page->Logic().ShowMPSPage(true);
         page->MPSChart->SetBounds(250, 0, kWidth, kHeight);
-        for (TPoint3DSeries* s : page->Series) points += s->PointCount();
+        for (const TFollowedSeries& s : page->Series) points += s.PointCount();
         // Over a node of the near forward surface: the label path runs too.
         auto bmp = page->MPSChart->MakeBitmap(0xFFFFFF, TRect{0, 0, kWidth, kHeight});
-        TPoint3DSeries& s = *page->Series[0];
+        TPoint3DSeries& s = *page->Series[0].As<TPoint3DSeries>();
         const TPoint at =
             page->MPSChart->Canvas3D().ProjectToScreen(s.ScreenXOfPoint(7), s.ScreenYOfPoint(7), s.CalcZPos(7));
         hoverX = at.X, hoverY = at.Y;

@@ -119,7 +119,7 @@ void BM_AcceptOnePoint(benchmark::State& st) {
     TMainState state;
     TPositioningRun run;
     TPositioningSession session(state, run);
-    session.Settings.TargetsAutomatic = false;
+    session.TargetsFromList = [] { return true; };
     for (int p = 0; p < kPoints; ++p) run.TargetPoints.Add().Dystans = p;
     TPositioningLiveChart live(state, run, *page.sink);
     int p = kPoints;

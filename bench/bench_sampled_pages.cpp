@@ -69,7 +69,7 @@ void BM_FFTWindow_StoredTransformedRedrawnRepainted(benchmark::State& state) {
         c->SetBufferedDisplay(false);
     }
     TFFTChartStep step(time, spectrum);
-    for (TFastLineSeries* s : {&step.TimeSeries(), &step.Spectrum()}) {
+    for (TFastLineSeries* s : {step.TimeSeries().As<TFastLineSeries>(), step.Spectrum().As<TFastLineSeries>()}) {
         s->SetDrawAllPoints(false);
         s->SetDrawAllPointsStyle(daMinMax);
     }
@@ -161,8 +161,8 @@ void BM_DynamicChart_RefilledRepainted(benchmark::State& state) {
     chart.LeftAxis().SetMaximum(13);
     chart.LeftAxis().SetMinimum(-13);
     TDynamicChartStep step(chart);
-    step.Values().SetDrawAllPoints(false);
-    step.Values().SetDrawAllPointsStyle(daMinMax);
+    step.Values().As<TFastLineSeries>()->SetDrawAllPoints(false);
+    step.Values().As<TFastLineSeries>()->SetDrawAllPointsStyle(daMinMax);
     TBitmap target;
     target.SetPixelFormat(pf32bit);
     target.SetSize(kWidth, kHeight);
