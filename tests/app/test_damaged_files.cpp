@@ -123,6 +123,25 @@ protected:
         return files;
     }
     std::string Text(std::string_view key) { return shell_->Language().GetLanguageText(key); }
+    // The damaged file at path opened by File/Open or from the top of the
+    // page's recent list (an older file below it), its error box answered;
+    // the recent list as it stood before, empty when no box was asked for.
+    std::vector<std::string> OpenRefused(TMainForm& f, const PageRow& row, const std::string& path, bool recent) {
+        const std::string ext = row.Extension;
+        shell_->RecentFiles.List(row.List) = {"/kept/older." + ext, path};
+        const auto listBefore = shell_->RecentFiles.List(row.List);
+        f.UpdateMenus();
+        const size_t before = dialogs_.Requests().size();
+        if (recent) {
+            dialogs_.AnswerMessage(mrOk);
+            f.MenuItem("Plik1MainMenu")->Click();
+        } else {
+            dialogs_.AnswerOpen(path).AnswerMessage(mrOk);
+            f.MenuItem("OtworzMenuItem")->Click();
+        }
+        if (dialogs_.Requests().size() <= before) return {};
+        return listBefore;
+    }
 };
 
 std::string Bytes(const std::string& path) {
@@ -160,18 +179,8 @@ TEST_F(DamagedFilesTest, RefusedFilesChangeNothingAndGoodOnesAreNamed) {
             const std::string path = File(name + "." + ext, bytes);
             for (const bool recent : {false, true}) {
                 SCOPED_TRACE(recent ? "recent item" : "File/Open");
-                shell_->RecentFiles.List(row.List) = {"/kept/older." + ext, path};
-                const auto listBefore = shell_->RecentFiles.List(row.List);
-                f.UpdateMenus();
-                const size_t before = dialogs_.Requests().size();
-                if (recent) {
-                    dialogs_.AnswerMessage(mrOk);
-                    f.MenuItem("Plik1MainMenu")->Click();
-                } else {
-                    dialogs_.AnswerOpen(path).AnswerMessage(mrOk);
-                    f.MenuItem("OtworzMenuItem")->Click();
-                }
-                ASSERT_GT(dialogs_.Requests().size(), before);
+                const auto listBefore = OpenRefused(f, row, path, recent);
+                ASSERT_FALSE(listBefore.empty());
                 const auto& box = dialogs_.Requests().back();
                 EXPECT_EQ(box.Kind, TDialogKind::MessageBox);
                 EXPECT_EQ(box.Text, Text("ErrBladOdczPlikDane"));
@@ -314,17 +323,7 @@ TEST_F(DamagedFilesTest, RefusedFilesLeaveTheWindowAsItWas) {
                 const std::string path = File(name + "." + ext, bytes);
                 for (const bool recent : {false, true}) {
                     SCOPED_TRACE(recent ? "recent item" : "File/Open");
-                    shell_->RecentFiles.List(row.List) = {"/kept/older." + ext, path};
-                    f.UpdateMenus();
-                    const size_t before = dialogs_.Requests().size();
-                    if (recent) {
-                        dialogs_.AnswerMessage(mrOk);
-                        f.MenuItem("Plik1MainMenu")->Click();
-                    } else {
-                        dialogs_.AnswerOpen(path).AnswerMessage(mrOk);
-                        f.MenuItem("OtworzMenuItem")->Click();
-                    }
-                    ASSERT_GT(dialogs_.Requests().size(), before);
+                    ASSERT_FALSE(OpenRefused(f, row, path, recent).empty());
                     EXPECT_EQ(dialogs_.Requests().back().Text, Text("ErrBladOdczPlikDane"));
                     EXPECT_EQ(f.GetCaption(), caption);
                     const std::vector<std::string> now = Screen(f);
