@@ -554,6 +554,8 @@ void TQmxApplication::InstallReportForms() {
         const TStraightnessRun* run = straightnessRun();
         return run ? &run->StraightnessCycles : nullptr;
     };
+    // The line a flatness-family line's pages show.
+    s.StraightnessSelectedCycle = [&main] { return main.State().Fields.CurrentCycleIndex; };
     s.MeasuringBarReset = [&main] { main.State().Fields.MeasuringBarReset = true; };
     // The logo through the configuration's one resolver: its logo folder,
     // then the program folder of earlier versions.

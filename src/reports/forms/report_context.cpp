@@ -1,6 +1,7 @@
 #include "reports/forms/report_context.h"
 
 #include "core/language.h"
+#include "core/main_pages.h"
 #include "core/startup_sequence.h"
 #include "platform/graphics/bitmap.h"
 
@@ -36,8 +37,22 @@ TTableSource PointTableSource(const TReportContext& context) {
 TTableSource StraightnessTableSource(const TReportContext& context) {
     TTableSource s;
     s.Cycles = context.StraightnessCycles();
-    s.CycleHeaders = false;
+    if (context.FlatnessPageMode() == 3) {
+        s.CycleHeaders = false;  // a straightness run's rows run on
+        return s;
+    }
+    // The flatness family's lines under their numbers, from 1: the hub's
+    // report every line it evaluated, a line's pages the line they show.
+    s.CountCyclesFromOne = true;
+    if (context.ProgramMode() != pgFlatness) {
+        s.FirstCycle = context.StraightnessSelectedCycle();
+        s.OnlyFirstCycle = true;
+    }
     return s;
+}
+
+bool ReportTableIsStraightness(int page) {
+    return page == pgStraightness || page == pgStraightness3D || page == pgStraightnessTable || page == pgFlatness;
 }
 
 }  // namespace qmx

@@ -160,7 +160,13 @@ private:
 // side axes from the report cycles); with a flatness-family mode on the
 // straightness page from the selected cycle, lines counted from 1.
 TTableSource PointTableSource(const TReportContext& context);
-// The straightness table's: the deviation cycles, no cycle headers.
+// The straightness table's: the deviation cycles the page evaluated (those
+// its table page lists). A straightness run's rows run on without headers;
+// the flatness family's lines are numbered from 1, every line on the hub,
+// the line shown on a line's pages.
 TTableSource StraightnessTableSource(const TReportContext& context);
+// Whether a page's report carries the straightness table (the deviations
+// its table page shows) rather than the point table.
+bool ReportTableIsStraightness(int page);
 
 }  // namespace qmx

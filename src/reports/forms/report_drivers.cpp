@@ -42,7 +42,11 @@ public:
         return context_.Services().Engine->Dialogs().MessageBox(r) == mrYes;
     }
     std::vector<std::string> RenderTables() override {
-        if (!drivers_.PrintPositioningTableReport(TReportOutput::Preview)) return {};
+        // The table the page's own table page lists.
+        const bool ok = ReportTableIsStraightness(context_.ProgramMode())
+            ? drivers_.PrintStraightnessTableReport(TReportOutput::Preview)
+            : drivers_.PrintPositioningTableReport(TReportOutput::Preview);
+        if (!ok) return {};
         return drivers_.WrittenFiles();
     }
     std::string RenderTitle() override { return RenderTitleReport(context_); }
@@ -193,9 +197,9 @@ bool TReportDrivers::PrintStraightnessTableReport(TReportOutput output) {
     try {
         auto form = std::make_unique<TRaportTabelaPomiarowProstoliniowoscForm>(context_);
         if (context_.Numbering.CompositeReportActive) {
-            form->Prepare();
-            written_.push_back(context_.NewPageFile());
-            form->Save(written_.back());
+            // Numbered on from the report's pages before it, as the point table.
+            form->UsePageLabel(true);
+            written_.push_back(RenderOneTable(context_.Numbering, *form, [this] { return context_.NewPageFile(); }));
         } else {
             form->PrintOrPreview(output == TReportOutput::Print);
         }

@@ -300,8 +300,12 @@ void TTableReportForm::SetTitle() {
         if (!t.empty()) label->SetCaption(t);
     };
     std::string cycleCaption;
+    const char* flatnessTitles[3] = {"TabPomPla", "TabPomPar", "TabPomSqar"};
     if (straightness_) {
-        // The translated design captions.
+        // The translated design captions; the flatness family's lines under
+        // their numbers, its hub's table under the measurement's title.
+        if (flatness != 3) cycleCaption = c.Text("InfoNrOs") + ": ";
+        if (page == 10 && flatness >= 0 && flatness <= 2) text(flatnessTitles[flatness], TytulRpLabel);
     } else if (page >= 3 && page <= 5) {
         const int axis = c.Numbering.PositioningTableAxis;
         text(axis == 2                  ? "TabPomPoz3"
@@ -319,8 +323,7 @@ void TTableReportForm::SetTitle() {
         for (int i = 0; i < 4; ++i) text("TabPomProKol" + std::to_string(i + 1), Naglowek[i]);
         if (flatness != 3) cycleCaption = c.Text("InfoNrOs") + ": ";
     } else if (page == 10) {
-        const char* keys[3] = {"TabPomPla", "TabPomPar", "TabPomSqar"};
-        if (flatness >= 0 && flatness <= 2) text(keys[flatness], TytulRpLabel);
+        if (flatness >= 0 && flatness <= 2) text(flatnessTitles[flatness], TytulRpLabel);
         cycleCaption = c.Text("InfoNrOs") + ": ";
     }
     if (!cycleCaption.empty()) NrCyklRpLabel->SetCaption(cycleCaption);
@@ -373,7 +376,7 @@ void TTableReportForm::JednostkaRpChildBandBeforePrint() {
 }
 
 void TTableReportForm::NrCyklRpBandBeforePrint(bool& printBand) {
-    printBand = !straightness_ && row_.HeaderDue;
+    printBand = row_.HeaderDue;  // the source says whether its cycles are headed
     if (!printBand) return;
     NrCyklValueRpLabel->SetCaption(std::to_string(row_.HeaderValue));
     TRpPrintableSize& cs = NrCyklRpLabel->Size();

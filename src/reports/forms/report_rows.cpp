@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/main_pages.h"
+#include "core/deviation_table.h"
 
 namespace qmx {
 
@@ -42,6 +42,7 @@ void TTableCursor::Reset() {
 const TPunkt* TTableCursor::PointsOf(int cycle) const {
     const TCykl* cycles = source_.Axis == 1 ? source_.Cycles : source_.ReportCycles;
     if (!cycles || cycle < 0 || cycle >= cycles->Count()) return nullptr;
+    if (source_.OnlyFirstCycle && cycle != source_.FirstCycle) return nullptr;
     const TCyklItem& item = cycles->GetItem(cycle);
     switch (source_.Axis) {
         case 1: return &item.Punkt;
@@ -86,12 +87,7 @@ TTableRow TTableCursor::Next() {
     return r;
 }
 
-int PositionUnitIndex(const TUnitSettings& units) {
-    const bool straightness = units.ProgramMode == pgStraightness || units.ProgramMode == pgStraightnessTable;
-    if (straightness && !units.RotaryMode && units.StraightnessMethod == 3)  // pitch and yaw
-        return units.DistanceUnit < 2 ? 0 : 2;
-    return IndeksJednostki(units, false);
-}
+int PositionUnitIndex(const TUnitSettings& units) { return DeviationTablePositionUnit(units); }
 
 TTableRowText FormatTableRow(const TTableRow& row, const TUnitSettings& units, const TFormatSettings& fs) {
     const int unit0 = PositionUnitIndex(units);
@@ -107,11 +103,9 @@ TTableRowText FormatTableRow(const TTableRow& row, const TUnitSettings& units, c
 }
 
 TTableRowText FormatStraightnessRow(const TTableRow& row, const TUnitSettings& units, const TFormatSettings& fs) {
-    TTableRowText t = FormatTableRow(row, units, fs);
-    // Only the 3D optics measure a horizontal deviation; the other methods
-    // store 0 there, which must not read as a measured straight line.
-    if (units.StraightnessMethod != 2) t.Backward = "--";
-    return t;
+    // The table page's own cells: only the 3D optics measure a horizontal deviation.
+    const TDeviationCells c = DeviationTableCells(row.Values, units.StraightnessMethod == 2, units, fs);
+    return {std::to_string(row.Point), c.Position, c.Vertical, c.Horizontal};
 }
 
 }  // namespace qmx

@@ -8,6 +8,7 @@
 // Window thread of the report run; each form owns its cursor.
 #pragma once
 
+#include <algorithm>
 #include <string>
 
 #include "core/collections.h"
@@ -60,6 +61,7 @@ struct TTableSource {
     const TCykl* ReportCycles = nullptr;
     int Axis = 1;  // 1..3
     int FirstCycle = 0;  // the flatness family starts at the selected cycle
+    bool OnlyFirstCycle = false;  // the one line a line's page shows
     bool CycleHeaders = true;  // false: the rows of all cycles run on (straightness)
     bool CountCyclesFromOne = false;  // flatness family: lines numbered from 1
 };
@@ -84,7 +86,10 @@ public:
 
 private:
     int PointCount(int cycle) const;
-    int CycleCount() const { return source_.Cycles ? source_.Cycles->Count() : 0; }
+    int CycleCount() const {
+        const int n = source_.Cycles ? source_.Cycles->Count() : 0;
+        return source_.OnlyFirstCycle ? std::min(n, source_.FirstCycle + 1) : n;
+    }
     TTableSource source_;
     bool headerDue_ = true;
     int cycle_ = 0;
@@ -99,14 +104,13 @@ struct TTableRowText {
 };
 TTableRowText FormatTableRow(const TTableRow& row, const TUnitSettings& units,
                              const TFormatSettings& fs = LocaleFormatSettings());
-// The straightness table's row: distance, vertical and horizontal deviation,
-// the horizontal one "--" unless the 3D optics measured it (as on the screen
-// table).
+// The straightness table's row: the number, position, vertical and
+// horizontal deviation cells of the table page (the horizontal one "--"
+// unless the 3D optics measured it).
 TTableRowText FormatStraightnessRow(const TTableRow& row, const TUnitSettings& units,
                                     const TFormatSettings& fs = LocaleFormatSettings());
-// The display unit of the position column: that of unit 0, except that a
-// straightness line measured by pitch and yaw keeps its positions in length
-// (only its deviations are angles).
+// The display unit of the position column (that of the straightness table
+// page, DeviationTablePositionUnit).
 int PositionUnitIndex(const TUnitSettings& units);
 
 }  // namespace qmx

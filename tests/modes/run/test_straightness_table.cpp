@@ -30,14 +30,22 @@ TEST(StraightnessTable, CellsByMethod) {
     EXPECT_EQ(StraightnessTableRows(TPunkt{}, sm3D, units, Key, fs).size(), 1u);
 }
 
-TEST(StraightnessTable, PitchYawUsesAngleUnitsInBothTitles) {
+// Pitch and yaw make the deviations angles; the position stays a place
+// along the line, in its length unit (as every printed straightness table
+// gives it).
+TEST(StraightnessTable, PitchYawShowsAnglesBesideLengthPositions) {
     TUnitSettings units;
     units.ProgramMode = pgStraightnessTable;
     units.StraightnessMethod = smPitchYaw;
     units.AngleUnit = 0;
-    const auto rows = StraightnessTableRows(TPunkt{}, smPitchYaw, units, Key, TFormatSettings::Invariant());
-    EXPECT_EQ(rows[0][1], "InfoDyst [asec]");
+    TPunkt points;
+    points.Add() = {100, 4.0, 0};
+    const auto rows = StraightnessTableRows(points, smPitchYaw, units, Key, TFormatSettings::Invariant());
+    EXPECT_EQ(rows[0][1], "InfoDyst [mm]");
     EXPECT_EQ(rows[0][2], "Xv [asec]");
+    EXPECT_EQ(rows[0][4], "Dv [asec]");
+    EXPECT_EQ(rows[1][1], "100.0000");
+    EXPECT_EQ(rows[1][2], "4");  // whole arc seconds
 }
 
 TEST(StraightnessTable, StatusPanels) {

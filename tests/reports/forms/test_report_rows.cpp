@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/main_pages.h"
 #include "reports/forms/report_context.h"
 #include "reports/forms/report_rows.h"
 
@@ -204,6 +205,51 @@ TEST(TableCursor, SourcesFollowTheContext) {
     EXPECT_EQ(RunTable(PointTableSource(context)).front(), (TTableLine{true, 2, 1, 0, 1}));
     mode = 10;  // the flatness page itself starts at 0
     EXPECT_EQ(RunTable(PointTableSource(context)).front(), (TTableLine{true, 1, 0, 0, 0}));
+}
+
+// The flatness family's straightness table: on the hub every line it
+// evaluated, headed by its number from 1; on a line's pages only the line
+// they show, as its table page lists it.
+TEST(TableCursor, TheFlatnessFamilysDeviationTableListsItsLines) {
+    TCykl straight = Cycles({2, 0, 3});
+    int mode = pgFlatness, flatness = 0, selected = 2;
+    TReportServices services;
+    services.StraightnessCycles = [&] { return &straight; };
+    services.ProgramMode = [&] { return mode; };
+    services.FlatnessPageMode = [&] { return flatness; };
+    services.StraightnessSelectedCycle = [&] { return selected; };
+    TReportContext context(services);
+    struct TCase {
+        const char* Name;
+        int Mode, Flatness, Selected;
+        std::vector<TTableLine> Expected;
+    };
+    const std::vector<TCase> cases = {
+        {"the map's hub: every line from 1, the empty one left out",
+         pgFlatness,
+         0,
+         2,
+         {{true, 1, 0, 0, 0}, {false, -1, 0, 1, 0}, {true, 3, 2, 0, 2}, {false, -1, 2, 1, 2}, {false, -1, 2, 2, 2}}},
+        {"squareness, line 3's table page", pgStraightnessTable, 2, 2,
+         {{true, 3, 2, 0, 2}, {false, -1, 2, 1, 2}, {false, -1, 2, 2, 2}}},
+        {"parallelism, line 1 on its straightness page", pgStraightness, 1, 0,
+         {{true, 1, 0, 0, 0}, {false, -1, 0, 1, 0}}},
+        {"a line without points", pgStraightnessTable, 0, 1, {}},
+        {"a straightness run: its rows run on", pgStraightness, 3, 2,
+         {{false, -1, 0, 0, 0}, {false, -1, 0, 1, 0}, {false, -1, 2, 0, 2}, {false, -1, 2, 1, 2},
+          {false, -1, 2, 2, 2}}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        mode = c.Mode;
+        flatness = c.Flatness;
+        selected = c.Selected;
+        EXPECT_EQ(RunTable(StraightnessTableSource(context)), c.Expected);
+    }
+    for (int page : {int(pgStraightness), int(pgStraightness3D), int(pgStraightnessTable), int(pgFlatness)})
+        EXPECT_TRUE(ReportTableIsStraightness(page)) << page;
+    for (int page : {int(pgPositioning), int(pgPositioningReport), int(pgPositioningTable), int(pgVelocity)})
+        EXPECT_FALSE(ReportTableIsStraightness(page)) << page;
 }
 
 TEST(TableCursor, StraightnessProgressCountsItsOwnCycles) {

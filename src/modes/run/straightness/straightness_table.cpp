@@ -1,5 +1,6 @@
 #include "modes/run/straightness/straightness_table.h"
 
+#include "core/deviation_table.h"
 #include "evaluation/straightness.h"
 
 namespace qmx {
@@ -8,20 +9,15 @@ std::vector<TStraightnessTableRow> StraightnessTableRows(const TPunkt& points, u
                                                          const TUnitSettings& units,
                                                          const std::function<std::string(std::string_view)>& text,
                                                          const TFormatSettings& fs) {
-    const int position = IndeksJednostki(units, false);
-    const int deviation = IndeksJednostki(units, true);
-    const std::string ps(kUnitNames[static_cast<size_t>(position)]);
-    const std::string ds(kUnitNames[static_cast<size_t>(deviation)]);
+    const std::string ps(kUnitNames[static_cast<size_t>(DeviationTablePositionUnit(units))]);
+    const std::string ds(kUnitNames[static_cast<size_t>(IndeksJednostki(units, true))]);
+    const std::string u0(kUnitNames[static_cast<size_t>(IndeksJednostki(units, false))]);
     std::vector<TStraightnessTableRow> rows;
     rows.push_back({text("InfoNr"), text("InfoDyst") + " [" + ps + "]", "Xv [" + ds + "]", "Xh [" + ds + "]",
-                    "Dv [" + ps + "]", "Dh [" + ps + "]"});
-    const bool threeD = method == sm3D;
+                    "Dv [" + u0 + "]", "Dh [" + u0 + "]"});
     for (int i = 0; i < points.Count(); ++i) {
-        const TPunktItem& p = points[i];
-        rows.push_back(
-            {std::to_string(i), FormatInUnit(units, position, p.Dystans, fs), FormatInUnit(units, deviation, p.Xa, fs),
-             threeD ? FormatInUnit(units, deviation, p.Xr, fs) : "--", FormatInUnit(units, position, p.Xa, fs),
-             threeD ? FormatInUnit(units, position, p.Xr, fs) : "--"});
+        const TDeviationCells c = DeviationTableCells(points[i], method == sm3D, units, fs);
+        rows.push_back({std::to_string(i), c.Position, c.Vertical, c.Horizontal, c.VerticalInUnit0, c.HorizontalInUnit0});
     }
     return rows;
 }

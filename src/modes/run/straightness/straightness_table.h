@@ -18,9 +18,11 @@ namespace qmx {
 
 using TStraightnessTableRow = std::array<std::string, 6>;
 
-// Row 0 the titles, then one row per point: number, position, Xv and Dv
-// (vertical deviation in the deviation and the position unit), Xh and Dh
-// (horizontal, "--" outside the 3D method).
+// Row 0 the titles, then one row per point: number, position, Xv and Xh
+// (vertical and horizontal deviation in the deviation unit), Dv and Dh (the
+// same in unit 0); the horizontal ones "--" outside the 3D method. The
+// position is a place along the line, in its length unit also when pitch
+// and yaw make the deviations angles.
 std::vector<TStraightnessTableRow> StraightnessTableRows(const TPunkt& points, uint8_t method,
                                                          const TUnitSettings& units,
                                                          const std::function<std::string(std::string_view)>& text,
