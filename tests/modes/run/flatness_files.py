@@ -13,8 +13,10 @@ before the lines.
   writeoldcycles FILE L:P,XA,XR ...    writes lines after an old header, no trailer
   read FILE                            prints the trailer, the line count, then
                                        "L P XA XR" per point (as stored)
-  export FILE GRID H V L:P,XA ...      writes the export with the test's texts
-                                       (values as shown; H and V only for a grid)
+  export FILE KIND H V L:P,XA[,XR] ... writes the export with the test's texts
+                                       (values as shown; KIND 0 envelope, 1 grid,
+                                       wollaston or 3d for two lines with XR too;
+                                       H and V only for a grid)
 """
 import struct
 import sys
@@ -92,20 +94,35 @@ def read(path):
         print(r)
 
 
-def export(path, grid, h, v, args):
-    lines = lines_of(args, 2)
-    out = ["Method: " + ("Grid" if grid == "1" else "Envelope")]
-    if grid == "1":
+def export(path, kind, h, v, args):
+    # kind: "0" envelope map, "1" grid map, "wollaston" or "3d" for the two
+    # lines of parallelism and squareness.
+    two_lines = kind in ("wollaston", "3d")
+    grid = kind == "1"
+    horizontal = kind == "3d"
+    given = lines_of(args, 3 if horizontal else 2)
+    # The lines the layout lays out, and any further line holding points.
+    laid = 2 if two_lines else int(h) + int(v) if grid else 8
+    count = max([laid] + [i + 1 for i, l in enumerate(given) if l])
+    lines = [given[i] if i < len(given) else [] for i in range(count)]
+    if two_lines:
+        out = ["Method: " + ("3D optics" if horizontal else "Wollaston")]
+    else:
+        out = ["Method: " + ("Grid" if grid else "Envelope")]
+    if grid:
         out += ["Horizontal lines: " + h, "Vertical lines: " + v]
     out += ["Machine: Plate", "Serial no.: ", "Operator: Nowak", "Company: ", "Date: 2024-03-05", "Axis: ",
             "Air temperature: ", "Material temperature: ", "Humidity: ", "Pressure: ", "Reference temperature: ",
             "Notes: ", "one note"]
-    # Each line takes a position and a deviation column and one empty column;
-    # its number stands above its position column.
-    out.append("Cycle\t" + "\t\t".join("%d\t" % (n + 1) for n in range(len(lines))))
-    out.append("No.\t" + "\t\t".join("Distance [mm]\tHv [\u00b5m]" for _ in lines))
+    # Each line takes a position and a deviation column (the 3D optics a
+    # second deviation column) and one empty column; its number stands above
+    # its position column.
+    width = 3 if horizontal else 2
+    out.append("Cycle\t" + ("\t" * width).join("%d\t" % (n + 1) for n in range(count)))
+    title = "Distance [mm]\tHv [\u00b5m]" + ("\tHh [\u00b5m]" if horizontal else "")
+    out.append("No.\t" + "\t\t".join(title for _ in lines))
     for r in range(max(len(l) for l in lines)):
-        cells = ["%s\t%s" % l[r] if r < len(l) else "--\t--" for l in lines]
+        cells = ["\t".join(l[r]) if r < len(l) else "\t".join(["--"] * width) for l in lines]
         out.append("%d.\t" % r + "\t\t".join(cells))
     with open(path, "wb") as f:
         f.write("".join(l + "\r\n" for l in out).encode("cp1250"))

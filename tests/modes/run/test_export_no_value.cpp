@@ -123,7 +123,7 @@ TEST_F(ExportNoValue, EveryTextExportWritesTheMarkAsDashesInEveryUnit) {
              TCykl lines;
              lines.Add().Punkt = Points(1);
              lines.Add().Punkt = Points(-1);
-             return FlatnessExportLines(header_, lines, TFlatnessLayout{}, Units(u), Text(), fs);
+             return FlatnessExportLines(header_, lines, TFlatnessExportSettings{}, Units(u), Text(), fs);
          }, 2},
         {"velocity, sampling gap", [&](int u) {
              TCykl cycles;

@@ -199,6 +199,11 @@ std::string Slurp(const std::string& file) {
     return s.str();
 }
 
+// Every measured value of every line, under the settings of the run
+// exported: a map's layout and counts; for parallelism and squareness the
+// optics they were measured by (not the map's grid settings), with the
+// horizontal deviations of the 3D optics. The lines of the layout go out,
+// and any further line that holds points.
 TEST_F(FlatnessFilesTest, ExportEqualsTheModelByteForByte) {
     header.TypMaszyny = "Plate";
     header.Operator = "Nowak";
@@ -207,6 +212,8 @@ TEST_F(FlatnessFilesTest, ExportEqualsTheModelByteForByte) {
     const std::map<std::string, std::string, std::less<>> texts = {{"InfoMetPom", "Method"},
                                                                    {"InfoSiat", "Grid"},
                                                                    {"InfoKoper", "Envelope"},
+                                                                   {"InfoWoll", "Wollaston"},
+                                                                   {"Info3D", "3D optics"},
                                                                    {"InfoLiczOsPoz", "Horizontal lines"},
                                                                    {"InfoLiczOsPion", "Vertical lines"},
                                                                    {"InfoNazwMasz", "Machine"},
@@ -224,28 +231,40 @@ TEST_F(FlatnessFilesTest, ExportEqualsTheModelByteForByte) {
                                                                    {"InfoNrCykl", "Cycle"},
                                                                    {"InfoNr", "No."},
                                                                    {"InfoDyst", "Distance"}};
-    TCykl lines;
-    lines.Add().Punkt.Add() = {0, 0.0012, 9};
-    lines[0].Punkt.Add() = {10, -0.0005, 9};
-    lines[0].Punkt.Add() = {20.5, 0, 9};
-    lines.Add();
-    lines.Add().Punkt.Add() = {5, 0.002, 9};
+    // The run's sixteen lines, as the page holds them.
+    auto lines = [](std::initializer_list<std::pair<int, TPunktItem>> points) {
+        TCykl c;
+        for (int i = 0; i < kFlatnessLineCount; ++i) c.Add();
+        for (const auto& [line, p] : points) c[line].Punkt.Add() = p;
+        return c;
+    };
+    const TCykl map = lines({{0, {0, 0.0012, 9}}, {0, {10, -0.0005, 9}}, {0, {20.5, 0, 9}}, {2, {5, 0.002, 9}}});
+    const std::string mapArgs = "0:0.0000,1.2 0:10.0000,-0.5 0:20.5000,0.0 2:5.0000,2.0";
+    const TCykl beyond = lines({{0, {0, 0.0012, 9}}, {9, {5, 0.002, 9}}});
+    const TCykl two = lines({{0, {0, 0.0012, 0.0031}}, {0, {10, -0.0005, -0.0042}}, {1, {5, 0.002, 0.0007}}});
     const TUnitSettings units;
     const auto text = [&](std::string_view k) { return texts.find(k)->second; };
     struct Case {
-        TFlatnessLayout layout;
-        const char* args;
+        const char* name;
+        const TCykl& lines;
+        TFlatnessExportSettings settings;
+        std::string args;
     } const cases[] = {
-        {{1, 4, 5}, "1 4 5"},
-        {{0, 4, 5}, "0 4 5"},
+        // Line 1 (empty) lies between the others: its columns hold "--".
+        {"grid map", map, {{1, 4, 5}, 0, 0}, "1 4 5 " + mapArgs},
+        {"envelope map", map, {{0, 4, 5}, 0, 0}, "0 4 5 " + mapArgs},
+        {"envelope map, a line beyond the layout", beyond, {{0, 3, 3}, 0, 0}, "0 3 3 0:0.0000,1.2 9:5.0000,2.0"},
+        // The grid set in the configuration heads neither.
+        {"parallelism, Wollaston", two, {{1, 4, 5}, 1, 1}, "wollaston 4 5 0:0.0000,1.2 0:10.0000,-0.5 1:5.0000,2.0"},
+        {"squareness, 3D optics", two, {{1, 4, 5}, 2, 2},
+         "3d 4 5 0:0.0000,1.2,3.1 0:10.0000,-0.5,-4.2 1:5.0000,2.0,0.7"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.args);
+        SCOPED_TRACE(c.name);
         const std::string ours = Path("ours.txt"), model = Path("model.txt");
         ASSERT_TRUE(WriteFlatnessExport(
-            ours, FlatnessExportLines(header, lines, c.layout, units, text, TFormatSettings::Invariant())));
-        // Line 1 (empty) lies between the others: its columns hold "--".
-        Py(std::string("export '") + model + "' " + c.args + " 0:0.0000,1.2 0:10.0000,-0.5 0:20.5000,0.0 2:5.0000,2.0");
+            ours, FlatnessExportLines(header, c.lines, c.settings, units, text, TFormatSettings::Invariant())));
+        Py("export '" + model + "' " + c.args);
         EXPECT_EQ(Slurp(ours), Slurp(model));
     }
     EXPECT_FALSE(WriteFlatnessExport(Path("no/such/dir/x.txt"), {"x"}));

@@ -112,18 +112,32 @@ bool LoadFlatnessFile(const std::string& fileName, TFlatnessRun& run, TMeasureme
 }
 
 std::vector<std::string> FlatnessExportLines(const TNaglowekPliku& header, const TCykl& lines,
-                                             const TFlatnessLayout& layout, const TUnitSettings& units,
+                                             const TFlatnessExportSettings& settings, const TUnitSettings& units,
                                              const std::function<std::string(std::string_view)>& text,
                                              const TFormatSettings& fs) {
     std::vector<std::string> out;
-    const bool grid = layout.Method == fmGrid;
-    out.push_back(text("InfoMetPom") + ": " + text(grid ? "InfoSiat" : "InfoKoper"));
+    const TFlatnessLayout& layout = settings.Layout;
+    const bool twoLines = settings.PageMode == 1 || settings.PageMode == 2;
+    const bool grid = !twoLines && layout.Method == fmGrid;
+    // Parallelism and squareness lie on their two lines whatever the map's
+    // layout: they are headed with the optics they were measured by.
+    if (twoLines) out.push_back(text("InfoMetPom") + ": " + text(settings.Method == sm3D ? "Info3D" : "InfoWoll"));
+    else out.push_back(text("InfoMetPom") + ": " + text(grid ? "InfoSiat" : "InfoKoper"));
     if (grid) {
         out.push_back(text("InfoLiczOsPoz") + ": " + std::to_string(layout.HorizontalLines));
         out.push_back(text("InfoLiczOsPion") + ": " + std::to_string(layout.VerticalLines));
     }
     for (std::string& line : ExportHeaderLines(header, text)) out.push_back(std::move(line));
 
+    // The lines of the layout, and any further line that holds points.
+    const int laid = twoLines ? 2 : grid ? layout.HorizontalLines + layout.VerticalLines : 8;
+    int count = 0;
+    for (int n = 0; n < lines.Count(); ++n)
+        if (n < laid || lines[n].Punkt.Count() > 0) count = n + 1;
+    // The 3D optics measure the horizontal deviation too: each line then
+    // takes three columns.
+    const bool horizontal = twoLines && settings.Method == sm3D;
+    const int columns = horizontal ? 3 : 2;
     const int position = IndeksJednostki(units, false);
     const int deviation = IndeksJednostki(units, true);
     const std::string ps(kUnitNames[static_cast<size_t>(position)]);
@@ -131,26 +145,30 @@ std::vector<std::string> FlatnessExportLines(const TNaglowekPliku& header, const
     std::string numbers = text("InfoNrCykl") + "\t";
     std::string titles = text("InfoNr") + "\t";
     int rows = 0;
-    for (int n = 0; n < lines.Count(); ++n) {
+    for (int n = 0; n < count; ++n) {
         if (n > 0) {
-            numbers += "\t\t";
+            numbers += std::string(static_cast<size_t>(columns), '\t');
             titles += "\t\t";
         }
         numbers += std::to_string(n + 1) + "\t";
         titles += text("InfoDyst") + " [" + ps + "]\tHv [" + ds + "]";
+        if (horizontal) titles += "\tHh [" + ds + "]";
         rows = std::max(rows, lines[n].Punkt.Count());
     }
     out.push_back(numbers);
     out.push_back(titles);
     for (int r = 0; r < rows; ++r) {
         std::string row = std::to_string(r) + ".\t";
-        for (int n = 0; n < lines.Count(); ++n) {
+        for (int n = 0; n < count; ++n) {
             if (n > 0) row += "\t\t";
             const TPunkt& points = lines[n].Punkt;
-            if (r < points.Count())
+            if (r < points.Count()) {
                 row += FormatMeasuredInUnit(units, position, points[r].Dystans, fs) + "\t" +
                     FormatMeasuredInUnit(units, deviation, points[r].Xa, fs);
-            else row += "--\t--";
+                if (horizontal) row += "\t" + FormatMeasuredInUnit(units, deviation, points[r].Xr, fs);
+            } else {
+                row += horizontal ? "--\t--\t--" : "--\t--";
+            }
         }
         out.push_back(row);
     }

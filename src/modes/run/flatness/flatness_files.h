@@ -50,11 +50,21 @@ bool SaveFlatnessFile(const std::string& fileName, TFlatnessRun& run, const TFla
 bool LoadFlatnessFile(const std::string& fileName, TFlatnessRun& run, TMeasurementFileContext& ctx,
                       TFlatnessLayout& layout);
 
-// The export's lines (without line ends), texts by text(key): method, the
-// grid's counts, the header block, then each line's position and vertical
-// deviation side by side, "--" where a line is shorter.
+// What an export is headed with: the run's own settings.
+struct TFlatnessExportSettings {
+    TFlatnessLayout Layout;  // the map's method and grid counts
+    int PageMode = 0;  // FlatnessPageMode: 0 flatness map, 1 parallelism, 2 squareness
+    int Method = 0;  // StraightnessMethod of the lines: 1 Wollaston, 2 3D optics
+};
+
+// The export's lines (without line ends), texts by text(key): the method (a
+// map's layout with the grid's counts; for parallelism and squareness the
+// optics), the header block, then each line's position and vertical
+// deviation side by side, with the horizontal deviation too for lines of
+// the 3D optics, "--" where a line is shorter. The lines of the layout are
+// exported, and every further line holding points.
 std::vector<std::string> FlatnessExportLines(const TNaglowekPliku& header, const TCykl& lines,
-                                             const TFlatnessLayout& layout, const TUnitSettings& units,
+                                             const TFlatnessExportSettings& settings, const TUnitSettings& units,
                                              const std::function<std::string(std::string_view)>& text,
                                              const TFormatSettings& fs = LocaleFormatSettings());
 // Writes the lines in the code page, each ended by CR LF; false on any

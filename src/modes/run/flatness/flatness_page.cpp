@@ -318,7 +318,8 @@ bool TFlatnessPage::WriteFlatnessFile(const std::string& fileName, bool asText) 
     TMeasurementFileContext fc = ctx_.FileContext();
     bool ok = false;
     if (asText) {
-        const auto lines = FlatnessExportLines(fc.CurrentHeader, ctx_.Run.Lines.CurrentCycles, Layout(), ctx_.Units,
+        const TFlatnessExportSettings settings{Layout(), ctx_.Modes.FlatnessPageMode, ctx_.Modes.StraightnessMethod};
+        const auto lines = FlatnessExportLines(fc.CurrentHeader, ctx_.Run.Lines.CurrentCycles, settings, ctx_.Units,
                                                [this](std::string_view key) { return view_.Text(key); });
         ok = WriteFlatnessExport(view_.SaveDialogFileName(), lines, fc.CodePage);
     } else {
