@@ -16,7 +16,10 @@
 #include "core/language.h"
 #include "core/main_pages.h"
 #include "core/mode_operations.h"
+#include "charts/engine/chart.h"
+#include "evaluation/mps_run.h"
 #include "evaluation/straightness_run.h"
+#include "modes/pages/mps/mps_page_window.h"
 #include "modes/sampling/sampling_handlers.h"
 #include "modes/shell/main_menu.h"
 #include "modes/shell/navigation.h"
@@ -325,6 +328,68 @@ TEST_F(PageEntryTest, TheMPSMemoStartsEmpty) {
         ASSERT_NE(memo, nullptr);
         EXPECT_EQ(memo->Lines().Count(), 0);
     }
+}
+
+// The MPS page's result box and 3D chart show the result of the axes it
+// holds: an axis measured again replaces the old result (not a second line
+// under it), an axis emptied takes it away, and a fresh page after the
+// menu starts with an empty box.
+TEST_F(PageEntryTest, TheMPSResultIsTheResultOfTheAxesHeld) {
+    TMainForm& f = Started(-1);
+    dynamic_cast<TBitBtn*>(f.FindComponent(ModeButtonName(TModeButton::MPS)))->Click();
+    ASSERT_EQ(f.MainNotebook->GetPageIndex(), pgMPS);
+    TMPSPageWindow& w = *f.MPSWindow();
+    TMPSRun& run = f.MPSRun();
+    // Axis a: two cycles of three targets; scale sets the size of its errors.
+    auto fill = [&run](int a, double scale) {
+        TCykl& cycles = run.Axis(a);
+        cycles.Clear();
+        for (int c = 0; c < 2; ++c) {
+            TCyklItem& cy = cycles.Add();
+            for (int i = 0; i < 3; ++i) {
+                cy.Punkt.Add() = TPunktItem{100.0 * i, scale * (0.001 * i + 0.0001 * c), -0.0005 * scale};
+                cy.Punkt_X.Add() = TPunktItem{100.0 * i, scale * 0.002 * i, 0.001};
+                cy.Punkt_Y.Add() = TPunktItem{100.0 * i, -scale * 0.003 * i, 0.0005};
+            }
+        }
+    };
+    auto points = [&w] {
+        int n = 0;
+        for (const auto& s : w.Series)
+            if (const TChartSeries* series = s.Get()) n += series->PointCount();
+        return n;
+    };
+    TStrings& box = w.Memo1->Lines();
+    for (int a = 0; a < 3; ++a) fill(a, 1);
+    w.Logic().ShowMPSPage(false);
+    ASSERT_EQ(box.Count(), 1);
+    const std::string first = box.Get(0);
+    EXPECT_GT(points(), 0);
+
+    // Axis 1 measured again, with larger errors: its result alone.
+    fill(0, 5);
+    w.Logic().ShowMPSPage(false);
+    ASSERT_EQ(box.Count(), 1);
+    EXPECT_NE(box.Get(0), first);
+
+    // Axis 2 emptied (its measurement left without points): no result.
+    run.ClearMPSAxis(1);
+    w.Logic().ShowMPSPage(false);
+    EXPECT_EQ(box.Count(), 0);
+    EXPECT_EQ(points(), 0);
+
+    // A complete set, then the menu and a fresh page.
+    fill(1, 1);
+    w.Logic().ShowMPSPage(false);
+    ASSERT_EQ(box.Count(), 1);
+    dialogs_.AnswerMessage(mrNo);  // not saved
+    w.MPSMenuButton->Click();
+    ASSERT_EQ(f.MainNotebook->GetPageIndex(), pgMenu);
+    dynamic_cast<TBitBtn*>(f.FindComponent(ModeButtonName(TModeButton::MPS)))->Click();
+    ASSERT_EQ(f.MainNotebook->GetPageIndex(), pgMPS);
+    EXPECT_EQ(box.Count(), 0);
+    EXPECT_EQ(points(), 0);
+    EXPECT_TRUE(dialogs_.Failures().empty()) << ::testing::PrintToString(dialogs_.Failures());
 }
 
 // The pages no mode leads to: the intro page stays, the empty page 13

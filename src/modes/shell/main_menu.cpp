@@ -346,6 +346,8 @@ void UpdateMenus(TMainMenuModel& m, const TMenuInputs& in, const TRecentFiles& r
             s.ShowIf("OtworzMenuItem", !r);
             for (const char* n : {"ZapiszMenuItem", "ZapiszJakoMenuItem", "DrukujMenuItem", "PodgladWydrukuMenuItem"})
                 s.ShowIf(n, !r && d);
+            // The set has no text export: greyed, whatever the page before offered.
+            s.ShowIf("EksportMenuItem", false);
             s.Show("KoniecMenuItem");
             MachineDataAndConfiguration(s, r);
             HelpMenu(s, r);

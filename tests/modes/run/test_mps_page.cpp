@@ -68,6 +68,7 @@ public:
     void ResetCharts() override { Trace.push_back("reset charts"); }
     void ResetHoverDepth() override {}
     void DrawSurfaces() override { ++Surfaces; }
+    void ClearResult() override {}
     void ProcessMessages() override {}
     void ApplyUnitsAndPrecision() override {}
     void UpdateMenus() override {}

@@ -895,6 +895,7 @@ public:
     void ResetCharts() override {}
     void ResetHoverDepth() override {}
     void DrawSurfaces() override { ++Surfaces; }
+    void ClearResult() override {}
     void ProcessMessages() override {}
     void ApplyUnitsAndPrecision() override {}
     void UpdateMenus() override {}

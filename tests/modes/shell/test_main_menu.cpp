@@ -109,6 +109,7 @@ std::vector<TRow> Rows(const TMenuInputs& in) {
             add({"PlikMenuItem", "KoniecMenuItem"});
             add({"OtworzMenuItem"}, NotR);
             add({"ZapiszMenuItem", "ZapiszJakoMenuItem", "DrukujMenuItem", "PodgladWydrukuMenuItem"}, NotRD);
+            add({"EksportMenuItem"}, [](const TMenuInputs&) { return false; });  // no export: greyed
             machineAndConfig();
             help();
             break;
@@ -210,6 +211,28 @@ TEST(UpdateMenus, UnnamedItemsKeepTheirState) {
         EXPECT_TRUE(m.Item(n).Enabled) << n;
     }
     EXPECT_FALSE(m.Item("OtworzMenuItem").Enabled);
+}
+
+// The MPS set has no text export: its Export is greyed, also right after a
+// positioning page with data offered its own (a click would write nothing
+// and say nothing).
+TEST(UpdateMenus, TheMPSPageGreysExportWhateverThePageBefore) {
+    for (const int before : {int(pgMenu), int(pgPositioning), int(pgPositioningReport), int(pgStraightness)}) {
+        SCOPED_TRACE(before);
+        TMainMenuModel m = TMainMenuModel::Design();
+        TMenuInputs previous;
+        previous.Page = before;
+        previous.HasData = true;
+        UpdateMenus(m, previous, TRecentFiles());
+        for (const bool data : {false, true}) {
+            TMenuInputs mps;
+            mps.Page = pgMPS;
+            mps.HasData = data;
+            UpdateMenus(m, mps, TRecentFiles());
+            EXPECT_TRUE(m.Item("EksportMenuItem").Visible);
+            EXPECT_FALSE(m.Item("EksportMenuItem").Enabled);
+        }
+    }
 }
 
 // Back from a line's straightness page to the flatness hub: the line's

@@ -101,8 +101,8 @@ TMPSPageWindow::TMPSPageWindow(IPageHost& host, TWinControl& page, TMeasurementF
     MPSMenuButton->SetAnchors(akRight | akBottom);
     MPSMenuButton->SetCaption("&Menu");
     MPSMenuButton->OnClick = [this](TObject&) { logic_->MPSMenuButtonClick(); };
-    // It only collects the lines the evaluation appends; it starts empty
-    // (earlier versions showed the control's own name in it).
+    // The result box: the line the evaluation appends for the set shown; it
+    // starts empty (earlier versions showed the control's own name in it).
     Memo1 = MakeControl<TMemo>(&owner, &left, "Memo1", 8, 490, 234, 100);
 
     // The volume.
@@ -243,10 +243,18 @@ void TMPSPageWindow::ResetCharts() {
             slot.AddPointXY(kArrowEnds[n][0], kArrowEnds[n][1]);
         }
     }
+    ClearResult();
+}
+
+void TMPSPageWindow::ClearResult() {
+    Memo1->Lines().Clear();
     for (const TFollowedSeries& s : Series) s.ClearPoints();
 }
 
 void TMPSPageWindow::DrawSurfaces() {
+    // Nothing of an earlier set stays beside this one's, also when this one
+    // is refused.
+    ClearResult();
     map_->Settings.Units = in_.Units ? in_.Units() : TUnitSettings{};
     map_->Settings.ForwardOnly = in_.ForwardOnly && in_.ForwardOnly();
     // In place: the page shows the whole result at once.

@@ -69,6 +69,7 @@ public:
     void ResetCharts() override;
     void ResetHoverDepth() override {}
     void DrawSurfaces() override;
+    void ClearResult() override;
     void ProcessMessages() override;
     void ApplyUnitsAndPrecision() override;
     void UpdateMenus() override;

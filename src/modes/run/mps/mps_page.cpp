@@ -178,7 +178,10 @@ void TMPSPage::ShowMPSPage(bool init) {
     view_.ApplyUnitsAndPrecision();
     view_.ResetHoverDepth();
     // 7.
+    // A result shown is that of the axes held: an axis measured again, or
+    // emptied, takes the old one away.
     if (ctx_.Run.AxesWithData() == 3) view_.DrawSurfaces();
+    else view_.ClearResult();
     // 8.
     view_.UpdateMenus();
     view_.UpdateStatusInfo();

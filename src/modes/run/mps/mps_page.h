@@ -99,8 +99,11 @@ public:
     // The selection chart's arrows added, every 3D series cleared.
     virtual void ResetCharts() = 0;
     virtual void ResetHoverDepth() = 0;
-    // DrawMPSSurfaces into the 3D chart.
+    // DrawMPSSurfaces into the 3D chart, the worst pair into the result box,
+    // each emptied first.
     virtual void DrawSurfaces() = 0;
+    // No complete set: the 3D chart and the result box empty.
+    virtual void ClearResult() = 0;
     virtual void ProcessMessages() = 0;
     virtual void ApplyUnitsAndPrecision() = 0;
     virtual void UpdateMenus() = 0;
