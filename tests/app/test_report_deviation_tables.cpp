@@ -25,6 +25,7 @@
 #include "modes/pages/flatness/flatness_page_window.h"
 #include "modes/pages/straightness/straightness_table_window.h"
 #include "modes/pages/straightness/straightness_window.h"
+#include "modes/sampling/sampling_handlers.h"
 #include "platform/controls/buttons.h"
 #include "platform/controls/grids.h"
 #include "platform/controls/menus.h"
@@ -203,9 +204,11 @@ TEST_F(ReportDeviationTablesTest, AStraightnessRunPrintsTheRowsOfItsTablePage) {
         ASSERT_EQ(screen.size(), 7u);
         // Deviations from the line through the end points: both ends read 0.
         EXPECT_EQ(std::stod(screen.back()[2]), 0.0) << screen.back()[2];
-        if (c.Method != sm3D) EXPECT_EQ(screen[3][3], "--");
+        if (c.Method != sm3D) {
+            EXPECT_EQ(screen[3][3], "--");
+        }
 
-        const TPrintedTable own = ReadTable(Printed([&] { table.ProstoliniowoscTabelaDrukujButton->Click(); }));
+        TPrintedTable own = ReadTable(Printed([&] { table.ProstoliniowoscTabelaDrukujButton->Click(); }));
         ExpectHeadings(own, g, "Measurement table - straightness");
         EXPECT_EQ(own.Headers, 0);
         EXPECT_EQ(own.Lines[0], screen);
@@ -213,7 +216,7 @@ TEST_F(ReportDeviationTablesTest, AStraightnessRunPrintsTheRowsOfItsTablePage) {
         table.ProstoliniowoscTabelaWrocButton->Click();
         ASSERT_EQ(f.State().Modes.ProgramMode, pgStraightness);
         dialogs_.AnswerMessage(mrYes);  // with the table of measured points
-        const TPrintedTable report = ReadTable(Printed([&] { page.ProstoliniowoscCyklDrukujButton->Click(); }));
+        TPrintedTable report = ReadTable(Printed([&] { page.ProstoliniowoscCyklDrukujButton->Click(); }));
         ExpectHeadings(report, g, "Measurement table - straightness");
         EXPECT_EQ(report.Headers, 0);
         EXPECT_EQ(report.Lines[0], screen);
@@ -262,7 +265,7 @@ TEST_F(ReportDeviationTablesTest, AFlatnessFamilyReportPrintsTheRowsOfEachLinesT
         ASSERT_TRUE(hub.MapaPlaskosciDrukujButton->GetEnabled());
 
         dialogs_.AnswerMessage(mrYes);  // with the table of measured points
-        const TPrintedTable report = ReadTable(Printed([&] { hub.MapaPlaskosciDrukujButton->Click(); }));
+        TPrintedTable report = ReadTable(Printed([&] { hub.MapaPlaskosciDrukujButton->Click(); }));
         EXPECT_EQ(report.Headers, c.Lines);
         EXPECT_EQ(static_cast<int>(report.Lines.size()), c.Lines);
 
@@ -278,7 +281,7 @@ TEST_F(ReportDeviationTablesTest, AFlatnessFamilyReportPrintsTheRowsOfEachLinesT
             ASSERT_EQ(static_cast<int>(screen.size()), 5 + l % 3);
             EXPECT_EQ(std::stod(screen.back()[2]), 0.0) << screen.back()[2];
 
-            const TPrintedTable own = ReadTable(Printed([&] { table.ProstoliniowoscTabelaDrukujButton->Click(); }));
+            TPrintedTable own = ReadTable(Printed([&] { table.ProstoliniowoscTabelaDrukujButton->Click(); }));
             ExpectHeadings(own, g, "Measurement table - straightness");
             EXPECT_EQ(own.Headers, 1);
             ASSERT_EQ(own.Lines.size(), 1u);

@@ -1,0 +1,97 @@
+#!/usr/bin/env bash
+# The measurement report with its table of measured points in the running
+# program on a virtual display, with a PDF printer (QMX_PDF_PRINTER) as the
+# only printer: a 3D straightness line (".dt4", written by the Python model
+# of the file family) on page 7 and a Union Jack flatness map (".dt5") on
+# page 10. File > Print (Ctrl+P) asks the table question (Yes), the print
+# dialog's OK prints the report into the PDF, read back with pdftotext: the
+# table after the chart pages lists the deviations the page evaluated under
+# the straightness table's headings. The straightness line's table page
+# (Edit > Measurement table) is photographed beside it and printed alone.
+#
+#   tools/report_tables_shots.sh [path/to/qmx] [screenshot-folder]
+#
+# Needs xvfb-run, xdotool and poppler-utils; screenshots with tools/x11_shot.py.
+set -euo pipefail
+tools="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+name=report_tables default_shots=shots pdf_printer=1
+source "$tools/program_session.sh" "$@"
+
+# Answers the table question Yes and the print dialog OK; the PDF's text.
+print_with_table() {
+    local label="$1" box dialog
+    raise_keys "$main" ctrl+p
+    box="$(wait_window "^Warning$" 10)" || { shot "${label}_no_question"; fail "no table question"; }
+    shot "${label}_question"
+    raise_keys "$box" alt+y
+    dialog="$(wait_window "^Print" 20)" || { shot "${label}_no_print_dialog"; fail "no print dialog"; }
+    sleep 0.5
+    raise_keys "$dialog" Return
+    for ((i = 0; i < 150; i++)); do [[ -s "$work/printed.pdf" ]] && break; sleep 0.2; done
+    sleep 1
+    [[ -s "$work/printed.pdf" ]] || fail "nothing printed"
+    cp "$work/printed.pdf" "$shots/${label}_report.pdf"
+    local pages
+    pages="$(pdfinfo "$work/printed.pdf" | awk '/^Pages/ {print $2}')"
+    echo "report_tables: $label: $pages pages; the table:"
+    pdftotext -layout -f 4 -l "$pages" "$work/printed.pdf" - | sed -n '1,40p'
+    pdftoppm -r 96 -f 4 -l 4 -singlefile -png "$work/printed.pdf" "$shots/${label}_report_table_page"
+    rm -f "$work/printed.pdf"
+}
+
+stop_program() {
+    /usr/bin/python3 "$tools/x11_close.py" "$main" || true
+    sleep 3
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+}
+
+# A 3D line of 9 stations 50 mm apart: a vertical bow of 12 µm on a slope
+# of 2 µm a station, and a side slope with an S (µm as stored).
+line="$work/line3d.dt4"
+points=""
+for i in $(seq 0 8); do
+    points+="$(/usr/bin/python3 -c "import math; i=$i; print(f'{50*i},{0.75*i*(8-i)+2*i:.2f},{-1.5*i+3*math.sin(math.pi*i/4):.2f}')") "
+done
+/usr/bin/python3 "$tools/../tests/modes/run/straightness_dt4.py" write "$line" 3 $points
+start_program --page=7 "$line"
+sleep 4
+shot straightness_page
+print_with_table straightness
+# Edit > Measurement table: the table page the report's table follows, and
+# its own print (File > Print there prints the table alone).
+raise_keys "$main" alt+e
+sleep 0.5
+shot straightness_edit_menu
+raise_keys "$main" Down Return
+sleep 1.5
+shot straightness_table_page
+raise_keys "$main" ctrl+p
+dialog="$(wait_window "^Print" 20)" || { shot table_no_print_dialog; fail "no print dialog"; }
+sleep 0.5
+raise_keys "$dialog" Return
+for ((i = 0; i < 150; i++)); do [[ -s "$work/printed.pdf" ]] && break; sleep 0.2; done
+sleep 1
+[[ -s "$work/printed.pdf" ]] || fail "the table page printed nothing"
+cp "$work/printed.pdf" "$shots/straightness_table_page.pdf"
+echo "report_tables: the table page's print:"
+pdftotext -layout "$work/printed.pdf" - | sed -n '1,30p'
+rm -f "$work/printed.pdf"
+stop_program
+
+# A Union Jack map of eight lines of five stations, each bent its own way
+# (deviations in µm as stored).
+map="$work/map.dt5"
+args=""
+for l in $(seq 0 7); do
+    for i in $(seq 0 4); do
+        args+="$(/usr/bin/python3 -c "l=$l; i=$i; print(f'{l}:{100*i},{(l+1)*0.8*i*(4-i)+l*i:.2f},0')") "
+    done
+done
+/usr/bin/python3 "$tools/../tests/modes/run/flatness_files.py" write "$map" "methode: 0; axis number (h/v): 3 / 3" $args
+start_program --page=10 "$map"
+sleep 4
+shot flatness_page
+print_with_table flatness
+stop_program
+echo "report_tables: OK"
