@@ -33,9 +33,15 @@ print_with_table() {
     cp "$work/printed.pdf" "$shots/${label}_report.pdf"
     local pages
     pages="$(pdfinfo "$work/printed.pdf" | awk '/^Pages/ {print $2}')"
-    echo "report_tables: $label: $pages pages; the table:"
-    pdftotext -layout -f 4 -l "$pages" "$work/printed.pdf" - | sed -n '1,40p'
-    pdftoppm -r 96 -f 4 -l 4 -singlefile -png "$work/printed.pdf" "$shots/${label}_report_table_page"
+    # The table's first page: the first whose text has the table's title.
+    local first=0 p
+    for ((p = 1; p <= pages; p++)); do
+        pdftotext -f $p -l $p "$work/printed.pdf" - | grep -q "Measurement table" && { first=$p; break; }
+    done
+    ((first > 0)) || fail "$label: no table in the report"
+    echo "report_tables: $label: $pages pages, the table from page $first:"
+    pdftotext -layout -f "$first" -l "$pages" "$work/printed.pdf" - | sed -n '1,40p'
+    pdftoppm -r 96 -f "$first" -l "$first" -singlefile -png "$work/printed.pdf" "$shots/${label}_report_table_page"
     rm -f "$work/printed.pdf"
 }
 
