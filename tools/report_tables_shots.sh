@@ -8,6 +8,8 @@
 # table after the chart pages lists the deviations the page evaluated under
 # the straightness table's headings. The straightness line's table page
 # (Edit > Measurement table) is photographed beside it and printed alone.
+# Last the MPS page with a set read from its files: its result box and its
+# greyed File > Export.
 #
 #   tools/report_tables_shots.sh [path/to/qmx] [screenshot-folder]
 #
@@ -99,5 +101,42 @@ start_program --page=10 "$map"
 sleep 4
 shot flatness_page
 print_with_table flatness
+stop_program
+# An MPS set of three axes (positioning files of the three-axis variant,
+# written by the Python oracle of the positioning files, and the list file):
+# the result box holds the result of the set shown, and File > Export is
+# greyed (the set has no text export).
+set_base="$work/set"
+for a in 1 2 3; do
+    /usr/bin/python3 -c "
+for c in range(2):
+    for i in range(4):
+        for l in range(3):
+            print(c, l, 100*i, $a*0.001*i*(l+1) + 0.0002*c, -0.0005*i)" |
+        /usr/bin/python3 "$tools/../tests/modes/run/positioning_file_oracle.py" write "${set_base}_os$a.dt2" 1
+done
+printf '%s\r\n' "${set_base}_os1.dt2" "${set_base}_os2.dt2" "${set_base}_os3.dt2" > "$set_base.dt9"
+start_program --page=14
+sleep 4
+shot mps_page_empty
+# File > Open: the set's list file.
+raise_keys "$main" ctrl+o
+sleep 1.5
+shot mps_open_dialog
+xdotool type --delay 20 "$set_base.dt9"
+send_keys Return
+sleep 4
+shot mps_page
+# The set opened again: one result, not a second under the first.
+raise_keys "$main" ctrl+o
+sleep 1.5
+xdotool type --delay 20 "$set_base.dt9"
+send_keys Return
+sleep 4
+shot mps_page_opened_again
+raise_keys "$main" alt+f
+sleep 0.7
+shot mps_file_menu
+raise_keys "$main" Escape
 stop_program
 echo "report_tables: OK"
