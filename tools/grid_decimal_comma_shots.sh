@@ -37,15 +37,6 @@ shot grid_02_typed
 xdotool key Return
 sleep 1.5
 shot grid_03_left
-# A refusal box, when one is up, has the focus: it is answered and the
-# cell shown again.
-active="$(xdotool getactivewindow 2>/dev/null || true)"
-if [[ -n "$active" && "$(xdotool getwindowname "$active" 2>/dev/null)" != Editing* ]]; then
-    echo "$name: a message is up (\"$(xdotool getwindowname "$active")\")"
-    xdotool key Return
-    sleep 1
-    shot grid_04_after_message
-else
-    echo "$name: no message"
-fi
+# A refusal, when there is one, is the message box over the grid in this
+# last shot.
 echo "$name: done"

@@ -52,6 +52,7 @@ int main(int argc, char** argv) {
     shell.ShowSplash();
     shell.CreateMainForm();
     shell.InstallExportDialogs();
+    shell.InstallReportForms();
     TMainForm& f = *shell.MainForm();
     TApplication& app = shell.App();
     f.Show();
