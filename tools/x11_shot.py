@@ -37,9 +37,12 @@ def shift_of(mask):
 
 def grab(window_id=None):
     x = ctypes.cdll.LoadLibrary(ctypes.util.find_library("X11") or "libX11.so.6")
+    # Every call is typed: an untyped pointer argument or result is cut to 32 bits.
     x.XOpenDisplay.restype = ctypes.c_void_p
+    x.XOpenDisplay.argtypes = [ctypes.c_char_p]
     x.XDefaultRootWindow.restype = ctypes.c_ulong
     x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+    x.XGetWindowAttributes.restype = ctypes.c_int
     x.XGetWindowAttributes.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(XWindowAttributes)]
     x.XGetImage.restype = ctypes.POINTER(XImage)
     x.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
@@ -49,7 +52,8 @@ def grab(window_id=None):
         raise SystemExit("x11_shot: no display")
     win = window_id if window_id is not None else x.XDefaultRootWindow(d)
     attrs = XWindowAttributes()
-    x.XGetWindowAttributes(d, win, ctypes.byref(attrs))
+    if not x.XGetWindowAttributes(d, win, ctypes.byref(attrs)):
+        raise SystemExit("x11_shot: no such window")
     w, h = attrs.width, attrs.height
     img = x.XGetImage(d, win, 0, 0, w, h, 0xFFFFFFFF, 2).contents  # ZPixmap
     if img.bits_per_pixel != 32:

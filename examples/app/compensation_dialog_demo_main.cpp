@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <iostream>
 #include <string>
@@ -41,6 +42,9 @@ int main(int argc, char** argv) {
     shots = folders.Shots;
     const TProgramPaths& paths = folders.Paths;
 
+    // A PDF printer, for the Absolute table printed below.
+    const std::string pdf = (fs::path(shots) / "27_compensation_absolute.pdf").string();
+    setenv("QMX_PDF_PRINTER", ("QMX PDF=" + pdf).c_str(), 1);
     TScriptedDialogs dialogs;
     TManualTimerSource timers;
     TQmxOptions o = demo::Options(program, paths, dialogs, timers);
@@ -48,6 +52,7 @@ int main(int argc, char** argv) {
     shell.ShowSplash();
     shell.CreateMainForm();
     shell.InstallExportDialogs();
+    shell.InstallReportForms();
     TMainForm& f = *shell.MainForm();
     TApplication& app = shell.App();
     f.Show();
@@ -66,9 +71,22 @@ int main(int argc, char** argv) {
     h.Os = "X";
     h.DataPomiaru = "2026-12-13 09:30";
 
-    demo::WhenModal<TTabelaKompensacjiForm>(app, [&app](TTabelaKompensacjiForm& d) {
+    demo::WhenModal<TTabelaKompensacjiForm>(app, [&app, &dialogs](TTabelaKompensacjiForm& d) {
         d.ParametryFormatComboBox->UserSelect(2);  // SIEMENS
         demo::Shot(app, shots, "27_compensation_siemens");
+        // The Absolute table printed to the PDF printer, its memo beside it
+        // (tests/reports/forms/compensation_columns_check.py reads both).
+        d.ParametryFormatComboBox->UserSelect(0);
+        demo::Shot(app, shots, "27_compensation_absolute");
+        {
+            std::ofstream memo(fs::path(shots) / "27_compensation_absolute_memo.txt", std::ios::binary);
+            const TStrings& lines = d.TabelaKompensacjiMemo->Lines();
+            for (int i = 0; i < lines.Count(); ++i) memo << lines.Get(i) << "\n";
+        }
+        TPrintChoice choice;
+        choice.Printer = "QMX PDF";
+        dialogs.AnswerPrint(choice);
+        d.DrukujButton->UserClick();
         d.ZamknijButton->UserClick();
     });
     f.MenuItem("TabelaKompensacjiMenuItem")->Click();

@@ -260,9 +260,9 @@ int main(int argc, char** argv) {
     Shot(app, "39_squareness");
 
     // ---- the squareness dialog with two straightness files
-    auto dt4 = [&](const std::string& name, double slope, int noise) {
+    auto dt4 = [&](const std::string& name, double slope, int noise, int points = 11) {
         TPunkt pts;
-        for (int i = 0; i < 11; ++i) pts.Add() = {20.0 * i, 1000 * (slope * 20 * i + (i % noise) * 0.0004), 0};
+        for (int i = 0; i < points; ++i) pts.Add() = {20.0 * i, 1000 * (slope * 20 * i + (i % noise) * 0.0004), 0};
         TNaglowekPliku h;
         h.Wariant = "3";
         h.TypMaszyny = "Axis " + name;
@@ -288,6 +288,13 @@ int main(int argc, char** argv) {
         std::cout << "least squares: " << d.KatOsieLabel->GetCaption() << std::endl;
         expect(d.KatOsieLabel->GetCaption() != endPoints, "least squares give another angle, no file read again");
         Shot(app, "39_squareness_dialog_least_squares");
+        // An axis file of one point is no line: its slope and the angle show "---".
+        dialogs.AnswerOpen(dt4("y_one_point", 0, 1, 1));
+        d.OsNazwaPlikuButton[1]->UserClick();
+        std::cout << "one point: " << d.OsWykresLabel[1]->GetCaption() << " / " << d.KatOsieLabel->GetCaption()
+                  << std::endl;
+        expect(d.KatOsieLabel->GetCaption() == "---", "no angle from a one-point axis");
+        Shot(app, "39_squareness_dialog_one_point");
         d.ZamknijButton->UserClick();
     });
     f.MenuItem("ProstopadloscMenuItem")->Click();

@@ -6,17 +6,27 @@
 
 namespace qmx {
 
+namespace {
+
+bool HasTwoPositions(const TPunkt& line) {
+    for (const TPunktItem& p : line)
+        if (p.Dystans != line[0].Dystans) return true;
+    return false;
+}
+
+}  // namespace
+
 TAxesAngle ComputeAxesAngle(const TPunkt& line1, const TPunkt& line2, TPunkt& deviations1, TPunkt& deviations2,
                             const TAxesAngleOptions& options) {
     TAxesAngle r;
     const auto reduce = options.LeastSquares ? RemoveLeastSquaresLine : RemoveEndPointLine;
     r.Slopes1 = reduce(line1, deviations1);
     r.Slopes2 = reduce(line2, deviations2);
-    r.HasPoints1 = line1.Count() > 0;
-    r.HasPoints2 = line2.Count() > 0;
+    r.HasSlope1 = HasTwoPositions(line1);
+    r.HasSlope2 = HasTwoPositions(line2);
     r.Slope1 = options.Vertical1 ? r.Slopes1.AngleXa : r.Slopes1.AngleXr;
     r.Slope2 = options.Vertical2 ? r.Slopes2.AngleXa : r.Slopes2.AngleXr;
-    r.Valid = r.HasPoints1 && r.HasPoints2;
+    r.Valid = r.HasSlope1 && r.HasSlope2;
     r.Seconds = options.StandardError + (options.Squareness ? kRightAngleSeconds : 0) + r.Slope1 - r.Slope2;
     return r;
 }
@@ -35,9 +45,9 @@ std::string AngleDmsText(const TAngleDms& a) {
     return std::to_string(a.Degrees) + "\u00B0 " + std::to_string(a.Minutes) + "' " + std::to_string(a.Seconds) + "\"";
 }
 
-std::string SlopeLabelText(bool hasPoints, double slope, const TLanguage& language, const TFormatSettings& fs) {
+std::string SlopeLabelText(bool hasSlope, double slope, const TLanguage& language, const TFormatSettings& fs) {
     std::string text = language.GetLanguageText("InfoKatNach") + ": ";
-    if (!hasPoints) return text + "---";
+    if (!hasSlope) return text + "---";
     return text + FloatToStrF(slope, TFloatFormat::ffFixed, 5, 2, fs) + " " + language.GetLanguageText("InfoSek");
 }
 

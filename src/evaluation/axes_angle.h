@@ -27,9 +27,11 @@ struct TAxesAngleOptions {
 
 struct TAxesAngle {
     TLineAngles Slopes1, Slopes2;  // arc seconds
-    bool HasPoints1 = false, HasPoints2 = false;
+    // A line has a slope only with at least two distinct positions: one
+    // point (or several at one position) gives no line to take it from.
+    bool HasSlope1 = false, HasSlope2 = false;
     double Slope1 = 0, Slope2 = 0;  // of the chosen components
-    bool Valid = false;  // both lines hold points
+    bool Valid = false;  // both lines have a slope
     double Seconds = 0;  // the angle A, arc seconds
 };
 
@@ -51,14 +53,14 @@ struct TAngleDms {
 TAngleDms SplitAngle(double arcSeconds);
 // d° m' s" with the numbers as plain integers.
 std::string AngleDmsText(const TAngleDms& angle);
-// "InfoKatNach", ": ", then "---" without points, else the slope with two
+// "InfoKatNach", ": ", then "---" without a slope, else the slope with two
 // decimals, " " and "InfoSek".
-std::string SlopeLabelText(bool hasPoints, double slope, const TLanguage& language,
+std::string SlopeLabelText(bool hasSlope, double slope, const TLanguage& language,
                            const TFormatSettings& fs = LocaleFormatSettings());
-// The angle of the page: d° m' s", or "---" unless both lines hold points.
+// The angle of the page: d° m' s", or "---" unless both lines have a slope.
 std::string AxesAngleText(const TAxesAngle& angle);
 // The angle of the two-files dialog: A with two decimals, " ", "InfoSek",
-// " = " and d° m' s"; "---" unless both lines hold points.
+// " = " and d° m' s"; "---" unless both lines have a slope.
 std::string AxesAngleSecondsText(const TAxesAngle& angle, const TLanguage& language,
                                  const TFormatSettings& fs = LocaleFormatSettings());
 

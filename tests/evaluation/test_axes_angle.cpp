@@ -179,9 +179,56 @@ TEST_F(AxesAngleTextTest, DialogAndPageTexts) {
     const TPunkt empty;
     a = ComputeAxesAngle(line, empty, dev1, dev2, {});
     EXPECT_FALSE(a.Valid);
-    EXPECT_EQ(SlopeLabelText(a.HasPoints2, a.Slope2, *language, format), "Slope angle: ---");
+    EXPECT_EQ(SlopeLabelText(a.HasSlope2, a.Slope2, *language, format), "Slope angle: ---");
     EXPECT_EQ(AxesAngleText(a), "---");
     EXPECT_EQ(AxesAngleSecondsText(a, *language, format), "---");
+}
+
+// A slope, and the angle from it, needs a line: two distinct positions at
+// least. One point, or two at the same position, shows "---" as an empty
+// line does, whichever of the two lines it is.
+TEST_F(AxesAngleTextTest, ASlopeNeedsTwoDistinctPositions) {
+    auto points = [](std::initializer_list<TPunktItem> items) {
+        TPunkt line;
+        for (const TPunktItem& p : items) line.Add() = p;
+        return line;
+    };
+    const TPunkt line = SlopedLine(5, 200, 15, -4, 0);
+    struct Case {
+        const char* name;
+        TPunkt other;
+        bool slope;
+    } const cases[] = {
+        {"no point", TPunkt{}, false},
+        {"one point", points({{50, 0.003, 0.001}}), false},
+        {"two points at one position", points({{50, 0.003, 0.001}, {50, 0.004, 0.002}}), false},
+        {"two points", points({{0, 0, 0}, {100, 0.0005, 0}}), true},
+        {"three points, two of them at one position", points({{0, 0, 0}, {0, 0.001, 0}, {100, 0.0005, 0}}), true},
+    };
+    for (const Case& c : cases) {
+        for (const bool first : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (first ? ", line 1" : ", line 2"));
+            TPunkt dev1, dev2;
+            const TAxesAngle a =
+                first ? ComputeAxesAngle(c.other, line, dev1, dev2, {}) : ComputeAxesAngle(line, c.other, dev1, dev2, {});
+            const bool hasSlope = first ? a.HasSlope1 : a.HasSlope2;
+            const double slope = first ? a.Slope1 : a.Slope2;
+            EXPECT_EQ(hasSlope, c.slope);
+            EXPECT_TRUE(first ? a.HasSlope2 : a.HasSlope1);
+            EXPECT_EQ(a.Valid, c.slope);
+            const std::string label = SlopeLabelText(hasSlope, slope, *language, format);
+            if (c.slope) {
+                // 0.0005 mm over 100 mm: atan(5e-6) = 1.03 arc seconds.
+                EXPECT_EQ(label, "Slope angle: 1.03 arc sec");
+                EXPECT_NE(AxesAngleText(a), "---");
+                EXPECT_NE(AxesAngleSecondsText(a, *language, format), "---");
+            } else {
+                EXPECT_EQ(label, "Slope angle: ---");
+                EXPECT_EQ(AxesAngleText(a), "---");
+                EXPECT_EQ(AxesAngleSecondsText(a, *language, format), "---");
+            }
+        }
+    }
 }
 
 }  // namespace

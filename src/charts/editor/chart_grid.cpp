@@ -24,14 +24,48 @@ namespace {
 
 const TChartGridColumn kGridIndexColumn{};
 
-// The number typed into a cell: the thousands separator the cells are shown
-// with is dropped first, so that an edited "1,234" stays 1234 (the
-// conversion takes both '.' and ',' as the decimal point).
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The number typed into a cell, read as the cells show numbers: the decimal
+// separator of the settings in force, and the thousands separator only
+// between whole groups of three digits of the integer part ("2,997",
+// "1,234,567.5"). A separator anywhere else makes the text no number, so
+// "1,5" is never taken as 15 where the comma groups thousands, nor "1.5"
+// where the comma is the decimal separator.
 bool GridTextToNumber(const std::string& text, const TFormatSettings& fs, double& out) {
-    std::string plain = text;
-    if (fs.ThousandSeparator != fs.DecimalSeparator)
-        plain.erase(std::remove(plain.begin(), plain.end(), fs.ThousandSeparator), plain.end());
-    return TryStrToFloat(plain, out, fs);
+    const char dec = fs.DecimalSeparator;
+    const char group = fs.ThousandSeparator != dec ? fs.ThousandSeparator : '\0';
+    std::string plain;
+    size_t i = 0;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) plain += text[i++];
+    // The integer part, its groups checked as they close.
+    int run = 0;  // digits since the last separator
+    bool grouped = false;
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        if (IsDigit(c)) {
+            plain += c;
+            ++run;
+        } else if (group && c == group) {
+            if (run == 0 || run > 3 || (grouped && run != 3)) return false;
+            grouped = true;
+            run = 0;
+        } else {
+            break;
+        }
+    }
+    if (grouped && run != 3) return false;
+    if (i < text.size() && text[i] == dec) {
+        plain += '.';
+        for (++i; i < text.size() && IsDigit(text[i]); ++i) plain += text[i];
+    }
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        plain += text[i++];
+        if (i < text.size() && (text[i] == '+' || text[i] == '-')) plain += text[i++];
+        for (; i < text.size() && IsDigit(text[i]); ++i) plain += text[i];
+    }
+    if (i != text.size()) return false;
+    return TryStrToFloat(plain, out, TFormatSettings::Invariant());
 }
 
 std::string GridSeriesTitle(const TChartSeries& series) {

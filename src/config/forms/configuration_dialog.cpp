@@ -1279,7 +1279,7 @@ bool TKonfiguracjaForm::LoadLogo(const std::string& fileName) {
     try {
         picture.LoadFromFile(fileName);
     } catch (const std::exception&) {
-        context_.Dialogs.MessageBox({"to nie jest plik bmp", Text("ErrInfo"), TMsgButtons::OK, TMsgIcon::Error});
+        context_.Dialogs.MessageBox({Text("ErrNiePlikBmp"), Text("ErrInfo"), TMsgButtons::OK, TMsgIcon::Error});
         return false;
     }
     const int w = LogoFirmyImage->GetWidth(), h = LogoFirmyImage->GetHeight();

@@ -1,6 +1,7 @@
 #include "platform/controls/spin_button.h"
 
 #include <QApplication>
+#include <QWidget>
 
 #include <algorithm>
 #include <array>
@@ -22,7 +23,13 @@ QMX_BEGIN_CLASS(TSpinButton, TCustomControl)
 QMX_END_CLASS()
 // clang-format on
 
-TSpinButton::TSpinButton(TComponent* owner) : TCustomControl(owner) { SetBounds(0, 0, 20, 25); }
+TSpinButton::TSpinButton(TComponent* owner) : TCustomControl(owner) {
+    SetBounds(0, 0, 20, 25);
+    // Tab passes over the buttons to the next control: they are worked by
+    // the mouse (and their field's Up and Down keys), and a field left by
+    // Tab must be left as a click elsewhere leaves it.
+    if (Widget()) Widget()->setFocusPolicy(Qt::ClickFocus);
+}
 
 TSpinButton::~TSpinButton() = default;
 

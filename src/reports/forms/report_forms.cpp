@@ -196,7 +196,7 @@ TListingReportForm::TListingReportForm(TReportContext& context, const std::strin
     TytulRpLabel->SetCaption(title);
     DaneRpBand = Band("DaneRpBand", rbDetail, kListingRowHeight);
     SetFrameSides(DaneRpBand->Frame(), false, false, true, true);
-    DaneRpLabel = Label(DaneRpBand, "DaneRpLabel", "", 8, 0, 697, 17);
+    DaneRpLabel = Label(DaneRpBand, "DaneRpLabel", "", 8, 0, kListingLabelWidth, 17);
     DaneRpLabel->SetWordWrap(true);
     DaneRpLabel->SetTransparent(false);
     RaportBandRep->OnNeedData = [this](TObject&, bool& more) { RaportBandRepNeedData(more); };
@@ -221,7 +221,13 @@ void TListingReportForm::RaportBandRepNeedData(bool& moreData) {
 
 TRaportTabelaKompensacjiForm::TRaportTabelaKompensacjiForm(TReportContext& context, std::vector<std::string> lines)
     : TListingReportForm(context, "RaportTabelaKompensacjiForm", "Tabela kompensacji - pozycjonowanie",
-                         std::move(lines)) {}
+                         std::move(lines)) {
+    // The table's columns are blanks and figures: the dialog's fixed-pitch
+    // face keeps each value under its heading (title and page furniture stay
+    // in the report's font).
+    DaneRpLabel->Font().SetName("Courier New");
+    DaneRpLabel->Font().SetHeight(-FixedPitchListingFontHeight(Lines()));
+}
 
 TRaportGcodesForm::TRaportGcodesForm(TReportContext& context, std::vector<std::string> lines)
     : TListingReportForm(context, "RaportGcodesForm", "Program przejazdu", std::move(lines)) {}

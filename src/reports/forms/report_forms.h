@@ -98,6 +98,9 @@ public:
     void RaportBandRepNeedData(bool& moreData);
     const TListingCursor& Cursor() const { return cursor_; }
 
+protected:
+    const std::vector<std::string>& Lines() const { return lines_; }
+
 private:
     std::vector<std::string> lines_;
     TListingCursor cursor_;

@@ -7,6 +7,34 @@
 
 namespace qmx {
 
+namespace {
+
+// A fixed-pitch face advances 0.6 of its height a character; a little more
+// is allowed for glyph positions rounded to the device.
+constexpr double kFixedPitchAdvance = 0.61;
+constexpr int kSmallestListingFontHeight = 6;
+
+// Character cells of a line, a tab reaching the next multiple of eight.
+int LineColumns(const std::string& line) {
+    int columns = 0;
+    for (size_t i = 0; i < line.size(); ++i) {
+        const auto c = static_cast<unsigned char>(line[i]);
+        if (c == '\t') columns = (columns / 8 + 1) * 8;
+        else if ((c & 0xC0) != 0x80) ++columns;  // UTF-8: count lead bytes only
+    }
+    return columns;
+}
+
+}  // namespace
+
+int FixedPitchListingFontHeight(const std::vector<std::string>& lines, int labelWidth) {
+    int columns = 0;
+    for (const std::string& l : lines) columns = std::max(columns, LineColumns(l));
+    if (columns == 0) return kListingFontHeight;
+    const int fits = static_cast<int>(std::floor(labelWidth / (kFixedPitchAdvance * columns)));
+    return std::clamp(fits, kSmallestListingFontHeight, kListingFontHeight);
+}
+
 TListingRow TListingCursor::Next(int lineCount) {
     TListingRow r;
     const bool last = lineCount == RowsPrinted + 1;

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "core/collections.h"
 #include "core/units.h"
@@ -25,6 +26,17 @@ inline constexpr int kListingRowsPerBox = 35;
 inline constexpr int kListingRowHeight = 26;
 inline constexpr int kListingFirstRowHeight = 51;
 inline constexpr int kListingFirstRowLabelTop = 25;
+
+// The row's label: its width, and the height of the report's own font.
+inline constexpr int kListingLabelWidth = 697;
+inline constexpr int kListingFontHeight = 13;
+
+// The compensation table is columns of blanks and figures, printed in a
+// fixed-pitch face so that every value stands under its heading as the
+// dialog's memo shows it. Its height in pixels: the report's own when the
+// longest line fits the label, else the largest that makes it fit (a line
+// wrapped in the label would break the columns).
+int FixedPitchListingFontHeight(const std::vector<std::string>& lines, int labelWidth = kListingLabelWidth);
 
 struct TListingRow {
     bool More = false;  // false: no row, the detail loop ends

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -247,6 +248,84 @@ TEST_F(ChartGridTest, TypedTextIsTakenWholeOrTheCellStaysAsItWas) {
         EXPECT_EQ(grid->Layout().CellText(1, kGridHeadRows + c.point), c.point == 1 ? "8" : c.point == 2 ? "0" : "");
         delete &s;
         delete &longer;
+    }
+    EXPECT_TRUE(dialogs.Failures().empty());
+}
+
+// A typed number is read with the decimal separator of the language in
+// force; its thousands separator is taken only between whole groups of three
+// digits, as the cells show numbers. Anything else is refused aloud and the
+// cell keeps its value: "1,5" is never stored as 15.
+TEST_F(ChartGridTest, TypedNumbersAreReadWithTheLanguagesSeparators) {
+    // The separators of the English and the Polish program (the pl_PL locale
+    // groups with a no-break space, which the program takes as a blank).
+    TFormatSettings english = TFormatSettings::Invariant();
+    english.DecimalSeparator = '.';
+    english.ThousandSeparator = ',';
+    TFormatSettings polish = english;
+    polish.DecimalSeparator = ',';
+    polish.ThousandSeparator = ' ';
+    struct Language {
+        const char* name;
+        const TFormatSettings* settings;
+        const char* shown;  // how the cell shows 1234567.5
+    } const languages[] = {{"English", &english, "1,234,567.5"}, {"Polish", &polish, "1 234 567,5"}};
+    struct Case {
+        const char* text;
+        double english, polish;  // the value stored; NaN: refused
+    };
+    const double no = std::nan("");
+    const Case cases[] = {
+        {"1,5", no, 1.5},
+        {"1.5", 1.5, no},
+        {"-0,25", no, -0.25},
+        {"2,997", 2997, 2.997},
+        {"2 997", no, 2997},
+        {"1,234,567.5", 1234567.5, no},
+        {"1 234 567,5", no, 1234567.5},
+        {"-1,234", -1234, -1.234},
+        {"12,34", no, 12.34},
+        {"1,2345", no, 1.2345},
+        {"1234,567", no, 1234.567},
+        {"1,234,56", no, no},
+        {"1,,234", no, no},
+        {",234", no, 0.234},
+        {"1,234.5.6", no, no},
+        {"1 23", no, no},
+        {"1e3", 1000, 1000},
+    };
+    TLineSeries& s = Line({0, 1}, {7, 8});
+    s.SetValueFormat("#,##0.###");
+    grid->SetShowLabels(false);
+    Bind();
+    const int row = kGridHeadRows + 1;
+    for (const Language& l : languages) {
+        grid->SetFormatSettings(*l.settings);
+        for (const Case& c : cases) {
+            const double expected = l.settings == &english ? c.english : c.polish;
+            SCOPED_TRACE(std::string(l.name) + ": \"" + c.text + "\"");
+            s.YValues().SetValueAt(1, 8);
+            const size_t asked = dialogs.Requests().size();
+            if (std::isnan(expected)) dialogs.AnswerMessage(mrOk);
+            Type(1, row, c.text);
+            if (std::isnan(expected)) {
+                ASSERT_EQ(dialogs.Requests().size(), asked + 1);
+                EXPECT_EQ(dialogs.Requests().back().Text,
+                          std::string("Incorrect value. Reason: '") + c.text + "' is not a valid floating point value");
+                EXPECT_EQ(s.YValueAt(1), 8);
+                EXPECT_EQ(grid->Layout().CellText(1, row), "8");
+            } else {
+                EXPECT_EQ(dialogs.Requests().size(), asked);
+                EXPECT_DOUBLE_EQ(s.YValueAt(1), expected);
+            }
+        }
+        // What a cell shows is read back as the same number.
+        SCOPED_TRACE(l.name);
+        s.YValues().SetValueAt(1, 1234567.5);
+        EXPECT_EQ(grid->Layout().CellText(1, row), l.shown);
+        s.YValues().SetValueAt(1, 8);
+        Type(1, row, l.shown);
+        EXPECT_DOUBLE_EQ(s.YValueAt(1), 1234567.5);
     }
     EXPECT_TRUE(dialogs.Failures().empty());
 }

@@ -789,13 +789,27 @@ print("ok")
     EXPECT_EQ(shown.GetPixel(w / 2, h / 2), static_cast<TColor>(0x0000FF));  // red, centred
     ASSERT_TRUE(f->LoadLogo((dir_ / "large.bmp").string()));
     EXPECT_NE(f->LogoFirmyImage->Picture().Bitmap().GetPixel(0, 0), clWhite);  // stretched over all
-    for (const char* bad : {"png.bmp", "cut.bmp"}) {
-        const size_t asked = dialogs_.Requests().size();
-        dialogs_.AnswerMessage(mrOk);
-        EXPECT_FALSE(f->LoadLogo((dir_ / bad).string())) << bad;
-        ASSERT_EQ(dialogs_.Requests().size(), asked + 1) << bad;
-        EXPECT_EQ(dialogs_.Requests().back().Text, "to nie jest plik bmp");
+    // A file that is no bitmap is refused in the program's language.
+    struct Refusal {
+        const char* language;
+        const char* text;
+    } const refusals[] = {{"en", "That file is not a BMP picture."}, {"pl", "To nie jest plik BMP."}};
+    for (const Refusal& r : refusals) {
+        language_.LanguageId = r.language;
+        f.reset();
+        f = Make();
+        for (const char* bad : {"png.bmp", "cut.bmp"}) {
+            SCOPED_TRACE(std::string(r.language) + " " + bad);
+            const size_t asked = dialogs_.Requests().size();
+            dialogs_.AnswerMessage(mrOk);
+            EXPECT_FALSE(f->LoadLogo((dir_ / bad).string()));
+            ASSERT_EQ(dialogs_.Requests().size(), asked + 1);
+            EXPECT_EQ(dialogs_.Requests().back().Text, r.text);
+        }
     }
+    language_.LanguageId = "en";
+    f.reset();
+    f = Make();
     // Chosen through "...", applied: the logo folder only.
     dialogs_.AnswerOpen((dir_ / "small.bmp").string());
     f->SciezkaDoLogoButton->UserClick();

@@ -226,6 +226,46 @@ TEST_F(AxisScalingForm, AFieldLeftOutOfOrderIsRefusedAndNothingElseMoves) {
     EXPECT_TRUE(dialogs_.Failures().empty());
 }
 
+// Tab leaves a field as a click elsewhere does: a range out of order is
+// refused at once and the field goes back, and the focus moves on to the
+// next control, not into the field's own spin buttons.
+TEST_F(AxisScalingForm, AFieldLeftWithTabIsRefusedAtOnce) {
+    struct Case {
+        const char* what;
+        bool typeMaximum;
+        const char* typed;
+        const char* back;
+    } cases[] = {
+        {"maximum -100 under the minimum 0", true, "-100", "10.0"},
+        {"minimum 500 over the maximum 10", false, "500", "0.0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fix(0, 10);
+        fields_.AxisAutoScale[2] = false;
+        fields_.AxisAutoScale[3] = false;
+        const size_t asked = dialogs_.Requests().size();
+        dialogs_.AnswerMessage(mrOk);
+        WhenModal([&](TSkalowanieOsiForm& f) {
+            TRealSpinEdit& typed = c.typeMaximum ? *f.MaximumRealSpinEdit : *f.MinimumRealSpinEdit;
+            Type(typed, c.typed);
+            test_input::SendKey(*f.ActiveControl(), vk::Tab, {}, '\t');
+            test_input::ProcessEvents();
+            ASSERT_EQ(dialogs_.Requests().size(), asked + 1);
+            EXPECT_EQ(dialogs_.Requests().back().Text, "The minimum must be less than the maximum.");
+            EXPECT_EQ(typed.GetText(), Loc(c.back));
+            const TWinControl* now = f.ActiveControl();
+            ASSERT_NE(now, nullptr);
+            EXPECT_NE(now->GetParent(), &typed);
+            f.AnulujButton->UserClick();
+        });
+        EXPECT_FALSE(Show());
+        EXPECT_DOUBLE_EQ(Axis().GetMinimum(), 0);
+        EXPECT_DOUBLE_EQ(Axis().GetMaximum(), 10);
+    }
+    EXPECT_TRUE(dialogs_.Failures().empty());
+}
+
 // What Zastosuj hands the axis: the automatic ends and the flags from the
 // boxes, and the typed range in every case, the automatic ends included; a
 // text that is no number reads as the lower limit.
@@ -335,10 +375,11 @@ TEST_F(AxisScalingForm, ZastosujRefusesAMinimumNotBelowTheMaximum) {
 TEST_F(AxisScalingForm, CancelLeavesTheAxisAlone) {
     const std::function<void(TSkalowanieOsiForm&)> ends[] = {
         [](TSkalowanieOsiForm& f) { f.AnulujButton->UserClick(); },
-        [](TSkalowanieOsiForm& f) { test_input::SendKey(*f.MaximumRealSpinEdit, vk::Escape, {}, '\x1b'); },
+        [](TSkalowanieOsiForm& f) { test_input::SendKey(*f.ActiveControl(), vk::Escape, {}, '\x1b'); },
         [](TSkalowanieOsiForm& f) { f.Close(); },
     };
     for (const auto& end : ends) {
+        SCOPED_TRACE(&end - ends);
         Fix(0, 10);
         fields_.AxisAutoScale[2] = false;
         fields_.AxisAutoScale[3] = true;

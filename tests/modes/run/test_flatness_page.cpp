@@ -70,7 +70,8 @@ public:
     void EnableReportButtons(bool) override {}
     bool PrintMap(TReportOutput, const std::string& title) override { return Printed = title, Prints; }
     bool PrintAxisCharts(TReportOutput, const std::array<std::string, 2>& t,
-                         const std::array<std::string, 2>&) override {
+                         const std::array<std::string, 2>& descriptions) override {
+        PrintedDescriptions = descriptions;
         return Printed = t[0] + "|" + t[1], Prints;
     }
 
@@ -84,7 +85,7 @@ public:
     int Checked = -1;
     bool SelectorsEnabled = true;
     std::array<size_t, 2> Charts{};
-    std::array<std::string, 2> Slopes;
+    std::array<std::string, 2> Slopes, PrintedDescriptions;
     int LayoutMode = -1, LayoutLine = -1;
     bool Leave = true, SaveAnswer = true, StraightnessMethods = false, Prints = true;
     std::array<int, 2> Measured{-1, -1};
@@ -389,6 +390,45 @@ TEST_F(FlatnessPage, AngleOfTheTwoLines) {
         EXPECT_EQ(view.Angle, c.angle);
         EXPECT_EQ(view.Charts[1], c.second ? 5u : 0u);
         EXPECT_EQ(view.Slopes[1] == LanguageText("InfoKatNach") + ": ---", !c.second);
+    }
+}
+
+// The squareness and parallelism pages, on screen and printed, give a line
+// a slope, and the two lines an angle, only when the line holds two distinct
+// positions; one point or two at one position show "---".
+TEST_F(FlatnessPage, ASlopeNeedsALineOnScreenAndPrinted) {
+    const std::string none = LanguageText("InfoKatNach") + ": ---";
+    struct Line {
+        const char* name;
+        std::vector<TPunktItem> points;
+        bool slope;
+    } const lines[] = {
+        {"no point", {}, false},
+        {"one point", {{50, 0.003, 0.001}}, false},
+        {"two points at one position", {{50, 0.003, 0.001}, {50, 0.004, 0.002}}, false},
+        {"two points", {{0, 0, 0}, {100, 0.001, 0.001}}, true},
+    };
+    struct Page {
+        const char* name;
+        void (TFlatnessPage::*button)();
+    } const pages[] = {{"squareness", &TFlatnessPage::ProstopadloscClick},
+                       {"parallelism", &TFlatnessPage::RownolegloscClick}};
+    for (const Page& pg : pages) {
+        for (const Line& l : lines) {
+            SCOPED_TRACE(std::string(pg.name) + ", " + l.name);
+            (page.*pg.button)();
+            Measure(0, 5, 0.0001);
+            TPunkt& second = run.Lines.CurrentCycles[1].Punkt;
+            second.Clear();
+            for (const TPunktItem& p : l.points) second.Add() = p;
+            page.ShowFlatnessPage(true);
+            EXPECT_NE(view.Slopes[0], none);
+            EXPECT_EQ(view.Slopes[1] == none, !l.slope);
+            EXPECT_EQ(view.Angle == "---", !l.slope) << view.Angle;
+            view.PrintedDescriptions = {};
+            page.ReportOutput(TReportOutput::Preview);
+            EXPECT_EQ(view.PrintedDescriptions, view.Slopes);
+        }
     }
 }
 

@@ -131,6 +131,34 @@ TEST_F(SquarenessFiles, EmptiedOrUnreadableAxisShowsNoAngle) {
     EXPECT_EQ(dialog.AngleText(), "---");
 }
 
+// An axis file of one point, or of points at one position, gives no line:
+// its slope and the angle show "---" as for an axis without points.
+TEST_F(SquarenessFiles, ASlopeNeedsTwoDistinctPositionsOnTheLine) {
+    const std::string none = language.GetLanguageText("InfoKatNach") + ": ---";
+    struct Case {
+        const char* name;
+        const char* points;  // nullptr: no file read
+        bool slope;
+    } const cases[] = {
+        {"no point", nullptr, false},
+        {"one point", "50,3,1", false},
+        {"two points at one position", "50,3,1 50,4,2", false},
+        {"two points", "0,0,0 100,10,0", true},
+    };
+    ASSERT_TRUE(dialog.ReadAxis(0, Write("x.dt4", kAxis1)));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialog.ClearAxis(1);
+        if (c.points) {
+            ASSERT_TRUE(dialog.ReadAxis(1, Write("y.dt4", c.points)));
+        }
+        dialog.Compute();
+        EXPECT_NE(dialog.SlopeTexts()[0], none);
+        EXPECT_EQ(dialog.SlopeTexts()[1] == none, !c.slope) << dialog.SlopeTexts()[1];
+        EXPECT_EQ(dialog.AngleText() == "---", !c.slope) << dialog.AngleText();
+    }
+}
+
 TEST_F(SquarenessFiles, TwoIdenticalStraightLinesMakeARightAngle) {
     ASSERT_TRUE(dialog.ReadAxis(0, Write("a.dt4", "0,0,0 100,10,0 200,20,0")));
     ASSERT_TRUE(dialog.ReadAxis(1, Write("b.dt4", "0,0,0 100,10,0 200,20,0")));

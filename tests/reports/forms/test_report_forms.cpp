@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 
 #include "exports/route_program.h"
 #include "forms_fixture.h"
@@ -74,6 +75,29 @@ TEST_F(ReportForms, CompensationTablesPrintedFramedAndNumbered) {
     Keep(Path("out.pdf"), "compensation_all.pdf");
     CheckListingPdf(Path("out.pdf"), all, Path("all"));
     EXPECT_NE(LayoutText(Path("out.pdf"), 1).find("Compensation table - positioning"), std::string::npos);
+}
+
+// Every format's table printed and read back with pdftotext -bbox: each
+// word starts at its memo column (one origin and pitch a page) and each value
+// stands under its own heading, as the dialog's fixed-pitch memo shows it.
+TEST_F(ReportForms, CompensationTableValuesStandUnderTheirHeadings) {
+    if (!HavePoppler()) GTEST_SKIP() << "poppler-utils missing";
+    for (const std::string& file : GoldenCompensationTables()) {
+        SCOPED_TRACE(file);
+        const std::vector<std::string> lines = ReadAnsiLines(file);
+        {
+            std::ofstream memo(Path("memo.txt"), std::ios::binary);
+            for (const std::string& l : lines) memo << l << "\n";
+        }
+        fs::remove(Path("out.pdf"));
+        AcceptPrint();
+        drivers_->PrintCompensationTableReport(lines, false);
+        ASSERT_TRUE(drivers_->LastCompensationResult);
+        Keep(Path("out.pdf"), "columns_" + fs::path(file).stem().string() + ".pdf");
+        const auto check = RunCommand(std::string(QMX_PYTHON) + " " + QMX_TEST_DIR + "/compensation_columns_check.py '" +
+                                      Path("memo.txt") + "' '" + Path("out.pdf") + "' 2>&1");
+        EXPECT_EQ(check.ExitCode, 0) << check.Out;
+    }
 }
 
 TEST_F(ReportForms, RouteProgramsPrintedFramedAndNumbered) {

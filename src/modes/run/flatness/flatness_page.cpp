@@ -231,8 +231,8 @@ void TFlatnessPage::ComputeAngle() {
     auto text = [this](std::string_view key) { return view_.Text(key); };
     view_.AxisChartsDrawn(BuildAxisChart(lines.StraightnessCycles[0].Punkt, o.Vertical1, ctx_.Units, text),
                           BuildAxisChart(lines.StraightnessCycles[1].Punkt, o.Vertical2, ctx_.Units, text));
-    view_.SetSlopeTexts(SlopeLabelText(angle_.HasPoints1, angle_.Slope1, ctx_.Language),
-                        SlopeLabelText(angle_.HasPoints2, angle_.Slope2, ctx_.Language));
+    view_.SetSlopeTexts(SlopeLabelText(angle_.HasSlope1, angle_.Slope1, ctx_.Language),
+                        SlopeLabelText(angle_.HasSlope2, angle_.Slope2, ctx_.Language));
     view_.SetAngleText(AxesAngleText(angle_));
 }
 
@@ -286,8 +286,8 @@ void TFlatnessPage::ReportOutput(TReportOutput output) {
         const std::string base =
             view_.Text(mode == 1 ? "InfoWykRownleg" : "InfoWykProstopad") + " - " + view_.Text("InfoOs");
         const std::array<std::string, 2> titles{base + "1", base + "2"};
-        const std::array<std::string, 2> descriptions{SlopeLabelText(angle_.HasPoints1, angle_.Slope1, ctx_.Language),
-                                                      SlopeLabelText(angle_.HasPoints2, angle_.Slope2, ctx_.Language)};
+        const std::array<std::string, 2> descriptions{SlopeLabelText(angle_.HasSlope1, angle_.Slope1, ctx_.Language),
+                                                      SlopeLabelText(angle_.HasSlope2, angle_.Slope2, ctx_.Language)};
         steps.Call = [this, titles, descriptions](TReportOutput o) {
             return view_.PrintAxisCharts(o, titles, descriptions);
         };

@@ -53,8 +53,8 @@ void TSquarenessFromFiles::Compute() {
     for (int a = 0; a < 2; ++a)
         charts_[static_cast<size_t>(a)] =
             BuildAxisChart(DeviationCycles[a].Punkt, Vertical[static_cast<size_t>(a)], ctx_.Units, text);
-    slopes_ = {SlopeLabelText(angle_.HasPoints1, angle_.Slope1, ctx_.Language),
-               SlopeLabelText(angle_.HasPoints2, angle_.Slope2, ctx_.Language)};
+    slopes_ = {SlopeLabelText(angle_.HasSlope1, angle_.Slope1, ctx_.Language),
+               SlopeLabelText(angle_.HasSlope2, angle_.Slope2, ctx_.Language)};
     angleText_ = AxesAngleSecondsText(angle_, ctx_.Language);
 }
 
