@@ -25,6 +25,8 @@ class THeaderListbox;
 struct TRecorderFormContext {
     IClock& Clock;
     const IReadoutSource& Source;
+    // The source's display holds a reading taken just now.
+    std::function<bool()> ReadingCurrent;
     const TFormatSettings& Format;
     IDialogService& Dialogs;
     std::function<std::string(std::string_view)> Text;
@@ -66,6 +68,8 @@ public:
     TButton* ZapisButton = nullptr;
     TButton* ZamknijButton = nullptr;
     TCheckBox* IgnorujBledyCheckBox = nullptr;  // read by nothing, as in earlier versions
+    // Shown while the recording waits for a current reading.
+    TLabel* PauzaLabel = nullptr;
     TTimer* InterwalTimer = nullptr;
 
 private:
