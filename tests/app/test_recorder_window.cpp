@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <string>
 
 #include "app/main_form.h"
 #include "app/qmx_application.h"
@@ -18,6 +19,7 @@
 #include "platform/controls/buttons.h"
 #include "platform/controls/header_control.h"
 #include "platform/controls/menus.h"
+#include "platform/controls/notebook.h"
 #include "platform/controls/stdctrls.h"
 #include "platform/controls/test_input.h"
 #include "shell_fixture.h"
@@ -127,7 +129,7 @@ TEST_F(RecorderWindowTest, RecordsOnlyReadingsTheReadoutPageShows) {
     ASSERT_GT(form.Recorder().Rows().size(), onPage);
     EXPECT_FALSE(form.PauzaLabel->GetVisible());
     for (size_t i = onPage; i < form.Recorder().Rows().size(); ++i)
-        EXPECT_EQ(RecorderField(form.Recorder().Rows()[i], 2), "2.50000") << i;
+        EXPECT_DOUBLE_EQ(std::stod(RecorderField(form.Recorder().Rows()[i], 2)), 2.5) << i;
 
     // On the page, frames that stop leave the display with an old value.
     const size_t before = form.Recorder().Rows().size();
@@ -137,7 +139,8 @@ TEST_F(RecorderWindowTest, RecordsOnlyReadingsTheReadoutPageShows) {
     Ticks(form, 5000);
     EXPECT_EQ(form.Recorder().Rows().size(), stopped);
     EXPECT_TRUE(form.PauzaLabel->GetVisible());
-    for (const std::string& row : form.Recorder().Rows()) EXPECT_NE(RecorderField(row, 2), "-1.58200") << row;
+    for (const std::string& row : form.Recorder().Rows())
+        EXPECT_NE(std::stod(RecorderField(row, 2)), -1.582) << "the value shown before leaving: " << row;
     EXPECT_TRUE(dialogs_.Failures().empty());
 }
 

@@ -32,6 +32,7 @@ public:
     explicit TShortcutLog(int page) : page_(page) {}
     std::vector<std::string> Calls;
     int Page() const override { return page_; }
+    void Enter(bool) override {}
     bool AcceptCurrentPoint() override { return Calls.push_back("Accept"), true; }
     void StartClick() override { Calls.push_back("Start"); }
     void ZeroClick() override { Calls.push_back("Zero"); }

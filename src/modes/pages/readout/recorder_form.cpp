@@ -6,6 +6,7 @@
 #include "core/controls/real_spin_edit.h"
 #include "platform/controls/header_control.h"
 #include "platform/graphics/canvas.h"
+#include "platform/graphics/colors.h"
 #include "platform/controls/stdctrls.h"
 
 namespace qmx {
