@@ -37,6 +37,16 @@ sim="$(wait_window "^Simulator$" 30)" || fail "no simulator window"
 xdotool windowmove "$sim" 680 604
 sleep 1
 
+wait_button() {
+    local i
+    for ((i = 0; i < ${2:-10} * 2; i++)); do
+        find_at "push button" "$1" >/dev/null 2>&1 && return 0
+        sleep 0.5
+    done
+    return 1
+}
+wait_button "$(en MenuPozycjonowanieBitBtn.caption)" 90 || fail "no main menu"
+
 # ---- the positioning page: the start-point field takes its keys ----
 press "push button" "$(en MenuPozycjonowanieBitBtn.caption)" 4
 # The simulated axis a little off zero (its track bar takes the arrow keys).
@@ -45,8 +55,10 @@ sleep 0.3
 for ((k = 0; k < 6; k++)); do xdotool key Right; done
 sleep 2
 snap 01_positioning_axis_moved
-at="$(find_at text "0.000000")" || fail "no start-point field showing 0.000000"
-xdotool mousemove $at click --repeat 3 1
+# The start-point field beside "1D" (edits carry no name on the bus: by place).
+at="$(find_at "combo box" "1D")" || fail "no 1D/3D list"
+read -r lx ly <<<"$at"
+xdotool mousemove $((lx + 110)) "$ly" click --repeat 3 1
 sleep 0.3
 xdotool key ctrl+a
 xdotool type 500
