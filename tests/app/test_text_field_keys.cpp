@@ -91,14 +91,33 @@ TEST_F(TextFieldKeysTest, EnterBackspaceAndSpaceInEveryFieldAreTheFields) {
         f.SetPageFace(p.page, &shortcuts);
         f.SetProgramMode(p.page);
         f.UpdateAcceptanceControls();
+        if (p.page == pgReadout) {
+            // Every field of the page shown: the environment values typed by
+            // hand (their boxes unchecked) and the user material's coefficient.
+            for (const char* box : {"LinioweWilgotnoscCheckBox", "LinioweCisnienieCheckBox",
+                                    "LinioweTemperaturaPowietrzaCheckBox", "LinioweTemperaturaMaterialuCheckBox",
+                                    "LinioweWiCisnienieCheckBox", "LinioweWiTemperaturaPowietrzaCheckBox",
+                                    "LinioweWiWilgotnoscCheckBox", "LinioweWiTemperaturaBazyCheckBox"})
+                if (auto* c = dynamic_cast<TCheckBox*>(f.FindComponent(box))) c->SetChecked(false);
+            auto* material = dynamic_cast<TComboBox*>(f.FindComponent("LinioweMaterialTypComboBox"));
+            ASSERT_NE(material, nullptr);
+            material->SetItemIndex(4);
+            material->OnChange(*material);
+        }
         TWinControl& page = *f.MainNotebook->Page(p.page);
         std::vector<TCustomEdit*> fields;
         TextFields(page, page, fields);
         std::vector<std::string> names;
         for (TCustomEdit* e : fields) names.push_back(e->GetName());
-        for (const char* must : {p.startPointField, p.page == pgStraightness ? "ProstoliniowoscPomiarCzasRealSpinEdit"
-                                                                           : static_cast<const char*>(nullptr)})
-            if (must) EXPECT_NE(std::find(names.begin(), names.end(), must), names.end()) << must;
+        std::vector<const char*> musts;
+        if (p.startPointField) musts.push_back(p.startPointField);
+        if (p.page == pgStraightness) musts.push_back("ProstoliniowoscPomiarCzasRealSpinEdit");
+        if (p.page == pgReadout)
+            musts.insert(musts.end(), {"LinioweMaterialRozszezalnoscRealSpinEdit", "LinioweWilgotnoscRealSpinEdit",
+                                       "LinioweCisnienieRealSpinEdit", "LinioweTemperaturaPowietrzaRealSpinEdit",
+                                       "LinioweTemperaturaMaterialuRealSpinEdit"});
+        for (const char* must : musts)
+            EXPECT_NE(std::find(names.begin(), names.end(), must), names.end()) << must << " is in the table";
 
         for (TCustomEdit* e : fields) {
             auto* edit = dynamic_cast<TEdit*>(e);
