@@ -1,6 +1,8 @@
 // The interval recorder's window ("Rejestracja"): non-modal, on top of the
 // main window, opened from the readout page; a thin window over
-// TIntervalRecorder, whose rows it lists. Window thread only.
+// TIntervalRecorder, whose rows it lists and whose pause it shows (no
+// current reading on the readout page). The main window's close asks its
+// close query too. Window thread only.
 #pragma once
 
 #include <functional>
