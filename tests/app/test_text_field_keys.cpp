@@ -59,8 +59,7 @@ void TextFields(TWinControl& parent, const TControl& page, std::vector<TCustomEd
     for (int i = 0; i < parent.ControlCount(); ++i) {
         auto* w = dynamic_cast<TWinControl*>(parent.Controls(i));
         if (!w) continue;
-        if (auto* e = dynamic_cast<TCustomEdit*>(w);
-            e && !e->GetReadOnly() && e->GetEnabled() && ShownWithin(*e, page))
+        if (auto* e = dynamic_cast<TCustomEdit*>(w); e && !e->GetReadOnly() && e->GetEnabled() && ShownWithin(*e, page))
             out.push_back(e);
         TextFields(*w, page, out);
     }
@@ -113,9 +112,10 @@ TEST_F(TextFieldKeysTest, EnterBackspaceAndSpaceInEveryFieldAreTheFields) {
         if (p.startPointField) musts.push_back(p.startPointField);
         if (p.page == pgStraightness) musts.push_back("ProstoliniowoscPomiarCzasRealSpinEdit");
         if (p.page == pgReadout)
-            musts.insert(musts.end(), {"LinioweMaterialRozszezalnoscRealSpinEdit", "LinioweWilgotnoscRealSpinEdit",
-                                       "LinioweCisnienieRealSpinEdit", "LinioweTemperaturaPowietrzaRealSpinEdit",
-                                       "LinioweTemperaturaMaterialuRealSpinEdit"});
+            musts.insert(musts.end(),
+                         {"LinioweMaterialRozszezalnoscRealSpinEdit", "LinioweWilgotnoscRealSpinEdit",
+                          "LinioweCisnienieRealSpinEdit", "LinioweTemperaturaPowietrzaRealSpinEdit",
+                          "LinioweTemperaturaMaterialuRealSpinEdit"});
         for (const char* must : musts)
             EXPECT_NE(std::find(names.begin(), names.end(), must), names.end()) << must << " is in the table";
 
