@@ -637,7 +637,23 @@ void TMainForm::FormCloseQuery(TObject&, bool& canClose) {
         return;
     }
     const TCloseQuery mode = CloseQueryForPage(MainNotebook->GetPageIndex());
-    canClose = mode == TCloseQuery::None || ModeOperations().QuerySave(mode);
+    canClose = (mode == TCloseQuery::None || ModeOperations().QuerySave(mode)) && OpenWindowsMayClose();
+}
+
+bool TMainForm::OpenWindowsMayClose() {
+    // The program ends with the main window: every other window that is
+    // open (the interval recorder with its rows, say) is asked as its own
+    // close would ask it; one that refuses keeps the program running.
+    TApplication* app = Application();
+    if (!app) return true;
+    std::vector<TCustomForm*> open;
+    for (int i = 0; i < app->Screen().FormCount(); ++i) {
+        TCustomForm* form = app->Screen().Forms(i);
+        if (form != this && form->GetVisible() && !form->Modal() && !form->Releasing()) open.push_back(form);
+    }
+    for (TCustomForm* form : open)
+        if (app->Screen().FormExists(form) && !form->CloseQuery()) return false;
+    return true;
 }
 
 void TMainForm::WriteSettings() {
@@ -797,8 +813,10 @@ IPageHost& TMainForm::PageHost() {
 
 
 TRejestracjaForm* TMainForm::MakeRecorderForm() {
+    TReadoutPageWindow* readout = ReadoutWindow();
     TRecorderFormContext c{shell_.Clock(),
-                           *ReadoutWindow(),
+                           *readout,
+                           [readout] { return readout->ReadingCurrent(); },
                            LocaleFormatSettings(),
                            shell_.Dialogs(),
                            [this](std::string_view key) { return Text(std::string(key).c_str()); },

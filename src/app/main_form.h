@@ -258,6 +258,11 @@ public:
     void FormResize(TObject& sender);
     void FormResizerPostResize(TObject& sender, TControl* comp, double heightRatio, double widthRatio);
     void FormKeyDown(TObject& sender, uint16_t& key, TShiftState shift);
+    // Asks every other open window's close query (false: one refused).
+    bool OpenWindowsMayClose();
+    // Notes whether the key goes to a text field before the window's key
+    // handler sees it (its keys are then the field's).
+    void PreviewKeyDown(TWinControl& control, uint16_t& key, TShiftState shift) override;
     void OpenServicePage();
     void ReenterCurrentMode();
     bool ConfirmLeaveMeasurement();
@@ -676,6 +681,7 @@ private:
     TModeDialogs modeDialogs_;
     std::array<TBitBtn*, kModeButtonCount> modeButtons_{};
     std::unique_ptr<TMainKeyHandler> keys_;
+    bool keyInTextField_ = false;  // while the window's key handler runs
     bool resizing_ = false;  // the resizer's own snap back to the least size
     int laidOutWidth_ = 0, laidOutHeight_ = 0;  // the size the resizer last laid out
 

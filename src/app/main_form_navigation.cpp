@@ -463,7 +463,22 @@ void TMainForm::FormKeyDown(TObject&, uint16_t& key, TShiftState) {
         key = 0;
         return;
     }
-    keys_->FormKeyDown(MainNotebook->GetPageIndex(), key);
+    keys_->FormKeyDown(MainNotebook->GetPageIndex(), key, keyInTextField_);
+}
+
+namespace {
+
+// A field the operator types into: an edit that is not read-only.
+bool TakesTyping(const TWinControl& control) {
+    const auto* edit = dynamic_cast<const TCustomEdit*>(&control);
+    return edit && !edit->GetReadOnly();
+}
+
+}  // namespace
+
+void TMainForm::PreviewKeyDown(TWinControl& control, uint16_t& key, TShiftState shift) {
+    const TValueScope typing(keyInTextField_, TakesTyping(control));
+    TForm::PreviewKeyDown(control, key, shift);
 }
 
 void TMainForm::OpenServicePage() { SetProgramMode(qmx::OpenServicePage(state_.Fields, MainNotebook->GetPageIndex())); }

@@ -1,15 +1,27 @@
 // The interval recorder's window on the main window: the readout page's
 // "&Rejestracja" button opens it once, on top and not modal; its timer adds
-// rows at the interval into the list; a close with unsaved rows asks, and a
-// cancelled save keeps the window with its rows; a new window starts empty.
+// rows at the interval into the list from the readings the page shows, and
+// pauses while the page shows none; a close with unsaved rows asks, and a
+// cancelled save keeps the window with its rows; a new window starts empty;
+// every way the program ends asks it as its own close does.
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
 
 #include "app/main_form.h"
 #include "app/qmx_application.h"
 #include "core/controls/header_listbox.h"
+#include "link/signal_thread.h"
 #include "modes/pages/readout/readout_window.h"
+#include "platform/controls/buttons.h"
 #include "platform/controls/header_control.h"
+#include "platform/controls/menus.h"
+#include "platform/controls/notebook.h"
 #include "platform/controls/stdctrls.h"
+#include "platform/controls/test_input.h"
 #include "shell_fixture.h"
 
 namespace qmx::test {
@@ -18,6 +30,31 @@ namespace {
 class RecorderWindowTest : public QuietShellTest {
 protected:
     RecorderWindowTest() : QuietShellTest("qmx_recorder_") {}
+
+    // The readout page shown with its display, as its entry leaves it with
+    // the head ready.
+    static void ShowReadout(TMainForm& f) {
+        f.SetProgramMode(pgReadout);
+        f.ReadoutWindow()->ShowDisplayPage(true);
+    }
+    // A frame of the signal thread written into the readout's display (mm).
+    static void Frame(TMainForm& f, double mm) {
+        TSignalFrameView v;
+        v.Page = pgReadout;
+        v.HasReadout = true;
+        v.Kind = mkDistance;
+        v.Value = mm;
+        f.ReadoutWindow()->ShowFrame(v);
+    }
+    // The recorder's 200 ms timer for ms; frame(t) runs before each tick
+    // (nullptr: no frame comes).
+    void Ticks(TRejestracjaForm& form, int ms, const std::function<void(int)>& frame = {}) {
+        for (int t = 0; t < ms; t += 200) {
+            clock_.Advance(200);
+            if (frame) frame(t);
+            form.InterwalTimerTimer();
+        }
+    }
 };
 
 TEST_F(RecorderWindowTest, OpensOnTopRecordsAndKeepsRowsWhenTheSaveIsCancelled) {
@@ -34,12 +71,10 @@ TEST_F(RecorderWindowTest, OpensOnTopRecordsAndKeepsRowsWhenTheSaveIsCancelled) 
     button->Click();
     EXPECT_EQ(f.RecorderForm(), form) << "one window";
 
+    ShowReadout(f);
     form->StartButtonClick();
     EXPECT_FALSE(form->StartButton->GetEnabled());
-    for (int i = 0; i < 30; ++i) {
-        clock_.Advance(200);
-        form->InterwalTimerTimer();
-    }
+    Ticks(*form, 6000, [&](int t) { Frame(f, t / 1000.0); });
     EXPECT_EQ(form->ListaPomiarowHeaderListbox->GetItems()->Count(), 5);  // 1 s at 200 ms ticks: each 1.2 s
     EXPECT_TRUE(form->ZapisButton->GetEnabled());
 
@@ -58,6 +93,57 @@ TEST_F(RecorderWindowTest, OpensOnTopRecordsAndKeepsRowsWhenTheSaveIsCancelled) 
     EXPECT_TRUE(dialogs_.Failures().empty());
 }
 
+// After Menu leaves the readout page its display keeps the last value: the
+// recorder writes no row from it, says it is paused and keeps its rows;
+// back on the page, rows come again once a frame has written the display,
+// never with the value shown before leaving. Frames that stop on the page
+// pause it too.
+TEST_F(RecorderWindowTest, RecordsOnlyReadingsTheReadoutPageShows) {
+    TMainForm& f = StartWindow();
+    ASSERT_NE(f.ReadoutWindow(), nullptr);
+    ASSERT_TRUE(f.ShowRejestracjaForm());
+    TRejestracjaForm& form = *f.RecorderForm();
+    ShowReadout(f);
+    form.StartButtonClick();
+    Ticks(form, 3000, [&](int t) { Frame(f, 1.0 + t / 1000.0); });
+    const size_t onPage = form.Recorder().Rows().size();
+    ASSERT_GE(onPage, 2u);
+    EXPECT_FALSE(form.PauzaLabel->GetVisible());
+
+    Frame(f, -1.582);  // the last value the display shows
+    f.ReadoutWindow()->LinioweMenuButton->Click();
+    ASSERT_EQ(f.MainNotebook->GetPageIndex(), pgMenu);
+    Ticks(form, 5000);
+    EXPECT_EQ(form.Recorder().Rows().size(), onPage) << "no row from a display off its page";
+    EXPECT_TRUE(form.PauzaLabel->GetVisible());
+    EXPECT_EQ(form.PauzaLabel->GetCaption(),
+              "Recording paused: no live reading on the Linear measurements page. Rows so far are kept.");
+    EXPECT_FALSE(form.Recorder().Saved());
+    EXPECT_EQ(form.ListaPomiarowHeaderListbox->GetItems()->Count(), static_cast<int>(onPage));
+
+    // Back on the page: the display still shows the old value until a frame comes.
+    ShowReadout(f);
+    Ticks(form, 400);
+    EXPECT_EQ(form.Recorder().Rows().size(), onPage);
+    Ticks(form, 2000, [&](int) { Frame(f, 2.5); });
+    ASSERT_GT(form.Recorder().Rows().size(), onPage);
+    EXPECT_FALSE(form.PauzaLabel->GetVisible());
+    for (size_t i = onPage; i < form.Recorder().Rows().size(); ++i)
+        EXPECT_DOUBLE_EQ(std::stod(RecorderField(form.Recorder().Rows()[i], 2)), 2.5) << i;
+
+    // On the page, frames that stop leave the display with an old value.
+    const size_t before = form.Recorder().Rows().size();
+    Ticks(form, 600);
+    const size_t stopped = form.Recorder().Rows().size();
+    EXPECT_LE(stopped, before + 1) << "at most the row of the last frame's moment";
+    Ticks(form, 5000);
+    EXPECT_EQ(form.Recorder().Rows().size(), stopped);
+    EXPECT_TRUE(form.PauzaLabel->GetVisible());
+    for (const std::string& row : form.Recorder().Rows())
+        EXPECT_NE(std::stod(RecorderField(row, 2)), -1.582) << "the value shown before leaving: " << row;
+    EXPECT_TRUE(dialogs_.Failures().empty());
+}
+
 // The list's column titles come from the language file like the window's
 // other texts: the shell runs in English here.
 TEST_F(RecorderWindowTest, ColumnTitlesFollowTheLanguage) {
@@ -68,6 +154,109 @@ TEST_F(RecorderWindowTest, ColumnTitlesFollowTheLanguage) {
     for (int i = 0; i < sections->Count(); ++i) titles.push_back(sections->Items(i)->GetText());
     EXPECT_EQ(titles, (std::vector<std::string>{"No.", "Time", "Reading", "H", "P", "T", "T1", "T2", "T3"}));
 }
+
+// Every way the program ends asks each open window holding unsaved data as
+// its own close would: the recorder's question "InfoPomNieZap" with Yes (the
+// rows written), No and Cancel; a cancelled or failed save and Cancel keep
+// the program and the rows. Nothing is asked without unsaved rows.
+enum class TRecorderState { Closed, Empty, Unsaved, Saved };
+enum class TAnswer { None, YesWritten, YesSaveCancelled, YesWriteFails, No, Cancel };
+struct TExitCase {
+    const char* name;
+    int exit;  // 0 File › Exit, 1 the menu page's Exit button, 2 the window's close box
+    TRecorderState recorder;
+    TAnswer answer;
+    bool asked;
+    bool ends;
+};
+
+class RecorderExitTest : public RecorderWindowTest, public ::testing::WithParamInterface<TExitCase> {};
+
+TEST_P(RecorderExitTest, EveryWayOutAsksTheRecorder) {
+    const TExitCase& c = GetParam();
+    TMainForm& f = StartWindow();
+    f.SetProgramMode(pgMenu);
+    const std::string file = (folder_->Root / "rows.txt").string();
+    if (c.recorder != TRecorderState::Closed) {
+        ASSERT_TRUE(f.ShowRejestracjaForm());
+        TRejestracjaForm& form = *f.RecorderForm();
+        if (c.recorder != TRecorderState::Empty) {
+            for (int i = 0; i < 3; ++i) form.AddRecord(45658.5 + i / 86400.0);
+        }
+        if (c.recorder == TRecorderState::Saved) {
+            dialogs_.AnswerSave((folder_->Root / "earlier.txt").string());
+            ASSERT_TRUE(form.ZapisButtonClick());
+        }
+    }
+    const size_t before = dialogs_.Requests().size();
+    switch (c.answer) {
+        case TAnswer::None: break;
+        case TAnswer::YesWritten: dialogs_.AnswerMessage(mrYes).AnswerSave(file); break;
+        case TAnswer::YesSaveCancelled: dialogs_.AnswerMessage(mrYes).AnswerSave(std::nullopt); break;
+        case TAnswer::YesWriteFails:
+            dialogs_.AnswerMessage(mrYes).AnswerSave((folder_->Root / "no" / "such" / "rows.txt").string());
+            dialogs_.AnswerMessage(mrOk);
+            break;
+        case TAnswer::No: dialogs_.AnswerMessage(mrNo); break;
+        case TAnswer::Cancel: dialogs_.AnswerMessage(mrCancel); break;
+    }
+    switch (c.exit) {
+        case 0: f.KoniecMenuItem->Click(); break;
+        case 1: f.MenuKoniecBitBtn->Click(); break;
+        default: test_input::SendCloseRequest(f); break;
+    }
+    shell_->App().ProcessMessages();
+
+    bool asked = false;
+    for (size_t i = before; i < dialogs_.Requests().size(); ++i)
+        asked = asked || dialogs_.Requests()[i].Text == "The measurement has not been saved. Do you want to save it?";
+    EXPECT_EQ(asked, c.asked);
+    EXPECT_EQ(shell_->App().Terminated(), c.ends);
+    EXPECT_EQ(dialogs_.PendingAnswers(), 0u);
+    EXPECT_TRUE(dialogs_.Failures().empty());
+    if (c.answer == TAnswer::YesWritten) {
+        std::ifstream in(file);
+        int lines = 0;
+        for (std::string line; std::getline(in, line);) lines += line.rfind(std::to_string(lines + 1) + "|", 0) == 0;
+        EXPECT_EQ(lines, 3) << "the rows written before the program ended";
+    }
+    if (!c.ends) {
+        ASSERT_NE(f.RecorderForm(), nullptr);
+        EXPECT_EQ(f.RecorderForm()->Recorder().Rows().size(), 3u) << "the rows kept";
+        EXPECT_TRUE(f.RecorderForm()->GetVisible());
+    }
+}
+
+std::vector<TExitCase> ExitCases() {
+    const struct {
+        const char* name;
+        TRecorderState recorder;
+        TAnswer answer;
+        bool asked, ends;
+    } states[] = {
+        {"NoRecorder", TRecorderState::Closed, TAnswer::None, false, true},
+        {"RecorderWithoutRows", TRecorderState::Empty, TAnswer::None, false, true},
+        {"RowsSaved", TRecorderState::Saved, TAnswer::None, false, true},
+        {"UnsavedYesWritten", TRecorderState::Unsaved, TAnswer::YesWritten, true, true},
+        {"UnsavedYesSaveCancelled", TRecorderState::Unsaved, TAnswer::YesSaveCancelled, true, false},
+        {"UnsavedYesWriteFails", TRecorderState::Unsaved, TAnswer::YesWriteFails, true, false},
+        {"UnsavedNo", TRecorderState::Unsaved, TAnswer::No, true, true},
+        {"UnsavedCancel", TRecorderState::Unsaved, TAnswer::Cancel, true, false},
+    };
+    const char* exits[] = {"FileExit", "MenuPageExitButton", "CloseBox"};
+    static std::vector<std::string> names;
+    std::vector<TExitCase> cases;
+    for (int e = 0; e < 3; ++e)
+        for (const auto& s : states) {
+            names.push_back(std::string(exits[e]) + "_" + s.name);
+            cases.push_back({nullptr, e, s.recorder, s.answer, s.asked, s.ends});
+        }
+    for (size_t i = 0; i < cases.size(); ++i) cases[i].name = names[i].c_str();
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(ExitPaths, RecorderExitTest, ::testing::ValuesIn(ExitCases()),
+                         [](const ::testing::TestParamInfo<TExitCase>& i) { return std::string(i.param.name); });
 
 }  // namespace
 }  // namespace qmx::test

@@ -47,19 +47,27 @@ bool TServiceCodeWatch::Key(uint16_t key) {
     return true;
 }
 
-void TMainKeyHandler::FormKeyDown(int page, uint16_t& key) {
-    switch (key) {
-        case kSpace: faces_.Face(page).AcceptCurrentPoint(); break;
-        case kEnter: faces_.Face(page).StartClick(); break;
-        case kBackspace: faces_.Face(page).ZeroClick(); break;
-        default: break;
+void TMainKeyHandler::FormKeyDown(int page, uint16_t& key, bool inTextField) {
+    // A key typed into a text field is the field's: its Enter takes the
+    // value, Backspace deletes a character, Space is its own. The page's
+    // shortcuts would start a run or zero the counter under the operator's
+    // typing, so they act only when no text field has the focus.
+    if (!inTextField) {
+        switch (key) {
+            case kSpace: faces_.Face(page).AcceptCurrentPoint(); break;
+            case kEnter: faces_.Face(page).StartClick(); break;
+            case kBackspace: faces_.Face(page).ZeroClick(); break;
+            default: break;
+        }
     }
     const bool opens = ServiceCode.Key(key);
-    // Space never reaches the focused control, on any page; Enter not on the
-    // pages whose Start it ran (a focused Start button would be pressed too:
-    // the run just stopped would start again).
-    if (key == kSpace) key = 0;
-    if (key == kEnter && (page == pgPositioning || page == pgStraightness)) key = 0;
+    if (!inTextField) {
+        // Space never reaches the focused control, on any page; Enter not
+        // on the pages whose Start it ran (a focused Start button would be
+        // pressed too: the run just stopped would start again).
+        if (key == kSpace) key = 0;
+        if (key == kEnter && (page == pgPositioning || page == pgStraightness)) key = 0;
+    }
     if (opens && openServicePage_) openServicePage_();
 }
 

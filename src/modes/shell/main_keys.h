@@ -1,8 +1,8 @@
 // The main window's keys (it sees every key before the focused control):
 // Space, Enter and Backspace go to the face of the page shown (accept,
-// start, zero; the readout, positioning and straightness pages take them),
-// and the service access code typed on the main row of
-// digits opens the service page.
+// start, zero; the readout, positioning and straightness pages take them)
+// unless a text field has the focus, whose keys are its own; the service
+// access code typed on the main row of digits opens the service page.
 #pragma once
 
 #include <cstdint>
@@ -58,7 +58,8 @@ public:
     TServiceCodeWatch ServiceCode;
 
     // The window's key-down on page `page`; a consumed key is set to 0.
-    void FormKeyDown(int page, uint16_t& key);
+    // inTextField: the key goes to a text field the operator can type in.
+    void FormKeyDown(int page, uint16_t& key, bool inTextField);
 
 private:
     const TPageFaces& faces_;

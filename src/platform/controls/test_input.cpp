@@ -1,6 +1,7 @@
 #include "platform/controls/test_input.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QEnterEvent>
 #include <QKeyEvent>
@@ -156,6 +157,11 @@ void SendKey(TWinControl& control, uint16_t key, TShiftState shift, char text) {
     QApplication::sendEvent(&w, &press);
     QKeyEvent release(QEvent::KeyRelease, RuntimeKey(key), modifiers, t);
     QApplication::sendEvent(&w, &release);
+}
+
+void SendCloseRequest(TControl& control) {
+    QCloseEvent e;
+    QApplication::sendEvent(PeerOf(control).window(), &e);
 }
 
 void SendEnter(TControl& control, int x, int y) {

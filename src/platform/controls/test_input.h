@@ -32,6 +32,9 @@ void SendWheel(TControl& control, int delta, TShiftState shift, int x, int y);
 // it types (0: none). Like the operator's, a key the control does not take
 // climbs to its parents.
 void SendKey(TWinControl& control, uint16_t key, TShiftState shift = {}, char text = 0);
+// The window system asking the control's window to close: its close box,
+// Alt+F4, the desktop's close item.
+void SendCloseRequest(TControl& control);
 // The mouse coming over the control and leaving it.
 void SendEnter(TControl& control, int x = 0, int y = 0);
 void SendLeave(TControl& control);

@@ -60,7 +60,8 @@ protected:
     TFakeReadout readout;
     TFormatSettings format;
     TFormatSettings kept;
-    TIntervalRecorder recorder{clock, readout, format};
+    bool current = true;  // the readout's display holds a reading taken just now
+    TIntervalRecorder recorder{clock, readout, format, [this] { return current; }};
 };
 
 // With a 1 s interval and the 200 ms tick rows lie 1.0 to 1.2 s apart; the
@@ -84,6 +85,43 @@ TEST_F(IntervalRecorderTest, RowSpacingAtTheTick) {
     ASSERT_FALSE(after.empty());
     EXPECT_GT(after[0] - at.back(), 1000u);
     EXPECT_EQ(recorder.Counter(), static_cast<int>(at.size() + after.size()) + 1);
+}
+
+// A row holds a reading taken at its moment: while the readout has none
+// (its page left, the head not ready, the frames stopped) no row is written,
+// the recorder says it is paused and keeps its rows; with a reading again the
+// rows go on at once when the interval has passed, else at the interval.
+TEST_F(IntervalRecorderTest, RowsOnlyFromACurrentReading) {
+    recorder.SetInterval({0, 0, 1});
+    recorder.Start();
+    const auto first = Run(3000);
+    ASSERT_EQ(first.size(), 3u);
+    EXPECT_FALSE(recorder.Paused());
+
+    current = false;
+    readout.Value = -1.582;  // what the display kept showing
+    EXPECT_TRUE(Run(5000).empty());
+    EXPECT_TRUE(recorder.Paused());
+    EXPECT_EQ(recorder.Rows().size(), 3u);
+    EXPECT_FALSE(recorder.Saved());
+    for (const std::string& row : recorder.Rows()) EXPECT_EQ(RecorderField(row, 2), "123.457");
+
+    current = true;
+    readout.Value = 2.5;
+    const auto back = Run(200);
+    ASSERT_EQ(back.size(), 1u) << "the interval passed long ago";
+    EXPECT_FALSE(recorder.Paused());
+    EXPECT_EQ(RecorderField(recorder.Rows().back(), 0), "4");
+    EXPECT_EQ(RecorderField(recorder.Rows().back(), 2), "2.500");
+
+    // Stopped, the recorder is not paused, whatever the reading.
+    current = false;
+    Run(400);
+    EXPECT_TRUE(recorder.Paused());
+    recorder.Stop();
+    EXPECT_FALSE(recorder.Paused());
+    Run(400);
+    EXPECT_FALSE(recorder.Paused());
 }
 
 // All three fields 0 become 1 s; the seconds' minimum follows hours and minutes.

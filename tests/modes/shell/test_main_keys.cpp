@@ -65,7 +65,7 @@ struct THandler {
         for (int i = 0; i < static_cast<int>(seq.size()); ++i) {
             const int before = opened;
             uint16_t key = seq[i];
-            keys.FormKeyDown(page, key);
+            keys.FormKeyDown(page, key, false);
             if (opened != before) at.push_back(i);
         }
         return at;
@@ -217,7 +217,7 @@ TEST(MainKeys, SpaceEnterAndBackspacePerPage) {
             SCOPED_TRACE("page " + std::to_string(page) + " key " + std::to_string(key));
             THandler h(TestHash(kCode));
             uint16_t k = key;
-            h.keys.FormKeyDown(page, k);
+            h.keys.FormKeyDown(page, k, false);
             EXPECT_EQ(h.ops.Calls,
                       std::string(call).empty() ? std::vector<std::string>{} : std::vector<std::string>{call});
             // Space never reaches the focused control; Enter not when it
@@ -230,10 +230,33 @@ TEST(MainKeys, SpaceEnterAndBackspacePerPage) {
     THandler h(TestHash(kCode));
     for (uint16_t key : {uint16_t('4'), uint16_t(0x64), uint16_t('A')}) {
         uint16_t k = key;
-        h.keys.FormKeyDown(pgPositioning, k);
+        h.keys.FormKeyDown(pgPositioning, k, false);
         EXPECT_EQ(k, key);
     }
     EXPECT_TRUE(h.ops.Calls.empty());
+}
+
+// A key that goes to a text field is the field's on every page: no accept,
+// Start or Zero, and the key reaches the field untouched (its Enter takes
+// the value, Backspace deletes, Space is its own). The service code is
+// still watched.
+TEST(MainKeys, KeysTypedIntoATextFieldAreTheFields) {
+    for (int page = 0; page < kMainPageCount; ++page) {
+        for (uint16_t key : {uint16_t(0x20), uint16_t(0x0D), uint16_t(0x08)}) {
+            SCOPED_TRACE("page " + std::to_string(page) + " key " + std::to_string(key));
+            THandler h(TestHash(kCode));
+            uint16_t k = key;
+            h.keys.FormKeyDown(page, k, true);
+            EXPECT_TRUE(h.ops.Calls.empty());
+            EXPECT_EQ(k, key);
+        }
+    }
+    THandler h(TestHash(kCode));
+    for (char c : kCode) {
+        uint16_t k = static_cast<uint16_t>(c);
+        h.keys.FormKeyDown(pgPositioning, k, true);
+    }
+    EXPECT_EQ(h.opened, 1);
 }
 
 }  // namespace

@@ -152,6 +152,40 @@ TEST_F(BuilderWindows, TheFunctionPageInsertsTheCallFromItsArgumentRows) {
     }
 }
 
+// A space typed into an argument row is the row's: the builder goes on and
+// the call holds it (a space reaching the window itself cancels).
+TEST_F(BuilderWindows, ASpaceTypedIntoAnArgumentIsTheArguments) {
+    std::string expression;
+    bool cancelledByTheSpace = true;
+    Then([&] {
+        auto& b = Open<TRpExpressionBuilder>();
+        b.Expression->Clear();
+        Then([&] {
+            b.ChooseCategory(0);
+            b.ChooseFunction(b.Functions->Items().IndexOf("COPY"));
+            b.ContinueButton->Click();
+            When([&] { return b.FuncParamsPage->GetVisible(); },
+                 [&] {
+                     ASSERT_EQ(b.ParamEdits.size(), 3u);
+                     TEdit& first = *b.ParamEdits[0];
+                     first.SetFocus();
+                     test_input::SendKey(first, 'A', {}, 'a');
+                     test_input::SendKey(first, vk::Space, {}, ' ');
+                     test_input::SendKey(first, 'B', {}, 'b');
+                     cancelledByTheSpace = b.CancelFlag;
+                     b.ParamEdits[1]->SetText("1");
+                     b.ParamEdits[2]->SetText("2");
+                     b.EndPage(TRpBuilderResult::Ok);
+                 });
+        });
+        b.FunctionButton->Click();  // waits for the pages
+        b.OkButton->Click();
+    });
+    EXPECT_TRUE(Run(expression));
+    EXPECT_FALSE(cancelledByTheSpace);
+    EXPECT_EQ(expression, "COPY(a b,1,2)");
+}
+
 TEST_F(BuilderWindows, OperatorsInsertAtTheSelectionAndValidateShowsTheError) {
     TRpEvaluator direct(context);
     const std::string compileError = direct.EvaluateOnce("1 + ").Text;

@@ -250,8 +250,11 @@ void TReadoutPageWindow::BuildParameterGroup() {
         MakeControl<TRealSpinEdit>(&owner, &g, "LinioweParametryPunktStartowyRealSpinEdit", 70, 22, 130, 26);
     LinioweParametryPunktStartowyRealSpinEdit->SetPrecision(6);
     LinioweParametryPunktStartowyRealSpinEdit->SetIncrement(1);
-    LinioweParametryPunktStartowyRealSpinEdit->OnExit = [this](TObject&) {
-        logic_.StartPointChange(LinioweParametryPunktStartowyRealSpinEdit->GetValue());
+    // Taken on leaving the field and on Enter.
+    auto startPoint = [this] { logic_.StartPointChange(LinioweParametryPunktStartowyRealSpinEdit->GetValue()); };
+    LinioweParametryPunktStartowyRealSpinEdit->OnExit = [startPoint](TObject&) { startPoint(); };
+    LinioweParametryPunktStartowyRealSpinEdit->OnKeyDown = [startPoint](TObject&, uint16_t& key, TShiftState) {
+        if (key == vk::Return) startPoint();
     };
     RodzielczoscComboBox = MakeControl<TComboBox>(&owner, &g, "RodzielczoscComboBox", 210, 22, 80, 24);
     UsrednianieComboBox = MakeControl<TComboBox>(&owner, &g, "UsrednianieComboBox", 300, 22, 80, 24);
@@ -276,8 +279,10 @@ void TReadoutPageWindow::BuildParameterGroup() {
     LinioweMaterialRozszezalnoscRealSpinEdit->SetPrecision(1);
     LinioweMaterialRozszezalnoscRealSpinEdit->SetMinValue(0.1);
     LinioweMaterialRozszezalnoscRealSpinEdit->SetMaxValue(1000);
-    LinioweMaterialRozszezalnoscRealSpinEdit->OnExit = [this](TObject&) {
-        logic_.CoefficientChange(LinioweMaterialRozszezalnoscRealSpinEdit->GetValue());
+    auto coefficient = [this] { logic_.CoefficientChange(LinioweMaterialRozszezalnoscRealSpinEdit->GetValue()); };
+    LinioweMaterialRozszezalnoscRealSpinEdit->OnExit = [coefficient](TObject&) { coefficient(); };
+    LinioweMaterialRozszezalnoscRealSpinEdit->OnKeyDown = [coefficient](TObject&, uint16_t& key, TShiftState) {
+        if (key == vk::Return) coefficient();
     };
     ShowCoefficient(MaterialCoefficientOf(ctx_.Settings.Material, ctx_.Settings.MaterialUserCoefficient) * 1e6,
                     ctx_.Settings.Material == 4);
@@ -447,6 +452,7 @@ void TReadoutPageWindow::ShowFrame(const TSignalFrameView& v) {
     if (!v.HasReadout) return;
     const TUnitSettings& u = ctx_.Settings.Units;
     LinioweWyswietlaczDisplay->SetValue(ReadoutDisplayValue(v.Kind, v.Value, u));
+    lastReadingTick_ = ctx_.Clock.TickCount();
     if (v.Kind == mkDistance3D) {
         LinioweXDisplay->SetValue(v.ChannelX * 1000);
         LinioweYDisplay->SetValue(v.ChannelY * 1000);
@@ -464,6 +470,9 @@ int TReadoutPageWindow::WindowHeight() const {
     return c->GetHeight();
 }
 void TReadoutPageWindow::ShowDisplayPage(bool display) {
+    // Hidden (every entry begins so), the display's value is an old one
+    // until the next frame writes it.
+    if (!display) lastReadingTick_.reset();
     LinioweNotebook->SetPageIndex(display ? 0 : 1);
     ctx_.Link.Acquisition.ReadoutFirstPage = display;
 }
@@ -656,5 +665,9 @@ std::string TReadoutPageWindow::LabelText(TReadoutLabel label) const {
 }
 bool TReadoutPageWindow::ZnrHead() const { return ctx_.Link.State.ZnrHead; }
 TDateTime TReadoutPageWindow::Now() const { return ctx_.Clock.Now(); }
+bool TReadoutPageWindow::ReadingCurrent() const {
+    if (ctx_.Host.State().Modes.ProgramMode != pgReadout || LinioweNotebook->GetPageIndex() != 0) return false;
+    return lastReadingTick_ && ctx_.Clock.TickCount() - *lastReadingTick_ <= kReadingCurrentMs;
+}
 
 }  // namespace qmx

@@ -10,12 +10,14 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "charts/engine/followed_series.h"
 #include "core/measurement_mode.h"
 #include "exports/spreadsheet_export.h"
 #include "link/frame_subscription.h"
+#include "link/signal_thread.h"
 #include "modes/run/common/head_start_link.h"
 #include "modes/run/readout/readout_page.h"
 #include "modes/run/common/rotary_link_control.h"
@@ -150,6 +152,12 @@ public:
     std::string LabelText(TReadoutLabel label) const override;
     bool ZnrHead() const override;
     TDateTime Now() const override;
+    // The main display holds a reading taken just now: the page is shown,
+    // with its display, and a frame wrote the display within
+    // kReadingCurrentMs. Off the page the display keeps its last value.
+    bool ReadingCurrent() const;
+    // As long as the link waits for a frame before it counts as lost.
+    static constexpr uint64_t kReadingCurrentMs = kSignalWaitMs;
 
     // ---- ISpreadsheetTransferView ----
     bool ButtonDown(TSheetApplication application) const override;
@@ -271,6 +279,7 @@ private:
     TRotaryLinkGlyph linkGlyph_{[this](int image) { LoadRotaryLinkImage(image); }};
     // Last member: the frames stop reaching the window before the rest goes.
     std::unique_ptr<TFrameSubscription> frames_;
+    std::optional<uint64_t> lastReadingTick_;  // a frame last wrote the main display
 };
 
 }  // namespace qmx

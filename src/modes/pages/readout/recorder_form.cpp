@@ -6,6 +6,7 @@
 #include "core/controls/real_spin_edit.h"
 #include "platform/controls/header_control.h"
 #include "platform/graphics/canvas.h"
+#include "platform/graphics/colors.h"
 #include "platform/controls/stdctrls.h"
 
 namespace qmx {
@@ -23,7 +24,7 @@ constexpr int kTickMs = 200;
 }  // namespace
 
 TRejestracjaForm::TRejestracjaForm(TComponent* owner, TRecorderFormContext context)
-    : TForm(owner), ctx_(std::move(context)), recorder_(ctx_.Clock, ctx_.Source, ctx_.Format) {
+    : TForm(owner), ctx_(std::move(context)), recorder_(ctx_.Clock, ctx_.Source, ctx_.Format, ctx_.ReadingCurrent) {
     SetName("RejestracjaForm");
     SetCaption("Rejestracja");
     SetFormStyle(fsStayOnTop);
@@ -50,8 +51,14 @@ TRejestracjaForm::TRejestracjaForm(TComponent* owner, TRecorderFormContext conte
     SekundaSpinEdit->OnEnter = [this](TObject&) { SekundaSpinEditEnter(); };
     IgnorujBledyCheckBox = MakeControl<TCheckBox>(this, this, "IgnorujBledyCheckBox", 300, 30, 140, 20);
     IgnorujBledyCheckBox->SetCaption("Ignoruj &b\u0142\u0119dy");
+    PauzaLabel = MakeControl<TLabel>(this, this, "PauzaLabel", 8, 316, 624, 18);
+    PauzaLabel->SetCaption(
+        "Rejestracja wstrzymana: brak bie\u017c\u0105cego odczytu na stronie Pomiary liniowe. "
+        "Dotychczasowe wiersze s\u0105 zachowane.");
+    PauzaLabel->Font().SetColor(clMaroon);
+    PauzaLabel->SetVisible(false);
 
-    ListaPomiarowHeaderListbox = MakeControl<THeaderListbox>(this, this, "ListaPomiarowHeaderListbox", 8, 58, 624, 270);
+    ListaPomiarowHeaderListbox = MakeControl<THeaderListbox>(this, this, "ListaPomiarowHeaderListbox", 8, 58, 624, 254);
     ListaPomiarowHeaderListbox->SetDelimChar('|');
     ListaPomiarowHeaderListbox->SetLBStyle(hlbOwnerDraw);
     for (const char* s : kSections) ListaPomiarowHeaderListbox->GetSections()->Add()->SetText(s);
@@ -143,6 +150,7 @@ void TRejestracjaForm::StartButtonClick() {
 
 void TRejestracjaForm::StopButtonClick() {
     recorder_.Stop();
+    PauzaLabel->SetVisible(false);
     StartButton->SetEnabled(true);
     StopButton->SetEnabled(false);
 }
@@ -163,6 +171,7 @@ bool TRejestracjaForm::ZapisButtonClick() {
 
 void TRejestracjaForm::InterwalTimerTimer() {
     if (recorder_.Tick()) SyncList();
+    PauzaLabel->SetVisible(recorder_.Paused());
     EnableRowButtons();
 }
 

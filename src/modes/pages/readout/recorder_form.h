@@ -1,6 +1,8 @@
 // The interval recorder's window ("Rejestracja"): non-modal, on top of the
 // main window, opened from the readout page; a thin window over
-// TIntervalRecorder, whose rows it lists. Window thread only.
+// TIntervalRecorder, whose rows it lists and whose pause it shows (no
+// current reading on the readout page). The main window's close asks its
+// close query too. Window thread only.
 #pragma once
 
 #include <functional>
@@ -25,6 +27,8 @@ class THeaderListbox;
 struct TRecorderFormContext {
     IClock& Clock;
     const IReadoutSource& Source;
+    // The source's display holds a reading taken just now.
+    std::function<bool()> ReadingCurrent;
     const TFormatSettings& Format;
     IDialogService& Dialogs;
     std::function<std::string(std::string_view)> Text;
@@ -66,6 +70,8 @@ public:
     TButton* ZapisButton = nullptr;
     TButton* ZamknijButton = nullptr;
     TCheckBox* IgnorujBledyCheckBox = nullptr;  // read by nothing, as in earlier versions
+    // Shown while the recording waits for a current reading.
+    TLabel* PauzaLabel = nullptr;
     TTimer* InterwalTimer = nullptr;
 
 private:

@@ -42,18 +42,25 @@ std::string RecorderField(std::string_view row, int column) {
     return std::string(row.substr(0, row.find('|')));
 }
 
-TIntervalRecorder::TIntervalRecorder(IClock& clock, const IReadoutSource& source, const TFormatSettings& format)
-    : clock_(clock), source_(source), format_(format) {}
+TIntervalRecorder::TIntervalRecorder(IClock& clock, const IReadoutSource& source, const TFormatSettings& format,
+                                     std::function<bool()> readingCurrent)
+    : clock_(clock), source_(source), format_(format), readingCurrent_(std::move(readingCurrent)) {}
 
 void TIntervalRecorder::SetInterval(TRecorderInterval interval) { interval_ = NormalizeInterval(interval); }
 
 TDateTime TIntervalRecorder::Now() const { return clock_.Now(); }
 
 void TIntervalRecorder::Start() { recording_ = true; }
-void TIntervalRecorder::Stop() { recording_ = false; }
+void TIntervalRecorder::Stop() {
+    recording_ = false;
+    paused_ = false;
+}
 
 bool TIntervalRecorder::Tick() {
     if (!recording_) return false;
+    // A display no frame has written lately shows an old value: no row.
+    paused_ = !readingCurrent_ || !readingCurrent_();
+    if (paused_) return false;
     const uint64_t now = clock_.TickCount();
     const uint64_t intervalMs =
         (static_cast<uint64_t>(interval_.Hours) * 3600 + static_cast<uint64_t>(interval_.Minutes) * 60 +

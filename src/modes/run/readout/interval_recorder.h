@@ -1,7 +1,9 @@
 // The interval recorder without its window: every interval one row with the
 // running number, the time of day, the readout's reading and its
 // environment labels; the rows kept across Start and Stop until cleared,
-// saved as text lines. The interval is measured on the monotonic clock, so
+// saved as text lines. A row holds a reading taken at its moment: while the
+// readout shows none (its page left, the head not ready, no frames coming)
+// the recording pauses, keeping its rows, and goes on when one comes. The interval is measured on the monotonic clock, so
 // the recording goes on across midnight; the time of day is only the row's
 // text. Times and dates are formatted with a copy of the program's format
 // settings: the recorder never changes them. Window thread only.
@@ -49,8 +51,10 @@ inline constexpr int kHumidityChars = 2, kPressureChars = 6, kTemperatureChars =
 
 class TIntervalRecorder {
 public:
-    // format: the program's settings in force (only read).
-    TIntervalRecorder(IClock& clock, const IReadoutSource& source, const TFormatSettings& format);
+    // format: the program's settings in force (only read); readingCurrent:
+    // whether the source's display holds a reading taken just now.
+    TIntervalRecorder(IClock& clock, const IReadoutSource& source, const TFormatSettings& format,
+                      std::function<bool()> readingCurrent);
 
     void SetInterval(TRecorderInterval interval);
     TRecorderInterval Interval() const { return interval_; }
@@ -59,10 +63,12 @@ public:
     void Stop();
     bool Recording() const { return recording_; }
 
-    // The 200 ms timer: a row when recording and more than the interval has
-    // passed since the last row (the first row at the first tick after the
-    // window opened). True when a row was added.
+    // The 200 ms timer: a row when recording, the reading is current and
+    // more than the interval has passed since the last row (the first row
+    // at the first tick after the window opened). True when a row was added.
     bool Tick();
+    // Recording, but the last tick found no current reading.
+    bool Paused() const { return paused_; }
     // One row with the time of day now.
     void AddRecord(TDateTime now);
     void Clear();
@@ -85,10 +91,12 @@ private:
     IClock& clock_;
     const IReadoutSource& source_;
     const TFormatSettings& format_;
+    std::function<bool()> readingCurrent_;
     TRecorderInterval interval_;
     int32_t counter_ = 1;
     bool recording_ = false;
     bool saved_ = true;
+    bool paused_ = false;
     std::optional<uint64_t> lastRowTick_;
     std::vector<std::string> rows_;
 };

@@ -51,8 +51,10 @@ TRpExpressionBuilder::TRpExpressionBuilder(TComponent* owner, TRpExprContext& co
     SetBounds(0, 0, kPageWidth + 8, kPageHeight + kPageTop + 8);
     KeyPreview = true;
     OnKeyPress = [this](TObject&, char& key) {
-        // Escape or space reaching the form itself cancels.
-        if ((key == 27 || key == ' ') && !Expression->Focused()) CancelFlag = true;
+        // Escape or space reaching the form itself cancels; a space typed
+        // into a text field (the expression, an argument) is the field's.
+        const bool typing = dynamic_cast<TCustomEdit*>(ActiveControl()) != nullptr;
+        if ((key == 27 && !Expression->Focused()) || (key == ' ' && !typing)) CancelFlag = true;
     };
 
     TopPanel = new TPanel(this);
