@@ -21,6 +21,7 @@
 #include "modes/pages/positioning/positioning_page_form.h"
 #include "platform/controls/buttons.h"
 #include "platform/controls/menus.h"
+#include "platform/controls/qt_dispatcher.h"
 #include "shell_fixture.h"
 #include "test_util/when_modal.h"
 
@@ -96,9 +97,6 @@ protected:
         f.ModeDialogs().Configuration = configuration;
         files_ = folder_->Root / "files";
         fs::create_directories(files_);
-        // The targets come from a list (Apply opens no target dialog).
-        f.MenuItem("PunktyListaMenuItem")->SetChecked(true);
-        shell_->Settings.LinearPositioningConfig.Punkty = 1;
         return f;
     }
 
@@ -114,6 +112,10 @@ protected:
         shell_->Settings.LinearPositioningConfig.MetodaPomiaru = method;
         shell_->Settings.RotaryPositioningConfig.MetodaPomiaru = method;
         shell_->Settings.PositioningMethod = method;
+        // The targets come from a list (Apply opens no target dialog).
+        shell_->Settings.LinearPositioningConfig.Punkty = 1;
+        shell_->Settings.RotaryPositioningConfig.Punkty = 1;
+        f.MenuItem("PunktyListaMenuItem")->SetChecked(true);
         TMainState& s = f.State();
         s.Modes.Run.Set(false);
         s.Modes.RotaryMode = rotary;
