@@ -168,6 +168,11 @@ else
     start_program
     sleep 4
     xdotool windowactivate --sync "$main" 2>/dev/null || true
+    # The menu's carousel turned until it shows "MPS".
+    for ((i = 0; i < 8; i++)); do
+        find_at "push button" "MPS" >/dev/null 2>&1 && break
+        press "push button" ">" 1
+    done
     press "push button" "MPS" 3
     at="$(find_at "radio button" "Axis 2" || find_at "check box" "Axis 2")" && xdotool mousemove $at click 1
     sleep 1

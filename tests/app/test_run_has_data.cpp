@@ -63,7 +63,7 @@ struct TStateCase {
     const char* Name;
     TState State;
     bool HoldsValue;  // some cycle holds a measured point
-    bool Saved;       // what it holds is in a file
+    bool Saved;  // what it holds is in a file
 };
 
 const TStateCase kStates[] = {
@@ -79,8 +79,12 @@ const TStateCase kStates[] = {
 
 enum class TQuestion { FileItems, Menu, New, Open, Close, Configuration };
 const std::pair<const char*, TQuestion> kQuestions[] = {
-    {"File items", TQuestion::FileItems}, {"Menu", TQuestion::Menu},   {"New", TQuestion::New},
-    {"Open", TQuestion::Open},            {"close", TQuestion::Close}, {"Configuration", TQuestion::Configuration},
+    {"File items", TQuestion::FileItems},
+    {"Menu", TQuestion::Menu},
+    {"New", TQuestion::New},
+    {"Open", TQuestion::Open},
+    {"close", TQuestion::Close},
+    {"Configuration", TQuestion::Configuration},
 };
 
 class RunHasDataTest : public test::QuietShellTest {

@@ -539,9 +539,9 @@ TEST(PositioningAmountOfData, HasDataAndCanEvaluate) {
     };
     // A run whose last cycle is still empty (the next cycle begun, then
     // Stop) holds the points of the earlier ones.
-    const Case cases[] = {{{}, false, false},    {{5}, true, false},    {{5, 5}, true, true},
-                          {{4, 4}, true, false}, {{5, 0}, true, true},  {{0, 5}, true, false},
-                          {{6, 6, 6}, true, true}, {{0}, false, false}, {{0, 0}, false, false},
+    const Case cases[] = {{{}, false, false},      {{5}, true, false},   {{5, 5}, true, true},
+                          {{4, 4}, true, false},   {{5, 0}, true, true}, {{0, 5}, true, false},
+                          {{6, 6, 6}, true, true}, {{0}, false, false},  {{0, 0}, false, false},
                           {{3, 5, 0}, true, false}};
     for (const Case& c : cases) {
         TCykl cycles;
