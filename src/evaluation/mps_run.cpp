@@ -18,11 +18,7 @@ void TMPSRun::ClearMPSAxis(int axis) {
 }
 
 bool TMPSRun::MPSHasData(int axis) const {
-    if (axis >= 0 && axis <= 2) {
-        for (const TCyklItem& c : Axis(axis))
-            if (c.Punkt.Count() > 0) return true;
-        return false;
-    }
+    if (axis >= 0 && axis <= 2) return PositioningHasData(Axis(axis));
     if (axis > 2) return false;
     const int common = std::min({Axes[0].Count(), Axes[1].Count(), Axes[2].Count()});
     for (int c = 0; c < common; ++c) {
@@ -38,7 +34,12 @@ int TMPSRun::AxesWithData() const {
 }
 
 void TMPSRun::StoreRun(const TCykl& cycles) {
-    Axis(MPSAxis).Assign(cycles);
+    // A cycle begun and left empty (the next one started, then Stop) holds
+    // nothing, and the means divide by the number of cycles.
+    TCykl& axis = Axis(MPSAxis);
+    axis.Assign(cycles);
+    for (int c = axis.Count() - 1; c >= 0; --c)
+        if (axis[c].Punkt.Count() == 0) axis.Delete(c);
     DataSaved = false;
 }
 

@@ -46,7 +46,8 @@ public:
     bool MPSHasData(int axis) const;
     // How many of the three axes hold a point.
     int AxesWithData() const;
-    // A finished positioning run becomes the chosen axis; the set is unsaved.
+    // A finished positioning run becomes the chosen axis (its empty cycles
+    // left out); the set is unsaved.
     void StoreRun(const TCykl& cycles);
     // Means of every axis' cycles, point by point (the positioning
     // statistics' mean cycle).

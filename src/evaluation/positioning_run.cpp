@@ -2,11 +2,13 @@
 
 namespace qmx {
 
-bool TPositioningRun::AnyCycleHoldsPoint() const {
-    for (const TCyklItem& c : CurrentCycles)
+bool PositioningHasData(const TCykl& cycles) {
+    for (const TCyklItem& c : cycles)
         if (c.Punkt.Count() > 0) return true;
     return false;
 }
+
+bool TPositioningRun::HasData() const { return PositioningHasData(CurrentCycles); }
 
 bool TPositioningRun::AppendExtraTarget() {
     if (ExtraTargetAppended || TargetPoints.Count() == 0) return false;

@@ -25,6 +25,13 @@ struct TPositioningReportState {
     void ResetRefRanges() { RefRangeXFirst = RefRangeYFirst = 0, RefRangeXLast = RefRangeYLast = -1; }
 };
 
+// Some cycle holds a measured point: the one answer to "does this run hold
+// data" for every caller (menus, File items, the save questions, the
+// configuration's method question and restart, an MPS axis taking the run).
+// After "Next", "Repeat" or a pilgrim run stopped early the last cycle may be
+// empty while earlier ones hold points: those points count.
+bool PositioningHasData(const TCykl& cycles);
+
 // Method 3 with a target list measures one target beyond the list's last.
 inline constexpr double kMethod3ExtraTargetStep = 2.0;  // base unit (mm, arc seconds)
 
@@ -57,8 +64,8 @@ public:
     // does the finish remove one).
     bool ExtraTargetAppended = false;
 
-    // Any cycle holds a point (the save question asks then).
-    bool AnyCycleHoldsPoint() const;
+    // The run holds measured data (PositioningHasData of its cycles).
+    bool HasData() const;
     // The extra target of method 3 appended (last + kMethod3ExtraTargetStep);
     // false, appending nothing, when there is no target or it is already in.
     bool AppendExtraTarget();

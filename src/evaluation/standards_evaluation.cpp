@@ -279,10 +279,6 @@ TReportCycleCopy PositioningCyclesForReport(const TCykl& cycles, uint8_t method,
     return copy;
 }
 
-bool PositioningHasData(const TCykl& cycles) {
-    return cycles.Count() > 0 && cycles[cycles.Count() - 1].Punkt.Count() >= 1;
-}
-
 bool PositioningCanEvaluate(const TCykl& cycles) { return cycles.Count() >= 2 && cycles[0].Punkt.Count() > 4; }
 
 // ---- report series ----------------------------------------------------------

@@ -93,8 +93,6 @@ struct TReportCycleCopy {
     std::vector<int> Source;
 };
 TReportCycleCopy PositioningCyclesForReport(const TCykl& cycles, uint8_t method, bool forwardOnly);
-// At least one cycle, the last one holding a point.
-bool PositioningHasData(const TCykl& cycles);
 // At least 2 cycles and more than 4 points in the first.
 bool PositioningCanEvaluate(const TCykl& cycles);
 

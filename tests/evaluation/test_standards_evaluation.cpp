@@ -537,8 +537,12 @@ TEST(PositioningAmountOfData, HasDataAndCanEvaluate) {
         std::vector<int> lengths;
         bool has, can;
     };
-    const Case cases[] = {{{}, false, false},    {{5}, true, false},    {{5, 5}, true, true},   {{4, 4}, true, false},
-                          {{5, 0}, false, true}, {{0, 5}, true, false}, {{6, 6, 6}, true, true}};
+    // A run whose last cycle is still empty (the next cycle begun, then
+    // Stop) holds the points of the earlier ones.
+    const Case cases[] = {{{}, false, false},      {{5}, true, false},   {{5, 5}, true, true},
+                          {{4, 4}, true, false},   {{5, 0}, true, true}, {{0, 5}, true, false},
+                          {{6, 6, 6}, true, true}, {{0}, false, false},  {{0, 0}, false, false},
+                          {{3, 5, 0}, true, false}};
     for (const Case& c : cases) {
         TCykl cycles;
         for (int n : c.lengths) {

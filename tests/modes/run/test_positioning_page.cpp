@@ -393,7 +393,7 @@ TEST(PositioningSaveQuestion, TheRunStaysUnlessItsFileWasWrittenOrTheOperatorSai
                         break;
                     case TTrigger::New:
                         r.page.PozycjonowanieCyklNowyButtonClick();
-                        wentOn = !r.replay.Data.AnyCycleHoldsPoint();
+                        wentOn = !r.replay.Data.HasData();
                         break;
                     case TTrigger::Menu:
                         r.page.PozycjonowanieRaportPrzegladanieMenuButtonClick();

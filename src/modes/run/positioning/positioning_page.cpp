@@ -255,16 +255,14 @@ void TPositioningPage::ReapplyPositioningPage(bool force) {
 }
 
 bool TPositioningPage::QuerySavePositioning() {
-    // Any cycle: after "Next" or an early stop of a pilgrim run the last
-    // cycle may be empty while earlier ones hold points.
     const auto ask = [this] {
         const int answer = view_.AskSave();
         return answer == 1 ? mrYes : answer == 0 ? mrNo : mrCancel;
     };
-    return QuerySaveRun(ctx_.Run.AnyCycleHoldsPoint(), ctx_.Run.DataSaved, ask, ctx_.Save);
+    return QuerySaveRun(HasData(), ctx_.Run.DataSaved, ask, ctx_.Save);
 }
 
-bool TPositioningPage::HasData() const { return PositioningHasData(ctx_.Run.CurrentCycles); }
+bool TPositioningPage::HasData() const { return ctx_.Run.HasData(); }
 
 bool TPositioningPage::ReadFile(const std::string& fileName, bool add) {
     if (!ctx_.Files) return false;
@@ -350,8 +348,7 @@ void TPositioningPage::PozycjonowanieRaportPrzegladanieMenuButtonClick() {
     TModeGlobals& g = ctx_.State.Modes;
     if (ctx_.MPSMode && ctx_.MPSMode()) {
         if (!view_.ConfirmLeaveMeasurement()) return;
-        const TCykl& cycles = ctx_.Run.CurrentCycles;
-        if (cycles.Count() > 0 && cycles[cycles.Count() - 1].Punkt.Count() > 0 && ctx_.CopyCyclesToMPS) {
+        if (HasData() && ctx_.CopyCyclesToMPS) {
             ctx_.CopyCyclesToMPS();
             ctx_.Run.DataSaved = false;
         }

@@ -27,7 +27,7 @@ TPositioningReportPage::TPositioningReportPage(TPositioningReportContext context
 
 int TPositioningReportPage::Page() const { return pgPositioningReport; }
 
-bool TPositioningReportPage::HasData() const { return PositioningHasData(ctx_.Run.CurrentCycles); }
+bool TPositioningReportPage::HasData() const { return ctx_.Run.HasData(); }
 
 int TPositioningReportPage::CycleCount() const { return shown_.CurrentCycles.Count(); }
 

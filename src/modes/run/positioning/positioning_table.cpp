@@ -73,7 +73,7 @@ int WidenedColumn(int columnWidth, int textWidth) { return textWidth > columnWid
 
 int TPositioningTablePage::Page() const { return pgPositioningTable; }
 
-bool TPositioningTablePage::HasData() const { return PositioningHasData(ctx_.Run.CurrentCycles); }
+bool TPositioningTablePage::HasData() const { return ctx_.Run.HasData(); }
 
 TPositioningTableInput TPositioningTablePage::Input() const {
     TPositioningTableInput in;
