@@ -21,6 +21,135 @@ int ConfigTabForPage(int page, bool rotaryMode, bool rotaryConnected) {
         case pgVelocity: return ctVelocity;
         case pgStraightness:
         case pgStraightness3D:
+        case pgStraightnessTable: return ctStraightness;
+        case pgFlatness: return ctFlatness;
+        case pgFFT: return ctFFT;
+        default: return ctInterface;
+    }
+}
+
+TUnitSystem UnitSystemOf(int distanceUnit) { return distanceUnit >= 2 ? usInch : usMetric; }
+
+double DetectionShown(double mm, TUnitSystem system) { return system == usInch ? mm * 1000.0 / 25.4 : mm * 1000.0; }
+
+double DetectionStored(double shown, TUnitSystem system) {
+    return system == usInch ? shown * 25.4 / 1000.0 : shown / 1000.0;
+}
+
+std::string_view DetectionUnitCaption(TUnitSystem system) { return system == usInch ? "mils" : "\u00B5m"; }
+
+TWindowVibration WindowFieldLeft(TWindowVibration v) {
+    if (v.Window < 2 * v.Vibration) {
+        v.Vibration = v.Window / 2;
+        if (v.Vibration < kVibrationMin || v.Vibration > kDetectionMax) v = {kWindowMin, kVibrationMin};
+    }
+    return v;
+}
+
+TWindowVibration VibrationFieldLeft(TWindowVibration v) {
+    if (v.Window < 2 * v.Vibration) {
+        v.Window = 2 * v.Vibration;
+        if (v.Window < kWindowMin || v.Window > kDetectionMax) v = {kDetectionMax, kDetectionMax};
+    }
+    return v;
+}
+
+TMethodDependencies MethodDependencies(int method) {
+    const bool linear = method == 0;
+    return {linear, linear, linear};
+}
+
+void ApplyMethodDependencies(TPozycjonowanieKonfiguracja& config) {
+    if (config.MetodaPomiaru == 0) return;
+    config.PomiarPrzod = false;
+    config.AutomatycznaZmianaZnaku = false;
+    config.Punkty = 1;
+}
+
+bool MethodChangeAsks(int page, bool runHasData) { return page != pgReadout && runHasData; }
+
+double RotaryStored(double arcSeconds) { return std::round(arcSeconds); }
+
+void TrimDeviceList(std::vector<std::string>& items, int linkKind, int bluetoothCount) {
+    if (items.empty()) return;
+    const auto n = static_cast<size_t>(std::max(bluetoothCount, 0));
+    if (linkKind == 0) {
+        items.erase(items.begin(), items.begin() + static_cast<std::ptrdiff_t>(std::min(n, items.size())));
+    } else if (linkKind == 1) {
+        if (items.size() > n) items.resize(n);
+    }
+}
+
+TAddressCheck CheckAddressText(std::string_view text) {
+    TAddressCheck result = TAddressCheck::Valid;
+    for (size_t start : {0u, 4u, 8u, 12u}) {
+        std::string group(start < text.size() ? text.substr(start, 3) : std::string_view());
+        while (!group.empty() && group.back() == ' ') group.pop_back();
+        while (!group.empty() && group.front() == ' ') group.erase(group.begin());
+        if (group.empty()) return TAddressCheck::NotANumber;
+        for (char c : group)
+            if (!std::isdigit(static_cast<unsigned char>(c))) return TAddressCheck::NotANumber;
+        if (std::stoi(group) > 255) result = TAddressCheck::OutOfRange;
+    }
+    return result;
+}
+
+int LinkKindOfChoice(int choice) {
+    switch (choice) {
+        case 1: return 1;
+        case 3: return 2;
+        default: return 0;
+    }
+}
+
+bool LinkChangeWarns(const TLinkChoiceState& before, const TLinkChoiceState& after) {
+    if ((before.Choice == 0) != (after.Choice == 0)) return true;
+    const std::string was = before.Device(), now = after.Device();
+    if (!now.empty() && now != was) return true;
+    return now.empty() && !was.empty();
+}
+
+TConfigurationCopy TakeConfiguration(const TSettingsValues& settings, const std::string& languageId,
+                                     const TLinkChoiceState& link, bool positioning3D, bool rotaryConnected) {
+    TConfigurationCopy c;
+    c.Settings = settings;
+    c.LanguageId = languageId;
+    c.System = UnitSystemOf(settings.Units.DistanceUnit);
+    c.Link = link;
+    c.Positioning3D = positioning3D;
+    c.RotaryTabLoaded = rotaryConnected;
+    return c;
+}
+
+std::string ResolveLogoFile(const std::vector<std::string>& folders, const std::string& name) {
+    const std::string file = std::filesystem::path(name).filename().string();
+    if (file.empty() || file == "." || file == "..") return {};
+    for (const std::string& folder : folders) {
+        std::error_code ec;
+        const std::filesystem::path p = std::filesystem::path(folder) / file;
+        if (std::filesystem::is_regular_file(p, ec)) return p.string();
+    }
+    return {};
+}
+
+bool PageReenteredAfterApply(int page) { return (page >= pgReadout && page <= pgFFT) || page == pgDynamic; }
+
+uint8_t StraightnessMethodApplied(const TStraightnessRunInForce& straightness, const TConfigurationCopy& chosen) {
+    return StraightnessMethodOfRun(straightness.FlatnessRun, chosen.Settings.StraightnessMethod);
+}
+
+bool ApplyRestartsRun(int page, bool rotary, const TSettingsValues& inForce, const TStraightnessRunInForce& straightness,
+                      const TConfigurationCopy& chosen) {
+    const TSettingsValues& c = chosen.Settings;
+    switch (page) {
+        case pgPositioning:
+            // An unloaded rotary tab leaves the rotary method in force.
+            if (rotary)
+                return chosen.RotaryTabLoaded &&
+                    inForce.RotaryPositioningConfig.MetodaPomiaru != c.RotaryPositioningConfig.MetodaPomiaru;
+            return inForce.PositioningMethod != c.LinearPositioningConfig.MetodaPomiaru;
+        case pgStraightness:
+        case pgStraightness3D:
         case pgStraightnessTable:
         case pgFlatness: {
             // Other line counts give the measured lines other places on the surface.
@@ -31,7 +160,9 @@ int ConfigTabForPage(int page, bool rotaryMode, bool rotaryConnected) {
             // squareness measure two lines whatever the map's layout.
             if (straightness.FlatnessRun == 0 || (page == pgFlatness && straightness.FlatnessRun < 0))
                 return layoutChanges;
-            return methodChanges;
+            // The method the run's points were measured with, not the one the
+            // settings last named: the pages choose it too.
+            return StraightnessMethodApplied(straightness, chosen) != straightness.Method;
         }
         default: return false;
     }

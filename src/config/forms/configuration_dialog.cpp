@@ -1424,9 +1424,10 @@ void TKonfiguracjaForm::ShowFlatnessLayout(const TSettingsValues& s) {
 bool TKonfiguracjaForm::PageHasData(int page) const { return context_.PageHasData && context_.PageHasData(page); }
 
 bool TKonfiguracjaForm::FlatnessLayoutAgreed() {
-    // On its page and its line page the map starts anew: RestartAgreed asks
-    // the map's save question.
-    if (context_.Target.CurrentPage() == pgFlatness || context_.Target.StraightnessRunInForce().FlatnessRun == 0)
+    // On its page and its line page the map starts anew (RestartAgreed asks
+    // the map's save question); parallelism and squareness do not follow
+    // the layout.
+    if (context_.Target.CurrentPage() == pgFlatness || context_.Target.StraightnessRunInForce().FlatnessRun >= 0)
         return true;
     const TSettingsValues& inForce = copy_.Settings;
     const bool linesChanged =

@@ -275,8 +275,13 @@ void TFlatnessPage::ReapplyFlatnessPage(bool force) {
     if (!force) ShowFlatnessPage(true);
     // Parallelism and squareness start anew under their (new) method; the
     // map's layout does not place their two lines.
-    else if (TwoLines()) ParallelOrSquare(ctx_.Modes.FlatnessPageMode);
-    else MenuMapaPlaskosciClick();
+    else if (TwoLines()) {
+        // The quantity the head reads follows the method put in force.
+        ctx_.Modes.MeasurementKind = ctx_.Modes.StraightnessMethod == kWollaston ? 4 : 0;
+        ParallelOrSquare(ctx_.Modes.FlatnessPageMode);
+    } else {
+        MenuMapaPlaskosciClick();
+    }
 }
 
 void TFlatnessPage::MapZoom() { RedrawMap(); }
