@@ -60,6 +60,21 @@ machine_data_question() {
     sleep 1.5
 }
 title() { xdotool getwindowname "$main"; }
+# A line selector of the flatness page (1..8): the two columns of the group
+# under the layout picture.
+line_selector() {
+    local n=$(($1 - 1))
+    click_in "$main" $((20 + 88 * (n % 2))) $((320 + 22 * (n / 2)))
+}
+# A mode button of the menu page, the carousel turned until it shows.
+mode_button() {
+    local i
+    for ((i = 0; i < 6; i++)); do
+        find_at "push button" "$1" >/dev/null 2>&1 && { press "push button" "$1" 3; return 0; }
+        press "push button" ">" 0.7
+    done
+    fail "no mode button \"$1\""
+}
 # The save question up: its screenshot, then the key ($2: Escape cancels).
 save_question() {
     local box
@@ -85,14 +100,14 @@ sleep 4
 xdotool windowactivate --sync "$main" 2>/dev/null || true
 
 # ---- the flatness map ----
-press "push button" "Flatness" 3
+mode_button "Flatness"
 main_menu "File" "Open"
 file_dialog_enter "^Flatness map files" "$work/map.dt5"
 shot 01_map_opened
 echo "$name: title after the map's file: $(title)"
 
 # Line 3 on its line page; a 3D line file opened into it.
-press "radio button" "Axis 3" 1
+line_selector 3
 press "push button" "Measure" 2
 shot 02_line3_page
 main_menu "File" "Open"
@@ -132,8 +147,8 @@ no_question 09_menu_after_save
 shot 09_menu_after_save
 
 # ---- parallelism ----
-press "push button" "Parallelism" 3
-press "radio button" "Axis 1" 1
+mode_button "Parallelism"
+line_selector 1
 press "push button" "Measure" 2
 main_menu "File" "Open"
 file_dialog_enter "^Straightness files" "$work/par1.dt4"
@@ -144,7 +159,10 @@ echo "$name: parallelism title: $(title)"
 main_menu "Edit" "Configuration..." 3
 wait_window "^Configuration" 10 >/dev/null || fail "no configuration dialog"
 press "page tab" "Straightness" 1
-press "radio button" "Wollaston" 1
+# The method group's radio buttons are not on the accessibility bus: the
+# second item, where the dialog lays it out.
+xdotool mousemove 196 266 click 1
+sleep 1
 shot 11_configuration_wollaston
 press "push button" "Apply" 1
 save_question 12_apply_asks Escape
