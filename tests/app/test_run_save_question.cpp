@@ -599,6 +599,7 @@ TEST_F(FlatnessFamilySaveTest, EveryStateOfTheRunAnswersFileItemsAndQuestionsAli
                     TStraightnessRun& run = StraightnessWindow(f).Logic().Run();
                     run.CurrentCycles[1].Punkt.Add() = {0, 0.001, 0};
                     run.DataSaved = false;
+                    f.FlatnessPage()->Logic().ShowFlatnessPage(true);
                 }
                 if (state == TState::FileRead) {
                     const std::string file = File("read" + std::to_string(++n) + "." + c.Extension);
@@ -685,7 +686,7 @@ TEST_F(FlatnessFamilySaveTest, ConfigurationMethodChangeUnderATwoLineRunAsksFirs
                 }
                 if (f.State().Modes.ProgramMode != pgFlatness)
                     dynamic_cast<TButton*>(f.FindComponent("ProstoliniowoscCyklWrocButton"))->Click();
-                if (!f.FlatnessRun().Saved()) dialogs_.AnswerMessage(mrNo);
+                if (f.PageFace(pgFlatness).HasData() && !f.FlatnessRun().Saved()) dialogs_.AnswerMessage(mrNo);
                 f.FlatnessPage()->MapaPlaskosciMenuButton->Click();
                 ASSERT_EQ(f.State().Modes.ProgramMode, pgMenu);
             }

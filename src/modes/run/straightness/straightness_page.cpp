@@ -190,7 +190,8 @@ void TStraightnessPage::PrepareStraightnessRun() {
     if (!LineMode()) ctx_.Fields.CurrentCycleIndex = 0;
     ClearForRun();
     SetRunning(false);
-    view_.ClearOpenFileName();
+    // A line of a flatness-family run stays in the family's file.
+    if (!LineMode()) view_.ClearOpenFileName();
     ShowStraightnessPage();
 }
 
