@@ -132,8 +132,8 @@ bool TMainForm::ZapiszMenuItemClick(TObject* sender) {
     const std::string before = state_.Fields.CurrentFileName;
     // Without a sender a save question asks for the run shown.
     TFileCommands commands = FileCommands();
-    const bool written = sender ? commands.Save(SaveCommandFor(caption, MenuItem("ZapiszMenuItem")->GetCaption()))
-                                : commands.SaveRun();
+    const bool written =
+        sender ? commands.Save(SaveCommandFor(caption, MenuItem("ZapiszMenuItem")->GetCaption())) : commands.SaveRun();
     if (!written) return false;
     // The caption names the current file, which the save has just set (the
     // page's entry drew it before, "untitled" for a new run).

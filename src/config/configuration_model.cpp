@@ -138,8 +138,8 @@ uint8_t StraightnessMethodApplied(const TStraightnessRunInForce& straightness, c
     return StraightnessMethodOfRun(straightness.FlatnessRun, chosen.Settings.StraightnessMethod);
 }
 
-bool ApplyRestartsRun(int page, bool rotary, const TSettingsValues& inForce, const TStraightnessRunInForce& straightness,
-                      const TConfigurationCopy& chosen) {
+bool ApplyRestartsRun(int page, bool rotary, const TSettingsValues& inForce,
+                      const TStraightnessRunInForce& straightness, const TConfigurationCopy& chosen) {
     const TSettingsValues& c = chosen.Settings;
     switch (page) {
         case pgPositioning:

@@ -218,8 +218,8 @@ bool PageReenteredAfterApply(int page);
 // straightness pages the method the run measures with (a flatness-family
 // line's is its family's); on the flatness page the method of parallelism
 // and squareness, or the map's method or line counts.
-bool ApplyRestartsRun(int page, bool rotary, const TSettingsValues& inForce, const TStraightnessRunInForce& straightness,
-                      const TConfigurationCopy& chosen);
+bool ApplyRestartsRun(int page, bool rotary, const TSettingsValues& inForce,
+                      const TStraightnessRunInForce& straightness, const TConfigurationCopy& chosen);
 // The straightness method Apply of `chosen` puts in force under that run.
 uint8_t StraightnessMethodApplied(const TStraightnessRunInForce& straightness, const TConfigurationCopy& chosen);
 

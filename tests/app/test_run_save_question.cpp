@@ -516,10 +516,8 @@ TEST_F(FlatnessFamilySaveTest, ALineSavedOrOpenedAloneLeavesTheRunUnsavedUnderIt
             } else {
                 // Another method's line (3D into the map, Wollaston into 3D).
                 const std::string variant = method == 2 ? "2" : "3";
-                ASSERT_EQ(test::RunCommand(Dt4Model() + " write '" + lineFile + "' " + variant +
-                                           " 0,1,2 50,3,4 100,5,6")
-                              .ExitCode,
-                          0);
+                const std::string points = " 0,1,2 50,3,4 100,5,6";
+                ASSERT_EQ(test::RunCommand(Dt4Model() + " write '" + lineFile + "' " + variant + points).ExitCode, 0);
                 // Line 2 holds points: the run's question first.
                 dialogs_.AnswerMessage(mrNo).AnswerOpen(lineFile);
                 f.MenuItem("OtworzMenuItem")->Click();
@@ -586,9 +584,10 @@ TEST_F(FlatnessFamilySaveTest, ALineSavedOrOpenedAloneLeavesTheRunUnsavedUnderIt
 TEST_F(FlatnessFamilySaveTest, EveryStateOfTheRunAnswersFileItemsAndQuestionsAlike) {
     TMainForm& f = Built();
     enum class TState { Empty, OneLine, PartLine, FileRead };
-    const std::pair<const char*, TState> states[] = {
-        {"empty", TState::Empty}, {"one line", TState::OneLine}, {"a line stopped part-way", TState::PartLine},
-        {"its file read", TState::FileRead}};
+    const std::pair<const char*, TState> states[] = {{"empty", TState::Empty},
+                                                     {"one line", TState::OneLine},
+                                                     {"a line stopped part-way", TState::PartLine},
+                                                     {"its file read", TState::FileRead}};
     int n = 0;
     for (const TFamilyCase& c : kFamilies) {
         for (const auto& [stateName, state] : states) {

@@ -67,8 +67,8 @@ bool LoadStraightnessFile(const std::string& fileName, TStraightnessRun& run, bo
     return true;
 }
 
-bool SaveStraightnessFile(const std::string& fileName, TStraightnessRun& run, bool lineMode, int cycle,
-                          uint8_t method, int angleUnit, TMeasurementFileContext& ctx) {
+bool SaveStraightnessFile(const std::string& fileName, TStraightnessRun& run, bool lineMode, int cycle, uint8_t method,
+                          int angleUnit, TMeasurementFileContext& ctx) {
     if (cycle < 0 || cycle >= run.CurrentCycles.Count()) return false;
     TPunkt copy;
     for (const TPunktItem& p : run.CurrentCycles[cycle].Punkt)

@@ -41,8 +41,8 @@ bool LoadStraightnessFile(const std::string& fileName, TStraightnessRun& run, bo
 // success, DataSaved. In line mode the file is a copy of one line of a
 // flatness-family run, which only its own file saves: header and DataSaved
 // stay as they are.
-bool SaveStraightnessFile(const std::string& fileName, TStraightnessRun& run, bool lineMode, int cycle,
-                          uint8_t method, int angleUnit, TMeasurementFileContext& ctx);
+bool SaveStraightnessFile(const std::string& fileName, TStraightnessRun& run, bool lineMode, int cycle, uint8_t method,
+                          int angleUnit, TMeasurementFileContext& ctx);
 
 // The export's lines (without line ends), texts by text(key).
 std::vector<std::string> StraightnessExportLines(const TNaglowekPliku& header, const TPunkt& points,
