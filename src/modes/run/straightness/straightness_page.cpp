@@ -509,8 +509,6 @@ void TStraightnessPage::ReadStraightnessFile(const std::string& fileName) {
                 ctx_.Fields.CurrentCycleIndex = 0;
             }
             view_.AddRecentFile(fileName);
-            // A line read into an empty line has points to print now.
-            PrintPreviewEnabled();
         }
     }
     notice.Step();
