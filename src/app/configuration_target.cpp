@@ -7,7 +7,9 @@
 #include "config/forms/configuration_dialog.h"
 #include "core/controls/display_controls.h"
 #include "core/main_pages.h"
+#include "core/main_state.h"
 #include "core/measurement_mode.h"
+#include "core/page_table.h"
 #include "link/connection.h"
 #include "link/head_link.h"
 #include "modes/pages/positioning/positioning_page_form.h"
@@ -107,6 +109,12 @@ void TAppConfigurationTarget::SetPageMethods(int straightness, int straightnessR
     modes.FlatnessMethod = static_cast<uint8_t>(flatness);
 }
 
+TStraightnessRunInForce TAppConfigurationTarget::StraightnessRunInForce() const {
+    const TMainState& state = window_.State();
+    return {FlatnessRunShown(CurrentPage(), state.Fields.FlatnessLineMode, state.Modes.FlatnessPageMode),
+            state.Modes.StraightnessMethod};
+}
+
 bool TAppConfigurationTarget::ZnrHead() const { return shell_.Link().State.ZnrHead; }
 
 void TAppConfigurationTarget::SendFrame(int group, int command, int p1, int p2) {
@@ -134,6 +142,11 @@ int TAppConfigurationTarget::CurrentPage() const { return window_.MainNotebook->
 bool TAppConfigurationTarget::RotaryMode() const { return window_.State().Modes.RotaryMode; }
 
 void TAppConfigurationTarget::ReenterPage(int page, bool changed) {
+    // The line of a flatness-family run: the family starts anew on its page.
+    const TMainState& state = window_.State();
+    if (changed && page != pgFlatness &&
+        RunPageOf(page, state.Fields.FlatnessLineMode, state.Modes.FlatnessPageMode) == pgFlatness)
+        page = pgFlatness;
     switch (page) {
         case pgReadout:
         case pgPositioningTable:
@@ -179,6 +192,9 @@ std::unique_ptr<TConfigurationDialogs> MakeConfigurationDialogs(TMainForm& windo
         link.Choice = sh->Link().State.SimulationMode ? lcSimulator : link.Choice;
         TConfigurationCopy copy = TakeConfiguration(sh->Settings, sh->Language().LanguageId, link,
                                                     w->State().Modes.Positioning3D, sh->Link().Rotary.Connected());
+        // The straightness method in force is the one the pages measure with
+        // (their method lists and the flatness family choose it too).
+        copy.Settings.StraightnessMethod = w->State().Modes.StraightnessMethod;
         // The folders in force (those the settings left empty have their default).
         for (int slot : kConfigFolderSlots) copy.Settings.ModeFolders[slot] = w->State().Fields.ModeFolders[slot];
         return copy;
@@ -187,8 +203,13 @@ std::unique_ptr<TConfigurationDialogs> MakeConfigurationDialogs(TMainForm& windo
     c.MPSActive = [w] { return w->MainNotebook->GetPageIndex() == pgMPS; };
     // Whether a page holds data is its own answer (its run, not a store read
     // here), as is its save question.
-    c.PageHasData = [w](int page) { return w->PageFace(page).HasData(); };
-    c.QuerySavePage = [w](int page) { return w->PageFace(page).QuerySave(); };
+    // The line page of a flatness-family run answers for the whole run.
+    const auto runPage = [w](int page) {
+        const TMainState& s = w->State();
+        return RunPageOf(page, s.Fields.FlatnessLineMode, s.Modes.FlatnessPageMode);
+    };
+    c.PageHasData = [w, runPage](int page) { return w->PageFace(runPage(page)).HasData(); };
+    c.QuerySavePage = [w, runPage](int page) { return w->PageFace(runPage(page)).QuerySave(); };
     c.RotaryConnected = [sh] { return sh->Link().Rotary.Connected(); };
     c.ConnectionStateText = [w] { return w->WstepLabel->GetCaption() + "    " + w->TypPolaczeniaLabel->GetCaption(); };
     c.BluetoothCount = [sh] { return static_cast<int>(sh->Link().Connection.BluetoothDeviceNames.size()); };

@@ -53,6 +53,7 @@ public:
     void MenuClick(std::string_view item) override;
     void SetPositioningMethod(int method, int cycles) override;
     void SetPageMethods(int straightness, int straightnessReference, int flatness) override;
+    TStraightnessRunInForce StraightnessRunInForce() const override;
     bool ZnrHead() const override;
     void SendFrame(int group, int command, int p1, int p2) override;
     void SaveLogo(const std::string& fileName) override;

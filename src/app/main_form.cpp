@@ -31,6 +31,7 @@
 #include "core/controls/lock_dialogs.h"
 #include "core/controls/real_spin_edit.h"
 #include "core/language.h"
+#include "core/page_table.h"
 #include "evaluation/machine_limits.h"
 #include "exports/forms/route_dialog.h"
 #include "link/frame_subscription.h"
@@ -636,7 +637,9 @@ void TMainForm::FormCloseQuery(TObject&, bool& canClose) {
         canClose = false;
         return;
     }
-    const TCloseQuery mode = CloseQueryForPage(MainNotebook->GetPageIndex());
+    // On the line page of a flatness-family run the family's run is asked for.
+    const TCloseQuery mode = CloseQueryForPage(
+        RunPageOf(MainNotebook->GetPageIndex(), state_.Fields.FlatnessLineMode, state_.Modes.FlatnessPageMode));
     canClose = (mode == TCloseQuery::None || ModeOperations().QuerySave(mode)) && OpenWindowsMayClose();
 }
 

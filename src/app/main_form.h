@@ -316,8 +316,9 @@ public:
     // File/Open; also the report page's add-file button, which passes itself.
     void OtworzMenuItemClick(TObject* sender);
     // File/Save and File/Save As, told apart by the sender's caption; the
-    // pages' save questions call it without a sender (Save As). True when the
-    // page's file was written now.
+    // pages' save questions call it without a sender (Save As of the run
+    // shown: on a flatness-family line, the family's file). True when the
+    // run's file was written now.
     bool ZapiszMenuItemClick(TObject* sender);
     void EksportMenuItemClick(TObject& sender);
     void PodgladWydrukuMenuItemClick(TObject& sender);

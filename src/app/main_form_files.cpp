@@ -130,7 +130,11 @@ bool TMainForm::ZapiszMenuItemClick(TObject* sender) {
     if (const auto* item = dynamic_cast<const TMenuItem*>(sender)) caption = item->GetCaption();
     else if (const auto* control = dynamic_cast<const TControl*>(sender)) caption = control->GetCaption();
     const std::string before = state_.Fields.CurrentFileName;
-    if (!FileCommands().Save(SaveCommandFor(caption, MenuItem("ZapiszMenuItem")->GetCaption()))) return false;
+    // Without a sender a save question asks for the run shown.
+    TFileCommands commands = FileCommands();
+    const bool written =
+        sender ? commands.Save(SaveCommandFor(caption, MenuItem("ZapiszMenuItem")->GetCaption())) : commands.SaveRun();
+    if (!written) return false;
     // The caption names the current file, which the save has just set (the
     // page's entry drew it before, "untitled" for a new run).
     if (MainNotebook->GetPageIndex() == pgPositioningReport && positioningReportPage_)

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "core/main_pages.h"
+#include "core/page_table.h"
 
 namespace qmx {
 
@@ -133,7 +134,12 @@ std::string ResolveLogoFile(const std::vector<std::string>& folders, const std::
 
 bool PageReenteredAfterApply(int page) { return (page >= pgReadout && page <= pgFFT) || page == pgDynamic; }
 
-bool ApplyRestartsRun(int page, bool rotary, const TSettingsValues& inForce, const TConfigurationCopy& chosen) {
+uint8_t StraightnessMethodApplied(const TStraightnessRunInForce& straightness, const TConfigurationCopy& chosen) {
+    return StraightnessMethodOfRun(straightness.FlatnessRun, chosen.Settings.StraightnessMethod);
+}
+
+bool ApplyRestartsRun(int page, bool rotary, const TSettingsValues& inForce,
+                      const TStraightnessRunInForce& straightness, const TConfigurationCopy& chosen) {
     const TSettingsValues& c = chosen.Settings;
     switch (page) {
         case pgPositioning:
@@ -142,12 +148,22 @@ bool ApplyRestartsRun(int page, bool rotary, const TSettingsValues& inForce, con
                 return chosen.RotaryTabLoaded &&
                     inForce.RotaryPositioningConfig.MetodaPomiaru != c.RotaryPositioningConfig.MetodaPomiaru;
             return inForce.PositioningMethod != c.LinearPositioningConfig.MetodaPomiaru;
-        case pgStraightness: return inForce.StraightnessMethod != c.StraightnessMethod;
-        case pgFlatness:
+        case pgStraightness:
+        case pgStraightness3D:
+        case pgStraightnessTable:
+        case pgFlatness: {
             // Other line counts give the measured lines other places on the surface.
-            return inForce.FlatnessMethod != c.FlatnessMethod ||
+            const bool layoutChanges = inForce.FlatnessMethod != c.FlatnessMethod ||
                 inForce.FlatnessVerticalLines != c.FlatnessVerticalLines ||
                 inForce.FlatnessHorizontalLines != c.FlatnessHorizontalLines;
+            // The map measures angular whatever is chosen; parallelism and
+            // squareness measure two lines whatever the map's layout.
+            if (straightness.FlatnessRun == 0 || (page == pgFlatness && straightness.FlatnessRun < 0))
+                return layoutChanges;
+            // The method the run's points were measured with, not the one the
+            // settings last named: the pages choose it too.
+            return StraightnessMethodApplied(straightness, chosen) != straightness.Method;
+        }
         default: return false;
     }
 }
@@ -156,7 +172,8 @@ void ApplyConfiguration(const TConfigurationCopy& copy, IConfigurationTarget& ta
     TSettingsValues& s = target.Settings();
     const TSettingsValues& c = copy.Settings;
     const int page = target.CurrentPage();
-    const bool restarts = ApplyRestartsRun(page, target.RotaryMode(), s, copy);
+    const TStraightnessRunInForce straightness = target.StraightnessRunInForce();
+    const bool restarts = ApplyRestartsRun(page, target.RotaryMode(), s, straightness, copy);
 
     // 1 folders
     for (int slot : kConfigFolderSlots) s.ModeFolders[slot] = c.ModeFolders[slot];
@@ -209,7 +226,9 @@ void ApplyConfiguration(const TConfigurationCopy& copy, IConfigurationTarget& ta
     s.StraightnessMethod = c.StraightnessMethod;
     s.StraightnessStatisticsType = c.StraightnessStatisticsType;
     s.FlatnessMethod = c.FlatnessMethod;
-    target.SetPageMethods(c.StraightnessMethod, c.StraightnessStatisticsType, c.FlatnessMethod);
+    // A flatness-family run keeps the method its kind measures with.
+    target.SetPageMethods(StraightnessMethodApplied(straightness, copy), c.StraightnessStatisticsType,
+                          c.FlatnessMethod);
     s.FlatnessVerticalLines = c.FlatnessVerticalLines;
     s.FlatnessHorizontalLines = c.FlatnessHorizontalLines;
     s.FFTContinuousSamplesExponent = c.FFTContinuousSamplesExponent;

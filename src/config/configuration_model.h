@@ -148,6 +148,14 @@ struct TConfigurationCopy {
     bool RotaryTabLoaded = false;  // filled from the rotary configuration
 };
 
+// The straightness run the page shown measures: the flatness-family run it
+// shows (0 map, 1 parallelism, 2 squareness, -1 none: FlatnessRunShown) and
+// the method its points were measured with.
+struct TStraightnessRunInForce {
+    int FlatnessRun = -1;
+    uint8_t Method = 0;
+};
+
 // What Apply acts on, one call per effect, in the order Apply makes them.
 class IConfigurationTarget {
 public:
@@ -171,6 +179,8 @@ public:
     virtual void SetPositioningMethod(int method, int cycles) = 0;
     // 8 the straightness method and reference and the flatness method.
     virtual void SetPageMethods(int straightness, int straightnessReference, int flatness) = 0;
+    // The straightness run shown and its method, before Apply.
+    virtual TStraightnessRunInForce StraightnessRunInForce() const = 0;
     // 9 a frame to the head and whether the head is of the second line.
     virtual bool ZnrHead() const = 0;
     virtual void SendFrame(int group, int command, int p1, int p2) = 0;
@@ -201,10 +211,16 @@ void ApplyConfiguration(const TConfigurationCopy& copy, IConfigurationTarget& ta
 // them are told whether their method changed.
 bool PageReenteredAfterApply(int page);
 
-// Whether Apply of `chosen` starts the shown page's run anew (its data go):
-// on the positioning page its method (the rotary one in rotary mode, when
-// the dialog loaded the rotary tab), on the straightness page its method, on
-// the flatness page its method or line counts differ from those in force.
-bool ApplyRestartsRun(int page, bool rotary, const TSettingsValues& inForce, const TConfigurationCopy& chosen);
+// Whether Apply of `chosen` changes how the shown page's run is read, so the
+// run is started anew (its data go) or, on the straightness table and 3D
+// pages, read by another method: on the positioning page its method (the
+// rotary one in rotary mode, when the dialog loaded the rotary tab); on the
+// straightness pages the method the run measures with (a flatness-family
+// line's is its family's); on the flatness page the method of parallelism
+// and squareness, or the map's method or line counts.
+bool ApplyRestartsRun(int page, bool rotary, const TSettingsValues& inForce,
+                      const TStraightnessRunInForce& straightness, const TConfigurationCopy& chosen);
+// The straightness method Apply of `chosen` puts in force under that run.
+uint8_t StraightnessMethodApplied(const TStraightnessRunInForce& straightness, const TConfigurationCopy& chosen);
 
 }  // namespace qmx

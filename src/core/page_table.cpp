@@ -136,4 +136,25 @@ std::optional<TModeButton> FamilyButton(int page, bool rotaryMode) {
     return family->Buttons[std::min(index, family->Buttons.size() - 1)];
 }
 
+int FlatnessRunShown(int page, bool flatnessLineMode, int flatnessPageMode) {
+    if (flatnessPageMode < 0 || flatnessPageMode > 2) return -1;
+    if (page == pgFlatness) return flatnessPageMode;
+    const TPageRow* row = PageRow(page);
+    return row && row->Family == pgStraightness && flatnessLineMode ? flatnessPageMode : -1;
+}
+
+int RunPageOf(int page, bool flatnessLineMode, int flatnessPageMode) {
+    return FlatnessRunShown(page, flatnessLineMode, flatnessPageMode) >= 0 ? pgFlatness : page;
+}
+
+uint8_t StraightnessMethodOfRun(int flatnessRun, uint8_t chosen) {
+    constexpr uint8_t kAngular = 0, kWollaston = 1, k3D = 2;
+    switch (flatnessRun) {
+        case 0: return kAngular;
+        case 1:
+        case 2: return chosen == kWollaston ? kWollaston : k3D;
+        default: return chosen;
+    }
+}
+
 }  // namespace qmx

@@ -8,6 +8,7 @@
 // any thread.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -82,5 +83,19 @@ bool PageHasReport(int page);
 int SaveQuestionPage(TCloseQuery mode);
 // The family mode button of a page in force (rotary or linear positioning).
 std::optional<TModeButton> FamilyButton(int page, bool rotaryMode);
+
+// The flatness-family run a page shows: its flatness page mode (0 map,
+// 1 parallelism, 2 squareness) on the flatness page and on the straightness
+// pages in line mode, where they measure one of its lines; -1 elsewhere.
+int FlatnessRunShown(int page, bool flatnessLineMode, int flatnessPageMode);
+// The page whose run a page shows, whose file is that run's and whose save
+// question answers for it: the flatness page for the line of a flatness-family
+// run, else the page itself.
+int RunPageOf(int page, bool flatnessLineMode, int flatnessPageMode);
+// The straightness method a run measures with when `chosen` is asked for:
+// the flatness map always measures angular, parallelism and squareness keep
+// Wollaston optics and take anything else in 3D, a straightness run of its
+// own (flatnessRun -1) the method chosen.
+uint8_t StraightnessMethodOfRun(int flatnessRun, uint8_t chosen);
 
 }  // namespace qmx

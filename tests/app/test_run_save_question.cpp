@@ -27,6 +27,7 @@
 #include "evaluation/velocity_run.h"
 #include "modes/pages/fft/fft_page_window.h"
 #include "modes/pages/dynamic/dynamic_page_window.h"
+#include "modes/pages/flatness/flatness_page_window.h"
 #include "modes/pages/straightness/straightness_window.h"
 #include "modes/pages/velocity/velocity_window.h"
 #include "modes/sampling/sampling_handlers.h"
@@ -35,6 +36,7 @@
 #include "platform/controls/qt_dispatcher.h"
 #include "platform/controls/stdctrls.h"
 #include "shell_fixture.h"
+#include "test_util/run_command.h"
 #include "test_util/when_modal.h"
 
 namespace qmx {
@@ -430,6 +432,264 @@ TEST_F(RunSaveQuestionTest, ClosingWithYesAndACancelledSaveDialogKeepsTheProgram
         EXPECT_EQ(f.State().Modes.ProgramMode, p.Page);
         EXPECT_TRUE(f.PageFace(p.Page).HasData());
         ASSERT_TRUE(dialogs_.Failures().empty()) << dialogs_.Failures().front();
+    }
+}
+
+// ---- the flatness family: a run of lines and the line page ------------------------------
+
+// The three flatness-family runs, each with the method its lines measure with.
+struct TFamilyCase {
+    const char* Name;
+    TModeButton Button;
+    uint8_t PageMode;
+    const char* Extension;
+    const char* CaptionKey;
+};
+const TFamilyCase kFamilies[] = {
+    {"map", TModeButton::FlatnessMap, 0, "dt5", "CapMapPlas"},
+    {"parallelism", TModeButton::Parallelism, 1, "dt8", "CapRownolegl"},
+    {"squareness", TModeButton::Squareness, 2, "dt6", "CapProstopadl"},
+};
+
+class FlatnessFamilySaveTest : public RunSaveQuestionTest {
+protected:
+    // The family's run begun afresh from the main menu (parallelism and
+    // squareness in 3D), with `lines` of its lines measured and unsaved.
+    void Begun(TMainForm& f, const TFamilyCase& c, int lines) {
+        f.State().Modes.StraightnessMethod = 2;
+        f.ModeButton(c.Button)->Click();
+        ASSERT_EQ(f.State().Modes.ProgramMode, pgFlatness);
+        TStraightnessRun& run = StraightnessWindow(f).Logic().Run();
+        for (int i = 0; i < lines; ++i) run.CurrentCycles[i].Assign(Line(i + 1));
+        if (lines > 0) run.DataSaved = false;
+        f.FlatnessPage()->Logic().ShowFlatnessPage(true);
+    }
+    // The line page of line `line`, as the flatness page's Measure button shows it.
+    void OnLinePage(TMainForm& f, int line) {
+        f.FlatnessPage()->Logic().SelectorClick(line);
+        f.FlatnessPage()->Logic().MeasureClick();
+        ASSERT_EQ(f.State().Modes.ProgramMode, pgStraightness);
+        ASSERT_TRUE(f.State().Fields.FlatnessLineMode);
+    }
+    // The message boxes shown since `from`.
+    std::vector<std::string> BoxesSince(size_t from) const {
+        std::vector<std::string> boxes;
+        for (size_t i = from; i < dialogs_.Requests().size(); ++i)
+            if (dialogs_.Requests()[i].Kind == TDialogKind::MessageBox) boxes.push_back(dialogs_.Requests()[i].Text);
+        return boxes;
+    }
+    std::string Question() const { return shell_->Language().GetLanguageText("InfoPomNieZap"); }
+    static std::string Dt4Model() {
+        return std::string(QMX_PYTHON) + " '" + QMX_SOURCE_DIR + "/tests/modes/run/straightness_dt4.py'";
+    }
+};
+
+// The line page of a map, a parallelism or a squareness run with two lines
+// measured: a line written alone by File/Save As or read by File/Open is a
+// line, not the run. The run stays unsaved under its own name and method
+// (a 3D or Wollaston line file read into it leaves the method it measures
+// with); the file's name never becomes the run's title; the save question
+// is asked by the flatness page's Menu, by closing the program from either
+// page, and before a measured line is replaced by Open or New, and its Yes
+// writes the family's file. Only File/Save of the family's file saves it.
+TEST_F(FlatnessFamilySaveTest, ALineSavedOrOpenedAloneLeavesTheRunUnsavedUnderItsNameAndMethod) {
+    TMainForm& f = Built();
+    enum class TAction { SaveLine, OpenLine };
+    int n = 0;
+    for (const TFamilyCase& c : kFamilies) {
+        for (const TAction action : {TAction::SaveLine, TAction::OpenLine}) {
+            SCOPED_TRACE(std::string(c.Name) + (action == TAction::SaveLine ? ", line saved" : ", line opened"));
+            ++n;
+            Begun(f, c, 2);
+            const uint8_t method = f.State().Modes.StraightnessMethod;
+            OnLinePage(f, 1);
+            const std::string lineCaption = f.GetCaption();
+            const std::string lineFile = File("line" + std::to_string(n) + ".dt4");
+            size_t from = dialogs_.Requests().size();
+            if (action == TAction::SaveLine) {
+                dialogs_.AnswerSave(lineFile);
+                f.MenuItem("ZapiszJakoMenuItem")->Click();
+                // The line alone, by the run's method.
+                const std::string read = test::RunCommand(Dt4Model() + " read '" + lineFile + "'").Out;
+                EXPECT_EQ(read.substr(0, 2), std::to_string(method + 1) + "\n") << read;
+                EXPECT_TRUE(BoxesSince(from).empty());
+            } else {
+                // Another method's line (3D into the map, Wollaston into 3D).
+                const std::string variant = method == 2 ? "2" : "3";
+                const std::string points = " 0,1,2 50,3,4 100,5,6";
+                ASSERT_EQ(test::RunCommand(Dt4Model() + " write '" + lineFile + "' " + variant + points).ExitCode, 0);
+                // Line 2 holds points: the run's question first.
+                dialogs_.AnswerMessage(mrNo).AnswerOpen(lineFile);
+                f.MenuItem("OtworzMenuItem")->Click();
+                EXPECT_EQ(BoxesSince(from), std::vector<std::string>{Question()});
+                EXPECT_EQ(f.FlatnessRun().Lines.CurrentCycles[1].Punkt.Count(), 3);
+                EXPECT_EQ(f.State().Modes.ProgramMode, pgStraightness);
+            }
+            ASSERT_TRUE(dialogs_.Failures().empty()) << dialogs_.Failures().front();
+            EXPECT_EQ(dialogs_.PendingAnswers(), 0u);
+            EXPECT_TRUE(fs::exists(lineFile));
+            // The run: unsaved, its name, its method, its lines.
+            EXPECT_FALSE(f.FlatnessRun().Saved());
+            EXPECT_EQ(f.State().Fields.CurrentFileName, "");
+            EXPECT_EQ(f.State().Modes.StraightnessMethod, method);
+            EXPECT_EQ(f.GetCaption(), lineCaption);
+            EXPECT_EQ(f.GetCaption().find(".dt4"), std::string::npos);
+            EXPECT_TRUE(f.FlatnessRun().Lines.CurrentCycles[0].Punkt.Count() > 0);
+
+            // Closing the program from the line page asks for the run.
+            from = dialogs_.Requests().size();
+            bool canClose = true;
+            dialogs_.AnswerMessage(mrCancel);
+            f.FormCloseQuery(f, canClose);
+            EXPECT_FALSE(canClose);
+            EXPECT_EQ(BoxesSince(from), std::vector<std::string>{Question()});
+
+            // Back on the flatness page: its title, and Menu asks.
+            dynamic_cast<TButton*>(f.FindComponent("ProstoliniowoscCyklWrocButton"))->Click();
+            ASSERT_EQ(f.State().Modes.ProgramMode, pgFlatness);
+            const std::string title = shell_->Language().GetLanguageText(c.CaptionKey);
+            EXPECT_NE(f.GetCaption().find(title), std::string::npos) << f.GetCaption();
+            EXPECT_EQ(f.GetCaption().find(".dt4"), std::string::npos) << f.GetCaption();
+            EXPECT_TRUE(f.MenuItem("ZapiszMenuItem")->GetEnabled());
+            from = dialogs_.Requests().size();
+            dialogs_.AnswerMessage(mrCancel);
+            f.FlatnessPage()->MapaPlaskosciMenuButton->Click();
+            EXPECT_EQ(BoxesSince(from), std::vector<std::string>{Question()});
+            EXPECT_EQ(f.State().Modes.ProgramMode, pgFlatness);
+
+            // The line page's New over a measured line asks too; its Yes
+            // writes the family's file, not a line.
+            OnLinePage(f, 0);
+            const std::string familyFile = File("family" + std::to_string(n) + "." + c.Extension);
+            from = dialogs_.Requests().size();
+            dialogs_.AnswerMessage(mrYes).AnswerSave(familyFile);
+            dynamic_cast<TButton*>(f.FindComponent("ProstoliniowoscCyklNowyButton"))->Click();
+            EXPECT_EQ(BoxesSince(from), std::vector<std::string>{Question()});
+            ASSERT_TRUE(dialogs_.Failures().empty()) << dialogs_.Failures().front();
+            EXPECT_EQ(dialogs_.PendingAnswers(), 0u);
+            EXPECT_TRUE(fs::exists(familyFile));
+            EXPECT_TRUE(f.FlatnessRun().Saved());
+            EXPECT_EQ(f.State().Fields.CurrentFileName, familyFile);
+            EXPECT_TRUE(f.State().Fields.FlatnessLineMode);
+            f.State().Modes.Run.Set(false);
+        }
+    }
+}
+
+// Before the family's run has a measured value nothing is asked, and its
+// File items are greyed; one line, measured or stopped part-way, and the
+// run asks on Menu and on closing, from the flatness page and the line page
+// (also when the line shown is another, empty one); the family's own file
+// read holds data that is saved: nothing asked.
+TEST_F(FlatnessFamilySaveTest, EveryStateOfTheRunAnswersFileItemsAndQuestionsAlike) {
+    TMainForm& f = Built();
+    enum class TState { Empty, OneLine, PartLine, FileRead };
+    const std::pair<const char*, TState> states[] = {{"empty", TState::Empty},
+                                                     {"one line", TState::OneLine},
+                                                     {"a line stopped part-way", TState::PartLine},
+                                                     {"its file read", TState::FileRead}};
+    int n = 0;
+    for (const TFamilyCase& c : kFamilies) {
+        for (const auto& [stateName, state] : states) {
+            for (const bool linePage : {false, true}) {
+                SCOPED_TRACE(std::string(c.Name) + ", " + stateName + (linePage ? ", line page" : ", flatness page"));
+                Begun(f, c, state == TState::OneLine || state == TState::FileRead ? 1 : 0);
+                if (state == TState::PartLine) {
+                    TStraightnessRun& run = StraightnessWindow(f).Logic().Run();
+                    run.CurrentCycles[1].Punkt.Add() = {0, 0.001, 0};
+                    run.DataSaved = false;
+                    f.FlatnessPage()->Logic().ShowFlatnessPage(true);
+                }
+                if (state == TState::FileRead) {
+                    const std::string file = File("read" + std::to_string(++n) + "." + c.Extension);
+                    dialogs_.AnswerSave(file);
+                    f.MenuItem("ZapiszMenuItem")->Click();
+                    dialogs_.AnswerOpen(file);
+                    f.MenuItem("OtworzMenuItem")->Click();
+                    ASSERT_EQ(f.State().Fields.CurrentFileName, file);
+                }
+                const bool data = state != TState::Empty;
+                const bool asks = state == TState::OneLine || state == TState::PartLine;
+                EXPECT_EQ(f.PageFace(pgFlatness).HasData(), data);
+                EXPECT_EQ(f.MenuItem("ZapiszMenuItem")->GetEnabled(), data);
+                EXPECT_EQ(f.MenuItem("ZapiszJakoMenuItem")->GetEnabled(), data);
+                if (linePage) OnLinePage(f, 2);  // an empty line
+                size_t from = dialogs_.Requests().size();
+                bool canClose = true;
+                if (asks) dialogs_.AnswerMessage(mrCancel);
+                f.FormCloseQuery(f, canClose);
+                EXPECT_EQ(canClose, !asks);
+                EXPECT_EQ(BoxesSince(from).size(), asks ? 1u : 0u);
+                ASSERT_TRUE(dialogs_.Failures().empty()) << dialogs_.Failures().front();
+                if (linePage) {
+                    // Nothing on the empty line to replace: Start and New ask nothing.
+                    from = dialogs_.Requests().size();
+                    dynamic_cast<TButton*>(f.FindComponent("ProstoliniowoscCyklNowyButton"))->Click();
+                    EXPECT_TRUE(BoxesSince(from).empty());
+                    f.PageFace(pgStraightness).StartClick();
+                    EXPECT_TRUE(BoxesSince(from).empty());
+                    f.PageFace(pgStraightness).StartClick();
+                    f.State().Modes.Run.Set(false);
+                    dynamic_cast<TButton*>(f.FindComponent("ProstoliniowoscCyklWrocButton"))->Click();
+                }
+                from = dialogs_.Requests().size();
+                if (asks) dialogs_.AnswerMessage(mrCancel);
+                f.FlatnessPage()->MapaPlaskosciMenuButton->Click();
+                EXPECT_EQ(BoxesSince(from).size(), asks ? 1u : 0u);
+                EXPECT_EQ(f.State().Modes.ProgramMode, asks ? pgFlatness : pgMenu);
+                EXPECT_EQ(dialogs_.PendingAnswers(), 0u);
+                ASSERT_TRUE(dialogs_.Failures().empty()) << dialogs_.Failures().front();
+            }
+        }
+    }
+}
+
+// Parallelism and squareness with line 1 measured in 3D: choosing Wollaston
+// in Edit › Configuration › Straightness and Apply asks the run's own save
+// question, on the flatness page and on the line page (showing line 2,
+// still empty), as the page's method list does. Cancel keeps line 1 and 3D
+// in force (the page's list reads 3D); No starts the run anew in Wollaston,
+// still parallelism or squareness. On a map, which measures angular
+// whatever is chosen, nothing is asked and the lines and the method stay.
+TEST_F(FlatnessFamilySaveTest, ConfigurationMethodChangeUnderATwoLineRunAsksFirst) {
+    TMainForm& f = Built(true);
+    for (const TFamilyCase& c : kFamilies) {
+        for (const bool linePage : {false, true}) {
+            for (const int answer : {mrCancel, mrNo}) {
+                if (c.PageMode == 0 && answer == mrNo) continue;
+                SCOPED_TRACE(std::string(c.Name) + (linePage ? ", line page" : ", flatness page") +
+                             (answer == mrNo ? ", no" : ", cancel"));
+                Begun(f, c, 1);
+                const uint8_t before = f.State().Modes.StraightnessMethod;
+                if (linePage) OnLinePage(f, 1);
+                const int page = f.State().Modes.ProgramMode;
+                const size_t from = dialogs_.Requests().size();
+                const bool asks = c.PageMode != 0;
+                if (asks) dialogs_.AnswerMessage(answer);
+                test::WhenModal<TKonfiguracjaForm>(shell_->App(), [&](TKonfiguracjaForm& d) {
+                    d.ProstoliniowoscMetodaPomiarRadioGroup->UserSelect(1);  // Wollaston
+                    d.ZastosujButton->UserClick();
+                });
+                f.MenuItem("KonfiguracjaMenuItem")->Click();
+                ASSERT_TRUE(dialogs_.Failures().empty()) << dialogs_.Failures().front();
+                EXPECT_EQ(dialogs_.PendingAnswers(), 0u);
+                EXPECT_EQ(BoxesSince(from), asks ? std::vector<std::string>{Question()} : std::vector<std::string>{});
+                const bool goes = asks && answer == mrNo;
+                EXPECT_EQ(f.FlatnessRun().Lines.CurrentCycles[0].Punkt.Count() > 0, !goes);
+                EXPECT_EQ(f.State().Modes.StraightnessMethod, goes ? 1 : before);
+                EXPECT_EQ(f.State().Modes.FlatnessPageMode, c.PageMode);
+                EXPECT_TRUE(f.State().Fields.FlatnessLineMode);
+                EXPECT_EQ(f.State().Modes.ProgramMode, goes ? pgFlatness : page);
+                if (c.PageMode != 0) {
+                    EXPECT_EQ(f.FlatnessPage()->MapaPlaskosciComboBox->GetItemIndex(), goes ? 0 : 1);
+                }
+                if (f.State().Modes.ProgramMode != pgFlatness)
+                    dynamic_cast<TButton*>(f.FindComponent("ProstoliniowoscCyklWrocButton"))->Click();
+                if (f.PageFace(pgFlatness).HasData() && !f.FlatnessRun().Saved()) dialogs_.AnswerMessage(mrNo);
+                f.FlatnessPage()->MapaPlaskosciMenuButton->Click();
+                ASSERT_EQ(f.State().Modes.ProgramMode, pgMenu);
+            }
+        }
     }
 }
 

@@ -21,6 +21,10 @@ public:
     bool Znr = false;
     int Page = pgMenu;
     bool Rotary = false;
+    // The flatness-family run shown; the method in force is the settings'
+    // unless set.
+    int FlatnessRun = -1;
+    int RunMethod = -1;
 
     TSettingsValues& Settings() override { return InForce; }
     void FoldersChanged() override { Calls.push_back("folders " + InForce.ModeFolders[0]); }
@@ -42,6 +46,9 @@ public:
     void SetPageMethods(int straightness, int reference, int flatness) override {
         Calls.push_back("page methods " + std::to_string(straightness) + std::to_string(reference) +
                         std::to_string(flatness));
+    }
+    TStraightnessRunInForce StraightnessRunInForce() const override {
+        return {FlatnessRun, static_cast<uint8_t>(RunMethod >= 0 ? RunMethod : InForce.StraightnessMethod)};
     }
     bool ZnrHead() const override { return Znr; }
     void SendFrame(int group, int command, int p1, int p2) override {

@@ -58,6 +58,7 @@ void TPageWiring::CreateStraightness(TMainForm& mf) {
     };
     c.Mirror = mf.rotateChart_.get();
     c.ShowFlatnessPage = [&mf] { mf.PageFace(pgFlatness).Enter(true); };
+    c.QuerySaveLines = [&mf] { return mf.PageFace(pgFlatness).QuerySave(); };
     c.ShowTablePage = [&mf] { mf.PageFace(pgStraightnessTable).Enter(true); };
     c.SkipBarMoves = [&mf](int moves) { mf.measuringBar_.SkipMoves = moves; };
     c.ProcessMessages = [&mf] {

@@ -1424,8 +1424,11 @@ void TKonfiguracjaForm::ShowFlatnessLayout(const TSettingsValues& s) {
 bool TKonfiguracjaForm::PageHasData(int page) const { return context_.PageHasData && context_.PageHasData(page); }
 
 bool TKonfiguracjaForm::FlatnessLayoutAgreed() {
-    // On its page the map starts anew: RestartAgreed asks the page.
-    if (context_.Target.CurrentPage() == pgFlatness) return true;
+    // On its page and its line page the map starts anew (RestartAgreed asks
+    // the map's save question); parallelism and squareness do not follow
+    // the layout.
+    if (context_.Target.CurrentPage() == pgFlatness || context_.Target.StraightnessRunInForce().FlatnessRun >= 0)
+        return true;
     const TSettingsValues& inForce = copy_.Settings;
     const bool linesChanged =
         std::lround(MapaPlaskosciOsiPionoweRealSpinEdit->GetValue()) != inForce.FlatnessVerticalLines ||
@@ -1440,7 +1443,9 @@ bool TKonfiguracjaForm::RestartAgreed() {
     // The run of the page shown goes when Apply starts the page anew: the
     // page's own save question first.
     const int page = context_.Target.CurrentPage();
-    if (!ApplyRestartsRun(page, context_.Target.RotaryMode(), context_.Target.Settings(), copy_)) return true;
+    if (!ApplyRestartsRun(page, context_.Target.RotaryMode(), context_.Target.Settings(),
+                          context_.Target.StraightnessRunInForce(), copy_))
+        return true;
     if (!PageHasData(page)) return true;
     return context_.QuerySavePage && context_.QuerySavePage(page);
 }
@@ -1462,12 +1467,22 @@ void TKonfiguracjaForm::KeepRestartingSettings() {
             if (context_.Target.RotaryMode()) keepMethod(s.RotaryPositioningConfig, inForce.RotaryPositioningConfig);
             else keepMethod(s.LinearPositioningConfig, inForce.LinearPositioningConfig);
             break;
-        case pgStraightness: s.StraightnessMethod = inForce.StraightnessMethod; break;
-        case pgFlatness:
-            s.FlatnessMethod = inForce.FlatnessMethod;
-            s.FlatnessVerticalLines = inForce.FlatnessVerticalLines;
-            s.FlatnessHorizontalLines = inForce.FlatnessHorizontalLines;
+        case pgStraightness:
+        case pgStraightness3D:
+        case pgStraightnessTable:
+        case pgFlatness: {
+            // What decides how the run shown is read: a map's layout, else
+            // the method its lines or its line were measured with.
+            const TStraightnessRunInForce run = context_.Target.StraightnessRunInForce();
+            if (run.FlatnessRun == 0 || (run.FlatnessRun < 0 && context_.Target.CurrentPage() == pgFlatness)) {
+                s.FlatnessMethod = inForce.FlatnessMethod;
+                s.FlatnessVerticalLines = inForce.FlatnessVerticalLines;
+                s.FlatnessHorizontalLines = inForce.FlatnessHorizontalLines;
+            } else {
+                s.StraightnessMethod = run.Method;
+            }
             break;
+        }
         default: break;
     }
 }

@@ -89,18 +89,27 @@ void TFileCommands::RememberFolder(const TModeFileRow& row, const std::string& c
 
 void TFileCommands::ShowError(std::string_view key) { TMessageBoxes(dialogs_, language_).ShowErrorText(key); }
 
+bool TFileCommands::LineOfFlatnessRun(const TModeFileRow& row) const {
+    const TModeGlobals& m = state_.Modes;
+    return row.Page == pgStraightness &&
+        RunPageOf(m.ProgramMode, state_.Fields.FlatnessLineMode, m.FlatnessPageMode) == pgFlatness;
+}
+
 bool TFileCommands::Read(const TModeFileRow& row, const std::string& fileName, bool add) {
+    // A line read into a flatness-family run joins that run, which keeps its
+    // name (and stays unsaved), as added files join a positioning run.
+    const bool joins = add || LineOfFlatnessRun(row);
     // The pages name the file in their captions while they take it in; a
     // refused file leaves the name of the run that stays.
     std::string& current = state_.Fields.CurrentFileName;
     const std::string before = current;
-    if (!add) current = fileName;
+    if (!joins) current = fileName;
     const auto readFile = [&] { return pages_.Face(row.Page).ReadFile(fileName, add); };
     const bool read = AroundRead ? AroundRead(readFile) : readFile();
     if (!read) current = before;
     // The run is now the file's, with the file's header (added files join
     // the run in memory and leave it as it was).
-    if (read && !add) state_.Fields.RunMeasured = false;
+    if (read && !joins) state_.Fields.RunMeasured = false;
     return read;
 }
 
@@ -134,8 +143,14 @@ void TFileCommands::Open(bool addToReport) {
     Read(*row, chosen, row->Page == pgPositioning && addToReport);
 }
 
-bool TFileCommands::Save(TSaveCommand command) {
-    const int page = state_.Modes.ProgramMode;
+bool TFileCommands::Save(TSaveCommand command) { return SaveOf(state_.Modes.ProgramMode, command); }
+
+bool TFileCommands::SaveRun() {
+    const TModeGlobals& m = state_.Modes;
+    return SaveOf(RunPageOf(m.ProgramMode, state_.Fields.FlatnessLineMode, m.FlatnessPageMode), TSaveCommand::SaveAs);
+}
+
+bool TFileCommands::SaveOf(int page, TSaveCommand command) {
     const auto row = FileRowForPage(page, state_.Modes.RotaryMode, state_.Modes.FlatnessPageMode);
     if (!row) return false;
     std::string chosen;
@@ -166,7 +181,9 @@ bool TFileCommands::Save(TSaveCommand command) {
     if (!Write(*row, chosen, false)) return false;
     RememberFolder(*row, chosen);
     openDialog_.FileName = chosen;
-    state_.Fields.CurrentFileName = chosen;
+    // A line written alone is a copy: the run shown is still the family's,
+    // under the family's file name.
+    if (!LineOfFlatnessRun(*row)) state_.Fields.CurrentFileName = chosen;
     return true;
 }
 

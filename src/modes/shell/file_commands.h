@@ -57,10 +57,14 @@ public:
     // question comes first: the file read replaces that page's run. A file
     // read becomes the current file (CurrentFileName); a refused one leaves it.
     void Open(bool addToReport);
-    // File/Save, File/Save As and the pages' save questions: true only when
-    // the page's file was written now (a cancelled dialog or a failed write,
-    // which the writer reports, answer false and change no file name).
+    // File/Save and File/Save As: true only when the page's file was written
+    // now (a cancelled dialog or a failed write, which the writer reports,
+    // answer false and change no file name). On the line of a flatness-family
+    // run they write that line alone, which leaves the run's file name.
     bool Save(TSaveCommand command);
+    // The save questions' Save As: the file of the run shown, on the line of
+    // a flatness-family run the family's file.
+    bool SaveRun();
     // File/Export: the page's data as a text table.
     void Export();
     // File/Print preview and File/Print of the current page.
@@ -83,6 +87,9 @@ public:
     std::function<bool(const std::function<bool()>& read)> AroundRead;
 
 private:
+    bool SaveOf(int page, TSaveCommand command);
+    // The row's file is one line of the flatness-family run shown.
+    bool LineOfFlatnessRun(const TModeFileRow& row) const;
     std::string Text(std::string_view key) const;
     // Dialog title: the dialog key's text before its first "(", trimmed.
     std::string Title(const TModeFileRow& row) const;

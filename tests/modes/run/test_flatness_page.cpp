@@ -352,13 +352,26 @@ TEST_F(FlatnessPage, MenuLeavesOnlyWhenBothQuestionsAllow) {
     EXPECT_EQ(dialogs.PendingAnswers(), 0u);
 }
 
-TEST_F(FlatnessPage, ReapplyWithForceStartsAnEmptyMapEvenFromSquareness) {
+// Apply re-applies with force when a setting changes how the run shown is
+// read: the map starts as an empty map; squareness (and parallelism), whose
+// setting is the straightness method, start anew as themselves under the
+// method now in force, never as a map.
+TEST_F(FlatnessPage, ReapplyWithForceStartsTheRunAnewAsItself) {
     page.ProstopadloscClick();
     Measure(0, 3, 0);
     run.SetSaved(true);
     page.ReapplyFlatnessPage(false);
     EXPECT_EQ(modes.FlatnessPageMode, 2);
     EXPECT_EQ(run.Lines.CurrentCycles[0].Punkt.Count(), 3);
+    modes.StraightnessMethod = 1;  // Wollaston put in force
+    page.ReapplyFlatnessPage(true);
+    EXPECT_EQ(modes.FlatnessPageMode, 2);
+    EXPECT_EQ(modes.StraightnessMethod, 1);
+    EXPECT_EQ(modes.MeasurementKind, 4);
+    EXPECT_FALSE(page.Map().FlatnessHasData());
+
+    page.MenuMapaPlaskosciClick();
+    Measure(0, 3, 0);
     page.ReapplyFlatnessPage(true);
     EXPECT_EQ(modes.FlatnessPageMode, 0);
     EXPECT_EQ(modes.StraightnessMethod, 0);

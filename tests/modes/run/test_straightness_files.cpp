@@ -64,7 +64,7 @@ TEST_F(StraightnessFilesTest, WrittenVariantsAndValuesReadBackByTheModel) {
         run.CurrentCycles[0].Punkt.Add() = {12.5, 3, 0};
         run.DataSaved = false;
         const std::string file = Path(std::string("w") + c.variant + ".dt4");
-        ASSERT_TRUE(SaveStraightnessFile(file, run, 0, c.method, c.unit, ctx));
+        ASSERT_TRUE(SaveStraightnessFile(file, run, false, 0, c.method, c.unit, ctx));
         EXPECT_TRUE(run.DataSaved);
         EXPECT_EQ(PyRead(file), std::string(c.variant) + "\n0 1.2 -250\n12.5 3000 0\n");
         // And back: method and unit from the variant, values divided again.
@@ -121,17 +121,45 @@ TEST(StraightnessVariant, FourAloneIsDegrees) {
     EXPECT_EQ(method, smPitchYaw);
 }
 
-TEST_F(StraightnessFilesTest, LineModeReplacesOnlyTheCurrentLine) {
-    for (int i = 0; i < 3; ++i) run.CurrentCycles.Add().Punkt.Add() = {1.0 * i, 0, 0};
-    const std::string file = Path("line.dt4");
-    PyWrite(file, "2", "0,1,0 5,2,0");
-    uint8_t method = 0;
-    int unit = 0;
-    ASSERT_TRUE(LoadStraightnessFile(file, run, true, 1, ctx, method, unit));
-    ASSERT_EQ(run.CurrentCycles.Count(), 3);
-    EXPECT_EQ(run.CurrentCycles[0].Punkt.Count(), 1);
-    EXPECT_EQ(run.CurrentCycles[1].Punkt.Count(), 2);
-    EXPECT_EQ(run.CurrentCycles[2].Punkt[0].Dystans, 2);
+// A line file read into a flatness-family run replaces that line only and
+// is not the run's file: the run keeps its method and angle unit whatever
+// the file's variant, and holds what no file of its own holds (unsaved,
+// also when it was saved before). A line written alone carries the run's
+// method but leaves the run's header and saved state as they were.
+TEST_F(StraightnessFilesTest, LineModeTakesALineIntoTheRunAndWritesItAsACopy) {
+    struct Case {
+        const char* variant;  // of the line file read
+        bool savedBefore;
+    };
+    for (const Case& c : {Case{"3", true}, Case{"3", false}, Case{"2", true}, Case{"41", true}}) {
+        SCOPED_TRACE(std::string(c.variant) + (c.savedBefore ? ", saved before" : ", unsaved before"));
+        run = {};
+        for (int i = 0; i < 3; ++i) run.CurrentCycles.Add().Punkt.Add() = {1.0 * i, 0, 0};
+        run.DataSaved = c.savedBefore;
+        const std::string file = Path("line.dt4");
+        PyWrite(file, c.variant, "5,2,7 0,1,3");
+        uint8_t method = smAngular;
+        int unit = 0;
+        ASSERT_TRUE(LoadStraightnessFile(file, run, true, 1, ctx, method, unit));
+        EXPECT_EQ(method, smAngular);
+        EXPECT_EQ(unit, 0);
+        EXPECT_FALSE(run.DataSaved);
+        ASSERT_EQ(run.CurrentCycles.Count(), 3);
+        EXPECT_EQ(run.CurrentCycles[0].Punkt.Count(), 1);
+        ASSERT_EQ(run.CurrentCycles[1].Punkt.Count(), 2);
+        EXPECT_EQ(run.CurrentCycles[1].Punkt[0].Dystans, 0);  // sorted
+        EXPECT_DOUBLE_EQ(run.CurrentCycles[1].Punkt[1].Xa, 0.002);
+        EXPECT_EQ(run.CurrentCycles[2].Punkt[0].Dystans, 2);
+
+        // Written alone: the line, by the run's method; the run as it was.
+        run.DataSaved = c.savedBefore;
+        header.Wariant = "0";
+        const std::string copy = Path("copy.dt4");
+        ASSERT_TRUE(SaveStraightnessFile(copy, run, true, 1, smAngular, 0, ctx));
+        EXPECT_EQ(PyRead(copy), "1\n0 1 3\n5 2 7\n");
+        EXPECT_EQ(run.DataSaved, c.savedBefore);
+        EXPECT_EQ(header.Wariant, "0");
+    }
 }
 
 TEST_F(StraightnessFilesTest, RejectedFileLeavesTheRun) {
@@ -145,7 +173,7 @@ TEST_F(StraightnessFilesTest, RejectedFileLeavesTheRun) {
     EXPECT_EQ(run.CurrentCycles[0].Punkt.Count(), 1);
     EXPECT_FALSE(run.DataSaved);
     EXPECT_EQ(method, 1);
-    EXPECT_FALSE(SaveStraightnessFile(Path("no/such/dir/x.dt4"), run, 0, 1, 0, ctx));
+    EXPECT_FALSE(SaveStraightnessFile(Path("no/such/dir/x.dt4"), run, false, 0, 1, 0, ctx));
     EXPECT_FALSE(run.DataSaved);
 }
 

@@ -98,6 +98,7 @@ TStraightnessPageWindow::TStraightnessPageWindow(TStraightnessWindowContext cont
         }};
     // Both copies of the run flag, so the signal thread hands the stations over.
     c.RunningChanged = [this](bool running) { ctx_.Host.SetMeasurementRunning(running); };
+    c.QuerySaveLines = ctx_.QuerySaveLines;
     logic_ = std::make_unique<TStraightnessPage>(std::move(c), *this);
     Build();
     // The readout and the chart displays follow each frame of this page.

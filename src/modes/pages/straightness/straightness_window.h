@@ -76,6 +76,8 @@ struct TStraightnessWindowContext {
     std::function<bool(TChartAxis& axis, bool& autoMaximum, bool& autoMinimum)> AxisDialog;
     IMirrorDialog* Mirror = nullptr;
     std::function<void()> ShowFlatnessPage;
+    // The flatness page's save question, for the run whose lines it measures.
+    std::function<bool()> QuerySaveLines;
     // The table page (page 9) shown again after a method change there.
     std::function<void()> ShowTablePage;
     // The measuring bar ignores that many mouse moves after a redraw.

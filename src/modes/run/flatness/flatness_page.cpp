@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/language.h"
+#include "core/main_pages.h"
 #include "core/main_state.h"
 #include "core/message_boxes.h"
 #include "evaluation/chart_requests.h"
@@ -271,8 +272,16 @@ bool TFlatnessPage::QuerySaveFlatness() {
 }
 
 void TFlatnessPage::ReapplyFlatnessPage(bool force) {
-    if (force) MenuMapaPlaskosciClick();
-    else ShowFlatnessPage(true);
+    if (!force) ShowFlatnessPage(true);
+    // Parallelism and squareness start anew under their (new) method; the
+    // map's layout does not place their two lines.
+    else if (TwoLines()) {
+        // The quantity the head reads follows the method put in force.
+        ctx_.Modes.MeasurementKind = ctx_.Modes.StraightnessMethod == kWollaston ? 4 : 0;
+        ParallelOrSquare(ctx_.Modes.FlatnessPageMode);
+    } else {
+        MenuMapaPlaskosciClick();
+    }
 }
 
 void TFlatnessPage::MapZoom() { RedrawMap(); }
@@ -327,7 +336,8 @@ bool TFlatnessPage::WriteFlatnessFile(const std::string& fileName, bool asText) 
         if (ok) view_.AddRecentFile(ctx_.Modes.FlatnessPageMode, fileName);
     }
     if (!ok) ctx_.Boxes.ShowErrorText("ErrBladZapPlikDane");
-    ShowFlatnessPage(true);
+    // Saved from the line page's save question, the line page stays.
+    if (ctx_.Modes.ProgramMode == pgFlatness) ShowFlatnessPage(true);
     return ok;
 }
 

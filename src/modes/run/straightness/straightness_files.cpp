@@ -40,7 +40,7 @@ bool LoadStraightnessFile(const std::string& fileName, TStraightnessRun& run, bo
                           TMeasurementFileContext& ctx, uint8_t& method, int& angleUnit) {
     TPunkt read;
     if (!WczytajPunkty(read, fileName, true, ctx)) return false;
-    ApplyStraightnessVariant(ctx.CurrentHeader.Wariant, method, angleUnit);
+    if (!lineMode) ApplyStraightnessVariant(ctx.CurrentHeader.Wariant, method, angleUnit);
     int cycle = 0;
     if (lineMode) {
         cycle = lineCycle < 0 ? 0 : lineCycle;
@@ -56,7 +56,9 @@ bool LoadStraightnessFile(const std::string& fileName, TStraightnessRun& run, bo
     }
     TPunkt& points = run.CurrentCycles[cycle].Punkt;
     for (const TPunktItem& p : read) points.Add() = {p.Dystans, p.Xa / kStoredPerBase, p.Xr / kStoredPerBase};
-    run.DataSaved = true;
+    // A line taken into a map changes the map, which its own file does not
+    // hold yet.
+    run.DataSaved = !lineMode;
     run.StraightnessRawCycles.Assign(run.CurrentCycles);
     SortCyclesByPosition(run.CurrentCycles);
     // Reference points chosen on the line shown before belong to it, not to
@@ -65,16 +67,28 @@ bool LoadStraightnessFile(const std::string& fileName, TStraightnessRun& run, bo
     return true;
 }
 
-bool SaveStraightnessFile(const std::string& fileName, TStraightnessRun& run, int cycle, uint8_t method, int angleUnit,
-                          TMeasurementFileContext& ctx) {
+bool SaveStraightnessFile(const std::string& fileName, TStraightnessRun& run, bool lineMode, int cycle, uint8_t method,
+                          int angleUnit, TMeasurementFileContext& ctx) {
     if (cycle < 0 || cycle >= run.CurrentCycles.Count()) return false;
     TPunkt copy;
     for (const TPunktItem& p : run.CurrentCycles[cycle].Punkt)
         copy.Add() = {p.Dystans, p.Xa * kStoredPerBase, p.Xr * kStoredPerBase};
-    ctx.CurrentHeader.Wariant = StraightnessVariant(method, angleUnit);
-    if (!ZapiszPunkty(copy, fileName, ctx)) return false;
-    run.DataSaved = true;
-    return true;
+    if (!lineMode) {
+        ctx.CurrentHeader.Wariant = StraightnessVariant(method, angleUnit);
+        if (!ZapiszPunkty(copy, fileName, ctx)) return false;
+        run.DataSaved = true;
+        return true;
+    }
+    // One line of a map: the map's header and saved state stay its own.
+    TNaglowekPliku header = ctx.CurrentHeader;
+    header.Wariant = StraightnessVariant(method, angleUnit);
+    TMeasurementFileContext lineCtx{header, ctx.Positioning3D, ctx.AngleUnit};
+    lineCtx.ProgramMode = ctx.ProgramMode;
+    lineCtx.RotaryMode = ctx.RotaryMode;
+    lineCtx.ApplyHeader = ctx.ApplyHeader;
+    lineCtx.Progress = ctx.Progress;
+    lineCtx.CodePage = ctx.CodePage;
+    return ZapiszPunkty(copy, fileName, lineCtx);
 }
 
 std::vector<std::string> StraightnessExportLines(const TNaglowekPliku& h, const TPunkt& points,

@@ -28,15 +28,21 @@ void ApplyStraightnessVariant(std::string_view variant, uint8_t& method, int& an
 
 // Reads fileName into the run: in line mode only the cycle lineCycle is
 // replaced, otherwise the whole run becomes that one line (cycle 0). The raw
-// list is the file's order, CurrentCycles sorted; DataSaved set. False when
-// the file is rejected: the run is untouched. Method and unit come from the
-// header's variant; the reference line runs through the end points again.
+// list is the file's order, CurrentCycles sorted. False when the file is
+// rejected: the run is untouched. The reference line runs through the end
+// points again. A run of its own becomes the file's: method and unit come
+// from the header's variant and DataSaved is set. In line mode the file is
+// one line taken into a flatness-family run: the run keeps its method and
+// unit, and holds what no file of its own holds yet (DataSaved cleared).
 bool LoadStraightnessFile(const std::string& fileName, TStraightnessRun& run, bool lineMode, int lineCycle,
                           TMeasurementFileContext& ctx, uint8_t& method, int& angleUnit);
-// Writes cycle of the run with the variant of method and unit set in the
-// context's header. On success DataSaved is set.
-bool SaveStraightnessFile(const std::string& fileName, TStraightnessRun& run, int cycle, uint8_t method, int angleUnit,
-                          TMeasurementFileContext& ctx);
+// Writes cycle of the run with the variant of method and unit. A run of its
+// own is saved by it: the variant is set in the context's header and, on
+// success, DataSaved. In line mode the file is a copy of one line of a
+// flatness-family run, which only its own file saves: header and DataSaved
+// stay as they are.
+bool SaveStraightnessFile(const std::string& fileName, TStraightnessRun& run, bool lineMode, int cycle, uint8_t method,
+                          int angleUnit, TMeasurementFileContext& ctx);
 
 // The export's lines (without line ends), texts by text(key).
 std::vector<std::string> StraightnessExportLines(const TNaglowekPliku& header, const TPunkt& points,

@@ -190,7 +190,8 @@ void TStraightnessPage::PrepareStraightnessRun() {
     if (!LineMode()) ctx_.Fields.CurrentCycleIndex = 0;
     ClearForRun();
     SetRunning(false);
-    view_.ClearOpenFileName();
+    // A line of a flatness-family run stays in the family's file.
+    if (!LineMode()) view_.ClearOpenFileName();
     ShowStraightnessPage();
 }
 
@@ -266,8 +267,10 @@ THeadStartResult TStraightnessPage::ShowStraightnessPage() {
 }
 
 bool TStraightnessPage::QuerySaveStraightness() {
-    // In line mode the flatness-family page asks for its run.
-    if (LineMode()) return true;
+    // In line mode the flatness-family run asks, and only for a measured
+    // line about to be replaced: measuring the map's empty lines one by one
+    // asks nothing.
+    if (LineMode()) return !HasStraightnessData() || !ctx_.QuerySaveLines || ctx_.QuerySaveLines();
     const TStraightnessRun& run = ctx_.OwnRun;
     const bool data = run.CurrentCycles.Count() > 0 && run.CurrentCycles[0].Punkt.Count() > 0;
     const auto ask = [this] {
@@ -349,6 +352,12 @@ void TStraightnessPage::ShowStraightnessResults() {
 }
 
 void TStraightnessPage::ReapplyStraightnessPage(bool full) {
+    if (LineMode()) {
+        // Leaving line mode here would leave the family's run behind.
+        if (view_.MeasuringPanelShown()) ShowStraightnessPage();
+        else ShowStraightnessResults();
+        return;
+    }
     if (full || view_.MeasuringPanelShown()) MenuStraightnessClick();
     else ShowStraightnessResults();
 }
@@ -492,10 +501,14 @@ void TStraightnessPage::ReadStraightnessFile(const std::string& fileName) {
             // A refused file leaves the page as the operator saw it.
             return;
         } else {
-            ctx_.Modes.StraightnessMethod = method;
-            view_.SetMethodItems({}, method);
+            // A line taken into a flatness-family run is measured by the
+            // run's method, whatever the file's.
+            if (!LineMode()) {
+                ctx_.Modes.StraightnessMethod = method;
+                view_.SetMethodItems({}, method);
+                ctx_.Fields.CurrentCycleIndex = 0;
+            }
             view_.AddRecentFile(fileName);
-            if (!LineMode()) ctx_.Fields.CurrentCycleIndex = 0;
         }
     }
     notice.Step();
@@ -517,7 +530,7 @@ void TStraightnessPage::WriteStraightnessFile(const std::string& fileName, bool 
             view_.ErrorBox("ErrBladZapPlikDane");
         return;
     }
-    if (SaveStraightnessFile(fileName, run, c, ctx_.Modes.StraightnessMethod, files.AngleUnit, files))
+    if (SaveStraightnessFile(fileName, run, LineMode(), c, ctx_.Modes.StraightnessMethod, files.AngleUnit, files))
         view_.AddRecentFile(fileName);
     else view_.ErrorBox("ErrBladZapPlikDane");
     ShowStraightnessResults();

@@ -156,6 +156,9 @@ struct TStraightnessContext {
     // After a run started or ended (the flag itself is the modes' Run): the
     // window's controls follow.
     std::function<void(bool running)> RunningChanged;
+    // Line mode: the save question of the flatness-family run the lines
+    // belong to (its page's own); none: nothing is asked.
+    std::function<bool()> QuerySaveLines;
 };
 
 // ---- pure rules -------------------------------------------------------------------------
@@ -207,7 +210,12 @@ public:
     void StartButtonClick();  // also Enter
     void FinishStraightnessMeasurement();
     void ShowStraightnessResults();
+    // In line mode the line is shown again: the flatness-family page starts
+    // its run anew when a setting changes how its lines are measured.
     void ReapplyStraightnessPage(bool full);
+    // Before the run shown is dropped. In line mode before the line shown,
+    // when it holds points, is measured or read anew: the flatness-family
+    // run's own question.
     bool QuerySaveStraightness();
     // The run shown holds points in its current line: File/Save, Export,
     // Print and the table have something to take.
