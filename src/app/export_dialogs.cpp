@@ -3,16 +3,23 @@
 #include "app/main_form.h"
 #include "app/qmx_application.h"
 #include "link/head_link.h"
+#include "modes/pages/positioning/positioning_report_form.h"
 #include "platform/rtl/files.h"
 
 namespace qmx {
 
+// The cycles the report evaluates and their mean cycle, where the report
+// computed it: the targets counted and the means listed belong together.
 const TPunkt& TApplicationCompensationSource::MeanPoints() const {
-    return shell_.MainForm()->PositioningRun().MeanPoints;
+    static const TPunkt kNone;
+    TPositioningReportForm* report = shell_.MainForm()->PositioningReportWindow();
+    return report ? report->Page().Shown().MeanPoints : kNone;
 }
 
 const TCykl& TApplicationCompensationSource::CurrentCycles() const {
-    return shell_.MainForm()->PositioningRun().CurrentCycles;
+    static const TCykl kNone;
+    TPositioningReportForm* report = shell_.MainForm()->PositioningReportWindow();
+    return report ? report->Page().Shown().CurrentCycles : kNone;
 }
 
 const TNaglowekPliku& TApplicationCompensationSource::CurrentHeader() const {

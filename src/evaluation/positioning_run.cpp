@@ -1,6 +1,16 @@
 #include "evaluation/positioning_run.h"
 
+#include "evaluation/positioning_report_copy.h"
+
 namespace qmx {
+
+TPositioningRun::TPositioningRun() = default;
+TPositioningRun::~TPositioningRun() = default;
+
+TPositioningReportCopy& TPositioningRun::ReportCopy() {
+    if (!reportCopy_) reportCopy_ = std::make_unique<TPositioningReportCopy>();
+    return *reportCopy_;
+}
 
 bool TPositioningRun::AnyCycleHoldsPoint() const {
     for (const TCyklItem& c : CurrentCycles)
@@ -29,13 +39,9 @@ void TPositioningRun::ClearResults() {
     for (TPunkt* p : {&MeanPoints, &MeanPointsX, &MeanPointsY, &SigmaPoints, &SigmaPointsX, &SigmaPointsY,
                       &StraightnessXPoints, &StraightnessYPoints})
         p->Clear();
-    ReportCycles.reset();
-}
-
-void TPositioningRun::TakeStatistics(const TPositioningRun& report) {
-    MeanPoints = report.MeanPoints, MeanPointsX = report.MeanPointsX, MeanPointsY = report.MeanPointsY;
-    SigmaPoints = report.SigmaPoints, SigmaPointsX = report.SigmaPointsX, SigmaPointsY = report.SigmaPointsY;
-    StraightnessXPoints = report.StraightnessXPoints, StraightnessYPoints = report.StraightnessYPoints;
+    // Not the copy object itself: the report's rebuild keeps a reference to
+    // the run it holds.
+    if (reportCopy_) reportCopy_->Release();
 }
 
 }  // namespace qmx

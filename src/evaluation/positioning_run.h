@@ -1,9 +1,9 @@
 // The data of one positioning run: the targets, the cycles measured, the
-// statistics lists the report rebuild leaves, the report's own state and
-// what the run knows about itself (saved, measured since its header was
-// stamped, the method-3 extra target). The main window owns one; the point
-// detection, the reading store, the live chart, the report, the files and
-// the exports all work on it. Window thread only.
+// report's own state, the copy its report evaluates, and what the run
+// knows about itself (saved, measured since its header was stamped, the
+// method-3 extra target). The main window owns one; the point detection,
+// the reading store, the live chart, the report, the files and the exports
+// all work on it. Window thread only.
 #pragma once
 
 #include <cstdint>
@@ -28,8 +28,16 @@ struct TPositioningReportState {
 // Method 3 with a target list measures one target beyond the list's last.
 inline constexpr double kMethod3ExtraTargetStep = 2.0;  // base unit (mm, arc seconds)
 
+class TPositioningReportCopy;
+
 class TPositioningRun {
 public:
+    TPositioningRun();
+    ~TPositioningRun();
+    // Pages keep references into the run and its report copy: it stays where it was made.
+    TPositioningRun(const TPositioningRun&) = delete;
+    TPositioningRun& operator=(const TPositioningRun&) = delete;
+
     // The targets: Dystans = target position in the base unit.
     TPunkt TargetPoints;
     // One cycle per pass (linear) or all cycles at once (pilgrim step); per
@@ -38,12 +46,11 @@ public:
     TCykl CurrentCycles;
     // Mean and sigma per point of the measured axis and of the side axes
     // (rebuilt by the statistics), and the side axes' straightness
-    // deviations from their reference lines.
+    // deviations from their reference lines: filled on the run the report
+    // evaluates (the report copy's, an MPS axis' scratch run).
     TPunkt MeanPoints, MeanPointsX, MeanPointsY;
     TPunkt SigmaPoints, SigmaPointsX, SigmaPointsY;
     TPunkt StraightnessXPoints, StraightnessYPoints;
-    // The cycles the report prepared for printing; null outside a report.
-    std::unique_ptr<TCykl> ReportCycles;
 
     // The run's data were saved or read from a file; cleared when a run takes data.
     bool DataSaved = true;
@@ -68,11 +75,16 @@ public:
     void NoteMeasured() { MeasuredSinceStamp = true, DataSaved = false; }
     // After a stamp or a file read: the header belongs to the data.
     void NoteHeaderCurrent() { MeasuredSinceStamp = false; }
-    // Cycles and statistics emptied (the targets stay).
+    // Cycles, statistics and the report's copy emptied (the targets stay).
     void ClearResults();
-    // The mean, sigma and straightness lists of a report computed on a
-    // prepared copy of this run's cycles (the compensation tables read them here).
-    void TakeStatistics(const TPositioningRun& report);
+
+    // The copy the report evaluates (made on first use): the report and
+    // table pages, their prints and the compensation tables read the
+    // cycles and statistics there.
+    TPositioningReportCopy& ReportCopy();
+
+private:
+    std::unique_ptr<TPositioningReportCopy> reportCopy_;
 };
 
 }  // namespace qmx
