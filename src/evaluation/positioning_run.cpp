@@ -4,12 +4,23 @@
 
 namespace qmx {
 
-TPositioningRun::TPositioningRun() = default;
-TPositioningRun::~TPositioningRun() = default;
+TReportCopyHolder::TReportCopyHolder() = default;
+TReportCopyHolder::~TReportCopyHolder() = default;
+// A run made from another gets a copy of its own on first use.
+TReportCopyHolder::TReportCopyHolder(TReportCopyHolder&&) noexcept {}
 
-TPositioningReportCopy& TPositioningRun::ReportCopy() {
-    if (!reportCopy_) reportCopy_ = std::make_unique<TPositioningReportCopy>();
-    return *reportCopy_;
+TReportCopyHolder& TReportCopyHolder::operator=(TReportCopyHolder&&) noexcept {
+    Release();
+    return *this;
+}
+
+TPositioningReportCopy& TReportCopyHolder::Get() {
+    if (!copy_) copy_ = std::make_unique<TPositioningReportCopy>();
+    return *copy_;
+}
+
+void TReportCopyHolder::Release() {
+    if (copy_) copy_->Release();
 }
 
 bool TPositioningRun::AnyCycleHoldsPoint() const {
@@ -39,9 +50,7 @@ void TPositioningRun::ClearResults() {
     for (TPunkt* p : {&MeanPoints, &MeanPointsX, &MeanPointsY, &SigmaPoints, &SigmaPointsX, &SigmaPointsY,
                       &StraightnessXPoints, &StraightnessYPoints})
         p->Clear();
-    // Not the copy object itself: the report's rebuild keeps a reference to
-    // the run it holds.
-    if (reportCopy_) reportCopy_->Release();
+    reportCopy_.Release();
 }
 
 }  // namespace qmx

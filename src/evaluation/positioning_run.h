@@ -30,14 +30,27 @@ inline constexpr double kMethod3ExtraTargetStep = 2.0;  // base unit (mm, arc se
 
 class TPositioningReportCopy;
 
+// Holds a run's report copy. Pages keep references into the copy, so it
+// stays with the run object it was made for: a run moved into another
+// takes none along (the target's own is emptied, the source keeps its).
+class TReportCopyHolder {
+public:
+    TReportCopyHolder();
+    ~TReportCopyHolder();
+    TReportCopyHolder(const TReportCopyHolder&) = delete;
+    TReportCopyHolder& operator=(const TReportCopyHolder&) = delete;
+    TReportCopyHolder(TReportCopyHolder&&) noexcept;
+    TReportCopyHolder& operator=(TReportCopyHolder&&) noexcept;
+
+    TPositioningReportCopy& Get();
+    void Release();
+
+private:
+    std::unique_ptr<TPositioningReportCopy> copy_;
+};
+
 class TPositioningRun {
 public:
-    TPositioningRun();
-    ~TPositioningRun();
-    // Pages keep references into the run and its report copy: it stays where it was made.
-    TPositioningRun(const TPositioningRun&) = delete;
-    TPositioningRun& operator=(const TPositioningRun&) = delete;
-
     // The targets: Dystans = target position in the base unit.
     TPunkt TargetPoints;
     // One cycle per pass (linear) or all cycles at once (pilgrim step); per
@@ -81,10 +94,10 @@ public:
     // The copy the report evaluates (made on first use): the report and
     // table pages, their prints and the compensation tables read the
     // cycles and statistics there.
-    TPositioningReportCopy& ReportCopy();
+    TPositioningReportCopy& ReportCopy() { return reportCopy_.Get(); }
 
 private:
-    std::unique_ptr<TPositioningReportCopy> reportCopy_;
+    TReportCopyHolder reportCopy_;
 };
 
 }  // namespace qmx
