@@ -3,23 +3,29 @@
 #include "app/main_form.h"
 #include "app/qmx_application.h"
 #include "link/head_link.h"
-#include "modes/pages/positioning/positioning_report_form.h"
+#include "evaluation/positioning_report_copy.h"
+#include "modes/run/positioning/positioning_report_page.h"
+#include "modes/sampling/sampling_handlers.h"
 #include "platform/rtl/files.h"
 
 namespace qmx {
 
-// The cycles the report evaluates and their mean cycle, where the report
-// computed it: the targets counted and the means listed belong together.
+TPositioningRun& PositioningReportShown(TMainForm& main) {
+    TPositioningRun& run = main.PositioningRun();
+    const auto forwardOnly = [&main] {
+        return main.Sampling() && main.Sampling()->AveragingSession.Settings.ForwardOnly;
+    };
+    return run.ReportCopy().Prepare(run, ReportCopySettings(main.State(), forwardOnly));
+}
+
+// The cycles the report evaluates and their mean cycle: the targets counted
+// and the means listed belong together.
 const TPunkt& TApplicationCompensationSource::MeanPoints() const {
-    static const TPunkt kNone;
-    TPositioningReportForm* report = shell_.MainForm()->PositioningReportWindow();
-    return report ? report->Page().Shown().MeanPoints : kNone;
+    return PositioningReportShown(*shell_.MainForm()).MeanPoints;
 }
 
 const TCykl& TApplicationCompensationSource::CurrentCycles() const {
-    static const TCykl kNone;
-    TPositioningReportForm* report = shell_.MainForm()->PositioningReportWindow();
-    return report ? report->Page().Shown().CurrentCycles : kNone;
+    return PositioningReportShown(*shell_.MainForm()).CurrentCycles;
 }
 
 const TNaglowekPliku& TApplicationCompensationSource::CurrentHeader() const {

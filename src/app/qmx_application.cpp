@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "app/export_dialogs.h"
+#include "evaluation/positioning_report_copy.h"
 #include "app/main_form.h"
 #include "app/splash_screen.h"
 #include "config/configuration_model.h"
@@ -544,10 +545,7 @@ void TQmxApplication::InstallReportForms() {
     // pages' the window's.
     s.CurrentCycles = [data, straightnessRun, &main]() -> const TCykl* {
         const int page = main.State().Modes.ProgramMode;
-        if (IsPositioningPage(page)) {
-            TPositioningReportForm* report = main.PositioningReportWindow();
-            return report ? &report->Page().Shown().CurrentCycles : nullptr;
-        }
+        if (IsPositioningPage(page)) return &PositioningReportShown(main).CurrentCycles;
         if (page == pgStraightness || page == pgStraightnessTable || page == pgFlatness) {
             const TStraightnessRun* run = straightnessRun();
             return run ? &run->CurrentCycles : nullptr;
@@ -558,8 +556,9 @@ void TQmxApplication::InstallReportForms() {
     s.ReportCycles = [&main]() -> const TCykl* {
         const TModeGlobals& m = main.State().Modes;
         if (!IsPositioningPage(m.ProgramMode) || !m.Positioning3D) return nullptr;
-        TPositioningReportForm* report = main.PositioningReportWindow();
-        return report ? &report->Page().ShownSideAxes() : nullptr;
+        PositioningReportShown(main);
+        TPositioningRun& run = main.PositioningRun();
+        return &run.ReportCopy().SideAxes(run.ReportState, m.StraightnessReference);
     };
     s.StraightnessCycles = [straightnessRun]() -> const TCykl* {
         const TStraightnessRun* run = straightnessRun();
