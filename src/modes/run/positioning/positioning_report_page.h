@@ -206,12 +206,6 @@ public:
     // side axes' deviations of a three-axis run; and those freed again.
     void PrepareReportCycles();
     void ReleaseReportCycles();
-    // The run as the report shows it, brought up to date with the run: the
-    // prepared cycles and the statistics computed on them. The report
-    // forms, the table page and the compensation tables read it here.
-    const TPositioningRun& Shown() { return PrepareShownCycles(); }
-    // The side axes' deviations of the shown cycles (a three-axis run).
-    const TCykl& ShownSideAxes();
 
     std::string Caption() const;
 
@@ -222,6 +216,8 @@ private:
     // The report copy brought up to date with the run as it stands (made
     // again only when the run or the settings changed).
     TPositioningRun& PrepareShownCycles();
+    // The side axes' deviations of the shown cycles (a three-axis run).
+    const TCykl& ShownSideAxes();
     // The charts and tables rebuilt from the shown copy, whose statistics
     // they leave there.
     void Rebuild(int cycle, int view);
