@@ -7,6 +7,11 @@
 // 1,000,000 points and are written once, by the program's own writer, to a
 // temporary folder. Goals: 100,000 points within 10x the anchor; the cost
 // per point at 1,000,000 within 1.5x of that at 1,000.
+//
+// Memory: what the open page holds per point and the peak of the open above
+// the memory before it, beside the same file read alone into a run's cycles
+// (BM_ReadPositioningFileAlone). Goals at 1,000,000 points: under 200 bytes
+// a point held, a peak under 300 MB.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -23,11 +28,13 @@
 #include "charts/engine/chart.h"
 #include "core/main_pages.h"
 #include "core/main_state.h"
+#include "core/measurement_file.h"
 #include "evaluation/positioning_run.h"
 #include "gui_main.h"
 #include "modes/pages/positioning/positioning_report_form.h"
 #include "modes/run/positioning/positioning_files.h"
 #include "open_file_anchor.h"
+#include "peak_memory.h"
 #include "platform/controls/forms.h"
 #include "platform/controls/notebook.h"
 #include "platform/graphics/bitmap.h"
@@ -94,6 +101,15 @@ double OpenBenchRssMb() {
     return got == 2 ? resident * (::sysconf(_SC_PAGESIZE) / 1048576.0) : 0;
 }
 
+// The peak resident memory counted from now on (VmHWM set back to the
+// present resident memory; a kernel without the reset keeps the old peak).
+void ResetPeakResident() {
+    if (std::FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
+        std::fputs("5", f);
+        std::fclose(f);
+    }
+}
+
 // The report page on a main window's notebook, the reader wired as the
 // main window wires it (the read ends on the report page's browse view).
 struct TOpenBenchPage {
@@ -144,6 +160,7 @@ void BM_OpenPositioningFile(benchmark::State& st) {
         return;
     }
     const double rssBefore = OpenBenchRssMb();
+    ResetPeakResident();
     TOpenBenchPage page;
     TBitmap target;
     target.SetPixelFormat(pf32bit);
@@ -161,11 +178,45 @@ void BM_OpenPositioningFile(benchmark::State& st) {
     // What the open page holds per point: the run, its statistics, the
     // chart's series and the grid.
     st.counters["held_bytes_per_point"] = (OpenBenchRssMb() - rssBefore) * 1048576.0 / n;
+    st.counters["peak_mb"] = bench::PeakResidentKb() / 1024.0 - rssBefore;
     st.counters["points"] = n;
     st.counters["per_point"] = benchmark::Counter(
         static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_OpenPositioningFile)->Arg(10)->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// The file read alone, as the open reads it, into a run's cycles: what the
+// measured values themselves hold.
+void BM_ReadPositioningFileAlone(benchmark::State& st) {
+    const int n = static_cast<int>(st.range(0));
+    const std::string& name = Files().File(n);
+    if (name.empty()) {
+        st.SkipWithError("the file could not be written");
+        return;
+    }
+    const double rssBefore = OpenBenchRssMb();
+    ResetPeakResident();
+    TPositioningRun run;
+    for (auto _ : st) {
+        TCykl read;
+        TNaglowekPliku header;
+        bool threeAxis = false;
+        int angleUnit = 0;
+        TMeasurementFileContext ctx{header, threeAxis, angleUnit, pgPositioning};
+        std::string trailer;
+        if (!WczytajCykle(read, name, false, trailer, ctx)) {
+            st.SkipWithError("the file could not be read");
+            return;
+        }
+        run.ClearResults();
+        run.CurrentCycles = std::move(read);
+        benchmark::DoNotOptimize(run.CurrentCycles.Count());
+    }
+    st.counters["held_bytes_per_point"] = (OpenBenchRssMb() - rssBefore) * 1048576.0 / n;
+    st.counters["peak_mb"] = bench::PeakResidentKb() / 1024.0 - rssBefore;
+    st.counters["points"] = n;
+}
+BENCHMARK(BM_ReadPositioningFileAlone)->Arg(10)->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 void BM_OpenFileAnchor(benchmark::State& st) {
     const int n = static_cast<int>(st.range(0));

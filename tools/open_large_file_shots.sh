@@ -3,7 +3,7 @@
 # the built-in simulator, in English: the page photographed while the file
 # is read and once it is drawn (chart and deviation table), with the time
 # from the file dialog's Return to the title naming the file, and the
-# program's resident memory then.
+# program's resident memory before the open and then, and its peak.
 #
 #   tools/open_large_file_shots.sh [program] [screenshot-folder] FILE.dt2
 #
@@ -34,6 +34,7 @@ sleep 3
 xdotool windowactivate --sync "$main" 2>/dev/null || true
 shot open_large_01_before
 before="$(title)"
+rss_before="$(awk '/VmRSS/ {print $2, $3}' "/proc/$pid/status")"
 press "menu item" "File" 1
 press "menu item" "Open..." 2
 wait_button "Open" 10 || fail "no open dialog"
@@ -54,4 +55,6 @@ shot open_large_03_opened
 echo "$name: title before: $before"
 echo "$name: title after: $(title)"
 echo "$name: from Return to the title naming the file: $(echo "$end - $start" | bc) s"
+echo "$name: resident memory before the open: $rss_before"
 echo "$name: resident memory: $(awk '/VmRSS/ {print $2, $3}' "/proc/$pid/status")"
+echo "$name: peak resident memory: $(awk '/VmHWM/ {print $2, $3}' "/proc/$pid/status")"

@@ -3,16 +3,29 @@
 #include "app/main_form.h"
 #include "app/qmx_application.h"
 #include "link/head_link.h"
+#include "evaluation/positioning_report_copy.h"
+#include "modes/run/positioning/positioning_report_page.h"
+#include "modes/sampling/sampling_handlers.h"
 #include "platform/rtl/files.h"
 
 namespace qmx {
 
+TPositioningRun& PositioningReportShown(TMainForm& main) {
+    TPositioningRun& run = main.PositioningRun();
+    const auto forwardOnly = [&main] {
+        return main.Sampling() && main.Sampling()->AveragingSession.Settings.ForwardOnly;
+    };
+    return run.ReportCopy().Prepare(run, ReportCopySettings(main.State(), forwardOnly));
+}
+
+// The cycles the report evaluates and their mean cycle: the targets counted
+// and the means listed belong together.
 const TPunkt& TApplicationCompensationSource::MeanPoints() const {
-    return shell_.MainForm()->PositioningRun().MeanPoints;
+    return PositioningReportShown(*shell_.MainForm()).MeanPoints;
 }
 
 const TCykl& TApplicationCompensationSource::CurrentCycles() const {
-    return shell_.MainForm()->PositioningRun().CurrentCycles;
+    return PositioningReportShown(*shell_.MainForm()).CurrentCycles;
 }
 
 const TNaglowekPliku& TApplicationCompensationSource::CurrentHeader() const {

@@ -10,6 +10,13 @@
 namespace qmx {
 
 class TQmxApplication;
+class TMainForm;
+class TPositioningRun;
+
+// The positioning run as its report evaluates it (the run's report copy),
+// brought up to date with the run and the settings in force, as the report
+// and table pages show it; made without making those pages.
+TPositioningRun& PositioningReportShown(TMainForm& main);
 
 // The compensation inputs as the running program holds them.
 class TApplicationCompensationSource : public ICompensationSource {

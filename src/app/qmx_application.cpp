@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "app/export_dialogs.h"
+#include "evaluation/positioning_report_copy.h"
 #include "app/main_form.h"
 #include "app/splash_screen.h"
 #include "config/configuration_model.h"
@@ -539,17 +540,26 @@ void TQmxApplication::InstallReportForms() {
         if (m.ProgramMode == pgFlatness || m.FlatnessPageMode != 3) return &main.FlatnessRun().Lines;
         return main.Sampling() ? &main.Sampling()->StraightnessRun : nullptr;
     };
-    // The positioning pages' cycles are their run's; the other pages' the window's.
+    // The positioning pages' cycles are those their report evaluates (the
+    // run's report copy, as the report and table pages show it); the other
+    // pages' the window's.
     s.CurrentCycles = [data, straightnessRun, &main]() -> const TCykl* {
         const int page = main.State().Modes.ProgramMode;
-        if (IsPositioningPage(page)) return &main.PositioningRun().CurrentCycles;
+        if (IsPositioningPage(page)) return &PositioningReportShown(main).CurrentCycles;
         if (page == pgStraightness || page == pgStraightnessTable || page == pgFlatness) {
             const TStraightnessRun* run = straightnessRun();
             return run ? &run->CurrentCycles : nullptr;
         }
         return data() ? &data()->CurrentCycles : nullptr;
     };
-    s.ReportCycles = [&main]() -> const TCykl* { return main.PositioningRun().ReportCycles.get(); };
+    // The side axes of a three-axis positioning run, beside those cycles.
+    s.ReportCycles = [&main]() -> const TCykl* {
+        const TModeGlobals& m = main.State().Modes;
+        if (!IsPositioningPage(m.ProgramMode) || !m.Positioning3D) return nullptr;
+        PositioningReportShown(main);
+        TPositioningRun& run = main.PositioningRun();
+        return &run.ReportCopy().SideAxes(run.ReportState, m.StraightnessReference);
+    };
     s.StraightnessCycles = [straightnessRun]() -> const TCykl* {
         const TStraightnessRun* run = straightnessRun();
         return run ? &run->StraightnessCycles : nullptr;

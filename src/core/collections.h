@@ -163,6 +163,22 @@ public:
     // Both lists hold the same store (and so the same points).
     bool SharesWith(const TPunkt& other) const { return items_ && items_ == other.items_; }
 
+    // What a list holds at one moment. While a key is kept its store is
+    // shared, so any change to the list (even one that writes the same
+    // values back) first gives the list a store of its own: a list still
+    // holding the key's store holds exactly the points it held then.
+    class TStoreKey {
+    public:
+        TStoreKey() = default;
+
+    private:
+        friend class TPunkt;
+        explicit TStoreKey(std::shared_ptr<const std::vector<TPunktItem>> store) : store_(std::move(store)) {}
+        std::shared_ptr<const std::vector<TPunktItem>> store_;
+    };
+    TStoreKey Key() const { return TStoreKey(items_); }
+    bool Holds(const TStoreKey& key) const { return key.store_ == items_; }
+
     // Replaces every point p by f(p). A shared store is not copied first and
     // then changed: the results go straight into this list's own store, one
     // pass over the points instead of two.

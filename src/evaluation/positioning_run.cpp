@@ -1,6 +1,27 @@
 #include "evaluation/positioning_run.h"
 
+#include "evaluation/positioning_report_copy.h"
+
 namespace qmx {
+
+TReportCopyHolder::TReportCopyHolder() = default;
+TReportCopyHolder::~TReportCopyHolder() = default;
+// A run made from another gets a copy of its own on first use.
+TReportCopyHolder::TReportCopyHolder(TReportCopyHolder&&) noexcept {}
+
+TReportCopyHolder& TReportCopyHolder::operator=(TReportCopyHolder&&) noexcept {
+    Release();
+    return *this;
+}
+
+TPositioningReportCopy& TReportCopyHolder::Get() {
+    if (!copy_) copy_ = std::make_unique<TPositioningReportCopy>();
+    return *copy_;
+}
+
+void TReportCopyHolder::Release() {
+    if (copy_) copy_->Release();
+}
 
 bool PositioningHasData(const TCykl& cycles) {
     for (const TCyklItem& c : cycles)
@@ -31,13 +52,7 @@ void TPositioningRun::ClearResults() {
     for (TPunkt* p : {&MeanPoints, &MeanPointsX, &MeanPointsY, &SigmaPoints, &SigmaPointsX, &SigmaPointsY,
                       &StraightnessXPoints, &StraightnessYPoints})
         p->Clear();
-    ReportCycles.reset();
-}
-
-void TPositioningRun::TakeStatistics(const TPositioningRun& report) {
-    MeanPoints = report.MeanPoints, MeanPointsX = report.MeanPointsX, MeanPointsY = report.MeanPointsY;
-    SigmaPoints = report.SigmaPoints, SigmaPointsX = report.SigmaPointsX, SigmaPointsY = report.SigmaPointsY;
-    StraightnessXPoints = report.StraightnessXPoints, StraightnessYPoints = report.StraightnessYPoints;
+    reportCopy_.Release();
 }
 
 }  // namespace qmx

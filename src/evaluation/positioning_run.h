@@ -1,9 +1,9 @@
 // The data of one positioning run: the targets, the cycles measured, the
-// statistics lists the report rebuild leaves, the report's own state and
-// what the run knows about itself (saved, measured since its header was
-// stamped, the method-3 extra target). The main window owns one; the point
-// detection, the reading store, the live chart, the report, the files and
-// the exports all work on it. Window thread only.
+// report's own state, the copy its report evaluates, and what the run
+// knows about itself (saved, measured since its header was stamped, the
+// method-3 extra target). The main window owns one; the point detection,
+// the reading store, the live chart, the report, the files and the exports
+// all work on it. Window thread only.
 #pragma once
 
 #include <cstdint>
@@ -35,6 +35,27 @@ bool PositioningHasData(const TCykl& cycles);
 // Method 3 with a target list measures one target beyond the list's last.
 inline constexpr double kMethod3ExtraTargetStep = 2.0;  // base unit (mm, arc seconds)
 
+class TPositioningReportCopy;
+
+// Holds a run's report copy. Pages keep references into the copy, so it
+// stays with the run object it was made for: a run moved into another
+// takes none along (the target's own is emptied, the source keeps its).
+class TReportCopyHolder {
+public:
+    TReportCopyHolder();
+    ~TReportCopyHolder();
+    TReportCopyHolder(const TReportCopyHolder&) = delete;
+    TReportCopyHolder& operator=(const TReportCopyHolder&) = delete;
+    TReportCopyHolder(TReportCopyHolder&&) noexcept;
+    TReportCopyHolder& operator=(TReportCopyHolder&&) noexcept;
+
+    TPositioningReportCopy& Get();
+    void Release();
+
+private:
+    std::unique_ptr<TPositioningReportCopy> copy_;
+};
+
 class TPositioningRun {
 public:
     // The targets: Dystans = target position in the base unit.
@@ -45,12 +66,11 @@ public:
     TCykl CurrentCycles;
     // Mean and sigma per point of the measured axis and of the side axes
     // (rebuilt by the statistics), and the side axes' straightness
-    // deviations from their reference lines.
+    // deviations from their reference lines: filled on the run the report
+    // evaluates (the report copy's, an MPS axis' scratch run).
     TPunkt MeanPoints, MeanPointsX, MeanPointsY;
     TPunkt SigmaPoints, SigmaPointsX, SigmaPointsY;
     TPunkt StraightnessXPoints, StraightnessYPoints;
-    // The cycles the report prepared for printing; null outside a report.
-    std::unique_ptr<TCykl> ReportCycles;
 
     // The run's data were saved or read from a file; cleared when a run takes data.
     bool DataSaved = true;
@@ -75,11 +95,16 @@ public:
     void NoteMeasured() { MeasuredSinceStamp = true, DataSaved = false; }
     // After a stamp or a file read: the header belongs to the data.
     void NoteHeaderCurrent() { MeasuredSinceStamp = false; }
-    // Cycles and statistics emptied (the targets stay).
+    // Cycles, statistics and the report's copy emptied (the targets stay).
     void ClearResults();
-    // The mean, sigma and straightness lists of a report computed on a
-    // prepared copy of this run's cycles (the compensation tables read them here).
-    void TakeStatistics(const TPositioningRun& report);
+
+    // The copy the report evaluates (made on first use): the report and
+    // table pages, their prints and the compensation tables read the
+    // cycles and statistics there.
+    TPositioningReportCopy& ReportCopy() { return reportCopy_.Get(); }
+
+private:
+    TReportCopyHolder reportCopy_;
 };
 
 }  // namespace qmx

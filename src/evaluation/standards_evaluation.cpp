@@ -228,22 +228,63 @@ const TPunkt& SigmaOf(const TPositioningRun& d, int axis) {
 
 namespace {
 
+// The side lists of a cycle that hold the main list's store (a one-axis
+// run read from a file) take the main list's result rather than each a
+// changed copy of their own.
+struct TSidesSharingMain {
+    bool X, Y;
+    explicit TSidesSharingMain(const TCyklItem& c)
+        : X(c.Punkt_X.SharesWith(c.Punkt)), Y(c.Punkt_Y.SharesWith(c.Punkt)) {}
+};
+
+// The list without the points at the given ascending indexes (those beyond
+// its end drop nothing), made in one pass.
+void DropPoints(TPunkt& list, const std::vector<int>& dropped) {
+    if (dropped.empty() || dropped.front() >= list.Count()) return;
+    const TPunkt& from = list;
+    TPunkt kept;
+    kept.Reserve(list.Count());
+    size_t d = 0;
+    for (int i = 0; i < from.Count(); ++i) {
+        if (d < dropped.size() && dropped[d] == i) ++d;
+        else kept.Add() = from[i];
+    }
+    list = std::move(kept);
+}
+
 // source: null, or one entry per cycle that follows the cycles deleted.
 void PrepareCycles(TCykl& cycles, uint8_t method, bool forwardOnly, std::vector<int>* source) {
     if (method == 0 && forwardOnly) {
-        for (TCyklItem& cycle : cycles)
-            for (TPunkt* list : {&cycle.Punkt, &cycle.Punkt_X, &cycle.Punkt_Y})
-                for (TPunktItem& p : *list) p.Xr = 0;
+        auto noBackward = [](TPunktItem p) {
+            p.Xr = 0;
+            return p;
+        };
+        for (TCyklItem& cycle : cycles) {
+            const TSidesSharingMain sharing(cycle);
+            cycle.Punkt.Transform(noBackward);
+            if (sharing.X) cycle.Punkt_X.Share(cycle.Punkt);
+            else cycle.Punkt_X.Transform(noBackward);
+            if (sharing.Y) cycle.Punkt_Y.Share(cycle.Punkt);
+            else cycle.Punkt_Y.Transform(noBackward);
+        }
         return;
     }
-    for (TCyklItem& cycle : cycles)
-        for (int i = cycle.Punkt.Count() - 1; i >= 0; --i) {
-            // Read without asking for a change (a shared list stays shared).
-            if (std::as_const(cycle.Punkt)[i].Xr != kNoValue) continue;
-            // The side lists of a one-axis run may be shorter or empty.
-            for (TPunkt* list : {&cycle.Punkt, &cycle.Punkt_X, &cycle.Punkt_Y})
-                if (i < list->Count()) list->Delete(i);
-        }
+    std::vector<int> dropped;
+    for (TCyklItem& cycle : cycles) {
+        // Read without asking for a change (a shared list stays shared).
+        const TPunkt& main = cycle.Punkt;
+        dropped.clear();
+        for (int i = 0; i < main.Count(); ++i)
+            if (main[i].Xr == kNoValue) dropped.push_back(i);
+        if (dropped.empty()) continue;
+        const TSidesSharingMain sharing(cycle);
+        // The side lists of a one-axis run may be shorter or empty.
+        DropPoints(cycle.Punkt, dropped);
+        if (sharing.X) cycle.Punkt_X.Share(cycle.Punkt);
+        else DropPoints(cycle.Punkt_X, dropped);
+        if (sharing.Y) cycle.Punkt_Y.Share(cycle.Punkt);
+        else DropPoints(cycle.Punkt_Y, dropped);
+    }
     if (cycles.Count() == 0) return;
     if (method == 0) {
         const int length = cycles[0].Punkt.Count();
@@ -259,9 +300,15 @@ void PrepareCycles(TCykl& cycles, uint8_t method, bool forwardOnly, std::vector<
     for (int c = cycles.Count() - 2; c >= 0; --c) {
         TCyklItem& cycle = cycles[c];
         if (cycle.Punkt.Count() <= counts[0]) continue;
+        const TSidesSharingMain sharing(cycle);
+        const bool shares[3] = {false, sharing.X, sharing.Y};
         TPunkt* lists[3] = {&cycle.Punkt, &cycle.Punkt_X, &cycle.Punkt_Y};
-        for (int k = 0; k < 3; ++k)
-            if (counts[k] < lists[k]->Count()) lists[k]->Delete(counts[k]);
+        for (int k = 0; k < 3; ++k) {
+            // A side list holding the main list's points, trimmed at the same
+            // place, stays one list with it.
+            if (shares[k] && counts[k] == counts[0]) lists[k]->Share(cycle.Punkt);
+            else if (counts[k] < lists[k]->Count()) lists[k]->Delete(counts[k]);
+        }
     }
 }
 
@@ -272,9 +319,18 @@ void PreparePositioningCyclesForReport(TCykl& cycles, uint8_t method, bool forwa
 }
 
 TReportCycleCopy PositioningCyclesForReport(const TCykl& cycles, uint8_t method, bool forwardOnly) {
-    TReportCycleCopy copy{cycles, {}};
+    // Every list shared with the run: only the lists the preparation changes
+    // get points of their own.
+    TReportCycleCopy copy;
     copy.Source.resize(static_cast<size_t>(cycles.Count()));
-    for (int c = 0; c < cycles.Count(); ++c) copy.Source[static_cast<size_t>(c)] = c;
+    for (int c = 0; c < cycles.Count(); ++c) {
+        const TCyklItem& from = cycles[c];
+        TCyklItem& to = copy.Cycles.Add();
+        to.Punkt.Share(from.Punkt);
+        to.Punkt_X.Share(from.Punkt_X);
+        to.Punkt_Y.Share(from.Punkt_Y);
+        copy.Source[static_cast<size_t>(c)] = c;
+    }
     PrepareCycles(copy.Cycles, method, forwardOnly, &copy.Source);
     return copy;
 }

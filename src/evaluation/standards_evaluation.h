@@ -87,7 +87,8 @@ struct TEvaluationEnvironment {
 void PreparePositioningCyclesForReport(TCykl& cycles, uint8_t method, bool forwardOnly);
 // The cycles the report evaluates: a copy of the run's, prepared as above,
 // so that the run keeps every value measured until it is saved or dropped.
-// Source holds, per prepared cycle, the index of the run's cycle it came from.
+// The copy shares every list it leaves unchanged with the run. Source
+// holds, per prepared cycle, the index of the run's cycle it came from.
 struct TReportCycleCopy {
     TCykl Cycles;
     std::vector<int> Source;

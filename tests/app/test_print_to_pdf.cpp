@@ -56,7 +56,8 @@ protected:
         shell_->InstallExportDialogs();
         shell_->InstallReportForms();
         // The positioning table page with a run of a named machine, read
-        // from a file of the results folder.
+        // from a file of the results folder; measured both ways, so that
+        // the report (and so the table) keeps every point.
         results_ = (folder_->Root / "results").string() + "/";
         fs::create_directories(results_);
         main.State().Modes.ProgramMode = 3;
@@ -71,7 +72,7 @@ protected:
                 TPunktItem& p = points.Add();
                 p.Dystans = 100.0 * j;
                 p.Xa = 0.001 * (j + 1);
-                p.Xr = kNoValue;
+                p.Xr = 0.0005 * (j + 1);
             }
         }
         return main;
@@ -229,8 +230,8 @@ TEST_F(PrintToPdfTest, TheReportPreviewsPrintAsksForThePdfFileAndPrintsIntoIt) {
                 const std::string text = test::RunCommand("pdftotext -layout '" + f + "' - 2>&1").Out;
                 EXPECT_NE(text.find("Measurement table - positioning"), std::string::npos) << text;
                 EXPECT_NE(text.find("Machine: Frezarka FX-7"), std::string::npos) << text;
-                // Point 2 of each cycle: 200 mm, 0.003 mm forward = 3.0 µm, no backward run.
-                const std::regex row(R"(\n\s*2\s+200\.0000\s+3\.0\s+--)");
+                // Point 2 of each cycle: 200 mm, 0.003 mm forward = 3.0 µm, 1.5 µm backward.
+                const std::regex row(R"(\n\s*2\s+200\.0000\s+3\.0\s+1\.5)");
                 EXPECT_EQ(std::distance(std::sregex_iterator(text.begin(), text.end(), row), std::sregex_iterator()), 2)
                     << text;
             }

@@ -126,7 +126,8 @@ TEST_F(ReportFormsMenuTest, ThePositioningTableReadsTheWindowsRun) {
             TPunktItem& p = points.Add();
             p.Dystans = 100.0 * j;
             p.Xa = 0.001 * (j + 1);
-            p.Xr = kNoValue;
+            // Measured both ways: the report (and so the table) keeps the point.
+            p.Xr = 0.0005 * (j + 1);
         }
     }
     AcceptPrint();
@@ -134,7 +135,7 @@ TEST_F(ReportFormsMenuTest, ThePositioningTableReadsTheWindowsRun) {
     const std::string text = PdfText();
     EXPECT_NE(text.find("Frezarka FX-7"), std::string::npos) << text;
     EXPECT_NE(text.find("200.0000"), std::string::npos) << text;
-    EXPECT_NE(text.find("--"), std::string::npos);
+    EXPECT_NE(text.find("1.5"), std::string::npos) << text;
 }
 
 // The flatness map's report prints what page 10 shows: the flatness in the

@@ -358,11 +358,11 @@ TEST_F(ReportFormTest, PreviewOfAThreeAxisRunHandsThreeChartsWithTheirCyclesPrep
     Make(true);
     page->Page().Enter(true);
     bool prepared = false;
-    host->reports.OnCall = [&](const std::string&) { prepared = run.ReportCycles != nullptr; };
+    host->reports.OnCall = [&](const std::string&) { prepared = run.ReportCopy().SideAxesIfMade() != nullptr; };
     page->PreviewButton->Click();
     EXPECT_EQ(host->reports.Calls.back(), "preview PrintMeasurementReportCharts 3");
     EXPECT_TRUE(prepared);
-    EXPECT_EQ(run.ReportCycles, nullptr);
+    EXPECT_EQ(run.ReportCopy().SideAxesIfMade(), nullptr);
     EXPECT_TRUE(page->PreviewButton->GetEnabled());
 }
 

@@ -488,10 +488,10 @@ TEST(ReportPageReport, OneAxisHandsTheReversalTextAndThreeAxesTheirTitles) {
               (std::vector<std::string>{"InfoWykPoz", "InfoWykPoz - InfoOsPion", "InfoWykPoz - InfoOsPoziom"}));
     EXPECT_EQ(r.Descriptions, (std::vector<std::string>(3)));
     three.page->PrepareReportCycles();
-    ASSERT_NE(three.run.ReportCycles, nullptr);
-    EXPECT_EQ(three.run.ReportCycles->Count(), 2);
+    ASSERT_NE(three.run.ReportCopy().SideAxesIfMade(), nullptr);
+    EXPECT_EQ(three.run.ReportCopy().SideAxesIfMade()->Count(), 2);
     three.page->ReleaseReportCycles();
-    EXPECT_EQ(three.run.ReportCycles, nullptr);
+    EXPECT_EQ(three.run.ReportCopy().SideAxesIfMade(), nullptr);
 }
 
 // ---- the table page ------------------------------------------------------------------------
@@ -589,7 +589,7 @@ TEST(PositioningTablePage, AThreeAxisRunFillsThreeGridsAndOneAxisOnlyTheMain) {
                 EXPECT_EQ(view.Grids[2][i + 1][3], FormatInUnit(TUnitSettings{}, 1, shown.Punkt_Y[i].Xr, Dot()));
             }
         }
-        EXPECT_EQ(run.ReportCycles, nullptr);  // freed after use
+        EXPECT_EQ(run.ReportCopy().SideAxesIfMade(), nullptr);  // freed after use
         page.WrocClick();
         EXPECT_EQ(calls, std::vector<std::string>{"report false"});
     }

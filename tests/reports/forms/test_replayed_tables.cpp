@@ -144,10 +144,10 @@ TEST_F(ReplayedTables, ThreeAxisRunPrintsTheSideAxesFromTheReportCycles) {
     ASSERT_FALSE(replay.Running());
     // As the table page does before the table: the side axes' deviations
     // from their least-squares lines.
-    replay.Data.ReportCycles = PreparePositioningStatistics(replay.Data, 1);
-    ASSERT_TRUE(replay.Data.ReportCycles);
+    const std::unique_ptr<TCykl> sides = PreparePositioningStatistics(replay.Data, 1);
+    ASSERT_TRUE(sides);
     cycles_.Assign(replay.Data.CurrentCycles);
-    const TCykl& report = *replay.Data.ReportCycles;
+    const TCykl& report = *sides;
     context_->Services().ReportCycles = [&] { return &report; };
     threeAxes_ = true;
     units_.ProgramMode = pgPositioning;

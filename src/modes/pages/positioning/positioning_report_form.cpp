@@ -649,8 +649,9 @@ void TPositioningReportForm::ScaleMainAxes(bool autoMin, bool autoMax, double mi
 void TPositioningReportForm::ShowSideAxisSpans() {
     TUnitSettings units;
     if (page_->Context().Units) units = page_->Context().Units();
-    const auto texts =
-        SideAxisSpanTexts(page_->Context().Run, host_.State().Fields.CurrentCycleIndex, units, page_->Context().Format);
+    // The spans of the copy the rebuild drawing them evaluates.
+    const auto texts = SideAxisSpanTexts(page_->Context().Run.ReportCopy().Shown(),
+                                         host_.State().Fields.CurrentCycleIndex, units, page_->Context().Format);
     for (int i = 0; i < 2; ++i) {
         SpanLabels[i]->SetCaption(texts[i]);
         SpanLabels[i]->SetVisible(true);

@@ -4,36 +4,13 @@
 #include <string_view>
 
 #include "core/language.h"
-#include "evaluation/point_statistics.h"
+#include "evaluation/positioning_report_copy.h"
 #include "evaluation/positioning_run.h"
 
 namespace qmx {
 
 std::unique_ptr<TCykl> PreparePositioningStatistics(const TPositioningRun& run, int straightnessReference) {
-    return PreparePositioningStatistics(run.CurrentCycles, run.ReportState, straightnessReference);
-}
-
-std::unique_ptr<TCykl> PreparePositioningStatistics(const TCykl& cycles, const TPositioningReportState& s,
-                                                    int straightnessReference) {
-    auto out = std::make_unique<TCykl>();
-    for (const TCyklItem& cycle : cycles) {
-        TCyklItem& c = out->Add();
-        switch (straightnessReference) {
-            case 0:
-                RemoveEndPointLineInRange(cycle.Punkt_X, c.Punkt_X, s.RefRangeXFirst, s.RefRangeXLast);
-                RemoveEndPointLineInRange(cycle.Punkt_Y, c.Punkt_Y, s.RefRangeYFirst, s.RefRangeYLast);
-                break;
-            case 1:
-                RemoveLeastSquaresLine(cycle.Punkt_X, c.Punkt_X);
-                RemoveLeastSquaresLine(cycle.Punkt_Y, c.Punkt_Y);
-                break;
-            default:
-                c.Punkt_X.Assign(cycle.Punkt_X);
-                c.Punkt_Y.Assign(cycle.Punkt_Y);
-                break;
-        }
-    }
-    return out;
+    return SideAxisDeviations(run.CurrentCycles, run.ReportState, straightnessReference);
 }
 
 namespace {

@@ -20,16 +20,12 @@ namespace qmx {
 
 class TLanguage;
 class TPositioningRun;
-struct TPositioningReportState;
 
-// The side axes of a three-axis run as the report and the export show them:
-// one cycle per run cycle whose Punkt_X and Punkt_Y hold the side axes'
-// deviations from the reference line (0: through the report state's two
-// points per axis, 1: least squares, 2: as measured).
+// The side axes of a three-axis run as the export shows them: one cycle per
+// run cycle whose Punkt_X and Punkt_Y hold the side axes' deviations from
+// the reference line (0: through the report state's two points per axis,
+// 1: least squares, 2: as measured); SideAxisDeviations on the run itself.
 std::unique_ptr<TCykl> PreparePositioningStatistics(const TPositioningRun& run, int straightnessReference);
-// The same for the given cycles (the report's prepared copy).
-std::unique_ptr<TCykl> PreparePositioningStatistics(const TCykl& cycles, const TPositioningReportState& state,
-                                                    int straightnessReference);
 
 // The lines of the text export (UTF-8, without line ends).
 std::vector<std::string> PositioningExportLines(const TPositioningRun& run, const TCykl* sideAxes,

@@ -8,7 +8,6 @@
 #include "evaluation/standards_evaluation.h"
 #include "core/units.h"
 #include "evaluation/point_statistics.h"
-#include "modes/run/positioning/positioning_export.h"
 #include "platform/rtl/files.h"
 #include "platform/rtl/sysutils.h"
 
@@ -22,26 +21,32 @@ constexpr int kSideAxes[] = {1, 2};
 
 TPositioningReportPage::TPositioningReportPage(TPositioningReportContext context, IPositioningReportPageView& view)
     : ctx_(std::move(context)), view_(view) {
-    report_ = std::make_unique<TPositioningReport>(ctx_.State, shown_, ctx_.Run.ReportState, view_.Charts());
+    report_ = std::make_unique<TPositioningReport>(ctx_.State, ctx_.Run.ReportCopy().Shown(), ctx_.Run.ReportState,
+                                                   view_.Charts());
 }
 
 int TPositioningReportPage::Page() const { return pgPositioningReport; }
 
 bool TPositioningReportPage::HasData() const { return ctx_.Run.HasData(); }
 
-int TPositioningReportPage::CycleCount() const { return shown_.CurrentCycles.Count(); }
+int TPositioningReportPage::CycleCount() const { return ctx_.Run.ReportCopy().Shown().CurrentCycles.Count(); }
 
-void TPositioningReportPage::PrepareShownCycles() {
-    TReportCycleCopy copy = PositioningCyclesForReport(ctx_.Run.CurrentCycles, ctx_.State.Modes.PositioningMethod,
-                                                       ctx_.ForwardOnly && ctx_.ForwardOnly());
-    shown_.CurrentCycles = std::move(copy.Cycles);
-    shownSource_ = std::move(copy.Source);
+TReportCopySettings ReportCopySettings(const TMainState& state, const std::function<bool()>& forwardOnly) {
+    return {state.Modes.PositioningMethod, forwardOnly && forwardOnly()};
+}
+
+TPositioningRun& TPositioningReportPage::PrepareShownCycles() {
+    return ctx_.Run.ReportCopy().Prepare(ctx_.Run, ReportCopySettings(ctx_.State, ctx_.ForwardOnly));
+}
+
+const TCykl& TPositioningReportPage::ShownSideAxes() {
+    PrepareShownCycles();
+    return ctx_.Run.ReportCopy().SideAxes(ctx_.Run.ReportState, ctx_.State.Modes.StraightnessReference);
 }
 
 void TPositioningReportPage::Rebuild(int cycle, int view) {
     PrepareShownCycles();
     report_->WykresRaportuPozycjonowania(cycle, view);
-    ctx_.Run.TakeStatistics(shown_);
 }
 
 int& TPositioningReportPage::Index() { return ctx_.State.Fields.CurrentCycleIndex; }
@@ -129,8 +134,7 @@ void TPositioningReportPage::ShowPositioningReportPage(bool evaluate) {
     // 1. Prepared on a copy: the run keeps what was measured until it is
     // saved or dropped.
     if (ctx_.StopSignal) ctx_.StopSignal();
-    PrepareShownCycles();
-    const TCykl& cycles = shown_.CurrentCycles;
+    const TCykl& cycles = PrepareShownCycles().CurrentCycles;
     // The shown cycle stays inside the shown copy (cycles may be left out).
     if (Index() >= CycleCount()) Index() = CycleCount() > 0 ? CycleCount() - 1 : 0;
     if (Index() < 0) Index() = 0;
@@ -197,7 +201,7 @@ void TPositioningReportPage::ShowPositioningReportPage(bool evaluate) {
 void TPositioningReportPage::ShowReversalError() {
     const TUnitSettings units = report_->Options.Units;
     const int unit = IndeksJednostki(units, true);
-    const double value = ComputeCycleMaxReversal(shown_.CurrentCycles, Index());
+    const double value = ComputeCycleMaxReversal(ctx_.Run.ReportCopy().Shown().CurrentCycles, Index());
     view_.SetReversalLabel(view_.Text("InfoLuzZwrot") + ": " + FormatInUnit(units, unit, value, ctx_.Format) + " " +
                                std::string(kUnitNames[unit]),
                            true);
@@ -257,13 +261,15 @@ void TPositioningReportPage::DeleteClick() {
     PrepareShownCycles();
     // The shown cycle goes from the run; the copy follows at the entry.
     TCykl& cycles = ctx_.Run.CurrentCycles;
+    const std::vector<int>& shownSource = ctx_.Run.ReportCopy().Source();
     int& index = Index();
-    if (index >= 0 && index < CycleCount()) {
-        const int source = shownSource_[static_cast<size_t>(index)];
+    const int shownCount = CycleCount();
+    if (index >= 0 && index < shownCount) {
+        const int source = shownSource[static_cast<size_t>(index)];
         if (source < cycles.Count()) cycles.Delete(source);
     }
     // Deleting leaves DataSaved as it was.
-    const int after = CycleCount() - 1;  // the shown cycles left
+    const int after = shownCount - 1;  // the shown cycles left
     if (index > after - 1) index = after > 0 ? after - 1 : 0;
     else index = index > 0 ? index - 1 : 0;
     ShowPositioningReportPage(false);
@@ -343,14 +349,19 @@ void TPositioningReportPage::DeletePoints(bool first) {
     // run: the shown copy leaves out the points without a backward value
     // (except in a linear run measured forward only) and cuts at its end only,
     // so shown point k is the run's k-th point with a backward value.
-    PrepareShownCycles();
+    // The shown copy's counts and sources, taken before the run changes
+    // (any change of the run makes the copy again at the next look).
+    const TPositioningRun& shown = PrepareShownCycles();
+    const std::vector<int> shownSource = ctx_.Run.ReportCopy().Source();
+    std::vector<int> shownCounts;
+    for (const TCyklItem& c : shown.CurrentCycles) shownCounts.push_back(c.Punkt.Count());
     const bool threeAxis = ctx_.State.Modes.Positioning3D;
     const bool everyPoint = ctx_.State.Modes.PositioningMethod == 0 && ctx_.ForwardOnly && ctx_.ForwardOnly();
     TCykl& run = ctx_.Run.CurrentCycles;
-    for (size_t s = 0; s < shownSource_.size(); ++s) {
-        const int shownPoints = shown_.CurrentCycles[static_cast<int>(s)].Punkt.Count();
-        if (shownPoints <= 2 || shownSource_[s] >= run.Count()) continue;
-        TCyklItem& c = run[shownSource_[s]];
+    for (size_t s = 0; s < shownSource.size(); ++s) {
+        const int shownPoints = shownCounts[s];
+        if (shownPoints <= 2 || shownSource[s] >= run.Count()) continue;
+        TCyklItem& c = run[shownSource[s]];
         const int wanted = first ? 0 : shownPoints - 1;
         int at = everyPoint ? wanted : -1;
         for (int i = 0, k = 0; at < 0 && i < c.Punkt.Count(); ++i)
@@ -389,10 +400,9 @@ TPositioningReportRequest TPositioningReportPage::ReportRequest(const std::strin
 void TPositioningReportPage::PrepareReportCycles() {
     // Cycle by cycle beside the shown copy the report charts drew.
     PrepareShownCycles();
-    ctx_.Run.ReportCycles = PreparePositioningStatistics(shown_.CurrentCycles, ctx_.Run.ReportState,
-                                                         ctx_.State.Modes.StraightnessReference);
+    if (ctx_.State.Modes.Positioning3D) ShownSideAxes();
 }
 
-void TPositioningReportPage::ReleaseReportCycles() { ctx_.Run.ReportCycles.reset(); }
+void TPositioningReportPage::ReleaseReportCycles() { ctx_.Run.ReportCopy().ReleaseSideAxes(); }
 
 }  // namespace qmx

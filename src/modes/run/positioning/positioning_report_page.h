@@ -6,9 +6,9 @@
 // the chart's menu and what the preview and print hand to the report forms.
 // The charts, tables and results lists are the window's (through
 // IPositioningReportView and IResultsList); the rebuild is TPositioningReport.
-// The page evaluates and shows a prepared copy of the run's cycles: browsing
-// or reporting a stopped run leaves every measured value in the run.
-// Window thread only.
+// The page evaluates and shows the run's report copy (TPositioningReportCopy):
+// browsing or reporting a stopped run leaves every measured value in the
+// run. Window thread only.
 #pragma once
 
 #include <array>
@@ -21,6 +21,7 @@
 
 #include "core/measurement_mode.h"
 #include "evaluation/positioning_report.h"
+#include "evaluation/positioning_report_copy.h"
 #include "evaluation/standards_evaluation.h"
 
 namespace qmx {
@@ -54,6 +55,10 @@ TResultCell ResultsListCell(const std::string& item, int section, bool exceeded,
 // "Ds: " span " " unit when there is no value.
 std::array<std::string, 2> SideAxisSpanTexts(const TPositioningRun& run, int cycleIndex, const TUnitSettings& units,
                                              const TFormatSettings& fs);
+
+// What the report copy's preparation reads of the settings: the run's
+// method and the positioning settings' one-way measuring.
+TReportCopySettings ReportCopySettings(const TMainState& state, const std::function<bool()>& forwardOnly);
 
 // The browse buttons whose state the entry sets.
 enum class TReportBrowseButton : uint8_t { First, Previous, Next, Last, Report, Delete, Add };
@@ -197,7 +202,8 @@ public:
     // The titles and descriptions of the preview and print; reversalText:
     // the reversal label's text (one axis).
     TPositioningReportRequest ReportRequest(const std::string& reversalText) const;
-    // The side axes' deviations prepared for the report forms, and freed.
+    // The report copy brought up to date for the report forms, with the
+    // side axes' deviations of a three-axis run; and those freed again.
     void PrepareReportCycles();
     void ReleaseReportCycles();
 
@@ -207,19 +213,19 @@ private:
     void UpdateOptions();
     void UpdateEvaluation();
     void DeletePoints(bool first);
-    // The shown copy taken again from the run as it stands.
-    void PrepareShownCycles();
-    // The charts and tables rebuilt from the shown copy; the run keeps the statistics.
+    // The report copy brought up to date with the run as it stands (made
+    // again only when the run or the settings changed).
+    TPositioningRun& PrepareShownCycles();
+    // The side axes' deviations of the shown cycles (a three-axis run).
+    const TCykl& ShownSideAxes();
+    // The charts and tables rebuilt from the shown copy, whose statistics
+    // they leave there.
     void Rebuild(int cycle, int view);
     int CycleCount() const;
     int& Index();
 
     TPositioningReportContext ctx_;
     IPositioningReportPageView& view_;
-    // The run as the report shows it: the prepared cycles and the statistics
-    // computed on them; shownSource_: each shown cycle's index in the run.
-    TPositioningRun shown_;
-    std::vector<int> shownSource_;
     std::unique_ptr<TPositioningReport> report_;
     TEvaluationEnvironment env_;
 };

@@ -3,9 +3,9 @@
 #include "core/collections.h"
 #include "core/main_pages.h"
 #include "core/main_state.h"
-#include "evaluation/standards_evaluation.h"
+#include "evaluation/positioning_report_copy.h"
 #include "evaluation/positioning_run.h"
-#include "modes/run/positioning/positioning_export.h"
+#include "evaluation/standards_evaluation.h"
 #include "modes/run/positioning/positioning_report_page.h"
 
 namespace qmx {
@@ -86,7 +86,8 @@ TPositioningTableInput TPositioningTablePage::Input() const {
 
 void TPositioningTablePage::ShowPositioningTablePage() {
     const TModeGlobals& g = ctx_.State.Modes;
-    const TCykl& cycles = ctx_.Run.CurrentCycles;
+    // The cycles the report page shows; its cycle index counts them.
+    const TCykl& cycles = Prepared().CurrentCycles;
     // 1.-2.
     view_.SetCaption(PositioningResultsCaption([this](std::string_view k) { return view_.Text(k); },
                                                ctx_.ZnrHead && ctx_.ZnrHead(), g.RotaryMode,
@@ -101,9 +102,8 @@ void TPositioningTablePage::ShowPositioningTablePage() {
     view_.SetCells(0, PositioningTableMain(main, in));
     // 4.
     if (g.Positioning3D) {
-        PrepareReportCycles();
-        const TCykl* prepared = ctx_.Run.ReportCycles.get();
-        const TCyklItem* side = prepared && index >= 0 && index < prepared->Count() ? &(*prepared)[index] : nullptr;
+        const TCykl& sides = ctx_.Run.ReportCopy().SideAxes(ctx_.Run.ReportState, g.StraightnessReference);
+        const TCyklItem* side = index >= 0 && index < sides.Count() ? &sides[index] : nullptr;
         view_.SetCells(
             1, PositioningTableSide(shown ? shown->Punkt_X : kNone, side ? &side->Punkt_X : nullptr, main.Count(), in));
         view_.SetCells(
@@ -120,11 +120,17 @@ void TPositioningTablePage::WrocClick() {
     if (ctx_.ShowReportPage) ctx_.ShowReportPage(false);
 }
 
-void TPositioningTablePage::PrepareReportCycles() {
-    ctx_.Run.ReportCycles = PreparePositioningStatistics(ctx_.Run, ctx_.State.Modes.StraightnessReference);
+TPositioningRun& TPositioningTablePage::Prepared() {
+    return ctx_.Run.ReportCopy().Prepare(ctx_.Run, ReportCopySettings(ctx_.State, ctx_.ForwardOnly));
 }
 
-void TPositioningTablePage::ReleaseReportCycles() { ctx_.Run.ReportCycles.reset(); }
+void TPositioningTablePage::PrepareReportCycles() {
+    Prepared();
+    if (ctx_.State.Modes.Positioning3D)
+        ctx_.Run.ReportCopy().SideAxes(ctx_.Run.ReportState, ctx_.State.Modes.StraightnessReference);
+}
+
+void TPositioningTablePage::ReleaseReportCycles() { ctx_.Run.ReportCopy().ReleaseSideAxes(); }
 
 void TPositioningTablePage::ReportOutput(TReportOutput output) {
     if (ctx_.PrintTable) ctx_.PrintTable(output);

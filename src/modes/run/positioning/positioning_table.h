@@ -1,7 +1,9 @@
 // The positioning table page (page 5) without its window: the cells of its
 // three six-column grids (the measured axis and, in a three-axis run, the
 // two side axes), the caption and the rule by which a column widens to its
-// widest text and never narrows while the page is shown.
+// widest text and never narrows while the page is shown. The tables, on
+// screen and printed, list the run's report copy: the cycles the report
+// page shows and evaluates.
 #pragma once
 
 #include <array>
@@ -37,9 +39,10 @@ struct TPositioningTableInput {
 // shows "--".
 TPositioningTableCells PositioningTableMain(const TPunkt& points, const TPositioningTableInput& in);
 // A side axis of a three-axis run: number and target from the shown cycle's
-// side list, the deviations from the prepared side list (the reference line
-// taken off); linear titles and units; as many rows as the main list has
-// points (cells beyond a shorter list stay empty).
+// side list (the report copy's, which carries the targets), the deviations
+// from the prepared side list (the reference line taken off); linear titles
+// and units; as many rows as the main list has points (cells beyond a
+// shorter list stay empty).
 TPositioningTableCells PositioningTableSide(const TPunkt& sidePoints, const TPunkt* deviations, int mainPoints,
                                             const TPositioningTableInput& in);
 
@@ -71,6 +74,7 @@ struct TPositioningTableContext {
     std::function<std::string()> FileName;
     std::function<TUnitSettings()> Units;
     TFormatSettings Format = LocaleFormatSettings();
+    std::function<bool()> ForwardOnly;  // the positioning settings in force
     std::function<void(bool evaluate)> ShowReportPage;
     // The table report form (PrintPositioningTableReport) through the page's
     // report run (button, failure message); false when printing failed.
@@ -90,12 +94,16 @@ public:
 
     void ShowPositioningTablePage();
     void WrocClick();  // "&Wróć": the report page in browse view
-    // The side axes' deviations prepared for the table report, and freed.
+    // The report copy brought up to date for the table report, with the
+    // side axes' deviations of a three-axis run; and those freed again.
     void PrepareReportCycles();
     void ReleaseReportCycles();
     TPositioningTableInput Input() const;
 
 private:
+    // The run's report copy brought up to date with the run as it stands.
+    TPositioningRun& Prepared();
+
     TPositioningTableContext ctx_;
     IPositioningTablePageView& view_;
 };
