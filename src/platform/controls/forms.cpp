@@ -368,6 +368,13 @@ void TCustomForm::SetVisible(bool visible) {
     if (visible) {
         if (!positioned_) ApplyPosition();
         DoShow();
+        // The modal window up would block this one (ShowModal sets its own
+        // modality first; the main window stays behind every dialog).
+        if (peer_->isWindow() && peer_->windowModality() == Qt::NonModal && QApplication::activeModalWidget() &&
+            !(app_ && app_->MainForm() == this)) {
+            peer_->setWindowModality(Qt::ApplicationModal);
+            modalOverDialog_ = true;
+        }
         switch (windowState_) {
             case wsNormal: peer_->show(); break;
             case wsMinimized: peer_->showMinimized(); break;
@@ -376,8 +383,24 @@ void TCustomForm::SetVisible(bool visible) {
         RaiseWindow(peer_, false);
     } else {
         peer_->hide();
+        if (modalOverDialog_) {
+            modalOverDialog_ = false;
+            peer_->setWindowModality(Qt::NonModal);
+            // The dialog it was opened from takes the keys again.
+            if (QWidget* dialog = QApplication::activeModalWidget()) RaiseWindow(dialog, true);
+        }
         DoHide();
     }
+}
+
+void TCustomForm::EndModalOverDialog() {
+    if (!modalOverDialog_) return;
+    modalOverDialog_ = false;
+    // The runtime takes a new modality only while the window is hidden.
+    const bool shown = peer_->isVisible();
+    if (shown) peer_->hide();
+    peer_->setWindowModality(Qt::NonModal);
+    if (shown) peer_->show();
 }
 
 void TCustomForm::Show() {
@@ -426,6 +449,10 @@ TModalResult TCustomForm::ShowModal() {
             if (TApplication* app = form->app_) {
                 auto& list = app->modalForms_;
                 list.erase(std::remove(list.begin(), list.end(), form), list.end());
+                // A window opened from the last dialog and still shown (one
+                // that outlives it) blocks nothing once no dialog is up.
+                if (list.empty())
+                    for (int i = 0; i < app->Screen().FormCount(); ++i) app->Screen().Forms(i)->EndModalOverDialog();
             }
         }
     } end{this, alive};
