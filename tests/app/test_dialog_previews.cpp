@@ -20,9 +20,11 @@
 #include "platform/controls/buttons.h"
 #include "platform/controls/forms.h"
 #include "platform/controls/menus.h"
+#include "core/controls/real_spin_edit.h"
 #include "platform/controls/qt_dispatcher.h"
 #include "platform/controls/stdctrls.h"
 #include "platform/controls/test_input.h"
+#include "platform/controls/test_window_input.h"
 #include "reports/engine/preview/rp_preview.h"
 #include "reports/engine/rp_printer.h"
 #include "reports/forms/podglad_form.h"
@@ -152,18 +154,25 @@ protected:
     }
 
     static void Click(TControl& c) { test_input::SendWindowClick(c, c.GetWidth() / 2, c.GetHeight() / 2); }
+    // Into a field's text, clear of its step buttons.
+    static void ClickIntoText(TControl& c) { test_input::SendWindowClick(c, 4, c.GetHeight() / 2); }
 
     // From the dialog D (shown by the menu item): its preview button, then
     // in the preview the next page by a click and by the Up key in the page
     // field, its close button; then the dialog's own close button.
+    // prepare: what the operator does in the dialog before the preview.
     template <class D>
-    TSeenPreview WorkPreviewFromDialog(TMainForm& main, const char* menuItem) {
+    TSeenPreview WorkPreviewFromDialog(TMainForm& main, const char* menuItem,
+                                       const std::function<void(D&)>& prepare = {}) {
         TSeenPreview seen;
         TOperatorScript script(shell_->App());
         D* dialog = nullptr;
         script.Add(
             "the dialog", [&] { return (dialog = Shown<D>(true)) != nullptr; },
-            [&] { Click(*dialog->PodgladButton); });
+            [&] {
+                if (prepare) prepare(*dialog);
+                Click(*dialog->PodgladButton);
+            });
         script.Add(
             "the preview", [&] { return ReadyPreview() != nullptr; },
             [&] {
@@ -172,7 +181,7 @@ protected:
                 seen.Pages = pages.RpPrinter()->PageCount();
                 Click(*w.PodgladStronaNastepnaSpeedButton);
                 seen.AfterNextClick = pages.GetPageNumber();
-                Click(*w.PodgladStronaRealSpinEdit);
+                ClickIntoText(*w.PodgladStronaRealSpinEdit);
                 test_input::SendWindowKey(*w.PodgladStronaRealSpinEdit, vk::Up);
                 seen.AfterUpKey = pages.GetPageNumber();
                 Click(*w.PodgladZamknijSpeedButton);
@@ -206,8 +215,14 @@ TEST_F(DialogPreviewTest, TheCompensationTablePreviewTakesClicksAndKeysAndGivesT
 
 TEST_F(DialogPreviewTest, TheRoutePreviewTakesClicksAndKeysAndGivesTheDialogBack) {
     TMainForm& main = Start();
-    FillRun(main, 60);
-    const TSeenPreview seen = WorkPreviewFromDialog<TGcodesForm>(main, "GenerujTraseMenuItem");
+    // A program of 200 points: some pages of listing.
+    const TSeenPreview seen = WorkPreviewFromDialog<TGcodesForm>(main, "GenerujTraseMenuItem", [](TGcodesForm& d) {
+        TRealSpinEdit& points = *d.ParametryIloscPunktowRealSpinEdit;
+        ClickIntoText(points);
+        test_input::SendWindowKey(points, 'A', {ssCtrl});
+        for (char ch : std::string("200")) test_input::SendWindowKey(points, static_cast<uint16_t>(ch), {}, ch);
+        test_input::SendWindowKey(points, vk::Return);
+    });
     EXPECT_GE(seen.Pages, 3);
     EXPECT_EQ(seen.AfterNextClick, 2);
     EXPECT_EQ(seen.AfterUpKey, 3);

@@ -77,6 +77,20 @@ void RaiseWindow(QWidget* window, bool activate) {
     if (activate) window->activateWindow();
 }
 
+// Marks a window made modal because a dialog was up when it was shown.
+constexpr const char* kModalOverDialog = "qmxModalOverDialog";
+
+// Such a window, the dialogs gone: back to blocking nothing.
+void EndModalOverDialog(QWidget* window) {
+    if (!window->property(kModalOverDialog).toBool()) return;
+    window->setProperty(kModalOverDialog, false);
+    // The runtime takes a new modality only while the window is hidden.
+    const bool shown = window->isVisible();
+    if (shown) window->hide();
+    window->setWindowModality(Qt::NonModal);
+    if (shown) window->show();
+}
+
 }  // namespace
 
 // ---- the form's window -----------------------------------------------------------
@@ -368,12 +382,15 @@ void TCustomForm::SetVisible(bool visible) {
     if (visible) {
         if (!positioned_) ApplyPosition();
         DoShow();
-        // The modal window up would block this one (ShowModal sets its own
-        // modality first; the main window stays behind every dialog).
+        // A window shown while a modal one is up (a preview, a picture or a
+        // progress window opened from a dialog) would be blocked by it: it
+        // could neither be used nor closed, and code waiting for it would
+        // wait for ever. It is modal itself until hidden. ShowModal sets its
+        // own modality first; the main window stays behind every dialog.
         if (peer_->isWindow() && peer_->windowModality() == Qt::NonModal && QApplication::activeModalWidget() &&
             !(app_ && app_->MainForm() == this)) {
             peer_->setWindowModality(Qt::ApplicationModal);
-            modalOverDialog_ = true;
+            peer_->setProperty(kModalOverDialog, true);
         }
         switch (windowState_) {
             case wsNormal: peer_->show(); break;
@@ -383,24 +400,14 @@ void TCustomForm::SetVisible(bool visible) {
         RaiseWindow(peer_, false);
     } else {
         peer_->hide();
-        if (modalOverDialog_) {
-            modalOverDialog_ = false;
+        if (peer_->property(kModalOverDialog).toBool()) {
+            peer_->setProperty(kModalOverDialog, false);
             peer_->setWindowModality(Qt::NonModal);
             // The dialog it was opened from takes the keys again.
             if (QWidget* dialog = QApplication::activeModalWidget()) RaiseWindow(dialog, true);
         }
         DoHide();
     }
-}
-
-void TCustomForm::EndModalOverDialog() {
-    if (!modalOverDialog_) return;
-    modalOverDialog_ = false;
-    // The runtime takes a new modality only while the window is hidden.
-    const bool shown = peer_->isVisible();
-    if (shown) peer_->hide();
-    peer_->setWindowModality(Qt::NonModal);
-    if (shown) peer_->show();
 }
 
 void TCustomForm::Show() {
@@ -452,7 +459,7 @@ TModalResult TCustomForm::ShowModal() {
                 // A window opened from the last dialog and still shown (one
                 // that outlives it) blocks nothing once no dialog is up.
                 if (list.empty())
-                    for (int i = 0; i < app->Screen().FormCount(); ++i) app->Screen().Forms(i)->EndModalOverDialog();
+                    for (int i = 0; i < app->Screen().FormCount(); ++i) EndModalOverDialog(app->Screen().Forms(i)->peer_);
             }
         }
     } end{this, alive};

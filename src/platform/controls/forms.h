@@ -19,11 +19,6 @@
 // modal result sets it) or the form is closed, and returns ModalResult; a
 // close query refusing keeps the dialog open.
 //
-// A window shown while a modal window is up (a preview, a picture or a
-// progress window opened from a dialog) is modal itself until it is hidden:
-// otherwise the dialog behind would block it, and it could neither be used
-// nor closed. Hiding it gives the dialog back.
-//
 // KeyPreview: the form's OnKeyDown/OnKeyUp/OnKeyPress see the keys of all its
 // controls first; a key set to 0 there does not reach the control. Then the
 // main menu's shortcuts get the key, then the control.
@@ -190,8 +185,6 @@ private:
     // The modal close: query, OnClose; ModalResult back to none on refusal.
     void CloseModal();
     void ApplyWindowFlags();
-    // A window made modal for a dialog that is gone: back to blocking nothing.
-    void EndModalOverDialog();
     void ApplyPosition();
     void LayoutPeer();
     int MenuBarHeight() const;
@@ -212,8 +205,6 @@ private:
     bool releasing_ = false;
     bool positioned_ = false;
     bool syncingGeometry_ = false;
-    // Shown while a modal window was up, and made modal for it (see SetVisible).
-    bool modalOverDialog_ = false;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 

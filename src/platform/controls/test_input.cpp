@@ -8,20 +8,9 @@
 #include <QPixmap>
 #include <QWheelEvent>
 #include <QWidget>
-#include <QWindow>
 
 #include "platform/controls/qt_controls_p.h"
 #include "platform/rtl/sysutils.h"
-
-// The runtime's entries for input from the window system (exported by its
-// GUI library for test tools).
-QT_BEGIN_NAMESPACE
-Q_GUI_EXPORT void qt_handleMouseEvent(QWindow* window, const QPointF& local, const QPointF& global,
-                                      Qt::MouseButtons state, Qt::MouseButton button, QEvent::Type type,
-                                      Qt::KeyboardModifiers mods, int timestamp);
-Q_GUI_EXPORT void qt_handleKeyEvent(QWindow* w, QEvent::Type t, int k, Qt::KeyboardModifiers mods,
-                                    const QString& text, bool autorep, ushort count);
-QT_END_NAMESPACE
 
 namespace qmx::test_input {
 
@@ -98,6 +87,9 @@ int RuntimeKey(uint16_t key) {
 
 }  // namespace
 
+// For test_window_input.cpp.
+int RuntimeKeyCode(uint16_t key) { return RuntimeKey(key); }
+
 void SendMouseDown(TControl& control, TMouseButton button, TShiftState shift, int x, int y) {
     const Qt::MouseButton b = RuntimeButton(button);
     SendMouse(control, QEvent::MouseButtonPress, b, HeldButtons(shift) | b, shift, x, y);
@@ -167,32 +159,6 @@ void SendKey(TWinControl& control, uint16_t key, TShiftState shift, char text) {
     QApplication::sendEvent(&w, &press);
     QKeyEvent release(QEvent::KeyRelease, RuntimeKey(key), modifiers, t);
     QApplication::sendEvent(&w, &release);
-}
-
-void SendWindowClick(TControl& control, int x, int y) {
-    QWidget& w = PeerOf(control);
-    QWidget* top = w.window();
-    QWindow* window = top->windowHandle();
-    if (!window) throw EInvalidOperation("The control's window is not shown");
-    const QPointF local = w.mapTo(top, QPoint(x, y));
-    const QPointF global = w.mapToGlobal(QPoint(x, y));
-    // Clicks a second apart in the window's own time line: never a double click.
-    const int last = window->property("qmxTestClickTime").toInt();
-    const int at = last + 1000;
-    window->setProperty("qmxTestClickTime", at + 1000);
-    qt_handleMouseEvent(window, local, global, Qt::LeftButton, Qt::LeftButton, QEvent::MouseButtonPress, {}, at);
-    qt_handleMouseEvent(window, local, global, Qt::NoButton, Qt::LeftButton, QEvent::MouseButtonRelease, {}, at + 10);
-    QApplication::processEvents();
-}
-
-void SendWindowKey(TControl& control, uint16_t key, TShiftState shift, char text) {
-    QWindow* window = PeerOf(control).window()->windowHandle();
-    if (!window) throw EInvalidOperation("The control's window is not shown");
-    const Qt::KeyboardModifiers modifiers = RuntimeModifiers(shift);
-    const QString t = text ? QString(QChar(text)) : QString();
-    qt_handleKeyEvent(window, QEvent::KeyPress, RuntimeKey(key), modifiers, t, false, 1);
-    qt_handleKeyEvent(window, QEvent::KeyRelease, RuntimeKey(key), modifiers, t, false, 1);
-    QApplication::processEvents();
 }
 
 void SendEnter(TControl& control, int x, int y) {

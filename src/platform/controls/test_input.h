@@ -32,14 +32,6 @@ void SendWheel(TControl& control, int delta, TShiftState shift, int x, int y);
 // it types (0: none). Like the operator's, a key the control does not take
 // climbs to its parents.
 void SendKey(TWinControl& control, uint16_t key, TShiftState shift = {}, char text = 0);
-// The operator's click and key as the window system hands them over: they
-// go to the top-level window that holds the control and the runtime delivers
-// them, so a window a modal one blocks does not get them (the other helpers
-// here deliver to the control whatever blocks it). Click: the left button's
-// press and release at client (x, y); each click is a single one. Key: to
-// the focused control of that window; text: the character it types (0: none).
-void SendWindowClick(TControl& control, int x, int y);
-void SendWindowKey(TControl& control, uint16_t key, TShiftState shift = {}, char text = 0);
 // The mouse coming over the control and leaving it.
 void SendEnter(TControl& control, int x = 0, int y = 0);
 void SendLeave(TControl& control);

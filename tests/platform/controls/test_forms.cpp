@@ -18,6 +18,7 @@
 #include "platform/controls/qt_dispatcher.h"
 #include "platform/controls/stdctrls.h"
 #include "platform/controls/test_input.h"
+#include "platform/controls/test_window_input.h"
 
 #include <QWidget>
 

@@ -1,0 +1,128 @@
+#!/usr/bin/env bash
+# Windows opened from dialogs, worked by the operator's mouse and keys on a
+# virtual display, one run measured on the head emulator first:
+#   - File › "Compensation table..." › Preview: the preview pages forward and
+#     back, closes with its own button, and the dialog takes clicks again;
+#   - File › "Generate route..." with 200 points › Preview: the same;
+#   - Edit › "Configuration..." › a method button: the method picture comes
+#     up clear of Apply and Cancel, is closed as by its close box, and the
+#     dialog's Cancel closes the dialog.
+# Each step that does not happen ends the script with FAIL.
+#
+#   tools/dialog_previews_shots.sh [build-folder] [screenshot-folder]
+#
+# Needs what tools/live_run_session.sh needs.
+set -euo pipefail
+tools="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+name=dialog_previews default_shots=dialog_previews_shots
+# shellcheck source=live_run_session.sh
+source "$tools/live_run_session.sh" "$@"
+
+# An item of a main-window menu.
+menu_item() {
+    xdotool windowactivate --sync "$main" 2>/dev/null || true
+    press "menu item" "$1" 1
+    press "menu item" "$2" 2
+}
+# True while a window titled $1 is shown.
+shown() { xdotool search --onlyvisible --name "$1" >/dev/null 2>&1; }
+# Until no window titled $1 is shown (at most $2 seconds).
+wait_gone() {
+    local i
+    for ((i = 0; i < $2 * 10; i++)); do
+        shown "$1" || return 0
+        sleep 0.1
+    done
+    return 1
+}
+# The print preview's tool bar (client coordinates): ">" and "Close".
+next_x=164 prev_x=138 close_x=785 bar_y=19
+# A preview titled "Print preview" opened by the dialog's Preview, paged
+# forward twice and back once with its ">" and "<" buttons, and closed with
+# its Close button; shots named $1_*.
+work_preview() {
+    local preview
+    press "push button" "Preview" 2
+    preview="$(wait_window "^Print preview" 20)" || fail "no preview from the $1 dialog"
+    sleep 3
+    shot "$1_preview_page1"
+    click_in "$preview" $next_x $bar_y
+    click_in "$preview" $next_x $bar_y
+    shot "$1_preview_page3"
+    click_in "$preview" $prev_x $bar_y
+    shot "$1_preview_page2"
+    click_in "$preview" $close_x $bar_y
+    wait_gone "^Print preview" 10 || fail "the $1 preview did not close by its Close button"
+    sleep 1
+    shot "$1_dialog_back"
+}
+
+sleep 8
+start_run
+wait_run_end || fail "the run did not end"
+sleep 1
+shot 01_measured
+
+# ---- the compensation table
+menu_item "File" "Compensation table..."
+if dialog="$(wait_window "^Machine data$" 3)"; then
+    press "push button" "Apply" 2
+fi
+comp="$(wait_window "^Choose the data format" 10)" || fail "no compensation dialog"
+sleep 1
+shot 02_compensation_dialog
+work_preview 03_compensation
+press "push button" "Close" 2
+wait_gone "^Choose the data format" 10 || fail "the compensation dialog took no click after its preview"
+echo "$name: compensation preview paged and closed, dialog closed by its button"
+
+# ---- the route, 200 points
+menu_item "File" "Generate route..."
+route="$(wait_window "^Route generation" 10)" || fail "no route dialog"
+sleep 1
+at="$(find_at "label" "Number of points")" || fail "no points field"
+read -r lx ly <<<"$at"
+xdotool mousemove $((lx + 82)) "$ly" click 1
+sleep 0.3
+xdotool key ctrl+a
+xdotool type --delay 40 200
+xdotool key Return
+sleep 1
+shot 04_route_dialog
+work_preview 05_route
+press "push button" "Close" 2
+wait_gone "^Route generation" 10 || fail "the route dialog took no click after its preview"
+echo "$name: route preview paged and closed, dialog closed by its button"
+
+# ---- the method picture
+menu_item "Edit" "Configuration..."
+conf="$(wait_window "^Configuration" 10)" || fail "no configuration dialog"
+sleep 1
+shot 06_configuration
+click_in "$conf" "${METHOD_X:-60}" "${METHOD_Y:-90}"
+sleep 1
+# The picture: the program's shown window of the picture's size (or one
+# made smaller to keep clear of the buttons: any other than the known ones).
+picture=""
+for id in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do
+    [[ "$id" == "$main" || "$id" == "$conf" ]] && continue
+    title="$(xdotool getwindowname "$id" 2>/dev/null || true)"
+    [[ "$title" == Simulator* || "$title" == QMX50* || "$title" == Configuration* ]] && continue
+    eval "$(xdotool getwindowgeometry --shell "$id")"
+    (( WIDTH >= 300 && HEIGHT >= 150 )) && picture="$id"
+done
+[[ -n "$picture" ]] || fail "no method picture"
+eval "$(xdotool getwindowgeometry --shell "$picture")"
+echo "$name: method picture at $X,$Y size ${WIDTH}x$HEIGHT"
+shot 07_method_picture
+/usr/bin/python3 "$tools/x11_close.py" "$picture"
+sleep 1
+xdotool search --onlyvisible --pid "$pid" 2>/dev/null | grep -qx "$picture" && fail "the picture did not close by its close box"
+shot 08_picture_closed
+press "push button" "Cancel" 2
+wait_gone "^Configuration" 10 || fail "the configuration dialog took no click after the picture"
+echo "$name: method picture closed, dialog closed by Cancel"
+echo "$name: OK"
+/usr/bin/python3 "$tools/x11_close.py" "$main" || true
+sleep 2
+kill "$pid" 2>/dev/null || true
