@@ -1,12 +1,14 @@
 // Previews opened from the File menu's dialogs (compensation table, route)
 // in the running program, worked as the operator works them: his clicks and
 // keys go to the windows through the window system, which refuses them to a
-// window a modal one blocks. The preview takes them, pages, closes with its
-// own button and gives the dialog back, whose own button then closes it.
+// window a modal one blocks. The preview takes them, pages by a click and by
+// a key, closes with its own button and gives the dialog back, whose own
+// button then closes it.
 // A step that never comes (a frozen preview) is a failure; the windows are
 // then closed by the code so the test ends.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <string>
@@ -26,6 +28,7 @@
 #include "platform/controls/test_input.h"
 #include "platform/controls/test_window_input.h"
 #include "reports/engine/preview/rp_preview.h"
+#include "reports/engine/preview/rp_standard_preview.h"
 #include "reports/engine/rp_printer.h"
 #include "reports/forms/podglad_form.h"
 #include "shell_fixture.h"
@@ -36,47 +39,58 @@ namespace {
 using TClock = std::chrono::steady_clock;
 
 // Steps run in order on the window thread, each once its condition holds; a
-// step may open a window whose loop runs the later steps. A step still
-// waiting after its time is a failure and ends every open window.
+// step may open a window whose loop runs the later steps. A helper thread
+// gives the window thread a turn for them every 20 ms (work that queued
+// itself again would never let the program's own waits for the queue end).
+// A step still waiting after 15 s is a failure and ends every open window.
 class TOperatorScript {
 public:
-    struct TStep {
-        std::string What;
-        std::function<bool()> Ready;
-        std::function<void()> Act;
-    };
     explicit TOperatorScript(TApplication& app) : app_(app) {}
+    ~TOperatorScript() {
+        stop_ = true;
+        if (ticker_.joinable()) ticker_.join();
+    }
     void Add(std::string what, std::function<bool()> ready, std::function<void()> act) {
         steps_.push_back({std::move(what), std::move(ready), std::move(act)});
     }
     void Start() {
         since_ = TClock::now();
-        Tick();
+        ticker_ = std::thread([this] {
+            while (!stop_) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                app_.Dispatcher().Post([this] { Tick(); });
+            }
+        });
+    }
+    // Stops the turns; what was posted last runs.
+    void Stop() {
+        stop_ = true;
+        if (ticker_.joinable()) ticker_.join();
+        app_.ProcessMessages();
     }
     bool Finished() const { return next_ == steps_.size(); }
     const std::string& Stuck() const { return stuck_; }
 
 private:
+    struct TStep {
+        std::string What;
+        std::function<bool()> Ready;
+        std::function<void()> Act;
+    };
     void Tick() {
-        app_.Dispatcher().Post([this] {
-            if (next_ >= steps_.size()) return;
-            TStep& step = steps_[next_];
-            if (step.Ready()) {
-                ++next_;
-                since_ = TClock::now();
-                Tick();  // the next step's turn comes also inside what this one opens
-                step.Act();
-                return;
-            }
-            if (TClock::now() - since_ > std::chrono::seconds(15)) {
-                stuck_ = step.What;
-                next_ = steps_.size() + 1;
-                AbortWindows();
-                return;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            Tick();
-        });
+        if (next_ >= steps_.size()) return;
+        TStep& step = steps_[next_];
+        if (step.Ready()) {
+            ++next_;
+            since_ = TClock::now();
+            step.Act();
+            return;
+        }
+        if (TClock::now() - since_ > std::chrono::seconds(15)) {
+            stuck_ = step.What;
+            next_ = steps_.size() + 1;
+            AbortWindows();
+        }
     }
     void AbortWindows() {
         TScreen& screen = app_.Screen();
@@ -86,11 +100,6 @@ private:
             if (f->Modal()) f->SetModalResult(mrAbort);
             else f->Close();
         }
-        // Another turn for what is left open.
-        app_.Dispatcher().Post([this] {
-            for (int i = 0; i < app_.Screen().FormCount(); ++i)
-                if (app_.Screen().Forms(i)->Modal()) app_.Screen().Forms(i)->SetModalResult(mrAbort);
-        });
     }
 
     TApplication& app_;
@@ -98,13 +107,15 @@ private:
     size_t next_ = 0;
     TClock::time_point since_;
     std::string stuck_;
+    std::atomic<bool> stop_{false};
+    std::thread ticker_;
 };
 
 // What the operator saw in the preview.
 struct TSeenPreview {
     int Pages = 0;
     int AfterNextClick = 0;
-    int AfterUpKey = 0;
+    int AfterKey = 0;
     bool ClosedByItsButton = false;
     bool DialogClosedByItsButton = false;
 };
@@ -145,12 +156,56 @@ protected:
         return nullptr;
     }
 
-    // A preview shown with its pages made.
-    TPodgladForm* ReadyPreview() {
-        auto* w = Shown<TPodgladForm>(false);
-        if (!w || w->Releasing()) return nullptr;
-        TRpPrinter* p = w->PodgladRpPreview->RpPrinter();
-        return p && p->Status() == TRpPrinterStatus::Ready && p->Prepared ? w : nullptr;
+    // The preview shown with its pages made: the report engine's standard
+    // window or the reports' own; nullptr while there is none.
+    TCustomForm* ReadyPreview() {
+        TScreen& screen = shell_->App().Screen();
+        for (int i = 0; i < screen.FormCount(); ++i) {
+            TCustomForm* f = screen.Forms(i);
+            if (!f->GetVisible() || f->Releasing()) continue;
+            TRpPreview* pages = nullptr;
+            if (auto* w = dynamic_cast<TRpStandardPreview*>(f)) pages = w->RpPreview;
+            else if (auto* w = dynamic_cast<TPodgladForm*>(f)) pages = w->PodgladRpPreview;
+            if (!pages) continue;
+            TRpPrinter* p = pages->RpPrinter();
+            return p && p->Status() == TRpPrinterStatus::Ready && p->Prepared ? f : nullptr;
+        }
+        return nullptr;
+    }
+    bool PreviewShown() {
+        TScreen& screen = shell_->App().Screen();
+        for (int i = 0; i < screen.FormCount(); ++i) {
+            TCustomForm* f = screen.Forms(i);
+            if ((dynamic_cast<TRpStandardPreview*>(f) || dynamic_cast<TPodgladForm*>(f)) && f->GetVisible() &&
+                !f->Releasing())
+                return true;
+        }
+        return false;
+    }
+
+    // Pages forward by a click on its next-page button and by a key, then
+    // closes it with its close button.
+    void WorkPreview(TCustomForm& form, TSeenPreview& seen) {
+        if (auto* w = dynamic_cast<TRpStandardPreview*>(&form)) {
+            TRpPreview& pages = *w->RpPreview;
+            seen.Pages = pages.RpPrinter()->PageCount();
+            Click(*w->nextPage);
+            seen.AfterNextClick = pages.GetPageNumber();
+            test_input::SendWindowKey(*w->RpPreview, vk::Next);
+            seen.AfterKey = pages.GetPageNumber();
+            Click(*w->ExitButton);
+        } else {
+            auto& p = dynamic_cast<TPodgladForm&>(form);
+            TRpPreview& pages = *p.PodgladRpPreview;
+            seen.Pages = pages.RpPrinter()->PageCount();
+            Click(*p.PodgladStronaNastepnaSpeedButton);
+            seen.AfterNextClick = pages.GetPageNumber();
+            ClickIntoText(*p.PodgladStronaRealSpinEdit);
+            test_input::SendWindowKey(*p.PodgladStronaRealSpinEdit, vk::Up);
+            seen.AfterKey = pages.GetPageNumber();
+            Click(*p.PodgladZamknijSpeedButton);
+        }
+        seen.ClosedByItsButton = !form.GetVisible() || form.Releasing();
     }
 
     static void Click(TControl& c) { test_input::SendWindowClick(c, c.GetWidth() / 2, c.GetHeight() / 2); }
@@ -174,28 +229,17 @@ protected:
                 Click(*dialog->PodgladButton);
             });
         script.Add(
-            "the preview", [&] { return ReadyPreview() != nullptr; },
-            [&] {
-                TPodgladForm& w = *ReadyPreview();
-                TRpPreview& pages = *w.PodgladRpPreview;
-                seen.Pages = pages.RpPrinter()->PageCount();
-                Click(*w.PodgladStronaNastepnaSpeedButton);
-                seen.AfterNextClick = pages.GetPageNumber();
-                ClickIntoText(*w.PodgladStronaRealSpinEdit);
-                test_input::SendWindowKey(*w.PodgladStronaRealSpinEdit, vk::Up);
-                seen.AfterUpKey = pages.GetPageNumber();
-                Click(*w.PodgladZamknijSpeedButton);
-                seen.ClosedByItsButton = !w.GetVisible() || w.Releasing();
-            });
+            "the preview", [&] { return ReadyPreview() != nullptr; }, [&] { WorkPreview(*ReadyPreview(), seen); });
         script.Add(
-            "the dialog back", [&] { return Shown<TPodgladForm>(false) == nullptr && Shown<D>(true) == dialog; },
+            "the dialog back", [&] { return !PreviewShown() && Shown<D>(true) == dialog; },
             [&] {
                 Click(*dialog->ZamknijButton);
-                seen.DialogClosedByItsButton = Shown<D>(true) == nullptr;
+                // Its modal run ends once this turn is over.
+                seen.DialogClosedByItsButton = dialog->GetModalResult() != mrNone;
             });
         script.Start();
         main.MenuItem(menuItem)->Click();
-        shell_->App().ProcessMessages();
+        script.Stop();
         EXPECT_TRUE(script.Finished()) << "no way past: " << script.Stuck();
         return seen;
     }
@@ -207,7 +251,7 @@ TEST_F(DialogPreviewTest, TheCompensationTablePreviewTakesClicksAndKeysAndGivesT
     const TSeenPreview seen = WorkPreviewFromDialog<TTabelaKompensacjiForm>(main, "TabelaKompensacjiMenuItem");
     EXPECT_GE(seen.Pages, 3);
     EXPECT_EQ(seen.AfterNextClick, 2);
-    EXPECT_EQ(seen.AfterUpKey, 3);
+    EXPECT_EQ(seen.AfterKey, 3);
     EXPECT_TRUE(seen.ClosedByItsButton);
     EXPECT_TRUE(seen.DialogClosedByItsButton);
     EXPECT_TRUE(main.State().Fields.MeasuringBarReset);
@@ -225,7 +269,7 @@ TEST_F(DialogPreviewTest, TheRoutePreviewTakesClicksAndKeysAndGivesTheDialogBack
     });
     EXPECT_GE(seen.Pages, 3);
     EXPECT_EQ(seen.AfterNextClick, 2);
-    EXPECT_EQ(seen.AfterUpKey, 3);
+    EXPECT_EQ(seen.AfterKey, 3);
     EXPECT_TRUE(seen.ClosedByItsButton);
     EXPECT_TRUE(seen.DialogClosedByItsButton);
 }
