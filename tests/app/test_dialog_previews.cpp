@@ -78,9 +78,16 @@ private:
         std::function<void()> Act;
     };
     void Tick() {
+        if (!stuck_.empty()) {
+            AbortWindows();  // until everything has gone
+            return;
+        }
         if (next_ >= steps_.size()) return;
         TStep& step = steps_[next_];
-        if (step.Ready()) {
+        // A window just shown gets a few turns to come up, as for the operator's eye.
+        ready_ = step.Ready() ? ready_ + 1 : 0;
+        if (ready_ >= 3) {
+            ready_ = 0;
             ++next_;
             since_ = TClock::now();
             step.Act();
@@ -105,6 +112,7 @@ private:
     TApplication& app_;
     std::vector<TStep> steps_;
     size_t next_ = 0;
+    int ready_ = 0;  // turns the current step's condition has held
     TClock::time_point since_;
     std::string stuck_;
     std::atomic<bool> stop_{false};
