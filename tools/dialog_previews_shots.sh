@@ -15,6 +15,8 @@
 set -euo pipefail
 tools="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 name=dialog_previews default_shots=dialog_previews_shots
+# One cycle: the emulated machine runs one.
+settings='Positioning_Cycles_Number=1\n'
 # shellcheck source=live_run_session.sh
 source "$tools/live_run_session.sh" "$@"
 
@@ -62,11 +64,15 @@ start_run
 wait_run_end || fail "the run did not end"
 sleep 1
 shot 01_measured
+# The report page evaluates the run (the compensation table's mean points).
+press "push button" "Report" 3
 
 # ---- the compensation table
 menu_item "File" "Compensation table..."
-if dialog="$(wait_window "^Machine data$" 3)"; then
-    press "push button" "Apply" 2
+# "The machine data are missing. Do you want to enter them now?": No.
+sleep 1
+if find_at "push button" "No" >/dev/null 2>&1; then
+    press "push button" "No" 2
 fi
 comp="$(wait_window "^Choose the data format" 10)" || fail "no compensation dialog"
 sleep 1
