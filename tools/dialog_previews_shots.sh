@@ -66,6 +66,10 @@ sleep 1
 shot 01_measured
 # The report page evaluates the run (the compensation table's mean points).
 press "push button" "Report" 3
+# One cycle is too few for the standard: evaluated anyway.
+if find_at "push button" "OK" >/dev/null 2>&1; then
+    press "push button" "OK" 2
+fi
 
 # ---- the compensation table
 menu_item "File" "Compensation table..."
