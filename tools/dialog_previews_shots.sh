@@ -41,10 +41,10 @@ wait_gone() {
 next_x=164 prev_x=138 close_x=785 bar_y=19
 # A preview titled "Print preview" opened by the dialog's Preview, paged
 # forward twice and back once with its ">" and "<" buttons, and closed with
-# its Close button; shots named $1_*.
+# its Close button; shots named $1_*; $2: the dialog's title.
 work_preview() {
     local preview
-    press "push button" "Preview" 2
+    press_in "push button" "Preview" 2 "$2"
     preview="$(wait_window "^Print preview" 20)" || fail "no preview from the $1 dialog"
     sleep 3
     shot "$1_preview_page1"
@@ -81,8 +81,8 @@ fi
 comp="$(wait_window "^Choose the data format" 10)" || fail "no compensation dialog"
 sleep 1
 shot 02_compensation_dialog
-work_preview 03_compensation
-press "push button" "Close" 2
+work_preview 03_compensation "Choose the data format"
+press_in "push button" "Close" 2 "Choose the data format"
 wait_gone "^Choose the data format" 10 || fail "the compensation dialog took no click after its preview"
 echo "$name: compensation preview paged and closed, dialog closed by its button"
 
@@ -99,8 +99,8 @@ xdotool type --delay 40 200
 xdotool key Return
 sleep 1
 shot 04_route_dialog
-work_preview 05_route
-press "push button" "Close" 2
+work_preview 05_route "Route generation"
+press_in "push button" "Close" 2 "Route generation"
 wait_gone "^Route generation" 10 || fail "the route dialog took no click after its preview"
 echo "$name: route preview paged and closed, dialog closed by its button"
 
@@ -129,7 +129,7 @@ shot 07_method_picture
 sleep 1
 xdotool search --onlyvisible --pid "$pid" 2>/dev/null | grep -qx "$picture" && fail "the picture did not close by its close box"
 shot 08_picture_closed
-press "push button" "Cancel" 2
+press_in "push button" "Cancel" 2 "Configuration"
 wait_gone "^Configuration" 10 || fail "the configuration dialog took no click after the picture"
 echo "$name: method picture closed, dialog closed by Cancel"
 echo "$name: OK"
