@@ -37,24 +37,22 @@ wait_gone() {
     done
     return 1
 }
-# The print preview's tool bar (client coordinates): ">" and "Close".
-next_x=164 prev_x=138 close_x=785 bar_y=19
-# A preview titled "Print preview" opened by the dialog's Preview, paged
-# forward twice and back once with its ">" and "<" buttons, and closed with
-# its Close button; shots named $1_*; $2: the dialog's title.
+# A preview opened by the dialog's Preview ("Report Preview ..."), paged
+# forward twice and back once with Page Down and Page Up, and closed with
+# Esc, all typed to it as the operator types; shots named $1_*; $2: the
+# dialog's title.
 work_preview() {
     local preview
     press_in "push button" "Preview" 2 "$2"
-    preview="$(wait_window "^Print preview" 20)" || fail "no preview from the $1 dialog"
+    preview="$(wait_window "^Report Preview" 20)" || fail "no preview from the $1 dialog"
     sleep 3
     shot "$1_preview_page1"
-    click_in "$preview" $next_x $bar_y
-    click_in "$preview" $next_x $bar_y
+    keys "$preview" Next Next
     shot "$1_preview_page3"
-    click_in "$preview" $prev_x $bar_y
+    keys "$preview" Prior
     shot "$1_preview_page2"
-    click_in "$preview" $close_x $bar_y
-    wait_gone "^Print preview" 10 || fail "the $1 preview did not close by its Close button"
+    keys "$preview" Escape
+    wait_gone "^Report Preview" 10 || fail "the $1 preview did not close by Esc"
     sleep 1
     shot "$1_dialog_back"
 }
