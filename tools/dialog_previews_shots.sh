@@ -109,7 +109,12 @@ menu_item "Edit" "Configuration..."
 conf="$(wait_window "^Configuration" 10)" || fail "no configuration dialog"
 sleep 1
 shot 06_configuration
-click_in "$conf" "${METHOD_X:-60}" "${METHOD_Y:-90}"
+# "Pilgrim step 1" on the Positioning tab; the run holds data, so the
+# method question comes first: Yes (Cancel later keeps the method).
+click_in "$conf" "${METHOD_X:-112}" "${METHOD_Y:-96}"
+if find_at "push button" "Yes" >/dev/null 2>&1; then
+    press "push button" "Yes" 2
+fi
 sleep 1
 # The picture: the program's shown window of the picture's size (or one
 # made smaller to keep clear of the buttons: any other than the known ones).
