@@ -5,6 +5,7 @@
 #include "app/main_form.h"
 #include "app/qmx_application.h"
 #include "config/forms/configuration_dialog.h"
+#include "config/forms/method_picture.h"
 #include "core/controls/display_controls.h"
 #include "core/main_pages.h"
 #include "core/main_state.h"
@@ -249,7 +250,7 @@ std::unique_ptr<TConfigurationDialogs> MakeConfigurationDialogs(TMainForm& windo
         TImage* Image = nullptr;
     };
     auto shown = std::make_shared<TMethodPicture>();
-    c.ShowMethodPicture = [w, shown](const std::string& name) {
+    c.ShowMethodPicture = [w, shown](const std::string& name, const TRect& keepClear) {
         if (name.empty()) {
             if (shown->Form) shown->Form->Hide();
             return;
@@ -259,8 +260,9 @@ std::unique_ptr<TConfigurationDialogs> MakeConfigurationDialogs(TMainForm& windo
             f->SetName("MetodaPomiaruObrazForm");
             f->SetBorderStyle(bsSingle);
             f->SetFormStyle(fsStayOnTop);
-            f->SetBounds(w->GetLeft() + 40, w->GetTop() + 40, 800, 500);
-            shown->Image = MakeControl<TImage>(f, f, "MetodaPomiaruImage", 0, 0, 800, 500);
+            f->SetBounds(w->GetLeft() + 40, w->GetTop() + 40, kMethodPictureWidth, kMethodPictureHeight);
+            shown->Image = MakeControl<TImage>(f, f, "MetodaPomiaruImage", 0, 0, kMethodPictureWidth,
+                                               kMethodPictureHeight);
             shown->Image->SetAlign(alClient);
             shown->Image->SetStretch(true);
             shown->Form = f;
@@ -274,6 +276,10 @@ std::unique_ptr<TConfigurationDialogs> MakeConfigurationDialogs(TMainForm& windo
             shown->Form->Hide();
             return;
         }
+        const TScreen* screen = w->Application() ? &w->Application()->Screen() : nullptr;
+        const TRect workArea = screen ? Rect(0, 0, screen->WorkAreaWidth(), screen->WorkAreaHeight()) : TRect{};
+        const TRect r = MethodPictureBounds(w->BoundsRect(), keepClear, workArea);
+        shown->Form->SetBounds(r.Left, r.Top, r.Width(), r.Height());
         shown->Form->Show();
     };
     c.Comm = &shell.Comm();

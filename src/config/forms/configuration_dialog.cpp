@@ -1007,8 +1007,16 @@ void TKonfiguracjaForm::PozycjonowanieMetodaClick(TObject&) {
     ShowMethodDependencies();
     if (!loading_ && context_.ShowMethodPicture && method >= 0) {
         const bool forwardOnly = method == 0 && PozycjonowaniePomiarPrzodCheckBox->GetChecked();
-        context_.ShowMethodPicture(forwardOnly ? "liniowe_jednokierunkowe" : kMethodPictures[method]);
+        context_.ShowMethodPicture(forwardOnly ? "liniowe_jednokierunkowe" : kMethodPictures[method], ButtonsOnScreen());
     }
+}
+
+TRect TKonfiguracjaForm::ButtonsOnScreen() const {
+    const TPoint apply = ZastosujButton->ClientToScreen({0, 0});
+    const TPoint cancel = AnulujButton->ClientToScreen({0, 0});
+    return TRect{std::min(apply.X, cancel.X), std::min(apply.Y, cancel.Y),
+                 std::max(apply.X + ZastosujButton->GetWidth(), cancel.X + AnulujButton->GetWidth()),
+                 std::max(apply.Y + ZastosujButton->GetHeight(), cancel.Y + AnulujButton->GetHeight())};
 }
 
 void TKonfiguracjaForm::PozycjonowaniePunktyClick(TObject&) {
@@ -1497,12 +1505,12 @@ void TKonfiguracjaForm::ZastosujButtonClick(TObject&) {
         if (!SaveLogo(logoName)) logoName.clear();
     }
     ApplyConfiguration(copy_, context_.Target, logoName);
-    if (context_.ShowMethodPicture) context_.ShowMethodPicture("");
+    if (context_.ShowMethodPicture) context_.ShowMethodPicture("", {});
     SetModalResult(mrOk);
 }
 
 void TKonfiguracjaForm::AnulujButtonClick(TObject&) {
-    if (context_.ShowMethodPicture) context_.ShowMethodPicture("");
+    if (context_.ShowMethodPicture) context_.ShowMethodPicture("", {});
     SetModalResult(mrCancel);
 }
 

@@ -81,8 +81,9 @@ struct TConfigurationDialogContext {
     // "Lock_Password" (salted hash) of the coefficient lock.
     std::function<std::string()> LockPasswordHash;
     // The method picture window (made once by the application): shown with a
-    // picture name, hidden with an empty one.
-    std::function<void(const std::string& picture)> ShowMethodPicture;
+    // picture name, hidden with an empty one. keepClear: the dialog's Apply
+    // and Cancel buttons on the screen, which the picture must not cover.
+    std::function<void(const std::string& picture, const TRect& keepClear)> ShowMethodPicture;
     // Loads a named picture of the picture library (glyphs).
     std::function<void(TImage& image, const std::string& name)> LoadPicture;
     // The rotary table: its client, line settings by COM port, and the
@@ -304,6 +305,8 @@ public:
     const std::vector<std::string>& LanguageIds() const { return languageIds_; }
 
 private:
+    // Apply and Cancel on the screen (the method picture keeps clear of them).
+    TRect ButtonsOnScreen() const;
     void BuildLinkTab();
     void BuildPositioningTab();
     void BuildPageTabs();

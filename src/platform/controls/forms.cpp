@@ -77,6 +77,20 @@ void RaiseWindow(QWidget* window, bool activate) {
     if (activate) window->activateWindow();
 }
 
+// Marks a window made modal because a dialog was up when it was shown.
+constexpr const char* kModalOverDialog = "qmxModalOverDialog";
+
+// Such a window, the dialogs gone: back to blocking nothing.
+void EndModalOverDialog(QWidget* window) {
+    if (!window->property(kModalOverDialog).toBool()) return;
+    window->setProperty(kModalOverDialog, false);
+    // The runtime takes a new modality only while the window is hidden.
+    const bool shown = window->isVisible();
+    if (shown) window->hide();
+    window->setWindowModality(Qt::NonModal);
+    if (shown) window->show();
+}
+
 }  // namespace
 
 // ---- the form's window -----------------------------------------------------------
@@ -368,6 +382,16 @@ void TCustomForm::SetVisible(bool visible) {
     if (visible) {
         if (!positioned_) ApplyPosition();
         DoShow();
+        // A window shown while a modal one is up (a preview, a picture or a
+        // progress window opened from a dialog) would be blocked by it: it
+        // could neither be used nor closed, and code waiting for it would
+        // wait for ever. It is modal itself until hidden. ShowModal sets its
+        // own modality first; the main window stays behind every dialog.
+        if (peer_->isWindow() && peer_->windowModality() == Qt::NonModal && QApplication::activeModalWidget() &&
+            !(app_ && app_->MainForm() == this)) {
+            peer_->setWindowModality(Qt::ApplicationModal);
+            peer_->setProperty(kModalOverDialog, true);
+        }
         switch (windowState_) {
             case wsNormal: peer_->show(); break;
             case wsMinimized: peer_->showMinimized(); break;
@@ -376,6 +400,12 @@ void TCustomForm::SetVisible(bool visible) {
         RaiseWindow(peer_, false);
     } else {
         peer_->hide();
+        if (peer_->property(kModalOverDialog).toBool()) {
+            peer_->setProperty(kModalOverDialog, false);
+            peer_->setWindowModality(Qt::NonModal);
+            // The dialog it was opened from takes the keys again.
+            if (QWidget* dialog = QApplication::activeModalWidget()) RaiseWindow(dialog, true);
+        }
         DoHide();
     }
 }
@@ -426,6 +456,10 @@ TModalResult TCustomForm::ShowModal() {
             if (TApplication* app = form->app_) {
                 auto& list = app->modalForms_;
                 list.erase(std::remove(list.begin(), list.end(), form), list.end());
+                // A window opened from the last dialog and still shown (one
+                // that outlives it) blocks nothing once no dialog is up.
+                if (list.empty())
+                    for (int i = 0; i < app->Screen().FormCount(); ++i) EndModalOverDialog(app->Screen().Forms(i)->peer_);
             }
         }
     } end{this, alive};

@@ -88,6 +88,9 @@ int RuntimeKey(uint16_t key) {
 
 }  // namespace
 
+// For test_window_input.cpp.
+int RuntimeKeyCode(uint16_t key) { return RuntimeKey(key); }
+
 void SendMouseDown(TControl& control, TMouseButton button, TShiftState shift, int x, int y) {
     const Qt::MouseButton b = RuntimeButton(button);
     SendMouse(control, QEvent::MouseButtonPress, b, HeldButtons(shift) | b, shift, x, y);

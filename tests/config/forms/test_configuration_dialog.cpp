@@ -490,7 +490,7 @@ TEST_F(ConfigurationDialogTest, PilgrimStepAndTheQuestion) {
 // the next dialog shows that button down again.
 TEST_F(ConfigurationDialogTest, MethodButtonsChooseStoreAndRestore) {
     std::vector<std::string> pictures;
-    context_.ShowMethodPicture = [&](const std::string& name) { pictures.push_back(name); };
+    context_.ShowMethodPicture = [&](const std::string& name, const TRect&) { pictures.push_back(name); };
     const struct {
         int method;
         bool linearOnly;  // forward only, automatic sign change and "Punkty" enabled

@@ -18,6 +18,7 @@
 #include "platform/controls/qt_dispatcher.h"
 #include "platform/controls/stdctrls.h"
 #include "platform/controls/test_input.h"
+#include "platform/controls/test_window_input.h"
 
 #include <QWidget>
 
@@ -798,6 +799,60 @@ TEST_F(FormsTest, ClientAreaFollowsTheMenuBarAsItsItemsShowAndHide) {
     file->SetVisible(false);
     app.ProcessMessages();
     EXPECT_EQ(page->GetHeight(), withoutBar);
+}
+
+}  // namespace
+}  // namespace qmx
+
+namespace qmx {
+namespace {
+
+// A window shown while a dialog runs modally (a preview, a picture) takes the
+// operator's clicks and keys as the window system delivers them, is closed
+// by him, and gives the dialog back; one still shown when the dialog ends
+// blocks nothing after it.
+TEST_F(FormsTest, AWindowShownFromADialogTakesInputAndGivesTheDialogBack) {
+    TApplication app;
+    auto* main = app.CreateForm<TForm>();
+    int mainClicks = 0, dialogClicks = 0, windowClicks = 0;
+    auto* mainButton = MakeControl<TButton>(main, main, "MainButton", 8, 8, 80, 24);
+    mainButton->OnClick = [&](TObject&) { ++mainClicks; };
+    main->Show();
+    auto* dialog = new TForm(&app);
+    auto* dialogButton = MakeControl<TButton>(dialog, dialog, "DialogButton", 8, 8, 80, 24);
+    dialogButton->OnClick = [&](TObject&) { ++dialogClicks; };
+    auto* window = new TForm(&app);
+    window->SetBounds(400, 300, 200, 120);
+    auto* windowButton = MakeControl<TButton>(window, window, "WindowButton", 8, 8, 80, 24);
+    windowButton->OnClick = [&](TObject&) { ++windowClicks; };
+    auto* edit = MakeControl<TEdit>(window, window, "Edit", 8, 40, 100, 24);
+    TWatchdog dog(*dialog, 5000);
+    const auto click = [](TControl& c) { test_input::SendWindowClick(c, 10, 10); };
+    app.Dispatcher().Post([&] {
+        window->Show();
+        click(*windowButton);
+        EXPECT_EQ(windowClicks, 1) << "the window took no click";
+        edit->SetFocus();
+        test_input::SendWindowKey(*edit, 'A', {}, 'a');
+        EXPECT_EQ(edit->GetText(), "a") << "the window took no key";
+        // The window is modal over the dialog until it goes.
+        click(*dialogButton);
+        EXPECT_EQ(dialogClicks, 0);
+        window->Close();
+        EXPECT_FALSE(window->GetVisible());
+        click(*dialogButton);
+        EXPECT_EQ(dialogClicks, 1) << "the dialog did not come back";
+        // Shown again, and still shown when the dialog ends.
+        window->Show();
+        dialog->SetModalResult(mrOk);
+    });
+    EXPECT_EQ(dialog->ShowModal(), mrOk);
+    app.ProcessMessages();
+    ASSERT_TRUE(window->GetVisible());
+    click(*mainButton);
+    EXPECT_EQ(mainClicks, 1) << "the window left over blocks the main window";
+    click(*windowButton);
+    EXPECT_EQ(windowClicks, 2);
 }
 
 }  // namespace
