@@ -68,8 +68,8 @@ for ((i = 0; i < 50; i++)); do
     sleep 0.1
 done
 [[ -n "$table" ]] || fail "the emulator gave no rotary table"
-# The table's line as serial port 101 ("COM101" in the port list).
-export QMX_COMM_PORTS="101=$table"
+# The table's line as serial port 1 (the "COM1" a search lists for ttyS0).
+export QMX_COMM_PORTS="1=$table"
 start_program
 sleep 5
 
@@ -85,11 +85,11 @@ press "push button" "Search" 1.5
 press "push button" "Connect" 3
 shot 02_table_connected
 texts >"$shots/rotary_02_table_connected.txt" 2>&1 || true
-press "push button" "OK" 2 2>/dev/null || press "push button" "Cancel" 2
+press "push button" "Apply" 3
 
 # The readout page, its type list on "Rotary table" (the last entry).
 press "push button" "Menu" 2
-press "push button" "Readout" 5
+press "push button" "Linear measurements" 5
 at="$(find_at "combo box" "Distance")" || fail "no type list on the readout page"
 xdotool mousemove $at click 1
 sleep 0.7
@@ -121,6 +121,12 @@ texts >"$shots/rotary_08_measured.txt" 2>&1 || true
 
 menu "File" "Save as"
 machine_data_question
+# The machine data asked before a save: applied as shown.
+if wait_window "^Machine data$" 3 >/dev/null; then
+    sleep 0.5
+    shot 09a_machine_data
+    press "push button" "Apply" 2
+fi
 file_dialog_enter "^Rotary positioning files" "$work/rotary.dt11"
 [[ -s "$work/rotary.dt11" ]] || fail "no file saved"
 cp "$work/rotary.dt11" "$shots/rotary_run.dt11"
