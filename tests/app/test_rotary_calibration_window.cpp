@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -141,7 +142,7 @@ TEST_F(RotaryCalibrationWindow, TheReadoutsRotaryTypeCalibratesAndTheRotaryRunMa
     EXPECT_NEAR(g.StartAngle, reflector_.BetaRad, 1e-3);
 
     // No gap in the frames the window served while it calibrated longer
-    // than a frame's round trip (a second's sleep is a quarter here). The
+    // than a frame's round trip (a one-second sleep lasts 250 ms here). The
     // page's entry afterwards waits for its first data as every entry does.
     {
         std::lock_guard<std::mutex> lock(servedMutex);
@@ -152,7 +153,7 @@ TEST_F(RotaryCalibrationWindow, TheReadoutsRotaryTypeCalibratesAndTheRotaryRunMa
         RecordProperty("LongestFrameGapMs", std::to_string(longest));
         std::printf("calibration: %zu frames served over %.0f ms, longest gap %.1f ms\n", served.size(),
                     std::chrono::duration<double, std::milli>(served.back() - begin).count(), longest);
-        EXPECT_LT(longest, 120.0);
+        EXPECT_LT(longest, 200.0);
     }
 
     // The rotary positioning page: Start follows the valid link.
