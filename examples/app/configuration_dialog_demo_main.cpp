@@ -110,7 +110,7 @@ int main(int argc, char** argv) {
     Shot(app, "44_en_readout_inch");
 
     // Rotary mode on the positioning page: the rotary tab.
-    f.State().Modes.RotaryMode = true;
+    f.State().Modes.RotaryMode.Set(true);
     f.SetProgramMode(pgPositioning);
     demo::WhenModal<TKonfiguracjaForm>(app, [&app](TKonfiguracjaForm& d) {
         Shot(app, "44_en_rotary_tab");
@@ -121,7 +121,7 @@ int main(int argc, char** argv) {
     f.MenuItem("KonfiguracjaMenuItem")->Click();
 
     // A second-line converter attached: the firmware tab shows.
-    f.State().Modes.RotaryMode = false;
+    f.State().Modes.RotaryMode.Set(false);
     f.SetProgramMode(pgMenu);
     shell.Link().Driver.SetExtraDevices({{"/dev/null", "Tavik ZNR converter", "ZNR0001"}});
     demo::WhenModal<TKonfiguracjaForm>(app, [&app](TKonfiguracjaForm& d) {

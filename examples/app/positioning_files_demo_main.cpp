@@ -99,7 +99,7 @@ int main(int argc, char** argv) {
     });
     const double linear = session.ConfirmTarget ? session.ConfirmTarget(250.0) : -1;
     expect(std::abs(linear - 250.004) < 1e-9, "target value, linear: 250 offered, 250.004 confirmed");
-    f.State().Modes.RotaryMode = true;
+    f.State().Modes.RotaryMode.Set(true);
     shell.Settings.Units.AngleUnit = 1;
     demo::WhenModal<TPodajZadanaForm>(app, [&app](TPodajZadanaForm& d) {
         Shot(app, "36_target_value_rotary");
@@ -108,7 +108,7 @@ int main(int argc, char** argv) {
     });
     const double rotary = session.ConfirmTarget(45 * 3600.0);
     expect(std::abs(rotary - 45.5 * 3600) < 1e-6, "target value, rotary at µrad: 45 deg offered, 45.5 deg confirmed");
-    f.State().Modes.RotaryMode = false;
+    f.State().Modes.RotaryMode.Set(false);
     shell.Settings.Units.AngleUnit = 0;
 
     // 3. File/Save, File/Export and File/Open on the report page.

@@ -121,7 +121,10 @@ constexpr TColor kIntroLineColour = 0xB4A08C;
 }  // namespace
 
 TMainForm::TMainForm(TComponent* owner, TQmxApplication& shell)
-    : TForm(owner), shell_(shell), state_(shell.Link().Acquisition.Run) {
+    : TForm(owner),
+      shell_(shell),
+      state_(shell.Link().Acquisition.Run, shell.Link().Acquisition.MeasurementKind,
+             shell.Link().Acquisition.RotaryMode) {
     SetName("MainForm");
     SetCaption("QMX");
     SetBounds(0, 0, kMaximizedWidth, kMaximizedHeight);

@@ -87,7 +87,7 @@ void TMainForm::WirePositioningFiles(TPositioningPageContext& c) {
     if (!app) return;
     TTargetPointsContext points{*app, shell_.Language(), state_.Fields, shell_.Dialogs(), positioningRun_.TargetPoints};
     points.Units = units;
-    points.RotaryMode = [this] { return state_.Modes.RotaryMode; };
+    points.RotaryMode = [this] { return state_.Modes.RotaryMode.Get(); };
     points.PictureName = [this] { return positioningPage_ ? positioningPage_->Page().SetupPicture() : std::string(); };
     points.LoadPicture = [this](TImage& image, const std::string& name) {
         if (LoadPicture) LoadPicture(image, name);
@@ -99,8 +99,8 @@ void TMainForm::WirePositioningFiles(TPositioningPageContext& c) {
     targetPointsDialog_ = std::make_unique<TTargetPointsDialog>(points);
     c.ShowTargetPoints = [this] { return targetPointsDialog_->ShowTargetPoints(); };
 
-    targetValueDialog_ = std::make_unique<TTargetValueDialog>(
-        TTargetValueContext{*app, shell_.Language(), state_.Fields, units, [this] { return state_.Modes.RotaryMode; }});
+    targetValueDialog_ = std::make_unique<TTargetValueDialog>(TTargetValueContext{
+        *app, shell_.Language(), state_.Fields, units, [this] { return state_.Modes.RotaryMode.Get(); }});
     c.Session.ConfirmTarget = [this](double target) { return targetValueDialog_->ConfirmTarget(target); };
 }
 

@@ -14,16 +14,14 @@
 #include "modes/run/common/head_start_link.h"
 #include "modes/run/common/rotary_link_control.h"
 #include "platform/controls/notebook.h"
+#include "platform/controls/qt_dispatcher.h"
 #include "platform/controls/stdctrls.h"
 
 namespace qmx {
 
 void TMainForm::WireRotaryLink() {
     THeadLink& link = shell_.Link();
-    TRotaryLinkContext c{link.Acquisition, link.State, shell_.Clock()};
-    c.ProcessMessages = [this] {
-        if (TApplication* app = Application()) app->ProcessMessages();
-    };
+    TRotaryLinkContext c{link.Acquisition, link.State, shell_.Clock(), shell_.App().Dispatcher()};
     c.ZerujLicznik = [this] {
         if (headStart_) headStart_->ZerujLicznik();
     };

@@ -67,7 +67,7 @@ void TMainState::ApplySettings(const TSettingsValues& s) {
     Modes.StraightnessMethod = static_cast<uint8_t>(s.StraightnessMethod);
     Modes.StraightnessReference = static_cast<uint8_t>(s.StraightnessStatisticsType);
     Modes.FlatnessMethod = static_cast<uint8_t>(s.FlatnessMethod);
-    Modes.MeasurementKind = static_cast<uint8_t>(s.MeasurementKind);
+    Modes.MeasurementKind.Set(static_cast<uint8_t>(s.MeasurementKind));
 }
 
 void TMainState::CreateCollections() { data_ = std::make_unique<TMainCollections>(); }

@@ -16,6 +16,7 @@
 #include "core/main_pages.h"
 #include "core/measurement_file.h"
 #include "core/run_flag.h"
+#include "core/shared_value.h"
 
 namespace qmx {
 
@@ -48,14 +49,17 @@ inline constexpr int kConnectionWaitMs = 20000;
 
 struct TModeGlobals {
     TModeGlobals() = default;
-    // The window's switches over the link's run flag (the one value).
-    explicit TModeGlobals(TRunFlag& run) : Run(run) {}
+    // The window's switches over the link's run flag, measured quantity and
+    // rotary mode (the one value of each, which the signal thread reads).
+    TModeGlobals(TRunFlag& run, TSharedValue<uint8_t>& kind, TSharedValue<bool>& rotary)
+        : Run(run), MeasurementKind(kind), RotaryMode(rotary) {}
 
     int32_t ProgramMode = pgIntro;
     // A measurement run is in progress (core/run_flag.h).
     TRunFlag Run;
-    uint8_t MeasurementKind = 0;  // 0 distance, 1 3D distance, 2 velocity, 3 angle, 4 Wollaston
-    bool RotaryMode = false;
+    // 0 distance, 1 3D distance, 2 velocity, 3 angle, 4 Wollaston.
+    TSharedValue<uint8_t> MeasurementKind;
+    TSharedValue<bool> RotaryMode;
     bool Positioning3D = false;
     uint8_t PositioningMethod = 0;  // 0 linear, 1..3 pilgrim step
     int32_t CycleCount = 0;
@@ -177,8 +181,9 @@ struct TMainFields {
 class TMainState {
 public:
     TMainState() = default;
-    // The main window's state reads and changes the link's run flag.
-    explicit TMainState(TRunFlag& run) : Modes(run) {}
+    // The main window's state reads and changes the link's run flag,
+    // measured quantity and rotary mode.
+    TMainState(TRunFlag& run, TSharedValue<uint8_t>& kind, TSharedValue<bool>& rotary) : Modes(run, kind, rotary) {}
 
     TModeGlobals Modes;
     TMainFields Fields;

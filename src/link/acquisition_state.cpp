@@ -6,8 +6,6 @@ namespace qmx {
 
 void TAcquisitionState::MirrorModes(const TModeGlobals& m) {
     ProgramMode = m.ProgramMode;
-    MeasurementKind = m.MeasurementKind;
-    RotaryMode = m.RotaryMode;
     Positioning3D = m.Positioning3D;
     PositioningMethod = m.PositioningMethod;
     StraightnessMethod = m.StraightnessMethod;

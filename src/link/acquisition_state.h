@@ -16,6 +16,7 @@
 
 #include "core/main_pages.h"
 #include "core/run_flag.h"
+#include "core/shared_value.h"
 
 namespace qmx {
 
@@ -68,14 +69,16 @@ public:
     // runs through the window's state, which shares it; the signal thread's
     // device check also ends a run here.
     TRunFlag Run;
-    std::atomic<uint8_t> MeasurementKind{mkDistance};
-    std::atomic<bool> RotaryMode{false};
+    // The quantity measured (TMeasurementKind) and the rotary mode: shared
+    // with the window's state, which changes them.
+    TSharedValue<uint8_t> MeasurementKind{mkDistance};
+    TSharedValue<bool> RotaryMode{false};
     std::atomic<bool> Positioning3D{false};
     std::atomic<uint8_t> PositioningMethod{0};
     std::atomic<uint8_t> StraightnessMethod{0};
 
     // The window's mode switches the threads read, in one step: the program
-    // mode and every switch but the run flag, which is shared, not mirrored.
+    // mode and every switch but the shared ones above.
     void MirrorModes(const TModeGlobals& modes);
 
     // ---- head ----

@@ -691,7 +691,7 @@ void TFrameParser::ParseSampleFrame(const uint8_t* f, size_t length, uint8_t cmd
 }
 
 void TFrameParser::AfterMainFrame() {
-    if (!ctx_.Acquisition.RotaryMode.load(std::memory_order_relaxed) || !ctx_.Display.UpdateRotaryControls) return;
+    if (!ctx_.Acquisition.RotaryMode.Get() || !ctx_.Display.UpdateRotaryControls) return;
     const bool valid = ctx_.State.ReadingValid.load();
     Sync([&] { ctx_.Display.UpdateRotaryControls(valid); });
 }

@@ -8,8 +8,9 @@
 // Threads: the thread takes each frame from the link's measurement-data slot
 // (TLinkState::TakeRawSample): a frame that arrives while the previous one is
 // processed is taken next, and only a newer one replaces it. It reads the
-// compensation snapshot and the window's mode and settings mirrored in
-// TAcquisitionState (the settings as one snapshot per frame). What the window
+// compensation snapshot and the window's mode and settings in
+// TAcquisitionState (the settings as one snapshot per frame; the measured
+// quantity and the rotary mode are the window's own values, shared). What the window
 // shows (frames, the status bar, the end of a run, the beep) goes through a
 // TFrameHandOver: the thread never waits for the window thread to draw. Every
 // page handler and the readout trigger run on the window thread through the

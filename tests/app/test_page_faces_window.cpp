@@ -64,7 +64,7 @@ TEST_F(PageFacesWindowTest, ARegisteredFaceTakesItsPagesCalls) {
     RecordedPages(f).Calls.clear();
 
     f.SetProgramMode(pgMenu);
-    f.State().Modes.MeasurementKind = 0;
+    f.State().Modes.MeasurementKind.Set(0);
     f.State().Fields.CurrentFileName = "/m/old.dt3";
     f.ModeButton(TModeButton::Velocity)->Click();
     // What every mode button sets up, the window did before the face heard it.

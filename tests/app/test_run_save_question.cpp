@@ -100,7 +100,7 @@ protected:
     void Measured(TMainForm& f, const TPageCase& p) {
         TMainState& s = f.State();
         s.Modes.Run.Set(false);
-        s.Modes.RotaryMode = p.Kind == TRunPage::Rotary;
+        s.Modes.RotaryMode.Set(p.Kind == TRunPage::Rotary);
         s.Modes.MPSMode = p.Kind == TRunPage::MPS;
         s.Modes.FlatnessPageMode = 0;
         s.Fields.FlatnessLineMode = false;

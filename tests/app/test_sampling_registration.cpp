@@ -51,7 +51,7 @@ TEST(SamplingRegistration, AVelocityRunOnTheSimulatorStoresItsSamplesThroughTheM
 
     // The velocity page as its Start would leave it.
     f.SetProgramMode(pgVelocity);
-    link.Acquisition.MeasurementKind = mkVelocity;
+    link.Acquisition.MeasurementKind.Set(mkVelocity);
     sampling.Velocity.ClearVelocityCycles();
     f.SetMeasurementRunning(true);
     ASSERT_TRUE(link.Signal.UruchomOdczytSygnalu());

@@ -329,7 +329,7 @@ TEST_F(StatusUnitsPictures, UnitChangeSetsTheDisplays) {
     ASSERT_NE(f.VelocityPage(), nullptr);
     shell_->Settings.Units.DistanceUnit = 2;
     shell_->Settings.Units.OpticsResolution = 0;
-    f.State().Modes.MeasurementKind = 0;
+    f.State().Modes.MeasurementKind.Set(0);
     ASSERT_NE(f.ReadoutWindow(), nullptr);  // made on its first visit
     ASSERT_TRUE(shell_->Settings.OnApplyUnits);
     shell_->Settings.OnApplyUnits();
@@ -340,7 +340,7 @@ TEST_F(StatusUnitsPictures, UnitChangeSetsTheDisplays) {
     EXPECT_TRUE(f.LinioweParametryPunktStartowyRealSpinEdit->GetEnabled());
     EXPECT_NEAR(f.LinioweParametryPunktStartowyRealSpinEdit->GetMaxValue(), 50000 / 25.4, 1e-9);
 
-    f.State().Modes.MeasurementKind = 2;
+    f.State().Modes.MeasurementKind.Set(2);
     shell_->Settings.OnApplyUnits();
     EXPECT_FALSE(f.LinioweParametryPunktStartowyRealSpinEdit->GetEnabled());
     EXPECT_EQ(f.PredkoscWyswietlaczCyfryUpDown->GetMax(), 3);

@@ -109,7 +109,7 @@ protected:
         shell_->Settings.RotaryPositioningConfig.MetodaPomiaru = r.Method;
         TMainState& s = f.State();
         s.Modes.Run.Set(false);
-        s.Modes.RotaryMode = r.Rotary;
+        s.Modes.RotaryMode.Set(r.Rotary);
         s.Modes.MPSMode = false;
         s.Modes.Positioning3D = false;
         s.Fields.CurrentFileName.clear();

@@ -123,7 +123,7 @@ TEST_F(RotaryTableRunTest, FiveDegreeButtonsStepOnePositionAndNothingWhileTheTab
     TAcquisitionState acquisition;
     TFakeClock clock;
     TRotaryLinkControl buttons(
-        {acquisition, state, clock, {}, {}, [this](int steps) { return link.ObrocStol(steps); }, {}});
+        {acquisition, state, clock, dispatcher, {}, [this](int steps) { return link.ObrocStol(steps); }, {}});
     ASSERT_EQ(client.Connect(), kCommSuccess);
     ASSERT_TRUE(RunUntil([&] { return link.RotaryReady() && !table.Commands().empty(); }));
 

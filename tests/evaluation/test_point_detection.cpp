@@ -579,7 +579,7 @@ TEST(GeneratedTarget, RotaryTargetsAreWholeDegrees) {
     };
     for (const auto& c : cases) {
         Scripted s(c.kind, {});
-        s.state.Modes.RotaryMode = true;
+        s.state.Modes.RotaryMode.Set(true);
         s.session.Settings = {600, 5, 20, 1800};
         s.session.Settings.Acceptance = c.acceptance;
         s.session.Settings.ResetApproach = true;

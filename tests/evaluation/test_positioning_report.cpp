@@ -313,7 +313,7 @@ TEST_F(ReportRun, ViewTwoKeepsThePreviousViewAndItsTitles) {
     report.WykresRaportuPozycjonowania(0, 2);
     EXPECT_EQ(view.Titles[2], "InfoNrCykl - 1");
     EXPECT_FALSE(view.LegendVisible[0]);
-    state.Modes.RotaryMode = true;
+    state.Modes.RotaryMode.Set(true);
     report.WykresRaportuPozycjonowania(0, 1);
     EXPECT_EQ(view.Titles[0], "InfoWykPozAng");
     EXPECT_EQ(view.Titles[1], "InfoWykPoz");
@@ -378,7 +378,7 @@ TEST_F(ReportRun, CycleViewTargetColumnAndPointNumberAxis) {
 }
 
 TEST_F(ReportRun, RotaryTargetsAsDegreesAndMinutes) {
-    state.Modes.RotaryMode = true;
+    state.Modes.RotaryMode.Set(true);
     report.Options.Units.RotaryMode = true;
     report.Options.Units.ProgramMode = pgPositioningReport;
     report.Options.ShowTargetColumn = true;

@@ -81,7 +81,7 @@ public:
     // The readout page measuring kind; readings compensated for kAir*.
     void StartReadout(uint8_t kind) {
         link.Compensation.SetMeteo(kAirT, 20.0, kAirRh, kAirP, AirFactorOf(kAirT, kAirRh, kAirP));
-        link.Acquisition.MeasurementKind = kind;
+        link.Acquisition.MeasurementKind.Set(kind);
         link.Acquisition.ProgramMode = pgReadout;
         ASSERT_TRUE(link.Signal.UruchomOdczytSygnalu());
     }

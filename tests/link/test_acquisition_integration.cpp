@@ -93,7 +93,7 @@ TEST(AcquisitionIntegration, CompensatedDistanceFollowsTheSimulator) {
     ASSERT_TRUE(a.Connect());
     a.acq.HeadReady = true;
     a.acq.ProgramMode = pgReadout;
-    a.acq.MeasurementKind = mkDistance;
+    a.acq.MeasurementKind.Set(mkDistance);
     a.compensation.SetMeteo(22.0, 20.0, 40.0, 1000.0, AirFactorOf(22.0, 40.0, 1000.0));
     double lambda;
     {

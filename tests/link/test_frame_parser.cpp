@@ -337,7 +337,7 @@ TEST_F(FrameParserTest, TableBlocksAreStoredOnceAndLogged) {
 TEST_F(FrameParserTest, RotaryModeUpdatesTheStartButtonAfterMainFrames) {
     Feed(Reply(0xB0, 5));
     EXPECT_TRUE(calls.empty());
-    acq.RotaryMode = true;
+    acq.RotaryMode.Set(true);
     state.ReadingValid = true;
     Feed(Reply(0xB0, 5));
     state.ReadingValid = false;

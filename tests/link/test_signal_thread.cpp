@@ -838,8 +838,8 @@ TEST(SignalThreadFrames, RotaryTableFollowsTheAngleAndTheNextFrameAddsTheStep) {
     SignalRig rig;
     rig.rotaryClient.SetState(csConnected);
     rig.link.ReadingValid = true;
-    rig.acq.RotaryMode = true;
-    rig.acq.MeasurementKind = mkAngle;
+    rig.acq.RotaryMode.Set(true);
+    rig.acq.MeasurementKind.Set(mkAngle);
     rig.acq.ProgramMode = pgPositioning;
     rig.Start();
     rig.Arm();

@@ -113,27 +113,27 @@ void SetUpModeButton(TMainState& state, TModeButton button) {
         case TModeButton::Readout:
             // The readout's type list decides the quantity; the mode starts
             // at its first entry, the distance.
-            m.MeasurementKind = 0;
-            m.RotaryMode = false;
+            m.MeasurementKind.Set(0);
+            m.RotaryMode.Set(false);
             break;
         case TModeButton::Positioning:
             // A rotary run not left through its Menu button still measures angles.
-            m.MeasurementKind = m.RotaryMode ? 3 : 0;
+            m.MeasurementKind.Set(m.RotaryMode ? 3 : 0);
             break;
         case TModeButton::Rotary:
-            m.MeasurementKind = 3;
-            m.RotaryMode = true;
+            m.MeasurementKind.Set(3);
+            m.RotaryMode.Set(true);
             break;
         case TModeButton::PitchYaw: m.StraightnessMethod = 3; [[fallthrough]];
         case TModeButton::Straightness:
             f.FlatnessLineMode = false;
-            m.MeasurementKind = StraightnessKind(m.StraightnessMethod);
+            m.MeasurementKind.Set(StraightnessKind(m.StraightnessMethod));
             break;
-        case TModeButton::Velocity: m.MeasurementKind = 2; break;
+        case TModeButton::Velocity: m.MeasurementKind.Set(2); break;
         case TModeButton::FlatnessMap:
             f.FlatnessLineMode = true;
             m.StraightnessMethod = 0;
-            m.MeasurementKind = 3;
+            m.MeasurementKind.Set(3);
             m.FlatnessPageMode = 0;
             f.CurrentCycleIndex = 0;
             break;
@@ -143,7 +143,7 @@ void SetUpModeButton(TMainState& state, TModeButton button) {
             m.FlatnessPageMode = button == TModeButton::Parallelism ? 1 : 2;
             // Wollaston optics stay chosen; anything else measures in 3D.
             if (m.StraightnessMethod != 1) {
-                m.MeasurementKind = 0;
+                m.MeasurementKind.Set(0);
                 m.StraightnessMethod = 2;
             }
             f.CurrentCycleIndex = 0;
@@ -205,11 +205,11 @@ bool LeaveForMenu(int page, TModeGlobals& modes, IModeOperations& ops, const std
     // A running measurement first, then the mode's unsaved data.
     auto allowed = [&](TCloseQuery mode) { return confirmLeave() && ops.QuerySave(mode); };
     switch (page) {
-        case pgReadout: modes.RotaryMode = false; return true;
+        case pgReadout: modes.RotaryMode.Set(false); return true;
         case pgPositioning:
         case pgPositioningReport:
             if (!allowed(TCloseQuery::Positioning)) return false;
-            modes.RotaryMode = false;
+            modes.RotaryMode.Set(false);
             return true;
         case pgVelocity: return allowed(TCloseQuery::Velocity);
         case pgStraightness: return allowed(TCloseQuery::Straightness);

@@ -7,7 +7,7 @@
 //                     [--late-ack N] [--dup-ack N] [--foreign-ack N]
 //                     [--drop-after N] [--seed N] [--loader] [--loader-power-on KIND]
 //                     [--motion POINTS CYCLES GO-FILE] [--dwell MS] [--cycle-pause MS]
-//                     [--lead-hold MS]
+//                     [--lead-hold MS] [--rotary-table POSITION]
 //
 // --loader: the entry frame switches the head to its boot loader (a
 // second-line head's firmware programming); --loader-power-on 1|2: the head
@@ -21,6 +21,11 @@
 // acceptance and the side axes' averaging (3 s) inside it. --cycle-pause: the
 // machine's rest before each later cycle, while the operator starts that
 // cycle. --lead-hold: the rest at each lead-in point before an approach.
+// --rotary-table: a stand-in rotary table on a second pseudo-terminal,
+// standing at POSITION (0..71, 5 degrees a step), carries the head's
+// reflector (rotary_table_motion.h): the count follows the table's turns.
+// Its device path is printed as "ROTARY <device path>". With --motion too
+// the plan turns the axis under test, its millimetres read as degrees.
 // With --pty the first line on standard output is "PTY <device path>"; then
 // "READY". Control lines: "reset" (send the greeting), "drop", "quit",
 // "trigger" (the trigger button pressed once).
@@ -31,12 +36,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "fake_rotary_table.h"
 #include "head_emulator_core.h"
 #include "motion_script.h"
+#include "rotary_table_motion.h"
 
 using namespace qmx::test;
 
@@ -55,7 +63,7 @@ int Usage() {
                  "usage: qmx_head_emulator [--pty] [--tcp IP:PORT] [--udp IP:PORT] [--control FIFO] [--split] "
                  "[--garbage] [--crc-every N] [--lose-ack N] [--late-ack N] [--dup-ack N] [--foreign-ack N] "
                  "[--drop-after N] [--seed N] [--loader] [--loader-power-on KIND] [--motion POINTS CYCLES GO-FILE] "
-                 "[--dwell MS] [--cycle-pause MS] [--lead-hold MS]\n");
+                 "[--dwell MS] [--cycle-pause MS] [--lead-hold MS] [--rotary-table POSITION]\n");
     return 2;
 }
 
@@ -70,6 +78,7 @@ int main(int argc, char** argv) {
     int motionPoints = 0, motionCycles = 0;
     int dwellMs = int(TMotionOptions{}.DwellMs), cyclePauseMs = 0, leadHoldMs = int(TMotionOptions{}.LeadHoldMs);
     std::string motionGo;
+    int rotaryStart = -1;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto next = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
@@ -102,6 +111,7 @@ int main(int argc, char** argv) {
         } else if (a == "--dwell") ok = number(dwellMs) && dwellMs > 0;
         else if (a == "--lead-hold") ok = number(leadHoldMs) && leadHoldMs >= 0;
         else if (a == "--cycle-pause") ok = number(cyclePauseMs) && cyclePauseMs >= 0;
+        else if (a == "--rotary-table") ok = number(rotaryStart) && rotaryStart >= 0 && rotaryStart < 72;
         else if (a == "--loader-power-on") ok = number(powerOnKind) && (powerOnKind == 1 || powerOnKind == 2);
         else if (a == "--seed") {
             int s = 1;
@@ -148,6 +158,27 @@ int main(int argc, char** argv) {
         motion = std::make_unique<TMotionScript>(LinearMotionPlan(motionPoints, motionCycles, 2.0), options);
         motion->Begin(UINT64_MAX / 4);
         emulator.Simulator().SetMotionSource(motion->Source());
+    }
+    std::unique_ptr<TFakeRotaryTable> table;
+    if (rotaryStart >= 0) {
+        table = std::make_unique<TFakeRotaryTable>(rotaryStart);
+        if (!table->Ok()) {
+            std::fprintf(stderr, "no pseudo-terminal for the rotary table\n");
+            return 1;
+        }
+        std::printf("ROTARY %s\n", table->DevicePath().c_str());
+        TRotaryReflector reflector;
+        reflector.StartPosition = rotaryStart;
+        TFakeRotaryTable* t = table.get();
+        // With --motion the plan's millimetres are the axis' degrees.
+        std::function<double(uint64_t)> axis;
+        if (motion) {
+            const TMotionScript* m = motion.get();
+            const double mmPerCount = SimulatedHeadMmPerCount();
+            axis = [m, mmPerCount](uint64_t tick) { return m->At(tick).Count * mmPerCount; };
+        }
+        emulator.Simulator().SetMotionSource(RotaryTableMotion(
+            reflector, [t] { return t->Position(); }, axis));
     }
     emulator.Start();
     if (loader) emulator.ArmLoader();

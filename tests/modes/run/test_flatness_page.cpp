@@ -177,7 +177,7 @@ TEST_F(FlatnessPage, EachButtonSetsUpItsMeasurement) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         modes.StraightnessMethod = c.methodBefore;
-        modes.MeasurementKind = 9;
+        modes.MeasurementKind.Set(9);
         modes.Run.Set(true);
         fields.CurrentCycleIndex = 1;
         run.Lines.CurrentCycles.Clear();

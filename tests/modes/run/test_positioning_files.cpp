@@ -188,7 +188,7 @@ TEST_F(PositioningFilesTest, PythonReaderReadsOurFilesInEveryVariant) {
         SCOPED_TRACE(k.Variant);
         FillRun(run);
         modes.Positioning3D = k.ThreeAxis;
-        modes.RotaryMode = k.Rotary;
+        modes.RotaryMode.Set(k.Rotary);
         units.AngleUnit = k.AngleUnit;
         const std::string name = dir.File("py.dt11");
         ASSERT_TRUE(Files().WritePositioningFile(name, false));
@@ -246,7 +246,7 @@ TEST_F(PositioningFilesTest, OurReaderTakesPythonFiles) {
         const std::string name = dir.File("oracle.dt2");
         const auto w = test::RunCommandWithInput(Oracle() + " write '" + name + "' " + k.Variant, rows.str());
         ASSERT_EQ(w.ExitCode, 0) << w.Out;
-        modes.RotaryMode = k.Rotary;
+        modes.RotaryMode.Set(k.Rotary);
         modes.Positioning3D = !k.ThreeAxis;
         units.AngleUnit = 5;
         ASSERT_TRUE(Files().ReadPositioningFile(name, false));
@@ -317,7 +317,7 @@ TEST_F(PositioningFilesTest, DamagedEmptyAndMissingFilesLeaveTheRunFlagsAndHeade
     // A three-axis run in rotary mode, measured, not saved.
     FillRun(run, 2, 5);
     modes.Positioning3D = true;
-    modes.RotaryMode = true;
+    modes.RotaryMode.Set(true);
     units.AngleUnit = 1;
     const std::string good = dir.File("good.dt11");
     ASSERT_TRUE(Files().WritePositioningFile(good, false));

@@ -376,7 +376,7 @@ TEST(PositioningSaveQuestion, TheRunStaysUnlessItsFileWasWrittenOrTheOperatorSai
             for (const TDropCase& c : kDropCases) {
                 SCOPED_TRACE(std::string(rotary ? "rotary " : "linear ") + triggerName + " " + c.name);
                 TPageReplay r(Linear());
-                r.replay.State.Modes.RotaryMode = rotary;
+                r.replay.State.Modes.RotaryMode.Set(rotary);
                 TCykl& cycles = r.replay.Data.CurrentCycles;
                 cycles.Clear();
                 cycles.Add().Punkt.Add() = TPunktItem{10.0, 0.002, -0.001};

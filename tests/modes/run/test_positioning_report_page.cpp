@@ -234,7 +234,7 @@ TEST(ReportPageEntry, RotaryRunsNameTheAngleAndTheReversalLabelCarriesTheUnit) {
     p[2].Xr = 0.004;
     f.page->Enter(false);
     EXPECT_EQ(f.view.ReversalText, "InfoLuzZwrot: 3.0 \u00B5m");
-    f.state.Modes.RotaryMode = true;
+    f.state.Modes.RotaryMode.Set(true);
     f.page->Enter(false);
     EXPECT_EQ(f.view.DistanceCaption, "InfoKat");
 }
@@ -478,7 +478,7 @@ TEST(ReportPageReport, OneAxisHandsTheReversalTextAndThreeAxesTheirTitles) {
     EXPECT_FALSE(r.ThreeAxis);
     EXPECT_EQ(r.Titles, std::vector<std::string>{"InfoWykPoz"});
     EXPECT_EQ(r.Descriptions, std::vector<std::string>{"Luz"});
-    one.state.Modes.RotaryMode = true;
+    one.state.Modes.RotaryMode.Set(true);
     EXPECT_EQ(one.page->ReportRequest("").Titles, std::vector<std::string>{"InfoWykPozAng"});
 
     TReportFixture three(Cycles(2, true));

@@ -521,7 +521,7 @@ TSoakFigures RunSoak(int cycles, int targets, int64_t scale, bool threeAxis = fa
     }
 
     // The page and its run.
-    TMainState state{link.Acquisition.Run};
+    TMainState state{link.Acquisition.Run, link.Acquisition.MeasurementKind, link.Acquisition.RotaryMode};
     state.CreateCollections();
     state.Modes.ProgramMode = pgPositioning;
     state.Modes.PositioningMethod = 0;
@@ -559,7 +559,7 @@ TSoakFigures RunSoak(int cycles, int targets, int64_t scale, bool threeAxis = fa
     TPositioningDetector detector(TPageHandlerKind::PositioningLinear, session);
     TTracedDetector traced(detector, clock, link.State);
     link.Signal.SetPageHandler(TPageHandlerKind::PositioningLinear, &traced);
-    link.Acquisition.MeasurementKind = mkDistance;
+    link.Acquisition.MeasurementKind.Set(mkDistance);
     link.Acquisition.ProgramMode = pgPositioning;
     link.Acquisition.PositioningMethod = 0;
 

@@ -243,7 +243,7 @@ TEST_F(ReadoutPageTest, TheEntrySelectsTheAveragingOfTheStoredFactor) {
 
 TEST_F(ReadoutPageTest, WithAMultiAxisRunTheMenuButtonGoesOnToPositioning) {
     mps = true;
-    modes.RotaryMode = true;
+    modes.RotaryMode.Set(true);
     Enter();
     EXPECT_EQ(view.MenuCaption, "ButtonDalej");
     trace.clear();
@@ -428,7 +428,7 @@ TEST(ReadoutUnitButton, CyclesWithinItsKind) {
 }
 
 TEST_F(ReadoutPageTest, TheUnitButtonChangesTheSettingAndTheAngleMode) {
-    modes.MeasurementKind = 3;
+    modes.MeasurementKind.Set(3);
     page.UnitButtonClick();
     EXPECT_EQ(settings.Units.AngleUnit, 1);
     EXPECT_FALSE(view.AngleMode);
@@ -541,11 +541,11 @@ TEST_F(ReadoutPageTest, HeadModeOn3DDistanceCyclesOnceFromWollastonToDistance) {
 TEST_F(ReadoutPageTest, TypeCyclingGoesRoundTheFiveKinds) {
     const int kNext[] = {1, 2, 3, 4, 0};
     for (int k = 0; k < 5; ++k) {
-        modes.MeasurementKind = static_cast<uint8_t>(k);
+        modes.MeasurementKind.Set(static_cast<uint8_t>(k));
         page.TypeCycle();
         EXPECT_EQ(modes.MeasurementKind, kNext[k]);
     }
-    modes.MeasurementKind = 0;
+    modes.MeasurementKind.Set(0);
     page.TypeCycle();  // to 3D distance: the cycling layout
     EXPECT_EQ(view.Layout.FontHeight, -(600 / 5));
     EXPECT_EQ(view.Layout.DisplayHeight, 600 / 5 - 10);

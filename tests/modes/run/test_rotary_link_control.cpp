@@ -12,59 +12,62 @@
 #include "link/acquisition_state.h"
 #include "link/link_state.h"
 #include "modes/run/common/rotary_link_control.h"
+#include "platform/rtl/dispatcher.h"
 #include "platform/rtl/threads.h"
 #include "test_util/run_command.h"
 
 namespace qmx {
 namespace {
 
-// A table one step forward reads Q, one step back S, at its start 0; the
-// reading reaches the window only when its messages run, as the signal
-// thread's synchronized calls do.
+// A table one step forward reads Q, one step back S, at its start 0. Each
+// turn's new reading comes with the head's next frame, whose hand-over waits
+// for the window thread: the reading is there only once the window serves
+// what is queued for it, as the waits must.
 class RotaryCalibrationTest : public ::testing::Test {
 protected:
     TRotaryLinkControl MakeControl() {
-        return TRotaryLinkControl(
-            {acquisition, link, clock,
-             [this] {
-                 ++messageRuns;
-                 runningDuringWaits = runningDuringWaits && acquisition.RotaryCalibrationRunning;
-                 acquisition.AngleCalibrationReading = position == 1 ? Q : position == -1 ? S : 0.0;
-                 if (onMessages) onMessages();
-             },
-             [this] { zeroedAtSecond = Seconds(); },
-             [this](int steps) {
-                 turns.push_back({steps, Seconds()});
-                 position += steps;
-                 return true;
-             },
-             [this](const std::string& r, const std::string& beta) {
-                 rLabel = r;
-                 betaLabel = beta;
-             },
-             [this](bool on) { ui.push_back(std::string("button ") + (on ? "on" : "off")); },
-             [this](bool on) { ui.push_back(std::string("glyph ") + (on ? "on" : "off")); },
-             [this](bool on) { ui.push_back(std::string("steps ") + (on ? "on" : "off")); },
-             [this] { ui.push_back("reenter"); }});
+        return TRotaryLinkControl({acquisition, link, clock, dispatcher, [this] { zeroedAtSecond = Seconds(); },
+                                   [this](int steps) {
+                                       turns.push_back({steps, Seconds()});
+                                       position += steps;
+                                       dispatcher.Post([this, at = position] { Frame(at); });
+                                       return true;
+                                   },
+                                   [this](const std::string& r, const std::string& beta) {
+                                       rLabel = r;
+                                       betaLabel = beta;
+                                   },
+                                   [this](bool on) { ui.push_back(std::string("button ") + (on ? "on" : "off")); },
+                                   [this](bool on) { ui.push_back(std::string("glyph ") + (on ? "on" : "off")); },
+                                   [this](bool on) { ui.push_back(std::string("steps ") + (on ? "on" : "off")); },
+                                   [this] { ui.push_back("reenter"); }});
+    }
+    // The frame's hand-over served on the window thread.
+    void Frame(int at) {
+        ++framesServed;
+        runningDuringWaits = runningDuringWaits && acquisition.RotaryCalibrationRunning;
+        acquisition.AngleCalibrationReading = at == 1 ? Q : at == -1 ? S : 0.0;
+        if (onFrame) onFrame();
     }
     double Seconds() { return (clock.TickCount() - start) / 1000.0; }
 
     TAcquisitionState acquisition;
     TLinkState link;
     TFakeClock clock;
+    TTestDispatcher dispatcher{&clock};
     uint64_t start = clock.TickCount();
     double Q = 4.5, S = -4.5;
     int position = 0;
-    int messageRuns = 0;
+    int framesServed = 0;
     bool runningDuringWaits = true;
     double zeroedAtSecond = -1;
     std::vector<std::pair<int, double>> turns;
     std::string rLabel, betaLabel;
-    std::function<void()> onMessages;
+    std::function<void()> onFrame;
     std::vector<std::string> ui;
 };
 
-TEST_F(RotaryCalibrationTest, StepsTheTableEachWayWaitingWithMessagesAndReadsAtEachPosition) {
+TEST_F(RotaryCalibrationTest, StepsTheTableEachWayServingTheWindowAndReadsAtEachPosition) {
     Q = 4.41;
     S = -4.62;
     TRotaryLinkControl control = MakeControl();
@@ -73,7 +76,7 @@ TEST_F(RotaryCalibrationTest, StepsTheTableEachWayWaitingWithMessagesAndReadsAtE
     EXPECT_EQ(zeroedAtSecond, 0.0);
     EXPECT_EQ(turns, (std::vector<std::pair<int, double>>{{1, 1.0}, {-2, 6.0}, {1, 11.0}}));
     EXPECT_EQ(Seconds(), 15.0);
-    EXPECT_EQ(messageRuns, 15);  // one message run after each second
+    EXPECT_EQ(framesServed, 3);  // each turn's frame, within the wait after it
     EXPECT_TRUE(runningDuringWaits);
     EXPECT_FALSE(acquisition.RotaryCalibrationRunning);
     EXPECT_TRUE(link.ReadingValid);
@@ -185,14 +188,14 @@ TEST(RotaryLinkGlyph, LoadsItsImageOnlyWhenTheStateChanges) {
     EXPECT_EQ(loads, (std::vector<int>{0, 1, 0, 1}));
 }
 
-// The waits let the window's messages run; a close or a page change among
-// them must wait for the calibration, or the page would be freed under it.
+// The waits serve the window; a close or a page change among what comes
+// must wait for the calibration, or the page would be freed under it.
 TEST_F(RotaryCalibrationTest, CloseAndPageChangeDuringTheWaitsAreCarriedOutAfterIt) {
     TRotaryLinkControl control = MakeControl();
     std::vector<std::string> done;
     bool freedDuringWait = false;
-    onMessages = [&] {
-        if (messageRuns == 3) {
+    onFrame = [&] {
+        if (framesServed == 2) {
             control.RunWhenFree([&] { done.push_back("page change"); });
             control.RunWhenFree([&] { done.push_back("close"); });
         }
@@ -206,6 +209,23 @@ TEST_F(RotaryCalibrationTest, CloseAndPageChangeDuringTheWaitsAreCarriedOutAfter
 
     control.RunWhenFree([&] { done.push_back("now"); });  // nothing running: at once
     EXPECT_EQ(done.back(), "now");
+}
+
+// Quitting the program during a wait ends the calibration at once, refused,
+// and the quit still reaches the main loop.
+TEST_F(RotaryCalibrationTest, TheQuitEndsTheCalibrationRefused) {
+    onFrame = [&] {
+        if (framesServed == 1) dispatcher.PostMessage(kQuitMessage);
+    };
+    TRotaryLinkControl control = MakeControl();
+    EXPECT_FALSE(control.CalibrateRotaryLink());
+    EXPECT_EQ(turns.size(), 1u);
+    EXPECT_LT(Seconds(), 6.0);
+    EXPECT_FALSE(link.ReadingValid);
+    EXPECT_FALSE(acquisition.RotaryCalibrationRunning);
+    EXPECT_FALSE(control.Calibrating());
+    dispatcher.ProcessPending();
+    EXPECT_TRUE(dispatcher.QuitReceived());
 }
 
 }  // namespace

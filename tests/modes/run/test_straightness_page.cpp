@@ -214,7 +214,7 @@ TEST_F(StraightnessPageTest, EntryByMethodAndHeadState) {
         head.Stable = c.stable;
         head.Simulation = c.simulation;
         modes.StraightnessMethod = c.method;
-        modes.MeasurementKind = StraightnessMeasurementKind(c.method);
+        modes.MeasurementKind.Set(StraightnessMeasurementKind(c.method));
         modes.Run.Set(c.running);
         view.Visible.clear();
         trace.clear();

@@ -64,7 +64,7 @@ TEST(VelocityEndToEnd, AVelocityRunFromTheHeadStoresItsSamplesUntilTheLimit) {
     link.Signal.SetPageHandler(TPageHandlerKind::Velocity, &handler);
 
     link.Compensation.SetMeteo(kAirT, 20.0, kAirRh, kAirP, AirFactorOf(kAirT, kAirRh, kAirP));
-    link.Acquisition.MeasurementKind = mkVelocity;
+    link.Acquisition.MeasurementKind.Set(mkVelocity);
     link.Acquisition.ProgramMode = pgVelocity;
     link.Acquisition.Run.Set(true);
     ASSERT_TRUE(link.Signal.UruchomOdczytSygnalu());

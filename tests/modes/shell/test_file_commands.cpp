@@ -81,7 +81,7 @@ protected:
     std::array<std::string, kModeFolderSlots>& Folders() { return state.Fields.ModeFolders; }
     void OnPage(int page, bool rotary = false, int flatnessPageMode = 0) {
         state.Modes.ProgramMode = page;
-        state.Modes.RotaryMode = rotary;
+        state.Modes.RotaryMode.Set(rotary);
         state.Modes.FlatnessPageMode = static_cast<uint8_t>(flatnessPageMode);
     }
     TFileCommands Commands(IDialogService& d) {

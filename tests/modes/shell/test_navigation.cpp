@@ -173,13 +173,13 @@ TEST(ModeButtons, SetTheModeUpAndNameItInTheCaption) {
         return [method](TMainState& s) { s.Modes.StraightnessMethod = method; };
     };
     const TCase cases[] = {
-        {TModeButton::Readout, [](TMainState& s) { s.Modes.RotaryMode = true; }, pgReadout, 0, false, 0, 0, false,
+        {TModeButton::Readout, [](TMainState& s) { s.Modes.RotaryMode.Set(true); }, pgReadout, 0, false, 0, 0, false,
          "<CapPomLiniow>"},
         {TModeButton::Positioning, {}, pgPositioning, 0, false, 0, 0, false, "<CapPoz> - <InfoMetPom>: <InfoLin>"},
         {TModeButton::Positioning, [](TMainState& s) { s.Modes.PositioningMethod = 2; }, pgPositioning, 0, false, 0, 0,
          false, "<CapPoz> - <InfoMetPom>: <InfoPiel2>"},
         // A rotary run not left through its Menu button: still an angle.
-        {TModeButton::Positioning, [](TMainState& s) { s.Modes.RotaryMode = true; }, pgPositioning, 3, true, 0, 0,
+        {TModeButton::Positioning, [](TMainState& s) { s.Modes.RotaryMode.Set(true); }, pgPositioning, 3, true, 0, 0,
          false, "<CapRotary> - <InfoMetPom>: <InfoLin>"},
         {TModeButton::Rotary, {}, pgPositioning, 3, true, 0, 0, false, "<CapRotary> - <InfoMetPom>: <InfoLin>"},
         {TModeButton::Straightness, [](TMainState& s) { s.Fields.FlatnessLineMode = true; }, pgStraightness, 3, false,
@@ -191,7 +191,7 @@ TEST(ModeButtons, SetTheModeUpAndNameItInTheCaption) {
         {TModeButton::PitchYaw, straightness(2), pgStraightness, 3, false, 3, 0, false,
          "<CapProsto> - <InfoMetPom>: <InfoPitch>"},
         {TModeButton::Velocity, {}, pgVelocity, 2, false, 0, 0, false, "<CapPomPred>"},
-        {TModeButton::FFT, [](TMainState& s) { s.Modes.MeasurementKind = 4; }, pgFFT, 4, false, 0, 0, false,
+        {TModeButton::FFT, [](TMainState& s) { s.Modes.MeasurementKind.Set(4); }, pgFFT, 4, false, 0, 0, false,
          "<CapFFT>"},
         {TModeButton::Dynamic, {}, pgDynamic, 0, false, 0, 0, false, "<CapDynamic>"},
         {TModeButton::FlatnessMap, straightness(2), pgFlatness, 3, false, 0, 0, true, "<CapMapPlas> - untitled"},
@@ -200,7 +200,7 @@ TEST(ModeButtons, SetTheModeUpAndNameItInTheCaption) {
         {TModeButton::Squareness,
          [](TMainState& s) {
              s.Modes.StraightnessMethod = 1;
-             s.Modes.MeasurementKind = 4;
+             s.Modes.MeasurementKind.Set(4);
          },
          pgFlatness, 4, false, 1, 2, true, "<CapProstopadl> - untitled"},
         {TModeButton::MPS, {}, pgMPS, 0, false, 0, 0, false, "<CapMPS> - untitled"},
@@ -275,7 +275,7 @@ TEST(ModePageCaption, ResultViewsAndTheRotaryVariant) {
     };
     for (const TCase& c : cases) {
         TModeGlobals modes;
-        modes.RotaryMode = c.rotary;
+        modes.RotaryMode.Set(c.rotary);
         EXPECT_EQ(ModePageCaption(c.page, modes, c.file, Key, c.results), c.caption) << c.page << " " << c.results;
     }
 }
@@ -375,7 +375,7 @@ TEST(MenuButton, AsksThenLeavesAndClearsThePagesModes) {
     for (const TCase& c : cases) {
         SCOPED_TRACE(std::to_string(c.page) + (c.confirm ? " confirm" : " no") + (c.query ? " query" : " cancel"));
         TModeGlobals modes;
-        modes.RotaryMode = true;
+        modes.RotaryMode.Set(true);
         modes.FlatnessPageMode = 2;
         modes.CircularityMode = true;
         TRecordingModeOperations ops;

@@ -603,7 +603,7 @@ void TReadoutPageWindow::RefreshReadoutSetup() {
     const TReadoutSetupFix fix =
         FixReadoutSetup(modes.MeasurementKind, static_cast<uint8_t>(ctx_.Settings.MeasurementAxis), znr);
     if (fix.Kind != modes.MeasurementKind || fix.Axis != ctx_.Settings.MeasurementAxis) {
-        modes.MeasurementKind = fix.Kind;
+        modes.MeasurementKind.Set(fix.Kind);
         ctx_.Settings.MeasurementKind = fix.Kind;
         ctx_.Settings.MeasurementAxis = fix.Axis;
         ctx_.Settings.ThirdAxisMeasured = fix.Axis == 2;

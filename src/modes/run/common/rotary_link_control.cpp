@@ -1,11 +1,13 @@
 #include "modes/run/common/rotary_link_control.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <utility>
 
 #include "link/acquisition_state.h"
 #include "link/link_state.h"
+#include "platform/rtl/dispatcher.h"
 #include "platform/rtl/threads.h"
 
 namespace qmx {
@@ -15,6 +17,8 @@ namespace {
 constexpr double kSin5 = 0.0871557427476;
 constexpr double kMinusOneLessCos5 = -0.0038053019082;
 constexpr double kFiveDegreesRad = 0.0872664626;
+// One local wait of the calibration's waits, real time.
+constexpr int64_t kWaitSliceMs = 50;
 
 std::string Fixed5(double v, const TFormatSettings& fs) { return FloatToStrF(v, TFloatFormat::ffFixed, 5, 5, fs); }
 
@@ -38,10 +42,15 @@ TRotaryCalibrationResult EvaluateRotaryCalibration(double q, double s, const TFo
     return r;
 }
 
-void TRotaryLinkControl::WaitSecondsProcessingMessages(int seconds) {
-    for (int i = 0; i < seconds; ++i) {
-        ctx_.Clock.Sleep(1000);
-        if (ctx_.ProcessMessages) ctx_.ProcessMessages();
+bool TRotaryLinkControl::WaitServingTheWindow(int64_t ms) {
+    // Short local waits until the clock has run ms: the dispatcher's own
+    // time-outs are real time, the calibration's are on the clock.
+    const uint64_t end = ctx_.Clock.TickCount() + uint64_t(ms);
+    for (;;) {
+        const uint64_t now = ctx_.Clock.TickCount();
+        if (now >= end) return true;
+        if (ctx_.Dispatcher.LocalWait({}, std::min<int64_t>(kWaitSliceMs, int64_t(end - now))) == kQuitMessage)
+            return false;
     }
 }
 
@@ -75,21 +84,30 @@ bool TRotaryLinkControl::CalibrateRotaryLink() {
     calibrating_ = true;
     ctx_.Acquisition.RotaryCalibrationRunning = true;
     if (ctx_.ZerujLicznik) ctx_.ZerujLicznik();
-    WaitSecondsProcessingMessages(1);
 
     auto turn = [&](int steps) {
         if (ctx_.ObrocStol) ctx_.ObrocStol(steps);
     };
-    turn(1);
-    WaitSecondsProcessingMessages(5);
-    const double q = ctx_.Acquisition.AngleCalibrationReading.load();
-    turn(-2);
-    WaitSecondsProcessingMessages(5);
-    const double s = ctx_.Acquisition.AngleCalibrationReading.load();
-    turn(1);
-    WaitSecondsProcessingMessages(4);
+    // Each reading after the table has settled; the quit leaves the table
+    // where it stands and both readings unset (refused).
+    double q = 0.0, s = 0.0;
+    bool waited = WaitServingTheWindow(1000);
+    if (waited) {
+        turn(1);
+        waited = WaitServingTheWindow(5000);
+    }
+    if (waited) {
+        q = ctx_.Acquisition.AngleCalibrationReading.load();
+        turn(-2);
+        waited = WaitServingTheWindow(5000);
+    }
+    if (waited) {
+        s = ctx_.Acquisition.AngleCalibrationReading.load();
+        turn(1);
+        waited = WaitServingTheWindow(4000);
+    }
 
-    const TRotaryCalibrationResult r = EvaluateRotaryCalibration(q, s);
+    const TRotaryCalibrationResult r = EvaluateRotaryCalibration(waited ? q : 0.0, waited ? s : 0.0);
     if (r.Valid) {
         TRotaryGeometry g;
         g.Radius = r.Radius;

@@ -7,12 +7,17 @@
 // two readings it finds the table radius and the start angle the signal
 // thread turns the laser reading into an angle with.
 //
-// It waits about 15 s in one-second steps that let the window's messages
-// run. A close or a page change arriving then would free the page the wait
-// runs on, so the window hands such requests to RunWhenFree, which keeps
-// them until the calibration has ended.
+// It waits about 15 s on the clock in the dispatcher's local waits, as the
+// program's other waits on the window thread do: the window thread goes on
+// serving the head's frames (each waits for it) and the operator, so the
+// readings taken after each wait are the head's at that moment. A close or
+// a page change arriving then would free the page the wait runs on, so the
+// window hands such requests to RunWhenFree, which keeps them until the
+// calibration has ended. The application's quit ends the calibration
+// unfinished (refused).
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -23,6 +28,7 @@
 namespace qmx {
 
 class IClock;
+class IDispatcher;
 class TAcquisitionState;
 class TLinkState;
 
@@ -46,8 +52,8 @@ TRotaryCalibrationResult EvaluateRotaryCalibration(double q, double s,
 struct TRotaryLinkContext {
     TAcquisitionState& Acquisition;
     TLinkState& Link;  // ReadingValid: the angle comes from the table link
-    IClock& Clock;
-    std::function<void()> ProcessMessages;
+    IClock& Clock;  // the waits' time
+    IDispatcher& Dispatcher;  // the window thread's: its local waits
     std::function<void()> ZerujLicznik;  // zeroes the head's counter
     std::function<bool(int steps)> ObrocStol;  // turns the table (TRotaryLink)
     // The service page's two labels.
@@ -101,7 +107,8 @@ public:
     bool StepTable(int direction) { return ctx_.ObrocStol && ctx_.ObrocStol(direction > 0 ? 1 : -1); }
 
 private:
-    void WaitSecondsProcessingMessages(int seconds);
+    // False when the application quits meanwhile.
+    bool WaitServingTheWindow(int64_t ms);
 
     TRotaryLinkContext ctx_;
     bool calibrating_ = false;

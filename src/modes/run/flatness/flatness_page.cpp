@@ -117,7 +117,7 @@ void TFlatnessPage::StartNew() {
 void TFlatnessPage::MenuMapaPlaskosciClick() {
     ctx_.Fields.FlatnessLineMode = true;
     ctx_.Modes.StraightnessMethod = 0;
-    ctx_.Modes.MeasurementKind = 3;
+    ctx_.Modes.MeasurementKind.Set(3);
     view_.SetMethodItems({view_.Text("InfoKatowa")}, 0);
     view_.SetEnabled(TFlatnessControl::MethodList, false);
     ctx_.Modes.MethodChoiceFixed = true;
@@ -134,7 +134,7 @@ void TFlatnessPage::ParallelOrSquare(uint8_t pageMode) {
     view_.SetEnabled(TFlatnessControl::MethodList, true);
     int item = 0;
     if (ctx_.Modes.StraightnessMethod != kWollaston) {
-        ctx_.Modes.MeasurementKind = 0;
+        ctx_.Modes.MeasurementKind.Set(0);
         ctx_.Modes.StraightnessMethod = k3D;
         item = 1;
     }
@@ -165,10 +165,10 @@ bool TFlatnessPage::MethodChange(int index) {
     }
     if (index == 1) {
         ctx_.Modes.StraightnessMethod = k3D;
-        ctx_.Modes.MeasurementKind = 0;
+        ctx_.Modes.MeasurementKind.Set(0);
     } else {
         ctx_.Modes.StraightnessMethod = kWollaston;
-        ctx_.Modes.MeasurementKind = 4;
+        ctx_.Modes.MeasurementKind.Set(4);
     }
     AxisChoiceRule();
     if (TwoLines()) ParallelOrSquare(ctx_.Modes.FlatnessPageMode);

@@ -53,7 +53,7 @@ void TPositioningPage::ModeButtonClick(TModeButton button) {
 
 void TPositioningPage::MenuPozycjonowanieBitBtnClick() {
     TModeGlobals& g = ctx_.State.Modes;
-    g.MeasurementKind = g.RotaryMode ? 3 : 0;
+    g.MeasurementKind.Set(g.RotaryMode ? 3 : 0);
     SetUpLinearMeasurement();
     ClearPositioningCycles(ctx_.Session);
     SetRunning(false);
@@ -70,8 +70,8 @@ void TPositioningPage::SetUpLinearMeasurement() {
 
 void TPositioningPage::RotaryBitBtnClick() {
     TModeGlobals& g = ctx_.State.Modes;
-    g.MeasurementKind = 3;
-    g.RotaryMode = true;
+    g.MeasurementKind.Set(3);
+    g.RotaryMode.Set(true);
     SetUpRotaryMeasurement(true);
     view_.SetTypeIndex(0);
     ClearPositioningCycles(ctx_.Session);
@@ -357,7 +357,7 @@ void TPositioningPage::PozycjonowanieRaportPrzegladanieMenuButtonClick() {
     }
     if (!view_.ConfirmLeaveMeasurement() || !QuerySavePositioning()) return;
     SetUpLinearMeasurement();
-    if (g.RotaryMode) g.RotaryMode = false;
+    if (g.RotaryMode) g.RotaryMode.Set(false);
     view_.ShowMainMenu();
 }
 

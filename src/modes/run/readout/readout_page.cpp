@@ -130,7 +130,7 @@ void TReadoutPage::SetAlignmentMode(int mode) {
 }
 
 void TReadoutPage::SetKind(uint8_t kind) {
-    ctx_.Modes.MeasurementKind = kind;
+    ctx_.Modes.MeasurementKind.Set(kind);
     ctx_.Settings.MeasurementKind = kind;
     Changed();
 }
@@ -178,10 +178,10 @@ THeadStartResult TReadoutPage::ShowReadoutPage() {
     const auto types = ReadoutTypeEntries(znr, rotaryPresent);
     const int type = view_.TypeIndex();
     if (type >= 0 && type < static_cast<int>(types.size()) && types[static_cast<size_t>(type)].Rotary) {
-        ctx_.Modes.RotaryMode = true;
+        ctx_.Modes.RotaryMode.Set(true);
         view_.ShowRotaryLinkState(ctx_.Link.IsReadingValid());
     } else {
-        ctx_.Modes.RotaryMode = false;
+        ctx_.Modes.RotaryMode.Set(false);
     }
 
     view_.SelectResolution(ResolutionIndex());
@@ -261,9 +261,9 @@ void TReadoutPage::TypeChange() {
     if (index >= 0 && index < static_cast<int>(types.size())) {
         const TReadoutTypeEntry& e = types[static_cast<size_t>(index)];
         SetKind(e.Kind);
-        ctx_.Modes.RotaryMode = e.Rotary;
+        ctx_.Modes.RotaryMode.Set(e.Rotary);
     } else {
-        ctx_.Modes.RotaryMode = false;
+        ctx_.Modes.RotaryMode.Set(false);
     }
     view_.SetAngleMode(ctx_.Modes.RotaryMode && ctx_.Settings.Units.AngleUnit == 0);
     view_.SetUnitButtonEnabled(true);
@@ -463,7 +463,7 @@ void TReadoutPage::SignClick(bool minus) {
 void TReadoutPage::ZeroClick() { ctx_.Link.ZerujLicznik(); }
 
 void TReadoutPage::MenuButtonClick() {
-    ctx_.Modes.RotaryMode = false;
+    ctx_.Modes.RotaryMode.Set(false);
     if (ctx_.MPSMode && ctx_.MPSMode()) view_.PositioningButtonClick();
     else view_.ShowMainMenu();
 }

@@ -186,7 +186,7 @@ void TStraightnessPage::MenuPitchClick() {
 }
 
 void TStraightnessPage::PrepareStraightnessRun() {
-    ctx_.Modes.MeasurementKind = StraightnessMeasurementKind(ctx_.Modes.StraightnessMethod);
+    ctx_.Modes.MeasurementKind.Set(StraightnessMeasurementKind(ctx_.Modes.StraightnessMethod));
     if (!LineMode()) ctx_.Fields.CurrentCycleIndex = 0;
     ClearForRun();
     SetRunning(false);

@@ -49,7 +49,7 @@ std::string TVelocityPage::CaptionHead() const {
 }
 
 void TVelocityPage::MenuButtonClick() {
-    ctx_.State.Modes.MeasurementKind = kVelocityKind;
+    ctx_.State.Modes.MeasurementKind.Set(kVelocityKind);
     ctx_.Run.Measurement.ClearVelocityCycles();
     view_.SetMeasurementRunning(false);
     if (ctx_.ForgetFileName) ctx_.ForgetFileName();

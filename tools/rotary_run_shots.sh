@@ -1,0 +1,140 @@
+#!/usr/bin/env bash
+# A rotary positioning run through the rotary table's link, shown on a
+# virtual display in English against the head emulator, whose reflector
+# stands on a stand-in rotary table on a second pseudo-terminal
+# (qmx_head_emulator --rotary-table): the configuration's Rotary table tab
+# connects the table ("Rotary table connected"); the readout page's type
+# list chooses "Rotary table" and its link button calibrates (about 15 s;
+# the service page then shows the radius and start angle found); the rotary
+# page's Start, greyed before, measures one cycle of six angles 2 degrees
+# apart, the table following the axis; File › Save as writes a .dt11 file
+# and File › Open reads it back.
+#
+#   tools/rotary_run_shots.sh [build-folder] [screenshot-folder]
+#
+# Needs xvfb-run, xdotool and the accessibility bus (at-spi2-core,
+# dbus-x11, python3-gi, gir1.2-atspi-2.0). About two minutes: not a ctest.
+set -euo pipefail
+tools="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+
+name=rotary_run default_shots=rotary_run_shots build_folder=1 a11y=1 chart_pictures=1 shot_prefix=rotary_
+settings='Rotary_Cycles_Number=1\n'
+# shellcheck source=program_session.sh
+source "$tools/program_session.sh" "$@"
+
+texts() { /usr/bin/python3 "$tools/shown_texts.py" texts "$pid" --skip Simulator; }
+wait_button() {
+    local i
+    for ((i = 0; i < ${2:-10} * 2; i++)); do
+        find_at "push button" "$1" >/dev/null 2>&1 && return 0
+        sleep 0.5
+    done
+    return 1
+}
+menu() {
+    xdotool windowactivate --sync "$main" 2>/dev/null || true
+    press "menu item" "$1" 1
+    press "menu item" "$2" "${3:-1.5}"
+}
+# A file dialog titled $1 up: its file name replaced by $2 and accepted.
+file_dialog_enter() {
+    local dialog i
+    dialog="$(wait_window "$1" 10)" || fail "no file dialog \"$1\""
+    xdotool windowfocus --sync "$dialog" 2>/dev/null || true
+    sleep 0.3
+    xdotool key ctrl+a
+    xdotool type --delay 20 "$2"
+    xdotool key Return
+    for ((i = 0; i < 50; i++)); do
+        xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 || break
+        sleep 0.1
+    done
+    sleep 1.5
+}
+# "The machine data are missing...": No, the file is written without them.
+machine_data_question() {
+    local at
+    sleep 1
+    at="$(find_at "push button" "No")" || return 0
+    xdotool mousemove $at click 1
+    sleep 1.5
+}
+
+start_emulator --rotary-table 10 --motion 6 1 "$work/go" --dwell 4000
+table=""
+for ((i = 0; i < 50; i++)); do
+    table="$(sed -n 's/^ROTARY //p' "$work/emu.out" | head -n1)"
+    [[ -n "$table" ]] && break
+    sleep 0.1
+done
+[[ -n "$table" ]] || fail "the emulator gave no rotary table"
+# The table's line as serial port 1 (the "COM1" a search lists for ttyS0).
+export QMX_COMM_PORTS="1=$table"
+start_program
+sleep 5
+
+# The rotary page first: its Start is greyed while the link is not valid.
+press "push button" "Rotary positioning" 4
+shot 01_rotary_page_no_link
+
+# Configuration › Rotary table › Connection: Search, then Connect.
+menu "Edit" "Configuration"
+dialog="$(wait_window "^Configuration$" 10)" || fail "no configuration dialog"
+press "page tab" "Rotary table" 1
+press "push button" "Search" 1.5
+press "push button" "Connect" 3
+shot 02_table_connected
+texts >"$shots/rotary_02_table_connected.txt" 2>&1 || true
+press "push button" "Apply" 3
+
+# The readout page, its type list on "Rotary table" (the last entry).
+press "push button" "Menu" 2
+press "push button" "Linear measurements" 5
+at="$(find_at "combo box" "Distance")" || fail "no type list on the readout page"
+xdotool mousemove $at click 1
+sleep 0.7
+xdotool key End Return
+sleep 2
+shot 03_readout_rotary_type
+
+# The link button stands left of "+5°" in the group; the calibration turns
+# the table one step each way and takes about 15 s.
+at="$(find_at "push button" "+5°")" || fail "no rotary group on the readout page"
+read -r x y <<<"$at"
+xdotool mousemove $((x - 94)) "$y" click 1
+sleep 3
+shot 04_calibrating
+sleep 16
+shot 05_calibrated
+
+# The rotary page: Start is enabled now; one cycle is measured.
+press "push button" "Menu" 2
+press "push button" "Rotary positioning" 5
+shot 06_rotary_page_linked
+press "push button" "Start" 3
+touch "$work/go"
+sleep 25
+shot 07_running
+wait_button "Report" 60 || fail "the run did not end"
+shot 08_measured
+texts >"$shots/rotary_08_measured.txt" 2>&1 || true
+
+menu "File" "Save as"
+machine_data_question
+# The machine data asked before a save: applied as shown.
+if wait_window "^Machine data$" 3 >/dev/null; then
+    sleep 0.5
+    shot 09a_machine_data
+    press "push button" "Apply" 2
+fi
+file_dialog_enter "^Rotary positioning files" "$work/rotary.dt11"
+[[ -s "$work/rotary.dt11" ]] || fail "no file saved"
+cp "$work/rotary.dt11" "$shots/rotary_run.dt11"
+shot 09_saved
+
+menu "File" "Open"
+file_dialog_enter "^Rotary positioning files" "$work/rotary.dt11"
+shot 10_reopened
+menu "Edit" "Measurement table"
+shot 11_reopened_table
+echo "$name: done"
