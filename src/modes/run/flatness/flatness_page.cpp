@@ -277,7 +277,7 @@ void TFlatnessPage::ReapplyFlatnessPage(bool force) {
     // map's layout does not place their two lines.
     else if (TwoLines()) {
         // The quantity the head reads follows the method put in force.
-        ctx_.Modes.MeasurementKind = ctx_.Modes.StraightnessMethod == kWollaston ? 4 : 0;
+        ctx_.Modes.MeasurementKind.Set(ctx_.Modes.StraightnessMethod == kWollaston ? 4 : 0);
         ParallelOrSquare(ctx_.Modes.FlatnessPageMode);
     } else {
         MenuMapaPlaskosciClick();
