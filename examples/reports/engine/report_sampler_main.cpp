@@ -299,6 +299,7 @@ int RunTables(TRpEngine& engine, TApplication& app, TTempFolder& temp, const std
     TUnitSettings units;
     units.ProgramMode = straightness ? pgStraightnessTable : pgPositioning;
     TPositioningRun positioning;
+    std::unique_ptr<TCykl> sides;  // the side axes as the report shows them
     TStraightnessRun straight;
     if (straightness) {
         units.StraightnessMethod = smPitchYaw;
@@ -322,7 +323,7 @@ int RunTables(TRpEngine& engine, TApplication& app, TTempFolder& temp, const std
         test::TPositioningReplay replay(o);
         replay.Run();
         positioning.CurrentCycles.Assign(replay.Data.CurrentCycles);
-        positioning.ReportCycles = PreparePositioningStatistics(replay.Data, 1);
+        sides = PreparePositioningStatistics(replay.Data, 1);
     }
     TReportServices services;
     services.Engine = &engine;
@@ -334,7 +335,7 @@ int RunTables(TRpEngine& engine, TApplication& app, TTempFolder& temp, const std
     services.ProgramMode = [&] { return units.ProgramMode; };
     services.Positioning3D = [&] { return !straightness; };
     services.CurrentCycles = [&] { return &positioning.CurrentCycles; };
-    services.ReportCycles = [&] { return positioning.ReportCycles.get(); };
+    services.ReportCycles = [&]() -> const TCykl* { return sides.get(); };
     services.StraightnessCycles = [&] { return &straight.StraightnessCycles; };
     int n = 0;
     services.NewPageFile = [&] { return temp.Path() + "table" + std::to_string(++n) + ".tmp"; };
