@@ -254,6 +254,13 @@ void DropPoints(TPunkt& list, const std::vector<int>& dropped) {
 
 // source: null, or one entry per cycle that follows the cycles deleted.
 void PrepareCycles(TCykl& cycles, uint8_t method, bool forwardOnly, std::vector<int>* source) {
+    // A cycle begun but not measured (the axis moved off, then Stop) holds
+    // nothing to evaluate: it would dilute the means and, on a pilgrim run,
+    // trim the cycles before it.
+    while (cycles.Count() > 1 && cycles[cycles.Count() - 1].Punkt.Count() == 0) {
+        cycles.Delete(cycles.Count() - 1);
+        if (source) source->pop_back();
+    }
     if (method == 0 && forwardOnly) {
         auto noBackward = [](TPunktItem p) {
             p.Xr = 0;

@@ -532,6 +532,25 @@ TEST(PreparePositioningCycles, PilgrimStepRunTrimsTheExtraPointOfEarlierCycles) 
     EXPECT_EQ(Lengths(cycles), (std::vector<int>{1, 2}));  // only longer cycles than the last are trimmed
 }
 
+TEST(PreparePositioningCycles, AnEmptyLastCycleIsLeftOutByEveryMethod) {
+    // Stopped right after the next cycle began: the measured cycles are
+    // evaluated whole, whatever the method and direction.
+    struct Case {
+        uint8_t method;
+        bool forwardOnly;
+    };
+    for (const Case c : {Case{0, false}, Case{0, true}, Case{1, false}, Case{2, false}, Case{3, false}}) {
+        SCOPED_TRACE(testing::Message() << "method " << int(c.method) << (c.forwardOnly ? ", one way" : ""));
+        TCykl cycles = Cycles({{1, 2, 3, 4}, {1, 2, 3, 4}, {}});
+        const TReportCycleCopy copy = PositioningCyclesForReport(cycles, c.method, c.forwardOnly);
+        EXPECT_EQ(Lengths(copy.Cycles), (std::vector<int>{4, 4}));
+        EXPECT_EQ(Lengths(copy.Cycles, &TCyklItem::Punkt_X), (std::vector<int>{4, 4}));
+        EXPECT_EQ(copy.Source, (std::vector<int>{0, 1}));
+        EXPECT_EQ(copy.Cycles[0].Punkt[0].Dystans, 0);
+        EXPECT_EQ(Lengths(cycles), (std::vector<int>{4, 4, 0}));  // the run keeps its cycles
+    }
+}
+
 TEST(PositioningAmountOfData, HasDataAndCanEvaluate) {
     struct Case {
         std::vector<int> lengths;
