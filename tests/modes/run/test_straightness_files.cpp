@@ -71,7 +71,7 @@ TEST_F(StraightnessFilesTest, WrittenVariantsAndValuesReadBackByTheModel) {
         uint8_t method = 9;
         int unit = 9;
         TStraightnessRun back;
-        ASSERT_TRUE(LoadStraightnessFile(file, back, false, 0, ctx, method, unit));
+        ASSERT_EQ(LoadStraightnessFile(file, back, false, 0, ctx, method, unit), TStraightnessFileRead::Read);
         EXPECT_EQ(method, c.method);
         if (c.method == smPitchYaw) EXPECT_EQ(unit, c.unit);
         else EXPECT_EQ(unit, 9);
@@ -86,7 +86,7 @@ TEST_F(StraightnessFilesTest, ModelWrittenFilesSetMethodUnitAndOrder) {
     int unit = 0;
     run.CurrentCycles.Add().Punkt.Add() = {99, 9, 9};
     run.DataSaved = false;
-    ASSERT_TRUE(LoadStraightnessFile(file, run, false, 4, ctx, method, unit));
+    ASSERT_EQ(LoadStraightnessFile(file, run, false, 4, ctx, method, unit), TStraightnessFileRead::Read);
     EXPECT_EQ(method, sm3D);  // the horizontal chart is the 3D method's
     ASSERT_EQ(run.CurrentCycles.Count(), 1);
     const TPunkt& sorted = run.CurrentCycles[0].Punkt;
@@ -103,7 +103,7 @@ TEST_F(StraightnessFilesTest, ModelWrittenFilesSetMethodUnitAndOrder) {
         PyWrite(file, variant, "0,0,0");
         method = sm3D;
         unit = 7;
-        ASSERT_TRUE(LoadStraightnessFile(file, run, false, 0, ctx, method, unit));
+        ASSERT_EQ(LoadStraightnessFile(file, run, false, 0, ctx, method, unit), TStraightnessFileRead::Read);
         EXPECT_EQ(method, wantMethod) << variant;
         EXPECT_EQ(unit, wantUnit) << variant;
     }
@@ -131,7 +131,7 @@ TEST_F(StraightnessFilesTest, LineModeTakesALineIntoTheRunAndWritesItAsACopy) {
         const char* variant;  // of the line file read
         bool savedBefore;
     };
-    for (const Case& c : {Case{"3", true}, Case{"3", false}, Case{"2", true}, Case{"41", true}}) {
+    for (const Case& c : {Case{"3", true}, Case{"3", false}, Case{"2", true}, Case{"1", true}}) {
         SCOPED_TRACE(std::string(c.variant) + (c.savedBefore ? ", saved before" : ", unsaved before"));
         run = {};
         for (int i = 0; i < 3; ++i) run.CurrentCycles.Add().Punkt.Add() = {1.0 * i, 0, 0};
@@ -140,7 +140,7 @@ TEST_F(StraightnessFilesTest, LineModeTakesALineIntoTheRunAndWritesItAsACopy) {
         PyWrite(file, c.variant, "5,2,7 0,1,3");
         uint8_t method = smAngular;
         int unit = 0;
-        ASSERT_TRUE(LoadStraightnessFile(file, run, true, 1, ctx, method, unit));
+        ASSERT_EQ(LoadStraightnessFile(file, run, true, 1, ctx, method, unit), TStraightnessFileRead::Read);
         EXPECT_EQ(method, smAngular);
         EXPECT_EQ(unit, 0);
         EXPECT_FALSE(run.DataSaved);
@@ -162,6 +162,32 @@ TEST_F(StraightnessFilesTest, LineModeTakesALineIntoTheRunAndWritesItAsACopy) {
     }
 }
 
+TEST_F(StraightnessFilesTest, APitchYawFileIsNoLineOfAFlatnessFamilyRun) {
+    // Angles in any of the three units are refused as a line; the run, its
+    // saved state and the header stay as they were.
+    for (const char* variant : {"40", "41", "4"}) {
+        SCOPED_TRACE(variant);
+        run = {};
+        for (int i = 0; i < 2; ++i) run.CurrentCycles.Add().Punkt.Add() = {1.0 * i, 0.004, 0};
+        run.DataSaved = true;
+        header.Wariant = "1";
+        const std::string file = Path("angles.dt4");
+        PyWrite(file, variant, "5,2,7 0,1,3");
+        uint8_t method = smAngular;
+        int unit = 0;
+        EXPECT_EQ(LoadStraightnessFile(file, run, true, 1, ctx, method, unit), TStraightnessFileRead::AnglesIntoLine);
+        EXPECT_EQ(method, smAngular);
+        EXPECT_EQ(unit, 0);
+        EXPECT_TRUE(run.DataSaved);
+        EXPECT_EQ(header.Wariant, "1");
+        ASSERT_EQ(run.CurrentCycles[1].Punkt.Count(), 1);
+        EXPECT_DOUBLE_EQ(run.CurrentCycles[1].Punkt[0].Xa, 0.004);
+        // A run of its own takes the file with its method.
+        EXPECT_EQ(LoadStraightnessFile(file, run, false, 0, ctx, method, unit), TStraightnessFileRead::Read);
+        EXPECT_EQ(method, smPitchYaw);
+    }
+}
+
 TEST_F(StraightnessFilesTest, RejectedFileLeavesTheRun) {
     const std::string file = Path("bad.dt4");
     std::ofstream(file) << "not a measurement";
@@ -169,7 +195,7 @@ TEST_F(StraightnessFilesTest, RejectedFileLeavesTheRun) {
     run.DataSaved = false;
     uint8_t method = 1;
     int unit = 0;
-    EXPECT_FALSE(LoadStraightnessFile(file, run, false, 0, ctx, method, unit));
+    EXPECT_EQ(LoadStraightnessFile(file, run, false, 0, ctx, method, unit), TStraightnessFileRead::Refused);
     EXPECT_EQ(run.CurrentCycles[0].Punkt.Count(), 1);
     EXPECT_FALSE(run.DataSaved);
     EXPECT_EQ(method, 1);

@@ -36,10 +36,24 @@ void ApplyStraightnessVariant(std::string_view variant, uint8_t& method, int& an
     else angleUnit = variant[1] == '0' ? 0 : 1;
 }
 
-bool LoadStraightnessFile(const std::string& fileName, TStraightnessRun& run, bool lineMode, int lineCycle,
-                          TMeasurementFileContext& ctx, uint8_t& method, int& angleUnit) {
+TStraightnessFileRead LoadStraightnessFile(const std::string& fileName, TStraightnessRun& run, bool lineMode,
+                                           int lineCycle, TMeasurementFileContext& ctx, uint8_t& method,
+                                           int& angleUnit) {
     TPunkt read;
-    if (!WczytajPunkty(read, fileName, true, ctx)) return false;
+    if (lineMode) {
+        // A pitch/yaw file holds angles: taken as a line's heights they would
+        // be plainly wrong. Its variant is looked at before anything is taken.
+        TNaglowekPliku header = ctx.CurrentHeader;
+        bool positioning3D = ctx.Positioning3D;
+        int unit = ctx.AngleUnit;
+        TMeasurementFileContext probe{header, positioning3D, unit, ctx.ProgramMode, ctx.RotaryMode, {}, nullptr,
+                                      ctx.CodePage};
+        if (!WczytajPunkty(read, fileName, false, probe)) return TStraightnessFileRead::Refused;
+        uint8_t fileMethod = smAngular;
+        ApplyStraightnessVariant(header.Wariant, fileMethod, unit);
+        if (fileMethod == smPitchYaw) return TStraightnessFileRead::AnglesIntoLine;
+    }
+    if (!WczytajPunkty(read, fileName, true, ctx)) return TStraightnessFileRead::Refused;
     if (!lineMode) ApplyStraightnessVariant(ctx.CurrentHeader.Wariant, method, angleUnit);
     int cycle = 0;
     if (lineMode) {
@@ -64,7 +78,7 @@ bool LoadStraightnessFile(const std::string& fileName, TStraightnessRun& run, bo
     // Reference points chosen on the line shown before belong to it, not to
     // the file's line.
     run.ResetReference();
-    return true;
+    return TStraightnessFileRead::Read;
 }
 
 bool SaveStraightnessFile(const std::string& fileName, TStraightnessRun& run, bool lineMode, int cycle, uint8_t method,

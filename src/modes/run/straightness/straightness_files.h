@@ -26,6 +26,12 @@ std::string StraightnessVariant(uint8_t method, int angleUnit);
 // gives arc seconds, any other µrad, and none (the variant "4") degrees.
 void ApplyStraightnessVariant(std::string_view variant, uint8_t& method, int& angleUnit);
 
+enum class TStraightnessFileRead {
+    Read,
+    Refused,  // unreadable or damaged
+    AnglesIntoLine,  // a pitch/yaw file offered as a line of a flatness-family run
+};
+
 // Reads fileName into the run: in line mode only the cycle lineCycle is
 // replaced, otherwise the whole run becomes that one line (cycle 0). The raw
 // list is the file's order, CurrentCycles sorted. False when the file is
@@ -33,9 +39,11 @@ void ApplyStraightnessVariant(std::string_view variant, uint8_t& method, int& an
 // points again. A run of its own becomes the file's: method and unit come
 // from the header's variant and DataSaved is set. In line mode the file is
 // one line taken into a flatness-family run: the run keeps its method and
-// unit, and holds what no file of its own holds yet (DataSaved cleared).
-bool LoadStraightnessFile(const std::string& fileName, TStraightnessRun& run, bool lineMode, int lineCycle,
-                          TMeasurementFileContext& ctx, uint8_t& method, int& angleUnit);
+// unit, and holds what no file of its own holds yet (DataSaved cleared); a
+// pitch/yaw file, whose values are angles, is refused there.
+TStraightnessFileRead LoadStraightnessFile(const std::string& fileName, TStraightnessRun& run, bool lineMode,
+                                           int lineCycle, TMeasurementFileContext& ctx, uint8_t& method,
+                                           int& angleUnit);
 // Writes cycle of the run with the variant of method and unit. A run of its
 // own is saved by it: the variant is set in the context's header and, on
 // success, DataSaved. In line mode the file is a copy of one line of a

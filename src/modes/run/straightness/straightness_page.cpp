@@ -495,9 +495,11 @@ void TStraightnessPage::ReadStraightnessFile(const std::string& fileName) {
         TMeasurementFileContext files = ctx_.FileContext();
         files.Progress = &notice;
         uint8_t method = ctx_.Modes.StraightnessMethod;
-        if (!LoadStraightnessFile(fileName, Run(), LineMode(), ctx_.Fields.CurrentCycleIndex, files, method,
-                                  files.AngleUnit)) {
-            view_.ErrorBox("ErrBladOdczPlikDane");
+        const TStraightnessFileRead read = LoadStraightnessFile(fileName, Run(), LineMode(),
+                                                                ctx_.Fields.CurrentCycleIndex, files, method,
+                                                                files.AngleUnit);
+        if (read != TStraightnessFileRead::Read) {
+            view_.ErrorBox(read == TStraightnessFileRead::AnglesIntoLine ? "ErrLiniaPitchYaw" : "ErrBladOdczPlikDane");
             // A refused file leaves the page as the operator saw it.
             return;
         } else {
