@@ -61,7 +61,7 @@ struct TLinesProgram : qmx::bench::TBenchProgram {
             for (int i = 0; i < n; ++i)
                 c.Punkt.Add() = qmx::TPunktItem{0.5 * i, LinesBenchDeviation(i), LinesBenchDeviation(i + 17)};
             const std::string dt4 = (root / "files" / ("line_" + std::to_string(n) + ".dt4")).string();
-            if (qmx::SaveStraightnessFile(dt4, run, 0, qmx::smAngular, 0, ctx)) straightnessFiles[n] = dt4;
+            if (qmx::SaveStraightnessFile(dt4, run, false, 0, qmx::smAngular, 0, ctx)) straightnessFiles[n] = dt4;
             qmx::TVelValue values;
             values.Reserve(n);
             for (int i = 0; i < n; ++i) values.Add().Value = LinesBenchVelocity(i);

@@ -62,7 +62,7 @@ struct TDayRecorder {
     TDayRecorder() {
         form = std::make_unique<TRejestracjaForm>(
             &app,
-            TRecorderFormContext{clock, readout, format, dialogs, [](std::string_view k) { return std::string(k); },
+            TRecorderFormContext{clock, readout, [] { return true; }, format, dialogs, [](std::string_view k) { return std::string(k); },
                                  [] { return std::string(); }, [](TComponent&) {}});
         form->SetBounds(0, 0, 640, 420);
         form->Show();
