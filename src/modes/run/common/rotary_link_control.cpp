@@ -51,6 +51,9 @@ bool TRotaryLinkControl::WaitServingTheWindow(int64_t ms) {
         if (now >= end) return true;
         if (ctx_.Dispatcher.LocalWait({}, std::min<int64_t>(kWaitSliceMs, int64_t(end - now))) == kQuitMessage)
             return false;
+        // A clock that did not move over a whole slice of real time keeps
+        // virtual time: its own sleep runs what is left of the wait.
+        if (ctx_.Clock.TickCount() == now) ctx_.Clock.Sleep(int64_t(end - now));
     }
 }
 
