@@ -259,7 +259,7 @@ protected:
         FillRun(c, run);
         TMainState state;
         state.Modes.Positioning3D = ThreeAxes(c);
-        state.Modes.RotaryMode = c.Rotary;
+        state.Modes.RotaryMode.Set(c.Rotary);
         TUnitSettings units;
         TScriptedDialogs dialogs;
         TPositioningFiles writer(
@@ -275,7 +275,7 @@ protected:
         shell_->Settings.LinearPositioningConfig.MetodaPomiaru = c.Method;
         shell_->Settings.RotaryPositioningConfig.MetodaPomiaru = c.Method;
         s.Modes.Run.Set(false);
-        s.Modes.RotaryMode = c.Rotary;
+        s.Modes.RotaryMode.Set(c.Rotary);
         s.Modes.MPSMode = false;
         f.SetProgramMode(pgPositioning);
         s.Modes.PositioningMethod = c.Method;

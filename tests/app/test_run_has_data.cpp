@@ -122,7 +122,7 @@ protected:
         f.MenuItem("PunktyListaMenuItem")->SetChecked(true);
         TMainState& s = f.State();
         s.Modes.Run.Set(false);
-        s.Modes.RotaryMode = rotary;
+        s.Modes.RotaryMode.Set(rotary);
         s.Modes.MPSMode = false;
         s.Modes.Positioning3D = false;
         s.Fields.CurrentFileName.clear();
@@ -307,7 +307,7 @@ TEST_F(RunHasDataTest, AnMpsAxisRunWithAnEmptyLastCycleComesBackMeasuredAndIsAsk
         SCOPED_TRACE(c.Name);
         TMainState& s = f.State();
         s.Modes.Run.Set(false);
-        s.Modes.RotaryMode = false;
+        s.Modes.RotaryMode.Set(false);
         s.Modes.MPSMode = true;
         s.Modes.PositioningMethod = 0;
         TMPSRun& mps = f.MPSRun();
