@@ -36,6 +36,7 @@
 #   click_in WINDOW X Y [CLICKS], title, texts, wait_button TEXT [SECONDS],
 #   menu MENU ITEM [PAUSE], file_dialog_enter TITLE FILE,
 #   machine_data_question [SHOT], machine_data_if_asked [SHOT],
+#   three_axes [SHOT],
 #   write_settings [LANGUAGE],
 #   start_emulator EMULATOR-ARGS... (sets $emu and $pty; its control on
 #   descriptor 7),
@@ -192,6 +193,19 @@ machine_data_question() {
     [[ -z "${1:-}" ]] || shot "$1"
     xdotool mousemove $at click 1
     sleep 1.5
+}
+# The positioning page on three axes: its 1D/3D list set to "3D" (its second
+# item) unless it shows that (screenshot $1 after setting, when given).
+three_axes() {
+    local at
+    if ! find_at "combo box" "3D" >/dev/null 2>&1; then
+        at="$(find_at "combo box" "1D")" || fail "no 1D/3D list"
+        xdotool mousemove $at click 1
+        sleep 0.7
+        xdotool key Down Return
+        sleep 1
+        [[ -z "${1:-}" ]] || shot "$1"
+    fi
 }
 # The machine data asked before a save: applied as shown (screenshot $1
 # first, when given).

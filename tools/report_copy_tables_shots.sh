@@ -77,13 +77,7 @@ start_emulator --motion 6 2 "$work/go" --dwell 8000 --cycle-pause 10000 --lead-h
 start_program --page=3
 sleep 8
 xdotool windowactivate --sync "$main" 2>/dev/null || true
-if ! find_at "combo box" "3D" >/dev/null 2>&1; then
-    at="$(find_at "combo box" "1D")" || fail "no 1D/3D list"
-    xdotool mousemove $at click 1
-    sleep 0.7
-    xdotool key Down Return
-    sleep 1
-fi
+three_axes
 shot 01_three_axes
 press "push button" "Start" 3
 touch "$work/go"
