@@ -152,15 +152,34 @@ struct TOpenBenchPage {
 int ChartWidth(const TChart& c) { return c.GetWidth() > 0 ? c.GetWidth() : 960; }
 int ChartHeight(const TChart& c) { return c.GetHeight() > 0 ? c.GetHeight() : 540; }
 
+// The file of n points; empty, the benchmark skipped, when it could not be
+// written.
+const std::string& BenchFile(benchmark::State& st, int n) {
+    const std::string& name = Files().File(n);
+    if (name.empty()) st.SkipWithError("the file could not be written");
+    return name;
+}
+
+// The memory a benchmark holds from here on: what stays resident per point
+// and the peak above the start, with the point count.
+class THeldMemory {
+public:
+    THeldMemory() : rssBefore_(OpenBenchRssMb()) { ResetPeakResident(); }
+    void Count(benchmark::State& st, int n) const {
+        st.counters["held_bytes_per_point"] = (OpenBenchRssMb() - rssBefore_) * 1048576.0 / n;
+        st.counters["peak_mb"] = bench::PeakResidentKb() / 1024.0 - rssBefore_;
+        st.counters["points"] = n;
+    }
+
+private:
+    double rssBefore_;
+};
+
 void BM_OpenPositioningFile(benchmark::State& st) {
     const int n = static_cast<int>(st.range(0));
-    const std::string& name = Files().File(n);
-    if (name.empty()) {
-        st.SkipWithError("the file could not be written");
-        return;
-    }
-    const double rssBefore = OpenBenchRssMb();
-    ResetPeakResident();
+    const std::string& name = BenchFile(st, n);
+    if (name.empty()) return;
+    const THeldMemory held;
     TOpenBenchPage page;
     TBitmap target;
     target.SetPixelFormat(pf32bit);
@@ -177,9 +196,7 @@ void BM_OpenPositioningFile(benchmark::State& st) {
     }
     // What the open page holds per point: the run, its statistics, the
     // chart's series and the grid.
-    st.counters["held_bytes_per_point"] = (OpenBenchRssMb() - rssBefore) * 1048576.0 / n;
-    st.counters["peak_mb"] = bench::PeakResidentKb() / 1024.0 - rssBefore;
-    st.counters["points"] = n;
+    held.Count(st, n);
     st.counters["per_point"] = benchmark::Counter(
         static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
@@ -189,13 +206,9 @@ BENCHMARK(BM_OpenPositioningFile)->Arg(10)->Arg(1000)->Arg(100000)->Arg(1000000)
 // measured values themselves hold.
 void BM_ReadPositioningFileAlone(benchmark::State& st) {
     const int n = static_cast<int>(st.range(0));
-    const std::string& name = Files().File(n);
-    if (name.empty()) {
-        st.SkipWithError("the file could not be written");
-        return;
-    }
-    const double rssBefore = OpenBenchRssMb();
-    ResetPeakResident();
+    const std::string& name = BenchFile(st, n);
+    if (name.empty()) return;
+    const THeldMemory held;
     TPositioningRun run;
     for (auto _ : st) {
         TCykl read;
@@ -212,19 +225,14 @@ void BM_ReadPositioningFileAlone(benchmark::State& st) {
         run.CurrentCycles = std::move(read);
         benchmark::DoNotOptimize(run.CurrentCycles.Count());
     }
-    st.counters["held_bytes_per_point"] = (OpenBenchRssMb() - rssBefore) * 1048576.0 / n;
-    st.counters["peak_mb"] = bench::PeakResidentKb() / 1024.0 - rssBefore;
-    st.counters["points"] = n;
+    held.Count(st, n);
 }
 BENCHMARK(BM_ReadPositioningFileAlone)->Arg(10)->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 void BM_OpenFileAnchor(benchmark::State& st) {
     const int n = static_cast<int>(st.range(0));
-    const std::string& name = Files().File(n);
-    if (name.empty()) {
-        st.SkipWithError("the file could not be written");
-        return;
-    }
+    const std::string& name = BenchFile(st, n);
+    if (name.empty()) return;
     // The chart's size as the page lays it out.
     int w = 960, h = 540;
     {

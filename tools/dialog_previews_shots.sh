@@ -20,12 +20,6 @@ settings='Positioning_Cycles_Number=1\n'
 # shellcheck source=live_run_session.sh
 source "$tools/live_run_session.sh" "$@"
 
-# An item of a main-window menu.
-menu_item() {
-    xdotool windowactivate --sync "$main" 2>/dev/null || true
-    press "menu item" "$1" 1
-    press "menu item" "$2" 2
-}
 # True while a window titled $1 is shown.
 shown() { xdotool search --onlyvisible --name "$1" >/dev/null 2>&1; }
 # Until no window titled $1 is shown (at most $2 seconds).
@@ -70,7 +64,7 @@ if find_at "push button" "OK" >/dev/null 2>&1; then
 fi
 
 # ---- the compensation table
-menu_item "File" "Compensation table..."
+menu "File" "Compensation table..." 2
 # "The machine data are missing. Do you want to enter them now?": No.
 sleep 1
 if find_at "push button" "No" >/dev/null 2>&1; then
@@ -85,7 +79,7 @@ wait_gone "^Choose the data format" 10 || fail "the compensation dialog took no 
 echo "$name: compensation preview paged and closed, dialog closed by its button"
 
 # ---- the route, 200 points
-menu_item "File" "Generate route..."
+menu "File" "Generate route..." 2
 route="$(wait_window "^Route generation" 10)" || fail "no route dialog"
 sleep 1
 # 200 points where the points field can be found by its label.
@@ -105,7 +99,7 @@ wait_gone "^Route generation" 10 || fail "the route dialog took no click after i
 echo "$name: route preview paged and closed, dialog closed by its button"
 
 # ---- the method picture
-menu_item "Edit" "Configuration..."
+menu "Edit" "Configuration..." 2
 conf="$(wait_window "^Configuration" 10)" || fail "no configuration dialog"
 sleep 1
 shot 06_configuration

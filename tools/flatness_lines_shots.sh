@@ -25,41 +25,6 @@ source "$tools/program_session.sh" "$@"
 flat_model="$tools/../tests/modes/run/flatness_files.py"
 line_model="$tools/../tests/modes/run/straightness_dt4.py"
 
-main_menu() {
-    xdotool windowactivate --sync "$main" 2>/dev/null || true
-    press "menu item" "$1" 1
-    press "menu item" "$2" "${3:-1.5}"
-}
-# A file dialog titled $1 up: its file name replaced by $2 and accepted.
-file_dialog_enter() {
-    local dialog i
-    dialog="$(wait_window "$1" 10)" || fail "no file dialog \"$1\""
-    xdotool windowfocus --sync "$dialog" 2>/dev/null || true
-    sleep 0.3
-    xdotool key ctrl+a
-    xdotool type --delay 20 "$2"
-    xdotool key Return
-    for ((i = 0; i < 50; i++)); do
-        xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 || break
-        sleep 0.1
-    done
-    sleep 1.5
-}
-# The machine data asked before a save: applied as shown.
-machine_data_if_asked() {
-    wait_window "^Machine data$" 3 >/dev/null || return 0
-    sleep 0.5
-    press "push button" "Apply" 2
-}
-# "The machine data are missing...": No.
-machine_data_question() {
-    local at
-    sleep 1
-    at="$(find_at "push button" "No")" || return 0
-    xdotool mousemove $at click 1
-    sleep 1.5
-}
-title() { xdotool getwindowname "$main"; }
 # A line selector of the flatness page (1..8): the two columns of the group
 # under the layout picture.
 line_selector() {
@@ -101,7 +66,7 @@ xdotool windowactivate --sync "$main" 2>/dev/null || true
 
 # ---- the flatness map ----
 mode_button "Flatness"
-main_menu "File" "Open"
+menu "File" "Open"
 file_dialog_enter "^Flatness map files" "$work/map.dt5"
 shot 01_map_opened
 echo "$name: title after the map's file: $(title)"
@@ -110,14 +75,14 @@ echo "$name: title after the map's file: $(title)"
 line_selector 3
 press "push button" "Measure" 2
 shot 02_line3_page
-main_menu "File" "Open"
+menu "File" "Open"
 file_dialog_enter "^Straightness files" "$work/line3d.dt4"
 shot 03_line3_opened
 echo "$name: title after a 3D line opened into line 3: $(title)"
 title | grep -q "Angular" || fail "the line page left the map's method"
 
 # Line 3 saved alone.
-main_menu "File" "Save as"
+menu "File" "Save as"
 machine_data_if_asked
 file_dialog_enter "^Straightness files" "$work/line3.dt4"
 [[ -s "$work/line3.dt4" ]] || fail "line 3 not written"
@@ -135,7 +100,7 @@ save_question 06_menu_asks Escape
 shot 07_menu_cancelled
 
 # File › Save writes the map's file: Menu then leaves unasked.
-main_menu "File" "Save"
+menu "File" "Save"
 machine_data_question
 file_dialog_enter "^Flatness map files" "$work/map_saved.dt5"
 [[ -s "$work/map_saved.dt5" ]] || fail "the map's file not written"
@@ -150,13 +115,13 @@ shot 09_menu_after_save
 mode_button "Parallelism"
 line_selector 1
 press "push button" "Measure" 2
-main_menu "File" "Open"
+menu "File" "Open"
 file_dialog_enter "^Straightness files" "$work/par1.dt4"
 press "push button" "Back" 2
 shot 10_parallelism_line1
 echo "$name: parallelism title: $(title)"
 
-main_menu "Edit" "Configuration..." 3
+menu "Edit" "Configuration..." 3
 wait_window "^Configuration" 10 >/dev/null || fail "no configuration dialog"
 press "page tab" "Straightness" 1
 # The method group's radio buttons are not on the accessibility bus: the
@@ -169,7 +134,7 @@ save_question 12_apply_asks Escape
 shot 13_apply_cancelled
 echo "$name: parallelism title after Apply, Cancel: $(title)"
 
-main_menu "File" "Save"
+menu "File" "Save"
 machine_data_question
 file_dialog_enter "^Parallelism files" "$work/parallel.dt8"
 [[ -s "$work/parallel.dt8" ]] || fail "the parallelism file not written"

@@ -29,15 +29,7 @@ source "$tools/program_session.sh" "$@"
 walk="${4:-positioning}"
 shot_prefix="${walk}_"
 
-wait_button() {
-    local i
-    for ((i = 0; i < ${2:-10} * 2; i++)); do
-        find_at "push button" "$1" >/dev/null 2>&1 && return 0
-        sleep 0.5
-    done
-    return 1
-}
-menu() {
+open_menu() {
     xdotool windowactivate --sync "$main" 2>/dev/null || true
     press "menu item" "$1" 1
 }
@@ -59,20 +51,6 @@ no_box() {
         shot "$1_unexpected"
         fail "$1: a question was asked"
     fi
-}
-file_dialog_enter() {
-    local dialog i
-    dialog="$(wait_window "$1" 10)" || fail "no file dialog \"$1\""
-    xdotool windowfocus --sync "$dialog" 2>/dev/null || true
-    sleep 0.3
-    xdotool key ctrl+a
-    xdotool type --delay 20 "$2"
-    xdotool key Return
-    for ((i = 0; i < 50; i++)); do
-        xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 || break
-        sleep 0.1
-    done
-    sleep 1.5
 }
 file_points() {
     /usr/bin/python3 - "$1" <<'EOF'
@@ -112,7 +90,7 @@ if [[ "$walk" == positioning ]]; then
     cycle_next_stop 01
 
     # The File menu: what the run offers.
-    menu "File"
+    open_menu "File"
     states=""
     for item in "Save" "Save as" "Compensation table" "Export"; do
         states+="$item: $(item_state "$item")"$'\n'
@@ -124,7 +102,7 @@ if [[ "$walk" == positioning ]]; then
     grep -q disabled <<<"$states" && fail "a File item is greyed over the measured run"
 
     # Configuration: another method, then Apply.
-    menu "Edit"
+    open_menu "Edit"
     press "menu item" "Configuration" 3
     dialog="$(wait_window "^Configuration$" 10)" || fail "no configuration dialog"
     shot 03_configuration
@@ -145,7 +123,7 @@ if [[ "$walk" == positioning ]]; then
     [[ "$title" == *"Method: Linear"* ]] || fail "the method changed under the run"
 
     # File › Save writes the run; the file holds both cycles.
-    menu "File"
+    open_menu "File"
     press "menu item" "Save" 2
     if at="$(find_at "push button" "No")"; then
         shot 08a_machine_data_question

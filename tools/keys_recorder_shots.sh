@@ -26,7 +26,6 @@ en() {
     awk -F= -v s="[${2:-MainForm}]" -v k="$1" '$0 == s {f = 1; next} /^\[/ {f = 0}
         f && $1 == k {sub(/^[^=]*=/, ""); sub(/\r$/, ""); print; exit}' "$lng"
 }
-texts() { /usr/bin/python3 "$tools/shown_texts.py" texts "$pid" --skip Simulator; }
 snap() {
     shot "$1"
     [[ -z "$shots" ]] || texts >"$shots/keys_$1.txt" 2>&1 || true
@@ -37,14 +36,6 @@ sim="$(wait_window "^Simulator$" 30)" || fail "no simulator window"
 xdotool windowmove "$sim" 680 604
 sleep 1
 
-wait_button() {
-    local i
-    for ((i = 0; i < ${2:-10} * 2; i++)); do
-        find_at "push button" "$1" >/dev/null 2>&1 && return 0
-        sleep 0.5
-    done
-    return 1
-}
 wait_button "$(en MenuPozycjonowanieBitBtn.caption)" 90 || fail "no main menu"
 
 # ---- the positioning page: the start-point field takes its keys ----

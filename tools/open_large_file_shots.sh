@@ -19,15 +19,6 @@ source "$tools/program_session.sh" "$@"
 file="$4"
 [[ -s "$file" ]] || fail "no file $file"
 
-title() { xdotool getwindowname "$main"; }
-wait_button() {
-    local i
-    for ((i = 0; i < ${2:-10} * 2; i++)); do
-        find_at "push button" "$1" >/dev/null 2>&1 && return 0
-        sleep 0.5
-    done
-    return 1
-}
 
 start_program --page=3
 sleep 3

@@ -97,16 +97,8 @@ xdotool windowactivate --sync "$main" 2>/dev/null || true
 shot 00_menu
 press "push button" "$(pl MenuPozycjonowanieBitBtn.caption)" 4
 shot 01_page
-# Three axes: the page's 1D/3D list shows "3D", the settings' choice; else
-# it is set to "3D" (its second item).
-if ! find_at "combo box" "3D" >/dev/null 2>&1; then
-    at="$(find_at "combo box" "1D")" || fail "no 1D/3D list"
-    xdotool mousemove $at click 1
-    sleep 0.7
-    xdotool key Down Return
-    sleep 1
-    shot 01b_three_axes
-fi
+# Three axes: the page's 1D/3D list shows "3D", the settings' choice.
+three_axes 01b_three_axes
 press "push button" "$(pl InfoStartBut Strings)" 3
 touch "$work/go"
 

@@ -33,7 +33,10 @@
 #   fail MESSAGE (with a screenshot "fail" and the program's last output),
 #   shot NAME, wait_window TITLE SECONDS, keys WINDOW KEY...,
 #   raise_keys WINDOW KEY..., find_at ROLE TEXT, press ROLE TEXT [PAUSE],
-#   click_in WINDOW X Y [CLICKS],
+#   click_in WINDOW X Y [CLICKS], title, texts, wait_button TEXT [SECONDS],
+#   menu MENU ITEM [PAUSE], file_dialog_enter TITLE FILE,
+#   machine_data_question [SHOT], machine_data_if_asked [SHOT],
+#   three_axes [SHOT],
 #   write_settings [LANGUAGE],
 #   start_emulator EMULATOR-ARGS... (sets $emu and $pty; its control on
 #   descriptor 7),
@@ -146,6 +149,71 @@ click_in() {
     eval "$(xdotool getwindowgeometry --shell "$win")"
     xdotool mousemove $((X + x)) $((Y + y)) click --repeat "$n" --delay 80 1
     sleep 1
+}
+# The main window's title.
+title() { xdotool getwindowname "$main"; }
+# The texts shown, the simulator's window left out.
+texts() { /usr/bin/python3 "$tools/shown_texts.py" texts "$pid" --skip Simulator; }
+# Waits for a shown push button $1; false after $2 seconds (default 10).
+wait_button() {
+    local i
+    for ((i = 0; i < ${2:-10} * 2; i++)); do
+        find_at "push button" "$1" >/dev/null 2>&1 && return 0
+        sleep 0.5
+    done
+    return 1
+}
+# Main-window menu $1 opened and its item $2 pressed, then a pause of $3 s.
+menu() {
+    xdotool windowactivate --sync "$main" 2>/dev/null || true
+    press "menu item" "$1" 1
+    press "menu item" "$2" "${3:-1.5}"
+}
+# A file dialog titled $1 up: its file name replaced by $2 and accepted.
+file_dialog_enter() {
+    local dialog i
+    dialog="$(wait_window "$1" 10)" || fail "no file dialog \"$1\""
+    xdotool windowfocus --sync "$dialog" 2>/dev/null || true
+    sleep 0.3
+    xdotool key ctrl+a
+    xdotool type --delay 20 "$2"
+    xdotool key Return
+    for ((i = 0; i < 50; i++)); do
+        xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 || break
+        sleep 0.1
+    done
+    sleep 1.5
+}
+# "The machine data are missing...": No, the file is written without them
+# (screenshot $1 of the question first, when given).
+machine_data_question() {
+    local at
+    sleep 1
+    at="$(find_at "push button" "No")" || return 0
+    [[ -z "${1:-}" ]] || shot "$1"
+    xdotool mousemove $at click 1
+    sleep 1.5
+}
+# The positioning page on three axes: its 1D/3D list set to "3D" (its second
+# item) unless it shows that (screenshot $1 after setting, when given).
+three_axes() {
+    local at
+    if ! find_at "combo box" "3D" >/dev/null 2>&1; then
+        at="$(find_at "combo box" "1D")" || fail "no 1D/3D list"
+        xdotool mousemove $at click 1
+        sleep 0.7
+        xdotool key Down Return
+        sleep 1
+        [[ -z "${1:-}" ]] || shot "$1"
+    fi
+}
+# The machine data asked before a save: applied as shown (screenshot $1
+# first, when given).
+machine_data_if_asked() {
+    wait_window "^Machine data$" 3 >/dev/null || return 0
+    sleep 0.5
+    [[ -z "${1:-}" ]] || shot "$1"
+    press "push button" "Apply" 2
 }
 
 # The head emulator on a pseudo-terminal, its control on descriptor 7.

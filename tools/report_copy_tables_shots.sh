@@ -24,47 +24,6 @@ settings='Positioning_Cycles_Number=2\nStop_Every_Cycle=1\n'
 # shellcheck source=program_session.sh
 source "$tools/program_session.sh" "$@"
 
-wait_button() {
-    local i
-    for ((i = 0; i < ${2:-10} * 2; i++)); do
-        find_at "push button" "$1" >/dev/null 2>&1 && return 0
-        sleep 0.5
-    done
-    return 1
-}
-menu() {
-    xdotool windowactivate --sync "$main" 2>/dev/null || true
-    press "menu item" "$1" 1
-    press "menu item" "$2" "${3:-1.5}"
-}
-# "The machine data are missing...": No, the file is written without them.
-machine_data_question() {
-    local at
-    sleep 1
-    at="$(find_at "push button" "No")" || return 0
-    xdotool mousemove $at click 1
-    sleep 1.5
-}
-machine_data_if_asked() {
-    wait_window "^Machine data$" 3 >/dev/null || return 0
-    sleep 0.5
-    press "push button" "Apply" 2
-}
-# A file dialog titled $1 up: its file name replaced by $2 and accepted.
-file_dialog_enter() {
-    local dialog i
-    dialog="$(wait_window "$1" 10)" || fail "no file dialog \"$1\""
-    xdotool windowfocus --sync "$dialog" 2>/dev/null || true
-    sleep 0.3
-    xdotool key ctrl+a
-    xdotool type --delay 20 "$2"
-    xdotool key Return
-    for ((i = 0; i < 50; i++)); do
-        xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 || break
-        sleep 0.1
-    done
-    sleep 1.5
-}
 # The table page's "&Print" into "Print to file (PDF)": the print dialog
 # (no printer: the PDF file offered), its OK, the file asked for; the PDF's
 # text kept as $1.txt and checked.
@@ -118,13 +77,7 @@ start_emulator --motion 6 2 "$work/go" --dwell 8000 --cycle-pause 10000 --lead-h
 start_program --page=3
 sleep 8
 xdotool windowactivate --sync "$main" 2>/dev/null || true
-if ! find_at "combo box" "3D" >/dev/null 2>&1; then
-    at="$(find_at "combo box" "1D")" || fail "no 1D/3D list"
-    xdotool mousemove $at click 1
-    sleep 0.7
-    xdotool key Down Return
-    sleep 1
-fi
+three_axes
 shot 01_three_axes
 press "push button" "Start" 3
 touch "$work/go"

@@ -22,43 +22,6 @@ settings='Rotary_Cycles_Number=1\n'
 # shellcheck source=program_session.sh
 source "$tools/program_session.sh" "$@"
 
-texts() { /usr/bin/python3 "$tools/shown_texts.py" texts "$pid" --skip Simulator; }
-wait_button() {
-    local i
-    for ((i = 0; i < ${2:-10} * 2; i++)); do
-        find_at "push button" "$1" >/dev/null 2>&1 && return 0
-        sleep 0.5
-    done
-    return 1
-}
-menu() {
-    xdotool windowactivate --sync "$main" 2>/dev/null || true
-    press "menu item" "$1" 1
-    press "menu item" "$2" "${3:-1.5}"
-}
-# A file dialog titled $1 up: its file name replaced by $2 and accepted.
-file_dialog_enter() {
-    local dialog i
-    dialog="$(wait_window "$1" 10)" || fail "no file dialog \"$1\""
-    xdotool windowfocus --sync "$dialog" 2>/dev/null || true
-    sleep 0.3
-    xdotool key ctrl+a
-    xdotool type --delay 20 "$2"
-    xdotool key Return
-    for ((i = 0; i < 50; i++)); do
-        xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 || break
-        sleep 0.1
-    done
-    sleep 1.5
-}
-# "The machine data are missing...": No, the file is written without them.
-machine_data_question() {
-    local at
-    sleep 1
-    at="$(find_at "push button" "No")" || return 0
-    xdotool mousemove $at click 1
-    sleep 1.5
-}
 
 start_emulator --rotary-table 10 --motion 6 1 "$work/go" --dwell 4000
 table=""

@@ -26,21 +26,6 @@ source "$tools/live_run_session.sh" "$@"
 pdf="${QMX_PDF_PRINTER#*=}"
 rm -f "$pdf"
 
-title() { xdotool getwindowname "$main"; }
-# Waits for a shown push button; false after $2 seconds.
-wait_button() {
-    local i
-    for ((i = 0; i < ${2:-10} * 2; i++)); do
-        find_at "push button" "$1" >/dev/null 2>&1 && return 0
-        sleep 0.5
-    done
-    return 1
-}
-menu() {
-    xdotool windowactivate --sync "$main" 2>/dev/null || true
-    press "menu item" "File" 1
-    press "menu item" "$1" "${2:-2}"
-}
 
 start_run
 wait_run_end || fail "the run did not end"
@@ -63,7 +48,7 @@ shot run_kept_04_still_there
 echo "$name: the program stays with its run after Yes and a cancelled dialog"
 
 # File › Save writes the file.
-menu "Save"
+menu "File" "Save" 2
 if wait_button "Apply" 3; then press "push button" "Apply" 2; fi
 wait_button "Save" 10 || fail "no save dialog"
 press "push button" "Save" 3
@@ -76,7 +61,7 @@ title_saved="$(title)"
 
 # A file of random bytes with the page's extension: refused, nothing changed.
 head -c 5000 /dev/urandom >"$program/random.dt2"
-menu "Open..."
+menu "File" "Open..." 2
 wait_button "Open" 10 || fail "no open dialog"
 xdotool type --delay 30 "$program/random.dt2"
 xdotool key Return
@@ -90,7 +75,7 @@ press "push button" "OK" 2 || true
 echo "$name: random file refused; title unchanged"
 
 # The saved file opened again.
-menu "Open..."
+menu "File" "Open..." 2
 wait_button "Open" 10 || fail "no open dialog"
 xdotool type --delay 30 "$saved"
 xdotool key Return
@@ -100,7 +85,7 @@ cmp -s "$saved" "$work/saved_copy.dt2" || fail "the saved file changed on readin
 echo "$name: reopened; title: $(title)"
 
 # The report printed to the PDF printer and read back.
-menu "Print..." 3
+menu "File" "Print..." 3
 if wait_button "No" 3; then press "push button" "No" 2; fi
 dialog="$(wait_window "^Print" 20)" || fail "no print dialog"
 shot run_kept_08_print_dialog

@@ -50,24 +50,6 @@ flunk() {
     echo "$name: FAIL: $* [${SECONDS} s]"
     failed=1
 }
-title() { xdotool getwindowname "$main"; }
-# Waits up to $2 seconds (default 10) for a shown push button.
-wait_button() {
-    local i
-    for ((i = 0; i < ${2:-10} * 2; i++)); do
-        find_at "push button" "$1" >/dev/null 2>&1 && return 0
-        sleep 0.5
-    done
-    return 1
-}
-# The texts the program shows now, the simulator's window left out.
-texts() { /usr/bin/python3 "$tools/shown_texts.py" texts "$pid" --skip Simulator; }
-# An item of the File menu.
-file_menu() {
-    xdotool windowactivate --sync "$main" 2>/dev/null || true
-    press "menu item" "File" 1
-    press "menu item" "$1" "${2:-1.5}"
-}
 # The File menu's items, its recent files among them.
 file_menu_texts() {
     xdotool windowactivate --sync "$main" 2>/dev/null || true
@@ -122,7 +104,7 @@ file_dialog_enter() {
 # dialog came or no file was written.
 save_as() {
     local i
-    file_menu "Save as..." 0.5
+    menu "File" "Save as..." 0.5
     machine_data_if_asked
     file_dialog_enter "$1" || return 1
     for ((i = 0; i < 50; i++)); do
@@ -134,7 +116,7 @@ save_as() {
 }
 # File › Open on $1.
 open_file() {
-    file_menu "Open..." 0.5
+    menu "File" "Open..." 0.5
     file_dialog_enter "$1"
 }
 # Until the caption names the file $1 (at most ten seconds).

@@ -28,57 +28,6 @@ settings='Positioning_Cycles_Number=2\n'
 # shellcheck source=program_session.sh
 source "$tools/program_session.sh" "$@"
 
-texts() { /usr/bin/python3 "$tools/shown_texts.py" texts "$pid" --skip Simulator; }
-wait_button() {
-    local i
-    for ((i = 0; i < ${2:-10} * 2; i++)); do
-        find_at "push button" "$1" >/dev/null 2>&1 && return 0
-        sleep 0.5
-    done
-    return 1
-}
-file_menu() {
-    xdotool windowactivate --sync "$main" 2>/dev/null || true
-    press "menu item" "File" 1
-    press "menu item" "$1" "${2:-1.5}"
-}
-edit_menu() {
-    xdotool windowactivate --sync "$main" 2>/dev/null || true
-    press "menu item" "Edit" 1
-    press "menu item" "$1" "${2:-1.5}"
-}
-# "The machine data are missing...": No, the file is written without them.
-machine_data_question() {
-    local at
-    sleep 1
-    at="$(find_at "push button" "No")" || return 0
-    shot "$1"
-    xdotool mousemove $at click 1
-    sleep 1.5
-}
-# The machine data asked before a save: applied as shown.
-machine_data_if_asked() {
-    local dialog
-    dialog="$(wait_window "^Machine data$" 3)" || return 0
-    sleep 0.5
-    shot 06b_machine_data
-    press "push button" "Apply" 2
-}
-# A file dialog titled $1 up: its file name replaced by $2 and accepted.
-file_dialog_enter() {
-    local dialog i
-    dialog="$(wait_window "$1" 10)" || fail "no file dialog \"$1\""
-    xdotool windowfocus --sync "$dialog" 2>/dev/null || true
-    sleep 0.3
-    xdotool key ctrl+a
-    xdotool type --delay 20 "$2"
-    xdotool key Return
-    for ((i = 0; i < 50; i++)); do
-        xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 || break
-        sleep 0.1
-    done
-    sleep 1.5
-}
 # The points of a positioning file, one line per point: cycle, point,
 # target, forward and backward value in µm ("--" where none was measured).
 file_points() {
@@ -124,14 +73,14 @@ fi
 shot 04_report
 press "push button" "Back" 3
 
-file_menu "Export"
+menu "File" "Export"
 machine_data_question 05a_machine_data_question
 file_dialog_enter "Export" "$work/stopped.txt"
 [[ -s "$work/stopped.txt" ]] || fail "no export written"
 cp "$work/stopped.txt" "$shots/stopped_export.txt"
 shot 05_exported
 
-edit_menu "Measurement table"
+menu "Edit" "Measurement table"
 shot 06_table
 press "push button" "Back" 2
 
@@ -144,19 +93,19 @@ xdotool key Escape
 sleep 1.5
 shot 07b_after_cancel
 
-file_menu "Save as"
+menu "File" "Save as"
 machine_data_question 08a_machine_data_question
-machine_data_if_asked
+machine_data_if_asked 06b_machine_data
 file_dialog_enter "^Positioning files" "$work/stopped.dt2"
-machine_data_if_asked
+machine_data_if_asked 06b_machine_data
 [[ -s "$work/stopped.dt2" ]] || fail "no file saved"
 cp "$work/stopped.dt2" "$shots/stopped_run.dt2"
 file_points "$work/stopped.dt2" | tee "$shots/stopped_file_points.txt"
 shot 08_saved
 
-file_menu "Open"
+menu "File" "Open"
 file_dialog_enter "^Positioning files" "$work/stopped.dt2"
 shot 09_reopened
-edit_menu "Measurement table"
+menu "Edit" "Measurement table"
 shot 10_reopened_table
 echo "$name: done"

@@ -25,6 +25,7 @@
 #include "platform/controls/stdctrls.h"
 #include "platform/graphics/colors.h"
 #include "platform/rtl/dialogs.h"
+#include "service_tab_shell.h"
 #include "shell_fixture.h"
 #include "test_util/gui_test_env.h"
 
@@ -47,12 +48,7 @@ protected:
         TQmxOptions o = folder_->Options(dialogs_, timers_, clock_, [] { return std::vector<std::string>{}; });
         shell_ = std::make_unique<TQmxApplication>(std::move(o));
         ::unsetenv("QMX_EXTRA_DEVICES");
-        fs::create_directories(folder_->Root / "sysfs");
-        shell_->Link().Driver.SetSysfsRoot((folder_->Root / "sysfs").string());
-        shell_->Link().Driver.SetUseLibFtdi(false);
-        shell_->CreateMainForm();
-        form_ = shell_->MainForm();
-        form_->SetProgramMode(pgService);
+        form_ = &test::ServicePage(*shell_, *folder_);
         // A pty has no DTR: the start-up's reset also tells the emulator,
         // whose greeting then follows.
         THeadLink& link = shell_->Link();

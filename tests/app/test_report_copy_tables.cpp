@@ -35,8 +35,7 @@
 #include "platform/controls/grids.h"
 #include "platform/controls/menus.h"
 #include "platform/controls/stdctrls.h"
-#include "shell_fixture.h"
-#include "test_util/run_command.h"
+#include "pdf_printer_shell.h"
 
 namespace qmx {
 namespace {
@@ -226,20 +225,9 @@ std::vector<TRow> GridRows(const TStringGrid& g) {
     return rows;
 }
 
-class ReportCopyTablesTest : public test::QuietShellTest {
+class ReportCopyTablesTest : public test::PdfPrinterShellTest {
 protected:
-    ReportCopyTablesTest() : QuietShellTest("qmx_copy_tables_") {}
-    void SetUp() override {
-        QuietShellTest::SetUp();
-        pdf_ = (fs::temp_directory_path() / ("qmx_copy_tables_" + std::to_string(::getpid()) + ".pdf")).string();
-        fs::remove(pdf_);
-        ::setenv("QMX_PDF_PRINTER", ("QMX PDF=" + pdf_).c_str(), 1);
-    }
-    void TearDown() override {
-        ::unsetenv("QMX_PDF_PRINTER");
-        fs::remove(pdf_);
-        QuietShellTest::TearDown();
-    }
+    ReportCopyTablesTest() : PdfPrinterShellTest("qmx_copy_tables_", "qmx_copy_tables_") {}
 
     TMainForm& Start() {
         TMainForm& f = StartWindow();
@@ -288,14 +276,9 @@ protected:
         ASSERT_EQ(s.Modes.ProgramMode, pgPositioningReport);
     }
 
-    void AcceptPrint() {
-        TPrintChoice choice;
-        choice.Printer = "QMX PDF";
-        dialogs_.AnswerPrint(choice);
-    }
     std::string Printed() {
         EXPECT_TRUE(fs::exists(pdf_));
-        const std::string text = test::RunCommand("pdftotext -layout '" + pdf_ + "' - 2>&1").Out;
+        const std::string text = PdfText();
         fs::remove(pdf_);
         return text;
     }
@@ -306,7 +289,6 @@ protected:
     }
 
     fs::path files_;
-    std::string pdf_;
 };
 
 void ExpectPrinted(const TPrintedTables& printed, const TFileCase& c) {

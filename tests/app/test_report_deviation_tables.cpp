@@ -30,8 +30,7 @@
 #include "platform/controls/grids.h"
 #include "platform/controls/menus.h"
 #include "platform/controls/stdctrls.h"
-#include "shell_fixture.h"
-#include "test_util/run_command.h"
+#include "pdf_printer_shell.h"
 
 namespace qmx {
 namespace {
@@ -98,20 +97,9 @@ TPrintedTable ReadTable(const std::string& text) {
     return t;
 }
 
-class ReportDeviationTablesTest : public test::QuietShellTest {
+class ReportDeviationTablesTest : public test::PdfPrinterShellTest {
 protected:
-    ReportDeviationTablesTest() : QuietShellTest("qmx_deviation_tables_") {}
-    void SetUp() override {
-        QuietShellTest::SetUp();
-        pdf_ = (fs::temp_directory_path() / ("qmx_devtables_" + std::to_string(::getpid()) + ".pdf")).string();
-        fs::remove(pdf_);
-        ::setenv("QMX_PDF_PRINTER", ("QMX PDF=" + pdf_).c_str(), 1);
-    }
-    void TearDown() override {
-        ::unsetenv("QMX_PDF_PRINTER");
-        fs::remove(pdf_);
-        QuietShellTest::TearDown();
-    }
+    ReportDeviationTablesTest() : PdfPrinterShellTest("qmx_deviation_tables_", "qmx_devtables_") {}
     TMainForm& Start() {
         TMainForm& f = StartWindow();
         shell_->InstallExportDialogs();
@@ -125,13 +113,11 @@ protected:
     // Runs a print with the PDF printer chosen and answers its text.
     std::string Printed(const std::function<void()>& print) {
         fs::remove(pdf_);
-        TPrintChoice c;
-        c.Printer = "QMX PDF";
-        dialogs_.AnswerPrint(c);
+        AcceptPrint();
         print();
         EXPECT_TRUE(dialogs_.Failures().empty()) << ::testing::PrintToString(dialogs_.Failures());
         EXPECT_TRUE(fs::exists(pdf_));
-        return test::RunCommand("pdftotext -layout '" + pdf_ + "' - 2>&1").Out;
+        return PdfText();
     }
     // The table page's grid, columns 0..3, and its header cells.
     static TRows ScreenRows(TStringGrid& g) {
@@ -159,7 +145,6 @@ protected:
         EXPECT_EQ(t.Units, (std::vector<std::string>{Suffix(g.Cells(1, 0)), Suffix(g.Cells(2, 0)),
                                                      Suffix(g.Cells(3, 0))}));
     }
-    std::string pdf_;
 };
 
 // n points of a bent line: deviations scale × (0.7 i² − 3 i, a bump at 2);

@@ -20,37 +20,19 @@
 #include "platform/controls/qt_dispatcher.h"
 #include "platform/controls/stdctrls.h"
 #include "reports/forms/report_drivers.h"
-#include "shell_fixture.h"
-#include "test_util/run_command.h"
+#include "pdf_printer_shell.h"
 
 namespace qmx {
 namespace {
 
-class ReportFormsMenuTest : public test::QuietShellTest {
+class ReportFormsMenuTest : public test::PdfPrinterShellTest {
 protected:
-    ReportFormsMenuTest() : QuietShellTest("qmx_repforms_menu_") {}
-    void SetUp() override {
-        QuietShellTest::SetUp();
-        pdf_ =
-            (std::filesystem::temp_directory_path() / ("qmx_repforms_" + std::to_string(::getpid()) + ".pdf")).string();
-        std::filesystem::remove(pdf_);
-        ::setenv("QMX_PDF_PRINTER", ("QMX PDF=" + pdf_).c_str(), 1);
-    }
-    void TearDown() override {
-        ::unsetenv("QMX_PDF_PRINTER");
-        std::filesystem::remove(pdf_);
-        QuietShellTest::TearDown();
-    }
+    ReportFormsMenuTest() : PdfPrinterShellTest("qmx_repforms_menu_", "qmx_repforms_") {}
     TMainForm& Start() {
         TMainForm& main = StartWindow();
         shell_->InstallExportDialogs();
         shell_->InstallReportForms();
         return main;
-    }
-    void AcceptPrint() {
-        TPrintChoice c;
-        c.Printer = "QMX PDF";
-        dialogs_.AnswerPrint(c);
     }
     // Runs fn on the first modal window of type F once it is up.
     template <class F>
@@ -61,8 +43,6 @@ protected:
                 if (auto* f = dynamic_cast<F*>(app.Screen().Forms(i)); f && f->Modal()) fn(*f);
         });
     }
-    std::string PdfText() const { return test::RunCommand("pdftotext -layout '" + pdf_ + "' - 2>&1").Out; }
-    std::string pdf_;
 };
 
 TEST_F(ReportFormsMenuTest, TheFormsAnswerTheWindowAndBothDialogs) {

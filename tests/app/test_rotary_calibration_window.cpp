@@ -27,6 +27,7 @@
 #include "platform/controls/stdctrls.h"
 #include "platform/rtl/dialogs.h"
 #include "rotary_table_motion.h"
+#include "service_tab_shell.h"
 #include "shell_fixture.h"
 #include "test_util/gui_test_env.h"
 
@@ -51,23 +52,9 @@ protected:
         std::ofstream(folder_->SettingsFile()) << "[Options]\nType_Connection=0\n";
         TQmxOptions o = folder_->Options(dialogs_, timers_, clock_, [] { return std::vector<std::string>{}; });
         shell_ = std::make_unique<TQmxApplication>(std::move(o));
-        fs::create_directories(folder_->Root / "sysfs");
-        shell_->Link().Driver.SetSysfsRoot((folder_->Root / "sysfs").string());
-        shell_->Link().Driver.SetUseLibFtdi(false);
-        shell_->CreateMainForm();
-        form_ = shell_->MainForm();
-        form_->SetProgramMode(pgService);
-        shell_->Link().Driver.SetExtraDevices({{emu_.PtyPath(), "QMX50 emulated", "EMU1"}});
-        form_->SerwisPolaczenieRSRadioButton->UserClick();
-        form_->SerwisPolaczenieSzukajButton->UserClick();
-        form_->SerwisPolaczenieUSBRadioButton->UserClick();
-        form_->SerwisPolaczeniePolaczButton->UserClick();
-        ASSERT_TRUE(shell_->Link().State.LinkConnected.load());
-        // The connection tab connects without the start-up sequence: the
-        // head counts as started once its status says stable.
-        shell_->Link().Acquisition.HeadReady = true;
-        shell_->Link().Send.WyslijRamke(0xB0, 50, 0, 0);
-        ASSERT_TRUE(Pump([&] { return shell_->Link().Connection.IsLaserStable(); }));
+        form_ = &test::ServicePage(*shell_, *folder_);
+        ASSERT_NO_FATAL_FAILURE(test::ConnectFromServiceTab(*shell_, *form_, emu_.PtyPath()));
+        ASSERT_NO_FATAL_FAILURE(test::HeadStartedAndStable(*shell_));
         form_->SetProgramMode(pgMenu);
 
         // The table's port as the configuration's rotary tab connects it.

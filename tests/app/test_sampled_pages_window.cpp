@@ -30,6 +30,7 @@
 #include "platform/controls/notebook.h"
 #include "platform/controls/stdctrls.h"
 #include "platform/rtl/dialogs.h"
+#include "service_tab_shell.h"
 #include "shell_fixture.h"
 #include "test_util/gui_test_env.h"
 
@@ -50,24 +51,10 @@ protected:
         std::ofstream(folder_->SettingsFile()) << "[Options]\nType_Connection=0\n";
         TQmxOptions o = folder_->Options(dialogs_, timers_, clock_, [] { return std::vector<std::string>{}; });
         shell_ = std::make_unique<TQmxApplication>(std::move(o));
-        fs::create_directories(folder_->Root / "sysfs");
-        shell_->Link().Driver.SetSysfsRoot((folder_->Root / "sysfs").string());
-        shell_->Link().Driver.SetUseLibFtdi(false);
-        shell_->CreateMainForm();
-        form_ = shell_->MainForm();
-        form_->SetProgramMode(pgService);
-        shell_->Link().Driver.SetExtraDevices({{emu_->PtyPath(), "QMX50 emulated", "EMU1"}});
-        form_->SerwisPolaczenieRSRadioButton->UserClick();
-        form_->SerwisPolaczenieSzukajButton->UserClick();
-        form_->SerwisPolaczenieUSBRadioButton->UserClick();
-        form_->SerwisPolaczeniePolaczButton->UserClick();
-        ASSERT_TRUE(shell_->Link().State.LinkConnected.load());
-        // The head's status comes with its data: a stream on until it says stable.
-        // The connection tab connects without the start-up sequence, which the
-        // manual timers never run: the head counts as started.
-        shell_->Link().Acquisition.HeadReady = true;
-        shell_->Link().Send.WyslijRamke(0xB0, 50, 0, 0);
-        ASSERT_TRUE(Pump([&] { return shell_->Link().Connection.IsLaserStable(); }));
+        form_ = &test::ServicePage(*shell_, *folder_);
+        ASSERT_NO_FATAL_FAILURE(test::ConnectFromServiceTab(*shell_, *form_, emu_->PtyPath()));
+        // The start-up sequence, which the manual timers never run, is left out.
+        ASSERT_NO_FATAL_FAILURE(test::HeadStartedAndStable(*shell_));
         form_->SetProgramMode(pgMenu);
     }
     void TearDown() override {

@@ -22,6 +22,7 @@
 #include "platform/controls/comctrls.h"
 #include "platform/controls/stdctrls.h"
 #include "platform/rtl/dialogs.h"
+#include "service_tab_shell.h"
 #include "shell_fixture.h"
 #include "test_util/gui_test_env.h"
 #include "test_util/run_command.h"
@@ -43,12 +44,7 @@ protected:
         TQmxOptions o = folder_->Options(dialogs_, timers_, clock_, [] { return std::vector<std::string>{}; });
         shell_ = std::make_unique<TQmxApplication>(std::move(o));
         ::unsetenv("QMX_EXTRA_DEVICES");
-        fs::create_directories(folder_->Root / "sysfs");
-        shell_->Link().Driver.SetSysfsRoot((folder_->Root / "sysfs").string());
-        shell_->Link().Driver.SetUseLibFtdi(false);
-        shell_->CreateMainForm();
-        form_ = shell_->MainForm();
-        form_->SetProgramMode(pgService);
+        form_ = &test::ServicePage(*shell_, *folder_);
     }
     void TearDown() override {
         if (shell_) shell_->Link().Shutdown();
@@ -57,13 +53,7 @@ protected:
         folder_.reset();
     }
     void Connect() {
-        shell_->Link().Driver.SetExtraDevices({{emu_.PtyPath(), "QMX50 emulated", "EMU1"}});
-        // The search (offered with RS/Bluetooth) finds the emulator; USB again.
-        form_->SerwisPolaczenieRSRadioButton->UserClick();
-        form_->SerwisPolaczenieSzukajButton->UserClick();
-        form_->SerwisPolaczenieUSBRadioButton->UserClick();
-        form_->SerwisPolaczeniePolaczButton->UserClick();
-        ASSERT_TRUE(shell_->Link().State.LinkConnected.load());
+        test::ConnectFromServiceTab(*shell_, *form_, emu_.PtyPath());
     }
     bool Pump(const std::function<bool()>& done) { return test::PumpUntil(*shell_, done); }
     TServiceTools& Tools() { return form_->ServiceTools(); }
