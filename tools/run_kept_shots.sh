@@ -17,10 +17,7 @@ set -euo pipefail
 tools="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 
 name=run_kept
-default_shots=run_kept_shots
-if [[ "${1:-}" != "--inner" ]]; then
-    export QMX_PDF_PRINTER="QMX PDF=/tmp/run_kept_$$.pdf"
-fi
+default_shots=run_kept_shots pdf_printer=1
 # shellcheck source=live_run_session.sh
 source "$tools/live_run_session.sh" "$@"
 pdf="${QMX_PDF_PRINTER#*=}"
