@@ -15,13 +15,14 @@
 
 namespace qmx::test_input {
 
-namespace {
-
+// Shared with test_window_input.cpp.
 QWidget& PeerOf(TControl& control) {
     QWidget* w = control.Widget();
     if (!w) throw EInvalidOperation("The control has no peer");
     return *w;
 }
+
+namespace {
 
 Qt::MouseButton RuntimeButton(TMouseButton button) {
     switch (button) {

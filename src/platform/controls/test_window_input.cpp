@@ -21,14 +21,9 @@ namespace qmx::test_input {
 
 // Shared with test_input.cpp.
 int RuntimeKeyCode(uint16_t key);
+QWidget& PeerOf(TControl& control);
 
 namespace {
-
-QWidget& PeerOf(TControl& control) {
-    QWidget* w = control.Widget();
-    if (!w) throw EInvalidOperation("The control has no peer");
-    return *w;
-}
 
 QWindow& WindowOf(QWidget& w) {
     QWindow* window = w.window()->windowHandle();
