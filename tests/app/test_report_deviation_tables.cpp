@@ -37,8 +37,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using TRow = std::vector<std::string>;  // number, position, vertical, horizontal
-using TRows = std::vector<TRow>;
+using TDeviationRow = std::vector<std::string>;  // number, position, vertical, horizontal
+using TDeviationRows = std::vector<TDeviationRow>;
 
 // A printed table as pdftotext reads it: its title, the heading line, the
 // unit line under it and the rows of each line (key 0 when no line headers).
@@ -46,7 +46,7 @@ struct TPrintedTable {
     std::string Title;
     std::string Headings;
     std::vector<std::string> Units;
-    std::map<int, TRows> Lines;
+    std::map<int, TDeviationRows> Lines;
     int Headers = 0;
 };
 
@@ -120,8 +120,8 @@ protected:
         return PdfText();
     }
     // The table page's grid, columns 0..3, and its header cells.
-    static TRows ScreenRows(TStringGrid& g) {
-        TRows rows;
+    static TDeviationRows ScreenRows(TStringGrid& g) {
+        TDeviationRows rows;
         for (int r = 1; r < g.GetRowCount(); ++r)
             if (!g.Cells(0, r).empty()) rows.push_back({g.Cells(0, r), g.Cells(1, r), g.Cells(2, r), g.Cells(3, r)});
         return rows;
@@ -185,7 +185,7 @@ TEST_F(ReportDeviationTablesTest, AStraightnessRunPrintsTheRowsOfItsTablePage) {
 
         TStraightnessTableWindow& table = TablePage(f);
         TStringGrid& g = *table.ProstoliniowoscTabelaStringGrid;
-        const TRows screen = ScreenRows(g);
+        const TDeviationRows screen = ScreenRows(g);
         ASSERT_EQ(screen.size(), 7u);
         // Deviations from the line through the end points: both ends read 0.
         EXPECT_EQ(std::stod(screen.back()[2]), 0.0) << screen.back()[2];
@@ -262,7 +262,7 @@ TEST_F(ReportDeviationTablesTest, AFlatnessFamilyReportPrintsTheRowsOfEachLinesT
             ASSERT_EQ(f.State().Modes.ProgramMode, pgStraightness);
             TStraightnessTableWindow& table = TablePage(f);
             TStringGrid& g = *table.ProstoliniowoscTabelaStringGrid;
-            const TRows screen = ScreenRows(g);
+            const TDeviationRows screen = ScreenRows(g);
             ASSERT_EQ(static_cast<int>(screen.size()), 5 + l % 3);
             EXPECT_EQ(std::stod(screen.back()[2]), 0.0) << screen.back()[2];
 
