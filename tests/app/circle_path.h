@@ -71,6 +71,14 @@ inline double CompensatedWavelength(THeadLink& link) {
     return link.Compensation.Compensate(vacuum);
 }
 
+// True once the compensation holds a meteo set: a fresh link compensates
+// with an air factor of exactly 1 until the first set, which the run's Start
+// turns on, is read. That first set moves the compensated wavelength by some
+// 300 ppm, 9 µm on the circle's 30 mm mark, so tables built on the counts of
+// the wavelength before it miss the mark the evaluation looks for. On a loaded
+// machine the set may come after the run's zero is taken.
+inline bool MeteoApplied(THeadLink& link) { return link.Compensation.Snapshot().AirFactor != 1.0; }
+
 // True once every command the program has queued is written and its
 // acknowledgement wait over, and the head has taken no command bytes for
 // kCommandsQuietMs of real time. A sample command (61, 63-66) restarts the

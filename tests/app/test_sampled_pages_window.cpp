@@ -237,7 +237,8 @@ void SampledPagesWindow::RunCircle(IClock* headClock) {
         ASSERT_TRUE(Pump([&] { return handler.SecondPass() == second && handler.DetectState() == 7; }))
             << "state " << int(handler.DetectState()) << " pass " << handler.SecondPass();
         // The circle's counts at the wavelength the program compensates
-        // with now.
+        // with now, once the meteo set is in it.
+        if (!second) ASSERT_TRUE(Pump([&] { return test::MeteoApplied(shell_->Link()); }));
         if (!second)
             emu_->Simulator().SetCircularityTables(
                 test::CirclePathTables(test::MmPerCount(test::CompensatedWavelength(shell_->Link()))));
@@ -292,6 +293,7 @@ TEST_F(SampledPagesWindow, CircularityOnTheSimulatorsTableIsFittedSavedAndReadBa
     page.FFTPomiarStartButton->Click();
     ASSERT_TRUE(state.Modes.Run.Running());
     emu_->Simulator().SetCircularity(0, 0);
+    ASSERT_TRUE(Pump([&] { return test::MeteoApplied(shell_->Link()); }));
     const double radius = 10000 * test::MmPerCount(test::CompensatedWavelength(shell_->Link()));
     for (const bool second : {false, true}) {
         SCOPED_TRACE(second);
