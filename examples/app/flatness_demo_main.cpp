@@ -222,7 +222,8 @@ int main(int argc, char** argv) {
     const TCykl grid = run.Lines.CurrentCycles;
     const std::string gridFile = shots + "/39_grid.dt5";
     const size_t failedBefore = dialogs.Failures().size();
-    dialogs.AnswerMessage(mrNo);  // no machine data
+    // The save dialog opens in the folder of the envelope saved above, so
+    // the machine data is not asked for again.
     dialogs.AnswerSave(gridFile);
     f.MenuItem("ZapiszMenuItem")->Click();
     expect(fs::exists(gridFile) && run.Saved(), "File/Save wrote " + gridFile);
