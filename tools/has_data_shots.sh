@@ -46,6 +46,21 @@ answer_box() {
     xdotool key "$2"
     sleep 1.5
 }
+# The method picture a method button shows is modal over the dialog until
+# closed: closed by its close box, as the operator does before Apply.
+close_method_picture() {
+    local id title picture=""
+    for id in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do
+        [[ "$id" == "$main" || "$id" == "$1" ]] && continue
+        title="$(xdotool getwindowname "$id" 2>/dev/null || true)"
+        [[ "$title" == Simulator* || "$title" == QMX50* || "$title" == Configuration* ]] && continue
+        eval "$(xdotool getwindowgeometry --shell "$id")"
+        (( WIDTH >= 300 && HEIGHT >= 150 )) && picture="$id"
+    done
+    [[ -n "$picture" ]] || fail "no method picture"
+    /usr/bin/python3 "$tools/x11_close.py" "$picture"
+    sleep 1
+}
 no_box() {
     if wait_window "^Information$|^Warning$|^Question$|^Attention$|^Caution$" 3 >/dev/null; then
         shot "$1_unexpected"
@@ -113,6 +128,7 @@ if [[ "$walk" == positioning ]]; then
     sleep 1
     answer_box 04_method_question Return
     shot 05_method_chosen
+    close_method_picture "$dialog"
     press "push button" "Apply" 2
     answer_box 06_save_question_at_apply Escape
     sleep 1

@@ -4,9 +4,12 @@
 // by the time the window thread gets to it. Time runs twenty times faster.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "fake_comm.h"
@@ -68,6 +71,31 @@ private:
     std::vector<std::function<void()>> held_;
 };
 
+// The scaled clock, which a test can stop: while stopped, time-outs and
+// sleeps do not run out (a set event still ends a wait), so a signal
+// thread's miss count stands still while the test looks at the link, however
+// long the machine keeps the test from running.
+class TStoppableClock : public IClock {
+public:
+    uint64_t TickCount() override { return scaled_.TickCount(); }
+    TDateTime Now() override { return scaled_.Now(); }
+    void Sleep(int64_t ms) override {
+        scaled_.Sleep(ms);
+        while (Stopped) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    TWaitResult WaitForEvent(TSimpleEvent& event, int64_t timeoutMs) override {
+        for (;;) {
+            const TWaitResult r = scaled_.WaitForEvent(event, timeoutMs);
+            if (r == TWaitResult::wrSignaled || !Stopped) return r;
+        }
+    }
+
+    std::atomic<bool> Stopped{false};
+
+private:
+    TScaledClock<20> scaled_;
+};
+
 class HeadLinkTest : public ::testing::Test {
 protected:
     HeadLinkTest() { link = std::make_unique<THeadLink>(dispatcher, clock, rotaryClient); }
@@ -95,7 +123,7 @@ protected:
             !link->Send.SendThreadRunning() && !link->Receive.ReceiveThreadRunning();
     }
 
-    TScaledClock<20> clock;
+    TStoppableClock clock;
     THoldingDispatcher dispatcher;
     test::TFakeCommClient rotaryClient{dispatcher};
     std::unique_ptr<THeadLink> link;
@@ -208,7 +236,10 @@ TEST_F(HeadLinkTest, LostLinkIsStoppedOnTheWindowThreadUnlessTheThreadWasReplace
     EXPECT_EQ(link->Acquisition.DeviceState, dsNoLink);
 
     // The page is entered again before the window thread gets to the loss:
-    // a new signal thread runs, and the old loss closes nothing.
+    // a new signal thread runs, and the old loss closes nothing. The clock
+    // stands meanwhile, or a slow machine could let the new thread's own
+    // misses run out first.
+    clock.Stopped = true;
     link->Acquisition.HeadReady = true;
     ASSERT_TRUE(link->Signal.UruchomOdczytSygnalu());
     dispatcher.RunHeld();
@@ -217,6 +248,7 @@ TEST_F(HeadLinkTest, LostLinkIsStoppedOnTheWindowThreadUnlessTheThreadWasReplace
     EXPECT_TRUE(link->Signal.Running());
     EXPECT_TRUE(link->Send.SendThreadRunning());
     EXPECT_TRUE(link->Receive.ReceiveThreadRunning());
+    clock.Stopped = false;
 
     // The new thread's own loss stops everything, then the window hears of it.
     ASSERT_TRUE(Await([&] { return dispatcher.HeldCount() == 1; }));
