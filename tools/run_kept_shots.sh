@@ -18,6 +18,8 @@ tools="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 
 name=run_kept
 default_shots=run_kept_shots pdf_printer=1
+# The emulated machine visits the targets once: a run of one cycle ends.
+settings='Positioning_Cycles_Number=1\n'
 # shellcheck source=live_run_session.sh
 source "$tools/live_run_session.sh" "$@"
 pdf="${QMX_PDF_PRINTER#*=}"
@@ -49,7 +51,8 @@ menu "File" "Save" 2
 if wait_button "Apply" 3; then press "push button" "Apply" 2; fi
 wait_button "Save" 10 || fail "no save dialog"
 press "push button" "Save" 3
-saved="$(ls "$program"/*.dt2 2>/dev/null | head -n1)"
+# The dialog opens in the measurement-results folder under the program's.
+saved="$(find "$program" -name '*.dt2' -newer "$program/qmx.ini" 2>/dev/null | head -n1)"
 [[ -n "$saved" ]] || fail "File › Save wrote no file"
 cp "$saved" "$work/saved_copy.dt2"
 echo "$name: saved $(basename "$saved") ($(stat -c %s "$saved") bytes); title: $(title)"
