@@ -80,6 +80,12 @@ file_dialog_enter "^Straightness files" "$work/line3d.dt4"
 shot 03_line3_opened
 echo "$name: title after a 3D line opened into line 3: $(title)"
 title | grep -q "Angular" || fail "the line page left the map's method"
+# The line read into the empty line 3 can be previewed and printed.
+for button in "Preview" "Print"; do
+    state="$(/usr/bin/python3 "$tools/shown_texts.py" seek "$pid" state "QMX50" "push button" "$button")"
+    echo "$name: $button after the line file: $state"
+    [[ "$state" == *disabled* ]] && fail "$button greyed over the line read"
+done
 
 # Line 3 saved alone.
 menu "File" "Save as"

@@ -639,6 +639,36 @@ TEST_F(StraightnessPageTest, AFileReadIsReferencedToItsOwnEndPoints) {
     std::remove(file.c_str());
 }
 
+// Preview and Print follow the points a file read brings, on the page's own
+// run and into an empty line of a flatness-family run.
+TEST_F(StraightnessPageTest, AFileReadIntoAnEmptyPageOrLineOffersPreviewAndPrint) {
+    const std::string file = ::testing::TempDir() + "/qmx_offer_" + std::to_string(::getpid()) + ".dt4";
+    modes.StraightnessMethod = smWollaston;
+    Measured({0, 10, 20});
+    page.WriteStraightnessFile(file, false);
+    for (const bool lineMode : {false, true}) {
+        SCOPED_TRACE(lineMode);
+        fields.FlatnessLineMode = lineMode;
+        if (lineMode) {
+            modes.FlatnessPageMode = 0;
+            modes.FlatnessMethod = 1;
+            for (int i = 0; i < 4; ++i) lines.CurrentCycles.Add();
+            fields.CurrentCycleIndex = 2;
+        } else {
+            page.PrepareStraightnessRun();
+        }
+        page.LineChange(fields.CurrentCycleIndex);  // the empty line chosen: nothing to print
+        ASSERT_FALSE(view.Enabled[C::Print]);
+        ASSERT_FALSE(view.Enabled[C::Preview]);
+        page.ReadStraightnessFile(file);
+        const TStraightnessRun& run = lineMode ? lines : own;
+        ASSERT_EQ(run.CurrentCycles[fields.CurrentCycleIndex].Punkt.Count(), 3);
+        EXPECT_TRUE(view.Enabled[C::Print]);
+        EXPECT_TRUE(view.Enabled[C::Preview]);
+    }
+    std::remove(file.c_str());
+}
+
 TEST_F(StraightnessPageTest, FilesReportTheirFailuresAndShowTheResultsOfAFileRead) {
     const std::string folder = ::testing::TempDir();
     const std::string file = folder + "/qmx_page_" + std::to_string(::getpid()) + ".dt4";

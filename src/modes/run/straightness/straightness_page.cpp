@@ -516,6 +516,8 @@ void TStraightnessPage::ReadStraightnessFile(const std::string& fileName) {
     notice.Step();
     view_.ClearBarSelection();
     ShowStraightnessResults();
+    // The points read can be previewed and printed, an empty line's too.
+    PrintPreviewEnabled();
 }
 
 void TStraightnessPage::WriteStraightnessFile(const std::string& fileName, bool asText) {
