@@ -110,17 +110,7 @@ if find_at "push button" "Yes" >/dev/null 2>&1; then
     press "push button" "Yes" 2
 fi
 sleep 1
-# The picture: the program's shown window of the picture's size (or one
-# made smaller to keep clear of the buttons: any other than the known ones).
-picture=""
-for id in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do
-    [[ "$id" == "$main" || "$id" == "$conf" ]] && continue
-    title="$(xdotool getwindowname "$id" 2>/dev/null || true)"
-    [[ "$title" == Simulator* || "$title" == QMX50* || "$title" == Configuration* ]] && continue
-    eval "$(xdotool getwindowgeometry --shell "$id")"
-    (( WIDTH >= 300 && HEIGHT >= 150 )) && picture="$id"
-done
-[[ -n "$picture" ]] || fail "no method picture"
+picture="$(method_picture "$conf")" || fail "no method picture"
 eval "$(xdotool getwindowgeometry --shell "$picture")"
 echo "$name: method picture at $X,$Y size ${WIDTH}x$HEIGHT"
 shot 07_method_picture

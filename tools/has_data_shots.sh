@@ -49,15 +49,8 @@ answer_box() {
 # The method picture a method button shows is modal over the dialog until
 # closed: closed by its close box, as the operator does before Apply.
 close_method_picture() {
-    local id title picture=""
-    for id in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do
-        [[ "$id" == "$main" || "$id" == "$1" ]] && continue
-        title="$(xdotool getwindowname "$id" 2>/dev/null || true)"
-        [[ "$title" == Simulator* || "$title" == QMX50* || "$title" == Configuration* ]] && continue
-        eval "$(xdotool getwindowgeometry --shell "$id")"
-        (( WIDTH >= 300 && HEIGHT >= 150 )) && picture="$id"
-    done
-    [[ -n "$picture" ]] || fail "no method picture"
+    local picture
+    picture="$(method_picture "$1")" || fail "no method picture"
     /usr/bin/python3 "$tools/x11_close.py" "$picture"
     sleep 1
 }

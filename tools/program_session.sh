@@ -169,6 +169,21 @@ menu() {
     press "menu item" "$1" 1
     press "menu item" "$2" "${3:-1.5}"
 }
+# The method picture a method button of the configuration dialog (window
+# $1) shows: the program's shown window of the picture's size, or one made
+# smaller to keep clear of the buttons, any but the known ones. Prints its
+# id; false when there is none.
+method_picture() {
+    local id title picture=""
+    for id in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do
+        [[ "$id" == "$main" || "$id" == "$1" ]] && continue
+        title="$(xdotool getwindowname "$id" 2>/dev/null || true)"
+        [[ "$title" == Simulator* || "$title" == QMX50* || "$title" == Configuration* ]] && continue
+        eval "$(xdotool getwindowgeometry --shell "$id")"
+        (( WIDTH >= 300 && HEIGHT >= 150 )) && picture="$id"
+    done
+    [[ -n "$picture" ]] && echo "$picture"
+}
 # A file dialog titled $1 up: its file name replaced by $2 and accepted.
 file_dialog_enter() {
     local dialog i
