@@ -18,12 +18,7 @@ default_shots=chart_grid_live_shots
 # shellcheck source=live_run_session.sh
 source "$tools/live_run_session.sh" "$@"
 
-
-start_run
-sleep "${FIRST_WAIT:-8}"
-open_chart_editor
-
-press_in "page tab" "Data" 2
+run_into_editor_data
 shot grid_01_points
 sleep "${MORE_WAIT:-12}"
 shot grid_02_more_points

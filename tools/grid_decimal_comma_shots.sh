@@ -20,11 +20,7 @@ language="${LANGUAGE_SETTING:-en}"
 # shellcheck source=live_run_session.sh
 source "$tools/live_run_session.sh" "$@"
 
-start_run
-sleep "${FIRST_WAIT:-8}"
-open_chart_editor
-
-press_in "page tab" "Data" 2
+run_into_editor_data
 shot grid_01_points
 
 # The first value cell of "Forward" lies 183 pixels right of the "Data"

@@ -33,6 +33,14 @@ start_run() {
     press "push button" "Start" 3
     touch "$work/go"
 }
+# A run started, its chart given FIRST_WAIT seconds (default 8) of points,
+# and the chart editor opened on its Data page.
+run_into_editor_data() {
+    start_run
+    sleep "${FIRST_WAIT:-8}"
+    open_chart_editor
+    press_in "page tab" "Data" 2
+}
 # Until the run has ended ("Repeat" shown), at most two minutes.
 wait_run_end() {
     local i

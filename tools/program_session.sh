@@ -184,10 +184,11 @@ method_picture() {
     done
     [[ -n "$picture" ]] && echo "$picture"
 }
-# A file dialog titled $1 up: its file name replaced by $2 and accepted.
-file_dialog_enter() {
+# A file dialog titled $1 up: its file name replaced by $2 and accepted,
+# until the dialog has gone; false when no dialog came.
+file_dialog_accept() {
     local dialog i
-    dialog="$(wait_window "$1" 10)" || fail "no file dialog \"$1\""
+    dialog="$(wait_window "$1" 10)" || return 1
     xdotool windowfocus --sync "$dialog" 2>/dev/null || true
     sleep 0.3
     xdotool key ctrl+a
@@ -197,6 +198,10 @@ file_dialog_enter() {
         xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 || break
         sleep 0.1
     done
+}
+# The same, a missing dialog ending the walk, and time for what it opened.
+file_dialog_enter() {
+    file_dialog_accept "$1" "$2" || fail "no file dialog \"$1\""
     sleep 1.5
 }
 # "The machine data are missing...": No, the file is written without them

@@ -85,28 +85,13 @@ machine_data_if_asked() {
 # The page's file dialogs, for opening and saving alike, are titled by the
 # kind of file ("Positioning files (*.dt2)" up to its pattern).
 file_dialog_title="^Positioning files"
-# The file dialog up: its file name replaced by $1 and accepted; false when
-# no dialog came.
-file_dialog_enter() {
-    local dialog i
-    dialog="$(wait_window "$file_dialog_title" 10)" || return 1
-    xdotool windowfocus --sync "$dialog" 2>/dev/null || true
-    sleep 0.3
-    xdotool key ctrl+a
-    xdotool type --delay 20 "$1"
-    xdotool key Return
-    for ((i = 0; i < 50; i++)); do
-        xdotool search --onlyvisible --name "$file_dialog_title" >/dev/null 2>&1 || break
-        sleep 0.1
-    done
-}
 # File › Save as into $1, until the file is there; false when no file
 # dialog came or no file was written.
 save_as() {
     local i
     menu "File" "Save as..." 0.5
     machine_data_if_asked
-    file_dialog_enter "$1" || return 1
+    file_dialog_accept "$file_dialog_title" "$1" || return 1
     for ((i = 0; i < 50; i++)); do
         [[ -s "$1" ]] && break
         sleep 0.2
@@ -117,7 +102,7 @@ save_as() {
 # File › Open on $1.
 open_file() {
     menu "File" "Open..." 0.5
-    file_dialog_enter "$1"
+    file_dialog_accept "$file_dialog_title" "$1"
 }
 # Until the caption names the file $1 (at most ten seconds).
 wait_caption_names() {
