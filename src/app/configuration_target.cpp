@@ -14,9 +14,11 @@
 #include "link/connection.h"
 #include "link/head_link.h"
 #include "modes/pages/positioning/positioning_page_form.h"
+#include "modes/pages/readout/readout_window.h"
 #include "modes/pages/readout/environment_inputs.h"
 #include "modes/sampling/sampling_handlers.h"
 #include "modes/shell/apply_positioning_config.h"
+#include "platform/controls/buttons.h"
 #include "platform/controls/comctrls.h"
 #include "platform/controls/extctrls.h"
 #include "platform/controls/menus.h"
@@ -149,13 +151,14 @@ void TAppConfigurationTarget::ReenterPage(int page, bool changed) {
         RunPageOf(page, state.Fields.FlatnessLineMode, state.Modes.FlatnessPageMode) == pgFlatness)
         page = pgFlatness;
     switch (page) {
-        case pgReadout:
         case pgPositioningTable:
         case pgStraightness3D:
         case pgStraightnessTable:
         case pgDynamic: window_.PageFace(page).Enter(true); break;
         // The measuring pages re-apply: a run on its cycle buttons or in its
-        // results keeps its data unless the page's method changed.
+        // results keeps its data unless the page's method changed; the
+        // readout keeps its zero and digits (settings are no page entry).
+        case pgReadout:
         case pgPositioning:
         case pgPositioningReport:
         case pgVelocity:
@@ -170,7 +173,15 @@ void TAppConfigurationTarget::ReenterPage(int page, bool changed) {
 void TAppConfigurationTarget::SettingsChanged() {
     shell_.Link().Acquisition.MirrorModes(window_.State().Modes);
     shell_.SettingsChanged();
+    // The readout's digits are the operator's: they stay while its unit
+    // keeps its range of digits.
+    TUpDown* digits = window_.LinioweWyswietlaczCyfryUpDown;
+    const int digitsMax = digits ? digits->GetMax() : 0, digitsShown = digits ? digits->GetPosition() : 0;
     window_.ApplyUnitsAndPrecision();
+    if (digits && digits->GetMax() == digitsMax && digits->GetPosition() != digitsShown) {
+        digits->SetPosition(digitsShown);
+        if (TReadoutPageWindow* readout = window_.ReadoutWindow()) readout->Layout();
+    }
     window_.UpdateMenus();
     window_.UpdateStatusInfo();
 }

@@ -823,6 +823,7 @@ TRejestracjaForm* TMainForm::MakeRecorderForm() {
     TRecorderFormContext c{shell_.Clock(),
                            *readout,
                            [readout] { return readout->ReadingCurrent(); },
+                           [this] { return static_cast<uint64_t>(shell_.Link().State.CounterZeroings.load()); },
                            LocaleFormatSettings(),
                            shell_.Dialogs(),
                            [this](std::string_view key) { return Text(std::string(key).c_str()); },

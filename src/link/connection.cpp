@@ -419,6 +419,7 @@ void TLinkConnection::WakeReader() {
 
 bool TLinkConnection::ZerujLicznik() {
     state_.ZeroSettleCount = 30;
+    state_.CounterZeroings.fetch_add(1);
     state_.RotaryTurns = 0;
     {
         std::lock_guard<std::mutex> lock(state_.ValuesLock);

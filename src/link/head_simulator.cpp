@@ -485,8 +485,9 @@ void THeadSimulator::AnswerFrame(const uint8_t* frame) {
                 on(ssMeteo);
                 break;
             case 72: {
+                // Zeroing: the meteo station goes on reporting (every entry
+                // zeroes after switching it on).
                 ack();
-                off(ssMeteo);
                 distance_ = 0;
                 std::lock_guard<std::mutex> lock(motionMutex_);
                 motionZero_ = lastMotion_.Count;

@@ -74,6 +74,9 @@ public:
     std::atomic<int32_t> SerialNumber{0};
     std::atomic<uint16_t> StatusWord{0};
     std::atomic<int32_t> ZeroSettleCount{0};
+    // How often the counter has been zeroed since the program started (a
+    // reading recorded across a change of it is on another zero).
+    std::atomic<uint32_t> CounterZeroings{0};
     std::atomic<int32_t> LastAckCommand{0};
     std::atomic<bool> ParsingInProgress{false};
     std::atomic<int32_t> CrcErrorCount{0};

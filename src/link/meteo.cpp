@@ -349,11 +349,7 @@ void TOdczytMeteoThread::ProcessSet() {
         if (display.ShowSensorPictures) Show([&] { display.ShowSensorPictures(pictures); });
     }
 
-    const TMeteoApplied applied =
-        ApplyMeteo(raw, readings, controls, owner_.compensation_.Snapshot().ReferenceTemperature);
-    const double factor = AirFactorOf(applied.AirTemperature, applied.AirHumidity, applied.AirPressure);
-    owner_.compensation_.SetMeteo(applied.AirTemperature, applied.MaterialTemperature, applied.AirHumidity,
-                                  applied.AirPressure, factor);
+    const TMeteoApplied applied = owner_.ApplySet(raw, readings);
     if (display.ShowApplied) Show([&] { display.ShowApplied(applied); });
     state.LinkEvents[leMeteoData].ResetEvent();
 }
@@ -414,9 +410,35 @@ void TMeteoReader::MeteoOff() {
     }
 }
 
+TMeteoApplied TMeteoReader::ApplySet(const TMeteoRaw& raw, const TMeteoReadings& readings) {
+    std::lock_guard lock(applyMutex_);
+    lastSet_ = TLastSet{raw, readings};
+    // The controls in force now: a change made while this set was read has
+    // computed its values already and must not be undone by older ones.
+    const TMeteoControls current = Controls();
+    const TMeteoApplied applied = ApplyMeteo(raw, readings, current, compensation_.Snapshot().ReferenceTemperature);
+    const double factor = AirFactorOf(applied.AirTemperature, applied.AirHumidity, applied.AirPressure);
+    compensation_.SetMeteo(applied.AirTemperature, applied.MaterialTemperature, applied.AirHumidity,
+                           applied.AirPressure, factor);
+    return applied;
+}
+
 void TMeteoReader::SetControls(const TMeteoControls& controls) {
-    std::lock_guard lock(controlsMutex_);
-    controls_ = controls;
+    {
+        std::lock_guard lock(controlsMutex_);
+        controls_ = controls;
+    }
+    std::lock_guard lock(applyMutex_);
+    const TMeteoChecks active = ActiveMeasuredValues(controls);
+    const bool typedInForce =
+        !active.AirTemperature || !active.MaterialTemperature || !active.Humidity || !active.Pressure;
+    if (!lastSet_ && !typedInForce) return;  // nothing measured, nothing typed: the values stay as they start
+    const TLastSet set = lastSet_.value_or(TLastSet{});
+    const TMeteoApplied applied =
+        ApplyMeteo(set.Raw, set.Readings, controls, compensation_.Snapshot().ReferenceTemperature);
+    compensation_.SetMeteo(applied.AirTemperature, applied.MaterialTemperature, applied.AirHumidity,
+                           applied.AirPressure, AirFactorOf(applied.AirTemperature, applied.AirHumidity,
+                                                            applied.AirPressure));
 }
 
 TMeteoControls TMeteoReader::Controls() const {

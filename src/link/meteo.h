@@ -246,6 +246,11 @@ public:
     // "Meteo OFF": the thread stopped, then the wireless and meteo off commands.
     void MeteoOff();
 
+    // Any thread. The values in force follow at once: with the last meteo
+    // set (or, before any, with every sensor absent) the compensation is
+    // computed again whenever a set has come or a typed value is in force,
+    // so a typed value does not wait for the head's next meteo set (a head
+    // without a station sends none).
     void SetControls(const TMeteoControls& controls);
     TMeteoControls Controls() const;
     // The thread, while it runs (tests).
@@ -261,8 +266,18 @@ private:
     IDispatcher& dispatcher_;
     IClock& clock_;
     TSendFrame wyslijRamke_;
+    // One meteo set's values into the compensation (the thread's sets and
+    // the window's typed values, one at a time); the set kept for the next.
+    TMeteoApplied ApplySet(const TMeteoRaw& raw, const TMeteoReadings& readings);
+
     mutable std::mutex controlsMutex_;
     TMeteoControls controls_;
+    std::mutex applyMutex_;  // held while a set's values are computed and stored
+    struct TLastSet {
+        TMeteoRaw Raw{};
+        TMeteoReadings Readings;
+    };
+    std::optional<TLastSet> lastSet_;  // under applyMutex_
     std::unique_ptr<TOdczytMeteoThread> thread_;
 };
 

@@ -23,6 +23,8 @@
 #include "evaluation/flatness_run.h"
 #include "modes/sampling/sampling_handlers.h"
 #include "modes/pages/readout/environment_inputs.h"
+#include "modes/pages/readout/readout_window.h"
+#include "core/controls/display_controls.h"
 #include "platform/controls/buttons.h"
 #include "platform/controls/comctrls.h"
 #include "platform/controls/extctrls.h"
@@ -248,6 +250,9 @@ TEST_F(ConfigurationMenuTest, ApplyReappliesTheMeasuringPageShown) {
         {"flatness, other line counts", pgFlatness,
          [](TKonfiguracjaForm& d) { d.MapaPlaskosciOsiPoziomeRealSpinEdit->SetValue(5); }, "Reapply true"},
         {"FFT", pgFFT, nullptr, "Reapply false"},
+        // Settings applied are no entry, which would zero the reading.
+        {"readout, other temperature unit", pgReadout,
+         [](TKonfiguracjaForm& d) { d.MeteoJednostkaTemperaturaRadioGroup->UserSelect(1); }, "Reapply false"},
     };
     TMainForm& f = StartWindow();
     // The pages made on their first visit are made first: the stand-in face
@@ -266,6 +271,31 @@ TEST_F(ConfigurationMenuTest, ApplyReappliesTheMeasuringPageShown) {
         EXPECT_EQ(face.Calls, std::vector<std::string>{c.Expected});
         f.SetPageFace(c.Page, nullptr);
     }
+}
+
+// The readout's digits are the operator's: Apply (here another pressure
+// unit and the language) keeps the number of decimals chosen while the
+// reading's unit keeps its range, and the page is not entered anew.
+TEST_F(ConfigurationMenuTest, ApplyKeepsTheReadoutDigitsTheOperatorChose) {
+    TMainForm& f = StartWindow();
+    ASSERT_TRUE(f.PageMadeOnDemand(pgReadout));
+    TReapplyLog face(pgReadout);
+    f.SetPageFace(pgReadout, &face);
+    f.SetProgramMode(pgReadout);
+    TUpDown& digits = *f.LinioweWyswietlaczCyfryUpDown;
+    for (const int chosen : {digits.GetMax(), 1}) {
+        SCOPED_TRACE(chosen);
+        digits.SetPosition(chosen);
+        WhenModal([&](TKonfiguracjaForm& d) {
+            d.MeteoJednostkaCisnienieRadioGroup->UserSelect(chosen == 1 ? 2 : 1);
+            d.ZastosujButton->UserClick();
+        });
+        f.MenuItem("KonfiguracjaMenuItem")->Click();
+        EXPECT_EQ(digits.GetPosition(), chosen);
+        EXPECT_EQ(f.ReadoutWindow()->LinioweWyswietlaczDisplay->GetPrecision(), chosen);
+    }
+    EXPECT_EQ(face.Calls, (std::vector<std::string>{"Reapply false", "Reapply false"}));
+    f.SetPageFace(pgReadout, nullptr);
 }
 
 // Other line counts put the measured lines elsewhere on the surface: with an

@@ -7,12 +7,15 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iomanip>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/main_form.h"
 #include "app/qmx_application.h"
+#include "config/forms/configuration_dialog.h"
 #include "core/controls/real_spin_edit.h"
 #include "link/head_link.h"
 #include "link/meteo.h"
@@ -20,6 +23,8 @@
 #include "modes/pages/readout/environment_inputs.h"
 #include "modes/run/common/state_status_bar.h"
 #include "platform/controls/comctrls.h"
+#include "platform/controls/menus.h"
+#include "platform/controls/qt_dispatcher.h"
 #include "platform/controls/extctrls.h"
 #include "platform/graphics/canvas.h"
 #include "platform/graphics/colors.h"
@@ -28,6 +33,8 @@
 #include "platform/controls/test_input.h"
 #include "shell_fixture.h"
 #include "test_util/gui_test_env.h"
+#include "test_util/run_command.h"
+#include "test_util/when_modal.h"
 
 namespace qmx {
 namespace {
@@ -181,6 +188,93 @@ TEST_F(ReadoutEnvironment, MeteoValuesInBothGroups) {
     EXPECT_EQ(env.LinioweWiTemperaturaValueLabel[3]->GetCaption(), "20.30 C");
     EXPECT_EQ(env.LinioweWiCisnienieValueLabel->GetCaption(), "1002.5 hPa");
     EXPECT_EQ(env.LinioweWilgotnoscValueLabel->GetCaption(), "--");  // no text: unchanged
+}
+
+// Every value typed with its sensor unticked is in force at once, in every
+// unit, whether typed before or after a Configuration › Apply (which puts
+// the units in force and leaves the page as it is): the compensation equals
+// a hand computation of the air factor and the material expansion (the
+// Python oracle, written from the meteo part's formula), with no meteo set
+// from the head at all. Each quantity is typed alone, so each one counts.
+TEST_F(ReadoutEnvironment, EveryTypedValueIsInForceInEveryUnitBeforeAndAfterAnApply) {
+    TMainForm& f = Built();
+    f.SetProgramMode(pgReadout);
+    TEnvironmentInputs& env = f.EnvironmentInputs();
+    for (TCheckBox* box : {env.LinioweWilgotnoscCheckBox, env.LinioweCisnienieCheckBox,
+                           env.LinioweTemperaturaPowietrzaCheckBox, env.LinioweTemperaturaMaterialuCheckBox})
+        if (box->GetChecked()) box->UserClick();
+    const TCompensation& compensation = shell_->Link().Compensation;
+    ASSERT_DOUBLE_EQ(compensation.Snapshot().ReferenceTemperature, 20.0);
+    ASSERT_DOUBLE_EQ(compensation.Snapshot().MaterialCoefficient, 24.5e-6);  // aluminium
+    constexpr double kLength = 71.2;  // mm
+
+    auto apply = [&](int temperatureUnit, int pressureUnit) {
+        test::WhenModal<TKonfiguracjaForm>(shell_->App(), [&](TKonfiguracjaForm& d) {
+            d.MeteoJednostkaTemperaturaRadioGroup->UserSelect(temperatureUnit);
+            d.MeteoJednostkaCisnienieRadioGroup->UserSelect(pressureUnit);
+            d.ZastosujButton->UserClick();
+        });
+        f.MenuItem("KonfiguracjaMenuItem")->Click();
+        ASSERT_EQ(shell_->Settings.TemperatureUnit, temperatureUnit);
+        ASSERT_EQ(shell_->Settings.PressureUnit, pressureUnit);
+    };
+    const char* const kTemperatureUnits[] = {"C", "F"};
+    const char* const kPressureUnits[] = {"hPa", "mmHg", "inHg"};
+    // The values typed, by unit; the shown values in force are read back
+    // from the fields (an Apply re-scales them into the new unit).
+    struct TTyped {
+        const char* Air[2];
+        const char* Material[2];
+        const char* Pressure[3];
+        const char* Humidity;
+    };
+    const TTyped sets[] = {
+        {{"23.5", "50"}, {"26.25", "104"}, {"985.5", "740", "29.1"}, "80"},
+        {{"18", "68"}, {"12.5", "50"}, {"1031", "765.5", "30.4"}, "35"},
+    };
+    for (int tu = 0; tu < 2; ++tu)
+        for (int pu = 0; pu < 3; ++pu)
+            for (bool afterApply : {false, true}) {
+                SCOPED_TRACE(std::string(kTemperatureUnits[tu]) + " " + kPressureUnits[pu] +
+                             (afterApply ? ", typed after an Apply" : ", typed before an Apply"));
+                apply(tu, pu);
+                const TTyped& typed = sets[afterApply ? 1 : 0];
+                const std::pair<TEnvironmentQuantity, std::string> steps[] = {
+                    {TEnvironmentQuantity::AirTemperature, typed.Air[tu]},
+                    {TEnvironmentQuantity::MaterialTemperature, typed.Material[tu]},
+                    {TEnvironmentQuantity::Pressure, typed.Pressure[pu]},
+                    {TEnvironmentQuantity::Humidity, typed.Humidity},
+                };
+                for (const auto& [quantity, text] : steps) {
+                    env.SpinEdit(quantity, false).SetText(text);
+                    if (!afterApply) continue;
+                    // Typed after the Apply: in force at once.
+                    std::ostringstream in;
+                    in << std::setprecision(17);
+                    auto shown = [&](TEnvironmentQuantity q) { return env.SpinEdit(q, false).GetValue(); };
+                    in << shown(TEnvironmentQuantity::AirTemperature) << ' ' << kTemperatureUnits[tu] << ' '
+                       << shown(TEnvironmentQuantity::MaterialTemperature) << ' '
+                       << shown(TEnvironmentQuantity::Humidity) << ' ' << shown(TEnvironmentQuantity::Pressure) << ' '
+                       << kPressureUnits[pu] << " 20 24.5e-6 " << kLength << '\n';
+                    const std::string out = test::RunCommandWithInput(
+                        std::string(QMX_PYTHON) + " '" + QMX_TEST_DIR + "/compensation_oracle.py'", in.str()).Out;
+                    ASSERT_FALSE(out.empty()) << "oracle did not run";
+                    EXPECT_NEAR(compensation.Compensate(kLength), std::stod(out), 1e-12)
+                        << "after typing " << text << "; " << in.str();
+                }
+                if (afterApply) continue;
+                // Typed before an Apply in the same units: in force after it.
+                apply(tu, pu);
+                std::ostringstream in;
+                in << std::setprecision(17) << typed.Air[tu] << ' ' << kTemperatureUnits[tu] << ' '
+                   << typed.Material[tu] << ' ' << typed.Humidity << ' ' << typed.Pressure[pu] << ' '
+                   << kPressureUnits[pu] << " 20 24.5e-6 " << kLength << '\n';
+                const std::string out = test::RunCommandWithInput(
+                    std::string(QMX_PYTHON) + " '" + QMX_TEST_DIR + "/compensation_oracle.py'", in.str()).Out;
+                ASSERT_FALSE(out.empty()) << "oracle did not run";
+                EXPECT_NEAR(compensation.Compensate(kLength), std::stod(out), 1e-12) << in.str();
+            }
+    EXPECT_TRUE(dialogs_.Failures().empty());
 }
 
 }  // namespace

@@ -15,7 +15,9 @@
 #include "app/qmx_application.h"
 #include "core/controls/header_listbox.h"
 #include "link/signal_thread.h"
+#include "modes/pages/common/page_host.h"
 #include "modes/pages/readout/readout_window.h"
+#include "modes/run/readout/interval_recorder.h"
 #include "platform/controls/buttons.h"
 #include "platform/controls/header_control.h"
 #include "platform/controls/menus.h"
@@ -94,10 +96,10 @@ TEST_F(RecorderWindowTest, OpensOnTopRecordsAndKeepsRowsWhenTheSaveIsCancelled) 
 }
 
 // After Menu leaves the readout page its display keeps the last value: the
-// recorder writes no row from it, says it is paused and keeps its rows;
-// back on the page, rows come again once a frame has written the display,
-// never with the value shown before leaving. Frames that stop on the page
-// pause it too.
+// recorder writes no row from it, says it is paused and why, and keeps its
+// rows; back on the page (whose entry zeroes the counter) rows come again
+// only after the operator's Start and a frame, never with the value shown
+// before leaving. Frames that stop on the page hold it too.
 TEST_F(RecorderWindowTest, RecordsOnlyReadingsTheReadoutPageShows) {
     TMainForm& f = StartWindow();
     ASSERT_NE(f.ReadoutWindow(), nullptr);
@@ -116,15 +118,18 @@ TEST_F(RecorderWindowTest, RecordsOnlyReadingsTheReadoutPageShows) {
     Ticks(form, 5000);
     EXPECT_EQ(form.Recorder().Rows().size(), onPage) << "no row from a display off its page";
     EXPECT_TRUE(form.PauzaLabel->GetVisible());
-    EXPECT_EQ(form.PauzaLabel->GetCaption(),
-              "Recording paused: no live reading on the Linear measurements page. Rows so far are kept.");
+    EXPECT_EQ(form.PauzaLabel->GetCaption(), f.PageHost().Text("InfoRejPrzerwaOdczyt"));
+    EXPECT_TRUE(form.StartButton->GetEnabled());
+    EXPECT_FALSE(form.StopButton->GetEnabled());
     EXPECT_FALSE(form.Recorder().Saved());
     EXPECT_EQ(form.ListaPomiarowHeaderListbox->GetItems()->Count(), static_cast<int>(onPage));
 
-    // Back on the page: the display still shows the old value until a frame comes.
+    // Back on the page with frames: held until the operator starts it again.
     ShowReadout(f);
-    Ticks(form, 400);
-    EXPECT_EQ(form.Recorder().Rows().size(), onPage);
+    Ticks(form, 2000, [&](int) { Frame(f, 0.0004); });
+    EXPECT_EQ(form.Recorder().Rows().size(), onPage) << "resumed unasked across the page's zero";
+    EXPECT_TRUE(form.PauzaLabel->GetVisible());
+    form.StartButtonClick();
     Ticks(form, 2000, [&](int) { Frame(f, 2.5); });
     ASSERT_GT(form.Recorder().Rows().size(), onPage);
     EXPECT_FALSE(form.PauzaLabel->GetVisible());
@@ -136,11 +141,57 @@ TEST_F(RecorderWindowTest, RecordsOnlyReadingsTheReadoutPageShows) {
     Ticks(form, 600);
     const size_t stopped = form.Recorder().Rows().size();
     EXPECT_LE(stopped, before + 1) << "at most the row of the last frame's moment";
-    Ticks(form, 5000);
+    Ticks(form, 5000, [&](int t) {
+        if (t > 3000) Frame(f, 7.0);  // frames again: still held
+    });
     EXPECT_EQ(form.Recorder().Rows().size(), stopped);
     EXPECT_TRUE(form.PauzaLabel->GetVisible());
     for (const std::string& row : form.Recorder().Rows())
         EXPECT_NE(std::stod(RecorderField(row, 2)), -1.582) << "the value shown before leaving: " << row;
+    EXPECT_TRUE(dialogs_.Failures().empty());
+}
+
+// A unit change while recording (the readout's unit button, mm to µm) holds
+// the recording: Start then says why and adds nothing, the unit set back
+// lets it go on, and the saved file names the one unit of its rows.
+TEST_F(RecorderWindowTest, AUnitChangeHoldsTheRecordingAndTheFileNamesItsUnit) {
+    TMainForm& f = StartWindow();
+    ASSERT_TRUE(f.ShowRejestracjaForm());
+    TRejestracjaForm& form = *f.RecorderForm();
+    ShowReadout(f);
+    ASSERT_EQ(shell_->Settings.Units.DistanceUnit, 0);
+    form.StartButtonClick();
+    Ticks(form, 3000, [&](int) { Frame(f, 7.4356); });
+    const size_t rows = form.Recorder().Rows().size();
+    ASSERT_GE(rows, 2u);
+
+    f.ReadoutWindow()->Logic().UnitButtonClick();  // mm -> µm
+    ASSERT_EQ(shell_->Settings.Units.DistanceUnit, 1);
+    Ticks(form, 3000, [&](int) { Frame(f, 7.4356); });
+    EXPECT_EQ(form.Recorder().Rows().size(), rows) << "no row in µm among rows in mm";
+    EXPECT_EQ(form.Recorder().Hold(), TRecorderHold::Units);
+    EXPECT_TRUE(form.PauzaLabel->GetVisible());
+    EXPECT_NE(form.PauzaLabel->GetCaption().find("[\u00b5m]"), std::string::npos) << form.PauzaLabel->GetCaption();
+    dialogs_.AnswerMessage(mrOk);
+    form.StartButtonClick();
+    EXPECT_EQ(dialogs_.PendingAnswers(), 0u) << "Start says why it does not go on";
+    Ticks(form, 2000, [&](int) { Frame(f, 7.4356); });
+    EXPECT_EQ(form.Recorder().Rows().size(), rows);
+
+    f.ReadoutWindow()->Logic().UnitButtonClick();  // back to mm
+    form.StartButtonClick();
+    Ticks(form, 2000, [&](int) { Frame(f, 7.4357); });
+    EXPECT_GT(form.Recorder().Rows().size(), rows);
+    for (const std::string& row : form.Recorder().Rows()) EXPECT_NEAR(std::stod(RecorderField(row, 2)), 7.4356, 2e-4);
+
+    const std::string file = (folder_->Root / "rows.txt").string();
+    dialogs_.AnswerSave(file);
+    ASSERT_TRUE(form.ZapisButtonClick());
+    std::ifstream in(file);
+    std::string title;
+    std::getline(in, title);
+    EXPECT_EQ(title.substr(0, title.find('|', title.find('|') + 1)), "No.|Time") << title;
+    EXPECT_NE(title.find("|Reading [mm]|"), std::string::npos) << title;
     EXPECT_TRUE(dialogs_.Failures().empty());
 }
 

@@ -152,7 +152,8 @@ TEST_F(HeadSimulatorTest, CommandsSwitchTheStreams) {
         {51, ssVelocity},    {53, 0},
         {66, ssSample},      {67, 0},
         {70, ssMeteo},       {122, 0},
-        {121, ssMeteo},      {72, 0},
+        {121, ssMeteo},      {72, ssMeteo},  // zeroing keeps the meteo station reporting
+        {122, 0},
         {88, ssXY},          {93, ssXY | ssXYZ},
         {89, ssXYZ},         {94, 0},
         {174, ssDynamic},    {175, 0},

@@ -87,6 +87,7 @@ public:
     std::string Text(std::string_view key) const override { return std::string(key); }
     int WindowHeight() const override { return Height; }
     void ShowDisplayPage(bool d) override { DisplayPage = d; }
+    bool DisplayPageShown() const override { return DisplayPage; }
     void SetMessage(const std::string& t) override { Message = t; }
     void ShowMessageProgress(bool v) override { Progress = v; }
     void SetMenuButtonCaption(const std::string& c) override { MenuCaption = c; }
@@ -119,7 +120,7 @@ public:
     void LayoutDisplays(const TReadoutLayout& l) override { Layout = l; }
     void SetAngleMode(bool on) override { AngleMode = on; }
     void SetUnitButtonEnabled(bool e) override { UnitButton = e; }
-    void SetDigitsToMax() override {}
+    void SetDigitsToMax() override { ++DigitsToMax; }
     void ShowRotaryParameters(bool v) override { RotaryParameters = v; }
     void ShowRotaryLinkState(bool) override {}
     void ShowAlignment(TAlignmentView v) override { Alignment = v; }
@@ -130,7 +131,7 @@ public:
     void ShowMainMenu() override { trace_.push_back("menu"); }
     void PositioningButtonClick() override { trace_.push_back("positioning"); }
 
-    int Height = 600, Type = 0, Resolution = -1, Averaging = -1;
+    int Height = 600, Type = 0, Resolution = -1, Averaging = -1, DigitsToMax = 0;
     std::string Caption, Message, MenuCaption;
     bool DisplayPage = false, Progress = false, Recording = false, Zero = false, Excel = false, Calc = false;
     bool Xy = false, Xyz = false, XyOn = false, XyzOn = false, AxisList = true, AngleMode = false, UnitButton = false;

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "core/language.h"
 #include "exports/spreadsheet_export.h"
@@ -20,18 +21,20 @@ namespace {
 
 class TFakeReadout final : public IReadoutSource {
 public:
-    int MeasurementKind() const override { return 0; }
+    int MeasurementKind() const override { return Kind; }
     double DisplayValue() const override { return Value; }
     int DisplayPrecision() const override { return Precision; }
-    std::string LengthUnitSuffix() const override { return "mm"; }
+    std::string LengthUnitSuffix() const override { return LengthUnit; }
     std::string VelocityUnitSuffix() const override { return "mm/s"; }
     std::string AngleUnitSuffix() const override { return "asec"; }
-    std::string PressureUnitSuffix() const override { return "hPa"; }
-    std::string TemperatureUnitSuffix() const override { return "\u00b0C"; }
+    std::string PressureUnitSuffix() const override { return PressureUnit; }
+    std::string TemperatureUnitSuffix() const override { return TemperatureUnit; }
     std::string LabelText(TReadoutLabel l) const override { return Labels[static_cast<size_t>(l)]; }
     bool ZnrHead() const override { return false; }
     TDateTime Now() const override { return 0; }
 
+    int Kind = 0;
+    std::string LengthUnit = "mm", PressureUnit = "hPa", TemperatureUnit = "\u00b0C";
     double Value = 123.4567;
     int Precision = 3;
     std::array<std::string, kReadoutLabelCount> Labels = {
@@ -61,7 +64,8 @@ protected:
     TFormatSettings format;
     TFormatSettings kept;
     bool current = true;  // the readout's display holds a reading taken just now
-    TIntervalRecorder recorder{clock, readout, format, [this] { return current; }};
+    uint64_t zeroings = 0;  // the counter's zeroings so far
+    TIntervalRecorder recorder{clock, readout, format, [this] { return current; }, [this] { return zeroings; }};
 };
 
 // With a 1 s interval and the 200 ms tick rows lie 1.0 to 1.2 s apart; the
@@ -87,13 +91,20 @@ TEST_F(IntervalRecorderTest, RowSpacingAtTheTick) {
     EXPECT_EQ(recorder.Counter(), static_cast<int>(at.size() + after.size()) + 1);
 }
 
-// A row holds a reading taken at its moment: while the readout has none
-// (its page left, the head not ready, the frames stopped) no row is written,
-// the recorder says it is paused and keeps its rows; with a reading again the
-// rows go on at once when the interval has passed, else at the interval.
-TEST_F(IntervalRecorderTest, RowsOnlyFromACurrentReading) {
+// A row holds a reading taken at its moment: before the first live reading
+// after Start the recorder waits; once it has recorded, a reading that goes
+// away (its page left, the head not ready, the frames stopped) holds the
+// recording with its rows, and it stays held when a reading comes again (it
+// may be on another zero) until the operator's Start; then the rows go on
+// at once when the interval has passed.
+TEST_F(IntervalRecorderTest, RowsOnlyFromALiveReadingAndNoResumingUnasked) {
     recorder.SetInterval({0, 0, 1});
+    current = false;
     recorder.Start();
+    EXPECT_TRUE(Run(1000).empty());
+    EXPECT_TRUE(recorder.Paused()) << "waiting for a live reading";
+    EXPECT_TRUE(recorder.Recording());
+    current = true;
     const auto first = Run(3000);
     ASSERT_EQ(first.size(), 3u);
     EXPECT_FALSE(recorder.Paused());
@@ -101,27 +112,137 @@ TEST_F(IntervalRecorderTest, RowsOnlyFromACurrentReading) {
     current = false;
     readout.Value = -1.582;  // what the display kept showing
     EXPECT_TRUE(Run(5000).empty());
-    EXPECT_TRUE(recorder.Paused());
+    EXPECT_FALSE(recorder.Recording());
+    EXPECT_EQ(recorder.Hold(), TRecorderHold::NoReading);
     EXPECT_EQ(recorder.Rows().size(), 3u);
     EXPECT_FALSE(recorder.Saved());
     for (const std::string& row : recorder.Rows()) EXPECT_EQ(RecorderField(row, 2), "123.457");
 
     current = true;
     readout.Value = 2.5;
+    EXPECT_TRUE(Run(5000).empty()) << "a reading again does not resume the recording";
+    EXPECT_EQ(recorder.Hold(), TRecorderHold::NoReading);
+    ASSERT_TRUE(recorder.Start());
+    EXPECT_EQ(recorder.Hold(), TRecorderHold::None);
     const auto back = Run(200);
     ASSERT_EQ(back.size(), 1u) << "the interval passed long ago";
-    EXPECT_FALSE(recorder.Paused());
     EXPECT_EQ(RecorderField(recorder.Rows().back(), 0), "4");
     EXPECT_EQ(RecorderField(recorder.Rows().back(), 2), "2.500");
 
-    // Stopped, the recorder is not paused, whatever the reading.
+    // Stopped, the recorder is neither paused nor held, whatever the reading.
+    recorder.Stop();
     current = false;
     Run(400);
-    EXPECT_TRUE(recorder.Paused());
-    recorder.Stop();
     EXPECT_FALSE(recorder.Paused());
-    Run(400);
-    EXPECT_FALSE(recorder.Paused());
+    EXPECT_EQ(recorder.Hold(), TRecorderHold::None);
+}
+
+// What may come between two rows, while recording: the saved rows are
+// readings in one unit on one zero, each taken at its moment. The readout
+// page left and entered again (its entry zeroes), the link lost and back
+// (the head may have lost its count), a zero on the page, a unit, a kind, a
+// pressure or a temperature unit changed: no row after it until the
+// operator's Start, and Start never joins rows of other units: those wait
+// for the units of the rows kept, or for a cleared list.
+TEST_F(IntervalRecorderTest, RecordingAcrossEachBreakKeepsOneUnitAndOneZero) {
+    const struct {
+        const char* Name;
+        std::function<void()> Break;  // after the readout showed 1.000 ... 1.999 mm
+        TRecorderHold Hold;
+        bool Resumes;  // Start goes on with the same units
+    } cases[] = {
+        {"menu and back (the entry zeroes)",
+         [this] {
+             current = false;
+             Run(2000);
+             ++zeroings;
+             readout.Value = 0.0004;
+             current = true;
+         },
+         TRecorderHold::NoReading, true},
+        {"link lost and back",
+         [this] {
+             current = false;
+             Run(8000);
+             readout.Value = 0.0;
+             current = true;
+         },
+         TRecorderHold::NoReading, true},
+        {"zeroed on the page",
+         [this] {
+             ++zeroings;
+             readout.Value = 0.0;
+         },
+         TRecorderHold::Zeroed, true},
+        {"mm to um",
+         [this] {
+             readout.LengthUnit = "\u00b5m";
+             readout.Value *= 1000;
+         },
+         TRecorderHold::Units, false},
+        {"distance to velocity",
+         [this] {
+             readout.Kind = 2;
+             readout.Value = 0.0;
+         },
+         TRecorderHold::Units, false},
+        {"hPa to mmHg",
+         [this] {
+             readout.PressureUnit = "mmHg";
+             readout.Labels[1] = "760.0 mmHg";
+         },
+         TRecorderHold::Units, false},
+        {"C to F",
+         [this] {
+             readout.TemperatureUnit = "\u00b0F";
+             readout.Labels[2] = "68.22 \u00b0F";
+         },
+         TRecorderHold::Units, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        readout = TFakeReadout();
+        current = true;
+        recorder.Stop();
+        recorder.Clear();
+        clock.Advance(5000);  // the last case's last row long ago
+        recorder.SetInterval({0, 0, 1});
+        ASSERT_TRUE(recorder.Start());
+        // Each row's reading is the one shown at its tick.
+        std::vector<std::string> shown;
+        for (int t = 0; t < 5000; t += 200) {
+            readout.Value = 1.0 + t / 5000.0;
+            clock.Advance(200);
+            if (recorder.Tick()) shown.push_back(RecorderField(recorder.RowText(0, 0), 2));
+        }
+        ASSERT_EQ(shown.size(), 5u);
+        c.Break();
+        EXPECT_TRUE(Run(5000).empty()) << "no row after the break";
+        EXPECT_EQ(recorder.Hold(), c.Hold);
+        EXPECT_FALSE(recorder.Recording());
+        ASSERT_EQ(recorder.Rows().size(), 5u);
+        for (size_t i = 0; i < 5; ++i) EXPECT_EQ(RecorderField(recorder.Rows()[i], 2), shown[i]) << i;
+        ASSERT_TRUE(recorder.Series().has_value());
+        EXPECT_EQ(recorder.Series()->ReadingUnit, "mm");
+        EXPECT_EQ(recorder.Series()->PressureUnit, "hPa");
+        EXPECT_EQ(recorder.Series()->TemperatureUnit, "\u00b0C");
+
+        // The operator's Start: on the new zero in the same units, or not at all.
+        EXPECT_EQ(recorder.Start(), c.Resumes);
+        const size_t added = Run(3000).size();
+        if (c.Resumes) {
+            EXPECT_EQ(added, 3u);
+            continue;
+        }
+        EXPECT_EQ(added, 0u);
+        EXPECT_EQ(recorder.Hold(), TRecorderHold::Units);
+        EXPECT_EQ(recorder.Rows().size(), 5u);
+        // Cleared, the list records in the units now shown.
+        recorder.Clear();
+        ASSERT_TRUE(recorder.Start());
+        EXPECT_EQ(Run(3000).size(), 3u);
+        EXPECT_EQ(recorder.Series(), recorder.SeriesNow());
+    }
 }
 
 // All three fields 0 become 1 s; the seconds' minimum follows hours and minutes.
@@ -174,8 +295,9 @@ TEST(RecorderList, SectionsAndColours) {
     EXPECT_EQ(RecorderField("1|a|b", 3), "");
 }
 
-// The saved file, read back by Python: the rows with "|", one a line, no
-// title; the save dialog's title, filter, folder and proposed name.
+// The saved file, read back by Python: a title line naming the units, then
+// the rows with "|", one a line; the save dialog's title, filter, folder and
+// proposed name.
 TEST_F(IntervalRecorderTest, SaveReadBackByScript) {
     TLanguage language{std::string(QMX_SOURCE_DIR) + "/data/Languages"};
     language.LoadLanguageStrings("en");
@@ -188,7 +310,7 @@ TEST_F(IntervalRecorderTest, SaveReadBackByScript) {
     TScriptedDialogs dialogs;
     dialogs.AnswerSave(file);
     TRecorderSaveInputs in{dialogs, [&](std::string_view k) { return language.GetLanguageText(k); }, "/rec", "",
-                           45000.0};
+                           45000.0, {"No.", "Time", "Reading", "H", "P", "T", "T1", "T2", "T3"}};
     ASSERT_TRUE(SaveRecorderRows(recorder, in));
     EXPECT_TRUE(recorder.Saved());
     const auto& req = dialogs.Requests().at(0);
@@ -199,10 +321,12 @@ TEST_F(IntervalRecorderTest, SaveReadBackByScript) {
     const TCommandResult r = RunCommand(
         "/usr/bin/python3 -c \"import sys; d=open(sys.argv[1],'rb').read().decode('cp1250'); "
         "ls=d.split('\\r\\n'); assert ls[-1]=='', 'no line end'; ls=ls[:-1]; "
-        "[print(len(l.split('|')), l.split('|')[0]) for l in ls]\" " +
+        "print(ls[0]); [print(len(l.split('|')), l.split('|')[0], float(l.split('|')[2])) for l in ls[1:]]\" " +
         file);
     ASSERT_EQ(r.ExitCode, 0) << r.Out;
-    EXPECT_EQ(r.Out, "9 1\n9 2\n9 3\n9 4\n9 5\n");
+    EXPECT_EQ(r.Out,
+              "No.|Time|Reading [mm]|H [%]|P [hPa]|T [\u00b0C]|T1 [\u00b0C]|T2 [\u00b0C]|T3 [\u00b0C]\n"
+              "9 1 123.457\n9 2 123.457\n9 3 123.457\n9 4 123.457\n9 5 123.457\n");
     std::filesystem::remove(file);
 
     // A second save: the dialog keeps its folder.
@@ -218,7 +342,7 @@ TEST_F(IntervalRecorderTest, FailedSaveKeepsRows) {
     recorder.AddRecord(45000.5);
     TScriptedDialogs dialogs;
     dialogs.AnswerSave(std::string("/nonexistent-dir/x/rows.txt")).AnswerMessage(mrOk);
-    TRecorderSaveInputs in{dialogs, [](std::string_view k) { return std::string(k); }, "", "", 45000.0};
+    TRecorderSaveInputs in{dialogs, [](std::string_view k) { return std::string(k); }, "", "", 45000.0, {}};
     EXPECT_FALSE(SaveRecorderRows(recorder, in));
     EXPECT_FALSE(recorder.Saved());
     EXPECT_EQ(recorder.Rows().size(), 1u);

@@ -19,6 +19,8 @@
 #include "head_emulator_core.h"
 #include "link/fake_comm.h"
 #include "link/head_link.h"
+#include "link/head_simulator.h"
+#include "link/meteo.h"
 #include "link/scaled_clock.h"
 #include "modes/run/common/head_start_link.h"
 #include "modes/run/readout/readout_page.h"
@@ -184,6 +186,32 @@ TEST_F(ReadoutOnEmulator, AStableEntryStartsTheReadingAndReturnsOnTheFirstData) 
     std::printf("readout entry on the emulator: %.1f ms (100 ms of it the pause before the laser test)\n", ms);
     EXPECT_EQ(Received(), StableEntry({"B0 87 0 0", "B0 50 0 0", "B0 89 0 0"}, {"B0 50 0 0", "B0 89 0 0"}, Wireless()));
     EXPECT_TRUE(view.DisplayPage);
+}
+
+// The entry switches the meteo station on and then zeroes the counter: the
+// station goes on reporting after the zero (the meteo thread keeps seeing
+// its sets), and an air temperature typed afterwards with its sensor
+// unticked is in force at once and stays so across the station's sets.
+TEST_F(ReadoutOnEmulator, TheMeteoStationReportsAfterTheEntryAndATypedValueStaysInForce) {
+    page.ShowReadoutPage();
+    ASSERT_NE(link->Meteo.Thread(), nullptr);
+    Await([] { return false; }, 1500);
+    EXPECT_TRUE(emu->Simulator().StreamFlags() & ssMeteo) << "the zero switched the meteo station off";
+    EXPECT_TRUE(link->Meteo.Thread()->DataSeen()) << "no meteo set since the entry";
+
+    settings.AirTemperatureSensor = false;
+    settings.ManualAirTemperature = 31.5;
+    link->ApplySettings(settings);
+    auto inForce = [] {
+        const TCompensationValues v = link->Compensation.Snapshot();
+        return v.AirTemperature == 31.5 && v.AirFactor == AirFactorOf(31.5, v.AirHumidity, v.AirPressure);
+    };
+    EXPECT_TRUE(inForce()) << "typed, not in force";
+    Await([] { return false; }, 1500);
+    EXPECT_TRUE(link->Meteo.Thread()->DataSeen());
+    EXPECT_TRUE(inForce()) << "the station's sets undid the typed value";
+    settings.AirTemperatureSensor = true;
+    link->ApplySettings(settings);
 }
 
 TEST_F(ReadoutOnEmulator, VelocityAnd3DDistanceEntries) {

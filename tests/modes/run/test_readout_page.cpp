@@ -4,6 +4,7 @@
 // lists.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 
@@ -87,6 +88,47 @@ TEST_F(ReadoutPageTest, AStableDistanceEntryStartsTheReadingWithTheXYChannelOff)
     EXPECT_TRUE(view.XyzOn);
     EXPECT_EQ(view.Caption, "CapKalvimor - CapPomLiniow");
     EXPECT_EQ(view.MenuCaption, "ButtonMenu");
+}
+
+// Configuration › Apply is no page entry: a page that reads keeps its zero,
+// its digits and its alignment aid and sends the head nothing; a page
+// without a link or with the head not ready is entered anew, as only an
+// entry leaves those states.
+TEST_F(ReadoutPageTest, AppliedSettingsKeepTheZeroAndDigitsOfAReadingPage) {
+    const struct {
+        const char* Name;
+        bool Link, Stable, DisplayShown, Entered;
+    } cases[] = {
+        {"reading", true, true, true, false},
+        {"no link", false, false, false, true},
+        {"link lost while reading", false, false, true, true},
+        {"laser not stable", true, false, false, true},
+        {"laser stable again, message still shown", true, true, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        head.Link = head.Stable = true;
+        view.Xy = false;
+        Enter();
+        ASSERT_TRUE(view.DisplayPage);
+        view.SetXyChecked(true);  // the beam-alignment chart in use
+        head.Link = c.Link;
+        head.Stable = c.Stable;
+        view.DisplayPage = c.DisplayShown;
+        view.DigitsToMax = 0;
+        trace.clear();
+        EXPECT_EQ(page.ReapplySettings(), c.Entered);
+        const bool zeroed = std::find(trace.begin(), trace.end(), "Zero") != trace.end();
+        if (c.Entered) {
+            EXPECT_EQ(trace.front(), kStart.front()) << "entered anew";
+            continue;
+        }
+        EXPECT_TRUE(trace.empty()) << trace.front();
+        EXPECT_FALSE(zeroed);
+        EXPECT_EQ(view.DigitsToMax, 0);
+        EXPECT_TRUE(view.Xy);
+        EXPECT_TRUE(view.DisplayPage);
+    }
 }
 
 // The spreadsheet buttons: disabled at every entry, enabled only with a

@@ -439,6 +439,10 @@ void TReadoutPageWindow::Enter(bool startHead) {
     (void)startHead;  // the readout always starts the head
     logic_.ShowReadoutPage();
 }
+void TReadoutPageWindow::Reapply(bool force) {
+    (void)force;  // no method of its own
+    logic_.ReapplySettings();
+}
 bool TReadoutPageWindow::AcceptCurrentPoint() { return ctx_.Link.Signal.RequestPointAcceptance(); }
 void TReadoutPageWindow::Layout() { logic_.DigitsChange(LinioweWyswietlaczCyfryUpDown->GetPosition()); }
 
@@ -476,6 +480,7 @@ void TReadoutPageWindow::ShowDisplayPage(bool display) {
     LinioweNotebook->SetPageIndex(display ? 0 : 1);
     ctx_.Link.Acquisition.ReadoutFirstPage = display;
 }
+bool TReadoutPageWindow::DisplayPageShown() const { return LinioweNotebook->GetPageIndex() == 0; }
 void TReadoutPageWindow::SetMessage(const std::string& text) { LinioweKomunikatLabel->SetCaption(text); }
 void TReadoutPageWindow::ShowMessageProgress(bool visible) {
     if (visible) LinioweKomunikatGradientProgressBar->SetPosition(LinioweWyswietlaczPoziomGradientProgressBar->GetPosition());

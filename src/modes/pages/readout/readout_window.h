@@ -97,6 +97,8 @@ public:
     // ---- IMeasurementMode ----
     int Page() const override;
     void Enter(bool startHead) override;
+    // Configuration › Apply: the page keeps its zero and digits while it reads.
+    void Reapply(bool force) override;
     bool AcceptCurrentPoint() override;
     void ZeroClick() override { logic_.ZeroClick(); }
     void Layout() override;
@@ -107,6 +109,7 @@ public:
     std::string Text(std::string_view key) const override;
     int WindowHeight() const override;
     void ShowDisplayPage(bool display) override;
+    bool DisplayPageShown() const override;
     void SetMessage(const std::string& text) override;
     void ShowMessageProgress(bool visible) override;
     void SetMenuButtonCaption(const std::string& caption) override;

@@ -4,6 +4,7 @@
 
 #include "core/controls/header_listbox.h"
 #include "core/controls/real_spin_edit.h"
+#include "core/language.h"
 #include "platform/controls/header_control.h"
 #include "platform/graphics/canvas.h"
 #include "platform/graphics/colors.h"
@@ -24,7 +25,9 @@ constexpr int kTickMs = 200;
 }  // namespace
 
 TRejestracjaForm::TRejestracjaForm(TComponent* owner, TRecorderFormContext context)
-    : TForm(owner), ctx_(std::move(context)), recorder_(ctx_.Clock, ctx_.Source, ctx_.Format, ctx_.ReadingCurrent) {
+    : TForm(owner),
+      ctx_(std::move(context)),
+      recorder_(ctx_.Clock, ctx_.Source, ctx_.Format, ctx_.ReadingCurrent, ctx_.Zeroings) {
     SetName("RejestracjaForm");
     SetCaption("Rejestracja");
     SetFormStyle(fsStayOnTop);
@@ -51,14 +54,16 @@ TRejestracjaForm::TRejestracjaForm(TComponent* owner, TRecorderFormContext conte
     SekundaSpinEdit->OnEnter = [this](TObject&) { SekundaSpinEditEnter(); };
     IgnorujBledyCheckBox = MakeControl<TCheckBox>(this, this, "IgnorujBledyCheckBox", 300, 30, 140, 20);
     IgnorujBledyCheckBox->SetCaption("Ignoruj &b\u0142\u0119dy");
-    PauzaLabel = MakeControl<TLabel>(this, this, "PauzaLabel", 8, 316, 624, 18);
+    PauzaLabel = MakeControl<TLabel>(this, this, "PauzaLabel", 8, 282, 624, 54);
+    PauzaLabel->SetAutoSize(false);
+    PauzaLabel->SetWordWrap(true);
     PauzaLabel->SetCaption(
         "Rejestracja wstrzymana: brak bie\u017c\u0105cego odczytu na stronie Pomiary liniowe. "
         "Dotychczasowe wiersze s\u0105 zachowane.");
     PauzaLabel->Font().SetColor(clMaroon);
     PauzaLabel->SetVisible(false);
 
-    ListaPomiarowHeaderListbox = MakeControl<THeaderListbox>(this, this, "ListaPomiarowHeaderListbox", 8, 58, 624, 254);
+    ListaPomiarowHeaderListbox = MakeControl<THeaderListbox>(this, this, "ListaPomiarowHeaderListbox", 8, 58, 624, 220);
     ListaPomiarowHeaderListbox->SetDelimChar('|');
     ListaPomiarowHeaderListbox->SetLBStyle(hlbOwnerDraw);
     for (const char* s : kSections) ListaPomiarowHeaderListbox->GetSections()->Add()->SetText(s);
@@ -143,27 +148,64 @@ void TRejestracjaForm::SekundaSpinEditEnter() {
 void TRejestracjaForm::StartButtonClick() {
     InterwalTimer->SetEnabled(false);
     InterwalTimer->SetEnabled(true);
-    recorder_.Start();
-    StartButton->SetEnabled(false);
-    StopButton->SetEnabled(true);
+    if (!recorder_.Start()) {
+        // Rows of one recording share one kind and one set of units.
+        ShowState();
+        ctx_.Dialogs.MessageBox(PauseText(), ctx_.Text ? ctx_.Text("ErrUwag") : std::string(), TMsgButtons::OK,
+                                TMsgIcon::Warning);
+        return;
+    }
+    ShowState();
 }
 
 void TRejestracjaForm::StopButtonClick() {
     recorder_.Stop();
-    PauzaLabel->SetVisible(false);
-    StartButton->SetEnabled(true);
-    StopButton->SetEnabled(false);
+    ShowState();
+}
+
+void TRejestracjaForm::ShowState() {
+    const bool recording = recorder_.Recording();
+    StartButton->SetEnabled(!recording);
+    StopButton->SetEnabled(recording);
+    const std::string text = PauseText();
+    if (!text.empty()) PauzaLabel->SetCaption(text);
+    PauzaLabel->SetVisible(!text.empty());
+}
+
+std::string TRejestracjaForm::SeriesText(const TRecorderSeries& series) const {
+    static constexpr const char* kKinds[] = {"InfoDyst", "InfoDyst3D", "InfoPred", "InfoKat", "InfoWoll"};
+    std::string kind;
+    if (ctx_.Text && series.Kind >= 0 && series.Kind < 5) kind = ctx_.Text(kKinds[series.Kind]);
+    return kind + " [" + series.ReadingUnit + "], " + series.PressureUnit + ", " + series.TemperatureUnit;
+}
+
+std::string TRejestracjaForm::PauseText() const {
+    auto text = [this](const char* key) { return ctx_.Text ? ctx_.Text(key) : std::string(key); };
+    switch (recorder_.Hold()) {
+        case TRecorderHold::NoReading: return text("InfoRejPrzerwaOdczyt");
+        case TRecorderHold::Zeroed: return text("InfoRejPrzerwaZero");
+        case TRecorderHold::Units: {
+            const TRecorderSeries rows = recorder_.Series().value_or(recorder_.SeriesNow());
+            return FillLanguagePattern(text("InfoRejPrzerwaJednostka"),
+                                       {SeriesText(recorder_.SeriesNow()), SeriesText(rows)});
+        }
+        case TRecorderHold::None: break;
+    }
+    return recorder_.Paused() ? text("InfoRejCzeka") : std::string();
 }
 
 void TRejestracjaForm::WyczyscButtonClick() {
     recorder_.Clear();
     SyncList();
+    ShowState();
     EnableRowButtons();
 }
 
 bool TRejestracjaForm::ZapisButtonClick() {
     TRecorderSaveInputs in{ctx_.Dialogs, ctx_.Text, ctx_.RecordingFolder ? ctx_.RecordingFolder() : std::string(),
-                           lastFileName_, recorder_.Now()};
+                           lastFileName_, recorder_.Now(), {}};
+    THeaderSections* sections = ListaPomiarowHeaderListbox->GetSections();
+    for (int i = 0; i < sections->Count(); ++i) in.ColumnTitles.push_back(sections->Items(i)->GetText());
     const bool saved = SaveRecorderRows(recorder_, in);
     lastFileName_ = in.LastFileName;
     return saved;
@@ -171,7 +213,7 @@ bool TRejestracjaForm::ZapisButtonClick() {
 
 void TRejestracjaForm::InterwalTimerTimer() {
     if (recorder_.Tick()) SyncList();
-    PauzaLabel->SetVisible(recorder_.Paused());
+    ShowState();
     EnableRowButtons();
 }
 

@@ -5,6 +5,7 @@
 // close query too. Window thread only.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -29,6 +30,8 @@ struct TRecorderFormContext {
     const IReadoutSource& Source;
     // The source's display holds a reading taken just now.
     std::function<bool()> ReadingCurrent;
+    // How often the counter has been zeroed so far.
+    std::function<uint64_t()> Zeroings;
     const TFormatSettings& Format;
     IDialogService& Dialogs;
     std::function<std::string(std::string_view)> Text;
@@ -70,13 +73,18 @@ public:
     TButton* ZapisButton = nullptr;
     TButton* ZamknijButton = nullptr;
     TCheckBox* IgnorujBledyCheckBox = nullptr;  // read by nothing, as in earlier versions
-    // Shown while the recording waits for a current reading.
+    // Shown while the recording waits for a live reading or for the
+    // operator's Start, saying why.
     TLabel* PauzaLabel = nullptr;
     TTimer* InterwalTimer = nullptr;
 
 private:
     void SyncList();
     void EnableRowButtons();
+    // Start and Stop, the pause text, by the recorder's state.
+    void ShowState();
+    std::string PauseText() const;
+    std::string SeriesText(const TRecorderSeries& series) const;
 
     TRecorderFormContext ctx_;
     TIntervalRecorder recorder_;

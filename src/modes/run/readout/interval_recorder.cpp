@@ -42,25 +42,96 @@ std::string RecorderField(std::string_view row, int column) {
     return std::string(row.substr(0, row.find('|')));
 }
 
+TRecorderSeries RecorderSeriesOf(const IReadoutSource& source) {
+    TRecorderSeries s;
+    s.Kind = source.MeasurementKind();
+    switch (s.Kind) {
+        case 2: s.ReadingUnit = source.VelocityUnitSuffix(); break;
+        case 3: s.ReadingUnit = source.AngleUnitSuffix(); break;
+        default: s.ReadingUnit = source.LengthUnitSuffix(); break;
+    }
+    s.PressureUnit = source.PressureUnitSuffix();
+    s.TemperatureUnit = source.TemperatureUnitSuffix();
+    return s;
+}
+
+std::string RecorderTitleLine(const std::vector<std::string>& titles, const TRecorderSeries& series) {
+    std::string line;
+    for (size_t c = 0; c < 9; ++c) {
+        std::string title = c < titles.size() ? titles[c] : std::string();
+        std::string unit;
+        if (c == 2) unit = series.ReadingUnit;
+        else if (c == 3) unit = "%";
+        else if (c == 4) unit = series.PressureUnit;
+        else if (c >= 5) unit = series.TemperatureUnit;
+        if (!unit.empty()) title += " [" + unit + "]";
+        if (c > 0) line += "|";
+        line += title;
+    }
+    return line;
+}
+
 TIntervalRecorder::TIntervalRecorder(IClock& clock, const IReadoutSource& source, const TFormatSettings& format,
-                                     std::function<bool()> readingCurrent)
-    : clock_(clock), source_(source), format_(format), readingCurrent_(std::move(readingCurrent)) {}
+                                     std::function<bool()> readingCurrent, std::function<uint64_t()> zeroings)
+    : clock_(clock),
+      source_(source),
+      format_(format),
+      readingCurrent_(std::move(readingCurrent)),
+      zeroings_(std::move(zeroings)) {}
 
 void TIntervalRecorder::SetInterval(TRecorderInterval interval) { interval_ = NormalizeInterval(interval); }
 
 TDateTime TIntervalRecorder::Now() const { return clock_.Now(); }
 
-void TIntervalRecorder::Start() { recording_ = true; }
+bool TIntervalRecorder::Start() {
+    // One recording, one kind and one set of units.
+    if (series_ && SeriesNow() != *series_) {
+        hold_ = TRecorderHold::Units;
+        return false;
+    }
+    recording_ = true;
+    hold_ = TRecorderHold::None;
+    live_ = false;
+    paused_ = false;
+    return true;
+}
+
 void TIntervalRecorder::Stop() {
     recording_ = false;
     paused_ = false;
+    live_ = false;
+    hold_ = TRecorderHold::None;
 }
 
 bool TIntervalRecorder::Tick() {
     if (!recording_) return false;
-    // A display no frame has written lately shows an old value: no row.
-    paused_ = !readingCurrent_ || !readingCurrent_();
-    if (paused_) return false;
+    auto holdFor = [this](TRecorderHold why) {
+        recording_ = false;
+        paused_ = false;
+        live_ = false;
+        hold_ = why;
+        return false;
+    };
+    // A display no frame has written lately shows an old value: no row. A
+    // live reading that went away may come back on another zero.
+    const bool current = readingCurrent_ && readingCurrent_();
+    if (!current) {
+        if (live_) return holdFor(TRecorderHold::NoReading);
+        paused_ = true;
+        return false;
+    }
+    const uint64_t zeroings = zeroings_ ? zeroings_() : 0;
+    if (!live_) {
+        // The first live reading since Start: the zero it is on is the one
+        // the recording goes on with.
+        live_ = true;
+        zero_ = zeroings;
+    } else if (zeroings != zero_) {
+        return holdFor(TRecorderHold::Zeroed);
+    }
+    const TRecorderSeries series = SeriesNow();
+    if (series_ && series != *series_) return holdFor(TRecorderHold::Units);
+    paused_ = false;
     const uint64_t now = clock_.TickCount();
     const uint64_t intervalMs =
         (static_cast<uint64_t>(interval_.Hours) * 3600 + static_cast<uint64_t>(interval_.Minutes) * 60 +
@@ -86,6 +157,7 @@ std::string TIntervalRecorder::RowText(int number, TDateTime now) const {
 }
 
 void TIntervalRecorder::AddRecord(TDateTime now) {
+    if (!series_) series_ = SeriesNow();
     rows_.push_back(RowText(counter_, now));
     ++counter_;
     saved_ = false;
@@ -95,6 +167,9 @@ void TIntervalRecorder::Clear() {
     counter_ = 1;
     saved_ = true;
     rows_.clear();
+    series_.reset();
+    // Units that held the recording no longer matter without rows.
+    if (hold_ == TRecorderHold::Units) hold_ = TRecorderHold::None;
 }
 
 std::string TIntervalRecorder::SuggestedFileName(TDateTime today) const {
@@ -103,8 +178,12 @@ std::string TIntervalRecorder::SuggestedFileName(TDateTime today) const {
     return FormatDateTime(fs.ShortDateFormat, today, fs);
 }
 
-bool TIntervalRecorder::SaveToFile(const std::string& fileName) {
-    if (!SaveAnsiTextFile(fileName, rows_)) return false;
+bool TIntervalRecorder::SaveToFile(const std::string& fileName, const std::vector<std::string>& titles) {
+    std::vector<std::string> lines;
+    lines.reserve(rows_.size() + 1);
+    lines.push_back(RecorderTitleLine(titles, series_.value_or(SeriesNow())));
+    lines.insert(lines.end(), rows_.begin(), rows_.end());
+    if (!SaveAnsiTextFile(fileName, lines)) return false;
     saved_ = true;
     return true;
 }
@@ -121,7 +200,7 @@ bool SaveRecorderRows(TIntervalRecorder& recorder, TRecorderSaveInputs& in) {
     const TFileDialogResult r = in.Dialogs.SaveFile(o);
     if (!r.Ok) return false;
     in.LastFileName = r.FileName;
-    if (recorder.SaveToFile(r.FileName)) return true;
+    if (recorder.SaveToFile(r.FileName, in.ColumnTitles)) return true;
     in.Dialogs.MessageBox(in.Text("ErrBladZapPlikDane"), in.Text("ErrInfo"), TMsgButtons::OK, TMsgIcon::Error);
     return false;
 }

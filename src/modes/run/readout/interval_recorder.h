@@ -1,12 +1,17 @@
 // The interval recorder without its window: every interval one row with the
 // running number, the time of day, the readout's reading and its
 // environment labels; the rows kept across Start and Stop until cleared,
-// saved as text lines. A row holds a reading taken at its moment: while the
-// readout shows none (its page left, the head not ready, no frames coming)
-// the recording pauses, keeping its rows, and goes on when one comes. The interval is measured on the monotonic clock, so
-// the recording goes on across midnight; the time of day is only the row's
-// text. Times and dates are formatted with a copy of the program's format
-// settings: the recorder never changes them. Window thread only.
+// saved as text lines under a title line that names the units. A row holds a
+// reading taken at its moment, on the zero and in the units of the rows
+// before it: while the readout shows no live reading (its page left, the
+// head not ready, no frames coming), after the reading was zeroed and when
+// its kind or a unit changed, the recording pauses, keeping its rows, and
+// goes on only when the operator starts it again (a pause may have hidden a
+// new zero); rows in other units are never added to a recording. The
+// interval is measured on the monotonic clock, so the recording goes on
+// across midnight; the time of day is only the row's text. Times and dates
+// are formatted with a copy of the program's format settings: the recorder
+// never changes them. Window thread only.
 #pragma once
 
 #include <cstdint>
@@ -49,26 +54,60 @@ std::string RecorderField(std::string_view row, int column);
 // Leading characters of the environment labels a row takes.
 inline constexpr int kHumidityChars = 2, kPressureChars = 6, kTemperatureChars = 5;
 
+// What the rows of one recording share: the readout's kind and the units of
+// the reading and of the environment columns.
+struct TRecorderSeries {
+    int Kind = 0;
+    std::string ReadingUnit;
+    std::string PressureUnit;
+    std::string TemperatureUnit;
+    bool operator==(const TRecorderSeries&) const = default;
+};
+TRecorderSeries RecorderSeriesOf(const IReadoutSource& source);
+
+// Why a recording waits for the operator's Start.
+enum class TRecorderHold : uint8_t {
+    None,
+    NoReading,  // the readout showed no live reading
+    Zeroed,  // the reading was zeroed
+    Units,  // the readout's kind or a unit is not the rows'
+};
+
+// The file's title line: the column titles, the reading's with its unit,
+// humidity in %, pressure and the temperatures in theirs.
+std::string RecorderTitleLine(const std::vector<std::string>& titles, const TRecorderSeries& series);
+
 class TIntervalRecorder {
 public:
     // format: the program's settings in force (only read); readingCurrent:
-    // whether the source's display holds a reading taken just now.
+    // whether the source's display holds a reading taken just now;
+    // zeroings: how often the counter has been zeroed so far.
     TIntervalRecorder(IClock& clock, const IReadoutSource& source, const TFormatSettings& format,
-                      std::function<bool()> readingCurrent);
+                      std::function<bool()> readingCurrent, std::function<uint64_t()> zeroings = {});
 
     void SetInterval(TRecorderInterval interval);
     TRecorderInterval Interval() const { return interval_; }
 
-    void Start();
+    // Starts or resumes; false (nothing changes) while the readout's kind or
+    // units are not those of the rows kept.
+    bool Start();
     void Stop();
     bool Recording() const { return recording_; }
 
-    // The 200 ms timer: a row when recording, the reading is current and
-    // more than the interval has passed since the last row (the first row
-    // at the first tick after the window opened). True when a row was added.
+    // The 200 ms timer: a row when recording, the reading is live, on the
+    // zero and in the units the recording goes on with, and more than the
+    // interval has passed since the last row (the first row at the first
+    // live tick after Start). A live reading that is lost, zeroed or changes
+    // kind or unit holds the recording. True when a row was added.
     bool Tick();
-    // Recording, but the last tick found no current reading.
+    // Recording, but no live reading has come since Start.
     bool Paused() const { return paused_; }
+    // Stopped by a pause until the operator's Start.
+    TRecorderHold Hold() const { return hold_; }
+    // The kind and units of the rows kept (empty before the first row).
+    const std::optional<TRecorderSeries>& Series() const { return series_; }
+    // The kind and units the readout shows now.
+    TRecorderSeries SeriesNow() const { return RecorderSeriesOf(source_); }
     // One row with the time of day now.
     void AddRecord(TDateTime now);
     void Clear();
@@ -84,19 +123,25 @@ public:
     // Today's date in the short date format with "_" as date separator.
     std::string SuggestedFileName(TDateTime today) const;
 
-    // Every row as one line; saved on success. False on any failure.
-    bool SaveToFile(const std::string& fileName);
+    // The title line (the column titles given) and every row as one line;
+    // saved on success. False on any failure.
+    bool SaveToFile(const std::string& fileName, const std::vector<std::string>& titles);
 
 private:
     IClock& clock_;
     const IReadoutSource& source_;
     const TFormatSettings& format_;
     std::function<bool()> readingCurrent_;
+    std::function<uint64_t()> zeroings_;
     TRecorderInterval interval_;
     int32_t counter_ = 1;
     bool recording_ = false;
     bool saved_ = true;
     bool paused_ = false;
+    bool live_ = false;  // a live reading came since Start
+    uint64_t zero_ = 0;  // the zeroings count the recording goes on with (from its first live tick)
+    TRecorderHold hold_ = TRecorderHold::None;
+    std::optional<TRecorderSeries> series_;
     std::optional<uint64_t> lastRowTick_;
     std::vector<std::string> rows_;
 };
@@ -111,6 +156,7 @@ struct TRecorderSaveInputs {
     std::string RecordingFolder;
     std::string LastFileName;  // the dialog's file name so far
     TDateTime Today = 0;
+    std::vector<std::string> ColumnTitles;  // the list's, for the title line
 };
 bool SaveRecorderRows(TIntervalRecorder& recorder, TRecorderSaveInputs& inputs);
 

@@ -211,6 +211,16 @@ THeadStartResult TReadoutPage::ShowReadoutPage() {
     return r;
 }
 
+bool TReadoutPage::ReapplySettings() {
+    if (!ctx_.Link.LinkOpen() || !view_.DisplayPageShown() || !ctx_.Link.IsLaserStable()) {
+        ShowReadoutPage();
+        return true;
+    }
+    view_.RefreshReadoutSetup();
+    Layout(false);
+    return false;
+}
+
 void TReadoutPage::PageStep(int step, bool wasXy, bool wasXyz) {
     switch (step) {
         case psLinkUp:

@@ -103,6 +103,7 @@ public:
     virtual int WindowHeight() const = 0;
     // LinioweNotebook: the display page (true) or the message page.
     virtual void ShowDisplayPage(bool display) = 0;
+    virtual bool DisplayPageShown() const = 0;
     virtual void SetMessage(const std::string& text) = 0;  // LinioweKomunikatLabel
     virtual void ShowMessageProgress(bool visible) = 0;
     virtual void SetMenuButtonCaption(const std::string& caption) = 0;  // LinioweMenuButton
@@ -163,6 +164,11 @@ public:
     // TMainForm.ShowReadoutPage.
     THeadStartResult ShowReadoutPage();
     bool FirstDataCame() const { return firstDataCame_; }
+    // Settings applied (Configuration › Apply): not a page entry. A page
+    // that reads keeps its zero, its digits and its aids and takes the
+    // settings' set-up; without a link or with the head not ready it is
+    // entered anew, which alone leaves those states. True when entered.
+    bool ReapplySettings();
 
     // ---- handlers ----
     void TypeChange();  // LiniowePomiarTypComboBoxChange
