@@ -14,11 +14,9 @@
 #include "link/connection.h"
 #include "link/head_link.h"
 #include "modes/pages/positioning/positioning_page_form.h"
-#include "modes/pages/readout/readout_window.h"
 #include "modes/pages/readout/environment_inputs.h"
 #include "modes/sampling/sampling_handlers.h"
 #include "modes/shell/apply_positioning_config.h"
-#include "platform/controls/buttons.h"
 #include "platform/controls/comctrls.h"
 #include "platform/controls/extctrls.h"
 #include "platform/controls/menus.h"
@@ -173,15 +171,7 @@ void TAppConfigurationTarget::ReenterPage(int page, bool changed) {
 void TAppConfigurationTarget::SettingsChanged() {
     shell_.Link().Acquisition.MirrorModes(window_.State().Modes);
     shell_.SettingsChanged();
-    // The readout's digits are the operator's: they stay while its unit
-    // keeps its range of digits.
-    TUpDown* digits = window_.LinioweWyswietlaczCyfryUpDown;
-    const int digitsMax = digits ? digits->GetMax() : 0, digitsShown = digits ? digits->GetPosition() : 0;
     window_.ApplyUnitsAndPrecision();
-    if (digits && digits->GetMax() == digitsMax && digits->GetPosition() != digitsShown) {
-        digits->SetPosition(digitsShown);
-        if (TReadoutPageWindow* readout = window_.ReadoutWindow()) readout->Layout();
-    }
     window_.UpdateMenus();
     window_.UpdateStatusInfo();
 }

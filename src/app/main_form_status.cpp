@@ -243,7 +243,18 @@ void TMainForm::ApplyUnitsAndPrecision() {
     const TUnitsAndPrecision r = qmx::ApplyUnitsAndPrecision(in, [this](const char* key) { return Text(key); });
 
     // The readout page's controls come with the page.
-    if (LinioweWyswietlaczCyfryUpDown) SetUpDown(*LinioweWyswietlaczCyfryUpDown, r.Readout);
+    if (TUpDown* digits = LinioweWyswietlaczCyfryUpDown) {
+        // The readout's digits are the operator's: they stay while the
+        // reading's unit keeps its range (settings applied, a resolution
+        // chosen); the page's entry and a unit change set them anew.
+        const int shown = digits->GetPosition();
+        const bool sameRange = digits->GetMax() == r.Readout.Max;
+        SetUpDown(*digits, r.Readout);
+        if (sameRange && digits->GetPosition() != shown) {
+            digits->SetPosition(shown);
+            if (TReadoutPageWindow* readout = ReadoutWindow()) readout->Layout();
+        }
+    }
     if (LinioweWyswietlaczJednostkaValueLabel) LinioweWyswietlaczJednostkaValueLabel->SetCaption(r.ReadoutUnit);
     TPositioningPageForm* positioning = positioningPage_.get();
     for (TRealSpinEdit* edit :

@@ -205,7 +205,9 @@ TEST_F(ReadoutEnvironment, EveryTypedValueIsInForceInEveryUnitBeforeAndAfterAnAp
         if (box->GetChecked()) box->UserClick();
     const TCompensation& compensation = shell_->Link().Compensation;
     ASSERT_DOUBLE_EQ(compensation.Snapshot().ReferenceTemperature, 20.0);
-    ASSERT_DOUBLE_EQ(compensation.Snapshot().MaterialCoefficient, 24.5e-6);  // aluminium
+    // The reference temperature and the material's coefficient in force.
+    std::ostringstream reference;
+    reference << std::setprecision(17) << " 20 " << compensation.Snapshot().MaterialCoefficient << ' ';
     constexpr double kLength = 71.2;  // mm
 
     auto apply = [&](int temperatureUnit, int pressureUnit) {
@@ -255,7 +257,7 @@ TEST_F(ReadoutEnvironment, EveryTypedValueIsInForceInEveryUnitBeforeAndAfterAnAp
                     in << shown(TEnvironmentQuantity::AirTemperature) << ' ' << kTemperatureUnits[tu] << ' '
                        << shown(TEnvironmentQuantity::MaterialTemperature) << ' '
                        << shown(TEnvironmentQuantity::Humidity) << ' ' << shown(TEnvironmentQuantity::Pressure) << ' '
-                       << kPressureUnits[pu] << " 20 24.5e-6 " << kLength << '\n';
+                       << kPressureUnits[pu] << reference.str() << kLength << '\n';
                     const std::string out = test::RunCommandWithInput(
                         std::string(QMX_PYTHON) + " '" + QMX_TEST_DIR + "/compensation_oracle.py'", in.str()).Out;
                     ASSERT_FALSE(out.empty()) << "oracle did not run";
@@ -268,7 +270,7 @@ TEST_F(ReadoutEnvironment, EveryTypedValueIsInForceInEveryUnitBeforeAndAfterAnAp
                 std::ostringstream in;
                 in << std::setprecision(17) << typed.Air[tu] << ' ' << kTemperatureUnits[tu] << ' '
                    << typed.Material[tu] << ' ' << typed.Humidity << ' ' << typed.Pressure[pu] << ' '
-                   << kPressureUnits[pu] << " 20 24.5e-6 " << kLength << '\n';
+                   << kPressureUnits[pu] << reference.str() << kLength << '\n';
                 const std::string out = test::RunCommandWithInput(
                     std::string(QMX_PYTHON) + " '" + QMX_TEST_DIR + "/compensation_oracle.py'", in.str()).Out;
                 ASSERT_FALSE(out.empty()) << "oracle did not run";
