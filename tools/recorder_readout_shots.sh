@@ -63,7 +63,7 @@ press "push button" "$(en MenuLinioweBitBtn.caption)" 5
 move_axis 4
 press "push button" "$(en LinioweRejestracjaButton.caption)" 2
 rec="$(wait_window "^$(en RejestracjaForm.caption RejestracjaForm)$" 10)" || fail "no recorder window"
-xdotool windowmove "$rec" 560 40
+xdotool windowmove "$rec" 10 645
 sleep 0.5
 rec_press StartButton.caption 4
 snap 01_recording_on_the_readout_page
