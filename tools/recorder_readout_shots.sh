@@ -46,7 +46,9 @@ apply_configuration() {
     sleep 0.5
     if [[ -n "$1" ]]; then
         press "page tab" "$(en MeteoTabSheet.caption KonfiguracjaForm)" 1
-        press "radio button" "$1" 1
+        # The unit's radio item (its text carries no name on the bus): by place.
+        xdotool mousemove $1 click 1
+        sleep 1
         snap "$2"
     fi
     press "push button" "$(en ZastosujButton.caption KonfiguracjaForm)" 3
@@ -87,6 +89,8 @@ rec_press StartButton.caption 4
 snap 07_back_in_mm_recording_again
 
 # ---- Configuration › Apply keeps the reading ----
+move_axis 3
+sleep 2
 snap 08_before_apply
 apply_configuration "" ""
 sleep 2
@@ -94,9 +98,10 @@ snap 09_after_apply_reading_kept
 rec_press StopButton.caption 1
 
 # ---- typed temperatures in °F, in force at once ----
-apply_configuration "°F" 10_configuration_fahrenheit
+apply_configuration "196 243" 10_configuration_fahrenheit
 sleep 1
-for box in LinioweTemperaturaPowietrzaCheckBox.caption LinioweTemperaturaMaterialuCheckBox.caption; do
+# The simulator's station is a wireless one: its group's boxes.
+for box in LinioweWiTemperaturaPowietrzaCheckBox.caption LinioweWiTemperaturaBazyCheckBox.caption; do
     press "check box" "$(en "$box")" 1
 done
 sleep 2
@@ -107,19 +112,19 @@ type_beside() {
     local at lx ly
     at="$(find_at "check box" "$(en "$1")")" || fail "no box $1"
     read -r lx ly <<<"$at"
-    xdotool mousemove $((lx + 150)) "$ly" click --repeat 3 1
+    xdotool mousemove $((lx + 140)) "$ly" click --repeat 3 1
     sleep 0.3
     xdotool key ctrl+a
     xdotool type "$2"
     xdotool key Return
     sleep 2
 }
-type_beside LinioweTemperaturaMaterialuCheckBox.caption 104
+type_beside LinioweWiTemperaturaBazyCheckBox.caption 104
 snap 12_material_104F
-type_beside LinioweTemperaturaPowietrzaCheckBox.caption 50
+type_beside LinioweWiTemperaturaPowietrzaCheckBox.caption 50
 snap 13_air_50F
-type_beside LinioweTemperaturaPowietrzaCheckBox.caption 68
-type_beside LinioweTemperaturaMaterialuCheckBox.caption 68
+type_beside LinioweWiTemperaturaPowietrzaCheckBox.caption 68
+type_beside LinioweWiTemperaturaBazyCheckBox.caption 68
 snap 14_both_68F
 
 # ---- the rows saved ----
