@@ -14,7 +14,9 @@ uint8_t DeviceStateShown(TLinkCondition condition, uint8_t deviceState) {
     switch (condition) {
         case TLinkCondition::Closed:
         case TLinkCondition::Lost: return dsNoLink;
-        default: return deviceState;
+        // "No link" is only ever set with the link closing: on an open link
+        // it is the last link's, until the next frame's check.
+        default: return deviceState == dsNoLink ? dsNone : deviceState;
     }
 }
 

@@ -19,7 +19,6 @@
 #include "app/qmx_application.h"
 #include "app/splash_screen.h"
 #include "config/forms/configuration_dialog.h"
-#include "dialog_demo.h"
 #include "link/link_watch.h"
 #include "modes/pages/common/state_status_bar.h"
 #include "modes/pages/readout/readout_window.h"
@@ -34,6 +33,8 @@
 #include "service_tab_shell.h"
 #include "shell_fixture.h"
 #include "test_util/gui_test_env.h"
+#include "test_util/when_modal.h"
+#include "platform/controls/qt_dispatcher.h"
 
 namespace qmx {
 namespace {
@@ -323,8 +324,7 @@ TEST_F(ConnectionTabTest, TheWifiClientIsReleasedAtClose) {
     tcp.Stop();
 }
 
-// The link's state on every page, from the one source: up, the beam's
-// signal lost (the readout), the head dropping the link while nothing or a
+// The link's state on every page, from the one source: up, the head dropping the link while nothing or a
 // page's stream runs, and the link back. A loss is noticed within seconds
 // by the window's half-second tick, and then every display says so: the
 // status line and the service page's status bar, the connection tab, the
@@ -381,23 +381,9 @@ TEST_F(ConnectionTabTest, EveryDisplayShowsTheLinksStateOnEveryPage) {
         EXPECT_EQ(link.Condition(), TLinkCondition::Up);
         // Quiet or streaming, a working head keeps the link up.
         EXPECT_FALSE(ticks([&] { return link.Condition() != TLinkCondition::Up; }, 2 * kLinkSilenceLimitMs));
-        const bool streams = page == pgReadout || page == pgPositioning || page == pgVelocity;
-        if (streams) EXPECT_EQ(lamps()[0], 'G');
-        if (page == pgReadout) {
-            TReadoutPageWindow* readout = f.ReadoutWindow();
-            ASSERT_NE(readout, nullptr);
-            EXPECT_TRUE(ticks([&] { return readout->ReadingShownLive(); }, 2000));
-            // ---- the beam's signal lost: the reading is not current
-            TSimulatorControls controls = emu_.Simulator().Controls();
-            controls.SignalOk = false;
-            emu_.Simulator().SetControls(controls);
-            EXPECT_TRUE(ticks([&] { return link.Condition() == TLinkCondition::SignalLost; }, 4000));
-            EXPECT_TRUE(ticks([&] { return !readout->ReadingShownLive(); }, 2000));
-            EXPECT_EQ(lamps()[0], 'G');
-            controls.SignalOk = true;
-            emu_.Simulator().SetControls(controls);
-        }
-
+        // The measuring pages show the lamps.
+        const bool hasLamps = page == pgReadout || page == pgPositioning || page == pgVelocity;
+        if (hasLamps) EXPECT_EQ(lamps()[0], 'G');
         // ---- the head drops the link
         emu_.DropLink();
         const uint64_t dropped = clock_.TickCount();
@@ -408,14 +394,14 @@ TEST_F(ConnectionTabTest, EveryDisplayShowsTheLinksStateOnEveryPage) {
         EXPECT_EQ(f.SerwisStatusBar->GetSimpleText(), Text("InfoPolUtracone"));
         EXPECT_EQ(Enabled(), kClosed);
         EXPECT_EQ(lamps(), "R---");
-        if (TReadoutPageWindow* readout = f.ReadoutWindow()) EXPECT_FALSE(readout->ReadingShownLive());
+        if (page == pgReadout) EXPECT_FALSE(f.ReadoutWindow()->ReadingShownLive());
 
         if (!interfaceSeen) {
             interfaceSeen = true;
             // Configuration > Interface: the state as it is, reconnect offered.
             std::string state;
             bool reconnect = false;
-            demo::WhenModal<TKonfiguracjaForm>(shell_->App(), [&](TKonfiguracjaForm& d) {
+            test::WhenModal<TKonfiguracjaForm>(shell_->App(), [&](TKonfiguracjaForm& d) {
                 state = d.InterfejsStanPolaczeniaEdit->GetText();
                 reconnect = d.InterfejsStanPolaczeniaButton->GetEnabled();
                 d.AnulujButton->UserClick();

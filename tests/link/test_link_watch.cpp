@@ -24,6 +24,8 @@ TEST(LinkCondition, OneAnswerFromTheLinksFlagsAndTheHeadsState) {
         {false, true, dsNone, TLinkCondition::Lost, dsNoLink},
         {false, true, dsSignalTooLow, TLinkCondition::Lost, dsNoLink},
         {true, false, dsNone, TLinkCondition::Up, dsNone},
+        // The last link's "no link" does not outlive a new one.
+        {true, false, dsNoLink, TLinkCondition::Up, dsNone},
         {true, false, dsLaserNotStable, TLinkCondition::Up, dsLaserNotStable},
         {true, false, dsSignalTooLow, TLinkCondition::SignalLost, dsSignalTooLow},
         {true, false, dsSignalLowAndVelocityHigh, TLinkCondition::SignalLost, dsSignalLowAndVelocityHigh},
