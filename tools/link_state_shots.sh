@@ -2,7 +2,7 @@
 # The link's state as an operator sees it, on a virtual display, in English:
 # against the head emulator on a pseudo-terminal, the readout, positioning
 # and service pages before and after the emulator drops the link (nothing
-# streams on the service page), then Edit › Configuration... › Interface
+# streams on the service page), then Configuration › Interface
 # after the loss and a head write on the dead link; on the built-in
 # simulator, the readout during a signal loss (the simulator window's
 # "signal" box cleared).
@@ -38,9 +38,9 @@ session() {
 }
 
 session 2 readout
-# Edit › Configuration... on the dead link: the Interface tab's state and
+# The page's Configuration button on the dead link: the Interface tab's state and
 # its reconnect.
-menu "Edit" "Configuration..." 3
+press "push button" "Configuration" 3
 dialog="$(wait_window "^Configuration" 10)" || fail "no configuration dialog"
 press "page tab" "Interface" 2 || true
 shot link_state_readout_3_interface
