@@ -26,6 +26,8 @@ seek() { /usr/bin/python3 "$tools/shown_texts.py" seek "$pid" "$@"; }
 # a look at the working link.
 session() {
     local page="$1" label="$2"
+    exec 7>&- 2>/dev/null || true
+    rm -f "$work/emu.ctl"
     start_emulator
     start_program --page="$page"
     sleep 10
