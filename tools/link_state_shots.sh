@@ -54,13 +54,12 @@ session 3 positioning
 kill "$pid" "$emu" 2>/dev/null || true
 sleep 2
 
-session 12 service
-# A head write on the dead link: the version tab's serial number "Save".
-press "page tab" "Version" 2 || true
-shot link_state_service_3_version_tab
-press "push button" "Save" 3 || true
-shot link_state_service_4_write_on_dead_link
-press "push button" "OK" 2 || true
+session 1 main_menu
+# The main menu's Configuration button on the dead link.
+press "push button" "Configuration" 3
+wait_window "^Configuration" 10 >/dev/null || fail "no configuration dialog"
+shot link_state_main_menu_3_interface
+press "push button" "Cancel" 2
 kill "$pid" "$emu" 2>/dev/null || true
 sleep 2
 
