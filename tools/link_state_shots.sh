@@ -70,12 +70,11 @@ sleep 8
 xdotool windowactivate --sync "$main" 2>/dev/null || true
 shot link_state_simulator_1_up
 sim="$(wait_window "^Simulator$" 5)" || fail "no simulator window"
-seek find "Simulator" "check box" "Signal" >/dev/null 2>&1 && press_sim=1 || press_sim=0
-if ((press_sim)); then
-    at="$(seek find "Simulator" "check box" "Signal")"
+# The simulator's "Signal OK" box, under the main window's foot.
+if at="$(seek find "Simulator" "check box" "Signal OK" 2>/dev/null)"; then
     xdotool mousemove $at click 1
 else
-    echo "$name: (no \"Signal\" box found among the simulator's texts)"
+    xdotool mousemove 426 788 click 1
 fi
 sleep 3
 shot link_state_simulator_2_signal_lost
