@@ -213,7 +213,18 @@ std::unique_ptr<TConfigurationDialogs> MakeConfigurationDialogs(TMainForm& windo
     c.PageHasData = [w, runPage](int page) { return w->PageFace(runPage(page)).HasData(); };
     c.QuerySavePage = [w, runPage](int page) { return w->PageFace(runPage(page)).QuerySave(); };
     c.RotaryConnected = [sh] { return sh->Link().Rotary.Connected(); };
-    c.ConnectionStateText = [w] { return w->WstepLabel->GetCaption() + "    " + w->TypPolaczeniaLabel->GetCaption(); };
+    // The link's own state; while it is up, the start-up's status line and
+    // the link's kind.
+    c.ConnectionStateText = [w, sh] {
+        const TLinkCondition condition = sh->Link().Condition();
+        if (condition == TLinkCondition::Closed || condition == TLinkCondition::Lost)
+            return sh->Language().GetLanguageText(LinkConditionKey(condition));
+        return w->WstepLabel->GetCaption() + "    " + w->TypPolaczeniaLabel->GetCaption();
+    };
+    c.LinkUp = [sh] {
+        const TLinkCondition condition = sh->Link().Condition();
+        return condition == TLinkCondition::Up || condition == TLinkCondition::SignalLost;
+    };
     c.BluetoothCount = [sh] { return static_cast<int>(sh->Link().Connection.BluetoothDeviceNames.size()); };
     c.SearchDevices = [sh](TDeviceList& list, const std::string& saved) { sh->SearchDevices(list, saved); };
     c.Disconnect = [w, sh](const TLinkChoiceState& link) {
@@ -228,7 +239,9 @@ std::unique_ptr<TConfigurationDialogs> MakeConfigurationDialogs(TMainForm& windo
     c.ArmReconnect = [w] {
         if (TTimer* t = w->Timer("PolaczenieTimer")) t->SetEnabled(true);
     };
-    c.SendFrame = [sh](int g, int cmd, int p1, int p2) { sh->Link().Send.WyslijRamke(g, cmd, p1, p2); };
+    c.SendConfirmed = [sh](const std::vector<TCommandSpec>& frames, std::function<void(TSendOutcome)> done) {
+        sh->Link().Send.SendConfirmed(frames, std::move(done));
+    };
     // The wireless readouts (air and the four sensors) until the station answers.
     c.ResetWirelessReadouts = [w] {
         TEnvironmentInputs& e = w->EnvironmentInputs();

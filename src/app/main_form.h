@@ -26,6 +26,7 @@
 #include "exports/route_report.h"
 #include "link/connection_commands.h"
 #include "link/head_startup.h"
+#include "link/link_watch.h"
 #include "modes/run/common/page_faces.h"
 #include "modes/shell/file_commands.h"
 #include "modes/shell/main_keys.h"
@@ -205,6 +206,11 @@ public:
     // made again when the language changes.
     void ShowStartupStatus(std::function<std::string()> text);
     void SetStartupProgress(int percent);
+    // Every display of the link's state follows THeadLink::Condition(): the
+    // device-state lamps of every page, the readout display (a value not
+    // refreshed is greyed) and, once the link is lost or closed, the status
+    // line (and an open configuration dialog's Interface tab).
+    void ShowLinkCondition();
     void PlikOtworz(TObject& sender);
 
     // ---- navigation: pages, menus, keys ----
@@ -705,6 +711,7 @@ private:
     TMPSRun mpsRun_;
     TMeasuringBar measuringBar_{state_.Fields};
     std::vector<TStatusBar*> stateBars_;
+    TLinkCondition shownCondition_ = TLinkCondition::Closed;  // as ShowLinkCondition last showed it
     std::vector<TStatusBar*> infoBars_;  // by page, as BuildMeasuringPageControls made them
     TSequenceReport creationReport_;
     TSequenceReport closeReport_;

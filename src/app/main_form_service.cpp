@@ -299,6 +299,10 @@ void TMainForm::AddConnectionListLine(const std::string& line) {
 }
 
 void TMainForm::TypPolaczeniaTimerTimer(TObject&) {
+    // A quiet link is asked for a sign of life; a silent one is lost (and
+    // its loss shown through OnLinkLost).
+    shell_.Link().WatchLink();
+    ShowLinkCondition();
     const THeadLink& link = shell_.Link();
     // The colour steps from the one the label has (one set elsewhere stays).
     TConnectionLabel label{TypPolaczeniaLabel->GetCaption(),
@@ -314,6 +318,20 @@ void TMainForm::TypPolaczeniaTimerTimer(TObject&) {
         if (TStatusBar* b = StateStatusBar(page)) b->Repaint();
 }
 
+void TMainForm::ShowLinkCondition() {
+    const TLinkCondition condition = shell_.Link().Condition();
+    if (stateBarHandlers_)
+        for (TStatusBar* bar : stateBars_)
+            if (bar) stateBarHandlers_->RepaintIfChanged(*bar);
+    // A page not made yet has nothing to show.
+    if (readoutPage_) readoutPage_->ShowReadingLive(condition);
+    // A loss replaces the status line ("System ready" no more) and an open
+    // configuration dialog's state text; the next connection writes them again.
+    if (condition == TLinkCondition::Lost && shownCondition_ != TLinkCondition::Lost)
+        ShowStartupStatus([this] { return Text(LinkConditionKey(TLinkCondition::Lost)); });
+    shownCondition_ = condition;
+}
+
 void TMainForm::PolaczenieTimerTimer(TObject& sender) {
     // One-shot; off before the connection, whose local waits run timers.
     if (auto* t = dynamic_cast<TTimer*>(&sender)) t->SetEnabled(false);
@@ -326,6 +344,15 @@ void TMainForm::BuildServicePage() {
     TServicePageContext c;
     c.WyslijRamke = [this](int group, int command, int p1, int p2) {
         if (!showingReadSettings_) shell_.Link().Send.WyslijRamke(group, command, p1, p2);
+    };
+    c.SendConfirmed = [this](const TServiceFrames& frames, std::function<void(TSendOutcome)> done) {
+        if (showingReadSettings_) return;
+        std::vector<TCommandSpec> specs;
+        for (const TServiceFrame& f : frames) specs.push_back({f.Group, f.Command, f.P1, f.P2});
+        shell_.Link().Send.SendConfirmed(specs, std::move(done));
+    };
+    c.ShowError = [this](const std::string& text) {
+        shell_.Dialogs().MessageBox(text, Text("ErrInfo"), TMsgButtons::OK, TMsgIcon::Error);
     };
     c.Text = [this](const std::string& key) { return Text(key.c_str()); };
     c.Operations = [this]() -> IModeOperations& { return ModeOperations(); };

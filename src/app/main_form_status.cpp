@@ -392,7 +392,12 @@ void TMainForm::BuildStateBarsAndEnvironment() {
 
     // One painter, resizer and click handler for the eight device-state bars.
     TStateBarSource source;
-    source.DeviceState = [this] { return shell_.Link().Acquisition.DeviceState.load(); };
+    // Closed or lost, the link's lamp is red and the others off, whatever
+    // state the head was last in.
+    source.DeviceState = [this] {
+        const THeadLink& link = shell_.Link();
+        return DeviceStateShown(link.Condition(), link.Acquisition.DeviceState.load());
+    };
     source.BlinkPhase = [this] { return state_.Fields.StatusBlinkPhase; };
     source.RotaryConnected = [this] { return shell_.Link().Rotary.Connected(); };
     source.ReadingValid = [this] { return shell_.Link().State.ReadingValid.load(); };

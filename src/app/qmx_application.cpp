@@ -372,6 +372,8 @@ void TQmxApplication::WireLink() {
     link.OnLinkLost = [this, &c] {
         Log("link lost: closed");
         c.LinkClosed();
+        // The lamps, the readout display and the status line follow at once.
+        if (mainForm_) mainForm_->ShowLinkCondition();
     };
     c.ShowError = [this](const std::string& body, const std::string& caption) {
         dialogs_->MessageBox(body, caption, TMsgButtons::OK, TMsgIcon::Error);

@@ -102,6 +102,8 @@ int TLinkConnection::PolaczUrzadzenie(int kind, const std::string& address, cons
         // The kind actually opened: the paths in use always pass the chosen
         // kind, and the reset and writes must follow the open link.
         state_.LinkKind = static_cast<uint8_t>(kind);
+        state_.LastReceiveTick = clock_.TickCount();
+        state_.LinkLost = false;
         state_.LinkConnected = true;
     }
     return result;
@@ -289,6 +291,8 @@ bool TLinkConnection::RozlaczUrzadzenie() {
     }
     state_.SimulationMode = false;
     state_.LinkConnected = false;
+    // A link closed on purpose is closed, not lost (the loss sets it again).
+    state_.LinkLost = false;
     state_.WirelessMeteo = false;
     return result;
 }

@@ -147,7 +147,9 @@ void TConnectionCommands::LinkClosed() {
     Controls.UsbRadioEnabled = true;
     Controls.BluetoothRadioEnabled = true;
     LinkChoiceClick(Controls.LinkChoice);
-    Controls.StatusBarText = T("InfoPolZam");
+    // A link that closed on its own says so: "Connection closed" is the
+    // disconnect button's.
+    Controls.StatusBarText = T(state_.LinkLost ? "InfoPolUtracone" : "InfoPolZam");
     Changed();
 }
 

@@ -128,12 +128,43 @@ void THeadLink::StopAfterLinkLoss() {
     // old news: whoever stopped it has dealt with the link.
     TOdczytSygnaluThread* thread = Signal.Thread();
     if (!thread || !thread->LinkLost()) return;
+    LoseLink();
+}
+
+void THeadLink::LoseLink() {
     ++linkLossStops_;
+    // As the signal thread's device check does for a head that is not ready
+    // (a loss the watch noticed first has not passed through it).
+    Acquisition.HeadReady = false;
+    Acquisition.DeviceState = dsNoLink;
+    State.ReadingValid = false;
+    const bool runEnded = Acquisition.Run.Set(false);
     // The start-up may be writing to the dead link too.
     Startup.Stop();
     StopLinkThreads();
     Connection.RozlaczUrzadzenie();
+    State.LinkLost = true;
+    if (runEnded && Signal.Display.RunStopped) Signal.Display.RunStopped();
     if (OnLinkLost) OnLinkLost();
+}
+
+TLinkCondition THeadLink::Condition() const {
+    return LinkConditionOf(State.LinkConnected, State.LinkLost, Acquisition.DeviceState.load());
+}
+
+bool THeadLink::WatchLink() {
+    const bool watching = State.LinkConnected && State.HeadProgramState == 2 && !State.GreetingMode &&
+        !Startup.Running() && !Send.Paused() && Send.SendThreadRunning() && Receive.ReceiveThreadRunning();
+    switch (watch_.Tick(watching, State.LastReceiveTick.load(), clock_.TickCount())) {
+        case TLinkWatchAction::None: return false;
+        case TLinkWatchAction::Probe:
+            // The version: answered by every head, shown only by the
+            // service page, which shows the same number again.
+            Send.WyslijRamke(kGroupMain, cmd::kVersion, 0, 0);
+            return false;
+        case TLinkWatchAction::Lost: LoseLink(); return true;
+    }
+    return false;
 }
 
 void THeadLink::Shutdown() {

@@ -20,6 +20,7 @@
 #include "link/head_simulator.h"
 #include "link/head_startup.h"
 #include "link/link_state.h"
+#include "link/link_watch.h"
 #include "link/meteo.h"
 #include "link/receive_thread.h"
 #include "link/rotary_link.h"
@@ -87,6 +88,18 @@ public:
     // Link losses the window thread has acted on.
     int LinkLossStops() const { return linkLossStops_; }
 
+    // The link's state, the one every display reads.
+    TLinkCondition Condition() const;
+    // The window's half-second tick: on a quiet link asks the head for a
+    // sign of life, and closes a link whose head stays silent as a lost one
+    // (LoseLink). Whether the link was lost by this tick.
+    bool WatchLink();
+    // The orderly stop of a link whose head fell silent, noticed by the
+    // signal thread or by the watch: a run ends as the device check ends it,
+    // the start-up and the link's threads stop, the link closes and counts
+    // as lost, then OnLinkLost.
+    void LoseLink();
+
     // Window side, after the orderly stop of a lost link (the status bar, the
     // connect button). Empty = nothing.
     std::function<void()> OnLinkLost;
@@ -125,6 +138,7 @@ private:
 
     IClock& clock_;
     int linkLossStops_ = 0;
+    TLinkWatch watch_;
     // Expires with the object: a loss posted to the window thread after the
     // destruction does nothing.
     std::shared_ptr<int> life_ = std::make_shared<int>(0);

@@ -534,6 +534,23 @@ void THeadSimulator::AnswerFrame(const uint8_t* frame) {
                 ack();
                 off(ssMeteo);
                 break;
+            case 127:  // the wireless station asked again
+                ack();
+                on(ssMeteo);
+                break;
+            // Commands a head takes without data of its own in the answer:
+            // the stabilisation warning cleared, the head on and off, the
+            // second line's offsets, amplitudes and phase, the vibrometer's
+            // range, dead time and threshold.
+            case 144:
+            case 145:
+            case 146:
+            case 165:
+            case 166:
+            case 182:
+            case 183:
+            case 184:
+            case 185: ack(); break;
             case 174:
                 ack();
                 on(ssDynamic);

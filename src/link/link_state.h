@@ -66,6 +66,13 @@ public:
     std::atomic<uint8_t> LinkKind{lkNone};
     std::atomic<uint8_t> ChosenLinkKind{lkUsb};
     std::atomic<bool> LinkConnected{false};
+    // The open link fell silent and was closed on its own (not by the
+    // operator): set by the loss, cleared by the next connection and by a
+    // disconnect. Read through LinkConditionOf (link/link_watch.h).
+    std::atomic<bool> LinkLost{false};
+    // Tick of the last bytes the receive thread read (set also when a link
+    // opens): how long the head has been silent.
+    std::atomic<uint64_t> LastReceiveTick{0};
     std::atomic<bool> SimulationMode{false};
     std::atomic<bool> ZnrHead{false};
     std::atomic<bool> GreetingMode{false};

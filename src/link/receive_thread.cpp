@@ -37,6 +37,7 @@ void TOdczytRamkaThread::Execute() {
         // What was read is split at once and the pause follows, so an
         // acknowledgement reaches the send thread without the pause's delay.
         if (n > 0) {
+            st.LastReceiveTick.store(ctx_.Clock.TickCount());
             st.ParsingInProgress.store(true);
             parser_.AnalizujStrumien(buffer_.data(), n);
             st.ParsingInProgress.store(false);

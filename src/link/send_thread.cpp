@@ -36,6 +36,32 @@ bool AcknowledgesFrame(const TRamkaKomendy& frame, int32_t lastAckCommand) {
     return false;
 }
 
+bool ExpectsAcknowledgement(uint8_t group, uint8_t command) {
+    return !(group == kGroupMain && (command == cmd::kServiceBegin || command == cmd::kServiceEnd || command == 82));
+}
+
+const char* SendOutcomeKey(TSendOutcome outcome) {
+    switch (outcome) {
+        case TSendOutcome::Acknowledged: return "WiMeteoPotwierdzenie";
+        case TSendOutcome::NotSent: return "ErrKomendaNieWyslana";
+        default: return "ErrKomendaBezPotwierdzenia";
+    }
+}
+
+// ---- TSendBatch ----------------------------------------------------------------------
+
+TSendBatch::~TSendBatch() {
+    if (!done_) return;
+    const TSendOutcome outcome = notSent_             ? TSendOutcome::NotSent
+        : confirmed_.load() == frames_ ? TSendOutcome::Acknowledged
+                                          : TSendOutcome::NotAcknowledged;
+    try {
+        dispatcher_.Post([done = std::move(done_), outcome] { done(outcome); });
+    } catch (...) {
+        // Nothing left to tell it to.
+    }
+}
+
 // ---- TWysylanieRamkaThread ----------------------------------------------------------
 
 TWysylanieRamkaThread::TWysylanieRamkaThread(TSendLink& link) : link_(link) {}
@@ -59,7 +85,8 @@ void TWysylanieRamkaThread::WakeForStop() {
     link_.pauseCv_.notify_all();
 }
 
-TWysylanieRamkaThread::TEnqueueResult TWysylanieRamkaThread::Enqueue(int group, int command, int p1, int p2) {
+TWysylanieRamkaThread::TEnqueueResult TWysylanieRamkaThread::Enqueue(int group, int command, int p1, int p2,
+                                                                     std::shared_ptr<TSendBatch> batch) {
     const TRamkaKomendy frame = MakeCommandFrame(group, command, p1, p2);
     // The window thread must never stall, and the send thread cannot make
     // room while it waits for room itself.
@@ -76,6 +103,7 @@ TWysylanieRamkaThread::TEnqueueResult TWysylanieRamkaThread::Enqueue(int group, 
             tick = link_.clock_.TickCount();
             if (Count < kSendRingSlots) {
                 SendRing[WriteIndex] = frame;
+                batches_[WriteIndex] = std::move(batch);
                 WriteIndex = NextSlot(WriteIndex);
                 ++Count;
                 workEvent_.SetEvent();
@@ -118,13 +146,14 @@ int32_t TWysylanieRamkaThread::QueuedFrames() const {
     return Count;
 }
 
-bool TWysylanieRamkaThread::TakeNext(TRamkaKomendy& frame) {
+bool TWysylanieRamkaThread::TakeNext(TRamkaKomendy& frame, std::shared_ptr<TSendBatch>& batch) {
     TCriticalSectionGuard guard(link_.state_.SendLock);
     if (Count == 0) {
         workEvent_.ResetEvent();
         return false;
     }
     frame = SendRing[ReadIndex];
+    batch = std::move(batches_[ReadIndex]);
     ReadIndex = NextSlot(ReadIndex);
     --Count;
     roomEvent_.SetEvent();
@@ -135,7 +164,8 @@ void TWysylanieRamkaThread::Execute() {
     TRamkaKomendy frame;
     while (!Terminated()) {
         if (!link_.EnterWire(*this)) break;
-        if (!TakeNext(frame)) {
+        std::shared_ptr<TSendBatch> batch;
+        if (!TakeNext(frame, batch)) {
             link_.LeaveWire();
             // Idle: sleep until a frame is queued (or the stop), instead of
             // looking every 3 ms.
@@ -143,19 +173,24 @@ void TWysylanieRamkaThread::Execute() {
             link_.clock_.WaitForEvent(workEvent_, kInfinite);
             continue;
         }
-        SendFrame(frame);
+        const TFrameResult result = SendFrame(frame);
+        if (batch && (result == TFrameResult::Acknowledged ||
+                      (result == TFrameResult::Written && !ExpectsAcknowledgement(frame.Group(), frame.Command()))))
+            batch->Confirmed();
+        // The batch's outcome goes once its last frame is through.
+        batch.reset();
         link_.LeaveWire();
         link_.clock_.WaitForEvent(stopEvent_, kSendPauseMs);
     }
 }
 
-void TWysylanieRamkaThread::SendFrame(const TRamkaKomendy& frame) {
+TWysylanieRamkaThread::TFrameResult TWysylanieRamkaThread::SendFrame(const TRamkaKomendy& frame) {
     TSimpleEvent& ack = link_.state_.LinkEvents[leAcknowledge];
     int64_t wait = kAckFirstWaitMs;
     for (int tries = kSendTries;;) {
         ack.ResetEvent();
         // After the reset: a stop that set the event before it is seen here.
-        if (Terminated()) return;
+        if (Terminated()) return TFrameResult::NotWritten;
         bool written = false;
         try {
             written = link_.port_.WyslijDane(frame.Data(), static_cast<int>(kCommandFrameSize));
@@ -163,12 +198,14 @@ void TWysylanieRamkaThread::SendFrame(const TRamkaKomendy& frame) {
             written = false;
         }
         if (written && link_.clock_.WaitForEvent(ack, wait) == TWaitResult::wrSignaled) {
-            if (Terminated()) return;
-            if (AcknowledgesFrame(frame, link_.state_.LastAckCommand.load())) return;
+            if (Terminated()) return TFrameResult::NotWritten;
+            if (AcknowledgesFrame(frame, link_.state_.LastAckCommand.load())) return TFrameResult::Acknowledged;
             // Another command's acknowledgement: the try is used up.
             ack.ResetEvent();
         }
-        if (--tries == 0) return;  // given up without a report
+        // Given up: a batch's outcome says so; a keep-alive's silence is the
+        // link watch's business.
+        if (--tries == 0) return written ? TFrameResult::Written : TFrameResult::NotWritten;
         if (tries < 3) wait += wait / 2;
     }
 }
@@ -263,6 +300,30 @@ bool TSendLink::WyslijRamke(int group, int command, int p1, int p2) {
     }
 }
 
+void TSendLink::SendConfirmed(const std::vector<TCommandSpec>& frames, std::function<void(TSendOutcome)> done) {
+    auto batch = std::make_shared<TSendBatch>(dispatcher_, frames.size(), std::move(done));
+    std::shared_ptr<TWysylanieRamkaThread> thread;
+    {
+        TCriticalSectionGuard guard(state_.SendLock);
+        thread = thread_;
+    }
+    if (!thread || thread->Finished()) {
+        batch->NotSent();
+        return;
+    }
+    for (const TCommandSpec& f : frames) {
+        TWysylanieRamkaThread::TEnqueueResult r = TWysylanieRamkaThread::TEnqueueResult::Stopped;
+        try {
+            r = thread->Enqueue(f.Group, f.Command, f.P1, f.P2, batch);
+        } catch (...) {
+        }
+        if (r != TWysylanieRamkaThread::TEnqueueResult::Queued) {
+            batch->NotSent();
+            return;
+        }
+    }
+}
+
 void TSendLink::Pause() {
     std::unique_lock<std::mutex> lock(pauseMutex_);
     paused_ = true;
@@ -275,6 +336,11 @@ void TSendLink::Resume() {
         paused_ = false;
     }
     pauseCv_.notify_all();
+}
+
+bool TSendLink::Paused() const {
+    std::lock_guard<std::mutex> lock(pauseMutex_);
+    return paused_;
 }
 
 bool TSendLink::EnterWire(const TThread& thread) {

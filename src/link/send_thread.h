@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "link/frames.h"
 #include "link/link_state.h"
@@ -52,7 +53,52 @@ std::string FormatSentFrameTrace(uint64_t tick, const TRamkaKomendy& frame);
 // of its parameter bytes, also 97 or 99.
 bool AcknowledgesFrame(const TRamkaKomendy& frame, int32_t lastAckCommand);
 
+// Whether the head acknowledges the command: the service-mode commands
+// (0xB0 80, 81, 82) are answered by a line of text instead, so having been
+// written is all a sender learns of them.
+bool ExpectsAcknowledgement(uint8_t group, uint8_t command);
+
+// What became of commands the operator gave.
+enum class TSendOutcome : uint8_t {
+    Acknowledged,  // every frame was acknowledged by the head
+    NotSent,  // no link (or a full queue): not every frame left
+    NotAcknowledged,  // written, but the head did not acknowledge every one
+};
+
+// The operator's text for an outcome.
+const char* SendOutcomeKey(TSendOutcome outcome);
+
+struct TCommandSpec {
+    int Group = 0;
+    int Command = 0;
+    int P1 = 0;
+    int P2 = 0;
+};
+
 class TSendLink;
+
+// The frames of one SendConfirmed call: each queued frame holds it, and the
+// last to let go (sent, given up, or dropped with the queue by a stop) posts
+// the outcome to the window thread.
+class TSendBatch {
+public:
+    TSendBatch(IDispatcher& dispatcher, size_t frames, std::function<void(TSendOutcome)> done)
+        : dispatcher_(dispatcher), frames_(frames), done_(std::move(done)) {}
+    ~TSendBatch();
+    TSendBatch(const TSendBatch&) = delete;
+    TSendBatch& operator=(const TSendBatch&) = delete;
+    // One frame is through: acknowledged, or written where no
+    // acknowledgement comes.
+    void Confirmed() { confirmed_.fetch_add(1); }
+    void NotSent() { notSent_ = true; }
+
+private:
+    IDispatcher& dispatcher_;
+    size_t frames_;
+    std::function<void(TSendOutcome)> done_;
+    std::atomic<size_t> confirmed_{0};
+    std::atomic<bool> notSent_{false};
+};
 
 class TWysylanieRamkaThread : public TThread {
 public:
@@ -65,7 +111,8 @@ public:
     // window thread waits up to kFullQueueWaitMs for room, the window thread
     // not at all; then the frame is dropped and counted. A queued frame is
     // never overwritten.
-    TEnqueueResult Enqueue(int group, int command, int p1, int p2);
+    // batch, when given, is told of the frame's acknowledgement.
+    TEnqueueResult Enqueue(int group, int command, int p1, int p2, std::shared_ptr<TSendBatch> batch = nullptr);
     // Ends every wait of the thread and of producers waiting for room; call
     // after Terminate().
     void WakeForStop();
@@ -76,13 +123,16 @@ protected:
     void Execute() override;
 
 private:
-    bool TakeNext(TRamkaKomendy& frame);
-    void SendFrame(const TRamkaKomendy& frame);
+    bool TakeNext(TRamkaKomendy& frame, std::shared_ptr<TSendBatch>& batch);
+    enum class TFrameResult { NotWritten, Written, Acknowledged };
+    // Written: the last try was written and not acknowledged.
+    TFrameResult SendFrame(const TRamkaKomendy& frame);
 
     TSendLink& link_;
     // Guarded by TLinkState::SendLock. Count tells a full ring from an empty
     // one; the read side also takes the lock, briefly, to take a frame.
     std::array<TRamkaKomendy, kSendRingSlots> SendRing{};
+    std::array<std::shared_ptr<TSendBatch>, kSendRingSlots> batches_{};
     int32_t WriteIndex = 0;
     int32_t ReadIndex = 0;
     int32_t Count = 0;
@@ -118,6 +168,12 @@ public:
     // Queues one frame; true means queued, not sent. False when there is no
     // send thread, when the queue stayed full, or on an exception.
     bool WyslijRamke(int group, int command, int p1, int p2);
+    // Queues the frames in order and posts done to the window thread with
+    // their outcome: once every one was acknowledged, at once when one could
+    // not be queued (the rest are not), or once the last was written or
+    // dropped by a stop while one went unacknowledged. Nothing is given up
+    // in silence: the operator's commands say what became of them.
+    void SendConfirmed(const std::vector<TCommandSpec>& frames, std::function<void(TSendOutcome)> done);
 
     // Any thread.
     void SetTraceFlags(const TSentTraceFlags& flags);
@@ -132,6 +188,7 @@ public:
     // Not for the send thread itself.
     void Pause();
     void Resume();
+    bool Paused() const;
 
     // Set before the link is used. Both run on the producer's thread, outside
     // SendLock, so they may block or hand over to the window thread.
@@ -155,7 +212,7 @@ private:
     // The send thread takes the wire for one frame; false when it is stopped.
     bool EnterWire(const TThread& thread);
     void LeaveWire();
-    std::mutex pauseMutex_;
+    mutable std::mutex pauseMutex_;
     std::condition_variable pauseCv_;
     bool paused_ = false;  // guarded by pauseMutex_
     bool writing_ = false;  // guarded by pauseMutex_

@@ -116,27 +116,24 @@ TEST_F(ConfigurationMenuTest, ReconnectArmsTheWindowsTimer) {
     EXPECT_TRUE(shell_->Link().State.SimulationMode);  // the reconnect hands the choice on
 }
 
-// "WiMeteo Reconnect": the two frames go to the head at once; 500 ms later
-// the readout's wireless values show "--" until the station answers.
-TEST_F(ConfigurationMenuTest, WirelessMeteoReconnectResetsTheReadouts) {
+// "WiMeteo Reconnect" with no head connected: nothing is claimed sent, and
+// the readout's wireless values stay as they were.
+TEST_F(ConfigurationMenuTest, WirelessMeteoReconnectWithoutALinkSaysNotSent) {
     TMainForm& f = StartWindow();
     TEnvironmentInputs& e = f.EnvironmentInputs();
     e.LinioweWiTemperaturaPowietrzaValueLabel->SetCaption("21.30 \u00B0C");
-    e.LinioweWiTemperaturaValueLabel[2]->SetCaption("20.10 \u00B0C");
-    std::string early, later, sensor;
+    std::string info, air;
     WhenModal([&](TKonfiguracjaForm& d) {
         d.bWiMeteoReconnect->UserClick();
-        timers_.Advance(400);
-        early = e.LinioweWiTemperaturaPowietrzaValueLabel->GetCaption();
-        timers_.Advance(100);
-        later = e.LinioweWiTemperaturaPowietrzaValueLabel->GetCaption();
-        sensor = e.LinioweWiTemperaturaValueLabel[2]->GetCaption();
+        timers_.Advance(500);
+        shell_->App().ProcessMessages();
+        info = d.bWiMeteoReconnect_Info->GetText();
+        air = e.LinioweWiTemperaturaPowietrzaValueLabel->GetCaption();
         d.AnulujButton->UserClick();
     });
     f.MenuKonfiguracjaBitBtn->Click();
-    EXPECT_EQ(early, "21.30 \u00B0C");
-    EXPECT_EQ(later, "--");
-    EXPECT_EQ(sensor, "--");
+    EXPECT_EQ(info, shell_->Language().GetLanguageText("ErrKomendaNieWyslana"));
+    EXPECT_EQ(air, "21.30 \u00B0C");
 }
 
 // The three-axis choice applied in the dialog is the run's: the positioning

@@ -18,6 +18,11 @@
 #include "app/main_form.h"
 #include "app/qmx_application.h"
 #include "app/splash_screen.h"
+#include "config/forms/configuration_dialog.h"
+#include "link/link_watch.h"
+#include "modes/pages/common/state_status_bar.h"
+#include "modes/pages/readout/readout_window.h"
+#include "modes/service/service_page.h"
 #include "core/controls/display_controls.h"
 #include "head_emulator_core.h"
 #include "link/scaled_clock.h"
@@ -28,6 +33,8 @@
 #include "service_tab_shell.h"
 #include "shell_fixture.h"
 #include "test_util/gui_test_env.h"
+#include "test_util/when_modal.h"
+#include "platform/controls/qt_dispatcher.h"
 
 namespace qmx {
 namespace {
@@ -315,6 +322,102 @@ TEST_F(ConnectionTabTest, TheWifiClientIsReleasedAtClose) {
     EXPECT_FALSE(client.Connected());
     EXPECT_TRUE(Pump([&] { return !tcp.TcpClientConnected(); }, 5000));
     tcp.Stop();
+}
+
+// The link's state on every page, from the one source: up, the head dropping the link while nothing or a
+// page's stream runs, and the link back. A loss is noticed within seconds
+// by the window's half-second tick, and then every display says so: the
+// status line and the service page's status bar, the connection tab, the
+// lamps (link red, the rest off), the readout display greyed, the
+// configuration's Interface tab with its reconnect offered; an operator's
+// command on the dead link says it was not sent.
+TEST_F(ConnectionTabTest, EveryDisplayShowsTheLinksStateOnEveryPage) {
+    TMainForm& f = *form_;
+    THeadLink& link = shell_->Link();
+    const std::pair<int, const char*> pages[] = {{pgService, "service"},
+                                                 {pgMenu, "main menu"},
+                                                 {pgReadout, "readout"},
+                                                 {pgPositioning, "positioning"},
+                                                 {pgVelocity, "velocity"}};
+    using C = TStatePanelColour;
+    auto lamps = [&] {
+        std::string out;
+        for (int panel = 0; panel < 4; ++panel) {
+            switch (f.StateStatusBars().Look(panel).Colour) {
+                case C::Green: out += 'G'; break;
+                case C::Red: out += 'R'; break;
+                case C::Yellow: out += 'Y'; break;
+                default: out += '-'; break;
+            }
+        }
+        return out;
+    };
+    // The window's timer, a tick at a time, until done (link time in ms).
+    auto ticks = [&](const std::function<bool()>& done, int64_t limitMs) {
+        const uint64_t start = clock_.TickCount();
+        while (!done()) {
+            if (int64_t(clock_.TickCount() - start) > limitMs) return false;
+            timers_.Advance(500);
+            Pump([] { return false; }, 2);
+            clock_.Sleep(kLinkWatchTickMs);
+        }
+        return true;
+    };
+    bool interfaceSeen = false;
+    for (const auto& [page, name] : pages) {
+        SCOPED_TRACE(name);
+        // ---- link up (again: the head on a new line after each drop)
+        if (page != pgService) {
+            ASSERT_TRUE(emu_.OpenPty());
+            link.Driver.SetExtraDevices({{emu_.PtyPath(), "QMX50 emulated", "EMU1"}});
+        }
+        SearchAndChooseUsb();
+        f.SerwisPolaczeniePolaczButton->UserClick();
+        ASSERT_TRUE(link.State.LinkConnected.load());
+        f.LadowanieProgramuButton->UserClick();
+        ASSERT_TRUE(Pump([&] { return !link.Startup.Running(); }, 30000));
+        ASSERT_EQ(link.Startup.LastOutcome().StatusKey, "InfoSysOk");
+        f.SetProgramMode(page);
+        EXPECT_EQ(link.Condition(), TLinkCondition::Up);
+        // Quiet or streaming, a working head keeps the link up.
+        EXPECT_FALSE(ticks([&] { return link.Condition() != TLinkCondition::Up; }, 2 * kLinkSilenceLimitMs));
+        // The measuring pages show the lamps.
+        const bool hasLamps = page == pgReadout || page == pgPositioning || page == pgVelocity;
+        if (hasLamps) EXPECT_EQ(lamps()[0], 'G');
+        // ---- the head drops the link
+        emu_.DropLink();
+        const uint64_t dropped = clock_.TickCount();
+        ASSERT_TRUE(ticks([&] { return link.Condition() == TLinkCondition::Lost; }, 20000));
+        EXPECT_LE(clock_.TickCount() - dropped, uint64_t(kLinkSilenceLimitMs + 4 * kLinkWatchTickMs));
+        Pump([] { return false; }, 20);
+        EXPECT_EQ(f.WstepLabel->GetCaption(), Text("InfoPolUtracone"));
+        EXPECT_EQ(f.SerwisStatusBar->GetSimpleText(), Text("InfoPolUtracone"));
+        EXPECT_EQ(Enabled(), kClosed);
+        EXPECT_EQ(lamps(), "R---");
+        if (page == pgReadout) EXPECT_FALSE(f.ReadoutWindow()->ReadingShownLive());
+
+        if (!interfaceSeen) {
+            interfaceSeen = true;
+            // Configuration > Interface: the state as it is, reconnect offered.
+            std::string state;
+            bool reconnect = false;
+            test::WhenModal<TKonfiguracjaForm>(shell_->App(), [&](TKonfiguracjaForm& d) {
+                state = d.InterfejsStanPolaczeniaEdit->GetText();
+                reconnect = d.InterfejsStanPolaczeniaButton->GetEnabled();
+                d.AnulujButton->UserClick();
+            });
+            f.ConfigurationDialogs().ShowConfigurationDialog();
+            EXPECT_EQ(state, Text("InfoPolUtracone"));
+            EXPECT_TRUE(reconnect);
+            // A head write on the dead link says it was not sent.
+            const size_t asked = dialogs_.Requests().size();
+            dialogs_.AnswerMessage(mrOk);
+            f.ServicePage().SerwisWersjaSNSystemZapiszButton->UserClick();
+            ASSERT_TRUE(Pump([&] { return dialogs_.Requests().size() > asked; }, 5000));
+            EXPECT_EQ(dialogs_.Requests().back().Text, Text("ErrKomendaNieWyslana"));
+        }
+    }
+    EXPECT_EQ(link.LinkLossStops(), int(std::size(pages)));
 }
 
 }  // namespace

@@ -206,7 +206,8 @@ TEST_F(ShellLinkTest, TheLinkWorksWithTheSettingsAndTheSessionsLinkIsSaved) {
     EXPECT_FALSE(link.State.LinkConnected.load());
     EXPECT_TRUE(s.Connection().Controls.ConnectEnabled);
     EXPECT_FALSE(s.Connection().Controls.DisconnectEnabled);
-    EXPECT_EQ(s.Connection().Controls.StatusBarText, s.Language().GetLanguageText("InfoPolZam"));
+    // Closed on its own: lost, not "Connection closed" as by the operator.
+    EXPECT_EQ(s.Connection().Controls.StatusBarText, s.Language().GetLanguageText("InfoPolUtracone"));
 
     // ---- closing writes the link of this session
     f.Close();

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "head_emulator_core.h"
 #include "fake_comm.h"
 #include "link/head_link.h"
+#include "link/link_watch.h"
 #include "link/meteo.h"
 #include "platform/rtl/dispatcher.h"
 #include "scaled_clock.h"
@@ -282,6 +284,98 @@ TEST_F(AcquisitionEmulator, HeadDroppingTheLinkMidStreamIsStoppedInOrder) {
     head->ConnectAndStart();
     EXPECT_TRUE(head->link.Acquisition.HeadReady);
     EXPECT_EQ(head->status.back(), "InfoSysOk");
+}
+
+// The link's one state on a quiet link, page by page: up while the head
+// answers the watch's requests, lost within seconds of the head's drop
+// although nothing streams (the lamps then show no link), and up again once
+// the head is back. Time runs five times faster; the window's half-second
+// tick is driven here.
+TEST_F(AcquisitionEmulator, QuietLinkIsUpLostAndBackOnEveryPage) {
+    const std::pair<int32_t, const char*> pages[] = {
+        {pgMenu, "main menu"}, {pgService, "service"}, {pgReadout, "readout"}, {pgPositioning, "positioning"},
+        {pgVelocity, "velocity"},
+    };
+    THeadLink& link = head->link;
+    // Ticks the window's timer for ms of link time; true once the link was lost.
+    auto tick = [&](int64_t ms) {
+        const uint64_t end = head->clock.TickCount() + uint64_t(ms);
+        while (head->clock.TickCount() < end) {
+            head->dispatcher.ProcessPending();
+            if (link.WatchLink()) return true;
+            head->clock.Sleep(kLinkWatchTickMs);
+        }
+        return false;
+    };
+    head->ConnectAndStart();
+    int losses = 0;
+    for (const auto& [page, name] : pages) {
+        SCOPED_TRACE(name);
+        link.Acquisition.ProgramMode = page;
+        EXPECT_EQ(link.Condition(), TLinkCondition::Up);
+        // Nothing streams: the head's answers to the watch keep the link up.
+        EXPECT_FALSE(tick(3 * kLinkSilenceLimitMs));
+        EXPECT_EQ(link.Condition(), TLinkCondition::Up);
+
+        emu.DropLink();
+        const uint64_t dropped = head->clock.TickCount();
+        ASSERT_TRUE(tick(4 * kLinkSilenceLimitMs));
+        const uint64_t noticed = head->clock.TickCount() - dropped;
+        EXPECT_LE(noticed, uint64_t(kLinkSilenceLimitMs + 2 * kLinkWatchTickMs));
+        head->dispatcher.ProcessPending();
+        ++losses;
+        EXPECT_EQ(head->linkLost, losses);
+        EXPECT_TRUE(head->lostAfterStop);
+        EXPECT_EQ(link.Condition(), TLinkCondition::Lost);
+        EXPECT_EQ(DeviceStateShown(link.Condition(), link.Acquisition.DeviceState), dsNoLink);
+        EXPECT_FALSE(link.Acquisition.HeadReady);
+
+        // The head back on a new line.
+        ASSERT_TRUE(emu.OpenPty());
+        link.Driver.SetExtraDevices({{emu.PtyPath(), "QMX50", "EMU00001"}});
+        head->ConnectAndStart();
+        EXPECT_EQ(link.Condition(), TLinkCondition::Up);
+    }
+}
+
+// A link the operator closes is closed, not lost; the watch leaves a link
+// alone while the start-up talks to the head.
+TEST_F(AcquisitionEmulator, DisconnectedLinkIsClosedNotLost) {
+    head->ConnectAndStart();
+    head->link.Disconnect();
+    EXPECT_EQ(head->link.Condition(), TLinkCondition::Closed);
+    EXPECT_EQ(head->linkLost, 0);
+    EXPECT_FALSE(head->link.WatchLink());
+}
+
+// The operator's commands say what became of them: acknowledged by a
+// working head, not acknowledged by a head that takes the bytes but never
+// answers, not sent on a link that is gone. The service-mode frame that
+// opens a station command is answered with text, never acknowledged.
+TEST_F(AcquisitionEmulator, CommandsSayWhetherTheHeadTookThem) {
+    head->ConnectAndStart();
+    THeadLink& link = head->link;
+    auto send = [&](const std::vector<TCommandSpec>& frames) {
+        std::optional<TSendOutcome> outcome;
+        link.Send.SendConfirmed(frames, [&](TSendOutcome o) { outcome = o; });
+        EXPECT_TRUE(head->Await([&] { return outcome.has_value(); }, 20000));
+        return outcome.value_or(TSendOutcome::Acknowledged);
+    };
+    const std::vector<TCommandSpec> station = {{0xB0, 80, 0, 0}, {0xB0, 127, 0, 0}};
+    const std::vector<TCommandSpec> serial = {{0xB0, 80, 0, 0}, {0xB0, 57, 0, 1234}, {0xB0, 81, 0, 0}};
+    const std::vector<TCommandSpec> phase = {{0xB0, 182, 125, 0}};
+    for (const auto* frames : {&station, &serial, &phase}) EXPECT_EQ(send(*frames), TSendOutcome::Acknowledged);
+
+    TEmulatorFaults deaf;
+    deaf.LoseAckEvery = 1;
+    emu.SetFaults(deaf);
+    for (const auto* frames : {&station, &serial, &phase}) EXPECT_EQ(send(*frames), TSendOutcome::NotAcknowledged);
+
+    emu.SetFaults({});
+    emu.DropLink();
+    // Closed by the loss (or by the operator): nothing leaves.
+    link.LoseLink();
+    for (const auto* frames : {&station, &serial, &phase}) EXPECT_EQ(send(*frames), TSendOutcome::NotSent);
 }
 
 }  // namespace

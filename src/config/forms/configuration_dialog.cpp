@@ -171,10 +171,6 @@ TKonfiguracjaForm::TKonfiguracjaForm(TComponent* owner, TConfigurationDialogCont
         if (context_.ArmReconnect) context_.ArmReconnect();
         InterfejsStanPolaczeniaButton->SetEnabled(false);
     };
-    WiMeteoTimer = new TTimer(this);
-    WiMeteoTimer->SetName("WiMeteoTimer");
-    WiMeteoTimer->SetEnabled(false);
-    WiMeteoTimer->SetInterval(500);
 
     BuildLinkTab();
     BuildPositioningTab();
@@ -781,6 +777,8 @@ void TKonfiguracjaForm::FormCreate(TObject&) {
     InterfejsKomunikacjaDHCPCheckBox->SetChecked(copy_.Link.Dhcp && !copy_.Link.AdHoc);
     InterfejsKomunikacjaAdHocCheckBox->SetChecked(copy_.Link.AdHoc);
     if (context_.ConnectionStateText) InterfejsStanPolaczeniaEdit->SetText(context_.ConnectionStateText());
+    // A link that is not up can be reconnected from here at once.
+    if (context_.LinkUp && !context_.LinkUp()) InterfejsStanPolaczeniaButton->SetEnabled(true);
     InterfejsStanPolaczeniaProgressBar->SetPosition(0);
     {
         TValueScope loading(loading_, false);
@@ -1228,30 +1226,27 @@ void TKonfiguracjaForm::ShowRotaryStatus(const std::string& textKey, const std::
 // ---- wireless meteo -----------------------------------------------------------------------------
 
 void TKonfiguracjaForm::bWiMeteoReconnectClick(TObject&) {
-    if (context_.SendFrame) {
-        context_.SendFrame(0xB0, 80, 0, 0);
-        context_.SendFrame(0xB0, 127, 0, 0);
-    }
-    WiMeteoTimer->OnTimer = [this](TObject&) {
-        WiMeteoTimer->SetEnabled(false);
-        bWiMeteoReconnect_Info->SetText(Text("WiMeteoPotwierdzenie"));
-        if (context_.ResetWirelessReadouts) context_.ResetWirelessReadouts();
-    };
-    WiMeteoTimer->SetEnabled(false);
-    WiMeteoTimer->SetEnabled(true);
+    SendWirelessCommand(127, *bWiMeteoReconnect_Info, true);
 }
 
-void TKonfiguracjaForm::bWiMeteoOnClick(TObject&) {
-    if (context_.SendFrame) {
-        context_.SendFrame(0xB0, 80, 0, 0);
-        context_.SendFrame(0xB0, 121, 0, 0);
+void TKonfiguracjaForm::bWiMeteoOnClick(TObject&) { SendWirelessCommand(121, *bWiMeteoOn_Info, false); }
+
+void TKonfiguracjaForm::SendWirelessCommand(int command, TEdit& info, bool resetReadouts) {
+    info.SetText("");
+    if (context_.SendConfirmed) {
+        // What the station was told is said once the head has taken it (or
+        // not): never a confirmation of bytes that did not leave.
+        context_.SendConfirmed({{0xB0, 80, 0, 0}, {0xB0, command, 0, 0}},
+                               [this, alive = std::weak_ptr<int>(life_), &info, resetReadouts](TSendOutcome outcome) {
+                                   if (alive.expired()) return;
+                                   info.SetText(Text(SendOutcomeKey(outcome)));
+                                   if (outcome == TSendOutcome::Acknowledged && resetReadouts &&
+                                       context_.ResetWirelessReadouts)
+                                       context_.ResetWirelessReadouts();
+                               });
+        return;
     }
-    WiMeteoTimer->OnTimer = [this](TObject&) {
-        WiMeteoTimer->SetEnabled(false);
-        bWiMeteoOn_Info->SetText(Text("WiMeteoPotwierdzenie"));
-    };
-    WiMeteoTimer->SetEnabled(false);
-    WiMeteoTimer->SetEnabled(true);
+    info.SetText(Text(SendOutcomeKey(TSendOutcome::NotSent)));
 }
 
 // ---- coefficients and logo ---------------------------------------------------------------------

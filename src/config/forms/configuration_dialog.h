@@ -20,6 +20,7 @@
 #include "core/main_state.h"
 #include "core/mode_dialogs.h"
 #include "link/connection_commands.h"
+#include "link/send_thread.h"
 #include "platform/controls/forms.h"
 
 namespace qmx {
@@ -73,8 +74,13 @@ struct TConfigurationDialogContext {
     std::function<void(const TLinkChoiceState& link)> Disconnect;
     // Its second half, 500 ms later: the one-shot reconnect timer armed.
     std::function<void()> ArmReconnect;
-    // The wireless meteo: frames to the head, the wireless readouts "--".
-    std::function<void(int group, int command, int p1, int p2)> SendFrame;
+    // The wireless readouts "--" (until the station answers).
+    // The wireless station's commands: queued, done told on the window
+    // thread what became of them (the link's SendConfirmed).
+    std::function<void(const std::vector<TCommandSpec>& frames, std::function<void(TSendOutcome)> done)> SendConfirmed;
+    // The head's link is open and answering; when it is not, the Interface
+    // tab's reconnect is offered at once.
+    std::function<bool()> LinkUp;
     std::function<void()> ResetWirelessReadouts;
     // The target-point dialog; true when it closed normally.
     std::function<bool()> ShowPunktyForm;
@@ -245,7 +251,6 @@ public:
     TRealSpinEdit* RotaryDetekcjaPunktuBladRealSpinEdit = nullptr;
 
     TTimer* ReconnectTimer = nullptr;  // the reconnect's 500 ms
-    TTimer* WiMeteoTimer = nullptr;  // the wireless meteo's 500 ms
 
     // ---- handlers ----
     void FormCreate(TObject& sender);
@@ -305,6 +310,11 @@ public:
     const std::vector<std::string>& LanguageIds() const { return languageIds_; }
 
 private:
+    // The wireless station's command 80 + command, its outcome in info; the
+    // readouts "--" once an acknowledged reconnect asks the station again.
+    void SendWirelessCommand(int command, TEdit& info, bool resetReadouts);
+    // Expires with the dialog: an outcome posted after it closed does nothing.
+    std::shared_ptr<int> life_ = std::make_shared<int>(0);
     // Apply and Cancel on the screen (the method picture keeps clear of them).
     TRect ButtonsOnScreen() const;
     void BuildLinkTab();

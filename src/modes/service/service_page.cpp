@@ -94,6 +94,16 @@ TTabSheet* TServicePage::AddTab(const std::string& name, const std::string& capt
 }
 
 void TServicePage::Send(const std::vector<TServiceFrame>& frames) {
+    if (frames.empty()) return;
+    if (ctx_.SendConfirmed) {
+        // A write the head never took leaves the typed values in their
+        // fields: the operator hears that they are not on the head.
+        ctx_.SendConfirmed(frames, [alive = std::weak_ptr<int>(life_), this](TSendOutcome outcome) {
+            if (alive.expired() || outcome == TSendOutcome::Acknowledged) return;
+            if (ctx_.ShowError) ctx_.ShowError(Text(SendOutcomeKey(outcome)));
+        });
+        return;
+    }
     if (!ctx_.WyslijRamke) return;
     for (const TServiceFrame& f : frames) ctx_.WyslijRamke(f.Group, f.Command, f.P1, f.P2);
 }

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "link/frame_parser.h"
+#include "link/send_thread.h"
 #include "modes/service/service_settings.h"
 
 namespace qmx {
@@ -50,6 +51,12 @@ inline constexpr std::array<std::string_view, 11> kServiceTabOrder = {
 struct TServicePageContext {
     // Queues one command frame (the link's WyslijRamke); lost without a link.
     std::function<void(int group, int command, int p1, int p2)> WyslijRamke;
+    // Queues the frames of one of the operator's commands and tells done, on
+    // the window thread, what became of them (the link's SendConfirmed).
+    // Unset: WyslijRamke, unconfirmed.
+    std::function<void(const TServiceFrames& frames, std::function<void(TSendOutcome)> done)> SendConfirmed;
+    // A command not sent or not acknowledged, said to the operator.
+    std::function<void(const std::string& text)> ShowError;
     // The language text of a key.
     std::function<std::string(const std::string& key)> Text;
     // The page operations of the measurement modes ("&Wróć").
@@ -261,6 +268,8 @@ public:
     void AddPhaseChartPoints(const std::array<TPhasePoint, 3>& points);
 
 private:
+    // Expires with the page: a command's outcome posted after it does nothing.
+    std::shared_ptr<int> life_ = std::make_shared<int>(0);
     void BuildFrame();
     void BuildMeteoTab();
     void BuildXYTab();

@@ -65,9 +65,11 @@ protected:
         context_.ZnrConverterAttached = [this] { return znr_; };
         context_.Disconnect = [this](const TLinkChoiceState& l) { events_.push_back("disconnect " + l.Device()); };
         context_.ArmReconnect = [this] { events_.push_back("arm reconnect"); };
-        context_.SendFrame = [this](int g, int c, int p1, int p2) {
-            events_.push_back("frame " + std::to_string(g) + " " + std::to_string(c) + " " + std::to_string(p1) + " " +
-                              std::to_string(p2));
+        context_.SendConfirmed = [this](const std::vector<TCommandSpec>& frames, std::function<void(TSendOutcome)> done) {
+            for (const TCommandSpec& f : frames)
+                events_.push_back("frame " + std::to_string(f.Group) + " " + std::to_string(f.Command) + " " +
+                                  std::to_string(f.P1) + " " + std::to_string(f.P2));
+            pendingOutcome_ = std::move(done);
         };
         context_.ResetWirelessReadouts = [this] { events_.push_back("readouts --"); };
         context_.ShowPunktyForm = [this] {
@@ -108,6 +110,7 @@ protected:
     TLinkChoiceState link_;
     bool positioning3D_ = false, rotaryConnected_ = false, hasData_ = false, znr_ = false;
     std::vector<std::string> events_;
+    std::function<void(TSendOutcome)> pendingOutcome_;  // the last station command's
     TTestDispatcher dispatcher_;
     TSteadyClock clock_;
     TFtDriver driver_;
@@ -701,18 +704,41 @@ TEST_F(ConfigurationDialogTest, AddressEdits) {
 
 // ---- wireless meteo ------------------------------------------------------------------------
 
-TEST_F(ConfigurationDialogTest, WirelessMeteoButtons) {
-    auto f = Make();
-    f->bWiMeteoReconnect->UserClick();
-    EXPECT_EQ(events_, (std::vector<std::string>{"frame 176 80 0 0", "frame 176 127 0 0"}));
-    EXPECT_TRUE(f->bWiMeteoReconnect_Info->GetText().empty());
-    ASSERT_TRUE(RunUntil([&] { return !f->bWiMeteoReconnect_Info->GetText().empty(); }));
-    EXPECT_EQ(f->bWiMeteoReconnect_Info->GetText(), language_.GetLanguageText("WiMeteoPotwierdzenie"));
-    EXPECT_EQ(events_.back(), "readouts --");
-    events_.clear();
-    f->bWiMeteoOn->UserClick();
-    EXPECT_EQ(events_, (std::vector<std::string>{"frame 176 80 0 0", "frame 176 121 0 0"}));
-    ASSERT_TRUE(RunUntil([&] { return !f->bWiMeteoOn_Info->GetText().empty(); }));
+// The station's commands say what became of them once the link knows: a
+// confirmation only for frames the head acknowledged; the readouts wait for
+// the station again only after an acknowledged reconnect.
+TEST_F(ConfigurationDialogTest, WirelessMeteoButtonsSayWhatBecameOfTheCommand) {
+    struct Case {
+        TSendOutcome outcome;
+        const char* key;
+    };
+    const Case cases[] = {
+        {TSendOutcome::Acknowledged, "WiMeteoPotwierdzenie"},
+        {TSendOutcome::NotSent, "ErrKomendaNieWyslana"},
+        {TSendOutcome::NotAcknowledged, "ErrKomendaBezPotwierdzenia"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        auto f = Make();
+        // The dialog's text of the key (the key itself where none is loaded).
+        const std::string text = language_.GetLanguageText(c.key).empty() ? c.key : language_.GetLanguageText(c.key);
+        events_.clear();
+        f->bWiMeteoReconnect->UserClick();
+        EXPECT_EQ(events_, (std::vector<std::string>{"frame 176 80 0 0", "frame 176 127 0 0"}));
+        // Nothing is claimed before the link has told.
+        EXPECT_TRUE(f->bWiMeteoReconnect_Info->GetText().empty());
+        ASSERT_TRUE(pendingOutcome_);
+        std::exchange(pendingOutcome_, nullptr)(c.outcome);
+        EXPECT_EQ(f->bWiMeteoReconnect_Info->GetText(), text);
+        EXPECT_EQ(events_.back() == "readouts --", c.outcome == TSendOutcome::Acknowledged);
+        events_.clear();
+        f->bWiMeteoOn->UserClick();
+        EXPECT_EQ(events_, (std::vector<std::string>{"frame 176 80 0 0", "frame 176 121 0 0"}));
+        EXPECT_TRUE(f->bWiMeteoOn_Info->GetText().empty());
+        ASSERT_TRUE(pendingOutcome_);
+        std::exchange(pendingOutcome_, nullptr)(c.outcome);
+        EXPECT_EQ(f->bWiMeteoOn_Info->GetText(), text);
+    }
 }
 
 // ---- languages --------------------------------------------------------------------------

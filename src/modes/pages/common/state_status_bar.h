@@ -61,6 +61,8 @@ public:
         bool operator==(const TPanelLook&) const = default;
     };
     static TPanelLook PanelLook(const TStateBarSource& source, int panel);
+    // What every attached bar's panel shows now.
+    TPanelLook Look(int panel) const { return PanelLook(shared_->Source, panel); }
 
     // The handlers every attached bar runs; DrawPanel returns what it drew.
     static TPanelLook DrawPanel(const TStateBarSource& source, TStatusBar& bar, TStatusPanel& panel, const TRect& rect);

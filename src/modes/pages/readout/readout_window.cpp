@@ -461,6 +461,20 @@ void TReadoutPageWindow::ShowFrame(const TSignalFrameView& v) {
         LinioweXDisplay->SetValue(v.ChannelX * 1000);
         LinioweYDisplay->SetValue(v.ChannelY * 1000);
     }
+    // A fresh reading is live at once, not at the next half-second look.
+    if (!shownLive_) ShowReadingLive(ctx_.Link.Condition());
+}
+
+void TReadoutPageWindow::ShowReadingLive(TLinkCondition condition) {
+    const bool live = condition == TLinkCondition::Up && lastReadingTick_ &&
+        ctx_.Clock.TickCount() - *lastReadingTick_ <= kReadingCurrentMs;
+    if (live == shownLive_) return;
+    shownLive_ = live;
+    for (TDisplay* d : {LinioweWyswietlaczDisplay, LinioweXDisplay, LinioweYDisplay}) {
+        if (!d) continue;
+        d->Font().SetColor(live ? clBlack : clGray);
+        d->Invalidate();
+    }
 }
 
 // ---- the view ------------------------------------------------------------------------------------

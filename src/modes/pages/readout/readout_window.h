@@ -17,6 +17,7 @@
 #include "core/measurement_mode.h"
 #include "exports/spreadsheet_export.h"
 #include "link/frame_subscription.h"
+#include "link/link_watch.h"
 #include "link/signal_thread.h"
 #include "modes/run/common/head_start_link.h"
 #include "modes/run/readout/readout_page.h"
@@ -159,6 +160,11 @@ public:
     // with its display, and a frame wrote the display within
     // kReadingCurrentMs. Off the page the display keeps its last value.
     bool ReadingCurrent() const;
+    // The main display (and the side displays) in black while its reading
+    // is current on a working link, greyed once it is an old one: a signal
+    // lost, a link lost or closed, no frame for kReadingCurrentMs.
+    void ShowReadingLive(TLinkCondition condition);
+    bool ReadingShownLive() const { return shownLive_; }
     // As long as the link waits for a frame before it counts as lost.
     static constexpr uint64_t kReadingCurrentMs = kSignalWaitMs;
 
@@ -283,6 +289,7 @@ private:
     // Last member: the frames stop reaching the window before the rest goes.
     std::unique_ptr<TFrameSubscription> frames_;
     std::optional<uint64_t> lastReadingTick_;  // a frame last wrote the main display
+    bool shownLive_ = true;  // the displays' colour: black (live) or grey
 };
 
 }  // namespace qmx
