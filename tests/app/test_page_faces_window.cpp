@@ -240,7 +240,7 @@ TEST_F(PageFacesWindowTest, AFileReadAloneKeepsItsHeader) {
         fileHeader.DataPomiaru = "of the file";  // the reader takes it over
         bool p3 = false;
         int unit = 0;
-        ASSERT_TRUE(SaveFlatnessFile(dt5, lines, {}, TMeasurementFileContext{fileHeader, p3, unit, pgFlatness}));
+        ASSERT_TRUE(SaveFlatnessFile(dt5, lines, {}, 0, TMeasurementFileContext{fileHeader, p3, unit, pgFlatness}));
     }
     f.State().Modes.FlatnessPageMode = 0;
     f.SetProgramMode(pgFlatness);
@@ -282,7 +282,7 @@ TEST_F(PageFacesWindowTest, AFlatnessFileLeavesTheThreeAxisSwitchAlone) {
         fileHeader.Wariant = "1";
         bool p3 = false;
         int unit = 0;
-        ASSERT_TRUE(SaveFlatnessFile(dt5, lines, {}, TMeasurementFileContext{fileHeader, p3, unit, pgFlatness}));
+        ASSERT_TRUE(SaveFlatnessFile(dt5, lines, {}, 0, TMeasurementFileContext{fileHeader, p3, unit, pgFlatness}));
     }
     f.State().Modes.Positioning3D = false;
     ASSERT_TRUE(f.OpenCommandLineFile(TMeasurementFileMode::FlatnessMap, dt5));

@@ -133,7 +133,7 @@ TEST_F(ReportFormsMenuTest, TheFlatnessReportPrintsTheFlatnessAndTheMeasuredLine
         bool threeAxes = false;
         int angleUnit = 0;
         ASSERT_TRUE(
-            SaveFlatnessFile(dt5, run, {}, TMeasurementFileContext{header, threeAxes, angleUnit, pgFlatness}));
+            SaveFlatnessFile(dt5, run, {}, 0, TMeasurementFileContext{header, threeAxes, angleUnit, pgFlatness}));
     }
     main.State().Modes.FlatnessPageMode = 0;
     ASSERT_TRUE(main.OpenCommandLineFile(TMeasurementFileMode::FlatnessMap, dt5));

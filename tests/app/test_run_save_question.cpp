@@ -9,8 +9,10 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -640,6 +642,85 @@ TEST_F(FlatnessFamilySaveTest, EveryStateOfTheRunAnswersFileItemsAndQuestionsAli
                 EXPECT_EQ(dialogs_.PendingAnswers(), 0u);
                 ASSERT_TRUE(dialogs_.Failures().empty()) << dialogs_.Failures().front();
             }
+        }
+    }
+}
+
+// The run's header, whatever line comes from a file: a line measured live
+// and then one opened from a file of another day, operator and machine, or
+// a line opened into the empty run and then one measured live. The header
+// the run holds is the live line's stamp over the run's machine data (over
+// the file's, when the file's line came first into the empty run), and the
+// family's file and its export carry it; the file's date never comes back.
+TEST_F(FlatnessFamilySaveTest, ALineOpenedFromAFileLeavesTheRunsHeader) {
+    TMainForm& f = Built();
+    const std::string model = std::string(QMX_PYTHON) + " '" + QMX_SOURCE_DIR + "/tests/modes/run/flatness_files.py'";
+    // The straightness page's Start and Stop around the line's stations.
+    const auto live = [&](int line) {
+        OnLinePage(f, line);
+        f.PageFace(pgStraightness).StartClick();
+        StraightnessWindow(f).Logic().Run().CurrentCycles[line].Assign(Line(2));
+        f.PageFace(pgStraightness).StartClick();
+        ASSERT_FALSE(f.State().Modes.Run.Running());
+        dynamic_cast<TButton*>(f.FindComponent("ProstoliniowoscCyklWrocButton"))->Click();
+    };
+    int n = 0;
+    for (const TFamilyCase& c : kFamilies) {
+        for (const bool liveFirst : {true, false}) {
+            SCOPED_TRACE(std::string(c.Name) + (liveFirst ? ", live line then a file's" : ", a file's then live"));
+            Begun(f, c, 0);
+            TNaglowekPliku& header = f.State().Fields.CurrentHeader;
+            header.TypMaszyny = "Lathe";
+            header.Operator = "Kowalski";
+            header.DataPomiaru = "";
+            const std::string lineFile = File("day" + std::to_string(++n) + ".dt4");
+            ASSERT_EQ(test::RunCommand(Dt4Model() + " write '" + lineFile + "' 3 0,1,2 50,3,4 100,5,6").ExitCode, 0);
+            const auto opened = [&](int line) {
+                OnLinePage(f, line);
+                dialogs_.AnswerOpen(lineFile);
+                f.MenuItem("OtworzMenuItem")->Click();
+                ASSERT_EQ(f.FlatnessRun().Lines.CurrentCycles[line].Punkt.Count(), 3);
+                dynamic_cast<TButton*>(f.FindComponent("ProstoliniowoscCyklWrocButton"))->Click();
+            };
+            if (liveFirst) {
+                live(0);
+                opened(1);
+            } else {
+                opened(0);
+                live(1);
+            }
+            ASSERT_TRUE(dialogs_.Failures().empty()) << dialogs_.Failures().front();
+            ASSERT_EQ(f.State().Modes.ProgramMode, pgFlatness);
+            EXPECT_EQ(header.TypMaszyny, liveFirst ? "Lathe" : "Mill");
+            EXPECT_EQ(header.Operator, liveFirst ? "Kowalski" : "Nowak");
+            EXPECT_NE(header.DataPomiaru, "2024-03-05");
+            EXPECT_FALSE(header.DataPomiaru.empty());
+            EXPECT_NE(header.TemperaturaPowietrza, "20.0");
+
+            const std::string familyFile = File("run" + std::to_string(n) + "." + c.Extension);
+            dialogs_.AnswerSave(familyFile);
+            f.MenuItem("ZapiszMenuItem")->Click();
+            ASSERT_TRUE(fs::exists(familyFile));
+            EXPECT_EQ(test::RunCommand(model + " header '" + familyFile + "'").Out,
+                      header.TypMaszyny + "\n" + header.Operator + "\n" + header.DataPomiaru + "\n" +
+                          header.TemperaturaPowietrza + "\n");
+            const std::string exportFile = File("run" + std::to_string(n) + ".txt");
+            dialogs_.AnswerSave(exportFile);
+            f.MenuItem("EksportMenuItem")->Click();
+            std::ifstream in(exportFile);
+            std::stringstream text;
+            text << in.rdbuf();
+            const TLanguage& lang = shell_->Language();
+            EXPECT_NE(text.str().find(lang.GetLanguageText("InfoDataPom") + ": " + header.DataPomiaru + "\r\n"),
+                      std::string::npos)
+                << text.str();
+            EXPECT_NE(text.str().find(lang.GetLanguageText("InfoOper") + ": " + header.Operator + "\r\n"),
+                      std::string::npos);
+            EXPECT_EQ(text.str().find("2024-03-05"), std::string::npos);
+            ASSERT_TRUE(dialogs_.Failures().empty()) << dialogs_.Failures().front();
+            EXPECT_EQ(dialogs_.PendingAnswers(), 0u);
+            f.FlatnessPage()->MapaPlaskosciMenuButton->Click();
+            ASSERT_EQ(f.State().Modes.ProgramMode, pgMenu);
         }
     }
 }

@@ -9,14 +9,22 @@ has a 646-byte header, the method as one byte and the two line counts as Int32
 before the lines.
 
   write FILE TRAILER L:P,XA,XR ...     writes a file (XA, XR as stored; L the line)
+  writevariant FILE VARIANT TRAILER L:P,XA,XR ...
+                                       the same with the header's variant text
+  variant FILE                         prints the header's variant text
+  header FILE                          prints the header's machine, operator, date,
+                                       air temperature, one a line
   writeold FILE M H V L:P,XA,XR ...    writes an old-layout file
   writeoldcycles FILE L:P,XA,XR ...    writes lines after an old header, no trailer
   read FILE                            prints the trailer, the line count, then
                                        "L P XA XR" per point (as stored)
   export FILE KIND H V L:P,XA[,XR] ... writes the export with the test's texts
                                        (values as shown; KIND 0 envelope, 1 grid,
-                                       wollaston or 3d for two lines with XR too;
-                                       H and V only for a grid)
+                                       wollaston or 3d for two lines; H and V only
+                                       for a grid). A line has horizontal values
+                                       when the run is 3d or an XR of it is not 0;
+                                       when any has, every line takes an Hh column,
+                                       "--" in it for a line without them.
 """
 import struct
 import sys
@@ -52,13 +60,31 @@ def packed_lines(lines):
     return out
 
 
-def write(path, trailer, args):
+def write(path, trailer, args, variant=""):
     header = bytearray(HEADER)
     put(header, 0, 24, "MACHINE_DATA_NEW_VERSION")
+    put(header, 91, 9, variant)
     put(header, 101, 100, "Plate")
     t = bytearray(TRAILER)
     put(t, 0, 255, trailer)
     open(path, "wb").write(bytes(header) + packed_lines(lines_of(args, 3)) + bytes(t))
+
+
+def text_at(data, offset):
+    return data[offset + 1:offset + 1 + data[offset]].decode("cp1250")
+
+
+def variant(path):
+    data = open(path, "rb").read()
+    assert data[1:25] == b"MACHINE_DATA_NEW_VERSION"
+    print(text_at(data, 91))
+
+
+def header(path):
+    data = open(path, "rb").read()
+    assert data[1:25] == b"MACHINE_DATA_NEW_VERSION"
+    for offset in (101, 303, 505, 577):  # machine, operator, date, air temperature
+        sys.stdout.buffer.write((text_at(data, offset) + "\n").encode("utf-8"))
 
 
 def writeold(path, method, h, v, args):
@@ -99,14 +125,16 @@ def export(path, kind, h, v, args):
     # lines of parallelism and squareness.
     two_lines = kind in ("wollaston", "3d")
     grid = kind == "1"
-    horizontal = kind == "3d"
-    given = lines_of(args, 3 if horizontal else 2)
+    given = lines_of(args, 3)
     # The lines the layout lays out, and any further line holding points.
     laid = 2 if two_lines else int(h) + int(v) if grid else 8
     count = max([laid] + [i + 1 for i, l in enumerate(given) if l])
     lines = [given[i] if i < len(given) else [] for i in range(count)]
+    # Only the 3D optics measure a horizontal deviation; the others leave 0.
+    has_h = [kind == "3d" or any(len(p) > 2 and float(p[2]) != 0 for p in l) for l in lines]
+    horizontal = any(has_h)
     if two_lines:
-        out = ["Method: " + ("3D optics" if horizontal else "Wollaston")]
+        out = ["Method: " + ("3D optics" if kind == "3d" else "Wollaston")]
     else:
         out = ["Method: " + ("Grid" if grid else "Envelope")]
     if grid:
@@ -121,8 +149,17 @@ def export(path, kind, h, v, args):
     out.append("Cycle\t" + ("\t" * width).join("%d\t" % (n + 1) for n in range(count)))
     title = "Distance [mm]\tHv [\u00b5m]" + ("\tHh [\u00b5m]" if horizontal else "")
     out.append("No.\t" + "\t\t".join(title for _ in lines))
+    def cell(n, l, r):
+        if r >= len(l):
+            return "\t".join(["--"] * width)
+        p = l[r]
+        shown = [p[0], p[1]]
+        if horizontal:
+            shown.append(p[2] if has_h[n] else "--")
+        return "\t".join(shown)
+
     for r in range(max(len(l) for l in lines)):
-        cells = ["\t".join(l[r]) if r < len(l) else "\t".join(["--"] * width) for l in lines]
+        cells = [cell(n, l, r) for n, l in enumerate(lines)]
         out.append("%d.\t" % r + "\t\t".join(cells))
     with open(path, "wb") as f:
         f.write("".join(l + "\r\n" for l in out).encode("cp1250"))
@@ -132,6 +169,12 @@ if __name__ == "__main__":
     cmd = sys.argv[1]
     if cmd == "write":
         write(sys.argv[2], sys.argv[3], sys.argv[4:])
+    elif cmd == "writevariant":
+        write(sys.argv[2], sys.argv[4], sys.argv[5:], sys.argv[3])
+    elif cmd == "variant":
+        variant(sys.argv[2])
+    elif cmd == "header":
+        header(sys.argv[2])
     elif cmd == "writeold":
         writeold(sys.argv[2], sys.argv[3], sys.argv[4], sys.argv[5], sys.argv[6:])
     elif cmd == "writeoldcycles":

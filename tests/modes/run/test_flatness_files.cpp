@@ -45,6 +45,7 @@ protected:
     int angleUnit = 0;
     TMeasurementFileContext ctx{header, positioning3D, angleUnit};
     TFlatnessRun run;
+    int recorded = -2;  // the lines' method a file records
 };
 
 TEST_F(FlatnessFilesTest, GridRoundTripKeepsMethodCountsAndMicrometres) {
@@ -54,7 +55,7 @@ TEST_F(FlatnessFilesTest, GridRoundTripKeepsMethodCountsAndMicrometres) {
     run.Lines.CurrentCycles[8].Punkt.Add() = {10, 0.5, 0.125};
     run.SetSaved(false);
     const std::string file = Path("grid.dt5");
-    ASSERT_TRUE(SaveFlatnessFile(file, run, {1, 4, 5}, ctx));
+    ASSERT_TRUE(SaveFlatnessFile(file, run, {1, 4, 5}, 0, ctx));
     EXPECT_TRUE(run.Saved());
     EXPECT_EQ(PyRead(file),
               "methode: 1; axis number (h/v): 4 / 5\n9\n0 0.0 1.2345 -2.0\n0 50.0 -250.0 0.0\n"
@@ -62,12 +63,65 @@ TEST_F(FlatnessFilesTest, GridRoundTripKeepsMethodCountsAndMicrometres) {
 
     TFlatnessRun back;
     TFlatnessLayout layout;
-    ASSERT_TRUE(LoadFlatnessFile(file, back, ctx, layout));
+    ASSERT_TRUE(LoadFlatnessFile(file, back, ctx, layout, recorded));
     EXPECT_EQ(layout, (TFlatnessLayout{1, 4, 5}));
     EXPECT_TRUE(back.Saved());
     ASSERT_EQ(back.Lines.CurrentCycles.Count(), kFlatnessLineCount);
     EXPECT_DOUBLE_EQ(back.Lines.CurrentCycles[0].Punkt[0].Xa, 0.0012345);
     EXPECT_DOUBLE_EQ(back.Lines.CurrentCycles[8].Punkt[0].Xr, 0.125);
+}
+
+// The header's variant records the optics the lines were measured with, in
+// a file the family's older readers (the model) read as before; the
+// program's own header is left as it was. Files of the family's layout
+// written by earlier versions carry whatever variant the header held, which
+// records nothing: no straightness file's or positioning file's variant is
+// taken for the lines' optics.
+TEST_F(FlatnessFilesTest, TheFileRecordsTheOpticsOfItsLines) {
+    run.Lines.CurrentCycles.Add().Punkt.Add() = {0, 0.001, 0.002};
+    struct Written {
+        uint8_t method;
+        const char* variant;
+    } const written[] = {{0, "1F"}, {1, "2F"}, {2, "3F"}};
+    for (const Written& w : written) {
+        SCOPED_TRACE(w.variant);
+        header.Wariant = "40";
+        header.TypMaszyny = "Mill";
+        const std::string file = Path("lines.dt6");
+        ASSERT_TRUE(SaveFlatnessFile(file, run, {0, 3, 3}, w.method, ctx));
+        EXPECT_EQ(header.Wariant, "40");
+        EXPECT_EQ(RunCommand(Script() + " variant '" + file + "'").Out, std::string(w.variant) + "\n");
+        EXPECT_EQ(PyRead(file), "methode: 0; axis number (h/v): 3 / 3\n1\n0 0.0 1.0 2.0\n");
+        TFlatnessRun back;
+        TFlatnessLayout layout;
+        recorded = -2;
+        header = {};
+        ASSERT_TRUE(LoadFlatnessFile(file, back, ctx, layout, recorded));
+        EXPECT_EQ(recorded, w.method);
+        EXPECT_EQ(header.TypMaszyny, "Mill");
+    }
+    struct Read {
+        const char* variant;
+        int method;
+    } const read[] = {{"1F", 0}, {"2F", 1}, {"3F", 2}, {"", -1},   {"0", -1},   {"1", -1},  {"2", -1},  {"3", -1},
+                      {"40", -1}, {"12", -1}, {"2000", -1}, {"4F", -1}, {"2F1", -1}, {"F", -1}, {"2f", -1}};
+    for (const Read& r : read) {
+        SCOPED_TRACE(std::string("variant '") + r.variant + "'");
+        const std::string file = Path("model.dt8");
+        Py("writevariant '" + file + "' '" + r.variant + "' 'methode: 0; axis number (h/v): 3 / 3' 0:0,1,1 1:5,2,2");
+        TFlatnessLayout layout;
+        recorded = -2;
+        ASSERT_TRUE(LoadFlatnessFile(file, run, ctx, layout, recorded));
+        EXPECT_EQ(recorded, r.method);
+        EXPECT_EQ(run.Lines.CurrentCycles[1].Punkt.Count(), 1);
+    }
+    // The old layout has no variant of its own.
+    const std::string old = Path("old.dt5");
+    Py("writeold '" + old + "' 0 3 3 0:0,1000,0");
+    TFlatnessLayout layout;
+    recorded = -2;
+    ASSERT_TRUE(LoadFlatnessFile(old, run, ctx, layout, recorded));
+    EXPECT_EQ(recorded, -1);
 }
 
 // A file written elsewhere: the lines are sorted by position with the file's
@@ -87,7 +141,7 @@ TEST_F(FlatnessFilesTest, TrailerValuesOutsideTheirRangesReadAsDefaults) {
         const std::string file = Path("py.dt8");
         Py("write '" + file + "' '" + c.trailer + "' 0:20,5,1 0:0,1.2,2 1:10,-3,4");
         TFlatnessLayout layout{7, 7, 7};
-        ASSERT_TRUE(LoadFlatnessFile(file, run, ctx, layout));
+        ASSERT_TRUE(LoadFlatnessFile(file, run, ctx, layout, recorded));
         EXPECT_EQ(layout, c.layout);
         const TPunkt& sorted = run.Lines.CurrentCycles[0].Punkt;
         ASSERT_EQ(sorted.Count(), 2);
@@ -121,7 +175,7 @@ TEST_F(FlatnessFilesTest, FilesWithoutAWholeReadableTrailerAreRefused) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TFlatnessLayout goodLayout;
-        ASSERT_TRUE(LoadFlatnessFile(good, run, ctx, goodLayout));
+        ASSERT_TRUE(LoadFlatnessFile(good, run, ctx, goodLayout, recorded));
         run.Lines.CurrentCycles[0].Punkt[0].Xa = 0.5;
         run.SetSaved(false);
         header.TypMaszyny = "Kept";
@@ -129,7 +183,7 @@ TEST_F(FlatnessFilesTest, FilesWithoutAWholeReadableTrailerAreRefused) {
         Py("write '" + file + "' '" + c.trailer + "' 0:0,7,7 1:10,8,8");
         fs::resize_file(file, fs::file_size(file) - 256 + c.kept);
         TFlatnessLayout layout{1, 6, 7};
-        EXPECT_FALSE(LoadFlatnessFile(file, run, ctx, layout));
+        EXPECT_FALSE(LoadFlatnessFile(file, run, ctx, layout, recorded));
         EXPECT_EQ(layout, (TFlatnessLayout{1, 6, 7}));
         EXPECT_EQ(header.TypMaszyny, "Kept");
         EXPECT_FALSE(run.Saved());
@@ -141,7 +195,7 @@ TEST_F(FlatnessFilesTest, FilesWithoutAWholeReadableTrailerAreRefused) {
     // A file with more after its trailer is whole.
     std::ofstream(good, std::ios::binary | std::ios::app) << "more";
     TFlatnessLayout layout;
-    EXPECT_TRUE(LoadFlatnessFile(good, run, ctx, layout));
+    EXPECT_TRUE(LoadFlatnessFile(good, run, ctx, layout, recorded));
     EXPECT_EQ(layout, (TFlatnessLayout{1, 3, 3}));
 }
 
@@ -151,7 +205,7 @@ TEST_F(FlatnessFilesTest, LinesAfterTheOlderHeaderTakeTheDefaultLayout) {
     const std::string file = Path("oldcycles.dt5");
     Py("writeoldcycles '" + file + "' 0:0,1000,0 2:5,2,3");
     TFlatnessLayout layout{1, 6, 7};
-    ASSERT_TRUE(LoadFlatnessFile(file, run, ctx, layout));
+    ASSERT_TRUE(LoadFlatnessFile(file, run, ctx, layout, recorded));
     EXPECT_EQ(layout, (TFlatnessLayout{0, 3, 3}));
     EXPECT_DOUBLE_EQ(run.Lines.CurrentCycles[0].Punkt[0].Xa, 1);
     EXPECT_DOUBLE_EQ(run.Lines.CurrentCycles[2].Punkt[0].Xr, 0.003);
@@ -164,7 +218,7 @@ TEST_F(FlatnessFilesTest, ShortFilesArePaddedToSixteenLines) {
     const std::string file = Path("short.dt6");
     Py("write '" + file + "' 'methode: 0; axis number (h/v): 3 / 3' 0:0,1,1 1:0,2,2");
     TFlatnessLayout layout;
-    ASSERT_TRUE(LoadFlatnessFile(file, run, ctx, layout));
+    ASSERT_TRUE(LoadFlatnessFile(file, run, ctx, layout, recorded));
     for (const TCykl* c : {&run.Lines.CurrentCycles, &run.Lines.StraightnessRawCycles, &run.Lines.StraightnessCycles})
         EXPECT_EQ(c->Count(), kFlatnessLineCount);
     EXPECT_EQ(run.Lines.CurrentCycles[1].Punkt.Count(), 1);
@@ -175,7 +229,7 @@ TEST_F(FlatnessFilesTest, OldLayoutReadsAndRubbishIsRejected) {
     const std::string file = Path("old.dt5");
     Py("writeold '" + file + "' 1 4 5 0:0,1000,0 0:100,-500,0 3:5,2,3");
     TFlatnessLayout layout;
-    ASSERT_TRUE(LoadFlatnessFile(file, run, ctx, layout));
+    ASSERT_TRUE(LoadFlatnessFile(file, run, ctx, layout, recorded));
     EXPECT_EQ(layout, (TFlatnessLayout{1, 4, 5}));
     EXPECT_DOUBLE_EQ(run.Lines.CurrentCycles[0].Punkt[1].Xa, -0.5);
     EXPECT_DOUBLE_EQ(run.Lines.CurrentCycles[3].Punkt[0].Xr, 0.003);
@@ -186,7 +240,7 @@ TEST_F(FlatnessFilesTest, OldLayoutReadsAndRubbishIsRejected) {
     std::ofstream(bad, std::ios::binary) << "not a measurement";
     run.SetSaved(false);
     layout = {1, 6, 7};
-    EXPECT_FALSE(LoadFlatnessFile(bad, run, ctx, layout));
+    EXPECT_FALSE(LoadFlatnessFile(bad, run, ctx, layout, recorded));
     EXPECT_EQ(layout, (TFlatnessLayout{1, 6, 7}));
     EXPECT_FALSE(run.Saved());
     EXPECT_DOUBLE_EQ(run.Lines.CurrentCycles[0].Punkt[1].Xa, -0.5);
@@ -201,9 +255,9 @@ std::string Slurp(const std::string& file) {
 
 // Every measured value of every line, under the settings of the run
 // exported: a map's layout and counts; for parallelism and squareness the
-// optics they were measured by (not the map's grid settings), with the
-// horizontal deviations of the 3D optics. The lines of the layout go out,
-// and any further line that holds points.
+// optics they were measured by (not the map's grid settings); the
+// horizontal deviations of every line of the 3D optics, in a map too. The
+// lines of the layout go out, and any further line that holds points.
 TEST_F(FlatnessFilesTest, ExportEqualsTheModelByteForByte) {
     header.TypMaszyny = "Plate";
     header.Operator = "Nowak";
@@ -238,10 +292,26 @@ TEST_F(FlatnessFilesTest, ExportEqualsTheModelByteForByte) {
         for (const auto& [line, p] : points) c[line].Punkt.Add() = p;
         return c;
     };
-    const TCykl map = lines({{0, {0, 0.0012, 9}}, {0, {10, -0.0005, 9}}, {0, {20.5, 0, 9}}, {2, {5, 0.002, 9}}});
+    // Angular lines: no horizontal deviation.
+    const TCykl map = lines({{0, {0, 0.0012, 0}}, {0, {10, -0.0005, 0}}, {0, {20.5, 0, 0}}, {2, {5, 0.002, 0}}});
     const std::string mapArgs = "0:0.0000,1.2 0:10.0000,-0.5 0:20.5000,0.0 2:5.0000,2.0";
-    const TCykl beyond = lines({{0, {0, 0.0012, 9}}, {9, {5, 0.002, 9}}});
+    const TCykl beyond = lines({{0, {0, 0.0012, 0}}, {9, {5, 0.002, 0}}});
     const TCykl two = lines({{0, {0, 0.0012, 0.0031}}, {0, {10, -0.0005, -0.0042}}, {1, {5, 0.002, 0.0007}}});
+    // Lines 2 and 5 taken from files of the 3D optics (line 2 horizontally
+    // at 0 where it starts), the others measured by the map's optics.
+    const TCykl map3D = lines({{0, {0, 0.0012, 0}},
+                               {0, {10, -0.0005, 0}},
+                               {2, {0, 0.002, 0}},
+                               {2, {10, 0.0011, -0.0036}},
+                               {2, {20, 0.0004, 0.0021}},
+                               {5, {0, -0.0007, 0.0052}}});
+    const std::string map3DArgs =
+        "0:0.0000,1.2,0.0 0:10.0000,-0.5,0.0 2:0.0000,2.0,0.0 2:10.0000,1.1,-3.6 2:20.0000,0.4,2.1 "
+        "5:0.0000,-0.7,5.2";
+    // Wollaston optics measure no horizontal deviation.
+    const TCykl wollaston = lines({{0, {0, 0.0012, 0}}, {0, {10, -0.0005, 0}}, {1, {5, 0.002, 0}}});
+    // A Wollaston run whose second line came from a 3D file.
+    const TCykl twoTaken = lines({{0, {0, 0.0012, 0}}, {0, {10, -0.0005, 0}}, {1, {5, 0.002, 0.0007}}});
     const TUnitSettings units;
     const auto text = [&](std::string_view k) { return texts.find(k)->second; };
     struct Case {
@@ -255,9 +325,14 @@ TEST_F(FlatnessFilesTest, ExportEqualsTheModelByteForByte) {
         {"envelope map", map, {{0, 4, 5}, 0, 0}, "0 4 5 " + mapArgs},
         {"envelope map, a line beyond the layout", beyond, {{0, 3, 3}, 0, 0}, "0 3 3 0:0.0000,1.2 9:5.0000,2.0"},
         // The grid set in the configuration heads neither.
-        {"parallelism, Wollaston", two, {{1, 4, 5}, 1, 1}, "wollaston 4 5 0:0.0000,1.2 0:10.0000,-0.5 1:5.0000,2.0"},
+        {"parallelism, Wollaston", wollaston, {{1, 4, 5}, 1, 1}, "wollaston 4 5 0:0.0000,1.2 0:10.0000,-0.5 1:5.0000,2.0"},
         {"squareness, 3D optics", two, {{1, 4, 5}, 2, 2},
          "3d 4 5 0:0.0000,1.2,3.1 0:10.0000,-0.5,-4.2 1:5.0000,2.0,0.7"},
+        // The horizontal deviations of every line holding them, on every page.
+        {"grid map with 3D lines", map3D, {{1, 3, 3}, 0, 0}, "1 3 3 " + map3DArgs},
+        {"envelope map with 3D lines", map3D, {{0, 3, 3}, 0, 0}, "0 3 3 " + map3DArgs},
+        {"parallelism, Wollaston, a 3D line taken in", twoTaken, {{0, 3, 3}, 1, 1},
+         "wollaston 3 3 0:0.0000,1.2,0.0 0:10.0000,-0.5,0.0 1:5.0000,2.0,0.7"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

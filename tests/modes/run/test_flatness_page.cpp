@@ -549,6 +549,137 @@ TEST_F(FlatnessPage, FullGridSavedThroughThePageReadsBackIdentical) {
     }
 }
 
+std::string Slurp(const std::string& file) {
+    std::ifstream f(file, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+// A family file reopens under the optics its lines were measured with,
+// whatever the page is set to (each of the four straightness methods, as
+// opening a straightness file elsewhere leaves it; 3D with "horizontal"
+// chosen on both axes): the method list, the axis choices, the slopes and
+// the angle on screen and printed, and the export are those of the run as
+// measured. A map is angular. Nothing is asked or told.
+TEST_F(FlatnessPage, AFileReopensUnderTheOpticsItsLinesWereMeasuredWith) {
+    struct Mode {
+        const char* name;
+        void (TFlatnessPage::*button)();
+        std::vector<uint8_t> methods;
+        const char* extension;
+    } const modeCases[] = {{"map", &TFlatnessPage::MenuMapaPlaskosciClick, {0}, "dt5"},
+                           {"parallelism", &TFlatnessPage::RownolegloscClick, {1, 2}, "dt8"},
+                           {"squareness", &TFlatnessPage::ProstopadloscClick, {1, 2}, "dt6"}};
+    // Xa rises by vertical, Xr by horizontal mm per mm (0 for optics that
+    // measure no horizontal deviation).
+    const auto line = [this](int n, double vertical, double horizontal) {
+        TPunkt& p = run.Lines.CurrentCycles[n].Punkt;
+        p.Clear();
+        for (int i = 0; i < 5; ++i) p.Add() = {25.0 * i, vertical * 25 * i + (i % 2 ? 0.001 : 0), horizontal * 25 * i};
+        run.SetSaved(false);
+    };
+    int n = 0;
+    for (const Mode& m : modeCases) {
+        for (const uint8_t written : m.methods) {
+            for (const uint8_t pageMethod : {0, 1, 2, 3}) {
+                SCOPED_TRACE(std::string(m.name) + ", measured by " + std::to_string(written) + ", page on " +
+                             std::to_string(pageMethod));
+                const bool two = m.methods.size() == 2;
+                modes.StraightnessMethod = written;
+                (page.*m.button)();
+                ASSERT_EQ(modes.StraightnessMethod, written);
+                const bool horizontal = written == 2;
+                line(0, 0.0001, horizontal ? 0.0003 : 0);
+                line(1, -0.0002, horizontal ? 0.0005 : 0);
+                view.Vertical = horizontal ? std::array<bool, 2>{false, true} : std::array<bool, 2>{true, true};
+                page.ShowFlatnessPage(true);
+                const auto vertical = view.Vertical;
+                const auto slopes = view.Slopes;
+                const std::string angle = view.Angle;
+                const std::string file = Path("run" + std::to_string(++n) + "." + m.extension);
+                ASSERT_TRUE(page.WriteFlatnessFile(file, false));
+                view.ExportName = Path("measured.txt");
+                ASSERT_TRUE(page.WriteFlatnessFile("", true));
+                const std::string exported = Slurp(view.ExportName);
+                ASSERT_EQ(exported.find("InfoMetPom: ") + 12,
+                          exported.find(two ? (horizontal ? "Info3D" : "InfoWoll") : "InfoKoper"));
+
+                // The page set to another method.
+                modes.StraightnessMethod = pageMethod;
+                (page.*m.button)();
+                modes.StraightnessMethod = pageMethod;
+                if (pageMethod == 2) view.Vertical = {false, false};
+                const size_t boxes = dialogs.Requests().size();
+                ASSERT_TRUE(page.ReadFlatnessFile(file));
+                EXPECT_EQ(dialogs.Requests().size(), boxes);
+                EXPECT_EQ(modes.StraightnessMethod, written);
+                EXPECT_EQ(modes.MeasurementKind, written == 0 ? 3 : written == 1 ? 4 : 0);
+                if (two) {
+                    EXPECT_EQ(view.MethodIndex, horizontal ? 1 : 0);
+                    EXPECT_EQ(view.Enabled[C::AxisChoice1], horizontal);
+                    EXPECT_EQ(view.Enabled[C::AxisChoice2], horizontal);
+                    // Wollaston optics measure the vertical deviation only;
+                    // with 3D optics each axis shows what the operator chooses.
+                    if (!horizontal) {
+                        EXPECT_EQ(view.Vertical, (std::array<bool, 2>{true, true}));
+                    }
+                    view.Vertical = vertical;
+                    page.AxisChoiceClick();
+                    EXPECT_EQ(view.Slopes, slopes);
+                    EXPECT_EQ(view.Angle, angle);
+                    view.PrintedDescriptions = {};
+                    page.ReportOutput(TReportOutput::Preview);
+                    EXPECT_EQ(view.PrintedDescriptions, slopes);
+                }
+                view.ExportName = Path("read.txt");
+                ASSERT_TRUE(page.WriteFlatnessFile("", true));
+                EXPECT_EQ(Slurp(view.ExportName), exported);
+            }
+        }
+    }
+}
+
+// Files of earlier versions record no optics (their variant is whatever the
+// header held, here a straightness file's "2" and "3"): parallelism and
+// squareness are read under the method in force, as before, and the
+// operator is told; a map, measured by one method only, is read silently.
+TEST_F(FlatnessPage, AFileRecordingNoOpticsIsReadUnderTheMethodInForceAndSaysSo) {
+    const std::string model = std::string(QMX_PYTHON) + " '" + QMX_TEST_DIR + "/flatness_files.py'";
+    struct Case {
+        const char* name;
+        void (TFlatnessPage::*button)();
+        uint8_t method;
+        const char* variant;
+        bool told;
+    } const cases[] = {
+        {"squareness, 3D in force", &TFlatnessPage::ProstopadloscClick, 2, "2", true},
+        {"squareness, Wollaston in force", &TFlatnessPage::ProstopadloscClick, 1, "3", true},
+        {"parallelism, 3D in force", &TFlatnessPage::RownolegloscClick, 2, "", true},
+        {"parallelism, Wollaston in force", &TFlatnessPage::RownolegloscClick, 1, "0", true},
+        {"map", &TFlatnessPage::MenuMapaPlaskosciClick, 0, "3", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        modes.StraightnessMethod = c.method;
+        (page.*c.button)();
+        const std::string file = Path("earlier.dt6");
+        ASSERT_EQ(RunCommand(model + " writevariant '" + file + "' '" + c.variant +
+                             "' 'methode: 0; axis number (h/v): 3 / 3' 0:0,1,0 0:50,3,0 1:0,2,0 1:50,1,0")
+                      .ExitCode,
+                  0);
+        const size_t boxes = dialogs.Requests().size();
+        if (c.told) dialogs.AnswerMessage(mrOk);
+        ASSERT_TRUE(page.ReadFlatnessFile(file));
+        EXPECT_EQ(modes.StraightnessMethod, c.method);
+        EXPECT_EQ(run.Lines.CurrentCycles[1].Punkt.Count(), 2);
+        ASSERT_EQ(dialogs.Requests().size(), boxes + (c.told ? 1 : 0));
+        if (c.told) {
+            EXPECT_EQ(dialogs.Requests().back().Text, LanguageText("InfoPlikBezOptyki"));
+        }
+    }
+}
+
 TEST_F(FlatnessPage, ReportsTitledByMode) {
     page.RownolegloscClick();
     page.ReportOutput(TReportOutput::Preview);

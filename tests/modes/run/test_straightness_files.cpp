@@ -162,6 +162,53 @@ TEST_F(StraightnessFilesTest, LineModeTakesALineIntoTheRunAndWritesItAsACopy) {
     }
 }
 
+// A line taken from a file into a flatness-family run: while the run holds
+// a line (another, or the one replaced) its header (date, operator, machine,
+// conditions, variant) stays the run's; a run without any takes the file's
+// header texts, as reading the whole file does, but keeps its variant.
+TEST_F(StraightnessFilesTest, ALineTakenIntoARunHoldingLinesLeavesTheRunsHeader) {
+    struct Case {
+        const char* name;
+        std::vector<int> held;  // lines holding points before
+        int into;
+        bool takesFile;
+    } const cases[] = {
+        {"another line held", {0}, 1, false},
+        {"the line replaced held", {1}, 1, false},
+        {"lines held around", {0, 2}, 1, false},
+        {"an empty run", {}, 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        run = {};
+        for (int i = 0; i < 3; ++i) run.CurrentCycles.Add();
+        for (const int i : c.held) run.CurrentCycles[i].Punkt.Add() = {0, 0.001, 0};
+        header = {};
+        header.Wariant = "2F";
+        header.TypMaszyny = "Lathe";
+        header.Operator = "Kowalski";
+        header.DataPomiaru = "2026-12-17 05:00";
+        header.TemperaturaPowietrza = "21.30 \u00B0C";
+        const TNaglowekPliku before = header;
+        const std::string file = Path("line.dt4");
+        PyWrite(file, "3", "5,2,7 0,1,3");
+        uint8_t method = smWollaston;
+        int unit = 0;
+        ASSERT_EQ(LoadStraightnessFile(file, run, true, c.into, ctx, method, unit), TStraightnessFileRead::Read);
+        EXPECT_EQ(run.CurrentCycles[c.into].Punkt.Count(), 2);
+        EXPECT_EQ(method, smWollaston);
+        EXPECT_EQ(header.Wariant, "2F");
+        if (c.takesFile) {
+            EXPECT_EQ(header.TypMaszyny, "Mill");
+            EXPECT_EQ(header.Operator, "Nowak");
+            EXPECT_EQ(header.DataPomiaru, "2024-03-05");
+            EXPECT_EQ(header.TemperaturaPowietrza, "20.0");
+        } else {
+            EXPECT_EQ(header, before);
+        }
+    }
+}
+
 TEST_F(StraightnessFilesTest, APitchYawFileIsNoLineOfAFlatnessFamilyRun) {
     // Angles in any of the three units are refused as a line; the run, its
     // saved state and the header stay as they were.

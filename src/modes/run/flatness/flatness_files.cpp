@@ -8,6 +8,7 @@
 #include "evaluation/flatness_map.h"
 #include "evaluation/straightness.h"
 #include "modes/run/positioning/positioning_export.h"
+#include "modes/run/straightness/straightness_files.h"
 
 namespace qmx {
 
@@ -68,20 +69,51 @@ TFlatnessLayout ValidFlatnessLayout(const TFlatnessLayout& read) {
             count(read.VerticalLines)};
 }
 
+namespace {
+
+constexpr char kLinesMark = 'F';
+
+}  // namespace
+
+std::string FlatnessLinesVariant(uint8_t linesMethod) {
+    return StraightnessVariant(linesMethod, 0).substr(0, 1) + kLinesMark;
+}
+
+int RecordedLinesMethod(std::string_view variant) {
+    if (variant.size() != 2 || variant[1] != kLinesMark) return -1;
+    for (const uint8_t m : {smAngular, smWollaston, sm3D})
+        if (FlatnessLinesVariant(m) == variant) return m;
+    return -1;
+}
+
 bool SaveFlatnessFile(const std::string& fileName, TFlatnessRun& run, const TFlatnessLayout& layout,
-                      const TMeasurementFileContext& ctx) {
+                      uint8_t linesMethod, const TMeasurementFileContext& ctx) {
     TCykl copy;
     copy.Assign(run.Lines.CurrentCycles);
     Scale(copy, kStoredPerBase);
-    if (!ZapiszCykle(copy, fileName, FlatnessTrailer(layout), ctx)) return false;
+    // The file's header records the optics; the program's header stays as
+    // it is, whether the file is written or not.
+    TNaglowekPliku header = ctx.CurrentHeader;
+    header.Wariant = FlatnessLinesVariant(linesMethod);
+    const TMeasurementFileContext written{header,          ctx.Positioning3D, ctx.AngleUnit, ctx.ProgramMode,
+                                          ctx.RotaryMode,  ctx.ApplyHeader,   ctx.Progress,  ctx.CodePage};
+    if (!ZapiszCykle(copy, fileName, FlatnessTrailer(layout), written)) return false;
     run.SetSaved(true);
     return true;
 }
 
 bool LoadFlatnessFile(const std::string& fileName, TFlatnessRun& run, TMeasurementFileContext& ctx,
-                      TFlatnessLayout& layout) {
+                      TFlatnessLayout& layout, int& linesMethod) {
     TCykl read;
     std::string trailer;
+    // The variant of the header read: the header is taken in only once the
+    // whole file has read.
+    std::string variant;
+    TMeasurementFileContext reading = ctx;
+    reading.ApplyHeader = [&variant, &ctx](const TNaglowekPliku& h) {
+        variant = h.Wariant;
+        if (ctx.ApplyHeader) ctx.ApplyHeader(h);
+    };
     // Files with the older header carry no trailer and take the defaults.
     TFlatnessLayout found{-1, -1, -1};
     // The trailer alone places the lines on the plate: a file cut inside it,
@@ -91,10 +123,10 @@ bool LoadFlatnessFile(const std::string& fileName, TFlatnessRun& run, TMeasureme
         found = ParseFlatnessTrailer(text);
         return whole && !(found == TFlatnessLayout{-1, -1, -1});
     };
-    if (!WczytajCykle(read, fileName, true, trailer, ctx, wholeTrailer)) {
+    if (!WczytajCykle(read, fileName, true, trailer, reading, wholeTrailer)) {
         read.Clear();
         found = {-1, -1, -1};
-        if (!ReadOldFlatnessFile(read, fileName, found.Method, found.HorizontalLines, found.VerticalLines, ctx))
+        if (!ReadOldFlatnessFile(read, fileName, found.Method, found.HorizontalLines, found.VerticalLines, reading))
             return false;
     }
     Scale(read, 1 / kStoredPerBase);
@@ -108,6 +140,7 @@ bool LoadFlatnessFile(const std::string& fileName, TFlatnessRun& run, TMeasureme
     PadLines(lines.StraightnessCycles);
     run.SetSaved(true);
     layout = ValidFlatnessLayout(found);
+    linesMethod = RecordedLinesMethod(variant);
     return true;
 }
 
@@ -134,9 +167,17 @@ std::vector<std::string> FlatnessExportLines(const TNaglowekPliku& header, const
     int count = 0;
     for (int n = 0; n < lines.Count(); ++n)
         if (n < laid || lines[n].Punkt.Count() > 0) count = n + 1;
-    // The 3D optics measure the horizontal deviation too: each line then
-    // takes three columns.
-    const bool horizontal = twoLines && settings.Method == sm3D;
+    // The 3D optics measure the horizontal deviation too: every line of a
+    // two-line run in 3D, and a 3D line taken from its file into any run,
+    // whose horizontal values the other methods (which store 0) lack. Each
+    // line then takes three columns.
+    std::vector<bool> hasHorizontal(static_cast<size_t>(count), false);
+    for (int n = 0; n < count; ++n) {
+        const TPunkt& points = lines[n].Punkt;
+        hasHorizontal[static_cast<size_t>(n)] = (twoLines && settings.Method == sm3D) ||
+            std::any_of(points.begin(), points.end(), [](const TPunktItem& p) { return p.Xr != 0; });
+    }
+    const bool horizontal = std::find(hasHorizontal.begin(), hasHorizontal.end(), true) != hasHorizontal.end();
     const int columns = horizontal ? 3 : 2;
     const int position = IndeksJednostki(units, false);
     const int deviation = IndeksJednostki(units, true);
@@ -165,7 +206,10 @@ std::vector<std::string> FlatnessExportLines(const TNaglowekPliku& header, const
             if (r < points.Count()) {
                 row += FormatMeasuredInUnit(units, position, points[r].Dystans, fs) + "\t" +
                     FormatMeasuredInUnit(units, deviation, points[r].Xa, fs);
-                if (horizontal) row += "\t" + FormatMeasuredInUnit(units, deviation, points[r].Xr, fs);
+                if (horizontal)
+                    row += "\t" +
+                        (hasHorizontal[static_cast<size_t>(n)] ? FormatMeasuredInUnit(units, deviation, points[r].Xr, fs)
+                                                               : std::string("--"));
             } else {
                 row += horizontal ? "--\t--\t--" : "--\t--";
             }

@@ -14,6 +14,7 @@ namespace qmx {
 
 namespace {
 
+constexpr uint8_t kAngular = 0;
 constexpr uint8_t kWollaston = 1;
 constexpr uint8_t k3D = 2;
 
@@ -307,19 +308,43 @@ void TFlatnessPage::ReportOutput(TReportOutput output) {
     RunReportOutput(output, TReportKind::ChartOnly, steps, ctx_.Boxes);
 }
 
+uint8_t TFlatnessPage::LinesMethod() const { return TwoLines() ? ctx_.Modes.StraightnessMethod : kAngular; }
+
+bool TFlatnessPage::TakeLinesMethod(int recorded) {
+    if (!TwoLines()) {
+        // A map measures its lines with the angular optics only.
+        ctx_.Modes.StraightnessMethod = kAngular;
+        ctx_.Modes.MeasurementKind.Set(3);
+        return true;
+    }
+    if (recorded != kWollaston && recorded != k3D) return false;
+    ctx_.Modes.StraightnessMethod = static_cast<uint8_t>(recorded);
+    ctx_.Modes.MeasurementKind.Set(recorded == kWollaston ? 4 : 0);
+    view_.SetMethodItems({}, recorded == kWollaston ? 0 : 1);
+    AxisChoiceRule();
+    return true;
+}
+
 bool TFlatnessPage::ReadFlatnessFile(const std::string& fileName) {
     TMeasurementFileContext fc = ctx_.FileContext();
     TFlatnessLayout layout;
-    const bool ok = LoadFlatnessFile(fileName, ctx_.Run, fc, layout);
+    int recorded = -1;
+    const bool ok = LoadFlatnessFile(fileName, ctx_.Run, fc, layout, recorded);
+    bool unrecorded = false;
     if (ok) {
         view_.AddRecentFile(ctx_.Modes.FlatnessPageMode, fileName);
         ctx_.Modes.FlatnessMethod = static_cast<uint8_t>(layout.Method);
         if (ctx_.SetGridLines) ctx_.SetGridLines(layout.HorizontalLines, layout.VerticalLines);
+        // The lines are shown, evaluated, printed and exported by the optics
+        // they were measured with; a file of an earlier version does not say
+        // which, and is read under the method in force.
+        unrecorded = !TakeLinesMethod(recorded);
     } else {
         ctx_.Boxes.ShowErrorText("ErrBladOdczPlikDane");
     }
     view_.MeasuringBarReset();
     ShowFlatnessPage(true);
+    if (unrecorded) ctx_.Boxes.ShowWarningText("InfoPlikBezOptyki");
     return ok;
 }
 
@@ -332,7 +357,7 @@ bool TFlatnessPage::WriteFlatnessFile(const std::string& fileName, bool asText) 
                                                [this](std::string_view key) { return view_.Text(key); });
         ok = WriteFlatnessExport(view_.SaveDialogFileName(), lines, fc.CodePage);
     } else {
-        ok = SaveFlatnessFile(fileName, ctx_.Run, Layout(), fc);
+        ok = SaveFlatnessFile(fileName, ctx_.Run, Layout(), LinesMethod(), fc);
         if (ok) view_.AddRecentFile(ctx_.Modes.FlatnessPageMode, fileName);
     }
     if (!ok) ctx_.Boxes.ShowErrorText("ErrBladZapPlikDane");

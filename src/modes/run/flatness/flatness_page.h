@@ -197,6 +197,9 @@ public:
     void MapZoom();  // zoom or undo-zoom of the map chart
 
     // ---- files ----
+    // The file's lines, layout and header; its lines' method is put in
+    // force (a two-line file that records none is read under the method in
+    // force, and the operator is told so).
     bool ReadFlatnessFile(const std::string& fileName);
     // asText: the export to the save dialog's name.
     bool WriteFlatnessFile(const std::string& fileName, bool asText);
@@ -211,6 +214,11 @@ private:
     void ComputeAngle();
     void RedrawMap();
     TFlatnessLayout Layout() const;
+    // The straightness method the run's lines are measured with.
+    uint8_t LinesMethod() const;
+    // Puts in force the method a read file records (-1: none); false when
+    // the page cannot take it, which leaves the method in force.
+    bool TakeLinesMethod(int recorded);
     TFlatnessOptions MapOptions() const;
     bool TwoLines() const;
     std::string CaptionKey() const;

@@ -1,7 +1,9 @@
 #include "modes/run/straightness/straightness_files.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <optional>
 
 #include "core/ansi_text_file.h"
 #include "core/measurement_file.h"
@@ -41,20 +43,36 @@ TStraightnessFileRead LoadStraightnessFile(const std::string& fileName, TStraigh
                                            int& angleUnit) {
     TPunkt read;
     if (lineMode) {
-        // A pitch/yaw file holds angles: taken as a line's heights they would
-        // be plainly wrong. Its variant is looked at before anything is taken.
+        // The line is read aside, header and variant included: the run's
+        // header and variant are the run's.
         TNaglowekPliku header = ctx.CurrentHeader;
         bool positioning3D = ctx.Positioning3D;
         int unit = ctx.AngleUnit;
-        TMeasurementFileContext probe{header, positioning3D, unit, ctx.ProgramMode, ctx.RotaryMode, {}, nullptr,
+        std::optional<TNaglowekPliku> fileHeader;
+        TMeasurementFileContext aside{header,
+                                      positioning3D,
+                                      unit,
+                                      ctx.ProgramMode,
+                                      ctx.RotaryMode,
+                                      [&fileHeader](const TNaglowekPliku& h) { fileHeader = h; },
+                                      ctx.Progress,
                                       ctx.CodePage};
-        if (!WczytajPunkty(read, fileName, false, probe)) return TStraightnessFileRead::Refused;
+        if (!WczytajPunkty(read, fileName, true, aside)) return TStraightnessFileRead::Refused;
+        // A pitch/yaw file holds angles: taken as a line's heights they would
+        // be plainly wrong.
         uint8_t fileMethod = smAngular;
         ApplyStraightnessVariant(header.Wariant, fileMethod, unit);
         if (fileMethod == smPitchYaw) return TStraightnessFileRead::AnglesIntoLine;
+        // Lines measured or taken before, whose date, operator, machine and
+        // conditions the header states, keep it; a run without any takes the
+        // file's, as reading a whole file does.
+        const bool holdsLine = std::any_of(run.CurrentCycles.begin(), run.CurrentCycles.end(),
+                                           [](const TCyklItem& c) { return c.Punkt.Count() > 0; });
+        if (!holdsLine && fileHeader && ctx.ApplyHeader) ctx.ApplyHeader(*fileHeader);
+    } else {
+        if (!WczytajPunkty(read, fileName, true, ctx)) return TStraightnessFileRead::Refused;
+        ApplyStraightnessVariant(ctx.CurrentHeader.Wariant, method, angleUnit);
     }
-    if (!WczytajPunkty(read, fileName, true, ctx)) return TStraightnessFileRead::Refused;
-    if (!lineMode) ApplyStraightnessVariant(ctx.CurrentHeader.Wariant, method, angleUnit);
     int cycle = 0;
     if (lineMode) {
         cycle = lineCycle < 0 ? 0 : lineCycle;

@@ -40,7 +40,9 @@ enum class TStraightnessFileRead {
 // from the header's variant and DataSaved is set. In line mode the file is
 // one line taken into a flatness-family run: the run keeps its method and
 // unit, and holds what no file of its own holds yet (DataSaved cleared); a
-// pitch/yaw file, whose values are angles, is refused there.
+// pitch/yaw file, whose values are angles, is refused there. The run's
+// header (its variant too) stays the run's while any line holds points;
+// into a run without any the file's header is applied.
 TStraightnessFileRead LoadStraightnessFile(const std::string& fileName, TStraightnessRun& run, bool lineMode,
                                            int lineCycle, TMeasurementFileContext& ctx, uint8_t& method,
                                            int& angleUnit);
