@@ -372,6 +372,8 @@ void TQmxApplication::WireLink() {
     link.OnLinkLost = [this, &c] {
         Log("link lost: closed");
         c.LinkClosed();
+        // The run the loss cut is finished as Stop finishes it.
+        if (mainForm_) mainForm_->FinishRunOnLinkLoss();
     };
     c.ShowError = [this](const std::string& body, const std::string& caption) {
         dialogs_->MessageBox(body, caption, TMsgButtons::OK, TMsgIcon::Error);
