@@ -48,6 +48,8 @@ drop_and_answer() {
 # File › Save into the results folder; prints the file written.
 save_run() {
     menu "File" "Save" 2
+    # "The machine data are missing...": No, the file goes without them.
+    machine_data_question
     machine_data_if_asked
     wait_button "Save" 10 || fail "no save dialog"
     press "push button" "Save" 3

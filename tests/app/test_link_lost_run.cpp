@@ -18,7 +18,7 @@
 #include "app/qmx_application.h"
 #include "core/main_pages.h"
 #include "core/mode_operations.h"
-#include "core/real_spin.h"
+#include "core/controls/real_spin_edit.h"
 #include "evaluation/positioning_run.h"
 #include "head_emulator_core.h"
 #include "link/scaled_clock.h"
@@ -53,6 +53,9 @@ struct TLossCase {
     // or stored where the page's detection would store it (a point needs a
     // moving machine). False when it never came.
     std::function<bool(LinkLostRun&)> Measure;
+    // The page's own boxes its finish shows before the message on the link
+    // (the FFT window cut short).
+    std::vector<std::string> FinishBoxes = {};
 };
 
 class LinkLostRun : public ::testing::Test {
@@ -98,12 +101,19 @@ protected:
     }
     // The head's link drops; true once the loss was heard and told (the
     // box answered OK).
-    bool DropAndHear() {
+    bool DropAndHear(const std::vector<std::string>& finishBoxes = {}) {
         const size_t asked = dialogs_.Requests().size();
+        for (size_t i = 0; i < finishBoxes.size(); ++i) dialogs_.AnswerMessage(mrOk);
         dialogs_.AnswerMessage(mrOk);
         emu_->DropLink();
         const bool told = Pump([&] { return Told(asked) > 0; });
         EXPECT_EQ(Told(asked), 1u);
+        std::vector<std::string> boxes;
+        for (size_t i = asked; i < dialogs_.Requests().size(); ++i) boxes.push_back(dialogs_.Requests()[i].Text);
+        std::vector<std::string> expected;
+        for (const std::string& key : finishBoxes) expected.push_back(Text(key.c_str()));
+        expected.push_back(Text("ErrUtrataPolaczeniaPomiar"));
+        EXPECT_EQ(boxes, expected);
         return told;
     }
     void RunCase(const TLossCase& c);
@@ -134,9 +144,9 @@ void LinkLostRun::RunCase(const TLossCase& c) {
     ASSERT_TRUE(c.Measure(*this));
     ASSERT_TRUE(s.Modes.Run.Running()) << "the run ended before the link was lost";
 
-    ASSERT_TRUE(DropAndHear()) << "run open " << s.Modes.Run.Open() << ", link "
+    ASSERT_TRUE(DropAndHear(c.FinishBoxes)) << "run open " << s.Modes.Run.Running() << ", link "
                                << shell_->Link().State.LinkConnected.load();
-    EXPECT_FALSE(s.Modes.Run.Open());
+    EXPECT_FALSE(s.Modes.Run.Running());
     // Kept (a sampled page's record still in the buffer comes to the run
     // with the finish).
     EXPECT_TRUE(page.HasData());
@@ -201,7 +211,8 @@ TEST_F(LinkLostRun, ARunOnEveryMeasuringPageIsFinishedAndKeptWhenTheLinkIsLost) 
              TComboBox& time = *t.Form().FFTPage()->FFTCzasPomiaruComboBox;
              time.UserSelect(time.Items().Count() - 1);
          },
-         [](LinkLostRun& t) { return t.Pump([&] { return t.Shell().Link().State.FftSamples.Count() > 100; }); }},
+         [](LinkLostRun& t) { return t.Pump([&] { return t.Shell().Link().State.FftSamples.Count() > 100; }); },
+         {"InfoFFTOknoNiepelne"}},
         // The outward pass of the simulator's circle under way.
         {"circularity", TModeButton::Circularity, pgFFT, {},
          [](LinkLostRun& t) {
@@ -254,7 +265,7 @@ TEST_F(LinkLostRun, StopOnARunTheSignalLossCutFinishesItAndStartsNothing) {
         const size_t before = dialogs_.Requests().size();
         page.StartClick();  // "Stop"
         EXPECT_EQ(dialogs_.Requests().size(), before);
-        EXPECT_FALSE(s.Modes.Run.Open());
+        EXPECT_FALSE(s.Modes.Run.Running());
         EXPECT_TRUE(page.HasData());
         for (const char* item : {"ZapiszMenuItem", "ZapiszJakoMenuItem", "EksportMenuItem"})
             EXPECT_TRUE(f.MenuItem(item)->GetEnabled()) << item;
