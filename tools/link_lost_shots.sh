@@ -81,6 +81,8 @@ positioning)
     saved="$(save_run '*.dt2')"
     [[ -n "$saved" ]] || fail "File › Save wrote no file"
     echo "$name: saved $(basename "$saved") ($(stat -c %s "$saved") bytes); title: $(title)"
+    # The header's measurement date and time, as the file holds it.
+    echo "$name: measured on: $(grep -a -o -m1 '[0-9]\{1,4\}[./-][0-9]\{1,2\}[./-][0-9]\{1,4\}[ T][0-9:]*' "$saved" | head -n1)"
     shot 04_saved
     reopen "$saved"
     shot 05_reopened
@@ -123,6 +125,8 @@ straightness)
     [[ -n "$saved" ]] || saved="$(find "$program" -name '*.dt*' -newer "$program/qmx.ini" | head -n1)"
     [[ -n "$saved" ]] || fail "File › Save wrote no file"
     echo "$name: saved $(basename "$saved") ($(stat -c %s "$saved") bytes); title: $(title)"
+    # The header's measurement date and time, as the file holds it.
+    echo "$name: measured on: $(grep -a -o -m1 '[0-9]\{1,4\}[./-][0-9]\{1,2\}[./-][0-9]\{1,4\}[ T][0-9:]*' "$saved" | head -n1)"
     shot 04_saved
     reopen "$saved"
     shot 05_reopened
