@@ -144,8 +144,8 @@ void LinkLostRun::RunCase(const TLossCase& c) {
     ASSERT_TRUE(c.Measure(*this));
     ASSERT_TRUE(s.Modes.Run.Running()) << "the run ended before the link was lost";
 
-    ASSERT_TRUE(DropAndHear(c.FinishBoxes)) << "run open " << s.Modes.Run.Running() << ", link "
-                               << shell_->Link().State.LinkConnected.load();
+    ASSERT_TRUE(DropAndHear(c.FinishBoxes))
+        << "run open " << s.Modes.Run.Running() << ", link " << shell_->Link().State.LinkConnected.load();
     EXPECT_FALSE(s.Modes.Run.Running());
     // Kept (a sampled page's record still in the buffer comes to the run
     // with the finish).
@@ -206,7 +206,9 @@ TEST_F(LinkLostRun, ARunOnEveryMeasuringPageIsFinishedAndKeptWhenTheLinkIsLost) 
          [](LinkLostRun& t) { t.Form().FlatnessPage()->MapaPlaskosciPomiarButton->Click(); }, MeasureStation},
         {"velocity", TModeButton::Velocity, pgVelocity, {}, Streamed(pgVelocity)},
         // The longest single window: the run still goes when the link drops.
-        {"FFT", TModeButton::FFT, pgFFT,
+        {"FFT",
+         TModeButton::FFT,
+         pgFFT,
          [](LinkLostRun& t) {
              TComboBox& time = *t.Form().FFTPage()->FFTCzasPomiaruComboBox;
              time.UserSelect(time.Items().Count() - 1);
@@ -214,7 +216,10 @@ TEST_F(LinkLostRun, ARunOnEveryMeasuringPageIsFinishedAndKeptWhenTheLinkIsLost) 
          [](LinkLostRun& t) { return t.Pump([&] { return t.Shell().Link().State.FftSamples.Count() > 100; }); },
          {"InfoFFTOknoNiepelne"}},
         // The outward pass of the simulator's circle under way.
-        {"circularity", TModeButton::Circularity, pgFFT, {},
+        {"circularity",
+         TModeButton::Circularity,
+         pgFFT,
+         {},
          [](LinkLostRun& t) {
              const TFftSampling& handler = t.Form().Sampling()->FftHandler;
              t.Emulator().Simulator().SetCircularity(0, 0);
@@ -224,13 +229,14 @@ TEST_F(LinkLostRun, ARunOnEveryMeasuringPageIsFinishedAndKeptWhenTheLinkIsLost) 
                                                 [&] { return t.Emulator().Stats().CommandBytesReceived; })))
                  return false;
              t.Emulator().Simulator().StartPlayback();
-             return t.Pump([&] { return t.Form().Sampling()->FftRun.Cycles.Count() > 0 &&
-                                        t.Form().Sampling()->FftRun.Cycles[0].Punkt.Count() > 200; });
+             return t.Pump([&] {
+                 return t.Form().Sampling()->FftRun.Cycles.Count() > 0 &&
+                     t.Form().Sampling()->FftRun.Cycles[0].Punkt.Count() > 200;
+             });
          }},
         // A long budget: the run still goes when the link drops.
         {"dynamic", TModeButton::Dynamic, pgDynamic,
-         [](LinkLostRun& t) { t.Form().DynamicPage()->DynamicCzasPomiaruSpinEdit->SetValue(60); },
-         Streamed(pgDynamic)},
+         [](LinkLostRun& t) { t.Form().DynamicPage()->DynamicCzasPomiaruSpinEdit->SetValue(60); }, Streamed(pgDynamic)},
     };
     for (const TLossCase& c : cases) {
         RunCase(c);
@@ -289,7 +295,8 @@ TEST_F(LinkLostRun, TheRecorderStopsWithItsRowsKeptWhenTheLinkIsLost) {
     ASSERT_TRUE(Pump([&] {
         timers_.Advance(200);
         return recorder.Rows().size() >= 2;
-    })) << "paused " << recorder.Paused();
+    })) << "paused "
+        << recorder.Paused();
     ASSERT_TRUE(DropAndHear());
     const size_t rows = recorder.Rows().size();
     EXPECT_FALSE(recorder.Recording());
