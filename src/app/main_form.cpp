@@ -804,6 +804,24 @@ void TMainForm::SetMeasurementRunning(bool running) {
     UpdateAcceptanceControls();
 }
 
+bool TMainForm::FinishRunOnLinkLoss() {
+    bool finished = false;
+    if (state_.Modes.Run.Open()) {
+        pageFaces_.Face(state_.Modes.ProgramMode).Finish();
+        // A page without a run of its own leaves no run open behind it.
+        if (state_.Modes.Run.Open()) SetMeasurementRunning(false);
+        finished = true;
+    }
+    if (TRejestracjaForm* recorder = RecorderForm(); recorder && recorder->Recorder().Recording()) {
+        recorder->StopButtonClick();
+        finished = true;
+    }
+    if (finished)
+        shell_.Dialogs().MessageBox(Text("ErrUtrataPolaczeniaPomiar"), ProgramCaption(), TMsgButtons::OK,
+                                    TMsgIcon::Warning);
+    return finished;
+}
+
 void TMainForm::ShowPageCaption(int page, bool results) {
     const std::string caption = FamilyPageCaption(page, state_.Modes, shell_.Link().State.ZnrHead,
                                                   state_.Fields.CurrentFileName,

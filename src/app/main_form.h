@@ -289,6 +289,13 @@ public:
     // When the signal thread's device check ends a run, the window's copy
     // follows and the acceptance controls with it.
     void SetMeasurementRunning(bool running);
+    // The head link was lost (window thread, once the link is closed): a run
+    // in progress or cut by the loss is finished by its page's face as its
+    // Stop finishes it (the values kept, the results shown, the menus those
+    // of a stopped run, the header stamped), a recording is stopped with its
+    // rows kept, and the operator is told how to reconnect. True when a run
+    // or a recording was finished.
+    bool FinishRunOnLinkLoss();
     IMeasurementMode& PageFace(int page) const { return pageFaces_.Face(page); }
     // What the pages ask of the window.
     IPageHost& PageHost();

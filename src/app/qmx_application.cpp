@@ -374,6 +374,8 @@ void TQmxApplication::WireLink() {
         c.LinkClosed();
         // The lamps, the readout display and the status line follow at once.
         if (mainForm_) mainForm_->ShowLinkCondition();
+        // The run the loss cut is finished as Stop finishes it.
+        if (mainForm_) mainForm_->FinishRunOnLinkLoss();
     };
     c.ShowError = [this](const std::string& body, const std::string& caption) {
         dialogs_->MessageBox(body, caption, TMsgButtons::OK, TMsgIcon::Error);

@@ -35,7 +35,8 @@ public:
     virtual void ModeButtonClick(TModeButton button) { (void)button, Enter(true); }
     // After the configuration dialog's Apply (force: even on the cycle buttons).
     virtual void Reapply(bool force) { (void)force; }
-    // The run ends (Start while running, the last cycle, a device stop).
+    // The run ends as its Stop ends it (Start while running, the last
+    // cycle, a run the acquisition cut when the link was lost).
     virtual void Finish() {}
     // Unsaved data: ask whether to save; false when the operator cancelled
     // or the file was not written (the run stays).

@@ -579,7 +579,7 @@ void TOdczytSygnaluThread::RunDeviceCheck(const TAcquisitionSettings& settings) 
 
     const TDeviceVerdict v = CheckDeviceState(in);
     const uint64_t now = o.clock_.TickCount();
-    if (v.StopMeasurement && acq.Run.Set(false)) PostDelivery(handOver_->PushRunStopped(now));
+    if (v.StopMeasurement && acq.Run.Cut()) PostDelivery(handOver_->PushRunStopped(now));
     if (v.ClearReadingValid) o.link_.ReadingValid = false;
     if (v.State) acq.DeviceState = *v.State;
     active_ = v.Active;

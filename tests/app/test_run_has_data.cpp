@@ -1,7 +1,7 @@
 // One answer to "does this run hold measured data" on the positioning,
 // rotary and multi-axis pages: whatever state a stopped run is in (its last
 // cycle still empty after Next, Repeat or a pilgrim run stopped early, read
-// from a file, points deleted), the File menu's Save, Save As, Export and
+// from a file, points deleted, ended by the lost link), the File menu's Save, Save As, Export and
 // Compensation table, the save question of Menu, New, Open and closing the
 // program, and the configuration's method question and Apply's restart all
 // answer alike, and a run holding a measured value is never dropped unasked.
@@ -57,6 +57,7 @@ enum class TState {
     PilgrimEmptyLast,
     FileRead,
     FileReadPointDeleted,
+    LinkLost,
 };
 
 struct TStateCase {
@@ -75,6 +76,7 @@ const TStateCase kStates[] = {
     {"a pilgrim run stopped with its last cycle empty", TState::PilgrimEmptyLast, true, false},
     {"a file read (its last cycle empty)", TState::FileRead, true, true},
     {"a file read and a point deleted", TState::FileReadPointDeleted, true, true},
+    {"the link lost during a run", TState::LinkLost, true, false},
 };
 
 enum class TQuestion { FileItems, Menu, New, Open, Close, Configuration };
@@ -177,10 +179,22 @@ protected:
                 f.PositioningWindow()->ShowButtonPage(1);
                 break;
             }
+            case TState::LinkLost:
+                // Measuring its first cycle when the acquisition ends the
+                // run on the lost link; the window hears the loss and tells.
+                cycles.Add().Assign(Cycle(1, 3, false));
+                s.Modes.Run.Set(true);
+                f.PositioningWindow()->ShowButtonPage(0);
+                ASSERT_TRUE(s.Modes.Run.Cut());
+                dialogs_.AnswerMessage(mrOk);
+                ASSERT_TRUE(f.FinishRunOnLinkLoss());
+                ASSERT_EQ(dialogs_.Requests().back().Text, Text("ErrUtrataPolaczeniaPomiar"));
+                ASSERT_EQ(f.PositioningWindow()->ButtonPage(), 1);
+                break;
         }
         ASSERT_FALSE(s.Modes.Run.Running());
         ASSERT_EQ(run.DataSaved, st.Saved);
-        if (st.State != TState::Empty && st.State != TState::PartialFirst) {
+        if (st.State != TState::Empty && st.State != TState::PartialFirst && st.State != TState::LinkLost) {
             // The state the case names: the last cycle begun and empty.
             ASSERT_GE(cycles.Count(), 2);
             ASSERT_EQ(cycles[cycles.Count() - 1].Punkt.Count(), 0);

@@ -108,7 +108,7 @@ public:
     void Enter(bool startHead) override;
     void ModeButtonClick(TModeButton button) override;
     void Reapply(bool force) override { logic_->ReapplyStraightnessPage(force); }
-    void Finish() override { logic_->FinishStraightnessMeasurement(); }
+    void Finish() override { logic_->StopRun(); }
     bool QuerySave() override { return logic_->QuerySaveStraightness(); }
     bool HasData() const override { return logic_ && logic_->HasStraightnessData(); }
     bool ReadFile(const std::string& fileName, bool add) override;

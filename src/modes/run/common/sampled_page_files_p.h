@@ -109,7 +109,8 @@ void StartAfresh(Context& ctx, ISampledPageView& view) {
 template <class Context>
 void StartOrFinish(Context& ctx, ISampledPageView& view, const std::function<void()>& finish,
                    const std::function<void()>& prepare, const std::function<void()>& enter) {
-    if (ctx.Modes.Run.Running()) {
+    // A run cut by the acquisition still reads Stop: it finishes.
+    if (ctx.Modes.Run.Open()) {
         finish();
         return;
     }

@@ -279,7 +279,9 @@ bool TPositioningPage::WriteFile(const std::string& fileName, bool asText) {
 // ---- handlers ---------------------------------------------------------------------------
 
 void TPositioningPage::StartClick() {
-    if (ctx_.State.Modes.Run.Running()) {
+    // A run cut by the acquisition still reads Stop: it finishes, never
+    // starts another.
+    if (ctx_.State.Modes.Run.Open()) {
         FinishPositioningMeasurement();
         return;
     }

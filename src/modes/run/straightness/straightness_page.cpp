@@ -291,16 +291,19 @@ bool TStraightnessPage::HasStraightnessData() const {
 }
 
 void TStraightnessPage::StartButtonClick() {
-    if (ctx_.Modes.Run.Running()) {
-        if (!ctx_.Modes.MethodChoiceFixed) view_.SetEnabled(TStraightnessControl::MethodSelector, true);
-        FinishStraightnessMeasurement();
-    } else {
-        if (!QuerySaveStraightness()) return;
-        ClearForRun();
-        SetRunning(true);
-        view_.SetEnabled(TStraightnessControl::MethodSelector, false);
-        ShowStraightnessPage();
-    }
+    // A run cut by the acquisition still reads Stop: it finishes.
+    if (ctx_.Modes.Run.Open()) return StopRun();
+    if (!QuerySaveStraightness()) return;
+    ClearForRun();
+    SetRunning(true);
+    view_.SetEnabled(TStraightnessControl::MethodSelector, false);
+    ShowStraightnessPage();
+    PrintPreviewEnabled();
+}
+
+void TStraightnessPage::StopRun() {
+    if (!ctx_.Modes.MethodChoiceFixed) view_.SetEnabled(TStraightnessControl::MethodSelector, true);
+    FinishStraightnessMeasurement();
     PrintPreviewEnabled();
 }
 

@@ -209,6 +209,9 @@ public:
     THeadStartResult ShowStraightnessPage();
     void StartButtonClick();  // also Enter
     void FinishStraightnessMeasurement();
+    // What Stop does: the method choice free again, the run finished, the
+    // preview offered.
+    void StopRun();
     void ShowStraightnessResults();
     // In line mode the line is shown again: the flatness-family page starts
     // its run anew when a setting changes how its lines are measured.

@@ -123,7 +123,8 @@ void TVelocityPage::DeviceStateShown(uint8_t deviceState) {
 }
 
 void TVelocityPage::StartClick() {
-    if (Running()) {
+    // A run cut by the acquisition still reads Stop: it finishes.
+    if (ctx_.State.Modes.Run.Open()) {
         Finish();
         return;
     }

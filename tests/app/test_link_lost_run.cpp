@@ -1,0 +1,316 @@
+// A run cut by a lost link, in the running program on the head emulator: on
+// every page that measures, the head's link dropped while the run goes
+// finishes the run as its Stop does. The values measured stay with the
+// page, the File menu offers them as for any stopped run, the header is
+// stamped with the measurement's date, the operator is told that the link
+// was lost and how to reconnect, and no Start/Stop press starts a run the
+// button does not name. The readout's recorder stops with its rows kept.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/circle_path.h"
+#include "app/main_form.h"
+#include "app/qmx_application.h"
+#include "core/main_pages.h"
+#include "core/mode_operations.h"
+#include "core/controls/real_spin_edit.h"
+#include "evaluation/positioning_run.h"
+#include "head_emulator_core.h"
+#include "link/scaled_clock.h"
+#include "modes/pages/dynamic/dynamic_page_window.h"
+#include "modes/pages/fft/fft_page_window.h"
+#include "modes/pages/flatness/flatness_page_window.h"
+#include "modes/pages/readout/recorder_form.h"
+#include "modes/pages/straightness/straightness_window.h"
+#include "modes/run/readout/interval_recorder.h"
+#include "modes/run/straightness/straightness_page.h"
+#include "modes/sampling/sampling_handlers.h"
+#include "platform/controls/buttons.h"
+#include "platform/controls/menus.h"
+#include "platform/controls/stdctrls.h"
+#include "platform/rtl/dialogs.h"
+#include "service_tab_shell.h"
+#include "shell_fixture.h"
+#include "test_util/gui_test_env.h"
+
+namespace qmx {
+namespace {
+
+class LinkLostRun;
+
+struct TLossCase {
+    const char* Name;
+    TModeButton Button;
+    int RunPage;
+    // Between the mode button and Start.
+    std::function<void(LinkLostRun&)> Prepare;
+    // After Start: the run comes to hold a measured value, from the stream
+    // or stored where the page's detection would store it (a point needs a
+    // moving machine). False when it never came.
+    std::function<bool(LinkLostRun&)> Measure;
+    // The page's own boxes its finish shows before the message on the link
+    // (the FFT window cut short).
+    std::vector<std::string> FinishBoxes = {};
+};
+
+class LinkLostRun : public ::testing::Test {
+public:
+    TMainForm& Form() { return *form_; }
+    TQmxApplication& Shell() { return *shell_; }
+    test::THeadEmulator& Emulator() { return *emu_; }
+    bool Pump(const std::function<bool()>& done, int ms = 30000) { return test::PumpUntil(*shell_, done, ms); }
+
+protected:
+    void Open() {
+        test::EnsureGuiSession();
+        folder_ = std::make_unique<test::TShellFolder>("qmx_link_lost_run_");
+        emu_ = std::make_unique<test::THeadEmulator>();
+        ASSERT_TRUE(emu_->OpenPty());
+        ASSERT_TRUE(emu_->Start());
+        std::ofstream(folder_->SettingsFile()) << "[Options]\nType_Connection=0\n";
+        TQmxOptions o = folder_->Options(dialogs_, timers_, clock_, [] { return std::vector<std::string>{}; });
+        shell_ = std::make_unique<TQmxApplication>(std::move(o));
+        form_ = &test::ServicePage(*shell_, *folder_);
+        ASSERT_NO_FATAL_FAILURE(test::ConnectFromServiceTab(*shell_, *form_, emu_->PtyPath()));
+        ASSERT_NO_FATAL_FAILURE(test::HeadStartedAndStable(*shell_));
+        form_->SetProgramMode(pgMenu);
+    }
+    void Close() {
+        if (shell_) shell_->Link().Shutdown();
+        shell_.reset();
+        if (emu_) emu_->Stop();
+        emu_.reset();
+        folder_.reset();
+        form_ = nullptr;
+    }
+    void TearDown() override { Close(); }
+
+    std::string Text(const char* key) const { return shell_->Language().GetLanguageText(key); }
+    // The boxes since request `from` that tell of the lost link.
+    size_t Told(size_t from) const {
+        size_t n = 0;
+        for (size_t i = from; i < dialogs_.Requests().size(); ++i)
+            n += dialogs_.Requests()[i].Kind == TDialogKind::MessageBox &&
+                dialogs_.Requests()[i].Text == Text("ErrUtrataPolaczeniaPomiar");
+        return n;
+    }
+    // The head's link drops; true once the loss was heard and told (the
+    // box answered OK).
+    bool DropAndHear(const std::vector<std::string>& finishBoxes = {}) {
+        const size_t asked = dialogs_.Requests().size();
+        for (size_t i = 0; i < finishBoxes.size(); ++i) dialogs_.AnswerMessage(mrOk);
+        dialogs_.AnswerMessage(mrOk);
+        emu_->DropLink();
+        const bool told = Pump([&] { return Told(asked) > 0; });
+        EXPECT_EQ(Told(asked), 1u);
+        std::vector<std::string> boxes;
+        for (size_t i = asked; i < dialogs_.Requests().size(); ++i) boxes.push_back(dialogs_.Requests()[i].Text);
+        std::vector<std::string> expected;
+        for (const std::string& key : finishBoxes) expected.push_back(Text(key.c_str()));
+        expected.push_back(Text("ErrUtrataPolaczeniaPomiar"));
+        EXPECT_EQ(boxes, expected);
+        return told;
+    }
+    void RunCase(const TLossCase& c);
+
+    std::unique_ptr<test::TShellFolder> folder_;
+    std::unique_ptr<test::THeadEmulator> emu_;
+    TScriptedDialogs dialogs_;
+    TManualTimerSource timers_;
+    test::TScaledClock<20> clock_;
+    std::unique_ptr<TQmxApplication> shell_;
+    TMainForm* form_ = nullptr;
+};
+
+void LinkLostRun::RunCase(const TLossCase& c) {
+    SCOPED_TRACE(c.Name);
+    Open();
+    if (HasFatalFailure()) return;
+    TMainForm& f = *form_;
+    TMainState& s = f.State();
+    f.ModeButton(c.Button)->Click();
+    if (c.Prepare) c.Prepare(*this);
+    ASSERT_EQ(s.Modes.ProgramMode, c.RunPage);
+    IMeasurementMode& page = f.PageFace(c.RunPage);
+    TNaglowekPliku& header = s.Fields.CurrentHeader;
+    header.DataPomiaru = "--";
+    page.StartClick();
+    ASSERT_TRUE(s.Modes.Run.Running());
+    ASSERT_TRUE(c.Measure(*this));
+    ASSERT_TRUE(s.Modes.Run.Running()) << "the run ended before the link was lost";
+
+    ASSERT_TRUE(DropAndHear(c.FinishBoxes))
+        << "run open " << s.Modes.Run.Running() << ", link " << shell_->Link().State.LinkConnected.load();
+    EXPECT_FALSE(s.Modes.Run.Running());
+    // Kept (a sampled page's record still in the buffer comes to the run
+    // with the finish).
+    EXPECT_TRUE(page.HasData());
+    // The File menu of a stopped run holding data.
+    for (const char* item : {"OtworzMenuItem", "ZapiszMenuItem", "ZapiszJakoMenuItem", "EksportMenuItem"})
+        EXPECT_TRUE(f.MenuItem(item)->GetEnabled()) << item;
+    EXPECT_NE(header.DataPomiaru, "--");
+    EXPECT_FALSE(header.DataPomiaru.empty());
+    // Start/Stop on the finished page starts nothing behind the operator's
+    // back: the unsaved run is asked for first, and Cancel keeps it.
+    const size_t before = dialogs_.Requests().size();
+    dialogs_.AnswerMessage(mrCancel);
+    page.StartClick();
+    EXPECT_FALSE(s.Modes.Run.Running());
+    EXPECT_TRUE(page.HasData());
+    ASSERT_EQ(dialogs_.Requests().size(), before + 1);
+    EXPECT_EQ(dialogs_.Requests().back().Text, Text("InfoPomNieZap"));
+    EXPECT_EQ(dialogs_.PendingAnswers(), 0u);
+    EXPECT_TRUE(dialogs_.Failures().empty()) << ::testing::PrintToString(dialogs_.Failures());
+    Close();
+}
+
+// A measured point in the last cycle of the positioning run, in every axis
+// an MPS run keeps.
+bool MeasurePositioningPoint(LinkLostRun& t) {
+    TCykl& cycles = t.Form().PositioningRun().CurrentCycles;
+    if (cycles.Count() == 0) cycles.Add();
+    TCyklItem& c = cycles[cycles.Count() - 1];
+    for (TPunkt* p : {&c.Punkt, &c.Punkt_X, &c.Punkt_Y}) p->Add() = TPunktItem{0.0, 0.0012, kNoValue};
+    return t.Form().PageFace(pgPositioning).HasData();
+}
+
+// A measured station on the line the straightness page shows (its own run
+// or the flatness line's).
+bool MeasureStation(LinkLostRun& t) {
+    auto& page = dynamic_cast<TStraightnessPageWindow&>(t.Form().PageFace(pgStraightness));
+    TCykl& cycles = page.Logic().Run().CurrentCycles;
+    const int c = t.Form().State().Fields.CurrentCycleIndex;
+    while (cycles.Count() <= c) cycles.Add();
+    cycles[c].Punkt.Add() = TPunktItem{0.0, 0.0007, kNoValue};
+    return page.HasData();
+}
+
+// The page's run holds samples of the stream.
+std::function<bool(LinkLostRun&)> Streamed(int page) {
+    return [page](LinkLostRun& t) { return t.Pump([&] { return t.Form().PageFace(page).HasData(); }); };
+}
+
+TEST_F(LinkLostRun, ARunOnEveryMeasuringPageIsFinishedAndKeptWhenTheLinkIsLost) {
+    const TLossCase cases[] = {
+        {"positioning", TModeButton::Positioning, pgPositioning, {}, MeasurePositioningPoint},
+        {"rotary", TModeButton::Rotary, pgPositioning, {}, MeasurePositioningPoint},
+        {"MPS axis", TModeButton::MPS, pgPositioning,
+         [](LinkLostRun& t) { t.Form().PageFace(pgPositioning).Enter(true); }, MeasurePositioningPoint},
+        {"straightness", TModeButton::Straightness, pgStraightness, {}, MeasureStation},
+        {"flatness line", TModeButton::FlatnessMap, pgStraightness,
+         [](LinkLostRun& t) { t.Form().FlatnessPage()->MapaPlaskosciPomiarButton->Click(); }, MeasureStation},
+        {"velocity", TModeButton::Velocity, pgVelocity, {}, Streamed(pgVelocity)},
+        // The longest single window: the run still goes when the link drops.
+        {"FFT",
+         TModeButton::FFT,
+         pgFFT,
+         [](LinkLostRun& t) {
+             TComboBox& time = *t.Form().FFTPage()->FFTCzasPomiaruComboBox;
+             time.UserSelect(time.Items().Count() - 1);
+         },
+         [](LinkLostRun& t) { return t.Pump([&] { return t.Shell().Link().State.FftSamples.Count() > 100; }); },
+         {"InfoFFTOknoNiepelne"}},
+        // The outward pass of the simulator's circle under way.
+        {"circularity",
+         TModeButton::Circularity,
+         pgFFT,
+         {},
+         [](LinkLostRun& t) {
+             const TFftSampling& handler = t.Form().Sampling()->FftHandler;
+             t.Emulator().Simulator().SetCircularity(0, 0);
+             if (!t.Pump([&] { return test::MeteoApplied(t.Shell().Link()) && handler.DetectState() == 7; }))
+                 return false;
+             if (!t.Pump(test::TCommandsThrough(t.Shell().Link(),
+                                                [&] { return t.Emulator().Stats().CommandBytesReceived; })))
+                 return false;
+             t.Emulator().Simulator().StartPlayback();
+             return t.Pump([&] {
+                 return t.Form().Sampling()->FftRun.Cycles.Count() > 0 &&
+                     t.Form().Sampling()->FftRun.Cycles[0].Punkt.Count() > 200;
+             });
+         }},
+        // A long budget: the run still goes when the link drops.
+        {"dynamic", TModeButton::Dynamic, pgDynamic,
+         [](LinkLostRun& t) { t.Form().DynamicPage()->DynamicCzasPomiaruSpinEdit->SetValue(60); }, Streamed(pgDynamic)},
+    };
+    for (const TLossCase& c : cases) {
+        RunCase(c);
+        if (HasFatalFailure()) return;
+    }
+}
+
+// A run the acquisition cut on a lost signal (the link still up) still reads
+// Stop: the press finishes it with its values, asking nothing, and starts
+// no run.
+TEST_F(LinkLostRun, StopOnARunTheSignalLossCutFinishesItAndStartsNothing) {
+    const TLossCase cases[] = {
+        {"positioning", TModeButton::Positioning, pgPositioning, {}, MeasurePositioningPoint},
+        {"straightness", TModeButton::Straightness, pgStraightness, {}, MeasureStation},
+        {"velocity", TModeButton::Velocity, pgVelocity, {}, Streamed(pgVelocity)},
+    };
+    for (const TLossCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Open();
+        ASSERT_FALSE(HasFatalFailure());
+        TMainForm& f = *form_;
+        TMainState& s = f.State();
+        f.ModeButton(c.Button)->Click();
+        IMeasurementMode& page = f.PageFace(c.RunPage);
+        page.StartClick();
+        ASSERT_TRUE(s.Modes.Run.Running());
+        ASSERT_TRUE(c.Measure(*this));
+        TSimulatorControls lost = emu_->Simulator().Controls();
+        lost.SignalOk = false;
+        emu_->Simulator().SetControls(lost);
+        ASSERT_TRUE(Pump([&] { return !s.Modes.Run.Running(); }));
+        const size_t before = dialogs_.Requests().size();
+        page.StartClick();  // "Stop"
+        EXPECT_EQ(dialogs_.Requests().size(), before);
+        EXPECT_FALSE(s.Modes.Run.Running());
+        EXPECT_TRUE(page.HasData());
+        for (const char* item : {"ZapiszMenuItem", "ZapiszJakoMenuItem", "EksportMenuItem"})
+            EXPECT_TRUE(f.MenuItem(item)->GetEnabled()) << item;
+        EXPECT_TRUE(dialogs_.Failures().empty()) << ::testing::PrintToString(dialogs_.Failures());
+        Close();
+    }
+}
+
+// The readout page's recorder: recording when the link drops, it stops
+// with its rows kept (Start offered again, its save unsaved), and the
+// operator is told.
+TEST_F(LinkLostRun, TheRecorderStopsWithItsRowsKeptWhenTheLinkIsLost) {
+    Open();
+    TMainForm& f = *form_;
+    f.ModeButton(TModeButton::Readout)->Click();
+    ASSERT_EQ(f.State().Modes.ProgramMode, pgReadout);
+    ASSERT_TRUE(f.ShowRejestracjaForm());
+    TRejestracjaForm& form = *f.RecorderForm();
+    form.StartButtonClick();
+    const TIntervalRecorder& recorder = form.Recorder();
+    ASSERT_TRUE(Pump([&] {
+        timers_.Advance(200);
+        return recorder.Rows().size() >= 2;
+    })) << "paused "
+        << recorder.Paused();
+    ASSERT_TRUE(DropAndHear());
+    const size_t rows = recorder.Rows().size();
+    EXPECT_FALSE(recorder.Recording());
+    EXPECT_GE(rows, 2u);
+    EXPECT_FALSE(recorder.Saved());
+    EXPECT_TRUE(form.StartButton->GetEnabled());
+    EXPECT_FALSE(form.StopButton->GetEnabled());
+    EXPECT_TRUE(form.ZapisButton->GetEnabled());
+    // Nothing more comes or goes.
+    for (int i = 0; i < 20; ++i) timers_.Advance(200);
+    EXPECT_EQ(recorder.Rows().size(), rows);
+    EXPECT_TRUE(dialogs_.Failures().empty()) << ::testing::PrintToString(dialogs_.Failures());
+    form.Hide();
+}
+
+}  // namespace
+}  // namespace qmx

@@ -1,0 +1,137 @@
+#!/usr/bin/env bash
+# A run cut by the head's link, as an operator meets it, on a virtual display
+# against the head emulator, in English: the run measuring, the emulator's
+# link dropped ("drop" on its control), the message on the lost link, the
+# page with its run finished and kept, the run saved and opened again.
+# PART is one of:
+#   positioning   a positioning run on the emulated machine
+#   readout       the readout page's recorder recording
+#   straightness  a straightness run, stations taken by hand (Space)
+#
+#   tools/link_lost_shots.sh [build-folder] [screenshot-folder] PART
+#
+# Needs xvfb-run, xdotool and the accessibility bus (at-spi2-core,
+# dbus-x11, python3-gi, gir1.2-atspi-2.0). About a minute a part: not a
+# ctest.
+set -euo pipefail
+tools="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+
+name=link_lost
+default_shots=link_lost_shots build_folder=1 a11y=1
+# The emulated machine visits its targets once: a run of one cycle.
+settings='Positioning_Cycles_Number=1\n'
+# shellcheck source=program_session.sh
+source "$tools/program_session.sh" "$@"
+part="${4:-positioning}"
+shot_prefix="${part}_"
+
+lost_text="The link to the laser head was lost"
+# Until the message on the lost link shows; false after 40 s.
+wait_told() {
+    local i
+    for ((i = 0; i < 80; i++)); do
+        texts 2>/dev/null | grep -q "$lost_text" && return 0
+        sleep 0.5
+    done
+    return 1
+}
+# The link dropped by the head; the message shot and answered.
+drop_and_answer() {
+    echo drop >&7
+    local dropped=$SECONDS
+    wait_told || fail "no message on the lost link"
+    echo "$name: told $((SECONDS - dropped)) s after the drop"
+    sleep 0.5
+    shot 02_told
+    press "push button" "OK" 2
+}
+# File › Save into the results folder; prints the file written.
+save_run() {
+    menu "File" "Save" 2
+    # "The machine data are missing...": No, the file goes without them.
+    machine_data_question
+    machine_data_if_asked
+    wait_button "Save" 10 || fail "no save dialog"
+    press "push button" "Save" 3
+    machine_data_question
+    find "$program" -name "$1" -newer "$program/qmx.ini" 2>/dev/null | head -n1
+}
+reopen() {
+    menu "File" "Open..." 2
+    wait_button "Open" 10 || fail "no open dialog"
+    xdotool type --delay 30 "$1"
+    xdotool key Return
+    sleep 3
+}
+
+case "$part" in
+positioning)
+    start_emulator --motion 5 1 "$work/go"
+    start_program --page=3
+    sleep 8
+    xdotool windowactivate --sync "$main" 2>/dev/null || true
+    press "push button" "Start" 3
+    touch "$work/go"
+    sleep 9
+    find_at "push button" "Repeat" >/dev/null 2>&1 && fail "the run ended before the drop"
+    shot 01_measuring
+    drop_and_answer
+    shot 03_finished
+    find_at "push button" "Repeat" >/dev/null 2>&1 || fail "the page does not show its finished run"
+    saved="$(save_run '*.dt2')"
+    [[ -n "$saved" ]] || fail "File › Save wrote no file"
+    echo "$name: saved $(basename "$saved") ($(stat -c %s "$saved") bytes); title: $(title)"
+    # The header's measurement date and time, as the file holds it.
+    echo "$name: measured on: $(grep -a -o -m1 '[0-9]\{1,4\}[./-][0-9]\{1,2\}[./-][0-9]\{1,4\}[ T][0-9:]*' "$saved" | head -n1)"
+    shot 04_saved
+    reopen "$saved"
+    shot 05_reopened
+    echo "$name: reopened; title: $(title)"
+    ;;
+readout)
+    start_emulator
+    start_program --page=2
+    sleep 8
+    xdotool windowactivate --sync "$main" 2>/dev/null || true
+    press "push button" "Recording" 2
+    recorder="$(wait_window "^Interval recording" 10)" || fail "no recorder"
+    press "push button" "Start" 6
+    shot 01_recording
+    drop_and_answer
+    shot 03_stopped
+    press "push button" "Save" 2
+    file_dialog_enter "" "$work/recorded.txt"
+    [[ -s "$work/recorded.txt" ]] || fail "the recorder wrote no file"
+    echo "$name: recorded rows saved: $(wc -l <"$work/recorded.txt")"
+    sed -n '1p;$p' "$work/recorded.txt" | sed "s/^/$name: row: /"
+    shot 04_saved
+    ;;
+straightness)
+    start_emulator
+    start_program --page=1
+    sleep 8
+    xdotool windowactivate --sync "$main" 2>/dev/null || true
+    press "push button" "Straightness" 4
+    menu "Measurement" "Manual capture" 1
+    press "push button" "Start" 4
+    for i in 1 2 3; do
+        raise_keys "$main" space
+        sleep 1
+    done
+    shot 01_measuring
+    drop_and_answer
+    shot 03_finished
+    saved="$(save_run '*.dt4')"
+    [[ -n "$saved" ]] || saved="$(find "$program" -name '*.dt*' -newer "$program/qmx.ini" | head -n1)"
+    [[ -n "$saved" ]] || fail "File › Save wrote no file"
+    echo "$name: saved $(basename "$saved") ($(stat -c %s "$saved") bytes); title: $(title)"
+    # The header's measurement date and time, as the file holds it.
+    echo "$name: measured on: $(grep -a -o -m1 '[0-9]\{1,4\}[./-][0-9]\{1,2\}[./-][0-9]\{1,4\}[ T][0-9:]*' "$saved" | head -n1)"
+    shot 04_saved
+    reopen "$saved"
+    shot 05_reopened
+    echo "$name: reopened; title: $(title)"
+    ;;
+*) fail "no part $part" ;;
+esac
+echo "$name: $part done"
