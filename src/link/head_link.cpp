@@ -138,7 +138,9 @@ void THeadLink::LoseLink() {
     Acquisition.HeadReady = false;
     Acquisition.DeviceState = dsNoLink;
     State.ReadingValid = false;
-    const bool runEnded = Acquisition.Run.Set(false);
+    // A run on the dead link is cut, not ended: its page still finishes it
+    // (results, menus, header stamp) when the window hears of the loss.
+    const bool runEnded = Acquisition.Run.Cut();
     // The start-up may be writing to the dead link too.
     Startup.Stop();
     StopLinkThreads();
