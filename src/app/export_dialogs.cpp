@@ -4,6 +4,7 @@
 #include "app/qmx_application.h"
 #include "link/head_link.h"
 #include "evaluation/positioning_report_copy.h"
+#include "evaluation/standards_evaluation.h"
 #include "modes/run/positioning/positioning_report_page.h"
 #include "modes/sampling/sampling_handlers.h"
 #include "platform/rtl/files.h"
@@ -26,6 +27,13 @@ const TPunkt& TApplicationCompensationSource::MeanPoints() const {
 
 const TCykl& TApplicationCompensationSource::CurrentCycles() const {
     return PositioningReportShown(*shell_.MainForm()).CurrentCycles;
+}
+
+bool TApplicationCompensationSource::BackwardMeasured() const {
+    TMainForm& main = *shell_.MainForm();
+    PositioningReportShown(main);
+    const TReportCopySettings& s = main.PositioningRun().ReportCopy().Settings();
+    return !OneWayCopy(s.Method, s.ForwardOnly);
 }
 
 const TNaglowekPliku& TApplicationCompensationSource::CurrentHeader() const {

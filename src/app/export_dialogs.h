@@ -24,6 +24,7 @@ public:
     explicit TApplicationCompensationSource(TQmxApplication& shell) : shell_(shell) {}
     const TPunkt& MeanPoints() const override;
     const TCykl& CurrentCycles() const override;
+    bool BackwardMeasured() const override;
     const TNaglowekPliku& CurrentHeader() const override;
     double ExpansionCoefficient() const override;
     const TUnitSettings& Units() const override;

@@ -68,6 +68,14 @@ void ComputeMeanCycle(const TCykl& cycles, TPositioningRun& data) {
                 if (j < list.Count() && mean[a]->Count() == j) mean[a]->Add().Dystans = list[j].Dystans;
             }
         }
+        // Per axis and point, the cycles that measured its forward and its
+        // backward value: each mean divides by these, never by a cycle that
+        // lacks the point (one stopped early, an MPS axis' last cycle).
+        std::array<std::vector<int>, 3> forwardCount, backwardCount;
+        for (int a = 0; a < 3; ++a) {
+            forwardCount[a].assign(static_cast<size_t>(mean[a]->Count()), 0);
+            backwardCount[a].assign(static_cast<size_t>(mean[a]->Count()), 0);
+        }
         for (const TCyklItem& cycle : cycles) {
             // Whether a cycle's point has its backward value is read from Punkt.
             const auto main = std::as_const(cycle.Punkt).begin();
@@ -87,19 +95,27 @@ void ComputeMeanCycle(const TCykl& cycles, TPositioningRun& data) {
                     const TPunktItem& p = points[j];
                     TPunktItem& m = sums[j];
                     m.Xa += p.Xa;
+                    ++forwardCount[a][static_cast<size_t>(j)];
                     // A missing backward value adds nothing, as in the deviations:
                     // the sums of the other cycles are kept.
-                    if (Measured(main[j].Xr)) m.Xr += p.Xr;
+                    if (Measured(main[j].Xr) && Measured(p.Xr)) {
+                        m.Xr += p.Xr;
+                        ++backwardCount[a][static_cast<size_t>(j)];
+                    }
                 }
             }
         }
-        const double n = cycles.Count();
-        for (int a = 0; a < 3; ++a)
-            if (computed(a))
-                for (TPunktItem& p : *mean[a]) {
-                    p.Xa /= n;
-                    p.Xr /= n;
-                }
+        for (int a = 0; a < 3; ++a) {
+            if (!computed(a)) continue;
+            const auto points = mean[a]->begin();
+            for (int j = 0; j < mean[a]->Count(); ++j) {
+                TPunktItem& p = points[j];
+                const int nf = forwardCount[a][static_cast<size_t>(j)];
+                const int nb = backwardCount[a][static_cast<size_t>(j)];
+                p.Xa = nf > 0 ? p.Xa / nf : 0.0;
+                p.Xr = nb > 0 ? p.Xr / nb : 0.0;
+            }
+        }
         for (int a = 0; a < 3; ++a)
             if (!computed(a)) mean[a]->Share(*mean[same[a]]);
     } catch (const std::exception&) {
@@ -132,44 +148,62 @@ void ComputeCycleStatistics(TPositioningRun& data) {
         }
         // Per axis the sigma list first holds the sums of forward (Xa),
         // backward (Xr) and both together (Dystans), beside their sums of
-        // squares.
-        std::array<std::vector<TPunktItem>, 3> squares;
+        // squares and the number of values in each (counted in Xa, Xr and
+        // Dystans of `counts`).
+        std::array<std::vector<TPunktItem>, 3> squares, counts;
         for (int a = 0; a < 3; ++a)
-            if (computed(a)) squares[a].resize(static_cast<size_t>(points));
+            if (computed(a)) {
+                squares[a].resize(static_cast<size_t>(points));
+                counts[a].resize(static_cast<size_t>(points));
+            }
         for (const TCyklItem& cycle : cycles) {
+            // Whether a cycle's point has its backward value is read from
+            // Punkt, as in the mean cycle.
+            const TPunkt& mainList = cycle.Punkt;
             for (int j = 0; j < cycle.Punkt.Count(); ++j) {
                 for (int a = 0; a < 3; ++a) {
                     if (!computed(a)) continue;
                     // As in the mean cycle: points beyond the first cycle are
-                    // left out, missing ones count as 0.
+                    // left out, and a value not measured is no value: it
+                    // counts in neither the sums nor their number.
                     const TPunkt& list = AxisList(cycle, a);
                     if (j >= points || j >= list.Count()) continue;
                     const TPunktItem& p = list[j];
                     const double fa = p.Xa;
-                    const double fb = Measured(p.Xr) ? p.Xr : 0.0;
                     TPunktItem& s = (*sigma[a])[j];
                     TPunktItem& q = squares[a][static_cast<size_t>(j)];
+                    TPunktItem& k = counts[a][static_cast<size_t>(j)];
                     s.Xa += fa;
-                    s.Xr += fb;
-                    s.Dystans += fa + fb;
+                    s.Dystans += fa;
                     q.Xa += fa * fa;
-                    q.Xr += fb * fb;
-                    q.Dystans += fa * fa + fb * fb;
+                    q.Dystans += fa * fa;
+                    k.Xa += 1;
+                    k.Dystans += 1;
+                    if (Measured(mainList[j].Xr) && Measured(p.Xr)) {
+                        const double fb = p.Xr;
+                        s.Xr += fb;
+                        s.Dystans += fb;
+                        q.Xr += fb * fb;
+                        q.Dystans += fb * fb;
+                        k.Xr += 1;
+                        k.Dystans += 1;
+                    }
                 }
             }
         }
-        const double dn = n;
         auto deviation = [](double s, double q, double count) {
+            if (count < 2) return 0.0;
             const double v = q / (count - 1) - s * s / (count * (count - 1));
             return v < 0 ? 0.0 : std::sqrt(v);
         };
         for (int a = 0; a < 3; ++a)
             for (int j = 0; computed(a) && j < sigma[a]->Count(); ++j) {
                 const TPunktItem& q = squares[a][static_cast<size_t>(j)];
+                const TPunktItem& k = counts[a][static_cast<size_t>(j)];
                 TPunktItem& out = (*sigma[a])[j];
-                out.Xa = deviation(out.Xa, q.Xa, dn);
-                out.Xr = deviation(out.Xr, q.Xr, dn);
-                out.Dystans = deviation(out.Dystans, q.Dystans, 2 * dn);
+                out.Xa = deviation(out.Xa, q.Xa, k.Xa);
+                out.Xr = deviation(out.Xr, q.Xr, k.Xr);
+                out.Dystans = deviation(out.Dystans, q.Dystans, k.Dystans);
             }
         for (int a = 0; a < 3; ++a)
             if (!computed(a)) sigma[a]->Share(*sigma[same[a]]);

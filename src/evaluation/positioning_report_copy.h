@@ -37,6 +37,8 @@ public:
     // The copy as last prepared (empty before the first Prepare).
     TPositioningRun& Shown() { return copy_; }
     const TPositioningRun& Shown() const { return copy_; }
+    // The settings the copy was last prepared under.
+    const TReportCopySettings& Settings() const { return settings_; }
     // Per cycle of the copy, the index of the run's cycle it came from.
     const std::vector<int>& Source() const { return source_; }
 

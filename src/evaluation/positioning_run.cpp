@@ -31,10 +31,13 @@ bool PositioningHasData(const TCykl& cycles) {
 
 bool TPositioningRun::HasData() const { return PositioningHasData(CurrentCycles); }
 
-bool TPositioningRun::AppendExtraTarget() {
+bool TPositioningRun::AppendExtraTarget(double step) {
     if (ExtraTargetAppended || TargetPoints.Count() == 0) return false;
+    const double first = TargetPoints[0].Dystans;
     const double last = TargetPoints[TargetPoints.Count() - 1].Dystans;
-    TargetPoints.Add().Dystans = last + kMethod3ExtraTargetStep;
+    // Beyond the last target in the list's direction, so that the last
+    // target's backward approach comes from the other side.
+    TargetPoints.Add().Dystans = last < first ? last - step : last + step;
     ExtraTargetAppended = true;
     return true;
 }

@@ -32,8 +32,9 @@ struct TPositioningReportState {
 // empty while earlier ones hold points: those points count.
 bool PositioningHasData(const TCykl& cycles);
 
-// Method 3 with a target list measures one target beyond the list's last.
-inline constexpr double kMethod3ExtraTargetStep = 2.0;  // base unit (mm, arc seconds)
+// Method 3 with a target list measures one target beyond the list's last,
+// this far: mm on a linear axis, the angle unit in force on a rotary one.
+inline constexpr double kMethod3ExtraTargetStep = 2.0;
 
 class TPositioningReportCopy;
 
@@ -86,9 +87,10 @@ public:
 
     // The run holds measured data (PositioningHasData of its cycles).
     bool HasData() const;
-    // The extra target of method 3 appended (last + kMethod3ExtraTargetStep);
+    // The extra target of method 3 appended step (base unit) beyond the last
+    // target in the list's direction (a single target counts as ascending);
     // false, appending nothing, when there is no target or it is already in.
-    bool AppendExtraTarget();
+    bool AppendExtraTarget(double step);
     // The appended extra target removed again; false when none was appended.
     bool RemoveExtraTarget();
     // A point was stored into the run by this session.

@@ -261,7 +261,11 @@ void PrepareCycles(TCykl& cycles, uint8_t method, bool forwardOnly, std::vector<
         cycles.Delete(cycles.Count() - 1);
         if (source) source->pop_back();
     }
-    if (method == 0 && forwardOnly) {
+    const bool oneWay = OneWayCopy(method, forwardOnly);
+    if (oneWay) {
+        // Measured forward only: the backward values are 0 for the report's
+        // reversal rows. A cycle stopped early still lacks its last targets
+        // and is left out below, as on a two-way run.
         auto noBackward = [](TPunktItem p) {
             p.Xr = 0;
             return p;
@@ -274,10 +278,10 @@ void PrepareCycles(TCykl& cycles, uint8_t method, bool forwardOnly, std::vector<
             if (sharing.Y) cycle.Punkt_Y.Share(cycle.Punkt);
             else cycle.Punkt_Y.Transform(noBackward);
         }
-        return;
     }
     std::vector<int> dropped;
     for (TCyklItem& cycle : cycles) {
+        if (oneWay) break;  // every point holds its backward value now
         // Read without asking for a change (a shared list stays shared).
         const TPunkt& main = cycle.Punkt;
         dropped.clear();
@@ -320,6 +324,8 @@ void PrepareCycles(TCykl& cycles, uint8_t method, bool forwardOnly, std::vector<
 }
 
 }  // namespace
+
+bool OneWayCopy(uint8_t method, bool forwardOnly) { return method == 0 && forwardOnly; }
 
 void PreparePositioningCyclesForReport(TCykl& cycles, uint8_t method, bool forwardOnly) {
     PrepareCycles(cycles, method, forwardOnly, nullptr);

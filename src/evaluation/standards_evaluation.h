@@ -78,9 +78,12 @@ struct TEvaluationEnvironment {
     std::function<void(const std::string& line)> TextSink;
 };
 
+// A linear run measured forward only: its prepared cycles hold 0 for every
+// backward value, which was not measured.
+bool OneWayCopy(uint8_t method, bool forwardOnly);
 // Makes the cycles consistent for the statistics. A linear run measured
 // forward only gets every backward value 0. Otherwise points without a
-// backward value are deleted (from all three lists of the cycle), then a
+// backward value are deleted (from all three lists of the cycle). Then a
 // linear run drops the cycles whose length differs from the first one, and a
 // pilgrim-step run trims the extra point an interrupted pass left on earlier
 // cycles. method: 0 linear, 1..3 pilgrim step.

@@ -93,7 +93,9 @@ void TStraightnessMeasurement::StoreStraightnessReading(const TStraightnessOptio
             break;
         case smPitchYaw:
             p.Dystans = point * base;
-            p.Xa = point <= 0 ? 0.0 : reading;
+            // The angle itself, at the first station too: the readout need
+            // not be zeroed there, and the reference line takes out its zero.
+            p.Xa = reading;
             p.Xr = 0;
             break;
         default: break;

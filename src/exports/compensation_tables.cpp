@@ -58,6 +58,27 @@ bool InchSystem(uint8_t unit) { return unit == kErrorUnitInch || unit == kErrorU
 
 double Mid(const TPunktItem& p) { return (p.Xa + p.Xr) / 2; }
 
+// The error a point's compensation corrects: the mean of both directions, or
+// the forward mean where no backward value was measured (a one-way run's
+// copy holds 0 there, which is no measurement).
+double Centre(const TPunktItem& p, bool backward) { return backward ? Mid(p) : p.Xa; }
+
+// A point's error from the reference point's.
+double ErrorFrom(const TPunktItem& p, double ref, bool backward) {
+    return backward ? (p.Xa + p.Xr - 2 * ref) / 2 : p.Xa - ref;
+}
+
+// What a one-way run writes where a backward figure would stand.
+constexpr std::string_view kNotMeasured = "--";
+
+std::string BacklashLine(const TPunkt& mean, bool backward) {
+    if (!backward) return "Mean Backlash: not measured";
+    // The table declares micrometre machine units, so the backlash is in µm
+    // whatever unit the error columns have.
+    const double backlash = ComputeMeanAndMaxReversal(mean).ReversalMean;
+    return "Mean Backlash: " + Fixed(ToMicrometres(backlash), 0) + " Machine Units";
+}
+
 const TPunkt* FirstCycle(const ICompensationSource& source) {
     const TCykl& cycles = source.CurrentCycles();
     return cycles.Count() > 0 ? &cycles[0].Punkt : nullptr;
@@ -86,10 +107,7 @@ void AddPlotHeader(const ICompensationSource& source, const std::string& fileNam
     AddFileLines(source, fileName, lines);
     lines.push_back("Machine units - 1 micrometer");
     lines.push_back("Number of Target Positions: " + std::to_string(FirstCycle(source)->Count()));
-    // The table declares micrometre machine units, so the backlash is in µm
-    // whatever unit the error columns have.
-    const double backlash = ComputeMeanAndMaxReversal(source.MeanPoints()).ReversalMean;
-    lines.push_back("Mean Backlash: " + Fixed(ToMicrometres(backlash), 0) + " Machine Units");
+    lines.push_back(BacklashLine(source.MeanPoints(), source.BackwardMeasured()));
     lines.push_back("");
     static constexpr std::array<std::string_view, 4> kPositionUnit = {"mm", "mm", "inch", "inch"};
     static constexpr std::array<std::string_view, 4> kErrorUnit = {"mm", "\u00B5m", "inch", "mils"};
@@ -106,15 +124,17 @@ void BuildAbsolute(const ICompensationSource& source, const TCompensationOptions
     const TPunkt& mean = source.MeanPoints();
     const uint8_t unit = o.ErrorUnit;
     AddPlotHeader(source, fileName, "Qmx50 Linear Error Plot - ", unit, lines);
-    const double ref = Mid(mean[0]);
+    const bool backward = source.BackwardMeasured();
+    const double ref = Centre(mean[0], backward);
     const bool upward = mean[mean.Count() - 1].Dystans > o.BaseValue;
     for (int i = 0; i < mean.Count(); ++i) {
         const TPunktItem& p = mean[i];
         const double pos =
             upward ? PositionInUnit(unit, p.Dystans) + o.BaseValue : PositionInUnit(unit, p.Dystans) - o.BaseValue;
+        const std::string reverse = backward ? ErrorText(unit, p.Xr - ref) : std::string(kNotMeasured);
         lines.push_back(Right(std::to_string(i + 1), 6) + Right(Fixed(pos, 4), 20) +
-                        Right(ErrorText(unit, p.Xa - ref), 20) + Right(ErrorText(unit, p.Xr - ref), 20) +
-                        Right(ErrorText(unit, (p.Xa + p.Xr - 2 * ref) / 2), 20));
+                        Right(ErrorText(unit, p.Xa - ref), 20) + Right(reverse, 20) +
+                        Right(ErrorText(unit, ErrorFrom(p, ref, backward)), 20));
     }
 }
 
@@ -123,13 +143,15 @@ void BuildIncremental(const ICompensationSource& source, const TCompensationOpti
     const TPunkt& mean = source.MeanPoints();
     const uint8_t unit = o.ErrorUnit;
     AddPlotHeader(source, fileName, "Qmx50 Incremental Error Plot - ", unit, lines);
+    const bool backward = source.BackwardMeasured();
     for (int i = 0; i + 1 < mean.Count(); ++i) {
         const TPunktItem& a = mean[i];
         const TPunktItem& b = mean[i + 1];
         const double pos = PositionInUnit(unit, a.Dystans) - o.BaseValue;
+        const std::string reverse = backward ? ErrorText(unit, b.Xr - a.Xr) : std::string(kNotMeasured);
         lines.push_back(Right(std::to_string(i + 1), 6) + Right(Fixed(pos, 4), 20) +
-                        Right(ErrorText(unit, b.Xa - a.Xa), 20) + Right(ErrorText(unit, b.Xr - a.Xr), 20) +
-                        Right(ErrorText(unit, Mid(b) - Mid(a)), 20));
+                        Right(ErrorText(unit, b.Xa - a.Xa), 20) + Right(reverse, 20) +
+                        Right(ErrorText(unit, Centre(b, backward) - Centre(a, backward)), 20));
     }
 }
 
@@ -145,19 +167,19 @@ void BuildHP(const ICompensationSource& source, const std::string& fileName, std
     lines.push_back("Independent Forward and Reverse Compensation");
     lines.push_back("Machine units - 1 micrometer");
     lines.push_back("Number of Target Positions: " + std::to_string(FirstCycle(source)->Count()));
-    const double backlash = ComputeMeanAndMaxReversal(mean).ReversalMean;
-    lines.push_back("Mean Backlash: " + Fixed(ToMicrometres(backlash), 0) + " Machine Units");
+    const bool backward = source.BackwardMeasured();
+    lines.push_back(BacklashLine(mean, backward));
     lines.push_back("");
     // The heads name the units the values always have.
     lines.push_back(Right("Pos. #", 10) + Right("Pos.Value [mm]", 20) + Right("Fwd. [\u00B5m]", 20) +
                     Right("Rev. [\u00B5m]", 20));
     lines.push_back("..");
-    const double ref = Mid(mean[0]);
+    const double ref = Centre(mean[0], backward);
     for (int i = 0; i < mean.Count(); ++i) {
         const TPunktItem& p = mean[i];
         lines.push_back(Right(std::to_string(i + 1), 6) + Right(Fixed(p.Dystans, 4), 20) +
                         Right(Fixed(ToMicrometres(p.Xa - ref), 0), 20) +
-                        Right(Fixed(ToMicrometres(p.Xr - ref), 0), 20));
+                        Right(backward ? Fixed(ToMicrometres(p.Xr - ref), 0) : std::string(kNotMeasured), 20));
     }
 }
 
@@ -175,18 +197,19 @@ TCompensationMessage StepWarningOf(const TPunkt& points, bool absolute) {
     return {};
 }
 
-void BuildSiemens(const TCompensationOptions& o, const TPunkt& mean, std::vector<std::string>& lines) {
+void BuildSiemens(const TCompensationOptions& o, const TPunkt& mean, bool backward, std::vector<std::string>& lines) {
     const std::string s(kCompensationMeasuringSystems[o.MeasuringSystem]);
     const std::string x(kSiemensAxisNames[o.Axis]);
     const std::string sx = "[" + s + "," + x + "]=";
-    const double backlash = ComputeMeanAndMaxReversal(mean).ReversalMean;
-    const std::string backlashLine = "N32450 $MA_BACKLASH" + sx + Fixed(backlash, 4);
     const std::string enableLine = "N32700 $MA_ENC_COMP_ENABLE" + sx + "1";
-    if (o.Siemens840) {
-        lines.insert(lines.end(), {"%_N_" + x + "_EEC_INI", "", "METRIC", "", "CHANDATA(1)", backlashLine, enableLine});
-    } else {
-        lines.push_back(backlashLine);
+    if (o.Siemens840) lines.insert(lines.end(), {"%_N_" + x + "_EEC_INI", "", "METRIC", "", "CHANDATA(1)"});
+    // Without backward values there is no backlash to load: the line is left
+    // out, so the controller keeps the backlash it has.
+    if (backward) {
+        const double backlash = ComputeMeanAndMaxReversal(mean).ReversalMean;
+        lines.push_back("N32450 $MA_BACKLASH" + sx + Fixed(backlash, 4));
     }
+    if (o.Siemens840) lines.push_back(enableLine);
     // The work list: the points in the chosen order, relative to the base point.
     TPunkt work;
     work.Reserve(mean.Count());
@@ -209,7 +232,7 @@ void BuildSiemens(const TCompensationOptions& o, const TPunkt& mean, std::vector
     const double sign = o.Negate ? -1.0 : 1.0;
     double carry = 0;
     for (int k = 0; k < work.Count(); ++k) {
-        const double v = carry + sign * Mid(work[k]);
+        const double v = carry + sign * Centre(work[k], backward);
         double remainder = 0;
         const double rounded = RoundToStep(3, 0.001, v, remainder);
         carry = v - rounded;
@@ -221,6 +244,8 @@ void BuildSiemens(const TCompensationOptions& o, const TPunkt& mean, std::vector
 
 void BuildFanuc(const ICompensationSource& source, const TCompensationOptions& o, std::vector<std::string>& lines) {
     const TPunkt& mean = source.MeanPoints();
+    const bool backward = source.BackwardMeasured();
+    const auto m = [backward](const TPunktItem& p) { return Centre(p, backward); };
     const int n = mean.Count();
     const std::string p = "P" + std::string(kFanucAxisNames[o.Axis]);
     const int b = o.BasePoint;
@@ -232,24 +257,26 @@ void BuildFanuc(const ICompensationSource& source, const TCompensationOptions& o
     lines.push_back("N3622" + p + "R" + std::to_string(n - 1) + ";");
     lines.push_back("N3623" + p + "R1;");
     lines.push_back("N3624" + p + "R" + Fixed(ToMicrometres(mean[1].Dystans - mean[0].Dystans), 0) + ";");
-    lines.push_back("N10000" + p + "R" + Fixed(ToMicrometres(Mid(mean[0]) - Mid(mean[b])), 0) + ";");
+    lines.push_back("N10000" + p + "R" + Fixed(ToMicrometres(m(mean[0]) - m(mean[b])), 0) + ";");
     for (int i = 1; i < n; ++i)
         lines.push_back("N" + std::to_string(10000 + i) + p + "R" +
-                        Fixed(ToMicrometres(Mid(mean[i]) - Mid(mean[i - 1])), 0) + ";");
+                        Fixed(ToMicrometres(m(mean[i]) - m(mean[i - 1])), 0) + ";");
     lines.push_back("G11;");
 }
 
-void BuildHeidenhain(const TCompensationOptions& o, const TPunkt& mean, const std::string& fileName,
+void BuildHeidenhain(const TCompensationOptions& o, const TPunkt& mean, bool backward, const std::string& fileName,
                      std::vector<std::string>& lines) {
     lines.push_back("BEGIN\t" + fileName + "\tMM");
-    lines.push_back(Right("NR", 10) + Right("AXISPOS", 20) + Right("BACKLASH", 20) + Right("X", 20) + Right("Y", 20) +
-                    Right("Z", 20));
-    const double ref = Mid(mean[0]);
+    // The controller reads a number from every field: without backward values
+    // the BACKLASH column is left out rather than filled with one.
+    lines.push_back(Right("NR", 10) + Right("AXISPOS", 20) + (backward ? Right("BACKLASH", 20) : std::string()) +
+                    Right("X", 20) + Right("Y", 20) + Right("Z", 20));
+    const double ref = Centre(mean[0], backward);
     for (int i = 0; i < mean.Count(); ++i) {
         const TPunktItem& p = mean[i];
-        std::string line = Right(std::to_string(i + 1), 6) + Right(Fixed(p.Dystans, 4), 20) +
-            Right(Fixed(ToMicrometres(p.Xa - p.Xr), 0), 20);
-        const std::string error = Fixed(ToMicrometres((p.Xa + p.Xr - 2 * ref) / 2), 0);
+        std::string line = Right(std::to_string(i + 1), 6) + Right(Fixed(p.Dystans, 4), 20);
+        if (backward) line += Right(Fixed(ToMicrometres(p.Xa - p.Xr), 0), 20);
+        const std::string error = Fixed(ToMicrometres(ErrorFrom(p, ref, backward)), 0);
         for (int axis = 0; axis < 3; ++axis) line += Right(axis == o.Axis ? error : "0", 20);
         lines.push_back(std::move(line));
     }
@@ -355,7 +382,7 @@ TCompensationTable BuildCompensationTable(const ICompensationSource& source, con
         case TCompensationFormat::Absolute: BuildAbsolute(source, o, fileName, table.Lines); break;
         case TCompensationFormat::Incremental: BuildIncremental(source, o, fileName, table.Lines); break;
         case TCompensationFormat::Siemens: {
-            BuildSiemens(o, mean, table.Lines);
+            BuildSiemens(o, mean, source.BackwardMeasured(), table.Lines);
             TPunkt ordered;
             for (int i = 0; i < mean.Count(); ++i) ordered.Add() = mean[o.ReversePoints ? mean.Count() - 1 - i : i];
             table.StepWarning = StepWarningOf(ordered, true);
@@ -366,7 +393,9 @@ TCompensationTable BuildCompensationTable(const ICompensationSource& source, con
             BuildFanuc(source, o, table.Lines);
             table.StepWarning = StepWarningOf(mean, false);
             break;
-        case TCompensationFormat::Heidenhain: BuildHeidenhain(o, mean, fileName, table.Lines); break;
+        case TCompensationFormat::Heidenhain:
+            BuildHeidenhain(o, mean, source.BackwardMeasured(), fileName, table.Lines);
+            break;
         default: table.Problem = {"ErrTabKompFormat", {}}; break;
     }
     return table;

@@ -45,6 +45,10 @@ public:
     virtual const TPunkt& MeanPoints() const = 0;
     // The run's cycles; only the first cycle's point list is read.
     virtual const TCykl& CurrentCycles() const = 0;
+    // The mean points' backward values were measured. False for a run
+    // measured forward only, whose 0 backward values are no measurement: the
+    // tables then correct by the forward means and write no backlash.
+    virtual bool BackwardMeasured() const = 0;
     virtual const TNaglowekPliku& CurrentHeader() const = 0;
     // Material expansion coefficient in force, 1/°C.
     virtual double ExpansionCoefficient() const = 0;

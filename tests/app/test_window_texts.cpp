@@ -403,6 +403,7 @@ TEST_F(WindowTextsTest, CompensationDialog) {
         }
         const TPunkt& MeanPoints() const override { return mean_; }
         const TCykl& CurrentCycles() const override { return cycles_; }
+        bool BackwardMeasured() const override { return true; }
         const TNaglowekPliku& CurrentHeader() const override { return header_; }
         double ExpansionCoefficient() const override { return 11.7e-6; }
         const TUnitSettings& Units() const override { return units_; }

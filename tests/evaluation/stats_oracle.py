@@ -8,9 +8,11 @@ value. Output, one line per axis and point:
     sigma <axis> <point> <s forward> <s backward> <s pooled>
 and per axis the least-squares line of the mean list:
     lsq <axis> <slope xa> <slope xr> then "dev <axis> <point> <xa> <xr>".
-A missing backward value of the measured axis counts as 0 in every axis'
-backward mean (the divisor stays the number of cycles); in the deviations each
-axis' own missing values count as 0.
+A backward value is a measurement of its cycle when the measured axis read
+one there and the axis' own value is not the sentinel; the means and the
+standard deviations take only such values (and their number), so a value
+not measured never counts, as 0 or otherwise. With fewer than two values a
+standard deviation is 0.
 """
 import sys
 
@@ -28,16 +30,22 @@ def main():
         data[int(a), int(c), int(p)] = (d, xa, xr)
     main_missing = data[0, :, :, 2] >= NO_VALUE
     out = []
+    def sd(values):
+        return float(np.std(values, ddof=1)) if len(values) >= 2 else 0.0
+
     for axis in range(3):
         d = data[axis]
         xa = d[:, :, 1]
-        xr_mean = np.where(main_missing, 0.0, d[:, :, 2])
-        xr_sigma = np.where(d[:, :, 2] >= NO_VALUE, 0.0, d[:, :, 2])
+        measured = ~main_missing & (d[:, :, 2] < NO_VALUE)
         mean_xa = xa.sum(axis=0) / cycles
-        mean_xr = xr_mean.sum(axis=0) / cycles
-        s_f = np.std(xa, axis=0, ddof=1)
-        s_b = np.std(xr_sigma, axis=0, ddof=1)
-        s_p = np.std(np.concatenate([xa, xr_sigma], axis=0), axis=0, ddof=1)
+        mean_xr = np.zeros(points)
+        s_f, s_b, s_p = np.zeros(points), np.zeros(points), np.zeros(points)
+        for p in range(points):
+            back = d[measured[:, p], p, 2]
+            mean_xr[p] = back.mean() if len(back) else 0.0
+            s_f[p] = sd(xa[:, p])
+            s_b[p] = sd(back)
+            s_p[p] = sd(np.concatenate([xa[:, p], back]))
         for p in range(points):
             out.append("mean %d %d %.17g %.17g %.17g" % (axis, p, d[0, p, 0], mean_xa[p], mean_xr[p]))
             out.append("sigma %d %d %.17g %.17g %.17g" % (axis, p, s_f[p], s_b[p], s_p[p]))

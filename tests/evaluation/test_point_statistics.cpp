@@ -100,29 +100,28 @@ TEST_F(TwoCycleRun, ForwardBackwardAndPooledDeviations) {
     EXPECT_NEAR(data.SigmaPoints[1].Dystans, std::sqrt(2.0 / 3.0), 1e-12);
 }
 
-TEST_F(TwoCycleRun, MissingBackwardValueInALaterCycleKeepsTheEarlierSums) {
+TEST_F(TwoCycleRun, MissingBackwardValueInALaterCycleIsNoValueOfThatCycle) {
     // Cycle 1 lacks the backward reading of point 4 (cycle 0 had 1): the
-    // backward mean is (1 + 0) / 2, matching the deviation, which counts the
-    // missing value as 0 over both cycles.
+    // backward mean is cycle 0's alone, and so is the deviation's set.
     data.CurrentCycles[1].Punkt[4].Xr = kNoValue;
     data.CurrentCycles[1].Punkt_X[4].Xr = 0;
     data.CurrentCycles[1].Punkt_Y[4].Xr = 0;
     Compute();
-    EXPECT_DOUBLE_EQ(data.MeanPoints[4].Xr, 0.5);
-    EXPECT_DOUBLE_EQ(data.MeanPointsX[4].Xr, 10 * 1 / 2.0);
-    EXPECT_DOUBLE_EQ(data.MeanPointsY[4].Xr, 8 / 2.0);
+    EXPECT_DOUBLE_EQ(data.MeanPoints[4].Xr, 1);
+    EXPECT_DOUBLE_EQ(data.MeanPointsX[4].Xr, 10 * 1);
+    EXPECT_DOUBLE_EQ(data.MeanPointsY[4].Xr, 8);
     EXPECT_DOUBLE_EQ(data.MeanPoints[4].Xa, 4);  // forward untouched
-    EXPECT_NEAR(data.SigmaPoints[4].Xr, 1 / kSqrt2, 1e-12);
-    // Pooled over {3, 5, 1, 0}: mean 2.25, squared deviations 14.75.
-    EXPECT_NEAR(data.SigmaPoints[4].Dystans, std::sqrt(14.75 / 3), 1e-12);
+    EXPECT_EQ(data.SigmaPoints[4].Xr, 0);  // one value
+    // Pooled over {3, 5, 1}: mean 3, squared deviations 8.
+    EXPECT_NEAR(data.SigmaPoints[4].Dystans, std::sqrt(8.0 / 2), 1e-12);
 }
 
 TEST_F(TwoCycleRun, MissingBackwardValueInTheFirstCycle) {
     data.CurrentCycles[0].Punkt[4].Xr = kNoValue;
     Compute();
-    EXPECT_DOUBLE_EQ(data.MeanPoints[4].Xr, 1.5);
+    EXPECT_DOUBLE_EQ(data.MeanPoints[4].Xr, 3);
     // The side lists follow the measured axis' missing mark.
-    EXPECT_DOUBLE_EQ(data.MeanPointsX[4].Xr, 15);
+    EXPECT_DOUBLE_EQ(data.MeanPointsX[4].Xr, 30);
 }
 
 TEST_F(TwoCycleRun, BackwardMissingInEveryCycleGivesZeroMeanAndDeviation) {
@@ -207,16 +206,16 @@ TEST_F(TwoCycleRun, UnpreparedCyclesStillGiveMeansAndDeviationsOfTheFirstCyclesP
     }
 }
 
-TEST_F(TwoCycleRun, ShortSideListOfALaterCycleCountsAsZero) {
+TEST_F(TwoCycleRun, ShortSideListOfALaterCycleLeavesThatCycleOutOfThePoint) {
     // Cycle 1 lacks the side readings of its last point: like a missing
-    // backward value they count as 0 over both cycles, and nothing stops early.
+    // backward value they are no values of that cycle, and nothing stops early.
     data.CurrentCycles[1].Punkt_X.Delete(4);
     data.CurrentCycles[1].Punkt_Y.Delete(4);
     EXPECT_NO_THROW(Compute());
     EXPECT_DOUBLE_EQ(data.MeanPoints[4].Xa, 4);
-    EXPECT_DOUBLE_EQ(data.MeanPointsX[4].Xa, 30 / 2.0);  // cycle 0 only: 10 · 3
+    EXPECT_DOUBLE_EQ(data.MeanPointsX[4].Xa, 30);  // cycle 0 only: 10 · 3
     EXPECT_DOUBLE_EQ(data.MeanPointsY[3].Xa, (6 + 8) / 2.0);
-    EXPECT_NEAR(data.SigmaPointsX[4].Xa, 30 / kSqrt2, 1e-12);
+    EXPECT_EQ(data.SigmaPointsX[4].Xa, 0);  // one value
     EXPECT_NEAR(data.SigmaPointsX[3].Xa, 20 / kSqrt2, 1e-12);
 }
 

@@ -489,11 +489,11 @@ std::vector<int> Lengths(const TCykl& cycles, TPunkt TCyklItem::*list = &TCyklIt
     return n;
 }
 
-TEST(PreparePositioningCycles, LinearForwardOnlyZeroesBackwardValues) {
+TEST(PreparePositioningCycles, LinearForwardOnlyZeroesBackwardValuesAndLeavesOutAStoppedCycle) {
     constexpr double M = kNoValue;
     TCykl cycles = Cycles({{M, M, M}, {M, M}});
     PreparePositioningCyclesForReport(cycles, 0, true);
-    EXPECT_EQ(Lengths(cycles), (std::vector<int>{3, 2}));
+    EXPECT_EQ(Lengths(cycles), (std::vector<int>{3}));
     for (const TCyklItem& c : cycles)
         for (const TPunkt* l : {&c.Punkt, &c.Punkt_X, &c.Punkt_Y})
             for (const TPunktItem& p : *l) EXPECT_EQ(p.Xr, 0);

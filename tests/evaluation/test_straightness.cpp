@@ -105,7 +105,7 @@ TEST_F(StraightnessTest, EachMethodFillsPositionAndBothDeviations) {
         {smWollaston, 12.5, 0, 0, 3, {3 * 50.0, 0.0125, 0}},
         {sm3D, 250.2, 0.03, -0.01, 3, {250.2, -0.01, 0.03}},
         {smPitchYaw, 7.5, 0, 0, 3, {150, 7.5, 0}},
-        {smPitchYaw, 7.5, 0, 0, 0, {0, 0, 0}},  // station 0 stores angle 0
+        {smPitchYaw, 7.5, 0, 0, 0, {0, 7.5, 0}},  // station 0 keeps its angle
         {9, 7.5, 1, 2, 3, {0, 0, 0}},  // unknown optics: values stay 0
     };
     for (const Case& c : cases) {
@@ -198,6 +198,46 @@ TEST_F(StraightnessTest, AngularProfileMatchesTheOracle) {
     for (size_t i = 0; i < rows.size(); ++i) {
         EXPECT_DOUBLE_EQ(Line()[static_cast<int>(i)].Dystans, rows[i][0]);
         EXPECT_NEAR(Line()[static_cast<int>(i)].Xa, rows[i][1], 1e-13) << i;
+    }
+}
+
+// Pitch/yaw stores the angle read at every station: whether the readout was
+// zeroed at the first one only shifts the line, which either reference takes
+// out. The figures are worked by hand.
+TEST_F(StraightnessTest, PitchYawDeviationsDoNotDependOnTheReadoutZero) {
+    struct Case {
+        std::vector<double> readings;  // asec, readout not zeroed
+        uint8_t reference;
+        std::vector<double> expected;  // deviations, asec
+    };
+    const double a = 1284.73614;
+    const Case cases[] = {
+        {{a, a, a}, srEndPoints, {0, 0, 0}},
+        {{a, a, a}, srLeastSquares, {0, 0, 0}},
+        {{10, 13, 10}, srEndPoints, {0, 3, 0}},
+        {{10, 13, 10}, srLeastSquares, {-1, 2, -1}},
+        // Tilted: 2 asec per station plus a bump at station 2.
+        {{-50, -48, -40, -44, -42}, srEndPoints, {0, 0, 6, 0, 0}},
+        {{-50, -48, -40, -44, -42}, srLeastSquares, {-1.2, -1.2, 4.8, -1.2, -1.2}},
+    };
+    options.Method = smPitchYaw;
+    options.BaseLength = 100;
+    for (const Case& c : cases) {
+        for (const bool zeroed : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << c.readings.size() << " stations, reference "
+                                              << static_cast<int>(c.reference) << (zeroed ? ", zeroed" : ""));
+            s.ClearStraightnessCycles();
+            std::vector<double> shown = c.readings;
+            if (zeroed)
+                for (double& r : shown) r -= c.readings[0];
+            Store(shown);
+            ASSERT_EQ(Line().Count(), static_cast<int>(shown.size()));
+            for (int i = 0; i < Line().Count(); ++i) EXPECT_DOUBLE_EQ(Line()[i].Xa, shown[static_cast<size_t>(i)]);
+            Finish(c.reference);
+            const TPunkt& line = data.StraightnessCycles[0].Punkt;
+            for (int i = 0; i < line.Count(); ++i)
+                EXPECT_NEAR(line[i].Xa, c.expected[static_cast<size_t>(i)], 1e-9) << i;
+        }
     }
 }
 

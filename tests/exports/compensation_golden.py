@@ -9,7 +9,11 @@ The fixture (JSON): "points" [[D, A, R], ...] (mm; floats as exact texts),
 "first_cycle" [D, ...], "axis", "date", "file", "now" (the current-date text
 as the system writes it), "coefficient" (1/°C), "variants" {name: options}.
 Options: format (0..5), system, base, base_value, error_unit, axis, s840,
-reverse, negate, mirror (every D negated: a descending axis)."""
+reverse, negate, mirror (every D negated: a descending axis), one_way (the run
+was measured forward only: its R values are no measurement, the tables
+correct by A alone, write "--" for a reverse figure and "not measured" for the
+backlash, and leave out SIEMENS' backlash line and Heidenhain's BACKLASH
+column, which hold numbers for the controller)."""
 import json
 import math
 import os
@@ -80,6 +84,25 @@ def mid(p):
     return (p[1] + p[2]) / 2
 
 
+NOT_MEASURED = '--'
+
+
+def centre(p, o):
+    return p[1] if o.get('one_way') else mid(p)
+
+
+def error(a, r, ref, o):
+    """A point's error from the reference: forward only, or both directions."""
+    return a - ref if o.get('one_way') else (a + r - 2 * ref) / 2
+
+
+def backlash_line(points, o):
+    if o.get('one_way'):
+        return 'Mean Backlash: not measured'
+    # Written in micrometres, the machine units line 5 declares.
+    return 'Mean Backlash: ' + fixed(to_um(mean_backlash(points)), 0) + ' Machine Units'
+
+
 def mean_backlash(points):
     s = 0.0
     for p in points:
@@ -87,15 +110,14 @@ def mean_backlash(points):
     return s / len(points)
 
 
-def plot_header(fx, title, unit):
+def plot_header(fx, title, unit, o):
     lines = [title + fx['axis'] + '-Axis',
              'Filename: ' + fx['file'],
              'Acquisition date: ' + fx['date'],
              'Current date: ' + fx['now'],
              'Machine units - 1 micrometer',
              'Number of Target Positions: %d' % len(fx['first_cycle']),
-             # Written in micrometres, the machine units line 5 declares.
-             'Mean Backlash: ' + fixed(to_um(mean_backlash(fx['points'])), 0) + ' Machine Units',
+             backlash_line(fx['points'], o),
              '']
     p, e = {0: ('mm', 'mm'), 1: ('mm', '\u00b5m'), 2: ('inch', 'inch'), 3: ('inch', 'mils')}[unit]
     lines.append(right('Pos. #', 10) + right('Pos.Value [' + p + ']', 20) + right('Fwd. [' + e + ']', 20)
@@ -110,24 +132,26 @@ def position(unit, d):
 
 def absolute(fx, o):
     pts, unit, b = fx['points'], o['error_unit'], o['base_value']
-    lines = plot_header(fx, 'Qmx50 Linear Error Plot - ', unit)
-    ref = mid(pts[0])
+    lines = plot_header(fx, 'Qmx50 Linear Error Plot - ', unit, o)
+    ref = centre(pts[0], o)
     plus = pts[-1][0] > b
     for i, (d, a, r) in enumerate(pts):
         pos = position(unit, d) + b if plus else position(unit, d) - b
+        rev = NOT_MEASURED if o.get('one_way') else error_text(unit, r - ref)
         lines.append(right(str(i + 1), 6) + right(fixed(pos, 4), 20) + right(error_text(unit, a - ref), 20)
-                     + right(error_text(unit, r - ref), 20) + right(error_text(unit, (a + r - 2 * ref) / 2), 20))
+                     + right(rev, 20) + right(error_text(unit, error(a, r, ref, o)), 20))
     return lines
 
 
 def incremental(fx, o):
     pts, unit, b = fx['points'], o['error_unit'], o['base_value']
-    lines = plot_header(fx, 'Qmx50 Incremental Error Plot - ', unit)
+    lines = plot_header(fx, 'Qmx50 Incremental Error Plot - ', unit, o)
     for i in range(len(pts) - 1):
         p, n = pts[i], pts[i + 1]
+        rev = NOT_MEASURED if o.get('one_way') else error_text(unit, n[2] - p[2])
         lines.append(right(str(i + 1), 6) + right(fixed(position(unit, p[0]) - b, 4), 20)
-                     + right(error_text(unit, n[1] - p[1]), 20) + right(error_text(unit, n[2] - p[2]), 20)
-                     + right(error_text(unit, (n[1] + n[2]) / 2 - (p[1] + p[2]) / 2), 20))
+                     + right(error_text(unit, n[1] - p[1]), 20) + right(rev, 20)
+                     + right(error_text(unit, centre(n, o) - centre(p, o)), 20))
     return lines
 
 
@@ -143,16 +167,17 @@ def hp(fx, o):
              'Independent Forward and Reverse Compensation',
              'Machine units - 1 micrometer',
              'Number of Target Positions: %d' % len(fx['first_cycle']),
-             'Mean Backlash: ' + fixed(to_um(mean_backlash(pts)), 0) + ' Machine Units',
+             backlash_line(pts, o),
              '',
              # Decided: the heads name the units the values have.
              right('Pos. #', 10) + right('Pos.Value [mm]', 20) + right('Fwd. [\u00b5m]', 20)
              + right('Rev. [\u00b5m]', 20),
              '..']
-    ref = mid(pts[0])
+    ref = centre(pts[0], o)
     for i, (d, a, r) in enumerate(pts):
+        rev = NOT_MEASURED if o.get('one_way') else fixed(to_um(r - ref), 0)
         lines.append(right(str(i + 1), 6) + right(fixed(d, 4), 20) + right(fixed(to_um(a - ref), 0), 20)
-                     + right(fixed(to_um(r - ref), 0), 20))
+                     + right(rev, 20))
     return lines
 
 
@@ -160,12 +185,12 @@ def siemens(fx, o):
     pts = fx['points']
     s = str(o['system'])
     x = ['AX1', 'AX2', 'AX3'][o['axis']]
-    backlash = 'N32450 $MA_BACKLASH[%s,%s]=' % (s, x) + fixed(mean_backlash(pts), 4)
+    backlash = [] if o.get('one_way') else ['N32450 $MA_BACKLASH[%s,%s]=' % (s, x) + fixed(mean_backlash(pts), 4)]
     enable = 'N32700 $MA_ENC_COMP_ENABLE[%s,%s]=1' % (s, x)
     if o['s840']:
-        lines = ['%_N_' + x + '_EEC_INI', '', 'METRIC', '', 'CHANDATA(1)', backlash, enable]
+        lines = ['%_N_' + x + '_EEC_INI', '', 'METRIC', '', 'CHANDATA(1)'] + backlash + [enable]
     else:
-        lines = [backlash]
+        lines = backlash
     work = [list(p) for p in (reversed(pts) if o['reverse'] else pts)]
     ba, br = work[o['base']][1], work[o['base']][2]
     for p in work:
@@ -179,7 +204,7 @@ def siemens(fx, o):
     sign = -1.0 if o['negate'] else 1.0
     carry = 0.0
     for k, p in enumerate(work):
-        v = carry + sign * ((p[1] + p[2]) / 2)
+        v = carry + sign * centre(p, o)
         rounded = round_to_step(3, 0.001, v)
         carry = v - rounded
         lines.append('$AA_ENC_COMP[%s,%d,%s]=' % (s, k, x) + fixed(rounded, 4))
@@ -203,22 +228,25 @@ def fanuc(fx, o):
              'N3623' + p + 'R1;',
              # Decided: the interval in micrometres like every data line.
              'N3624' + p + 'R' + fixed(to_um(pts[1][0] - pts[0][0]), 0) + ';',
-             'N10000' + p + 'R' + fixed(to_um(mid(pts[0]) - mid(pts[b])), 0) + ';']
+             'N10000' + p + 'R' + fixed(to_um(centre(pts[0], o) - centre(pts[b], o)), 0) + ';']
     for i in range(1, n):
-        lines.append('N%d' % (10000 + i) + p + 'R' + fixed(to_um(mid(pts[i]) - mid(pts[i - 1])), 0) + ';')
+        lines.append('N%d' % (10000 + i) + p + 'R' + fixed(to_um(centre(pts[i], o) - centre(pts[i - 1], o)), 0)
+                     + ';')
     lines.append('G11;')
     return lines
 
 
 def heidenhain(fx, o):
     pts = fx['points']
-    lines = ['BEGIN\t' + fx['file'] + '\tMM',
-             right('NR', 10) + ''.join(right(h, 20) for h in ('AXISPOS', 'BACKLASH', 'X', 'Y', 'Z'))]
-    ref = mid(pts[0])
+    one_way = o.get('one_way')
+    heads = ('AXISPOS', 'X', 'Y', 'Z') if one_way else ('AXISPOS', 'BACKLASH', 'X', 'Y', 'Z')
+    lines = ['BEGIN\t' + fx['file'] + '\tMM', right('NR', 10) + ''.join(right(h, 20) for h in heads)]
+    ref = centre(pts[0], o)
     for i, (d, a, r) in enumerate(pts):
-        err = fixed(to_um((a + r - 2 * ref) / 2), 0)
+        err = fixed(to_um(error(a, r, ref, o)), 0)
         cols = [err if k == o['axis'] else '0' for k in range(3)]
-        lines.append(right(str(i + 1), 6) + right(fixed(d, 4), 20) + right(fixed(to_um(a - r), 0), 20)
+        backlash = '' if one_way else right(fixed(to_um(a - r), 0), 20)
+        lines.append(right(str(i + 1), 6) + right(fixed(d, 4), 20) + backlash
                      + ''.join(right(c, 20) for c in cols))
     lines.append('[END]')
     return lines

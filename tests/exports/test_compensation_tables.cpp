@@ -14,6 +14,9 @@
 
 #include "evaluation/point_statistics.h"
 #include "evaluation/positioning_replay.h"
+#include "evaluation/positioning_report_copy.h"
+#include "evaluation/report_cycles_cases.h"
+#include "evaluation/standards_evaluation.h"
 #include "exports/compensation_tables.h"
 
 namespace qmx {
@@ -32,9 +35,11 @@ public:
     std::string FileName = "Frez_X_2026.pos";
     TDateTime Clock = EncodeDate(2026, 12, 13) + EncodeTime(9, 30, 15, 0);
     TFormatSettings Dates;
+    bool Backward = true;
 
     const TPunkt& MeanPoints() const override { return Mean; }
     const TCykl& CurrentCycles() const override { return Cycles; }
+    bool BackwardMeasured() const override { return Backward; }
     const TNaglowekPliku& CurrentHeader() const override { return Header; }
     double ExpansionCoefficient() const override { return Coefficient; }
     const TUnitSettings& Units() const override { return UnitSettings; }
@@ -88,6 +93,9 @@ struct TVariant {
     TCompensationOptions Options;
     bool InchSystem = false;
     bool Mirror = false;  // every D negated: a descending axis
+    // Measured forward only: the mean points' backward values are the 0 the
+    // report's copy holds, and the source says they were not measured.
+    bool OneWay = false;
 };
 
 std::vector<TVariant> Variants() {
@@ -153,6 +161,26 @@ std::vector<TVariant> Variants() {
         o.Axis = 1;
         v.push_back({"heidenhain_y", o});
     }
+    // A one-way run in every format.
+    {
+        TCompensationOptions o = opt(F::Absolute);
+        o.BaseValue = 5;
+        v.push_back({"absolute_um_one_way", o, false, false, true});
+        o = opt(F::Incremental);
+        v.push_back({"incremental_um_one_way", o, false, false, true});
+        o = opt(F::Siemens);
+        v.push_back({"siemens_840_one_way", o, false, false, true});
+        o.Siemens840 = false;
+        o.BasePoint = 2;
+        v.push_back({"siemens_808_828_one_way", o, false, false, true});
+        v.push_back({"hp_one_way", opt(F::HP), false, false, true});
+        o = opt(F::Fanuc);
+        o.BasePoint = 3;
+        v.push_back({"fanuc_one_way", o, false, false, true});
+        o = opt(F::Heidenhain);
+        o.Axis = 2;
+        v.push_back({"heidenhain_one_way", o, false, false, true});
+    }
     return v;
 }
 
@@ -184,7 +212,7 @@ std::string FixtureJson(const TFixtureSource& f, const std::vector<TVariant>& va
           << ", \"axis\": " << o.Axis << ", \"s840\": " << (o.Siemens840 ? "true" : "false")
           << ", \"reverse\": " << (o.ReversePoints ? "true" : "false")
           << ", \"negate\": " << (o.Negate ? "true" : "false") << ", \"mirror\": " << (v.Mirror ? "true" : "false")
-          << "}";
+          << ", \"one_way\": " << (v.OneWay ? "true" : "false") << "}";
     }
     j << "}}\n";
     return j.str();
@@ -221,6 +249,10 @@ TEST(CompensationGolden, EveryFormatAndVariantEqualsTheIndependentScript) {
         SCOPED_TRACE(v.Name);
         TFixtureSource source = v.Mirror ? Mirrored(fixture) : fixture;
         source.UnitSettings.DistanceUnit = v.InchSystem ? 2 : 0;
+        if (v.OneWay) {
+            source.Backward = false;
+            for (TPunktItem& p : source.Mean) p.Xr = 0;
+        }
         const TCompensationTable table = BuildCompensationTable(source, v.Options);
         ASSERT_TRUE(table.Built()) << table.Problem.Key;
         const std::string ours = CompensationFileBytes(table.Lines);
@@ -326,6 +358,116 @@ TEST(CompensationBacklash, MeanBacklashIsInMachineMicrometresForEveryErrorUnit) 
             const int line = f == TCompensationFormat::HP ? 10 : 6;
             ASSERT_GT(t.Lines.size(), static_cast<size_t>(line));
             EXPECT_EQ(t.Lines[line], "Mean Backlash: 5 Machine Units");
+        }
+    }
+}
+
+// Forward only, targets 0/2/4, two cycles: 0.0, 56.7, 113.3 µm, then a
+// cycle stopped after 0.0, 56.7. The stopped cycle is left out; every format
+// corrects by the forward means and computes no backlash. Worked by hand.
+TEST(CompensationOneWay, AStoppedOneWayRunCorrectsByItsForwardMeansInEveryFormat) {
+    TPositioningRun run;
+    for (const std::vector<double>& readings : {std::vector<double>{0.0, 0.0567, 0.1133}, {0.0, 0.0567}}) {
+        TCyklItem& cycle = run.CurrentCycles.Add();
+        for (size_t j = 0; j < readings.size(); ++j)
+            cycle.Punkt.Add() = {2.0 * static_cast<double>(j), readings[j], kNoValue};
+        cycle.Punkt_X.Share(cycle.Punkt);
+        cycle.Punkt_Y.Share(cycle.Punkt);
+    }
+    TPositioningReportCopy copy;
+    const TPositioningRun& shown = copy.Prepare(run, {0, true});
+    TFixtureSource s;
+    s.Mean.Assign(shown.MeanPoints);
+    s.Cycles.Assign(shown.CurrentCycles);
+    s.Backward = !OneWayCopy(0, true);
+    s.Header.Os = "X";
+    ASSERT_FALSE(s.Backward);
+
+    using F = TCompensationFormat;
+    auto build = [&s](F f, int base = 0) {
+        TCompensationOptions o;
+        o.Format = f;
+        o.BasePoint = base;
+        const auto t = BuildCompensationTable(s, o);
+        EXPECT_TRUE(t.Built()) << t.Problem.Key;
+        return t.Lines;
+    };
+    auto tail = [](const std::vector<std::string>& lines, size_t n) {
+        return std::vector<std::string>(lines.end() - static_cast<std::ptrdiff_t>(n), lines.end());
+    };
+    auto row = [](std::vector<std::string> fields, std::vector<size_t> widths) {
+        std::string line;
+        for (size_t i = 0; i < fields.size(); ++i)
+            line += std::string(widths[i] > fields[i].size() ? widths[i] - fields[i].size() : 0, ' ') + fields[i];
+        return line;
+    };
+    const std::vector<size_t> w5 = {6, 20, 20, 20, 20};
+    const auto absolute = build(F::Absolute);
+    EXPECT_EQ(absolute[5], "Number of Target Positions: 3");
+    EXPECT_EQ(absolute[6], "Mean Backlash: not measured");
+    EXPECT_EQ(tail(absolute, 3), (std::vector<std::string>{row({"1", "0.0000", "0", "--", "0"}, w5),
+                                                            row({"2", "2.0000", "57", "--", "57"}, w5),
+                                                            row({"3", "4.0000", "113", "--", "113"}, w5)}));
+    const auto incremental = build(F::Incremental);
+    EXPECT_EQ(incremental[6], "Mean Backlash: not measured");
+    EXPECT_EQ(tail(incremental, 2), (std::vector<std::string>{row({"1", "0.0000", "57", "--", "57"}, w5),
+                                                               row({"2", "2.0000", "57", "--", "57"}, w5)}));
+    const auto hp = build(F::HP);
+    EXPECT_EQ(hp[10], "Mean Backlash: not measured");
+    EXPECT_EQ(tail(hp, 3), (std::vector<std::string>{row({"1", "0.0000", "0", "--"}, {6, 20, 20, 20}),
+                                                      row({"2", "2.0000", "57", "--"}, {6, 20, 20, 20}),
+                                                      row({"3", "4.0000", "113", "--"}, {6, 20, 20, 20})}));
+    // SIEMENS: no backlash line; 0.0567 rounds to 0.057, the 0.3 µm it
+    // dropped go into 0.1133: 0.113.
+    EXPECT_EQ(build(F::Siemens), (std::vector<std::string>{"%_N_AX1_EEC_INI", "", "METRIC", "", "CHANDATA(1)",
+                                                           "N32700 $MA_ENC_COMP_ENABLE[0,AX1]=1",
+                                                           "$AA_ENC_COMP_MIN[0,AX1]=0.0000",
+                                                           "$AA_ENC_COMP_MAX[0,AX1]=4.0000",
+                                                           "$AA_ENC_COMP_STEP[0,AX1]=2.0000",
+                                                           "$AA_ENC_COMP[0,0,AX1]=0.0000",
+                                                           "$AA_ENC_COMP[0,1,AX1]=0.0570",
+                                                           "$AA_ENC_COMP[0,2,AX1]=0.1130", "M17"}));
+    // Fanuc: 56.7 and 56.6 µm steps.
+    EXPECT_EQ(tail(build(F::Fanuc), 4),
+              (std::vector<std::string>{"N10000P1R0;", "N10001P1R57;", "N10002P1R57;", "G11;"}));
+    // Heidenhain: no BACKLASH column, the X column the forward error.
+    EXPECT_EQ(build(F::Heidenhain),
+              (std::vector<std::string>{"BEGIN\tFrez_X_2026.pos\tMM", row({"NR", "AXISPOS", "X", "Y", "Z"}, {10, 20, 20, 20, 20}),
+                                        row({"1", "0.0000", "0", "0", "0"}, w5),
+                                        row({"2", "2.0000", "57", "0", "0"}, w5),
+                                        row({"3", "4.0000", "113", "0", "0"}, w5), "[END]"}));
+}
+
+// The tables of runs stopped or left with an empty cycle, by each method:
+// the errors equal those worked out from the readings the report keeps.
+TEST(CompensationOneWay, EveryMethodsTableCorrectsByTheMeansOfWhatWasMeasured) {
+    for (const test::TRunCase& c : test::AllRunCases()) {
+        if (c.Mps()) continue;  // an MPS axis has no compensation table
+        SCOPED_TRACE(c.Name());
+        const test::TReadings readings = test::CaseReadings(c);
+        const test::TOracleResult o = test::RunCyclesOracle(c, readings);
+        ASSERT_FALSE(o.Compensation.empty()) << "oracle failed";
+        TPositioningRun run;
+        run.CurrentCycles = test::CaseCycles(readings);
+        TPositioningReportCopy copy;
+        const TPositioningRun& shown = copy.Prepare(run, {c.Method(), c.ForwardOnly()});
+        TFixtureSource s;
+        s.Mean.Assign(shown.MeanPoints);
+        s.Cycles.Assign(shown.CurrentCycles);
+        s.Backward = !OneWayCopy(c.Method(), c.ForwardOnly());
+        TCompensationOptions opt;
+        opt.Format = TCompensationFormat::Absolute;
+        opt.ErrorUnit = kErrorUnitMm;
+        const auto t = BuildCompensationTable(s, opt);
+        ASSERT_TRUE(t.Built()) << t.Problem.Key;
+        ASSERT_EQ(t.Lines.size(), 10 + o.Compensation.size());
+        EXPECT_EQ(t.Lines[6].find("not measured") != std::string::npos, c.ForwardOnly());
+        for (size_t j = 0; j < o.Compensation.size(); ++j) {
+            std::istringstream fields(t.Lines[10 + j]);
+            std::string number, position, forward, reverse, mean;
+            fields >> number >> position >> forward >> reverse >> mean;
+            EXPECT_NEAR(std::stod(mean), o.Compensation[j], 0.00005 + 1e-12) << j;
+            EXPECT_EQ(reverse == "--", c.ForwardOnly()) << j;
         }
     }
 }

@@ -39,6 +39,7 @@ public:
     TFormatSettings Dates;
     const TPunkt& MeanPoints() const override { return Mean; }
     const TCykl& CurrentCycles() const override { return Cycles; }
+    bool BackwardMeasured() const override { return true; }
     const TNaglowekPliku& CurrentHeader() const override { return Header; }
     double ExpansionCoefficient() const override { return 11.7e-6; }
     const TUnitSettings& Units() const override { return UnitSettings; }

@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 """Exact model of the target points generation, in fractions, written from
 the dialog's rules: with a step P the points are S + i*P (upward when the
-start lies below the end-point edit, else downward) for i = 0, 1, ... while
-i*P <= D, at most 1024 of them; with a number N they are S + i*P for
+start lies below the end point, else downward; with a distance, upward when
+it is positive, else downward) for i = 0, 1, ... while
+i*P <= |D|, at most 1024 of them, towards the sign of a typed distance D; with a number N they are S + i*P for
 i = 0 .. N-1 with P = D/(N-1) (or (E-S)/(N-1) towards the end point).
 The checks before generating: a zero distance, a step not above zero, a
 distance not longer than the step, an end point equal to the start.
@@ -31,9 +32,12 @@ def generate(by_step, by_distance, S, D, P, E, N):
             return "ErrEndEqStartPoint"
         if not by_distance:
             D = abs(E - S)
-        count = max(0, floor(D / P)) + 1
+            sign = 1 if S < E else -1
+        else:
+            # A distance counts from the start in the sign it is typed.
+            sign = 1 if D > 0 else -1
+        count = max(0, floor(abs(D) / P)) + 1
         count = min(count, MAX)
-        sign = 1 if S < E else -1
         return (lambda i: S + sign * i * P), D, P, count
     if by_distance and D == 0:
         return "ErrDystRozZero"

@@ -206,27 +206,68 @@ INSTANTIATE_TEST_SUITE_P(Methods, PilgrimRun,
 
 // ---- method 3 with a list -------------------------------------------------------------------
 
-TEST(Method3, FourListedTargetsMeasureFiveAndTheListHoldsFourAfter) {
-    TReplayOptions o;
-    o.Kind = TPageHandlerKind::PilgrimStep3;
-    o.Targets = {0, 10, 20, 30};
-    o.Cycles = 2;
-    TPageReplay r(o);
-    r.replay.State.Modes.PositioningMethod = 3;
-    r.page.StartClick();
-    ASSERT_EQ(r.replay.Data.TargetPoints.Count(), 5);
-    EXPECT_DOUBLE_EQ(r.replay.Data.TargetPoints[4].Dystans, 32.0);  // last + 2.0
-    // The replay's plan over the five targets.
-    r.replay.Options.Targets = {0, 10, 20, 30, 32};
-    for (const TVisit& v : r.replay.Plan()) {
-        if (!r.replay.Running()) break;
-        r.replay.Visit(v);
+// The extra target lies beyond the last one in the list's direction, so that
+// each target's backward approach (from the target after it) comes from the
+// other side of it than its forward one; on a rotary axis it is 2.0 of the
+// angle unit in force.
+TEST(Method3, TheExtraTargetLiesBeyondTheListInItsDirection) {
+    struct Case {
+        const char* name;
+        std::vector<double> targets;  // base unit
+        bool rotary;
+        int angleUnit;
+        double extra;
+        bool measure;  // the run measured to its end (the replay's travel is slow over degrees)
+    };
+    const Case cases[] = {
+        {"ascending", {0, 10, 20, 30}, false, 0, 32, true},
+        {"descending", {0, -2, -4}, false, 0, -6, true},
+        {"rotary ascending, deg", {0, 36000, 72000}, true, 2, 72000 + 7200, false},
+        {"rotary descending, deg", {0, -36000, -72000}, true, 2, -72000 - 7200, false},
+        {"rotary descending, asec", {0, -100, -200}, true, 0, -202, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TReplayOptions o;
+        o.Kind = TPageHandlerKind::PilgrimStep3;
+        o.Targets = c.targets;
+        o.Cycles = 2;
+        TPageReplay r(o);
+        r.replay.State.Modes.PositioningMethod = 3;
+        r.page.Live.Options.Units.RotaryMode = c.rotary;
+        r.page.Live.Options.Units.AngleUnit = c.angleUnit;
+        r.page.StartClick();
+        const TPunkt& targets = r.replay.Data.TargetPoints;
+        const int n = static_cast<int>(c.targets.size());
+        ASSERT_EQ(targets.Count(), n + 1);
+        EXPECT_NEAR(targets[n].Dystans, c.extra, 1e-9);
+        // Every target's backward approach comes from the target after it:
+        // from beyond, the last real one's from the extra target.
+        const double direction = c.targets.back() > c.targets.front() ? 1.0 : -1.0;
+        for (int i = 0; i < n; ++i) EXPECT_GT(direction * (targets[i + 1].Dystans - targets[i].Dystans), 0) << i;
+        if (!c.measure) {
+            r.page.StartClick();  // Stop: the list is the operator's again
+            ASSERT_EQ(targets.Count(), n);
+            EXPECT_DOUBLE_EQ(targets[n - 1].Dystans, c.targets.back());
+            continue;
+        }
+        std::vector<double> measured = c.targets;
+        measured.push_back(targets[n].Dystans);
+        r.replay.Options.Targets = measured;
+        for (const TVisit& v : r.replay.Plan()) {
+            if (!r.replay.Running()) break;
+            r.replay.Visit(v);
+        }
+        for (int i = 0; i < 40 && r.replay.Running(); ++i) r.replay.MoveTo(c.targets.front() - direction * (5.0 + i));
+        EXPECT_FALSE(r.replay.Running());
+        EXPECT_EQ(r.replay.Data.CurrentCycles[0].Punkt.Count(), n + 1);
+        // The last real target holds a backward value, approached from the extra target.
+        const TPunktItem& last = r.replay.Data.CurrentCycles[0].Punkt[n - 1];
+        EXPECT_DOUBLE_EQ(last.Dystans, c.targets.back());
+        EXPECT_LT(last.Xr, 1e12);
+        ASSERT_EQ(targets.Count(), n);
+        EXPECT_DOUBLE_EQ(targets[n - 1].Dystans, c.targets.back());
     }
-    for (int i = 0; i < 40 && r.replay.Running(); ++i) r.replay.MoveTo(-5.0 - i);
-    EXPECT_FALSE(r.replay.Running());
-    EXPECT_EQ(r.replay.Data.CurrentCycles[0].Punkt.Count(), 5);
-    ASSERT_EQ(r.replay.Data.TargetPoints.Count(), 4);
-    EXPECT_DOUBLE_EQ(r.replay.Data.TargetPoints[3].Dystans, 30.0);
 }
 
 TEST(Method3, AStartOnAnUnstableLaserThenStopKeepsEveryListedTarget) {

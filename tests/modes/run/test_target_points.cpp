@@ -51,7 +51,16 @@ TEST(TargetGeneration, WorkedCases) {
     const TGenCase cases[] = {
         {"end point 100 by 25", {true, false, 0, 0, 25, 100, 5}, {0, 25, 50, 75, 100}, "", 100, 25, 5},
         {"end point 0 from 100", {true, false, 100, 0, 25, 0, 5}, {100, 75, 50, 25, 0}, "", 100, 25, 5},
-        {"distance follows the end edit", {true, true, 0, 100, 25, 0, 5}, {0, -25, -50, -75, -100}, "", 100, 25, 5},
+        // Each mode in both directions; with a distance the greyed end point has no say.
+        {"step, distance 4 by 2", {true, true, 0, 4, 2, 0, 5}, {0, 2, 4}, "", 4, 2, 3},
+        {"step, distance -4 by 2", {true, true, 0, -4, 2, 0, 5}, {0, -2, -4}, "", -4, 2, 3},
+        {"step, distance 100 by 25, end below", {true, true, 0, 100, 25, -50, 5}, {0, 25, 50, 75, 100}, "", 100, 25, 5},
+        {"step, distance -100 by 25, end above", {true, true, 10, -100, 25, 500, 5}, {10, -15, -40, -65, -90}, "",
+         -100, 25, 5},
+        {"step, end point below", {true, false, 0, 0, 2, -4, 5}, {0, -2, -4}, "", 4, 2, 3},
+        {"number, distance 4", {false, true, 0, 4, 7, 0, 3}, {0, 2, 4}, "", 4, 2, 3},
+        {"number, distance -4", {false, true, 0, -4, 7, 5, 3}, {0, -2, -4}, "", -4, 2, 3},
+        {"number, end point below", {false, false, 0, 0, 7, -4, 3}, {0, -2, -4}, "", 4, 2, 3},
         {"five over 100", {false, true, 0, 100, 7, 0, 5}, {0, 25, 50, 75, 100}, "", 100, 25, 5},
         {"0 to 0.3 by 0.1", {true, false, 0, 0, 0.1, 0.3, 5}, {0, 0.1, 0.2, 0.30000000000000004}, "", 0.3, 0.1, 4},
         {"4 over 0.3", {false, true, 0, 0.3, 1, 0, 4}, {0, 0.1, 0.2, 0.3}, "", 0.3, 0.09999999999999999, 4},

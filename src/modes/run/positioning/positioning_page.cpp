@@ -190,7 +190,7 @@ void TPositioningPage::PageStep(int step, bool running) {
             view_.UpdateAcceptanceControls();
             if (running) {
                 view_.ShowPageNotebook(0);
-                if (g.PositioningMethod == 3 && TargetsFromList()) ctx_.Run.AppendExtraTarget();
+                if (g.PositioningMethod == 3 && TargetsFromList()) ctx_.Run.AppendExtraTarget(ExtraTargetStep());
                 view_.SetZeroVisible(false);
                 view_.SetStartPointEnabled(false);
                 view_.SetStartCaption(view_.Text("InfoStopBut"));
@@ -378,6 +378,12 @@ void TPositioningPage::StartPointChange(double shown) {
     // The spin edit sits in the measured panel, in the unit of its display
     // and label (the readout's distance unit, µm and mils included).
     if (ctx_.SetStartPoint) ctx_.SetStartPoint(FromDisplayUnit(Live.Options.Units.DistanceUnit, shown));
+}
+
+double TPositioningPage::ExtraTargetStep() const {
+    const TUnitSettings& u = Live.Options.Units;
+    if (!u.RotaryMode) return kMethod3ExtraTargetStep;
+    return FromDisplayUnit(IndeksJednostki(u, false), kMethod3ExtraTargetStep);
 }
 
 double TPositioningPage::TargetDisplayValue(double target) const {

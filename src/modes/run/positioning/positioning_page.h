@@ -200,6 +200,8 @@ public:
     // The start-point spin edit's up-down, Exit or Enter: its value in the
     // position unit shown.
     void StartPointChange(double shown);
+    // How far beyond the list method 3's extra target lies, base unit.
+    double ExtraTargetStep() const;
     // A target (mm, arc seconds on a rotary axis) as the target display shows
     // it: in the unit of the measured display beside it and of both labels.
     double TargetDisplayValue(double target) const;

@@ -46,13 +46,15 @@ TTargetGeneration GenerateTargets(const TTargetGenerationInput& in) {
         if (in.ByDistance && std::fabs(in.Distance) <= std::fabs(P)) return fail("ErrDystWiekOdst");
         if (!in.ByDistance && in.End == in.Start) return fail("ErrEndEqStartPoint");
         if (!in.ByDistance) out.Distance = std::fabs(in.End - in.Start);
-        const double D = out.Distance;
+        const double D = std::fabs(out.Distance);
         // Points i = 0, 1, … while i·P ≤ D: floor(D / P) + 1 of them.
         const double q = D / P;
         double whole = std::floor(q * (1 + kCountTolerance));
         if (whole < 0) whole = 0;
         const int count = static_cast<int>(std::min<double>(whole + 1, kMaxGeneratedTargets));
-        const double sign = Direction(in.Start, in.End);
+        // A distance counts from the start in the sign it is typed; the end
+        // point (greyed then) has no say.
+        const double sign = in.ByDistance ? (in.Distance < 0 ? -1.0 : 1.0) : Direction(in.Start, in.End);
         out.Values.reserve(static_cast<size_t>(count));
         for (int i = 0; i < count; ++i) out.Values.push_back(in.Start + sign * i * P);
         out.Count = count;
