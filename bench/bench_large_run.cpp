@@ -9,7 +9,9 @@
 // table of measured points declined). The files hold one cycle of 100,000
 // and 1,000,000 points, written once by the program's own writer.
 //
-// Each action is a counter in milliseconds (wall time on the window thread);
+// Each action is a counter in milliseconds: its wall time (_ms) and the
+// process's processor time meanwhile (_cpu_ms, what it costs on one core
+// whatever else the machine runs);
 // report_bytes_per_point is what the program holds more with the report
 // page in its evaluation view than on the positioning page with a run of ten points, counted
 // on the heap (malloc's bytes in use) and, beside it, the resident memory.
@@ -24,7 +26,9 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <ctime>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -32,6 +36,8 @@
 #include <thread>
 
 #include "app/main_form.h"
+#include "charts/engine/chart.h"
+#include "charts/engine/series.h"
 #include "app/qmx_application.h"
 #include "bench_program.h"
 #include "core/main_pages.h"
@@ -105,6 +111,16 @@ struct TLargeRunProgram : bench::TBenchProgram {
             if (writer.WritePositioningFile(name, false)) files[n] = name;
         }
     }
+    // QMX_BENCH_KEEP_FILES set: the files are copied to the temporary
+    // folder's qmx_large_run_files, for opening them in the program.
+    ~TLargeRunProgram() {
+        if (!std::getenv("QMX_BENCH_KEEP_FILES")) return;
+        const fs::path kept = fs::temp_directory_path() / "qmx_large_run_files";
+        std::error_code ec;
+        fs::create_directories(kept, ec);
+        for (const auto& [n, name] : files) fs::copy_file(name, kept / fs::path(name).filename(), fs::copy_options::overwrite_existing, ec);
+        std::fprintf(stderr, "files kept in %s\n", kept.c_str());
+    }
 
     // The positioning page on a run of ten points (read from a file, then
     // Back): the report page's series and copy and the live tables hold
@@ -126,11 +142,28 @@ struct TLargeRunProgram : bench::TBenchProgram {
 
 TLargeRunProgram& Program() { return bench::Kept<TLargeRunProgram>(); }
 
-// The milliseconds one action takes.
-double Timed(const std::function<void()>& action) {
+// The processor time of the process in milliseconds (on a loaded machine
+// the wall time counts the other programs' turns too).
+double CpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+// The processor milliseconds of each action, added up by its name.
+std::map<std::string, double>& CpuOf() {
+    static std::map<std::string, double> cpu;
+    return cpu;
+}
+
+// The wall milliseconds one action takes (its processor time noted too).
+double Timed(const std::string& name, const std::function<void()>& action) {
+    const double cpu = CpuMs();
     const auto start = Clock::now();
     action();
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    const double wall = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    CpuOf()[name] += CpuMs() - cpu;
+    return wall;
 }
 
 // The preview opened by open() (which returns once it is closed): the time
@@ -193,31 +226,47 @@ void BM_LargeRunActions(benchmark::State& st) {
         const double resident0 = ResidentBytes();
 
         p.dialogs.AnswerOpen(file);
-        ms["open"] += Timed([&] { f.OtworzMenuItemClick(nullptr); });
+        ms["open"] += Timed("open", [&] { f.OtworzMenuItemClick(nullptr); });
         expect(pgPositioningReport, "open");
 
         // One cycle: too few for the standards, evaluated all the same.
         p.dialogs.AnswerMessage(mrOk);
-        ms["report"] += Timed([&] { p.Report().BrowseButtons[static_cast<int>(TReportBrowseButton::Report)]->Click(); });
+        ms["report"] += Timed("report", [&] { p.Report().BrowseButtons[static_cast<int>(TReportBrowseButton::Report)]->Click(); });
         heapPerPoint = (HeapInUse() - heap0) / n;
+        {
+            // The part of it the report charts' series hold (their X and Y
+            // values), and how many series hold points.
+            double bytes = 0;
+            int filled = 0, active = 0;
+            for (TChart* chart : p.Report().ChartsOf)
+                for (TChartSeries* s : chart->SeriesList()) {
+                    if (s->PointCount() == 0) continue;
+                    ++filled;
+                    active += s->GetActive() ? 1 : 0;
+                    bytes += 16.0 * s->PointCount();
+                }
+            st.counters["series_bytes_per_point"] = bytes / n;
+            st.counters["series_with_points"] = filled;
+            st.counters["series_shown"] = active;
+        }
         residentPerPoint = (ResidentBytes() - resident0) / n;
 
-        ms["browse"] += Timed([&] { p.Report().ReportBackButton->Click(); });
-        ms["table"] += Timed([&] { p.Item("TabelaPomiarowMenuItem").Click(); });
+        ms["browse"] += Timed("browse", [&] { p.Report().ReportBackButton->Click(); });
+        ms["table"] += Timed("table", [&] { p.Item("TabelaPomiarowMenuItem").Click(); });
         expect(pgPositioningTable, "table");
-        ms["table_back"] += Timed([&] { f.PositioningTableWindow()->BackButton->Click(); });
+        ms["table_back"] += Timed("table_back", [&] { f.PositioningTableWindow()->BackButton->Click(); });
         expect(pgPositioningReport, "table back");
 
         p.dialogs.AnswerMessage(mrOk);
         p.Report().BrowseButtons[static_cast<int>(TReportBrowseButton::Report)]->Click();
         const std::string saved = (p.root / "files" / "saved.dt2").string();
         p.dialogs.AnswerSave(saved);
-        ms["save_as"] += Timed([&] { p.Item("ZapiszJakoMenuItem").Click(); });
+        ms["save_as"] += Timed("save_as", [&] { p.Item("ZapiszJakoMenuItem").Click(); });
         if (!fs::exists(saved) && !wrong) {
             wrong = true;
             st.SkipWithError("Save as wrote no file");
         }
-        ms["back"] += Timed([&] { p.Report().BrowseBackButton->Click(); });
+        ms["back"] += Timed("back", [&] { p.Report().BrowseBackButton->Click(); });
         expect(pgPositioning, "back");
 
         // The compensation table, closed as soon as it is shown.
@@ -226,11 +275,11 @@ void BM_LargeRunActions(benchmark::State& st) {
                 if (auto* d = dynamic_cast<TTabelaKompensacjiForm*>(app.Screen().Forms(i)); d && d->Modal())
                     d->ZamknijButton->UserClick();
         });
-        ms["compensation_table"] += Timed([&] { p.Item("TabelaKompensacjiMenuItem").Click(); });
+        ms["compensation_table"] += Timed("compensation_table", [&] { p.Item("TabelaKompensacjiMenuItem").Click(); });
 
         const std::string exported = (p.root / "files" / "export.txt").string();
         p.dialogs.AnswerSave(exported);
-        ms["export"] += Timed([&] { p.Item("EksportMenuItem").Click(); });
+        ms["export"] += Timed("export", [&] { p.Item("EksportMenuItem").Click(); });
         if (!fs::exists(exported) && !wrong) {
             wrong = true;
             st.SkipWithError("Export wrote no file");
@@ -239,7 +288,9 @@ void BM_LargeRunActions(benchmark::State& st) {
         p.dialogs.AnswerMessage(mrOk);
         p.Report().BrowseButtons[static_cast<int>(TReportBrowseButton::Report)]->Click();
         p.dialogs.AnswerMessage(mrNo);  // no table of measured points
+        const double previewCpu = CpuMs();
         const double preview = TimedPreview(app, [&] { p.Item("PodgladWydrukuMenuItem").Click(); });
+        CpuOf()["print_preview"] += CpuMs() - previewCpu;
         if (preview < 0 && !wrong) {
             wrong = true;
             st.SkipWithError("no preview was shown");
@@ -249,6 +300,8 @@ void BM_LargeRunActions(benchmark::State& st) {
         fs::remove(exported);
     }
     for (const auto& [name, total] : ms) st.counters[name + "_ms"] = total / static_cast<double>(st.iterations());
+    for (const auto& [name, total] : CpuOf()) st.counters[name + "_cpu_ms"] = total / static_cast<double>(st.iterations());
+    CpuOf().clear();
     st.counters["report_bytes_per_point"] = heapPerPoint;
     st.counters["report_resident_bytes_per_point"] = residentPerPoint;
     st.counters["points"] = n;
