@@ -247,6 +247,17 @@ void TPositioningReport::StatisticsView(bool forwardOnly) {
     // The side readings of each cycle, needed for a three-axis run (or the memo).
     const bool sideReadings = threeAxis || Memo;
     TPunkt rx, ry;
+    // Every reading of the run: reserved at once.
+    int forwardReadings = 0, backwardReadings = 0;
+    for (const TCyklItem& c : data.CurrentCycles) {
+        forwardReadings += c.Punkt.Count();
+        if (!forwardOnly)
+            for (const TPunktItem& p : c.Punkt) backwardReadings += Measured(p.Xr) ? 1 : 0;
+    }
+    for (int c = 0; c < (threeAxis ? kReportCharts : 1); ++c) {
+        view_.ExpectPoints(c, K::ReadingsForward, forwardReadings);
+        view_.ExpectPoints(c, K::ReadingsBackward, backwardReadings);
+    }
     for (const TCyklItem& c : data.CurrentCycles) {
         if (sideReadings) {
             RemoveEndPointLineInRange(c.Punkt_X, rx, State.RefRangeXFirst, State.RefRangeXLast, Memo);
@@ -511,6 +522,17 @@ void TPositioningReport::CycleView(int shown, bool forwardOnly) {
     // The side readings of each cycle, needed for a three-axis run (or the memo).
     const bool sideReadings = threeAxis || Memo;
     TPunkt rx, ry;
+    // Every reading of the run: reserved at once.
+    int forwardReadings = 0, backwardReadings = 0;
+    for (const TCyklItem& c : data.CurrentCycles) {
+        forwardReadings += c.Punkt.Count();
+        if (!forwardOnly)
+            for (const TPunktItem& p : c.Punkt) backwardReadings += Measured(p.Xr) ? 1 : 0;
+    }
+    for (int c = 0; c < (threeAxis ? kReportCharts : 1); ++c) {
+        view_.ExpectPoints(c, K::ReadingsForward, forwardReadings);
+        view_.ExpectPoints(c, K::ReadingsBackward, backwardReadings);
+    }
     for (int r = 0; r < data.CurrentCycles.Count(); ++r) {
         const TCyklItem& c = data.CurrentCycles[r];
         if (sideReadings) {
