@@ -113,7 +113,8 @@ void TPositioningLiveChart::Show(int c, int p, bool backward, bool redraw, int s
         sink_.AddXY(2, line, x, yY);
         const bool rotary = state_.Modes.RotaryMode;
         if (!backward) {
-            SetRows(p + 2);
+            // A redraw has set the rows for the whole cycle already.
+            if (p + 2 > rows_[kMain]) SetRows(p + 2);
             std::string first;
             if (!redraw) first = MainTargetCell(x, p);
             else if (!Options.ShowTargetColumn) first = std::to_string(p + 1);
@@ -200,15 +201,22 @@ void TPositioningLiveChart::RedrawPositioningChart(bool automaticErrorAxis) {
         sink_.SetCell(t, 1, 0, "Xa [" + devUnit + "]");
         sink_.SetCell(t, 2, 0, "Xr [" + devUnit + "]");
     }
-    SetRows(2);
+    // The rows the redraw fills, set once: a grid grown a row at a time
+    // would be laid out again for every point.
+    const TCykl& cycles = run_.CurrentCycles;
+    const int last = cycles.Count() - 1;
+    int rows = 2;
+    if (Pilgrim())
+        for (const TCyklItem& c : cycles) rows = std::max(rows, c.Punkt.Count() + 1);
+    else if (last >= 0)
+        rows = std::max(rows, cycles[last].Punkt.Count() + 1);
+    SetRows(rows);
     sink_.ShowProgress();
     SetPositioningChartTitles(0, 0);
     SetPositioningAxisTitles();
 
     minY_ = kNoValue;
     maxY_ = -kNoValue;
-    const TCykl& cycles = run_.CurrentCycles;
-    const int last = cycles.Count() - 1;
     bool anyPoint = false;
     for (int c = 0; c < cycles.Count(); ++c) {
         const TCyklItem& cycle = cycles[c];

@@ -92,8 +92,12 @@ void TPositioningReport::Widen(double y) {
 }
 
 void TPositioningReport::AddMain(TReportSeriesKind kind, double x, double y) {
-    view_.AddXY(kMain, kind, x, y);
+    if (!hidden_[kMain][static_cast<int>(kind)]) view_.AddXY(kMain, kind, x, y);
     Widen(y);
+}
+
+void TPositioningReport::AddLine(int chart, TReportSeriesKind kind, double x, double y) {
+    if (!hidden_[chart][static_cast<int>(kind)]) view_.AddXY(chart, kind, x, y);
 }
 
 void TPositioningReport::SetPositioningReportChartTitles(int cycle, int view) {
@@ -148,6 +152,7 @@ std::string PositioningTargetCell(const TPositioningReportOptions& options, bool
 void TPositioningReport::WykresRaportuPozycjonowania(int cycle, int view) {
     TPositioningRun* data = &run_;
     if (view != 2) State.ReportViewMode = static_cast<uint8_t>(view);
+    hidden_ = {};
     posUnit_ = PositionUnit();
     devUnit_ = DeviationUnit();
 
@@ -226,7 +231,11 @@ void TPositioningReport::StatisticsView(bool forwardOnly) {
             {K::VdiA, f.VDI},
             {K::Reversal, f.Reversal},
         };
-        for (auto [kind, on] : shown) view_.SetSeriesActive(c, kind, on);
+        for (auto [kind, on] : shown) {
+            view_.SetSeriesActive(c, kind, on);
+            // A one-axis run has no side axes to draw.
+            hidden_[c][static_cast<int>(kind)] = !on || (c != kMain && !threeAxis);
+        }
         view_.SetLegendVisible(c, true);
     }
 
@@ -238,6 +247,17 @@ void TPositioningReport::StatisticsView(bool forwardOnly) {
     // The side readings of each cycle, needed for a three-axis run (or the memo).
     const bool sideReadings = threeAxis || Memo;
     TPunkt rx, ry;
+    // Every reading of the run: reserved at once.
+    int forwardReadings = 0, backwardReadings = 0;
+    for (const TCyklItem& c : data.CurrentCycles) {
+        forwardReadings += c.Punkt.Count();
+        if (!forwardOnly)
+            for (const TPunktItem& p : c.Punkt) backwardReadings += Measured(p.Xr) ? 1 : 0;
+    }
+    for (int c = 0; c < (threeAxis ? kReportCharts : 1); ++c) {
+        view_.ExpectPoints(c, K::ReadingsForward, forwardReadings);
+        view_.ExpectPoints(c, K::ReadingsBackward, backwardReadings);
+    }
     for (const TCyklItem& c : data.CurrentCycles) {
         if (sideReadings) {
             RemoveEndPointLineInRange(c.Punkt_X, rx, State.RefRangeXFirst, State.RefRangeXLast, Memo);
@@ -284,6 +304,18 @@ void TPositioningReport::StatisticsView(bool forwardOnly) {
     };
     const SideAxis sides[] = {{1, RX, mx, sx}, {2, RY, my, sy}};
 
+    // The shown lines hold one point per mean point: reserved at once.
+    const std::pair<K, bool> lines[] = {
+        {K::MeanForward, true},         {K::PlusForward, true},        {K::MinusForward, true},
+        {K::MeanBackward, false},       {K::PlusBackward, false},      {K::MinusBackward, false},
+        {K::MeanBidirectional, false},  {K::PlusBidirectional, false}, {K::MinusBidirectional, false},
+        {K::VdiMean, false},            {K::VdiPlusU, false},          {K::VdiMinusU, false},
+        {K::VdiPlusA, false},           {K::VdiMinusA, false},         {K::Reversal, false},
+    };
+    for (int c = 0; c < kReportCharts; ++c)
+        for (auto [kind, forward] : lines)
+            if (!hidden_[c][static_cast<int>(kind)] && (c == kMain || threeAxis) && (forward || !forwardOnly))
+                view_.ExpectPoints(c, kind, std::min(m.Count(), s.Count()));
     for (int i = 0; i < m.Count() && i < s.Count(); ++i) {
         const double x = xOf(i, m[i].Dystans);
         AddMain(K::MeanForward, x, Dev(m[i].Xa));
@@ -291,9 +323,9 @@ void TPositioningReport::StatisticsView(bool forwardOnly) {
         AddMain(K::MinusForward, x, Dev(m[i].Xa - 3 * s[i].Xa));
         if (!sideAt(i)) continue;
         for (const SideAxis& a : sides) {
-            view_.AddXY(a.Chart, K::MeanForward, x, Dev(a.R[i].Xa));
-            view_.AddXY(a.Chart, K::PlusForward, x, Dev(a.R[i].Xa + 3 * a.S[i].Xa));
-            view_.AddXY(a.Chart, K::MinusForward, x, Dev(a.R[i].Xa - 3 * a.S[i].Xa));
+            AddLine(a.Chart, K::MeanForward, x, Dev(a.R[i].Xa));
+            AddLine(a.Chart, K::PlusForward, x, Dev(a.R[i].Xa + 3 * a.S[i].Xa));
+            AddLine(a.Chart, K::MinusForward, x, Dev(a.R[i].Xa - 3 * a.S[i].Xa));
             if (threeAxis) {
                 view_.SetCell(a.Chart, 0, i + 1, std::to_string(i + 1));
                 view_.SetCell(a.Chart, 1, i + 1, Txt(a.R[i].Xa));
@@ -327,23 +359,23 @@ void TPositioningReport::StatisticsView(bool forwardOnly) {
                 const TPunktItem& r = ax.R[i];
                 const TPunktItem& sa = ax.S[i];
                 const int c = ax.Chart;
-                view_.AddXY(c, K::MeanBackward, x, Dev(r.Xr));
-                view_.AddXY(c, K::PlusBackward, x, Dev(r.Xr + 3 * sa.Xr));
-                view_.AddXY(c, K::MinusBackward, x, Dev(r.Xr - 3 * sa.Xr));
+                AddLine(c, K::MeanBackward, x, Dev(r.Xr));
+                AddLine(c, K::PlusBackward, x, Dev(r.Xr + 3 * sa.Xr));
+                AddLine(c, K::MinusBackward, x, Dev(r.Xr - 3 * sa.Xr));
                 if (threeAxis) view_.SetCell(c, 2, i + 1, Txt(r.Xr));
                 const double sb = (r.Xa + r.Xr) / 2;
-                view_.AddXY(c, K::MeanBidirectional, x, Dev(sb));
-                view_.AddXY(c, K::PlusBidirectional, x, Dev(sb + 3 * sa.Dystans));
-                view_.AddXY(c, K::MinusBidirectional, x, Dev(sb - 3 * sa.Dystans));
+                AddLine(c, K::MeanBidirectional, x, Dev(sb));
+                AddLine(c, K::PlusBidirectional, x, Dev(sb + 3 * sa.Dystans));
+                AddLine(c, K::MinusBidirectional, x, Dev(sb - 3 * sa.Dystans));
                 // U and A from the side means themselves; the curves around the straightness.
                 const double sr = ax.M[i].Xa - ax.M[i].Xr;
                 const double sA = (sr + 3 * (sa.Xa + sa.Xr)) / 2;
-                view_.AddXY(c, K::VdiMean, x, Dev(sb));
-                view_.AddXY(c, K::VdiPlusU, x, Dev(sb + sr));
-                view_.AddXY(c, K::VdiMinusU, x, Dev(sb - sr));
-                view_.AddXY(c, K::VdiPlusA, x, Dev(sb + sA));
-                view_.AddXY(c, K::VdiMinusA, x, Dev(sb - sA));
-                view_.AddXY(c, K::Reversal, x, Dev(r.Xa - r.Xr));
+                AddLine(c, K::VdiMean, x, Dev(sb));
+                AddLine(c, K::VdiPlusU, x, Dev(sb + sr));
+                AddLine(c, K::VdiMinusU, x, Dev(sb - sr));
+                AddLine(c, K::VdiPlusA, x, Dev(sb + sA));
+                AddLine(c, K::VdiMinusA, x, Dev(sb - sA));
+                AddLine(c, K::Reversal, x, Dev(r.Xa - r.Xr));
             }
         }
     }
@@ -490,6 +522,17 @@ void TPositioningReport::CycleView(int shown, bool forwardOnly) {
     // The side readings of each cycle, needed for a three-axis run (or the memo).
     const bool sideReadings = threeAxis || Memo;
     TPunkt rx, ry;
+    // Every reading of the run: reserved at once.
+    int forwardReadings = 0, backwardReadings = 0;
+    for (const TCyklItem& c : data.CurrentCycles) {
+        forwardReadings += c.Punkt.Count();
+        if (!forwardOnly)
+            for (const TPunktItem& p : c.Punkt) backwardReadings += Measured(p.Xr) ? 1 : 0;
+    }
+    for (int c = 0; c < (threeAxis ? kReportCharts : 1); ++c) {
+        view_.ExpectPoints(c, K::ReadingsForward, forwardReadings);
+        view_.ExpectPoints(c, K::ReadingsBackward, backwardReadings);
+    }
     for (int r = 0; r < data.CurrentCycles.Count(); ++r) {
         const TCyklItem& c = data.CurrentCycles[r];
         if (sideReadings) {

@@ -197,7 +197,12 @@ private:
     std::string Txt(double v) const;
     void Widen(double y);
     void AddMain(TReportSeriesKind kind, double x, double y);
+    // A point of a statistics line: kept only when the line is shown.
+    void AddLine(int chart, TReportSeriesKind kind, double x, double y);
     void WriteHeaders();
+    // The statistics lines the report's settings hide on each chart: they
+    // take no points (a large run would hold every hidden line's values).
+    std::array<std::array<bool, kReportSeriesKinds>, kReportCharts> hidden_{};
     void StatisticsView(bool forwardOnly);
     void CycleView(int cycle, bool forwardOnly);
     // The side axes' straightness lists from their mean lists and reference

@@ -21,6 +21,7 @@ public:
     std::array<std::pair<std::string, std::string>, kLiveCharts> AxisTitles{};
     std::array<std::map<std::pair<int, int>, std::string>, kLiveCharts> Cells{};  // (column, row)
     std::array<int, kLiveCharts> RowCounts{};
+    std::array<int, kLiveCharts> RowCountCalls{};  // how often each table's row count was set
     struct AxesCall {
         bool AutoMin, AutoMax;
         double MinY, MaxY;
@@ -66,7 +67,10 @@ public:
     void SetCell(int table, int column, int row, const std::string& text) override {
         Cells[table][{column, row}] = text;
     }
-    void SetRowCount(int table, int rows) override { RowCounts[table] = rows; }
+    void SetRowCount(int table, int rows) override {
+        RowCounts[table] = rows;
+        ++RowCountCalls[table];
+    }
     void SetLeftAxisAutomatic() override { ++AutomaticCalls; }
     void ScaleMainAxes(bool autoMin, bool autoMax, double minY, double maxY, bool anyPoint,
                        bool pointNumberAxis) override {

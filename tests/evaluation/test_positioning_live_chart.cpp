@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "core/main_state.h"
 #include "evaluation/recording_live_sink.h"
 
@@ -116,6 +118,41 @@ TEST_F(Live, RedrawShowsEveryCycleAsPointsAndTheLastCycleInLinesAndRows) {
     EXPECT_DOUBLE_EQ(sink.AxesCalls[0].MaxY, 3);
     EXPECT_EQ(sink.Cell(0, 1, 1), "-1.0");
     EXPECT_EQ(sink.Cell(0, 1, 2), "");  // the earlier cycle's second point is not in the grid
+}
+
+// A redraw sizes each table once for the rows it fills: a table grown a
+// row per point is laid out again per point, and a run of a million points
+// then takes minutes to go back to its page.
+TEST_F(Live, RedrawSetsEachTablesRowsOnceForTheRowsItFills) {
+    struct Case {
+        const char* Name;
+        uint8_t Method;
+        std::vector<int> CyclePoints;
+        int Rows;  // the header row and the shown cycle's points
+    };
+    const Case cases[] = {
+        {"linear: the last cycle's rows", 0, {800, 500}, 501},
+        {"linear: one cycle", 0, {1000}, 1001},
+        {"pilgrim: the longest cycle's rows", 1, {600, 600, 400}, 601},
+        {"no point", 0, {0}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        state.Modes.PositioningMethod = c.Method;
+        run.CurrentCycles.Clear();
+        for (size_t k = 0; k < c.CyclePoints.size(); ++k) {
+            run.CurrentCycles.Add();
+            for (int p = 0; p < c.CyclePoints[k]; ++p) Point(static_cast<int>(k), p, 0.001 * p, 0.002 * p);
+        }
+        sink = TRecordingLiveSink{};
+        live.RedrawPositioningChart(false);
+        EXPECT_EQ(sink.RowCounts, (std::array<int, 3>{c.Rows, c.Rows, c.Rows}));
+        EXPECT_EQ(sink.RowCountCalls, (std::array<int, 3>{1, 1, 1}));
+        if (c.Rows > 2) {
+            EXPECT_NE(sink.Cell(0, 1, c.Rows - 1), "");
+            EXPECT_NE(sink.Cell(2, 2, c.Rows - 1), "");
+        }
+    }
 }
 
 TEST_F(Live, TitlesCarryTheCycleAndPointWhileRunning) {

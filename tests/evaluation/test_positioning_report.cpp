@@ -72,6 +72,14 @@ struct ReportRun : ::testing::Test {
             s.ForwardMean = s.ForwardBand = s.BackwardMean = s.BackwardBand = s.Reversal = true;
         }
     }
+    // Every statistics line shown (the hidden ones take no points).
+    void SetAllSeries() {
+        for (TReportSeriesSet& s : state.Fields.ReportSeries) {
+            s = {};
+            s.ForwardMean = s.ForwardBand = s.BackwardMean = s.BackwardBand = s.Reversal = true;
+            s.BidirectionalMean = s.BidirectionalBand = s.VDI = true;
+        }
+    }
     std::vector<double> Ys(int chart, K kind) {
         std::vector<double> y;
         for (auto& p : view.Of(chart, kind).Points) y.push_back(p.second);
@@ -127,6 +135,7 @@ TEST_F(ReportRun, RebuildWritesTargetsMeansSigmasAndSideStraightness) {
 }
 
 TEST_F(ReportRun, ReferenceRangePicksThePointsOfTheSideLine) {
+    SetAllSeries();
     report.State.RefRangeXFirst = 1;
     report.State.RefRangeXLast = 3;
     report.WykresRaportuPozycjonowania(0, 1);
@@ -142,7 +151,7 @@ TEST_F(ReportRun, ReferenceRangePicksThePointsOfTheSideLine) {
 }
 
 TEST_F(ReportRun, StatisticsViewCurves) {
-    SetIsoSeries();
+    SetAllSeries();
     report.WykresRaportuPozycjonowania(0, 1);
     const double r = 3 * kSqrt2;
     ExpectValues(Xs(0, K::MeanForward), {0, 10, 20, 30, 40}, "x");
@@ -169,6 +178,31 @@ TEST_F(ReportRun, StatisticsViewCurves) {
     ExpectValues(Ys(2, K::Reversal), {0, 0, 0, 0, 0}, "third axis reversal");
 }
 
+// A statistics line the settings hide, and a one-axis run's side charts,
+// take no points (a run of a million points would hold every hidden line's
+// values); the main chart's error axis still spans the hidden lines.
+TEST_F(ReportRun, HiddenStatisticsLinesTakeNoPointsAndTheAxisStillSpansThem) {
+    state.Modes.Positioning3D = false;
+    SetAllSeries();
+    report.WykresRaportuPozycjonowania(0, 1);
+    ASSERT_EQ(view.AxesCalls.size(), 1u);
+    const auto all = view.AxesCalls[0];
+    SetIsoSeries();
+    report.WykresRaportuPozycjonowania(0, 1);
+    ASSERT_EQ(view.AxesCalls.size(), 2u);
+    EXPECT_EQ(view.AxesCalls[1].MinY, all.MinY);
+    EXPECT_EQ(view.AxesCalls[1].MaxY, all.MaxY);
+    EXPECT_EQ(Ys(0, K::MeanForward).size(), 5u);
+    EXPECT_EQ(Ys(0, K::Reversal).size(), 5u);
+    for (K hidden : {K::MeanBidirectional, K::PlusBidirectional, K::VdiMean, K::VdiPlusU, K::VdiMinusA})
+        EXPECT_TRUE(Ys(0, hidden).empty()) << static_cast<int>(hidden);
+    for (int side : {1, 2})
+        for (K kind : {K::MeanForward, K::PlusForward, K::MeanBackward, K::Reversal})
+            EXPECT_TRUE(Ys(side, kind).empty()) << side << ' ' << static_cast<int>(kind);
+    // The single readings stay: the All cycles item shows them without a rebuild.
+    EXPECT_EQ(view.Of(0, K::ReadingsForward).Points.size(), 10u);
+}
+
 TEST_F(ReportRun, SeriesShownFollowTheFlagsOfEachAxis) {
     SetIsoSeries();
     state.Fields.ReportSeries[2] = {};
@@ -192,8 +226,9 @@ TEST_F(ReportRun, SeriesShownFollowTheFlagsOfEachAxis) {
     // Legend entries hold no points.
     EXPECT_TRUE(view.Of(0, K::BandForward).Points.empty());
     EXPECT_TRUE(view.Of(0, K::VdiU).Points.empty());
-    // Curves of hidden series are still filled and widen the error axis.
-    EXPECT_EQ(view.Of(0, K::MeanBidirectional).Points.size(), 5u);
+    // Curves of hidden series take no points (they still widen the error
+    // axis: HiddenStatisticsLinesTakeNoPointsAndTheAxisStillSpansThem).
+    EXPECT_TRUE(view.Of(0, K::MeanBidirectional).Points.empty());
 }
 
 TEST_F(ReportRun, SingleReadingsOnlyWithAllCycles) {

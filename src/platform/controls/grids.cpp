@@ -84,6 +84,8 @@ TCustomGrid::TCustomGrid(TComponent* owner)
     : TCustomControl(owner),
       colWidths_(5, 64),
       rowHeights_(5, 24),
+      colWidthSum_(5 * 64),
+      rowHeightSum_(5 * 24),
       fixedColor_(clBtnFace),
       options_{goFixedVertLine, goFixedHorzLine, goVertLine, goHorzLine, goRangeSelect},
       runtime_(std::make_unique<TRuntime>()) {
@@ -115,7 +117,9 @@ void TCustomGrid::SetColCount(int value) {
     const int old = GetColCount();
     if (value == old) return;
     if (fixedCols_ >= value) fixedCols_ = value - 1;
+    for (int c = value; c < old; ++c) colWidthSum_ -= colWidths_[static_cast<size_t>(c)];
     colWidths_.resize(static_cast<size_t>(value), defaultColWidth_);
+    if (value > old) colWidthSum_ += static_cast<int64_t>(value - old) * defaultColWidth_;
     SizeChanged(old, GetRowCount());
     col_ = std::clamp(col_, fixedCols_, value - 1);
     leftCol_ = std::clamp(leftCol_, fixedCols_, value - 1);
@@ -129,7 +133,9 @@ void TCustomGrid::SetRowCount(int value) {
     const int old = GetRowCount();
     if (value == old) return;
     if (fixedRows_ >= value) fixedRows_ = value - 1;
+    for (int r = value; r < old; ++r) rowHeightSum_ -= rowHeights_[static_cast<size_t>(r)];
     rowHeights_.resize(static_cast<size_t>(value), defaultRowHeight_);
+    if (value > old) rowHeightSum_ += static_cast<int64_t>(value - old) * defaultRowHeight_;
     SizeChanged(GetColCount(), old);
     row_ = std::clamp(row_, fixedRows_, value - 1);
     topRow_ = std::clamp(topRow_, fixedRows_, value - 1);
@@ -162,6 +168,7 @@ void TCustomGrid::SetFixedRows(int value) {
 void TCustomGrid::SetDefaultColWidth(int value) {
     defaultColWidth_ = std::max(0, value);
     std::fill(colWidths_.begin(), colWidths_.end(), defaultColWidth_);
+    colWidthSum_ = static_cast<int64_t>(colWidths_.size()) * defaultColWidth_;
     UpdateScrollBars();
     Invalidate();
 }
@@ -169,6 +176,7 @@ void TCustomGrid::SetDefaultColWidth(int value) {
 void TCustomGrid::SetDefaultRowHeight(int value) {
     defaultRowHeight_ = std::max(0, value);
     std::fill(rowHeights_.begin(), rowHeights_.end(), defaultRowHeight_);
+    rowHeightSum_ = static_cast<int64_t>(rowHeights_.size()) * defaultRowHeight_;
     UpdateScrollBars();
     Invalidate();
 }
@@ -180,7 +188,9 @@ int TCustomGrid::ColWidths(int col) const {
 
 void TCustomGrid::SetColWidths(int col, int width) {
     if (col < 0 || col >= GetColCount()) CellIndexError(col, 0);
-    colWidths_[static_cast<size_t>(col)] = std::max(0, width);
+    int& w = colWidths_[static_cast<size_t>(col)];
+    colWidthSum_ += std::max(0, width) - w;
+    w = std::max(0, width);
     UpdateScrollBars();
     PlaceEditor();
     Invalidate();
@@ -193,7 +203,9 @@ int TCustomGrid::RowHeights(int row) const {
 
 void TCustomGrid::SetRowHeights(int row, int height) {
     if (row < 0 || row >= GetRowCount()) CellIndexError(0, row);
-    rowHeights_[static_cast<size_t>(row)] = std::max(0, height);
+    int& h = rowHeights_[static_cast<size_t>(row)];
+    rowHeightSum_ += std::max(0, height) - h;
+    h = std::max(0, height);
     UpdateScrollBars();
     PlaceEditor();
     Invalidate();
@@ -384,9 +396,10 @@ int TCustomGrid::VisibleColCount() const {
 
 void TCustomGrid::UpdateScrollBars() {
     if (!runtime_ || !runtime_->VBar || !runtime_->HBar) return;
-    int total = 0, totalW = 0;
-    for (int h : rowHeights_) total += h + gridLineWidth_;
-    for (int w : colWidths_) totalW += w + gridLineWidth_;
+    // The extents from the kept sums: a grid grown a row at a time costs a
+    // constant per row, not a walk over every row.
+    const int64_t total = rowHeightSum_ + static_cast<int64_t>(GetRowCount()) * gridLineWidth_;
+    const int64_t totalW = colWidthSum_ + static_cast<int64_t>(GetColCount()) * gridLineWidth_;
     bool needV = total > GetHeight();
     const bool needH = totalW > GetWidth() - (needV ? ScrollBarExtent() : 0);
     if (needH && !needV) needV = total > GetHeight() - ScrollBarExtent();
@@ -730,13 +743,16 @@ TStringGrid::TStringGrid(TComponent* owner) : TDrawGrid(owner) { SizeChanged(0, 
 
 TStringGrid::~TStringGrid() = default;
 
-void TStringGrid::SizeChanged(int, int) {
+void TStringGrid::SizeChanged(int oldColCount, int) {
     // Rows are made at their first write; a shrink drops what lies outside.
+    // Only fewer columns walk the rows: a grid grown a row at a time stays
+    // linear.
     const auto rows = static_cast<size_t>(GetRowCount());
     const auto cols = static_cast<size_t>(GetColCount());
     if (cells_.size() > rows) cells_.resize(rows);
-    for (auto& row : cells_)
-        if (row.size() > cols) row.resize(cols);
+    if (static_cast<size_t>(oldColCount) > cols)
+        for (auto& row : cells_)
+            if (row.size() > cols) row.resize(cols);
 }
 
 void TStringGrid::CheckCell(int col, int row) const {

@@ -26,6 +26,7 @@
 // the control's DoKeyDown, DoMouseDown, DoMouseMove and DblClick.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -183,6 +184,9 @@ private:
 
     std::vector<int> colWidths_;
     std::vector<int> rowHeights_;
+    // Sums of colWidths_ and rowHeights_, kept with them.
+    int64_t colWidthSum_ = 0;
+    int64_t rowHeightSum_ = 0;
     int fixedCols_ = 1;
     int fixedRows_ = 1;
     int defaultColWidth_ = 64;

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
+
+#include <QScrollBar>
 
 #include "charts/engine/chart.h"
 #include "charts/engine/engine_context.h"
@@ -90,6 +93,44 @@ TEST_F(ChartSink, ARetypedLiveSeriesIsReachedThroughItsReplacement) {
     Store(live, 1);
     EXPECT_EQ(sink->Series(0, K::ForwardLine), s);
     EXPECT_EQ(s->PointCount(), 2);  // the old point came with it, the new one followed
+}
+
+// A run read from a file goes back to its page in proportion to its points:
+// the redraw lays each grid out (its scroll bar set) a fixed number of times,
+// not once per point, and the grid ends as long as the run with its scroll
+// bar shown.
+TEST_F(ChartSink, ARedrawLaysEachGridOutOnceWhateverTheRunsLength) {
+    for (int points : {10, 3000}) {
+        SCOPED_TRACE(points);
+        run.CurrentCycles.Clear();
+        TCyklItem& c = run.CurrentCycles.Add();
+        for (int p = 0; p < points; ++p) {
+            c.Punkt.Add() = {0.5 * p, 0.001 * (p % 7), 0.002 * (p % 5)};
+            c.Punkt_X.Add() = {0.5 * p, 0.0, 0.0};
+            c.Punkt_Y.Add() = {0.5 * p, 0.0, 0.0};
+        }
+        std::array<int, kLiveCharts> layouts{};
+        std::vector<QMetaObject::Connection> counting;
+        for (int t = 0; t < kLiveCharts; ++t) {
+            grids[t]->SetRowCount(2);
+            grids[t]->SetBounds(0, 0, 300, 400);
+            for (QScrollBar* bar : grids[t]->Widget()->findChildren<QScrollBar*>())
+                if (bar->orientation() == Qt::Vertical)
+                    counting.push_back(
+                        QObject::connect(bar, &QScrollBar::rangeChanged, [&layouts, t] { ++layouts[t]; }));
+        }
+        TPositioningLiveChart live(state, run, *sink);
+        live.RedrawPositioningChart(true);
+        for (int t = 0; t < kLiveCharts; ++t) {
+            SCOPED_TRACE(t);
+            EXPECT_LE(layouts[t], 2);
+            EXPECT_EQ(grids[t]->GetRowCount(), points + 1);
+            EXPECT_FALSE(grids[t]->Cells(1, points).empty());
+            // 300 pixels wide, less the vertical scroll bar once the rows outgrow 400 pixels.
+            EXPECT_EQ(grids[t]->ClientWidth() < 300, points > 100);
+        }
+        for (const QMetaObject::Connection& c : counting) QObject::disconnect(c);
+    }
 }
 
 }  // namespace

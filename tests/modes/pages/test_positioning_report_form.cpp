@@ -189,6 +189,8 @@ TEST_F(ReportFormTest, ALongCycleTableIsComputedWhenShownAndReadsAsRecorded) {
 // series); every bracket is closed after it, also when an addition throws.
 TEST_F(ReportFormTest, TheRebuildLeavesNoSeriesInAnUpdateBracketEvenWhenAnAdditionFails) {
     Make(true);
+    // The mean lines shown: a hidden line takes no points.
+    for (TReportSeriesSet& s : host->state.Fields.ReportSeries) s.ForwardMean = true;
     page->Page().Enter(false);
     TPositioningReport& report = page->Page().Report();
     const auto expectAllClosed = [&](const char* when) {

@@ -87,9 +87,7 @@ void TPositioningChartSink::SetAxisTitles(int chart, const std::string& left, co
 }
 
 void TPositioningChartSink::ClearTable(int table) {
-    TStringGrid& g = *grids_[table];
-    for (int r = 0; r < g.GetRowCount(); ++r)
-        for (int c = 0; c < 3 && c < g.GetColCount(); ++c) g.SetCells(c, r, std::string());
+    grids_[table]->ClearColumns(0, 2);
 }
 
 void TPositioningChartSink::SetCell(int table, int column, int row, const std::string& text) {
