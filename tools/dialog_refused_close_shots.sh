@@ -80,11 +80,10 @@ for text in 0 -; do
         xdotool key y
         dlg="$(wait_window "axis range" 10)" || fail "no axis range dialog"
         sleep 1
-        # Both ends fixed once ("Auto" off): the dialog keeps the switches.
-        if [[ $n == 1 ]]; then
-            click_in "$dlg" "${AUTO_X:-227}" "${MAX_Y:-54}"
-            click_in "$dlg" "${AUTO_X:-227}" "${MIN_Y:-89}"
-        fi
+        # Both ends fixed ("Auto" off; nothing is applied, so each opening
+        # shows them automatic again).
+        click_in "$dlg" "${AUTO_X:-227}" "${MAX_Y:-54}"
+        click_in "$dlg" "${AUTO_X:-227}" "${MIN_Y:-89}"
         click_in "$dlg" "${MAX_X:-114}" "${MAX_Y:-54}"
         tag="$(printf 'a%02d_yaxis_%s_%s' "$n" "$([[ $text == - ]] && echo minus || echo zero)" "$way")"
         leave "$dlg" "axis range" "$way" "$text" "$tag"
