@@ -19,7 +19,30 @@ name=dialog_refused_close default_shots=dialog_refused_close_shots build_folder=
 source "$tools/program_session.sh" "$@"
 
 alive() { kill -0 "$pid" 2>/dev/null || fail "the program is gone ($1)"; }
-shown() { xdotool search --onlyvisible --name "$1" >/dev/null 2>&1; }
+# A title pattern, or "id:WINDOW" for a dialog without a title.
+shown() {
+    if [[ "$1" == id:* ]]; then
+        xdotool search --onlyvisible --pid "$pid" 2>/dev/null | grep -qx "${1#id:}"
+    else
+        xdotool search --onlyvisible --name "$1" >/dev/null 2>&1
+    fi
+}
+# The program's shown window that is neither the main window nor the
+# simulator's (a dialog without a title), waited for up to $1 seconds.
+new_window() {
+    local i id t
+    for ((i = 0; i < $1 * 10; i++)); do
+        for id in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do
+            [[ "$id" == "$main" ]] && continue
+            t="$(xdotool getwindowname "$id" 2>/dev/null || true)"
+            [[ "$t" == Simulator* ]] && continue
+            echo "$id"
+            return 0
+        done
+        sleep 0.1
+    done
+    return 1
+}
 wait_gone() {
     local i
     for ((i = 0; i < $2 * 10; i++)); do
@@ -32,9 +55,10 @@ wait_gone() {
 # $4; shots named $5_*. The field has the focus and its text is selected.
 leave() {
     local dlg="$1" title="$2" way="$3" text="$4" tag="$5"
-    xdotool key ctrl+a BackSpace
-    [[ "$text" == "-" ]] && xdotool key minus || xdotool type --delay 60 -- "$text"
-    sleep 0.5
+    xdotool key End $(printf "BackSpace %.0s" $(seq 14))
+    sleep 0.3
+    xdotool type --delay 80 -- "$text"
+    sleep 0.7
     shot "${tag}_1_typed"
     case "$way" in
         esc) xdotool key Escape ;;
@@ -65,6 +89,7 @@ leave() {
 }
 
 # ---- the velocity chart's Y axis range
+if [[ -z "${SKIP_AXIS:-}" ]]; then
 start_program --page=6
 for i in $(seq 40); do xdotool getwindowname "$main" | grep -q -i "velocity" && break; sleep 0.5; done
 sleep 2
@@ -90,11 +115,13 @@ for text in 0 -; do
     done
 done
 
-# ---- the straightness page: Base length, Configuration
 /usr/bin/python3 "$tools/x11_close.py" "$main" || true
 sleep 2
 kill "$pid" 2>/dev/null || true
 sleep 1
+fi
+
+# ---- the straightness page: Base length, Configuration
 start_program --page=7
 for i in $(seq 40); do xdotool getwindowname "$main" | grep -q -i "straightness" && break; sleep 0.5; done
 sleep 2
@@ -103,11 +130,11 @@ for text in 0 -; do
     for way in esc enter closebox; do
         n=$((n + 1))
         menu "Edit" "Base length..." 2
-        dlg="$(wait_window "^Base length" 10)" || fail "no base length dialog"
+        dlg="$(new_window 10)" || fail "no base length dialog"
         sleep 0.5
         click_in "$dlg" 70 52
         tag="$(printf 'b%02d_base_length_%s_%s' "$n" "$([[ $text == - ]] && echo minus || echo zero)" "$way")"
-        leave "$dlg" "^Base length" "$way" "$text" "$tag"
+        leave "$dlg" "id:$dlg" "$way" "$text" "$tag"
     done
 done
 n=0
