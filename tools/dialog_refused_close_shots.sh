@@ -126,6 +126,7 @@ start_program --page=7
 for i in $(seq 40); do xdotool getwindowname "$main" | grep -q -i "straightness" && break; sleep 0.5; done
 sleep 2
 n=0
+[[ -n "${SKIP_BASE:-}" ]] ||
 for text in 0 -; do
     for way in esc enter closebox; do
         n=$((n + 1))
@@ -145,9 +146,8 @@ for text in 0 -; do
         dlg="$(wait_window "^Configuration" 10)" || fail "no configuration dialog"
         sleep 1
         press "page tab" "Positioning" 1
-        at="$(find_at "label" "Minimum distance between points")" || fail "no minimum distance field"
-        read -r lx ly <<<"$at"
-        xdotool mousemove $((lx + ${FIELD_DX:-200})) "$ly" click 1
+        # The field of "Minimum distance between points", at its place on the tab.
+        click_in "$dlg" "${FIELD_X:-350}" "${FIELD_Y:-302}"
         sleep 0.5
         tag="$(printf 'c%02d_configuration_%s_%s' "$n" "$([[ $text == - ]] && echo minus || echo zero)" "$way")"
         leave "$dlg" "^Configuration" "$way" "$text" "$tag"
