@@ -147,7 +147,7 @@ for text in 0 -; do
         sleep 1
         press "page tab" "Positioning" 1
         # The field of "Minimum distance between points", at its place on the tab.
-        click_in "$dlg" "${FIELD_X:-350}" "${FIELD_Y:-302}"
+        click_in "$dlg" "${FIELD_X:-350}" "${FIELD_Y:-274}"
         sleep 0.5
         tag="$(printf 'c%02d_configuration_%s_%s' "$n" "$([[ $text == - ]] && echo minus || echo zero)" "$way")"
         leave "$dlg" "^Configuration" "$way" "$text" "$tag"
