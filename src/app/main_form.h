@@ -285,6 +285,8 @@ public:
     // A page registers its face (nullptr: takes it away); menus, keys, file
     // commands and layout reach the page through it.
     void SetPageFace(int page, IMeasurementMode* face);
+    // The service code typed waits for its check's answer (worker thread).
+    bool CheckingServiceCode() const;
     // The run flag: the window's copy and the acquisition threads' together.
     // When the signal thread's device check ends a run, the window's copy
     // follows and the acceptance controls with it.

@@ -265,7 +265,12 @@ void TMainForm::SayPageCannotRead(const std::string& fileName) {
 void TMainForm::MakeKeyHandler() {
     keys_ = std::make_unique<TMainKeyHandler>(pageFaces_, [this] { OpenServicePage(); });
     keys_->ServiceCode.SetStoredHash(shell_.Settings.ServiceCode);
+    // A candidate's hash takes tens of milliseconds: never on the window thread.
+    IDispatcher& dispatcher = shell_.App().Dispatcher();
+    keys_->CheckCodeInBackground([&dispatcher](std::function<void()> fn) { dispatcher.Post(std::move(fn)); });
 }
+
+bool TMainForm::CheckingServiceCode() const { return keys_ && keys_->CheckingCode(); }
 
 TMenuItem* TMainForm::MenuItem(std::string_view name) const {
     if (const auto made = menuItems_.find(name); made != menuItems_.end()) return made->second;

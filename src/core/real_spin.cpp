@@ -57,7 +57,9 @@ bool TRealSpinEditLogic::IsAllowedChar(char32_t c) const {
 }
 
 TSpinKeyAction TRealSpinEditLogic::KeyPress(char32_t c) const {
-    if (c == ' ') return TSpinKeyAction::NextControl;
+    // A space is no part of a number, and the field keeps the focus: a key
+    // typed while editing never reaches the page's own keys.
+    if (c == ' ') return TSpinKeyAction::Drop;
     return IsAllowedChar(c) ? TSpinKeyAction::Accept : TSpinKeyAction::DropBeep;
 }
 

@@ -16,9 +16,8 @@ namespace qmx {
 // What happens to a typed character.
 enum class TSpinKeyAction {
     Accept,  // goes to the edit
-    Drop,  // silently
+    Drop,  // silently (a space: the field keeps the focus, no blank typed)
     DropBeep,  // with the system beep
-    NextControl,  // the space key: focus moves to the next control, no blank typed
 };
 
 struct TSpinButtonBounds {

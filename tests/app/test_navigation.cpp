@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/main_form.h"
@@ -52,11 +54,19 @@ protected:
         return out;
     }
 
+    // Types the keys, then lets the service code's check answer (its hash
+    // runs on a worker thread, the answer comes through the message queue).
     void Type(TMainForm& f, const std::vector<uint16_t>& keys) {
         for (uint16_t k : keys) {
             uint16_t key = k;
             f.DoKeyDown(key, {});
         }
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (f.CheckingServiceCode() && std::chrono::steady_clock::now() < until) {
+            shell_->App().ProcessMessages();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        EXPECT_FALSE(f.CheckingServiceCode());
     }
 };
 

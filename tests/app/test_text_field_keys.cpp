@@ -2,8 +2,10 @@
 // (readout, positioning, straightness): Enter, Backspace and Space pressed
 // in each field as the operator's keyboard delivers them act on that field
 // (Enter takes the value, Backspace deletes a character, Space is the
-// field's own) and never reach the page's accept, Start or Zero; with no
-// text field focused the shortcuts act as before.
+// field's own: a number field ignores it and keeps the focus, so the
+// Backspace or Enter typed next is the field's too) and never reach the
+// page's accept, Start or Zero; with no text field focused the shortcuts
+// act as before.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -147,12 +149,33 @@ TEST_F(TextFieldKeysTest, EnterBackspaceAndSpaceInEveryFieldAreTheFields) {
             EXPECT_EQ(edit->GetText(), before.substr(0, before.size() - 1));
             edit->SetText(before);
 
-            // Space: a number field moves on to the next field (a text
-            // field would take the space); no accept.
-            edit->SetFocus();
-            test_input::SendKey(*edit, vk::Space, {}, ' ');
-            EXPECT_EQ(shortcuts.Calls, std::vector<std::string>{}) << "Space";
-            if (spin) EXPECT_FALSE(edit->Focused()) << "Space moves on";
+            // Space: a number field drops it and keeps the focus (a text
+            // field types the blank); no accept. The technician's next key
+            // is still the field's: Backspace deletes there, Enter takes
+            // the value there, neither reaches Zero or Start.
+            for (const bool thenEnter : {false, true}) {
+                SCOPED_TRACE(thenEnter ? "Space then Enter" : "Space then Backspace");
+                edit->SetText(before);
+                edit->SetFocus();
+                edit->SetSelStart(static_cast<int>(before.size()));
+                edit->SetSelLength(0);
+                test_input::SendKey(*edit, vk::Space, {}, ' ');
+                EXPECT_EQ(shortcuts.Calls, std::vector<std::string>{}) << "Space";
+                EXPECT_TRUE(edit->Focused()) << "the field keeps the focus";
+                const std::string afterSpace = edit->GetText();
+                if (spin) EXPECT_EQ(afterSpace, before) << "no blank in a number";
+                if (thenEnter) {
+                    test_input::SendKey(*edit, vk::Return, {}, '\r');
+                    if (spin) EXPECT_DOUBLE_EQ(spin->GetValue(), value);
+                } else {
+                    test_input::SendKey(*edit, vk::Back);
+                    EXPECT_EQ(edit->GetText(), afterSpace.substr(0, afterSpace.size() - 1));
+                }
+                EXPECT_EQ(shortcuts.Calls, std::vector<std::string>{});
+                EXPECT_TRUE(edit->Focused());
+                shortcuts.Calls.clear();
+            }
+            edit->SetText(before);
             shortcuts.Calls.clear();
         }
         // Without a field focused, the shortcuts act (and Space goes no further).

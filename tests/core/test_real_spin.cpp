@@ -129,7 +129,7 @@ TEST_F(SpinFixture, TypedCharacters) {
           Case{'\'', true, true, A::Accept}, Case{8, true, true, A::Accept}, Case{'-', true, true, A::Accept},
           Case{'-', false, true, A::DropBeep}, Case{'+', true, true, A::DropBeep}, Case{',', true, true, A::DropBeep},
           Case{'e', true, true, A::DropBeep}, Case{0x104, true, true, A::DropBeep},
-          Case{' ', true, true, A::NextControl}, Case{' ', true, false, A::NextControl},
+          Case{' ', true, true, A::Drop}, Case{' ', true, false, A::Drop},
           Case{'5', true, false, A::DropBeep}, Case{8, true, false, A::DropBeep}}) {
         SCOPED_TRACE(static_cast<int>(c.Key));
         spin.Minus = c.Minus;

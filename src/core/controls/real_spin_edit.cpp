@@ -6,6 +6,7 @@
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/canvas.h"
 #include "platform/graphics/colors.h"
+#include "platform/controls/forms.h"
 #include "platform/controls/menus.h"
 #include "platform/controls/spin_button.h"
 #include "platform/rtl/dialogs.h"
@@ -14,14 +15,6 @@
 namespace qmx {
 
 namespace {
-
-// Windowed controls under root in tab order, nested containers included.
-void CollectTabOrder(TWinControl& root, std::vector<TWinControl*>& out) {
-    for (TWinControl* c : root.TabList()) {
-        out.push_back(c);
-        CollectTabOrder(*c, out);
-    }
-}
 
 int TextHeightOf(const TFont& font) {
     TBitmap measure(1, 1);
@@ -130,7 +123,30 @@ void TRealSpinEdit::Refuse() {
         TValueScope refusing(refusing_, true);
         logic_.Restore();
     }
+    RefuseInPlace();
+}
+
+void TRealSpinEdit::RefuseInPlace() {
+    // The message box takes the focus from the field while it is up: that
+    // is no leaving to judge again.
+    TValueScope telling(telling_, true);
     if (refusal_) refusal_(*this);
+}
+
+bool TRealSpinEdit::LeavingUnjudged() const {
+    TControl* top = const_cast<TRealSpinEdit*>(this);
+    while (top->GetParent()) top = top->GetParent();
+    auto* form = dynamic_cast<TCustomForm*>(top);
+    if (!form) return false;
+    if (form->Closing()) return true;
+    auto* button = dynamic_cast<TButton*>(form->ActiveControl());
+    return button && button->Cancel;
+}
+
+bool TRealSpinEdit::WantsDialogKey(uint16_t key) const {
+    if (key != vk::Return || !logic_.Refuses) return false;
+    return CheckNumericText(GetText(), logic_.Range(), logic_.Precision(), true, logic_.Format()).Verdict !=
+           TNumericVerdict::Accepted;
 }
 
 void TRealSpinEdit::Change() {
@@ -149,7 +165,12 @@ void TRealSpinEdit::Change() {
 void TRealSpinEdit::DoKeyDown(uint16_t& key, TShiftState shift) {
     if (key == vk::Return && logic_.Refuses) {
         Sync();
-        if (logic_.Check(true).Verdict != TNumericVerdict::Accepted) Refuse();
+        if (logic_.Check(true).Verdict != TNumericVerdict::Accepted) {
+            // Refused where it stands: the operator corrects what he typed.
+            key = 0;
+            RefuseInPlace();
+            return;
+        }
     }
     if (key == vk::Up) StepUp(*this);
     else if (key == vk::Down) StepDown(*this);
@@ -158,10 +179,6 @@ void TRealSpinEdit::DoKeyDown(uint16_t& key, TShiftState shift) {
 
 void TRealSpinEdit::DoKeyPress(char& key) {
     switch (logic_.KeyPress(static_cast<unsigned char>(key))) {
-        case TSpinKeyAction::NextControl:
-            key = 0;
-            FocusNextControl();
-            return;
         case TSpinKeyAction::DropBeep:
             key = 0;
             Beep();
@@ -181,6 +198,11 @@ void TRealSpinEdit::DoEnter() {
 
 void TRealSpinEdit::DoExit() {
     Sync();
+    // While its message is up the field has not been left. A form being
+    // closed, or a click on Cancel, drops what was typed: neither the
+    // field's verdict nor its window's handler (OnExit, which may judge
+    // again or take the value) runs for it.
+    if (telling_ || (logic_.Refuses && LeavingUnjudged())) return;
     if (logic_.Refuses) {
         if (logic_.Check(true).Verdict != TNumericVerdict::Accepted) Refuse();
         else logic_.Value();  // taken
@@ -188,23 +210,6 @@ void TRealSpinEdit::DoExit() {
         logic_.Exit();
     }
     TEdit::DoExit();
-}
-
-void TRealSpinEdit::FocusNextControl() {
-    TWinControl* root = this;
-    while (root->GetParent()) root = root->GetParent();
-    std::vector<TWinControl*> order;
-    CollectTabOrder(*root, order);
-    const auto self = std::find(order.begin(), order.end(), this);
-    if (self == order.end()) return;
-    const size_t start = static_cast<size_t>(self - order.begin());
-    for (size_t k = 1; k < order.size(); ++k) {
-        TWinControl* c = order[(start + k) % order.size()];
-        if (c->TabStop && c->CanFocus()) {
-            c->SetFocus();
-            return;
-        }
-    }
 }
 
 int TRealSpinEdit::MinHeight() const {

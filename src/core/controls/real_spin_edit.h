@@ -2,8 +2,10 @@
 // The text is the value (there is no other storage); Value reads and writes
 // it with Precision decimals within MinValue..MaxValue (equal limits: none).
 // Typing is limited to digits, the decimal separator, the minus sign (when
-// Minus), and a few characters that always pass; the space key moves to the
-// next control; the arrow keys and the buttons step by Increment.
+// Minus), and a few characters that always pass; a space is dropped and the
+// field keeps the focus (so the page's Space, Backspace and Enter never act
+// under the operator's typing); the arrow keys and the buttons step by
+// Increment.
 #pragma once
 
 #include <functional>
@@ -79,6 +81,9 @@ public:
     void DoKeyPress(char& key) override;
     void DoEnter() override;
     void DoExit() override;
+    // Enter on a refused text is the field's: it is refused in place, and
+    // the window's default button is not pressed.
+    bool WantsDialogKey(uint16_t key) const override;
 
 protected:
     void BoundsChanged() override;
@@ -89,8 +94,12 @@ private:
     void Sync();
     // Puts back the value taken last and tells the operator.
     void Refuse();
+    // Tells the operator and leaves the text as typed (Enter).
+    void RefuseInPlace();
+    // Leaving the field needs no verdict: its form is closing, or the
+    // focus goes to the form's Cancel button (what was typed is dropped).
+    bool LeavingUnjudged() const;
     void Beep();
-    void FocusNextControl();
     void PlaceButton();
     int MinHeight() const;
 
@@ -98,6 +107,7 @@ private:
     TSpinButton* button_ = nullptr;
     bool placing_ = false;
     bool refusing_ = false;
+    bool telling_ = false;  // a refusal's message is up
     std::function<void(TRealSpinEdit&)> refusal_;
 };
 

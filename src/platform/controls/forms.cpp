@@ -9,6 +9,7 @@
 #include <QMetaObject>
 #include <QPixmap>
 #include <QScreen>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
@@ -451,6 +452,7 @@ TModalResult TCustomForm::ShowModal() {
         const std::weak_ptr<int>& alive;
         ~TEnd() {
             if (alive.expired()) return;
+            form->closing_ = false;
             form->modalRun_ = nullptr;
             form->peer_->setWindowModality(Qt::NonModal);
             if (TApplication* app = form->app_) {
@@ -460,6 +462,12 @@ TModalResult TCustomForm::ShowModal() {
                 // that outlives it) blocks nothing once no dialog is up.
                 if (list.empty())
                     for (int i = 0; i < app->Screen().FormCount(); ++i) EndModalOverDialog(app->Screen().Forms(i)->peer_);
+            }
+            // A release asked while it ran waits for the hide and its
+            // consequences (a field's message box on losing the focus).
+            if (form->releaseAfterModal_) {
+                form->releaseAfterModal_ = false;
+                form->PostRelease();
             }
         }
     } end{this, alive};
@@ -478,6 +486,7 @@ TModalResult TCustomForm::ShowModal() {
             if (modalResult_ != mrNone) break;
         }
     }
+    closing_ = true;
     if (GetVisible()) SetVisible(false);
     return modalResult_;
 }
@@ -509,7 +518,11 @@ void TCustomForm::Close() {
         return;
     }
     switch (action) {
-        case caHide: SetVisible(false); break;
+        case caHide: {
+            TValueScope closing(closing_, true);
+            SetVisible(false);
+            break;
+        }
         case caMinimize: SetWindowState(wsMinimized); break;
         case caFree: Release(); break;
         case caNone: break;
@@ -519,15 +532,37 @@ void TCustomForm::Close() {
 void TCustomForm::Release() {
     if (releasing_) return;
     releasing_ = true;
+    if (modalRun_) {
+        releaseAfterModal_ = true;
+        return;
+    }
+    PostRelease();
+}
+
+namespace {
+
+// Deletes the form when the event loop that was running at the request
+// (level) is the one that runs the deletion; inside a deeper loop (a message
+// box opened by code still running for the form) it looks again shortly,
+// since that loop's end cannot be awaited any other way.
+void DeleteReleasedForm(std::weak_ptr<int> alive, std::function<void()> deleteForm, int level) {
+    if (alive.expired()) return;
+    if (QThread::currentThread()->loopLevel() > level) {
+        QTimer::singleShot(10, qApp, [alive, deleteForm, level] { DeleteReleasedForm(alive, deleteForm, level); });
+        return;
+    }
+    deleteForm();
+}
+
+}  // namespace
+
+void TCustomForm::PostRelease() {
     const std::weak_ptr<int> alive = alive_;
     TCustomForm* form = this;
+    std::function<void()> deleteForm = [form] { Guarded(form->app_, [form] { delete form; }); };
+    const int level = QThread::currentThread()->loopLevel();
     QMetaObject::invokeMethod(
-        qApp,
-        [alive, form] {
-            if (alive.expired()) return;
-            Guarded(form->app_, [form] { delete form; });
-        },
-        Qt::QueuedConnection);
+        qApp, [alive, deleteForm, level] { DeleteReleasedForm(alive, deleteForm, level); }, Qt::QueuedConnection);
 }
 
 TWinControl* TCustomForm::ActiveControl() const {

@@ -111,9 +111,16 @@ public:
     void Close();
     // OnCloseQuery's answer (true when there is none).
     virtual bool CloseQuery();
-    // Frees the form once the current event is over.
+    // Frees the form once the current event is over: from the event loop
+    // that was running when it was asked, never inside a loop nested in code
+    // still running for the form (a message box raised while it hides); a
+    // modal form is freed after its ShowModal has returned.
     void Release();
     bool Releasing() const { return releasing_; }
+    // True while the form is being closed (hidden at the end of its modal
+    // run, or by Close): what its controls do on losing the focus then
+    // judges nothing, since what was typed is dropped or already taken.
+    bool Closing() const { return closing_; }
 
     // ---- window properties ----
     TFormBorderStyle GetBorderStyle() const { return borderStyle_; }
@@ -184,6 +191,8 @@ private:
     class TFormPeer;
     // The modal close: query, OnClose; ModalResult back to none on refusal.
     void CloseModal();
+    // Queues the deletion (Release without the modal wait).
+    void PostRelease();
     void ApplyWindowFlags();
     void ApplyPosition();
     void LayoutPeer();
@@ -203,6 +212,8 @@ private:
     TModalRun* modalRun_ = nullptr;
     bool created_ = false;
     bool releasing_ = false;
+    bool releaseAfterModal_ = false;
+    bool closing_ = false;
     bool positioned_ = false;
     bool syncingGeometry_ = false;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);

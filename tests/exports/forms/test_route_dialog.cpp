@@ -283,8 +283,9 @@ TEST_F(RouteDialogTest, ParametersOutsideTheirRangeAreRefused) {
 
     // A digit that passes the range is refused the moment it is typed and
     // the field keeps the value it took last ("30" of "300"); what is no
-    // number in the range is refused on Enter or on leaving. The program
-    // always stands for the fields' values.
+    // number in the range is refused on Enter, the text left as typed for
+    // the operator to correct, or on leaving, the value taken last coming
+    // back. The program always stands for the fields' values.
     struct Case {
         const char* what;
         TRealSpinEdit* field;
@@ -293,18 +294,18 @@ TEST_F(RouteDialogTest, ParametersOutsideTheirRangeAreRefused) {
         const char* message;
         const char* after;
     } cases[] = {
-        {"points 1, Enter", &points, "1", vk::Return, "Enter a number from 2 to 1024.", "5"},
+        {"points 1, Enter", &points, "1", vk::Return, "Enter a number from 2 to 1024.", "1"},
         {"points emptied, left", &points, "", 0, "Enter a number from 2 to 1024.", "5"},
         {"points -2, at once", &points, "-2", vk::Return, "Enter a number from 2 to 1024.", "5"},
         {"cycles 300", f.ParametryIloscCykliRealSpinEdit, "300", 0, "Enter a number from 1 to 255.", "30"},
-        {"feed 99", f.ParametryPrzesuwRealSpinEdit, "99", vk::Return, "Enter a number from 100 to 10000.", "100"},
+        {"feed 99", f.ParametryPrzesuwRealSpinEdit, "99", vk::Return, "Enter a number from 100 to 10000.", "99"},
         {"dwell 25", f.ParametryCzasPostojuRealSpinEdit, "25", 0, "Enter a number from 1.0 to 20.0.", "2.0"},
         {"step -60000", f.ParametryKrokRealSpinEdit, "-60000", 0, "Enter a number from -50000.000 to 50000.000.",
          "-6000.000"},
         {"move-away 50001", f.ParametryOdjazdRealSpinEdit, "50001", 0,
          "Enter a number from -50000.000 to 50000.000.", "5000.000"},
         {"base point -", f.ParametryPunktBazowyRealSpinEdit, "-", vk::Return,
-         "Enter a number from -50000.000 to 50000.000.", "0.000"},
+         "Enter a number from -50000.000 to 50000.000.", "-"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

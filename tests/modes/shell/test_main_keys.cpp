@@ -3,9 +3,14 @@
 // Enter and Backspace on every page.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
+#include <deque>
+#include <functional>
+#include <mutex>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/main_pages.h"
@@ -238,8 +243,9 @@ TEST(MainKeys, SpaceEnterAndBackspacePerPage) {
 
 // A key that goes to a text field is the field's on every page: no accept,
 // Start or Zero, and the key reaches the field untouched (its Enter takes
-// the value, Backspace deletes, Space is its own). The service code is
-// still watched.
+// the value, Backspace deletes, Space is its own). Digits typed into a
+// field are a value, never the service code: they are not checked, and
+// they end an attempt begun outside the field.
 TEST(MainKeys, KeysTypedIntoATextFieldAreTheFields) {
     for (int page = 0; page < kMainPageCount; ++page) {
         for (uint16_t key : {uint16_t(0x20), uint16_t(0x0D), uint16_t(0x08)}) {
@@ -251,12 +257,68 @@ TEST(MainKeys, KeysTypedIntoATextFieldAreTheFields) {
             EXPECT_EQ(k, key);
         }
     }
+    int checked = 0;
     THandler h(TestHash(kCode));
+    h.keys.ServiceCode.SetCheck([&checked](const std::string&, const std::string&, TServiceCodeWatch::TAnswer) {
+        ++checked;
+    });
     for (char c : kCode) {
         uint16_t k = static_cast<uint16_t>(c);
         h.keys.FormKeyDown(pgPositioning, k, true);
+        EXPECT_EQ(k, static_cast<uint16_t>(c));
     }
+    EXPECT_EQ(checked, 0);
+    EXPECT_TRUE(h.keys.ServiceCode.Run().empty());
+    // Half the code outside, the rest in a field: nothing.
+    THandler split(TestHash(kCode));
+    for (int i = 0; i < 8; ++i) {
+        uint16_t k = static_cast<uint16_t>(kCode[i]);
+        split.keys.FormKeyDown(pgPositioning, k, i >= 4);
+    }
+    EXPECT_EQ(split.opened, 0);
+}
+
+// The check as the window uses it: each candidate hashed (the real
+// iteration count) on the check's own thread, the answer handed back
+// through the window's queue. Typing never waits for a hash: 200 digits and
+// then the code return before any answer ran, a burst costs a few hashes
+// instead of one per digit, and the code typed last opens the page once,
+// when its answer is taken from the queue.
+TEST(ServiceCodeKeys, CandidatesAreHashedOffTheTypingThread) {
+    std::mutex mutex;
+    std::deque<std::function<void()>> queue;
+    int answers = 0;
+    THandler h{std::string(kDefaultServiceCodeHash)};
+    h.keys.CheckCodeInBackground([&](std::function<void()> fn) {
+        std::lock_guard lock(mutex);
+        ++answers;
+        queue.push_back(std::move(fn));
+    });
+    std::mt19937 rng(88);
+    std::vector<uint16_t> seq;
+    for (int i = 0; i < 200; ++i) seq.push_back(static_cast<uint16_t>('0' + rng() % 10));
+    for (uint16_t k : Keys(kCode)) seq.push_back(k);
+    ASSERT_EQ(ReferenceOpenings(kCode, seq), std::vector<int>{207});
+    EXPECT_TRUE(h.Type(seq).empty()) << "no answer while typing";
+    EXPECT_TRUE(h.keys.CheckingCode());
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (h.keys.CheckingCode() && std::chrono::steady_clock::now() < until) {
+        std::function<void()> fn;
+        {
+            std::lock_guard lock(mutex);
+            if (!queue.empty()) {
+                fn = std::move(queue.front());
+                queue.pop_front();
+            }
+        }
+        if (fn) fn();
+        else std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_FALSE(h.keys.CheckingCode());
     EXPECT_EQ(h.opened, 1);
+    EXPECT_TRUE(h.keys.ServiceCode.Run().empty());
+    std::lock_guard lock(mutex);
+    EXPECT_LT(answers, 50) << "candidates waiting behind a hash are replaced by the latest";
 }
 
 }  // namespace
