@@ -9,6 +9,7 @@
 #include <numbers>
 #include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/main_form.h"
@@ -16,6 +17,7 @@
 #include "charts/engine/chart.h"
 #include "config/forms/configuration_dialog.h"
 #include "core/main_pages.h"
+#include "core/mode_reports.h"
 #include "core/measurement_file.h"
 #include "evaluation/mps_run.h"
 #include "modes/pages/dynamic/dynamic_page_window.h"
@@ -26,6 +28,8 @@
 #include "platform/controls/buttons.h"
 #include "platform/controls/extctrls.h"
 #include "platform/controls/menus.h"
+#include "platform/controls/notebook.h"
+#include "platform/controls/qt_dispatcher.h"
 #include "platform/controls/stdctrls.h"
 #include "test_util/when_modal.h"
 
@@ -33,6 +37,37 @@ namespace qmx {
 namespace {
 
 namespace fs = std::filesystem;
+
+// The report forms' calls passed on, each chart written down with the title
+// it is printed under (the chart pages are pictures, which pdftotext cannot
+// read).
+class TTitledReports final : public IModeReports {
+public:
+    explicit TTitledReports(IModeReports& forms) : forms_(forms) {}
+    std::vector<std::pair<TCustomChart*, std::string>> Printed;
+
+    bool PrintMeasurementReport(TReportOutput output, TCustomChart& chart, const std::string& title,
+                                const std::string& description) override {
+        Printed.emplace_back(&chart, title);
+        return forms_.PrintMeasurementReport(output, chart, title, description);
+    }
+    bool PrintMeasurementReportCharts(TReportOutput output, const std::vector<TCustomChart*>& charts,
+                                      const std::vector<std::string>& titles,
+                                      const std::vector<std::string>& descriptions) override {
+        for (size_t i = 0; i < charts.size() && i < titles.size(); ++i) Printed.emplace_back(charts[i], titles[i]);
+        return forms_.PrintMeasurementReportCharts(output, charts, titles, descriptions);
+    }
+    bool PrintPositioningTableReport(TReportOutput output) override {
+        return forms_.PrintPositioningTableReport(output);
+    }
+    bool PrintStraightnessTableReport(TReportOutput output) override {
+        return forms_.PrintStraightnessTableReport(output);
+    }
+    bool ShowReportChartParametersDialog() override { return forms_.ShowReportChartParametersDialog(); }
+
+private:
+    IModeReports& forms_;
+};
 
 class PagePrintsTest : public test::PdfPrinterShellTest {
 protected:
@@ -81,15 +116,15 @@ TEST_F(PagePrintsTest, TheFFTPrintTitlesEachChartByWhatItShows) {
     ASSERT_FALSE(main.State().Modes.CircularityMode);
     TFFTPageWindow& page = *main.FFTPage();
     ASSERT_TRUE(page.FFTCyklDrukujButton->GetEnabled());
+    TTitledReports reports(main.ModeReports());
+    main.SetModeReports(&reports);
     const std::string text = Printed(*page.FFTCyklDrukujButton);
     EXPECT_TRUE(Has(text, Text("PomWib"))) << text;
+    // The spectrum's page first, as the page lays them out, each under its title.
     const std::string fft = Text("InfoWykFFT") + " - ";
-    const size_t spectrum = text.find(fft + Text("InfoOsCzest"));
-    const size_t time = text.find(fft + Text("InfoOsCzas"));
-    ASSERT_NE(spectrum, std::string::npos) << text;
-    ASSERT_NE(time, std::string::npos) << text;
-    // The spectrum's page first, as the page lays them out.
-    EXPECT_LT(spectrum, time) << text;
+    using TPrinted = std::vector<std::pair<TCustomChart*, std::string>>;
+    EXPECT_EQ(reports.Printed, (TPrinted{{page.FFTWykresCzestotliwoscChart, fft + Text("InfoOsCzest")},
+                                         {page.FFTWykresCzasChart, fft + Text("InfoOsCzas")}}));
 }
 
 // A circularity run prints under a circularity title its fitted circle's
@@ -120,6 +155,8 @@ TEST_F(PagePrintsTest, TheCircularityPrintShowsTheCircleThePageShows) {
         figures.push_back(it->str());
     ASSERT_EQ(figures.size(), 3u) << shown;
 
+    TTitledReports reports(main.ModeReports());
+    main.SetModeReports(&reports);
     const std::string text = Printed(*page.FFTCyklDrukujButton);
     EXPECT_TRUE(Has(text, Text("PomKolowosc"))) << text;
     EXPECT_FALSE(Has(text, Text("PomWib"))) << text;
@@ -130,10 +167,11 @@ TEST_F(PagePrintsTest, TheCircularityPrintShowsTheCircleThePageShows) {
         const std::regex line(Text(names[i]) + ":\\s+" + figures[i] + " (mm|\u00b5m)");
         EXPECT_TRUE(std::regex_search(text, line)) << text;
     }
+    // The polar diagram and the deviation curves, no spectrum.
     const std::string circle = Text("InfoWykKolowosc") + " - ";
-    EXPECT_TRUE(Has(text, circle + Text("InfoKolowoscBiegunowy"))) << text;
-    EXPECT_TRUE(Has(text, circle + Text("InfoKolowoscOdchylki"))) << text;
-    EXPECT_FALSE(Has(text, Text("InfoWykFFT"))) << text;
+    using TPrinted = std::vector<std::pair<TCustomChart*, std::string>>;
+    EXPECT_EQ(reports.Printed, (TPrinted{{page.WykresKolowoscChart, circle + Text("InfoKolowoscBiegunowy")},
+                                         {page.FFTWykresCzasChart, circle + Text("InfoKolowoscOdchylki")}}));
 }
 
 // The multi-axis print's results block holds the largest distance error the
