@@ -151,8 +151,7 @@ void TAppConfigurationTarget::ReenterPage(int page, bool changed) {
     switch (page) {
         case pgPositioningTable:
         case pgStraightness3D:
-        case pgStraightnessTable:
-        case pgDynamic: window_.PageFace(page).Enter(true); break;
+        case pgStraightnessTable: window_.PageFace(page).Enter(true); break;
         // The measuring pages re-apply: a run on its cycle buttons or in its
         // results keeps its data unless the page's method changed; the
         // readout keeps its zero and digits (settings are no page entry).
@@ -162,7 +161,8 @@ void TAppConfigurationTarget::ReenterPage(int page, bool changed) {
         case pgVelocity:
         case pgStraightness:
         case pgFlatness:
-        case pgFFT: window_.PageFace(page).Reapply(changed); break;
+        case pgFFT:
+        case pgDynamic: window_.PageFace(page).Reapply(changed); break;
         default: return;
     }
     if (TStatusBar* bar = window_.StateStatusBar(page)) bar->Repaint();

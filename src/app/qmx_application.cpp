@@ -11,7 +11,9 @@
 #include "core/controls/header_listbox.h"
 #include "evaluation/straightness.h"
 #include "exports/forms/compensation_form.h"
+#include "modes/pages/fft/fft_page_window.h"
 #include "modes/pages/flatness/flatness_page_window.h"
+#include "modes/pages/mps/mps_page_window.h"
 #include "modes/pages/positioning/positioning_report_form.h"
 #include "modes/pages/straightness/straightness_window.h"
 #include "modes/pages/velocity/velocity_window.h"
@@ -301,7 +303,12 @@ TProtocolPageData MainProtocolData(TMainForm& main, const TLanguage& language, i
         d.HorizontalSpan = caption(straightness->ProstoliniowoscWykresPoziomyDsLabel);
     }
     d.Straightness3D = main.State().Modes.StraightnessMethod == sm3D;
-    if (main.State().Modes.ProgramMode == pgFlatness) d.ResultTexts = FlatnessResultTexts(main, language);
+    const TModeGlobals& modes = main.State().Modes;
+    if (modes.ProgramMode == pgFlatness) d.ResultTexts = FlatnessResultTexts(main, language);
+    if (modes.ProgramMode == pgFFT && modes.CircularityMode)
+        if (const TFFTPageWindow* fft = main.FFTPage()) d.ResultTexts = fft->CircleResultTexts();
+    if (modes.ProgramMode == pgMPS)
+        if (const TMPSPageWindow* mps = main.MPSWindow()) d.ResultTexts = mps->ResultTexts();
     return d;
 }
 
@@ -535,6 +542,7 @@ void TQmxApplication::InstallReportForms() {
     s.ProgramMode = [&main] { return static_cast<int>(main.State().Modes.ProgramMode); };
     s.Positioning3D = [&main] { return main.State().Modes.Positioning3D; };
     s.FlatnessPageMode = [&main] { return static_cast<int>(main.State().Modes.FlatnessPageMode); };
+    s.CircularityMode = [&main] { return main.State().Modes.CircularityMode; };
     auto data = [&main] { return main.State().Data(); };
     // The run a straightness-measured page shows: the flatness family's
     // lines on page 10 and while the straightness pages measure its lines,

@@ -103,6 +103,9 @@ void ChangeSeriesClass(TChartSeries*& series, TSeriesClassRef newClass) {
 void ReplaceSeries(TChartSeries*& old, TChartSeries& replacement) {
     if (old == &replacement) return;
     TChartSeries& from = *old;
+    // A pie's other slice is made for its drawing and never stored: it is
+    // no point of the series the type changes to.
+    if (auto* pie = dynamic_cast<TPieSeries*>(&from)) pie->RemoveOtherSlice();
     replacement.Assign(from);
     replacement.AfterDrawValues = from.AfterDrawValues;
     replacement.BeforeDrawValues = from.BeforeDrawValues;

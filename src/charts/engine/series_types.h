@@ -1264,9 +1264,10 @@ private:
 //
 // The points are sorted and the other slice is made again before every
 // drawing (BeforeChartDraw): it lives only from then to the next stream
-// write, which removes it, so it is never stored. While it exists, X holds
-// each point's index, -1 for a grouped point and kOtherSliceX for the
-// other slice itself. The slice angles are computed on demand and dropped
+// write, which removes it, so it is never stored; its X is kOtherSliceX.
+// The points keep their own X values, which a pie does not draw by, so
+// that a series changed to a pie and on to another type keeps them; which
+// points were grouped into the other slice is kept beside them. The slice angles are computed on demand and dropped
 // whenever the points change that way. Window thread only.
 
 class TChartLegend;
@@ -1428,8 +1429,8 @@ public:
     // ---- the other slice and the angles ----
     // Point i was grouped into the other slice in the last regrouping.
     bool IsGrouped(int index) const;
-    // Sorts by the Pie list's order, drops the other slice, numbers the
-    // points and groups them again (runs before every drawing).
+    // Sorts by the Pie list's order, drops the other slice and groups the
+    // points again (runs before every drawing).
     void BeforeChartDraw() override;
     // Deletes the other slice, when there is one.
     void RemoveOtherSlice();
@@ -1530,6 +1531,7 @@ private:
     bool usePatterns_ = false;
 
     std::vector<TPieAngle> angles_;
+    std::vector<uint8_t> grouped_;  // per point, 1: grouped by the last regrouping
     bool drawSliceSides_ = false;
     TRect savedChartRect_{};
     bool chartRectSaved_ = false;

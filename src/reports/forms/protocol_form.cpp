@@ -99,7 +99,7 @@ TRaportProtokolForm::TRaportProtokolForm(TReportContext& context) : TReportForm(
 
 void TRaportProtokolForm::SetTitle() {
     const TReportContext& c = Context();
-    if (const auto key = ReportTitleKey(c.ProgramMode(), c.Units().RotaryMode, c.FlatnessPageMode()))
+    if (const auto key = ReportTitleKey(c.ProgramMode(), c.Units().RotaryMode, c.FlatnessPageMode(), c.CircularityMode()))
         TytulRpLabel->SetCaption(key->empty() ? std::string() : c.Text(*key));
 }
 

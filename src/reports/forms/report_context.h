@@ -59,7 +59,8 @@ struct TProtocolPageData {
     bool Straightness3D = false;  // the horizontal span is printed too
     // The result texts ("name: value") of a page without a block of its own
     // above (the flatness map's flatness, the angle and slopes of
-    // parallelism and squareness), as the page shows them.
+    // parallelism and squareness, the fitted circle of a circularity run,
+    // the largest distance error of a multi-axis run), as the page shows them.
     std::vector<std::string> ResultTexts;
 };
 
@@ -92,6 +93,7 @@ struct TReportServices {
     std::function<int()> ProgramMode;  // the current page's index
     std::function<bool()> Positioning3D;
     std::function<int()> FlatnessPageMode;  // 3: none
+    std::function<bool()> CircularityMode;  // page 11 measures circularity
     std::function<int()> StraightnessSelectedCycle;
     std::function<const TCykl*()> CurrentCycles;
     std::function<const TCykl*()> ReportCycles;
@@ -128,6 +130,7 @@ public:
     int ProgramMode() const { return services_.ProgramMode ? services_.ProgramMode() : 0; }
     bool Positioning3D() const { return services_.Positioning3D && services_.Positioning3D(); }
     int FlatnessPageMode() const { return services_.FlatnessPageMode ? services_.FlatnessPageMode() : 3; }
+    bool CircularityMode() const { return services_.CircularityMode && services_.CircularityMode(); }
     int StraightnessSelectedCycle() const {
         return services_.StraightnessSelectedCycle ? services_.StraightnessSelectedCycle() : 0;
     }

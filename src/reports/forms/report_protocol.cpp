@@ -85,7 +85,7 @@ std::vector<std::string> ProtocolNotes(const std::vector<std::string>& notes) {
     return memo;
 }
 
-std::optional<std::string> ReportTitleKey(int page, bool rotary, int flatnessPageMode) {
+std::optional<std::string> ReportTitleKey(int page, bool rotary, int flatnessPageMode, bool circularity) {
     switch (page) {
         case 2: return "PomLin";
         case 3:
@@ -100,7 +100,7 @@ std::optional<std::string> ReportTitleKey(int page, bool rotary, int flatnessPag
                 case 2: return "PomSqar";
                 default: return std::nullopt;
             }
-        case 11: return "PomWib";
+        case 11: return circularity ? "PomKolowosc" : "PomWib";
         case 14: return "PomMPS";
         case 15: return "PomDynamic";
         default: return std::nullopt;

@@ -43,6 +43,7 @@ std::vector<std::string> ProtocolNotes(const std::vector<std::string>& notes);
 
 // The language key of the title page's and the protocol's title on a page;
 // nullopt keeps the design caption. Page 8 has the empty key (no title).
-std::optional<std::string> ReportTitleKey(int page, bool rotary, int flatnessPageMode);
+// Page 11 measuring circularity has a title of its own.
+std::optional<std::string> ReportTitleKey(int page, bool rotary, int flatnessPageMode, bool circularity = false);
 
 }  // namespace qmx

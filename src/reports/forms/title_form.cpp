@@ -79,7 +79,7 @@ void TRaportTytulForm::RaportBandRepBeforePrint() {
 
 void TRaportTytulForm::SetTitle() {
     const TReportContext& c = Context();
-    if (const auto key = ReportTitleKey(c.ProgramMode(), c.Units().RotaryMode, c.FlatnessPageMode()))
+    if (const auto key = ReportTitleKey(c.ProgramMode(), c.Units().RotaryMode, c.FlatnessPageMode(), c.CircularityMode()))
         TytulRpLabel->SetCaption(key->empty() ? std::string() : c.Text(*key));
 }
 

@@ -94,6 +94,13 @@ struct PieChart {
         pie.FireAfterDrawValues();
     }
     std::vector<double> Xs() const { return {pie.XValues().Values().begin(), pie.XValues().Values().end()}; }
+    // Each point's X, -1 for a point grouped into the other slice.
+    std::vector<double> Marks() const {
+        std::vector<double> m = Xs();
+        for (size_t i = 0; i < m.size(); ++i)
+            if (pie.IsGrouped(static_cast<int>(i))) m[i] = -1;
+        return m;
+    }
 };
 
 // ---- the slice lists ----------------------------------------------------------------------
@@ -196,7 +203,8 @@ TEST(PieOtherSlice, GroupsTheSmallPointsBeforeEveryDrawing) {
         TPieOtherStyle style;
         double limit;
         std::vector<double> values;
-        // X after grouping; the other slice, when made, is last.
+        // X after grouping, -1 for a grouped point; the other slice, when
+        // made, is last.
         std::vector<double> xs;
         double other;  // its value, 0 for none
     };
@@ -217,7 +225,7 @@ TEST(PieOtherSlice, GroupsTheSmallPointsBeforeEveryDrawing) {
         // Twice: the second drawing makes the same single other slice.
         c.pie.BeforeChartDraw();
         c.pie.BeforeChartDraw();
-        EXPECT_EQ(c.Xs(), k.xs) << k.what;
+        EXPECT_EQ(c.Marks(), k.xs) << k.what;
         if (k.other == 0) continue;
         const int last = c.pie.PointCount() - 1;
         EXPECT_EQ(c.pie.YValueAt(last), k.other) << k.what;
@@ -280,7 +288,9 @@ TEST(PieOtherSlice, SortsByThePieOrderBeforeGrouping) {
     c.pie.BeforeChartDraw();
     EXPECT_EQ((std::vector<double>(c.pie.YValues().Values().begin(), c.pie.YValues().Values().end())),
               (std::vector<double>{50, 30, 8, 7, 15}));
-    EXPECT_EQ(c.Xs(), (std::vector<double>{0, 1, -1, -1, kOtherSliceX}));
+    // The points keep their X values through the sorting.
+    EXPECT_EQ(c.Marks(), (std::vector<double>{1, 3, -1, -1, kOtherSliceX}));
+    EXPECT_EQ(c.Xs(), (std::vector<double>{1, 3, 2, 0, kOtherSliceX}));
 }
 
 // ---- angles against numpy -----------------------------------------------------------------

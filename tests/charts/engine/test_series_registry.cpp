@@ -368,6 +368,48 @@ TEST_F(Registry, AClassChangeThatCannotCopyLeavesTheChartAsItWas) {
     EXPECT_EQ(form.FindComponent("Series2"), nullptr);
 }
 
+// A series changed through any type, a pie (drawn, so that it groups its
+// slices) included, and back keeps the X values it was measured at:
+// samples 1..5 stay at 1..5, each with its value.
+TEST_F(Registry, ASeriesChangedThroughAnyTypeAndBackKeepsItsPoints) {
+    const std::vector<double> x{1, 2, 3, 4, 5};
+    const std::vector<double> y{0.5, 40, 2.25, 3, 60};
+    const TSeriesClassRef pie = &TPieSeries::StaticClassInfo();
+    const TSeriesClassRef others[] = {&TLineSeries::StaticClassInfo(),      &TAreaSeries::StaticClassInfo(),
+                                      &TPointSeries::StaticClassInfo(),     &TFastLineSeries::StaticClassInfo(),
+                                      &THorizLineSeries::StaticClassInfo(), &THorizAreaSeries::StaticClassInfo(),
+                                      &TArrowSeries::StaticClassInfo(),     &TBubbleSeries::StaticClassInfo(),
+                                      &TGanttSeries::StaticClassInfo(),     &TPolarSeries::StaticClassInfo()};
+    // The pie groups its small slices into an other slice, or not.
+    for (const bool otherSlice : {false, true}) {
+        for (const TSeriesClassRef other : others) {
+            // Through the pie first, then through the pie last.
+            for (const std::vector<TSeriesClassRef>& path :
+                 {std::vector<TSeriesClassRef>{pie, other}, std::vector<TSeriesClassRef>{other, pie}}) {
+                SCOPED_TRACE(other->Name() + (path[0] == pie ? " after the pie" : " before the pie") +
+                             (otherSlice ? ", other slice" : ""));
+                chart->FreeSeriesOfClass(nullptr);
+                TChartSeries* s = &CreateNewSeries(&form, chart.get(), &TLineSeries::StaticClassInfo());
+                for (size_t i = 0; i < x.size(); ++i) s->AddPointXY(x[i], y[i]);
+                for (const TSeriesClassRef step : path) {
+                    ChangeSeriesClass(s, step);
+                    if (auto* p = dynamic_cast<TPieSeries*>(s); p && otherSlice) {
+                        p->OtherSlice().SetStyle(poBelowPercent);
+                        p->OtherSlice().SetValue(10);
+                    }
+                    chart->DrawRecorded();
+                }
+                ChangeSeriesClass(s, &TLineSeries::StaticClassInfo());
+                ASSERT_EQ(s->PointCount(), static_cast<int>(x.size()));
+                for (int i = 0; i < s->PointCount(); ++i) {
+                    EXPECT_EQ(s->XValueAt(i), x[static_cast<size_t>(i)]) << "point " << i;
+                    EXPECT_EQ(s->YValueAt(i), y[static_cast<size_t>(i)]) << "point " << i;
+                }
+            }
+        }
+    }
+}
+
 // ---- symbols -----------------------------------------------------------------------------
 TEST_F(Registry, SymbolOfASeriesWithoutAChartLeavesNoChartBehind) {
     TRegSeries s(&form);

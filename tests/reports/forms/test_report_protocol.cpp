@@ -88,6 +88,8 @@ TEST(ProtocolTexts, VelocityWordGroupsNotesAndTitles) {
         SCOPED_TRACE(t.Page);
         EXPECT_EQ(ReportTitleKey(t.Page, t.Rotary, t.Flatness), t.Key);
     }
+    // Page 11 measuring circularity reports under its own title.
+    EXPECT_EQ(ReportTitleKey(11, false, 3, true), "PomKolowosc");
 }
 
 std::string Json(const std::string& s) {

@@ -1,6 +1,7 @@
 #include "charts/engine/series_types.h"
 
 #include <algorithm>
+#include <utility>
 #include <cmath>
 #include <numbers>
 #include <optional>
@@ -295,7 +296,8 @@ void TPieSeries::SetPieMarks(const TPieMarks* v) {
 
 // ---- grouping and angles --------------------------------------------------------------------
 bool TPieSeries::IsGrouped(int index) const {
-    return index >= 0 && index < PointCount() && XValues().Values()[static_cast<size_t>(index)] == -1;
+    return index >= 0 && index < PointCount() && static_cast<size_t>(index) < grouped_.size() &&
+        grouped_[static_cast<size_t>(index)] != 0;
 }
 
 void TPieSeries::RemoveOtherSlice() {
@@ -313,7 +315,9 @@ void TPieSeries::BeforeChartDraw() {
     if (PieValues().GetOrder() != loNone) PieValues().Sort();
     RemoveOtherSlice();
     angles_.clear();
-    XValues().FillWithIndices();
+    // The points keep their X values: a series changed to a pie and on to
+    // another type draws its points where they were.
+    grouped_.assign(static_cast<size_t>(PointCount()), 0);
     if (otherSlice_->GetStyle() == poNone) return;
     const double total = YValues().SumOfAbsValues();
     if (!(total > 0)) return;
@@ -325,12 +329,14 @@ void TPieSeries::BeforeChartDraw() {
         const double v = otherSlice_->GetStyle() == poBelowPercent ? magnitude * 100 / total : magnitude;
         if (v < otherSlice_->GetValue()) {
             grouped += magnitude;
-            XValues().SetValueAt(i, -1);
+            grouped_[static_cast<size_t>(i)] = 1;
             any = true;
         }
     }
     if (!any) return;
     const int index = AddPointXY(kOtherSliceX, grouped, otherSlice_->SliceText(), otherSlice_->GetColor());
+    if (index >= 0 && static_cast<size_t>(index) <= grouped_.size())
+        grouped_.insert(grouped_.begin() + index, 0);
     // The grouped values count once, in the other slice.
     YValues().DiscountAbsValues(grouped);
     if (otherMark && index >= 0) Marks().Positions().SetPosition(index, *otherMark);
@@ -783,17 +789,21 @@ void TPieSeries::ClearPoints() {
     explodePercents_.Clear();
     sliceDepths_.Clear();
     angles_.clear();
+    grouped_.clear();
     TCircledSeries::ClearPoints();
 }
 
 void TPieSeries::DeletePoint(int index) {
     TCircledSeries::DeletePoint(index);
+    if (index >= 0 && static_cast<size_t>(index) < grouped_.size()) grouped_.erase(grouped_.begin() + index);
     explodePercents_.Delete(index);
     sliceDepths_.Delete(index);
 }
 
 void TPieSeries::SwapValueIndex(int a, int b) {
     TCircledSeries::SwapValueIndex(a, b);
+    if (a >= 0 && b >= 0 && static_cast<size_t>(a) < grouped_.size() && static_cast<size_t>(b) < grouped_.size())
+        std::swap(grouped_[static_cast<size_t>(a)], grouped_[static_cast<size_t>(b)]);
     for (TSliceValueList* list : {&explodePercents_, &sliceDepths_}) {
         if (list->Count() == 0) continue;
         list->GrowTo(PointCount());

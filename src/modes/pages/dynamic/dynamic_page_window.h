@@ -80,6 +80,7 @@ public:
     // ---- IMeasurementMode ----
     int Page() const override;
     void Enter(bool startHead) override;
+    void Reapply(bool force) override { Logic().Reapply(force); }
     void ModeButtonClick(TModeButton button) override;
     void Finish() override { Logic().FinishDynamicMeasurement(); }
     bool QuerySave() override { return Logic().QuerySaveDynamic(); }

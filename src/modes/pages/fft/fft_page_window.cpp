@@ -442,12 +442,18 @@ void TFFTPageWindow::FFTChartsRedrawn(const TFFTChartData& d) {
 void TFFTPageWindow::ShowCircleSummary(const TCircularityResult& result) {
     TStrings& title = WykresKolowoscChart->Title().Text();
     while (title.Count() > 1) title.Delete(title.Count() - 1);
+    circleResultTexts_.clear();
     if (!result.Fitted) return;
     try {
         title.Add(Format(Text(kFittedCircleTextKey), {result.Centre, result.Radius, 1000.0 * result.Roundness}));
     } catch (const std::exception&) {
         title.Add(Text(kFittedCircleTextKey));
     }
+    // The same figures, rounded as the line shows them, for the print.
+    circleResultTexts_ = {Text("InfoKolowoscSrodek") + ": " + Format("%.3f", {result.Centre}) + " mm",
+                          Text("InfoKolowoscPromien") + ": " + Format("%.3f", {result.Radius}) + " mm",
+                          Text("InfoKolowoscOkraglosc") + ": " + Format("%.1f", {1000.0 * result.Roundness}) +
+                              " \u00b5m"};
 }
 
 void TFFTPageWindow::CirclePassShown(const TCircularityResult& result) {
@@ -492,18 +498,26 @@ void TFFTPageWindow::FftSampleShown(const TLiveFFTPoint& point) {
 }
 
 void TFFTPageWindow::ClearCharts() {
+    circleResultTexts_.clear();
     fftStep_->Clear();
     circleStep_->Clear();
     FFTWykresKomunikatLabel->SetVisible(false);
 }
 
 bool TFFTPageWindow::PrintCharts(TReportOutput output) {
+    // Each chart printed under the title of what it shows, in print as in
+    // the preview: a circularity run prints its polar diagram and its
+    // deviation curves, not the spectrum it has none of.
+    if (ctx_.Host.State().Modes.CircularityMode) {
+        const std::string circle = Text("InfoWykKolowosc") + " - ";
+        return ctx_.Host.Reports().PrintMeasurementReportCharts(
+            output, {WykresKolowoscChart, FFTWykresCzasChart},
+            {circle + Text("InfoKolowoscBiegunowy"), circle + Text("InfoKolowoscOdchylki")}, {"", ""});
+    }
     const std::string fft = Text("InfoWykFFT") + " - ";
-    const std::vector<std::string> titles = output == TReportOutput::Preview
-        ? std::vector<std::string>{fft + Text("InfoOsCzest"), fft + Text("InfoOsCzas")}
-        : std::vector<std::string>{fft + Text("InfoCzasMal"), fft + Text("InfoOsCzest")};
     return ctx_.Host.Reports().PrintMeasurementReportCharts(output, {FFTWykresCzestotliwoscChart, FFTWykresCzasChart},
-                                                            titles, {"", ""});
+                                                            {fft + Text("InfoOsCzest"), fft + Text("InfoOsCzas")},
+                                                            {"", ""});
 }
 
 void TFFTPageWindow::AxisYClick() {

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/measurement_mode.h"
 #include "modes/run/fft/fft_run_page.h"
@@ -166,6 +167,11 @@ public:
     TMenuItem* FFTCzasNumerPunktuMenuItem = nullptr;
     TMenuItem* FFTCzasMenuItem = nullptr;
 
+    // The circularity result the page shows ("name: value" lines, the
+    // figures rounded as shown): the fitted circle's centre, radius and
+    // roundness; empty when none is shown.
+    const std::vector<std::string>& CircleResultTexts() const { return circleResultTexts_; }
+
     // The chart steps (for tests: the series they refill).
     TFFTChartStep& ChartStep() const { return *fftStep_; }
     TCircularityChartStep& CircleStep() const { return *circleStep_; }
@@ -192,6 +198,7 @@ private:
     bool updating_ = false;  // controls set by code run no handlers
     uint64_t statusShownMs_ = 0;  // the status bar's count last refreshed during a run
     bool circularityLayout_ = false;
+    std::vector<std::string> circleResultTexts_;
 };
 
 }  // namespace qmx

@@ -283,6 +283,17 @@ TModalResult TMPSPageWindow::MessageBox(const std::string& text, const std::stri
     return host_.Dialogs().MessageBox(text, caption, buttons, icon);
 }
 
+std::vector<std::string> TMPSPageWindow::ResultTexts() const {
+    std::vector<std::string> texts;
+    const int index = IndeksJednostki(map_->Settings.Units, true);
+    const std::string unit =
+        index >= 0 && index < static_cast<int>(kUnitNames.size()) ? " " + std::string(kUnitNames[index]) : "";
+    const TStrings& lines = Memo1->Lines();
+    for (int i = 0; i < lines.Count(); ++i)
+        if (!lines.Get(i).empty()) texts.push_back(host_.Text("InfoMPSBladMax") + ": " + lines.Get(i) + unit);
+    return texts;
+}
+
 void TMPSPageWindow::Print(TReportOutput output) {
     TButton* button = output == TReportOutput::Print ? MPSDrukujButton : MPSPodgladButton;
     TReportOutputSteps steps;

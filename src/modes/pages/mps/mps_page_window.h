@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "charts/engine/followed_series.h"
 #include "core/measurement_file.h"
@@ -93,6 +94,10 @@ public:
     std::array<TFollowedSeries, 5> Series;
     TLabel* MPSWykresWspolrzedneLabel = nullptr;
     TMemo* Memo1 = nullptr;
+
+    // The result the memo shows, as "name: value" texts for the print: the
+    // largest distance error in the deviation unit it was computed in.
+    std::vector<std::string> ResultTexts() const;
 
 private:
     void Print(TReportOutput output);

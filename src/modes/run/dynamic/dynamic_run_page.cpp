@@ -102,6 +102,11 @@ void TDynamicPage::FinishDynamicMeasurement() {
     ShowDynamicResults();
 }
 
+void TDynamicPage::Reapply(bool force) {
+    if (!force && ctx_.Run.DynamicResultsShown && !ctx_.Modes.Run.Running()) ShowDynamicResults();
+    else ShowDynamicPage();
+}
+
 void TDynamicPage::ShowDynamicResults() {
     ctx_.Run.DynamicResultsShown = true;
     view_.StopSignal();

@@ -94,6 +94,10 @@ public:
     void ShowDynamicResults();
     bool QuerySaveDynamic();
     bool HasData() const { return ctx_.Run.HasData(); }
+    // After the configuration dialog: the results of a run stay shown
+    // (redrawn in the units now set); otherwise, or forced, the page is
+    // entered.
+    void Reapply(bool force);
     void NowyClick();
     void MenuClick();
     // ReadDynamicFile / WriteDynamicFile; the results view follows always.
