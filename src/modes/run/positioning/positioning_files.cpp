@@ -90,7 +90,8 @@ bool TPositioningFiles::WriteBinary(const std::string& fileName) {
                                       env_.Modes.RotaryMode,
                                       {},
                                       progress,
-                                      env_.CodePage};
+                                      env_.CodePage,
+                                      {}};
     if (!ZapiszCykle(copy, fileName, {}, ctx)) {
         ShowError("ErrBladZapPlikDane");
         return false;
@@ -150,9 +151,10 @@ bool TPositioningFiles::Read(const std::string& fileName, bool append, TDelayedP
                                 env_.Modes.RotaryMode,
                                 [&](const TNaglowekPliku& h) { fileHeader = h; },
                                 progress,
-                                env_.CodePage};
+                                env_.CodePage,
+                                {}};
     std::string trailer;
-    if (!WczytajCykle(read, fileName, !append, trailer, ctx)) {
+    if (!WczytajCykle(read, fileName, !append, trailer, ctx, NoTrailer)) {
         // A read the operator stopped changes nothing and says nothing.
         if (progress && progress->Stopped()) return false;
         ShowError("ErrBladOdczPlikDane");

@@ -5,6 +5,7 @@
 
 #include "core/ansi_text_file.h"
 #include "core/measurement_file.h"
+#include "evaluation/sampled_runs.h"
 #include "evaluation/straightness.h"
 #include "platform/rtl/encoding.h"
 
@@ -13,6 +14,17 @@ namespace qmx {
 namespace {
 
 constexpr double kStoredPerBase = 1000;  // µm per mm, thousandths of an arc second
+
+// A points file whose variant names another kind of run is another page's:
+// a dynamic run's rate, an FFT run's "0" (a positioning run's too) or a
+// rotary run's two digits. Other variants leave the page's method, as
+// earlier versions read them.
+bool IsStraightnessVariant(std::string_view variant) {
+    if (ParseDynamicVariant(variant) || variant == "0") return false;
+    const bool rotary = variant.size() == 2 && (variant[0] == '0' || variant[0] == '1') && variant[1] >= '0' &&
+        variant[1] <= '2';
+    return !rotary;
+}
 
 }  // namespace
 
@@ -39,6 +51,8 @@ void ApplyStraightnessVariant(std::string_view variant, uint8_t& method, int& an
 TStraightnessFileRead LoadStraightnessFile(const std::string& fileName, TStraightnessRun& run, bool lineMode,
                                            int lineCycle, TMeasurementFileContext& ctx, uint8_t& method,
                                            int& angleUnit) {
+    TMeasurementFileContext own = ctx;
+    own.AcceptsVariant = IsStraightnessVariant;
     TPunkt read;
     if (lineMode) {
         // A pitch/yaw file holds angles: taken as a line's heights they would
@@ -47,13 +61,13 @@ TStraightnessFileRead LoadStraightnessFile(const std::string& fileName, TStraigh
         bool positioning3D = ctx.Positioning3D;
         int unit = ctx.AngleUnit;
         TMeasurementFileContext probe{header, positioning3D, unit, ctx.ProgramMode, ctx.RotaryMode, {}, nullptr,
-                                      ctx.CodePage};
+                                      ctx.CodePage, IsStraightnessVariant};
         if (!WczytajPunkty(read, fileName, false, probe)) return TStraightnessFileRead::Refused;
         uint8_t fileMethod = smAngular;
         ApplyStraightnessVariant(header.Wariant, fileMethod, unit);
         if (fileMethod == smPitchYaw) return TStraightnessFileRead::AnglesIntoLine;
     }
-    if (!WczytajPunkty(read, fileName, true, ctx)) return TStraightnessFileRead::Refused;
+    if (!WczytajPunkty(read, fileName, true, own)) return TStraightnessFileRead::Refused;
     if (!lineMode) ApplyStraightnessVariant(ctx.CurrentHeader.Wariant, method, angleUnit);
     int cycle = 0;
     if (lineMode) {
