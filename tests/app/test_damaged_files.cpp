@@ -401,6 +401,8 @@ TEST_F(DamagedFilesTest, AnotherPagesFileIsRefusedAndChangesNothing) {
 
     for (const PageRow& row : pages) {
         SCOPED_TRACE(row.Name);
+        // As the rotary page's Menu button leaves it for the menu.
+        f.State().Modes.RotaryMode.Set(false);
         f.ModeButton(row.Button)->Click();
         TNaglowekPliku& header = f.State().Fields.CurrentHeader;
         header.TypMaszyny = "Kept machine";
@@ -409,8 +411,15 @@ TEST_F(DamagedFilesTest, AnotherPagesFileIsRefusedAndChangesNothing) {
         const std::string kept = std::string("/kept/run.") + row.Extension;
         f.State().Fields.CurrentFileName = kept;
         std::vector<std::pair<std::string, std::string>> foreign;
-        for (const auto& [name, bytes] : own)
-            if (family(name) != family(row.Name)) foreign.emplace_back(name, bytes);
+        for (const auto& [name, bytes] : own) {
+            if (family(name) == family(row.Name)) continue;
+            // An angular straightness file's variant "1" is also what FFT
+            // files of earlier versions carry after a three-axis positioning
+            // run (they kept the variant in force): the FFT page takes it.
+            const std::string variant = bytes.substr(92, static_cast<uint8_t>(bytes[91]));
+            if (family(row.Name) == "FFT" && name == std::string("straightness") && variant == "1") continue;
+            foreign.emplace_back(name, bytes);
+        }
         if (std::string(row.Name) != "velocity") foreign.emplace_back("one-record", oneRecord);
         foreign.emplace_back("one-byte", std::string(1, '\x4D'));
         for (const auto& [name, bytes] : foreign) {
