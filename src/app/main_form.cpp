@@ -3,8 +3,10 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <cstdint>
 #include <filesystem>
 #include <initializer_list>
@@ -31,6 +33,7 @@
 #include "core/controls/lock_dialogs.h"
 #include "core/controls/real_spin_edit.h"
 #include "core/language.h"
+#include "core/message_boxes.h"
 #include "core/page_table.h"
 #include "evaluation/machine_limits.h"
 #include "exports/forms/route_dialog.h"
@@ -368,7 +371,10 @@ void TMainForm::FormCreate(TObject&) {
         serviceTools_->SettingsLoaded();
         shell_.Language().LanguageId = settings.LanguageId;
         ApplyLanguage();
-        shell_.RecentFiles.LoadRecentFiles(SettingsFileName(shell_.Paths()));
+        // Said once the language is in force: a file that could not be read
+        // leaves every setting at its default, which the operator must know.
+        TMessageBoxes(shell_.Dialogs(), shell_.Language()).ShowSettingsNotRead(settings.LastFileProblem());
+        shell_.RecentFiles.LoadRecentFiles(SettingsReadFileName(shell_.Paths()));
         keys_->ServiceCode.SetStoredHash(settings.ServiceCode);
         settingsRead_ = true;
         ShowServiceSettings();
@@ -377,13 +383,15 @@ void TMainForm::FormCreate(TObject&) {
         CreatePages(*this, TPageStage::FlatnessSeries);
     });
     steps.SetHook(DefaultModeFolders, [this] {
-        state_.DefaultModeFolders(shell_.Paths().ProgramFolder());
+        // Results go where the operator can write: beside the program when
+        // its folder is writable, else in his own data folder.
+        state_.DefaultModeFolders(shell_.Paths().WritableFolder());
         // The file dialogs start in the results folder: one not made yet
         // would send them to the working folder. A folder that cannot be
         // made leaves them there.
         std::error_code ec;
         std::filesystem::create_directories(
-            std::filesystem::path(shell_.Paths().ProgramFolder()) / std::string(kMeasurementResultsFolder), ec);
+            std::filesystem::path(shell_.Paths().WritableFolder()) / std::string(kMeasurementResultsFolder), ec);
     });
     steps.SetHook(RecentFileMenuItems, [this] {
         const int at = PlikListaMenuItem->MenuIndex();
@@ -662,7 +670,8 @@ bool TMainForm::OpenWindowsMayClose() {
     return true;
 }
 
-void TMainForm::WriteSettings() {
+TSettingsModel::TFileProblem TMainForm::WriteSettings(const std::string& settingsFile,
+                                                      const std::string& targetPointsFile) {
     TSettingsModel& settings = shell_.Settings;
     const TMainFields& f = state_.Fields;
     settings.WindowMaximized = f.WindowMaximized;
@@ -687,9 +696,11 @@ void TMainForm::WriteSettings() {
     PullMenuStates();
     TakeMenuIntoSettings(menuModel_, settings);
     shell_.RecordLinkInUse();
-    const bool saved = settings.SaveSettings(shell_.Paths());
-    const bool recent = shell_.RecentFiles.SaveRecentFiles(SettingsFileName(shell_.Paths()));
-    if (!saved || !recent) throw Exception("settings not written");
+    settings.SaveSettings(settingsFile, targetPointsFile);
+    TSettingsModel::TFileProblem problem = settings.LastFileProblem();
+    if (!shell_.RecentFiles.SaveRecentFiles(settingsFile) && problem.Empty())
+        problem = {settingsFile, std::strerror(EIO), 0};
+    return problem;
 }
 
 void TMainForm::FormClose(TObject&, TCloseAction&) {
@@ -700,7 +711,15 @@ void TMainForm::FormClose(TObject&, TCloseAction&) {
     steps.SetHook(st::DisconnectHead, [this] {
         if (shell_.LinkActions().Disconnect) shell_.LinkActions().Disconnect();
     });
-    steps.SetHook(st::WriteSettings, [this] { this->WriteSettings(); });
+    // Settings not written are said, with the choice to try again, to write
+    // them elsewhere or to let them go: never lost without a word.
+    steps.SetHook(st::WriteSettings, [this] {
+        TMessageBoxes(shell_.Dialogs(), shell_.Language())
+            .WriteSettingsAsking(SettingsFileName(shell_.Paths()), TargetPointsFileName(shell_.Paths()),
+                                 [this](const std::string& settingsFile, const std::string& targetPointsFile) {
+                                     return this->WriteSettings(settingsFile, targetPointsFile);
+                                 });
+    });
     steps.SetHook(st::ReleasePictureLibrary, [this] {
         if (pictures_) pictures_->Release();
     });

@@ -18,6 +18,7 @@
 #include "core/mode_dialogs.h"
 #include "core/mode_operations.h"
 #include "core/mode_reports.h"
+#include "core/settings.h"
 #include "core/startup_sequence.h"
 #include "evaluation/mps_run.h"
 #include "evaluation/positioning_run.h"
@@ -479,7 +480,9 @@ private:
     void BuildTimers();
     // Shows page 1 and runs the page-change handler even when it is shown.
     void ShowMenuPage();
-    void WriteSettings();
+    // Writes the settings and the recent files to these files; the problem
+    // met, empty when they were written.
+    TSettingsModel::TFileProblem WriteSettings(const std::string& settingsFile, const std::string& targetPointsFile);
     std::string Text(const char* key) const;
     std::string NoticeLine() const;
     // The program's name for the window caption, by the head type.

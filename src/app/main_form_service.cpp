@@ -28,6 +28,7 @@
 #include "config/forms/configuration_dialog.h"
 #include "config/forms/machine_dialogs.h"
 #include "config/header_services.h"
+#include "core/message_boxes.h"
 #include "core/controls/display_controls.h"
 #include "core/controls/form_resizer_component.h"
 #include "core/controls/lock_dialogs.h"
@@ -369,13 +370,12 @@ void TMainForm::BuildServicePage() {
         shell_.Link().Acquisition.MirrorModes(state_.Modes);
         shell_.SettingsChanged();
         ShowServiceSettings();
+        TMessageBoxes(shell_.Dialogs(), shell_.Language()).ShowSettingsNotRead(settings.LastFileProblem());
     };
     c.SaveSettings = [this] {
-        try {
-            WriteSettings();
-        } catch (const std::exception& e) {
-            shell_.Log(std::string("settings not written: ") + e.what());
-        }
+        const TSettingsModel::TFileProblem problem =
+            WriteSettings(SettingsFileName(shell_.Paths()), TargetPointsFileName(shell_.Paths()));
+        TMessageBoxes(shell_.Dialogs(), shell_.Language()).ShowSettingsNotWritten(problem);
     };
     c.WirelessMeteo = [this] { return shell_.Link().State.WirelessMeteo.load(); };
     c.StartMeteo = [this] { shell_.Link().Meteo.UruchomOdczytMeteo(); };

@@ -7,6 +7,7 @@
 #include "app/qmx_application.h"
 #include "charts/engine/chart.h"
 #include "charts/engine/series_types.h"
+#include "core/message_boxes.h"
 #include "core/controls/real_spin_edit.h"
 #include "core/language.h"
 #include "core/main_pages.h"
@@ -473,7 +474,8 @@ std::optional<std::string> TServiceTools::AskRecordingFile() {
     o.Filter = text + Text("FileAll");
     o.FilterIndex = 1;
     o.DefaultExt = "txt";
-    const TFileDialogResult r = shell_.Dialogs().SaveFile(o);
+    const TFileDialogResult r =
+        SaveFileAskingToReplace(shell_.Dialogs(), [this](std::string_view key) { return shell_.Language().GetLanguageText(key); }, o);
     if (!r.Ok) return std::nullopt;
     return r.FileName;
 }

@@ -85,7 +85,7 @@ void TSplashScreen::FormShow(TObject&) {
     // else; the main window reads the rest later.
     TLanguage& language = shell_.Language();
     try {
-        TIniFile ini(SettingsFileName(shell_.Paths()));
+        TIniFile ini(SettingsReadFileName(shell_.Paths()));
         language.LanguageId = ini.ReadString("Options", "Language", "en");
     } catch (const std::exception&) {
         language.LanguageId = "en";

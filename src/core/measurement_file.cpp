@@ -173,6 +173,12 @@ void RequireOldFileFits(TStream& stream, int64_t streamStart, const Collection& 
     RequireOldFileEnd(stream);
 }
 
+// A current file's records end where its stream ends: what is left over
+// belongs to a file of another layout (another page's), never to this one.
+void RequireFileEnd(TStream& stream) {
+    if (stream.Remaining() != 0) throw EReadError("Measurement file longer than its records");
+}
+
 void WriteFileHeader(TStream& stream, const TMeasurementFileContext& ctx) {
     const auto bytes = ctx.CurrentHeader.ToBytes(ctx.CodePage);
     stream.WriteBuffer(bytes.data(), bytes.size());
@@ -273,6 +279,8 @@ bool ZapiszCykle(const TCykl& cycles, const std::string& fileName, std::string_v
     return WriteFileAtomically(fileName, [&](TStream& s) { return ZapiszCykle(cycles, s, trailer, ctx); });
 }
 
+bool NoTrailer(std::string_view, int64_t bytesAfter) { return bytesAfter == 0; }
+
 bool WczytajCykle(TCykl& cycles, TStream& stream, bool apply, std::string& trailer, TMeasurementFileContext& ctx,
                   const TTrailerCheck& accept) {
     trailer.clear();
@@ -306,7 +314,7 @@ bool WczytajCykle(TCykl& cycles, TStream& stream, bool apply, std::string& trail
                 stream.ReadBuffer(t.data(), t.size());
                 text = ReadShortString(t.data(), kTrailerReadSize - 1, ctx.CodePage);
             }
-            if (accept && !accept(text, left >= static_cast<int64_t>(kTrailerSize))) {
+            if (accept && !accept(text, left)) {
                 cycles.Clear();
                 return false;
             }
@@ -351,6 +359,9 @@ bool WczytajPunkty(TPunkt& points, TStream& stream, bool apply, TMeasurementFile
         const int64_t streamStart = stream.GetPosition();
         points.LoadFromStream(stream, ctx.Progress);
         if (read.Old) RequireOldFileFits(stream, streamStart, points, [&](TStream& s) { points.SaveToStream(s); });
+        else RequireFileEnd(stream);
+        if (!read.Old && ctx.AcceptsVariant && !ctx.AcceptsVariant(read.Header.Wariant))
+            throw EReadError("Measurement file of another kind");
         // The current header changes only once the whole file was read.
         ctx.CurrentHeader.Wariant = Utf8Left(read.Header.Wariant, TNaglowekPliku::kWariantMax);
         if (apply) Apply(ctx, read.Header);
@@ -388,6 +399,7 @@ bool WczytajPredkosci(TVelValue& values, TStream& stream, TMeasurementFileContex
         const int64_t streamStart = stream.GetPosition();
         values.LoadFromStream(stream, ctx.Progress);
         if (read.Old) RequireOldFileFits(stream, streamStart, values, [&](TStream& s) { values.SaveToStream(s); });
+        else RequireFileEnd(stream);
         Apply(ctx, read.Header);
         return true;
     } catch (...) {

@@ -95,16 +95,27 @@ struct TMeasurementFileContext {
     std::function<void(const TNaglowekPliku&)> ApplyHeader;
     IProgress* Progress = nullptr;
     std::string CodePage{kDefaultAnsiCodePage};
+    // Points files: whether a file of the current layout with this variant
+    // is of the reader's kind; one that is not is refused before anything
+    // changes. Files with the older header carry no variant and pass.
+    std::function<bool(std::string_view variant)> AcceptsVariant;
 };
 
 // Decides whether a cycles file of the current layout is taken, from its
 // trailer: text is what the reader got (empty when fewer than 101 bytes follow
-// the cycles), whole tells whether all 256 written bytes are there. A file
-// refused by it fails to read and changes nothing.
-using TTrailerCheck = std::function<bool(std::string_view text, bool whole)>;
+// the cycles), bytesAfter how many bytes follow the cycles (all 256 written
+// bytes of a trailer are there when it reaches kTrailerSize). A file refused
+// by it fails to read and changes nothing.
+using TTrailerCheck = std::function<bool(std::string_view text, int64_t bytesAfter)>;
+// The check of the readers whose files end with their cycles (positioning,
+// multi-axis): a byte after them belongs to a file of another kind, such as
+// a flatness-family file with its trailer.
+bool NoTrailer(std::string_view text, int64_t bytesAfter);
 
 // Writers replace the file through a temporary file, so a failure leaves any
 // previous file untouched. Readers clear the collection once the file is open.
+// Points and velocity files of the current layout are refused when bytes
+// follow their records: such a file is another page's.
 // All return false on any failure and report nothing. Files with the older
 // header end with the cycles: their trailer is empty and never checked.
 bool ZapiszCykle(const TCykl& cycles, const std::string& fileName, std::string_view trailer,

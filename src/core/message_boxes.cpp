@@ -1,6 +1,7 @@
 #include "core/message_boxes.h"
 
 #include "core/language.h"
+#include "platform/rtl/files.h"
 
 namespace qmx {
 
@@ -38,6 +39,69 @@ bool TMessageBoxes::ConfirmLeaveRunningMeasurement() const {
 bool TMessageBoxes::AskEnterMachineData() const {
     return dialogs_.MessageBox(language_.GetLanguageText("InfoBrakInfoMasz"), language_.GetLanguageText("InfoPyt"),
                                TMsgButtons::YesNo, TMsgIcon::Question) == mrYes;
+}
+
+TFileDialogResult TMessageBoxes::SaveFileAskingToReplace(TFileDialogOptions options) const {
+    return qmx::SaveFileAskingToReplace(
+        dialogs_, [this](std::string_view key) { return Text(key); }, std::move(options));
+}
+
+TFileDialogResult SaveFileAskingToReplace(IDialogService& dialogs,
+                                          const std::function<std::string(std::string_view)>& text,
+                                          TFileDialogOptions options) {
+    // The question is ours, in the operator's language, so the dialog must
+    // not ask its own as well.
+    options.OverwritePrompt = false;
+    for (;;) {
+        const TFileDialogResult r = dialogs.SaveFile(options);
+        if (!r.Ok || !FileExists(r.FileName)) return r;
+        const TModalResult answer = dialogs.MessageBox(FillLanguagePattern(text("InfoPlikZastap"), {r.FileName}),
+                                                       text("ErrUwag"), TMsgButtons::YesNoCancel, TMsgIcon::Warning);
+        if (answer == mrYes) return r;
+        if (answer != mrNo) return TFileDialogResult{false, {}, r.FilterIndex};
+        // No: choose again, starting from the name and type just refused.
+        options.FileName = r.FileName;
+        options.FilterIndex = r.FilterIndex;
+    }
+}
+
+void TMessageBoxes::ShowSettingsNotRead(const TSettingsModel::TFileProblem& problem) const {
+    if (problem.Empty()) return;
+    if (!problem.Reason.empty())
+        ShowError(FillLanguagePattern(Text("ErrUstNieOdcz"), {problem.FileName, problem.Reason}));
+    else
+        ShowError(FillLanguagePattern(Text("ErrUstUszkodz"), {problem.FileName, std::to_string(problem.DamagedLines)}));
+}
+
+void TMessageBoxes::ShowSettingsNotWritten(const TSettingsModel::TFileProblem& problem) const {
+    if (problem.Empty()) return;
+    ShowError(FillLanguagePattern(Text("ErrUstNieZap"), {problem.FileName, problem.Reason}));
+}
+
+bool TMessageBoxes::WriteSettingsAsking(const std::string& settingsFile, const std::string& targetPointsFile,
+                                        const TSettingsWrite& write) const {
+    TSettingsModel::TFileProblem problem = write(settingsFile, targetPointsFile);
+    while (!problem.Empty()) {
+        const std::string question =
+            FillLanguagePattern(Text("ErrUstNieZap"), {problem.FileName, problem.Reason}) + " " + Text("InfoUstZapWybor");
+        switch (dialogs_.MessageBox(question, Text("ErrUwag"), TMsgButtons::YesNoCancel, TMsgIcon::Warning)) {
+            case mrYes: problem = write(settingsFile, targetPointsFile); break;
+            case mrNo: {
+                TFileDialogOptions o;
+                o.Filter = "*.ini|*.ini" + Text("FileAll");
+                o.DefaultExt = "ini";
+                o.FileName = ExtractFileName(settingsFile);
+                const TFileDialogResult chosen = SaveFileAskingToReplace(o);
+                // A cancelled dialog asks again: the settings are not let go
+                // without the operator's Cancel.
+                if (chosen.Ok)
+                    problem = write(chosen.FileName, ExtractFilePath(chosen.FileName) + ExtractFileName(targetPointsFile));
+                break;
+            }
+            default: return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace qmx

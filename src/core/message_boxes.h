@@ -4,9 +4,11 @@
 // missing-machine-data question under "InfoPyt" with the question icon.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
+#include "core/settings.h"
 #include "platform/rtl/dialogs.h"
 
 namespace qmx {
@@ -44,11 +46,37 @@ public:
 
     IDialogService& Dialogs() const { return dialogs_; }
 
+    // A save dialog that never replaces a file unasked: a name that exists
+    // asks "InfoPlikZastap" (Yes/No/Cancel). Yes takes the name, No shows the
+    // dialog again on it, Cancel gives up as a cancelled dialog does.
+    TFileDialogResult SaveFileAskingToReplace(TFileDialogOptions options) const;
+
+    // The settings file that could not be read, or the damaged lines it held,
+    // named under "ErrInfo" ("ErrUstNieOdcz" / "ErrUstUszkodz").
+    void ShowSettingsNotRead(const TSettingsModel::TFileProblem& problem) const;
+    // "ErrUstNieZap": the file and why, under "ErrInfo".
+    void ShowSettingsNotWritten(const TSettingsModel::TFileProblem& problem) const;
+    // Writes the settings at exit until they are written or the operator
+    // lets them go: write(settingsFile, targetPointsFile) gives the problem,
+    // empty when written. A failure asks "ErrUstNieZap" and "InfoUstZapWybor"
+    // (Yes/No/Cancel): Yes tries again, No writes them to a file chosen in a
+    // save dialog (its target points beside it), Cancel quits without them.
+    // True when they were written somewhere.
+    using TSettingsWrite =
+        std::function<TSettingsModel::TFileProblem(const std::string& settingsFile, const std::string& targetFile)>;
+    bool WriteSettingsAsking(const std::string& settingsFile, const std::string& targetPointsFile,
+                             const TSettingsWrite& write) const;
+
 private:
     std::string Text(std::string_view key) const;
 
     IDialogService& dialogs_;
     const TLanguage& language_;
 };
+
+// The same for windows that hold only a text look-up.
+TFileDialogResult SaveFileAskingToReplace(IDialogService& dialogs,
+                                          const std::function<std::string(std::string_view)>& text,
+                                          TFileDialogOptions options);
 
 }  // namespace qmx

@@ -1,8 +1,12 @@
 #include "core/settings.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <exception>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -71,6 +75,51 @@ bool TSettingsValues::operator==(const TSettingsValues& o) const {
 std::string SettingsFileName(const TProgramPaths& paths) { return paths.WritablePath(paths.ExeBaseName() + ".ini"); }
 
 std::string TargetPointsFileName(const TProgramPaths& paths) { return paths.WritablePath("defp.txt"); }
+
+namespace {
+
+std::string ReadFileName(const TProgramPaths& paths, const std::string& name) {
+    const std::string written = paths.WritablePath(name);
+    if (FileExists(written) || paths.WritableFolder() == paths.ProgramFolder()) return written;
+    const std::string prepared = paths.DataPath(name);
+    return FileExists(prepared) ? prepared : written;
+}
+
+// Why a settings file that is there cannot be read; empty when it can (or
+// is not there: a fresh start reads the defaults without a word).
+std::string UnreadableReason(const std::string& fileName) {
+    std::error_code ec;
+    const auto status = std::filesystem::status(fileName, ec);
+    if (ec || !std::filesystem::exists(status)) return {};
+    if (std::filesystem::is_directory(status)) return std::strerror(EISDIR);
+    std::ifstream in(fileName, std::ios::binary);
+    if (!in) return std::strerror(errno ? errno : EACCES);
+    return {};
+}
+
+// Lines of an INI text that are neither blank, a comment, a section nor a
+// key: left out by the reader, so settings they held fall back to defaults.
+int DamagedLines(const std::string& fileName) {
+    std::ifstream in(fileName, std::ios::binary);
+    int damaged = 0;
+    std::string line;
+    while (std::getline(in, line)) {
+        const size_t b = line.find_first_not_of(" \t\r\xEF\xBB\xBF");
+        if (b == std::string::npos) continue;
+        const char c = line[b];
+        if (c == ';' || c == '#' || c == '[' || line.find('=', b) != std::string::npos) continue;
+        ++damaged;
+    }
+    return damaged;
+}
+
+}  // namespace
+
+std::string SettingsReadFileName(const TProgramPaths& paths) {
+    return ReadFileName(paths, paths.ExeBaseName() + ".ini");
+}
+
+std::string TargetPointsReadFileName(const TProgramPaths& paths) { return ReadFileName(paths, "defp.txt"); }
 
 int32_t TSettingsModel::PointCaptureIndex() const {
     if (AutomatyczneZaliczenie) return static_cast<int32_t>(TPointCapture::Automatic);
@@ -264,13 +313,21 @@ void TSettingsModel::LoadKey(TIniFile& ini, const TSettingKey& key) {
 
 bool TSettingsModel::LoadSettings(const std::string& settingsFile, const std::string& targetPointsFile) {
     bool ok = true;
+    lastFileProblem_ = {};
+    if (std::string why = UnreadableReason(settingsFile); !why.empty()) {
+        lastFileProblem_ = {settingsFile, std::move(why), 0};
+        ok = false;
+    } else if (const int damaged = DamagedLines(settingsFile); damaged > 0) {
+        lastFileProblem_ = {settingsFile, {}, damaged};
+    }
     std::unique_ptr<TIniFile> ini;
     try {
         ini = std::make_unique<TIniFile>(settingsFile);
         // Every key is read at once: the file as read now is the one source,
         // not looked at again on the disk for each key.
         ini->ReadAsLoaded = true;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        if (lastFileProblem_.Empty()) lastFileProblem_ = {settingsFile, e.what(), 0};
         ok = false;
     }
 
@@ -297,7 +354,8 @@ bool TSettingsModel::LoadSettings(const std::string& settingsFile, const std::st
     if (!PunktyAutomatycznie && OnLoadTargetPoints) {
         try {
             OnLoadTargetPoints(targetPointsFile);
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
+            if (lastFileProblem_.Empty()) lastFileProblem_ = {targetPointsFile, e.what(), 0};
             ok = false;
             try {
                 if (OnClearTargetPoints) OnClearTargetPoints();
@@ -309,11 +367,16 @@ bool TSettingsModel::LoadSettings(const std::string& settingsFile, const std::st
 }
 
 bool TSettingsModel::LoadSettings(const TProgramPaths& paths) {
-    return LoadSettings(SettingsFileName(paths), TargetPointsFileName(paths));
+    return LoadSettings(SettingsReadFileName(paths), TargetPointsReadFileName(paths));
 }
 
 bool TSettingsModel::SaveSettings(const std::string& settingsFile, const std::string& targetPointsFile) const {
     bool ok = true;
+    lastFileProblem_ = {};
+    const auto failed = [&](const std::string& file, const std::exception& e) {
+        if (lastFileProblem_.Empty()) lastFileProblem_ = {file, e.what(), 0};
+        ok = false;
+    };
     try {
         TIniFile ini(settingsFile);
         ini.AutoFlush = false;
@@ -324,19 +387,19 @@ bool TSettingsModel::SaveSettings(const std::string& settingsFile, const std::st
             // after it are still written.
             try {
                 ini.WriteString(key.Section, key.WriteKey, StoredText(key));
-            } catch (const std::exception&) {
-                ok = false;
+            } catch (const std::exception& e) {
+                failed(settingsFile, e);
             }
         }
         ini.UpdateFile();
-    } catch (const std::exception&) {
-        ok = false;
+    } catch (const std::exception& e) {
+        failed(settingsFile, e);
     }
 
     try {
         if (OnSaveTargetPoints) OnSaveTargetPoints(targetPointsFile);
-    } catch (const std::exception&) {
-        ok = false;
+    } catch (const std::exception& e) {
+        failed(targetPointsFile, e);
     }
     return ok;
 }

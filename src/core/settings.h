@@ -256,9 +256,15 @@ const TSettingKey* FindSettingKey(std::string_view section, std::string_view key
 // ---- the model -------------------------------------------------------------------
 
 // "defp.txt" in the folder the program writes to; the settings file is the
-// executable's base name with ".ini" in the same folder.
+// executable's base name with ".ini" in the same folder. These are the files
+// written.
 std::string SettingsFileName(const TProgramPaths& paths);
 std::string TargetPointsFileName(const TProgramPaths& paths);
+// The files read: those in the folder the program writes to when they are
+// there, else those beside the executable (a set-up an administrator
+// prepared for a read-only installation), else the written ones.
+std::string SettingsReadFileName(const TProgramPaths& paths);
+std::string TargetPointsReadFileName(const TProgramPaths& paths);
 
 class TSettingsModel : public TSettingsValues {
 public:
@@ -272,6 +278,18 @@ public:
     // failed (the keys after it are still written).
     bool SaveSettings(const std::string& settingsFile, const std::string& targetPointsFile) const;
     bool SaveSettings(const TProgramPaths& paths) const;
+
+    // What the last LoadSettings or SaveSettings could not do, for the
+    // operator: the file it concerns and why; empty when all went through.
+    // A settings file that exists but cannot be read, and lines of it that
+    // are neither a section, a key nor a comment, are named here too.
+    struct TFileProblem {
+        std::string FileName;
+        std::string Reason;
+        int DamagedLines = 0;
+        bool Empty() const { return FileName.empty(); }
+    };
+    const TFileProblem& LastFileProblem() const { return lastFileProblem_; }
 
     // The value of one table key in its stored text form ("10132", "1", "en").
     std::string StoredText(const TSettingKey& key) const;
@@ -305,6 +323,9 @@ public:
 private:
     void LoadKey(TIniFile& ini, const TSettingKey& key);
     void AfterTargetPointsAutomatic();
+
+    // Kept by the const save as well: it reports, it is no setting.
+    mutable TFileProblem lastFileProblem_;
 };
 
 }  // namespace qmx

@@ -172,7 +172,9 @@ bool TOfficeCalcSink::UseSheet(const std::string& name) {
 bool TOfficeCalcSink::SetCellText(int column, int row, const std::string& text) {
     Drain();
     if (broken_) return false;
-    return Send("\"op\":\"set\",\"column\":" + std::to_string(column) + ",\"row\":" + std::to_string(row) +
+    // Each cell waits for its answer: a document the operator closed fails
+    // the reading being sent, not the one after it.
+    return Request("\"op\":\"set\",\"column\":" + std::to_string(column) + ",\"row\":" + std::to_string(row) +
                 ",\"text\":" + JsonQuote(text));
 }
 

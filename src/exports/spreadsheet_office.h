@@ -4,9 +4,9 @@
 // The helper starts the office on a privately named pipe, never a network
 // port. Window thread only.
 //
-// Opening and the sheet calls wait for their answer (the whole start at most
-// StartTimeoutMs); cell texts are sent without waiting, and an error the
-// helper reported for one, or a helper that has gone, fails the next call.
+// Every call waits for its answer (the whole start at most StartTimeoutMs),
+// cell texts included: a cell the helper could not write (its document
+// closed) or a helper that has gone fails the call that sent it.
 // The helper ends with this object; the document stays open.
 #pragma once
 

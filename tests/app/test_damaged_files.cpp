@@ -25,6 +25,10 @@
 #include "core/measurement_mode.h"
 #include "core/mode_operations.h"
 #include "evaluation/straightness_run.h"
+#include "evaluation/velocity_run.h"
+#include "modes/pages/dynamic/dynamic_page_window.h"
+#include "modes/pages/fft/fft_page_window.h"
+#include "modes/pages/velocity/velocity_window.h"
 #include "modes/sampling/sampling_handlers.h"
 #include "platform/controls/buttons.h"
 #include "platform/controls/comctrls.h"
@@ -331,6 +335,112 @@ TEST_F(DamagedFilesTest, RefusedFilesLeaveTheWindowAsItWas) {
                 }
             }
         }
+        EXPECT_TRUE(dialogs_.Failures().empty()) << ::testing::PrintToString(dialogs_.Failures());
+    }
+}
+
+// Measured values on the page shown, so that its file is a run of its kind
+// (an empty points file would hold no record to tell it by).
+void FillRun(TMainForm& f, const PageRow& row) {
+    const std::string name = row.Name;
+    if (name == "velocity") {
+        auto* w = dynamic_cast<TVelocityPageWindow*>(&f.PageFace(pgVelocity));
+        ASSERT_NE(w, nullptr);
+        TVelValue values;
+        for (double v : {10.0, 12.0, 11.0, 10.5, 11.5}) values.Add().Value = v;
+        w->Run().Load(values);
+    } else if (name == "FFT" || name == "circularity" || name == "dynamic") {
+        const bool dynamic = name == "dynamic";
+        if (dynamic) f.DynamicPage()->Logic();
+        else f.FFTPage()->Logic();
+        TCykl& cycles = dynamic ? f.Sampling()->DynamicRun.Cycles : f.Sampling()->FftRun.Cycles;
+        cycles.Clear();
+        TCyklItem& c = cycles.Add();
+        for (int i = 0; i < 64; ++i) c.Punkt.Add() = TPunktItem{0.001 * i, 0.002 * (i % 7), 0};
+    } else {
+        row.Prepare(f);
+    }
+}
+
+// A file of another page (also under this page's extension, as a file named
+// on the command line may be), a sample file one record long and a file one
+// byte long: each is refused with the page's read error and changes nothing
+// (header, file name, caption, recent list). The flatness map, parallelism
+// and squareness are one page with one reader: their files are the
+// family's, told apart by the page's mode, and are left out among them.
+TEST_F(DamagedFilesTest, AnotherPagesFileIsRefusedAndChangesNothing) {
+    TMainForm& f = StartWindow();
+    const auto family = [](const std::string& name) {
+        if (name == "flatness map" || name == "squareness" || name == "parallelism") return std::string("flatness");
+        if (name == "circularity") return std::string("FFT");
+        return name;
+    };
+    std::vector<PageRow> pages = Pages();
+    // Circularity is the FFT page measuring a circle, with the FFT page's files.
+    PageRow circularity = pages[pages.size() - 2];
+    circularity.Name = "circularity";
+    circularity.Button = TModeButton::Circularity;
+    pages.push_back(circularity);
+
+    std::vector<std::pair<std::string, std::string>> own;  // page, bytes of its file
+    for (const PageRow& row : pages) {
+        SCOPED_TRACE(row.Name);
+        f.ModeButton(row.Button)->Click();
+        FillRun(f, row);
+        const std::string path = File(std::string("own-") + row.Name + "." + row.Extension, "");
+        ASSERT_TRUE(row.Write(f, path));
+        own.emplace_back(row.Name, Bytes(path));
+    }
+    // One velocity sample after a current header; one byte.
+    std::string oneRecord = own[2].second.substr(0, kHeaderSize);
+    const int32_t one = 1;
+    const double sample = 12.5;
+    oneRecord.append(reinterpret_cast<const char*>(&one), sizeof one);
+    oneRecord.append(reinterpret_cast<const char*>(&sample), sizeof sample);
+    ASSERT_EQ(std::string(own[2].first), "velocity");
+
+    for (const PageRow& row : pages) {
+        SCOPED_TRACE(row.Name);
+        // As the rotary page's Menu button leaves it for the menu.
+        f.State().Modes.RotaryMode.Set(false);
+        f.ModeButton(row.Button)->Click();
+        TNaglowekPliku& header = f.State().Fields.CurrentHeader;
+        header.TypMaszyny = "Kept machine";
+        header.NumerSeryjny = "Kept serial";
+        const TNaglowekPliku headerBefore = header;
+        const std::string kept = std::string("/kept/run.") + row.Extension;
+        f.State().Fields.CurrentFileName = kept;
+        std::vector<std::pair<std::string, std::string>> foreign;
+        for (const auto& [name, bytes] : own) {
+            if (family(name) == family(row.Name)) continue;
+            // An angular straightness file's variant "1" is also what FFT
+            // files of earlier versions carry after a three-axis positioning
+            // run (they kept the variant in force): the FFT page takes it.
+            const std::string variant = bytes.substr(92, static_cast<uint8_t>(bytes[91]));
+            if (family(row.Name) == "FFT" && name == std::string("straightness") && variant == "1") continue;
+            foreign.emplace_back(name, bytes);
+        }
+        if (std::string(row.Name) != "velocity") foreign.emplace_back("one-record", oneRecord);
+        foreign.emplace_back("one-byte", std::string(1, '\x4D'));
+        for (const auto& [name, bytes] : foreign) {
+            SCOPED_TRACE(name);
+            const std::string path = File(name + "-on-" + row.Name + "." + row.Extension, bytes);
+            const auto listBefore = OpenRefused(f, row, path, false);
+            ASSERT_FALSE(listBefore.empty());
+            EXPECT_EQ(dialogs_.Requests().back().Text, Text("ErrBladOdczPlikDane"));
+            EXPECT_EQ(header, headerBefore);
+            EXPECT_EQ(f.State().Fields.CurrentFileName, kept);
+            EXPECT_EQ(f.GetCaption().find(name + "-on-"), std::string::npos) << f.GetCaption();
+            EXPECT_EQ(shell_->RecentFiles.List(row.List), listBefore);
+            EXPECT_EQ(dialogs_.PendingAnswers(), 0u);
+        }
+        // The page's own file is still taken.
+        const auto mine = std::find_if(own.begin(), own.end(), [&](const auto& o) { return o.first == row.Name; });
+        ASSERT_NE(mine, own.end());
+        const std::string path = File(std::string("again-") + row.Name + "." + row.Extension, mine->second);
+        dialogs_.AnswerOpen(path);
+        f.MenuItem("OtworzMenuItem")->Click();
+        EXPECT_EQ(f.State().Fields.CurrentFileName, path);
         EXPECT_TRUE(dialogs_.Failures().empty()) << ::testing::PrintToString(dialogs_.Failures());
     }
 }

@@ -6,7 +6,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "core/language.h"
 #include "core/message_boxes.h"
@@ -27,8 +29,10 @@ protected:
         std::ofstream f(dir_ + "/Qmx50_3D_English.lng");
         f << "[ID]\nId_Jezyk=en\nNazwa_Jezyk=English\n\n[Strings]\n";
         for (const char* key : {"ErrInfo", "ErrUwag", "InfoPyt", "InfoBrakInfoMasz", "InfoPomNieZap", "InfoAplTrakPom",
-                                "ErrBladZapPlikDane", "InfoZaMaloCyklPunkt", "InfoZmianPolacz"})
+                                "ErrBladZapPlikDane", "InfoZaMaloCyklPunkt", "InfoZmianPolacz", "FileAll"})
             f << key << "=text of " << key << "\n";
+        f << "InfoPlikZastap=replace %s?\nErrUstNieZap=not written to %s (%s).\nInfoUstZapWybor=choose.\n"
+          << "ErrUstNieOdcz=not read %s (%s).\nErrUstUszkodz=%s holds %s damaged\n";
         f.close();
         language_ = std::make_unique<TLanguage>(dir_);
         ASSERT_TRUE(language_->LoadLanguageStrings("en"));
@@ -130,6 +134,74 @@ TEST_F(MessageBoxesTest, MissingMachineDataIsAQuestionAcceptedOnlyByYes) {
         EXPECT_EQ(r.Buttons, TMsgButtons::YesNo);
         EXPECT_EQ(r.Icon, TMsgIcon::Question);
     }
+}
+
+// Settings that cannot be written at exit are never lost without a word: the
+// operator is told which file and why, and chooses to try again, to write
+// them to another file, or to let them go.
+TEST_F(MessageBoxesTest, SettingsNotWrittenAtExitAskUntilWrittenOrLetGo) {
+    const TSettingsModel::TFileProblem denied{"/ro/qmx.ini", "Permission denied", 0};
+    struct TCase {
+        const char* Name;
+        std::vector<bool> Writes;  // each write's outcome, in turn
+        std::vector<std::optional<TModalResult>> Answers;  // a box's answer, or nullopt: the save dialog cancelled
+        std::optional<std::string> OtherFile;  // the file the save dialog gives (after No)
+        bool Written;
+        std::vector<std::string> WrittenTo;  // the settings files tried
+    };
+    const TCase cases[] = {
+        {"written at once", {true}, {}, {}, true, {"/ro/qmx.ini"}},
+        {"let go", {false}, {mrCancel}, {}, false, {"/ro/qmx.ini"}},
+        {"tried again", {false, true}, {mrYes}, {}, true, {"/ro/qmx.ini", "/ro/qmx.ini"}},
+        {"tried again and let go", {false, false}, {mrYes, mrCancel}, {}, false, {"/ro/qmx.ini", "/ro/qmx.ini"}},
+        {"written elsewhere", {false, true}, {mrNo}, std::string("/home/op/qmx.ini"), true,
+         {"/ro/qmx.ini", "/home/op/qmx.ini"}},
+        {"elsewhere cancelled asks again", {false}, {mrNo, std::nullopt, mrCancel}, {}, false, {"/ro/qmx.ini"}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        dialogs_ = TScriptedDialogs();
+        size_t answer = 0;
+        for (const auto& a : c.Answers) {
+            if (!a) dialogs_.AnswerSave(std::nullopt);
+            else dialogs_.AnswerMessage(*a);
+            if (a == mrNo && c.OtherFile) dialogs_.AnswerSave(*c.OtherFile);
+            ++answer;
+        }
+        std::vector<std::string> tried;
+        std::vector<std::string> targets;
+        size_t write = 0;
+        const bool written = boxes_->WriteSettingsAsking(
+            "/ro/qmx.ini", "/ro/defp.txt", [&](const std::string& settings, const std::string& target) {
+                tried.push_back(settings);
+                targets.push_back(target);
+                const bool ok = write < c.Writes.size() && c.Writes[write];
+                ++write;
+                return ok ? TSettingsModel::TFileProblem{} : denied;
+            });
+        EXPECT_EQ(written, c.Written);
+        EXPECT_EQ(tried, c.WrittenTo);
+        if (c.OtherFile) EXPECT_EQ(targets.back(), "/home/op/defp.txt");
+        EXPECT_EQ(dialogs_.PendingAnswers(), 0u);
+        EXPECT_TRUE(dialogs_.Failures().empty());
+        // Every question names the file and why.
+        for (const auto& r : dialogs_.Requests()) {
+            if (r.Kind != TDialogKind::MessageBox) continue;
+            EXPECT_EQ(r.Text, "not written to /ro/qmx.ini (Permission denied). choose.");
+            EXPECT_EQ(r.Buttons, TMsgButtons::YesNoCancel);
+        }
+    }
+}
+
+TEST_F(MessageBoxesTest, ASettingsFileNotReadOrDamagedIsNamed) {
+    dialogs_.AnswerMessage(mrOk).AnswerMessage(mrOk);
+    boxes_->ShowSettingsNotRead({});
+    boxes_->ShowSettingsNotRead({"/opt/qmx/qmx.ini", "Is a directory", 0});
+    boxes_->ShowSettingsNotRead({"/opt/qmx/qmx.ini", "", 3});
+    ASSERT_EQ(dialogs_.Requests().size(), 2u);
+    EXPECT_EQ(dialogs_.Requests()[0].Text, "not read /opt/qmx/qmx.ini (Is a directory).");
+    EXPECT_EQ(dialogs_.Requests()[1].Text, "/opt/qmx/qmx.ini holds 3 damaged");
+    EXPECT_EQ(dialogs_.Requests()[1].Caption, "text of ErrInfo");
 }
 
 // The shipped files hold every text these boxes show, in both languages.

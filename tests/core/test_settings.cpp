@@ -549,6 +549,66 @@ TEST_F(SettingsFile, UnwritableFileReportsFailure) {
     EXPECT_FALSE(m.SaveSettings(dir.Path() + "no/such/folder/qmx.ini", points));
 }
 
+// A settings file there but unreadable (a folder of that name), or holding
+// lines that are no key, is named with its reason; a missing one is a fresh
+// start and names nothing. A failed write names its file and why.
+TEST_F(SettingsFile, FilesNotReadOrWrittenAreNamedWithTheirReason) {
+    {
+        TSettingsModel m;
+        EXPECT_TRUE(m.LoadSettings(ini, points));
+        EXPECT_TRUE(m.LastFileProblem().Empty());
+    }
+    {
+        Write("[Options]\nPositioning_Cycles_Number=5\nthis line is damaged\n; a comment\n\n[Directory]\nnothing here\n");
+        TSettingsModel m;
+        m.LoadSettings(ini, points);
+        EXPECT_EQ(m.LastFileProblem().FileName, ini);
+        EXPECT_EQ(m.LastFileProblem().DamagedLines, 2);
+        EXPECT_TRUE(m.LastFileProblem().Reason.empty());
+    }
+    {
+        const std::string folder = dir.Path() + "folder.ini";
+        ForceDirectories(folder);
+        TSettingsModel m;
+        EXPECT_FALSE(m.LoadSettings(folder, points));
+        EXPECT_EQ(m.LastFileProblem().FileName, folder);
+        EXPECT_FALSE(m.LastFileProblem().Reason.empty());
+        // Writing there fails and says why; a later good write clears it.
+        EXPECT_FALSE(m.SaveSettings(folder, points));
+        EXPECT_EQ(m.LastFileProblem().FileName, folder);
+        EXPECT_FALSE(m.LastFileProblem().Reason.empty());
+        EXPECT_TRUE(m.SaveSettings(ini, points));
+        EXPECT_TRUE(m.LastFileProblem().Empty());
+    }
+}
+
+// With a read-only program folder the program writes to the user's folder;
+// it reads the user's settings when they are there, else the set-up prepared
+// beside the executable.
+TEST(SettingsPlaces, ReadFromTheUsersFolderElseBesideTheProgramWrittenWhereTheyCanBe) {
+    TTempFolder temp;
+    const std::string program = temp.Path() + "opt/";
+    const std::string user = temp.Path() + "user/";
+    ForceDirectories(program);
+    WriteFileBytesAtomic(program + "qmx.ini", "[Options]\nPositioning_Cycles_Number=9\n");
+    WriteFileBytesAtomic(program + "defp.txt", "1\n");
+    ForceDirectories(user);
+    const TProgramPaths paths = TProgramPaths::ForFolders(program, user, "qmx");
+    EXPECT_EQ(SettingsFileName(paths), user + "qmx.ini");
+    EXPECT_EQ(SettingsReadFileName(paths), program + "qmx.ini");
+    EXPECT_EQ(TargetPointsReadFileName(paths), program + "defp.txt");
+    TSettingsModel prepared;
+    prepared.LoadSettings(paths);
+    EXPECT_EQ(prepared.LinearPositioningConfig.LiczbaCykli, 9);
+    // Written to the user's folder, and read from there from then on.
+    prepared.LinearPositioningConfig.LiczbaCykli = 7;
+    EXPECT_TRUE(prepared.SaveSettings(paths));
+    EXPECT_EQ(SettingsReadFileName(paths), user + "qmx.ini");
+    TSettingsModel again;
+    again.LoadSettings(paths);
+    EXPECT_EQ(again.LinearPositioningConfig.LiczbaCykli, 7);
+}
+
 TEST(SettingsKeys, NamesAreUniqueAndFoundWithoutRegardToCase) {
     const auto keys = SettingsKeys();
     for (size_t i = 0; i < keys.size(); ++i) {

@@ -40,7 +40,7 @@ TFormatSettings DotSettings() {
     return fs;
 }
 
-TEST(OfficeSink, HelperErrorOrEndFailsTheNextRow) {
+TEST(OfficeSink, HelperErrorOrEndFailsTheRowThatWasSent) {
     TOfficeSinkSettings settings;
     settings.HelperScript = std::string(QMX_TEST_DIR) + "/fake_calc_helper.py";
     settings.Office.OfficeProgram = "6";  // the stand-in fails the last cell of the second data row
@@ -51,9 +51,8 @@ TEST(OfficeSink, HelperErrorOrEndFailsTheNextRow) {
     TSpreadsheetExport exporter(nullptr, &sink, readout, FakeLanguage(), fs);
     ASSERT_TRUE(exporter.StartCalcExport());
     EXPECT_TRUE(exporter.AddCalcRow());
-    // Rows do not wait: the failure of this one shows on the next.
-    EXPECT_TRUE(exporter.AddCalcRow());
-    usleep(1000000);  // room for the stand-in's answer on a loaded machine
+    // The second row's last cell is refused: that row fails, at once, so
+    // the operator is told about the reading that was lost.
     EXPECT_FALSE(exporter.AddCalcRow());
     EXPECT_NE(sink.LastError().find("no cell"), std::string::npos);
     // A new start clears it; a helper that has ended fails the rows.
@@ -135,6 +134,14 @@ TEST(OfficeSink, RealOfficeFillsOneSheetWithoutANetworkListener) {
         }
         ASSERT_TRUE(sink.StoreDocument(dir + "/readings.ods")) << sink.LastError();
         listeners = RunOutput("ss -ltnup 2>&1");
+        // The document gone between two readings (the office ended under
+        // the helper): the very next reading is reported as not written.
+        ASSERT_GT(officeGroup, 0);
+        kill(-officeGroup, SIGKILL);
+        usleep(500000);
+        readout.Value = 7.0;
+        EXPECT_FALSE(exporter.AddCalcRow());
+        EXPECT_FALSE(sink.LastError().empty());
     }
     if (officeGroup > 0) {
         kill(-officeGroup, SIGTERM);

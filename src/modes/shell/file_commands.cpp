@@ -143,6 +143,18 @@ void TFileCommands::Open(bool addToReport) {
     Read(*row, chosen, row->Page == pgPositioning && addToReport);
 }
 
+bool TFileCommands::ExecuteSave() {
+    // Every run of one axis proposes the same name: accepting it must not
+    // wipe the earlier run's file unasked.
+    TFileDialogOptions options = saveDialog_.Options;
+    if (!saveDialog_.FileName.empty()) options.FileName = saveDialog_.FileName;
+    const TFileDialogResult r = TMessageBoxes(dialogs_, language_).SaveFileAskingToReplace(options);
+    if (!r.Ok) return false;
+    saveDialog_.FileName = r.FileName;
+    saveDialog_.Options.FilterIndex = r.FilterIndex;
+    return true;
+}
+
 bool TFileCommands::Save(TSaveCommand command) { return SaveOf(state_.Modes.ProgramMode, command); }
 
 bool TFileCommands::SaveRun() {
@@ -170,7 +182,7 @@ bool TFileCommands::SaveOf(int page, TSaveCommand command) {
             saveDialog_.FileName = MachineFileName(*row);
         }
         o.DefaultExt = std::string(row->Extension);
-        if (!saveDialog_.Execute(dialogs_, /*save=*/true)) return false;
+        if (!ExecuteSave()) return false;
         chosen = saveDialog_.FileName;
     } catch (const std::exception&) {
         ShowError("ErrBladZapPlikDane");
@@ -200,7 +212,7 @@ void TFileCommands::Export() {
         o.InitialDir = folder;
         saveDialog_.FileName = StartFileName(*row, folder, [this] { AskForMachineData(); });
         o.DefaultExt = std::string(kExportExtension);
-        if (!saveDialog_.Execute(dialogs_, /*save=*/true)) return;
+        if (!ExecuteSave()) return;
         chosen = saveDialog_.FileName;
     } catch (const std::exception&) {
         ShowError("ErrBladZapPlikDane");

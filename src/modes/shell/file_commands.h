@@ -87,6 +87,8 @@ public:
     std::function<bool(const std::function<bool()>& read)> AroundRead;
 
 private:
+    // The save dialog on saveDialog_, asking before it replaces a file.
+    bool ExecuteSave();
     bool SaveOf(int page, TSaveCommand command);
     // The row's file is one line of the flatness-family run shown.
     bool LineOfFlatnessRun(const TModeFileRow& row) const;

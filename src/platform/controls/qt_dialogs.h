@@ -60,7 +60,8 @@ public:
     TModalResult MessageBox(const TMessageBoxRequest& request) override;
     using IDialogService::MessageBox;
     TFileDialogResult OpenFile(const TFileDialogOptions& options) override;
-    // Does not ask before overwriting: the callers ask in their own words.
+    // Asks before replacing a file only when the options say so; callers
+    // with a question in their own words leave it off.
     TFileDialogResult SaveFile(const TFileDialogOptions& options) override;
     std::optional<int32_t> ChooseColor(int32_t initial, TCustomColors& customColors) override;
     using IDialogService::ChooseColor;

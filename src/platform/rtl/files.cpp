@@ -78,6 +78,15 @@ TProgramPaths TProgramPaths::ForExecutable(const std::string& exePath, std::stri
     return p;
 }
 
+TProgramPaths TProgramPaths::ForFolders(std::string programFolder, std::string writableFolder,
+                                        std::string exeBaseName) {
+    TProgramPaths p;
+    p.programFolder_ = IncludeTrailingPathDelimiter(programFolder);
+    p.writableFolder_ = IncludeTrailingPathDelimiter(writableFolder);
+    p.exeBaseName_ = std::move(exeBaseName);
+    return p;
+}
+
 TProgramPaths TProgramPaths::ForCurrentProcess() {
     std::string exe;
     std::vector<char> buf(4096);

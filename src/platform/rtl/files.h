@@ -16,6 +16,9 @@ public:
     // writable (default: $XDG_DATA_HOME/qmx or ~/.local/share/qmx).
     static TProgramPaths ForExecutable(const std::string& exePath, std::string userDataDir = {});
     static TProgramPaths ForCurrentProcess();
+    // Given folders (each with a trailing '/'), whatever may be written: for
+    // tests of a read-only installation, which a privileged user never meets.
+    static TProgramPaths ForFolders(std::string programFolder, std::string writableFolder, std::string exeBaseName);
 
     // The folder of the executable, with a trailing '/'.
     const std::string& ProgramFolder() const { return programFolder_; }

@@ -195,6 +195,52 @@ TEST_F(SampledFiles, FFTPointsComeBackUnchanged) {
     EXPECT_EQ(header.TypMaszyny, "Theirs");
 }
 
+// FFT, dynamic and straightness files share one layout and are told apart by
+// their variant; a file whose records end before its bytes is another
+// layout's. Such files are refused and change nothing; FFT files of earlier
+// versions, which carried whatever variant stood, still read.
+TEST_F(SampledFiles, AnFFTFileIsTakenOnlyWhenItIsOne) {
+    struct TCase {
+        const char* Variant;
+        size_t StrayBytes;
+        bool Taken;
+    };
+    const TCase cases[] = {
+        {"0", 0, true},     {"", 0, true},      {"1", 0, true},      {"00", 0, true},   {"11", 0, true},
+        {"1000", 0, false}, {"501", 0, false},  {"50", 0, false},    {"2", 0, false},   {"3", 0, false},
+        {"40", 0, false},   {"41", 0, false},   {"4", 0, false},     {"0", 16, false},  {"0", 1, false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string("variant \"") + c.Variant + "\" + " + std::to_string(c.StrayBytes) + " stray bytes");
+        const fs::path file = dir / "kind.dt7";
+        OracleWrite(file, c.Variant, "Theirs", samples);
+        if (c.StrayBytes) {
+            std::ofstream(file, std::ios::binary | std::ios::app) << std::string(c.StrayBytes, '\x01');
+        }
+        header.TypMaszyny = "Mine";
+        TFFTRun run{cycles};
+        run.Clear();
+        run.Cycles[0].Punkt.Add().Dystans = 3;
+        TSampledFileContext ctx = Context();
+        EXPECT_EQ(ReadFFTFile(run, file.string(), ctx), c.Taken);
+        EXPECT_EQ(header.TypMaszyny, c.Taken ? "Theirs" : "Mine");
+        EXPECT_EQ(run.Cycles[0].Punkt.Count(), c.Taken ? static_cast<int>(samples.size()) : 1);
+    }
+    // Written after a dynamic run was read, an FFT file is still an FFT file.
+    header.Wariant = "1000";
+    TFFTRun run{cycles};
+    run.Clear();
+    for (const TPunktItem& p : samples) run.Cycles[0].Punkt.Add() = p;
+    TSampledFileContext ctx = Context();
+    const fs::path mine = dir / "after_dynamic.dt7";
+    ASSERT_TRUE(WriteFFTFile(run, mine.string(), ctx));
+    EXPECT_EQ(OracleRead(mine).Variant, "0");
+    TFFTRun back{cycles};
+    EXPECT_TRUE(ReadFFTFile(back, mine.string(), ctx));
+    TDynamicRun dynamic{cycles};
+    EXPECT_FALSE(ReadDynamicFile(dynamic, mine.string(), ctx));
+}
+
 TEST_F(SampledFiles, ShortFFTFileKeepsRunAndHeader) {
     const fs::path file = dir / "short.dt7";
     OracleWrite(file, "0", "Theirs", samples);

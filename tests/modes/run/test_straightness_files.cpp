@@ -109,6 +109,30 @@ TEST_F(StraightnessFilesTest, ModelWrittenFilesSetMethodUnitAndOrder) {
     }
 }
 
+// Points files of another kind share the straightness layout: a variant
+// naming a dynamic rate, an FFT or positioning run ("0") or a rotary run is
+// refused, in either mode, and changes nothing.
+TEST_F(StraightnessFilesTest, APointsFileOfAnotherKindIsRefused) {
+    const std::string file = Path("other.dt4");
+    for (const char* variant : {"0", "1000", "501", "00", "12"}) {
+        for (const bool lineMode : {false, true}) {
+            SCOPED_TRACE(std::string(variant) + (lineMode ? " into a line" : ""));
+            PyWrite(file, variant, "0,1,2 10,3,4");
+            run.CurrentCycles.Clear();
+            run.CurrentCycles.Add().Punkt.Add() = {99, 9, 9};
+            header.TypMaszyny = "Kept";
+            uint8_t method = sm3D;
+            int unit = 1;
+            EXPECT_EQ(LoadStraightnessFile(file, run, lineMode, 0, ctx, method, unit),
+                      TStraightnessFileRead::Refused);
+            EXPECT_EQ(header.TypMaszyny, "Kept");
+            ASSERT_EQ(run.CurrentCycles.Count(), 1);
+            EXPECT_EQ(run.CurrentCycles[0].Punkt[0].Dystans, 99);
+            EXPECT_EQ(method, sm3D);
+        }
+    }
+}
+
 // A degrees file carries only "4": the writer leaves the next byte zero, so
 // it must read back as degrees, not µrad.
 TEST(StraightnessVariant, FourAloneIsDegrees) {

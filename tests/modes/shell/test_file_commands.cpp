@@ -5,6 +5,8 @@
 // file table of the commands, with the fixture's language texts.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -287,6 +289,78 @@ TEST_F(FileCommandsTest, ExportWritesATextTableWithTheLinearKeysOnTheRotaryPages
             ExpectNoFailures();
         }
     }
+}
+
+// Every run of one axis proposes the same name, so Enter alone would wipe
+// the earlier run's file: an existing file is replaced only on Yes, No
+// shows the dialog again on that name, Cancel leaves the run unsaved.
+TEST_F(FileCommandsTest, AnExistingFileIsReplacedOnlyWhenTheOperatorSaysYes) {
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "qmx_file_commands_replace";
+    std::filesystem::create_directories(dir);
+    enum class TAnswer { Yes, NoThenNewName, NoThenCancel, Cancel };
+    enum class TCommand { Save, SaveAs, Export };
+    for (const TFileRowCase& r : kRows) {
+        for (const TCommand command : {TCommand::Save, TCommand::SaveAs, TCommand::Export}) {
+            for (const TAnswer answer : {TAnswer::Yes, TAnswer::NoThenNewName, TAnswer::NoThenCancel, TAnswer::Cancel}) {
+                SCOPED_TRACE(std::string(r.Name) + " command " + std::to_string(static_cast<int>(command)) +
+                             " answer " + std::to_string(static_cast<int>(answer)));
+                if (command == TCommand::Export && r.Page == pgMPS) continue;  // MPS has no export
+                OnPage(r.Page, r.Rotary, r.FlatnessPageMode);
+                const TFileRowCase& w = command == TCommand::Export && r.Rotary ? kRows[0] : r;
+                const std::string ext = command == TCommand::Export ? "txt" : r.Extension;
+                const std::string existing = (dir / ("earlier." + ext)).string();
+                const std::string fresh = (dir / ("other." + ext)).string();
+                {
+                    std::ofstream(existing) << "the earlier run";
+                }
+                std::filesystem::remove(fresh);
+                dialogs = TScriptedDialogs();
+                pages.Calls.clear();
+                modeDialogs.Calls.clear();
+                state.Fields.CurrentFileName.clear();
+                dialogs.AnswerSave(existing);
+                switch (answer) {
+                    case TAnswer::Yes: dialogs.AnswerMessage(mrYes); break;
+                    case TAnswer::NoThenNewName: dialogs.AnswerMessage(mrNo).AnswerSave(fresh); break;
+                    case TAnswer::NoThenCancel: dialogs.AnswerMessage(mrNo).AnswerSave(std::nullopt); break;
+                    case TAnswer::Cancel: dialogs.AnswerMessage(mrCancel); break;
+                }
+                bool saved = false;
+                if (command == TCommand::Export) Commands().Export();
+                else saved = Commands().Save(command == TCommand::Save ? TSaveCommand::Save : TSaveCommand::SaveAs);
+
+                // The question names the file, in the operator's words.
+                ASSERT_GE(dialogs.Requests().size(), 2u);
+                EXPECT_EQ(Request(1).Kind, TDialogKind::MessageBox);
+                EXPECT_EQ(Request(1).Text, "The file \"" + existing + "\" already exists. Replace it?");
+                EXPECT_EQ(Request(1).Buttons, TMsgButtons::YesNoCancel);
+                // The dialog did not ask a question of its own as well.
+                EXPECT_FALSE(Request(0).File.OverwritePrompt);
+                const std::string tail = command == TCommand::Export ? " true" : " false";
+                std::vector<std::string> written;
+                for (const std::string& c : pages.Calls)
+                    if (c.rfind(w.Writer, 0) == 0) written.push_back(c);
+                switch (answer) {
+                    case TAnswer::Yes:
+                        EXPECT_EQ(written, (std::vector<std::string>{w.Writer + " " + existing + tail}));
+                        break;
+                    case TAnswer::NoThenNewName:
+                        // Chosen again, starting from the refused name.
+                        ASSERT_EQ(dialogs.Requests().size(), 3u);
+                        EXPECT_EQ(Request(2).File.FileName, existing);
+                        EXPECT_EQ(written, (std::vector<std::string>{w.Writer + " " + fresh + tail}));
+                        break;
+                    case TAnswer::NoThenCancel:
+                    case TAnswer::Cancel: EXPECT_TRUE(written.empty()); break;
+                }
+                if (command != TCommand::Export) EXPECT_EQ(saved, !written.empty());
+                if (command != TCommand::Export && written.empty()) EXPECT_NE(state.Fields.CurrentFileName, existing);
+                EXPECT_EQ(dialogs.PendingAnswers(), 0u);
+                ExpectNoFailures();
+            }
+        }
+    }
+    std::filesystem::remove_all(dir);
 }
 
 TEST_F(FileCommandsTest, PagesWithoutFilesOpenSaveAndExportNothing) {

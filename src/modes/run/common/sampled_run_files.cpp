@@ -53,13 +53,27 @@ std::string TimeColumn(const TSampledExportContext& ctx) { return ctx.Text("Info
 
 bool WriteFFTFile(const TFFTRun& run, const std::string& fileName, TSampledFileContext& ctx) {
     TScratchContext scratch(ctx.CurrentHeader, ctx.CodePage);
+    // Earlier versions left the variant of the file read last: a dynamic
+    // run's or a straightness method's would make the file pass for theirs.
+    scratch.Header.Wariant = kFFTFileVariant;
     return ZapiszPunkty(FirstPoints(run.Cycles), fileName, scratch.Ctx);
+}
+
+bool IsFFTFileVariant(std::string_view variant) {
+    // A dynamic run and a straightness run (other than the angular method,
+    // whose "1" earlier FFT files carry after a three-axis positioning run)
+    // are points files of the same layout, told apart only by this.
+    if (ParseDynamicVariant(variant)) return false;
+    for (const std::string_view straightness : {"2", "3", "4", "40", "41"})
+        if (variant == straightness) return false;
+    return true;
 }
 
 bool ReadFFTFile(TFFTRun& run, const std::string& fileName, TSampledFileContext& ctx) {
     TPunkt points;
     std::optional<TNaglowekPliku> header;
     if (!ReadPoints(points, header, fileName, ctx)) return false;
+    if (!IsFFTFileVariant(header->Wariant)) return false;
     Apply(*header, ctx);
     run.Clear();
     run.Cycles[0].Punkt = std::move(points);

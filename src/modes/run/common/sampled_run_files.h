@@ -24,10 +24,17 @@ struct TSampledFileContext {
     std::string CodePage{kDefaultAnsiCodePage};
 };
 
-// The first cycle's points under the current header. False on any failure.
+// The variant an FFT (or circularity) file is written with: no dynamic rate
+// and no straightness method.
+inline constexpr std::string_view kFFTFileVariant = "0";
+// The first cycle's points under the current header, with kFFTFileVariant.
+// False on any failure.
 bool WriteFFTFile(const TFFTRun& run, const std::string& fileName, TSampledFileContext& ctx);
+// Whether a points file's variant may be an FFT file's: not a dynamic run's
+// rate nor a straightness method other than the angular one.
+bool IsFFTFileVariant(std::string_view variant);
 // Replaces the run (three cycles, the points in the first) and applies the
-// header only when the whole file was read.
+// header only when the whole file was read and is an FFT file.
 bool ReadFFTFile(TFFTRun& run, const std::string& fileName, TSampledFileContext& ctx);
 
 // The variant is the run's rate, plus 1 when the run was taken in fast mode

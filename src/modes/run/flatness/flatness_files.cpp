@@ -119,9 +119,9 @@ bool LoadFlatnessFile(const std::string& fileName, TFlatnessRun& run, TMeasureme
     // The trailer alone places the lines on the plate: a file cut inside it,
     // or one whose text does not give the method and both counts, would have
     // its lines drawn where they were not measured, so it is refused.
-    const auto wholeTrailer = [&found](std::string_view text, bool whole) {
+    const auto wholeTrailer = [&found](std::string_view text, int64_t bytesAfter) {
         found = ParseFlatnessTrailer(text);
-        return whole && !(found == TFlatnessLayout{-1, -1, -1});
+        return bytesAfter >= static_cast<int64_t>(kTrailerSize) && !(found == TFlatnessLayout{-1, -1, -1});
     };
     if (!WczytajCykle(read, fileName, true, trailer, reading, wholeTrailer)) {
         read.Clear();

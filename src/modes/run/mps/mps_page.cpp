@@ -76,7 +76,7 @@ bool MPSOdczytDanych(TCykl& cycles, const std::string& fileName, TMeasurementFil
         ctx.Positioning3D = false;
         TCykl read;
         std::string trailer;
-        if (!WczytajCykle(read, fileName, true, trailer, ctx)) return false;
+        if (!WczytajCykle(read, fileName, true, trailer, ctx, NoTrailer)) return false;
         ScaleFirstLists(read, UmToMm);
         cycles.Assign(read);
         return true;
@@ -272,7 +272,8 @@ bool TMPSPage::ReadMPSFiles(const std::string& listFileName) {
                                   ctx_.Files.RotaryMode,
                                   [&fileHeader](const TNaglowekPliku& h) { fileHeader = h; },
                                   ctx_.Files.Progress,
-                                  ctx_.Files.CodePage};
+                                  ctx_.Files.CodePage,
+                                  {}};
     bool ok = listed.size() == 3;
     for (int a = 0; ok && a < 3; ++a) {
         const std::string name = ResolveMPSAxisFile(listed[static_cast<size_t>(a)], listFileName);

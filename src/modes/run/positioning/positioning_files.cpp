@@ -35,16 +35,29 @@ void ConvertMainLists(TCykl& cycles, bool toStored) {
 // The variant's first character is the three-axis flag also when a second
 // one follows (a rotary file): the stream reader takes only "0" and "1"
 // whole, so the flag is taken from the header beforehand.
-bool VariantSaysThreeAxis(const std::string& fileName, std::string_view codePage) {
+// The variant of a file of the current layout; none for an older or an
+// unreadable file.
+std::optional<std::string> CurrentFileVariant(const std::string& fileName, std::string_view codePage) {
     try {
         TFileStream file(fileName, TFileMode::fmOpenRead);
         std::array<uint8_t, kHeaderSize> bytes{};
         if (file.Read(bytes.data(), bytes.size()) != bytes.size() || !TNaglowekPliku::HasSignature(bytes.data()))
-            return false;
-        return TNaglowekPliku::FromBytes(bytes.data(), codePage).Wariant.starts_with('1');
+            return std::nullopt;
+        return TNaglowekPliku::FromBytes(bytes.data(), codePage).Wariant;
     } catch (...) {
-        return false;
+        return std::nullopt;
     }
+}
+
+bool VariantSaysThreeAxis(const std::string& fileName, std::string_view codePage) {
+    const std::optional<std::string> variant = CurrentFileVariant(fileName, codePage);
+    return variant && variant->starts_with('1');
+}
+
+// A rotary run's variant carries its angle unit as a second digit; a linear
+// run's has none.
+bool IsRotaryVariant(std::string_view variant) {
+    return variant.size() == 2 && (variant[0] == '0' || variant[0] == '1') && variant[1] >= '0' && variant[1] <= '2';
 }
 
 }  // namespace
@@ -90,7 +103,8 @@ bool TPositioningFiles::WriteBinary(const std::string& fileName) {
                                       env_.Modes.RotaryMode,
                                       {},
                                       progress,
-                                      env_.CodePage};
+                                      env_.CodePage,
+                                      {}};
     if (!ZapiszCykle(copy, fileName, {}, ctx)) {
         ShowError("ErrBladZapPlikDane");
         return false;
@@ -140,6 +154,13 @@ bool TPositioningFiles::Read(const std::string& fileName, bool append, TDelayedP
     // change only once the file has been read and found to fit.
     TCykl read;
     TNaglowekPliku scratchHeader;
+    // Angles are no millimetres: a rotary run's file is no linear run, nor
+    // the other way round (files of the older layout name neither).
+    if (const auto variant = CurrentFileVariant(fileName, env_.CodePage);
+        variant && IsRotaryVariant(*variant) != env_.Modes.RotaryMode) {
+        ShowError("ErrBladOdczPlikDane");
+        return false;
+    }
     bool file3D = VariantSaysThreeAxis(fileName, env_.CodePage);
     int angleUnit = env_.Units.AngleUnit;
     std::optional<TNaglowekPliku> fileHeader;
@@ -150,9 +171,10 @@ bool TPositioningFiles::Read(const std::string& fileName, bool append, TDelayedP
                                 env_.Modes.RotaryMode,
                                 [&](const TNaglowekPliku& h) { fileHeader = h; },
                                 progress,
-                                env_.CodePage};
+                                env_.CodePage,
+                                {}};
     std::string trailer;
-    if (!WczytajCykle(read, fileName, !append, trailer, ctx)) {
+    if (!WczytajCykle(read, fileName, !append, trailer, ctx, NoTrailer)) {
         // A read the operator stopped changes nothing and says nothing.
         if (progress && progress->Stopped()) return false;
         ShowError("ErrBladOdczPlikDane");

@@ -4,6 +4,7 @@
 
 #include "core/ansi_text_file.h"
 #include "core/language.h"
+#include "core/message_boxes.h"
 #include "exports/spreadsheet_export.h"
 #include "platform/rtl/encoding.h"
 #include "platform/rtl/threads.h"
@@ -197,7 +198,7 @@ bool SaveRecorderRows(TIntervalRecorder& recorder, TRecorderSaveInputs& in) {
     if (in.LastFileName.empty()) o.InitialDir = in.RecordingFolder;
     o.FileName = recorder.SuggestedFileName(in.Today);
     o.DefaultExt = "txt";
-    const TFileDialogResult r = in.Dialogs.SaveFile(o);
+    const TFileDialogResult r = SaveFileAskingToReplace(in.Dialogs, in.Text, o);
     if (!r.Ok) return false;
     in.LastFileName = r.FileName;
     if (recorder.SaveToFile(r.FileName, in.ColumnTitles)) return true;

@@ -7,6 +7,7 @@
 
 #include "core/ansi_text_file.h"
 #include "core/measurement_file.h"
+#include "evaluation/sampled_runs.h"
 #include "evaluation/straightness.h"
 #include "platform/rtl/encoding.h"
 
@@ -15,6 +16,17 @@ namespace qmx {
 namespace {
 
 constexpr double kStoredPerBase = 1000;  // µm per mm, thousandths of an arc second
+
+// A points file whose variant names another kind of run is another page's:
+// a dynamic run's rate, an FFT run's "0" (a positioning run's too) or a
+// rotary run's two digits. Other variants leave the page's method, as
+// earlier versions read them.
+bool IsStraightnessVariant(std::string_view variant) {
+    if (ParseDynamicVariant(variant) || variant == "0") return false;
+    const bool rotary = variant.size() == 2 && (variant[0] == '0' || variant[0] == '1') && variant[1] >= '0' &&
+        variant[1] <= '2';
+    return !rotary;
+}
 
 }  // namespace
 
@@ -41,6 +53,8 @@ void ApplyStraightnessVariant(std::string_view variant, uint8_t& method, int& an
 TStraightnessFileRead LoadStraightnessFile(const std::string& fileName, TStraightnessRun& run, bool lineMode,
                                            int lineCycle, TMeasurementFileContext& ctx, uint8_t& method,
                                            int& angleUnit) {
+    TMeasurementFileContext own = ctx;
+    own.AcceptsVariant = IsStraightnessVariant;
     TPunkt read;
     if (lineMode) {
         // The line is read aside, header and variant included: the run's
@@ -56,7 +70,8 @@ TStraightnessFileRead LoadStraightnessFile(const std::string& fileName, TStraigh
                                       ctx.RotaryMode,
                                       [&fileHeader](const TNaglowekPliku& h) { fileHeader = h; },
                                       ctx.Progress,
-                                      ctx.CodePage};
+                                      ctx.CodePage,
+                                      IsStraightnessVariant};
         if (!WczytajPunkty(read, fileName, true, aside)) return TStraightnessFileRead::Refused;
         // A pitch/yaw file holds angles: taken as a line's heights they would
         // be plainly wrong.
@@ -70,7 +85,7 @@ TStraightnessFileRead LoadStraightnessFile(const std::string& fileName, TStraigh
                                            [](const TCyklItem& c) { return c.Punkt.Count() > 0; });
         if (!holdsLine && fileHeader && ctx.ApplyHeader) ctx.ApplyHeader(*fileHeader);
     } else {
-        if (!WczytajPunkty(read, fileName, true, ctx)) return TStraightnessFileRead::Refused;
+        if (!WczytajPunkty(read, fileName, true, own)) return TStraightnessFileRead::Refused;
         ApplyStraightnessVariant(ctx.CurrentHeader.Wariant, method, angleUnit);
     }
     int cycle = 0;

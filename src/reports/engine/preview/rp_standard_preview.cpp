@@ -634,6 +634,10 @@ void TRpStandardPreview::SaveClick() {
     o.Title = "Save report";
     o.Filter = filter;
     o.FileName = "*" + ext;
+    // The dialog adds the type's extension before it asks about a file of
+    // that name, so the question is about the file written.
+    o.DefaultExt = ext.substr(1);
+    o.OverwritePrompt = true;
     const TFileDialogResult res = p->Engine().Dialogs().SaveFile(o);
     if (!res.Ok) return;
     std::string name = res.FileName;
