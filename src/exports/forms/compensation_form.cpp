@@ -10,6 +10,7 @@
 #include "platform/controls/extctrls.h"
 #include "platform/controls/stdctrls.h"
 #include "platform/rtl/dialogs.h"
+#include "platform/rtl/value_scope.h"
 
 namespace qmx {
 
@@ -161,8 +162,13 @@ void TTabelaKompensacjiForm::FormCreate() {
         ErrorUnitRadioGroup->Items().Add("inch");
     }
     ParametryPunktBazowyRealSpinEditLabel->SetCaption(metric ? "mm" : "inch");
-    // Choosing the first error unit rebuilds with a fresh layout.
-    ErrorUnitRadioGroup->SetItemIndex(0);
+    // Choosing the first error unit rebuilds with a fresh layout, once: the
+    // group's own click on the choice is held back (a long run's table is
+    // built and laid out in the memo only once).
+    {
+        TValueScope opening(opening_, true);
+        ErrorUnitRadioGroup->SetItemIndex(0);
+    }
     ErrorUnitRadioGroupClick(*ErrorUnitRadioGroup);
     // Every numeric field takes only its range; the rest is refused with its message.
     RefuseOutOfRangeInputs(*this, context_.Language, context_.Dialogs);
@@ -251,6 +257,7 @@ void TTabelaKompensacjiForm::ParametryFormatComboBoxChange(TObject&) {
 }
 
 void TTabelaKompensacjiForm::ErrorUnitRadioGroupClick(TObject& sender) {
+    if (opening_) return;
     context_.State.CompensationErrorUnit =
         CompensationErrorUnitOf(context_.Source.Units().DistanceUnit, ErrorUnitRadioGroup->GetItemIndex());
     context_.State.CompensationLayoutFormat = kNoCompensationLayout;

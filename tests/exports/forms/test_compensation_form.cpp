@@ -42,7 +42,12 @@ public:
     const TNaglowekPliku& CurrentHeader() const override { return Header; }
     double ExpansionCoefficient() const override { return 11.7e-6; }
     const TUnitSettings& Units() const override { return UnitSettings; }
-    std::string OpenedFileName() const override { return "run.pos"; }
+    // Each table built asks for the file's name once.
+    std::string OpenedFileName() const override {
+        ++Builds;
+        return "run.pos";
+    }
+    mutable int Builds = 0;
     TDateTime Now() const override { return EncodeDate(2026, 12, 13); }
     const TFormatSettings& DateFormat() const override { return Dates; }
 
@@ -114,6 +119,20 @@ TEST_F(CompensationFormTest, OpensOnTheFirstFormatInMicrometresAndFollowsTheForm
     EXPECT_FALSE(f->SiemensTypComboBox->GetVisible());
     EXPECT_EQ(f->ParametryOsComboBox->Items().Count(), 8);
     EXPECT_EQ(MemoLines(*f).front(), "G10L50;");
+}
+
+// A long run's table is built and put into the memo once when the dialog
+// opens, not once for the error unit chosen and again for the layout.
+TEST_F(CompensationFormTest, OpeningBuildsTheTableOnce) {
+    source_.Set({0, 10, 20, 30});
+    auto f = Open();
+    EXPECT_EQ(source_.Builds, 1);
+    EXPECT_EQ(MemoLines(*f), BuildCompensationTable(source_, f->Options()).Lines);
+    source_.Builds = 0;
+    f->ErrorUnitRadioGroup->UserSelect(1);  // the operator's choice builds again
+    EXPECT_EQ(state_.CompensationErrorUnit, kErrorUnitMm);
+    EXPECT_EQ(source_.Builds, 1);
+    EXPECT_EQ(MemoLines(*f), BuildCompensationTable(source_, f->Options()).Lines);
 }
 
 TEST_F(CompensationFormTest, WithoutATableTheMemoIsEmptyTheButtonsAreOffAndTheLabelSaysWhy) {
