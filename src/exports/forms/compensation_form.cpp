@@ -149,7 +149,6 @@ void TTabelaKompensacjiForm::FormCreate() {
         ParametrySystemPomiarowyComboBox->Items().Add("System " + std::string(s));
     FillList(*SiemensTypComboBox, kSiemensTypes);
     SiemensTypComboBox->SetItemIndex(1);  // "840"
-    FillBasePoints();
     ParametryFormatComboBox->SetItemIndex(0);
     ParametrySystemPomiarowyComboBox->SetItemIndex(0);
     const bool metric = context_.Source.Units().DistanceUnit < 2;
@@ -175,6 +174,7 @@ void TTabelaKompensacjiForm::FormCreate() {
 }
 
 void TTabelaKompensacjiForm::FillBasePoints() {
+    basePointsFilled_ = true;
     TComboBox& box = *ParametryPunktBazowyComboBox;
     box.SetItemIndex(-1);
     box.Items().BeginUpdate();
@@ -209,6 +209,9 @@ void TTabelaKompensacjiForm::LayOut(TCompensationFormat format) {
     const bool baseValue = format == F::Absolute || format == F::Incremental;
     ParametrySystemPomiarowyComboBox->SetEnabled(siemens);
     ParametryPunktBazowyComboBox->SetVisible(!baseValue);
+    // The base points (one a point of the run) are listed once the list is
+    // shown: a long run's absolute table opens without them.
+    if (!baseValue && !basePointsFilled_) FillBasePoints();
     ParametryPunktBazowyComboBox->SetEnabled(siemens || format == F::Fanuc);
     for (TControl* c :
          {static_cast<TControl*>(ParametryPunktBazowyRealSpinEdit),

@@ -94,6 +94,7 @@ private:
     TCompensationFormContext& context_;
     TCompensationTable table_;
     bool opening_ = false;
+    bool basePointsFilled_ = false;
 };
 
 // Creates the dialog, shows it modally and frees it; true, or false when

@@ -106,9 +106,12 @@ TEST_F(CompensationFormTest, OpensOnTheFirstFormatInMicrometresAndFollowsTheForm
     EXPECT_EQ(state_.CompensationLayoutFormat, 0);
     EXPECT_EQ(MemoLines(*f), BuildCompensationTable(source_, f->Options()).Lines);
     EXPECT_TRUE(f->ZapisButton->GetEnabled());
-    EXPECT_EQ(f->ParametryPunktBazowyComboBox->Items().Count(), 4);
+    EXPECT_FALSE(f->ParametryPunktBazowyComboBox->GetVisible());
 
     f->ParametryFormatComboBox->UserSelect(2);  // SIEMENS
+    EXPECT_TRUE(f->ParametryPunktBazowyComboBox->GetVisible());
+    EXPECT_EQ(f->ParametryPunktBazowyComboBox->Items().Count(), 4);
+    EXPECT_EQ(f->ParametryPunktBazowyComboBox->GetItemIndex(), 0);
     EXPECT_TRUE(f->SiemensTypComboBox->GetVisible());
     EXPECT_EQ(f->ParametryOsComboBox->Items().Get(0), "AX1");
     EXPECT_EQ(MemoLines(*f).front(), "%_N_AX1_EEC_INI");
@@ -122,11 +125,13 @@ TEST_F(CompensationFormTest, OpensOnTheFirstFormatInMicrometresAndFollowsTheForm
 }
 
 // A long run's table is built and put into the memo once when the dialog
-// opens, not once for the error unit chosen and again for the layout.
+// opens, not once for the error unit chosen and again for the layout; the
+// base points (one a point) are listed once their list is shown.
 TEST_F(CompensationFormTest, OpeningBuildsTheTableOnce) {
     source_.Set({0, 10, 20, 30});
     auto f = Open();
     EXPECT_EQ(source_.Builds, 1);
+    EXPECT_EQ(f->ParametryPunktBazowyComboBox->Items().Count(), 0);
     EXPECT_EQ(MemoLines(*f), BuildCompensationTable(source_, f->Options()).Lines);
     source_.Builds = 0;
     f->ErrorUnitRadioGroup->UserSelect(1);  // the operator's choice builds again
