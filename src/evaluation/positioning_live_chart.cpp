@@ -106,11 +106,8 @@ void TPositioningLiveChart::Show(int c, int p, bool backward, bool redraw, int s
     const double yY = Dev(ValueOf(sides.Punkt_Y, p, backward));
 
     if (!Pilgrim()) {
+        ShowLines(c, p, backward);
         const double x = Pos(m.Dystans);
-        const double X = Options.PointNumberAxis ? p + 1 : x;
-        sink_.AddXY(kMain, line, X, Dev(backward ? m.Xr : m.Xa));
-        sink_.AddXY(1, line, x, yX);
-        sink_.AddXY(2, line, x, yY);
         const bool rotary = state_.Modes.RotaryMode;
         if (!backward) {
             // A redraw has set the rows for the whole cycle already.
@@ -165,6 +162,50 @@ void TPositioningLiveChart::Show(int c, int p, bool backward, bool redraw, int s
     sink_.SetCell(kMain, column, p + 1, Txt(mean.Deviation));
     sink_.SetCell(1, column, p + 1, Txt(ValueOf(sides.Punkt_X, p, backward)));
     sink_.SetCell(2, column, p + 1, Txt(ValueOf(sides.Punkt_Y, p, backward)));
+}
+
+void TPositioningLiveChart::ShowLines(int c, int p, bool backward) {
+    const TCyklItem& cycle = run_.CurrentCycles[c];
+    const TPunktItem& m = cycle.Punkt[p];
+    const K line = LineOf(backward);
+    const double x = Pos(m.Dystans);
+    const double X = Options.PointNumberAxis ? p + 1 : x;
+    sink_.AddXY(kMain, line, X, Dev(backward ? m.Xr : m.Xa));
+    sink_.AddXY(1, line, x, Dev(ValueOf(cycle.Punkt_X, p, backward)));
+    sink_.AddXY(2, line, x, Dev(ValueOf(cycle.Punkt_Y, p, backward)));
+}
+
+// Row p + 1 of a table: the target (or the point number) and the forward
+// and backward deviations of point p, as the redraw's options and the run
+// stand when the cell is shown; a point beyond the cycle's end has none.
+IPositioningLiveSink::TCellSource TPositioningLiveChart::CycleCells(int table, int c) const {
+    TPositioningLiveOptions o = Options;
+    o.Text = nullptr;
+    o.Today = nullptr;
+    const bool rotary = state_.Modes.RotaryMode;
+    const TPositioningRun* run = &run_;
+    return [o = std::move(o), rotary, run, table, c](int column, int row, std::string& text) {
+        if (c < 0 || c >= run->CurrentCycles.Count()) return false;
+        const TCyklItem& cycle = run->CurrentCycles[c];
+        const int p = row - 1;
+        if (p < 0 || p >= cycle.Punkt.Count()) return false;
+        const TPunktItem& m = cycle.Punkt[p];
+        const TPunkt& side = table == 1 ? cycle.Punkt_X : cycle.Punkt_Y;
+        const int positionUnit = IndeksJednostki(o.Units, false);
+        if (column == 0) {
+            if (!o.ShowTargetColumn) text = std::to_string(p + 1);
+            else if (table != kMain) text = FormatInUnit(o.Units, positionUnit, p < side.Count() ? side[p].Dystans : 0.0, o.Format);
+            else if (rotary && positionUnit == kArcSeconds) text = FormatArcSecAsDegMin(static_cast<int>(std::trunc(m.Dystans)));
+            else text = FormatInUnit(o.Units, positionUnit, m.Dystans, o.Format);
+            return true;
+        }
+        if (column != 1 && column != 2) return false;
+        const bool backward = column == 2;
+        if (backward && !Measured(m.Xr)) return false;
+        const double v = table == kMain ? (backward ? m.Xr : m.Xa) : ValueOf(side, p, backward);
+        text = FormatInUnit(o.Units, IndeksJednostki(o.Units, true), v, o.Format);
+        return true;
+    };
 }
 
 void TPositioningLiveChart::AddPositioningPointToChart(int cycle, int point, bool backward) {
@@ -236,10 +277,14 @@ void TPositioningLiveChart::RedrawPositioningChart(bool automaticErrorAxis) {
                 sink_.AddXY(1, points, x, Dev(ValueOf(cycle.Punkt_X, p, backward)));
                 sink_.AddXY(2, points, x, Dev(ValueOf(cycle.Punkt_Y, p, backward)));
                 if (Pilgrim()) Show(c, p, backward, true, 0);
-                else if (c == last) Show(c, p, backward, true, c);
+                else if (c == last) ShowLines(c, p, backward);
             }
         }
     }
+    // A one-way run's tables show its last cycle: their cells are made when
+    // the grids show them, so a long run holds no text per row.
+    if (!Pilgrim() && last >= 0)
+        for (int t = 0; t < kLiveCharts; ++t) sink_.SetComputedRows(t, rows, CycleCells(t, last));
 
     if (automaticErrorAxis) {
         sink_.SetLeftAxisAutomatic();

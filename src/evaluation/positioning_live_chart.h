@@ -48,6 +48,17 @@ public:
     virtual void ClearTable(int table) = 0;
     virtual void SetCell(int table, int column, int row, const std::string& text) = 0;
     virtual void SetRowCount(int table, int rows) = 0;
+    // Rows 1 .. rows - 1 of a table whose cells `cell` computes (false: the
+    // cell stays empty). A sink may keep the function and make each cell when
+    // it is shown (valid until the table's next ClearTable; a cell written
+    // later takes its place); this one writes every cell in row order.
+    using TCellSource = std::function<bool(int column, int row, std::string& text)>;
+    virtual void SetComputedRows(int table, int rows, const TCellSource& cell) {
+        std::string text;
+        for (int r = 1; r < rows; ++r)
+            for (int c = 0; c < 3; ++c)
+                if (text.clear(), cell(c, r, text)) SetCell(table, c, r, text);
+    }
     // The main chart's left axis follows the data again.
     virtual void SetLeftAxisAutomatic() = 0;
     // The main chart's left axis fixed at minY..maxY widened by 5 % where the
@@ -101,6 +112,11 @@ private:
     bool Pilgrim() const;
     // Writes one direction of point p of cycle c (live add and redraw).
     void Show(int c, int p, bool backward, bool redraw, int sideCycle);
+    // The lines of one direction of point p of cycle c as a redraw of a
+    // one-way run draws them.
+    void ShowLines(int c, int p, bool backward);
+    // The tables' rows of cycle c as a redraw writes them, made when shown.
+    IPositioningLiveSink::TCellSource CycleCells(int table, int c) const;
 
     const TMainState& state_;
     const TPositioningRun& run_;

@@ -10,6 +10,7 @@
 #include "platform/controls/extctrls.h"
 #include "platform/controls/stdctrls.h"
 #include "platform/rtl/dialogs.h"
+#include "platform/rtl/value_scope.h"
 
 namespace qmx {
 
@@ -148,7 +149,6 @@ void TTabelaKompensacjiForm::FormCreate() {
         ParametrySystemPomiarowyComboBox->Items().Add("System " + std::string(s));
     FillList(*SiemensTypComboBox, kSiemensTypes);
     SiemensTypComboBox->SetItemIndex(1);  // "840"
-    FillBasePoints();
     ParametryFormatComboBox->SetItemIndex(0);
     ParametrySystemPomiarowyComboBox->SetItemIndex(0);
     const bool metric = context_.Source.Units().DistanceUnit < 2;
@@ -161,14 +161,20 @@ void TTabelaKompensacjiForm::FormCreate() {
         ErrorUnitRadioGroup->Items().Add("inch");
     }
     ParametryPunktBazowyRealSpinEditLabel->SetCaption(metric ? "mm" : "inch");
-    // Choosing the first error unit rebuilds with a fresh layout.
-    ErrorUnitRadioGroup->SetItemIndex(0);
+    // Choosing the first error unit rebuilds with a fresh layout, once: the
+    // group's own click on the choice is held back (a long run's table is
+    // built and laid out in the memo only once).
+    {
+        TValueScope opening(opening_, true);
+        ErrorUnitRadioGroup->SetItemIndex(0);
+    }
     ErrorUnitRadioGroupClick(*ErrorUnitRadioGroup);
     // Every numeric field takes only its range; the rest is refused with its message.
     RefuseOutOfRangeInputs(*this, context_.Language, context_.Dialogs);
 }
 
 void TTabelaKompensacjiForm::FillBasePoints() {
+    basePointsFilled_ = true;
     TComboBox& box = *ParametryPunktBazowyComboBox;
     box.SetItemIndex(-1);
     box.Items().BeginUpdate();
@@ -203,6 +209,9 @@ void TTabelaKompensacjiForm::LayOut(TCompensationFormat format) {
     const bool baseValue = format == F::Absolute || format == F::Incremental;
     ParametrySystemPomiarowyComboBox->SetEnabled(siemens);
     ParametryPunktBazowyComboBox->SetVisible(!baseValue);
+    // The base points (one a point of the run) are listed once the list is
+    // shown: a long run's absolute table opens without them.
+    if (!baseValue && !basePointsFilled_) FillBasePoints();
     ParametryPunktBazowyComboBox->SetEnabled(siemens || format == F::Fanuc);
     for (TControl* c :
          {static_cast<TControl*>(ParametryPunktBazowyRealSpinEdit),
@@ -251,6 +260,7 @@ void TTabelaKompensacjiForm::ParametryFormatComboBoxChange(TObject&) {
 }
 
 void TTabelaKompensacjiForm::ErrorUnitRadioGroupClick(TObject& sender) {
+    if (opening_) return;
     context_.State.CompensationErrorUnit =
         CompensationErrorUnitOf(context_.Source.Units().DistanceUnit, ErrorUnitRadioGroup->GetItemIndex());
     context_.State.CompensationLayoutFormat = kNoCompensationLayout;

@@ -93,6 +93,8 @@ private:
     void RunReport(bool preview);
     TCompensationFormContext& context_;
     TCompensationTable table_;
+    bool opening_ = false;
+    bool basePointsFilled_ = false;
 };
 
 // Creates the dialog, shows it modally and frees it; true, or false when

@@ -813,6 +813,17 @@ void TStringGrid::SetCellSource(TGridCellSource source) {
     Invalidate();
 }
 
+void TStringGrid::ForgetRows(int first) {
+    const auto keep = static_cast<size_t>(std::max(first, 0));
+    if (cells_.size() <= keep) return;
+    cells_.resize(keep);
+    Invalidate();
+}
+
+int TStringGrid::WrittenRows() const {
+    return static_cast<int>(std::count_if(cells_.begin(), cells_.end(), [](const auto& row) { return !row.empty(); }));
+}
+
 void TStringGrid::ClearColumns(int first, int last) {
     first = std::max(first, 0);
     last = std::min(last, GetColCount() - 1);

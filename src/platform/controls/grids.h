@@ -234,6 +234,11 @@ public:
     // (only rows written to hold texts).
     void ClearColumns(int first, int last);
     bool HasCellSource() const { return static_cast<bool>(source_); }
+    // Rows first.. drop what was written into them (texts and objects): they
+    // show the source's texts again.
+    void ForgetRows(int first);
+    // How many rows hold written cells (the last such row + 1 at most).
+    int WrittenRows() const;
 
 protected:
     void DrawCell(int col, int row, const TRect& rect, TGridDrawState state) override;

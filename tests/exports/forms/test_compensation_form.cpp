@@ -43,7 +43,12 @@ public:
     const TNaglowekPliku& CurrentHeader() const override { return Header; }
     double ExpansionCoefficient() const override { return 11.7e-6; }
     const TUnitSettings& Units() const override { return UnitSettings; }
-    std::string OpenedFileName() const override { return "run.pos"; }
+    // Each table built asks for the file's name once.
+    std::string OpenedFileName() const override {
+        ++Builds;
+        return "run.pos";
+    }
+    mutable int Builds = 0;
     TDateTime Now() const override { return EncodeDate(2026, 12, 13); }
     const TFormatSettings& DateFormat() const override { return Dates; }
 
@@ -102,9 +107,12 @@ TEST_F(CompensationFormTest, OpensOnTheFirstFormatInMicrometresAndFollowsTheForm
     EXPECT_EQ(state_.CompensationLayoutFormat, 0);
     EXPECT_EQ(MemoLines(*f), BuildCompensationTable(source_, f->Options()).Lines);
     EXPECT_TRUE(f->ZapisButton->GetEnabled());
-    EXPECT_EQ(f->ParametryPunktBazowyComboBox->Items().Count(), 4);
+    EXPECT_FALSE(f->ParametryPunktBazowyComboBox->GetVisible());
 
     f->ParametryFormatComboBox->UserSelect(2);  // SIEMENS
+    EXPECT_TRUE(f->ParametryPunktBazowyComboBox->GetVisible());
+    EXPECT_EQ(f->ParametryPunktBazowyComboBox->Items().Count(), 4);
+    EXPECT_EQ(f->ParametryPunktBazowyComboBox->GetItemIndex(), 0);
     EXPECT_TRUE(f->SiemensTypComboBox->GetVisible());
     EXPECT_EQ(f->ParametryOsComboBox->Items().Get(0), "AX1");
     EXPECT_EQ(MemoLines(*f).front(), "%_N_AX1_EEC_INI");
@@ -115,6 +123,22 @@ TEST_F(CompensationFormTest, OpensOnTheFirstFormatInMicrometresAndFollowsTheForm
     EXPECT_FALSE(f->SiemensTypComboBox->GetVisible());
     EXPECT_EQ(f->ParametryOsComboBox->Items().Count(), 8);
     EXPECT_EQ(MemoLines(*f).front(), "G10L50;");
+}
+
+// A long run's table is built and put into the memo once when the dialog
+// opens, not once for the error unit chosen and again for the layout; the
+// base points (one a point) are listed once their list is shown.
+TEST_F(CompensationFormTest, OpeningBuildsTheTableOnce) {
+    source_.Set({0, 10, 20, 30});
+    auto f = Open();
+    EXPECT_EQ(source_.Builds, 1);
+    EXPECT_EQ(f->ParametryPunktBazowyComboBox->Items().Count(), 0);
+    EXPECT_EQ(MemoLines(*f), BuildCompensationTable(source_, f->Options()).Lines);
+    source_.Builds = 0;
+    f->ErrorUnitRadioGroup->UserSelect(1);  // the operator's choice builds again
+    EXPECT_EQ(state_.CompensationErrorUnit, kErrorUnitMm);
+    EXPECT_EQ(source_.Builds, 1);
+    EXPECT_EQ(MemoLines(*f), BuildCompensationTable(source_, f->Options()).Lines);
 }
 
 TEST_F(CompensationFormTest, WithoutATableTheMemoIsEmptyTheButtonsAreOffAndTheLabelSaysWhy) {

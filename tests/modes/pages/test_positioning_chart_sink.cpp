@@ -13,6 +13,7 @@
 #include "charts/engine/engine_context.h"
 #include "charts/engine/series_types.h"
 #include "core/main_state.h"
+#include "evaluation/recording_live_sink.h"
 #include "platform/controls/grids.h"
 #include "test_util/gui_test_env.h"
 
@@ -130,6 +131,44 @@ TEST_F(ChartSink, ARedrawLaysEachGridOutOnceWhateverTheRunsLength) {
             EXPECT_EQ(grids[t]->ClientWidth() < 300, points > 100);
         }
         for (const QMetaObject::Connection& c : counting) QObject::disconnect(c);
+    }
+}
+
+// A run read from a file holds no text per row on its page: the redraw's
+// rows are made when the grids show them (rows a live run wrote before give
+// way to them) and read as a sink written cell by cell reads; a reading the
+// run adds afterwards is written into its row.
+TEST_F(ChartSink, ARedrawsRowsAreMadeWhenShownAndReadAsWrittenOnes) {
+    constexpr int kPoints = 3000;
+    TCyklItem& c = run.CurrentCycles.Add();
+    for (int p = 0; p < kPoints; ++p) {
+        c.Punkt.Add() = {0.5 * p, 0.001 * (p % 7), p % 3 == 0 ? kNoValue : 0.002 * (p % 5)};
+        c.Punkt_X.Add() = {0.5 * p, 0.003 * (p % 4), 0.004};
+        c.Punkt_Y.Add() = {0.5 * p, 0.005, 0.006 * (p % 2)};
+    }
+    for (bool target : {false, true}) {
+        SCOPED_TRACE(target);
+        TPositioningLiveChart live(state, run, *sink);
+        live.Options.ShowTargetColumn = target;
+        for (int p = 0; p < 5; ++p) live.AddPositioningPointToChart(0, p, false);
+        live.RedrawPositioningChart(true);
+        TRecordingLiveSink written;
+        TPositioningLiveChart reference(state, run, written);
+        reference.Options = live.Options;
+        reference.RedrawPositioningChart(true);
+        for (int t = 0; t < kLiveCharts; ++t) {
+            SCOPED_TRACE(t);
+            EXPECT_LE(grids[t]->WrittenRows(), 1);  // the headings
+            EXPECT_EQ(grids[t]->GetRowCount(), kPoints + 1);
+            for (int r : {0, 1, 2, 3, 4, 5, 6, 7, 1000, kPoints})
+                for (int col = 0; col < 3; ++col) EXPECT_EQ(grids[t]->Cells(col, r), written.Cell(t, col, r)) << r << "," << col;
+        }
+        c.Punkt[0].Xr = 0.009;
+        live.AddPositioningPointToChart(0, 0, true);
+        EXPECT_EQ(grids[0]->Cells(2, 1), "9.0");
+        EXPECT_EQ(grids[0]->Cells(1, 1), written.Cell(0, 1, 1));
+        EXPECT_LE(grids[0]->WrittenRows(), 2);
+        c.Punkt[0].Xr = kNoValue;
     }
 }
 

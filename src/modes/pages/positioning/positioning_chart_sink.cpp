@@ -87,7 +87,22 @@ void TPositioningChartSink::SetAxisTitles(int chart, const std::string& left, co
 }
 
 void TPositioningChartSink::ClearTable(int table) {
-    grids_[table]->ClearColumns(0, 2);
+    TStringGrid& g = *grids_[table];
+    g.SetCellSource(nullptr);
+    g.ClearColumns(0, 2);
+}
+
+// The grid makes these rows' cells when it shows them: a run of a million
+// points holds no text per row. Rows written before give way to them.
+void TPositioningChartSink::SetComputedRows(int table, int rows, const TCellSource& cell) {
+    TStringGrid& g = *grids_[table];
+    if (rows > g.GetRowCount()) g.SetRowCount(rows);
+    g.ForgetRows(1);
+    g.SetCellSource([cell, rows](int col, int row) {
+        std::string text;
+        if (row < 1 || row >= rows || !cell(col, row, text)) text.clear();
+        return text;
+    });
 }
 
 void TPositioningChartSink::SetCell(int table, int column, int row, const std::string& text) {

@@ -45,6 +45,7 @@ public:
     void ClearTable(int table) override;
     void SetCell(int table, int column, int row, const std::string& text) override;
     void SetRowCount(int table, int rows) override;
+    void SetComputedRows(int table, int rows, const TCellSource& cell) override;
     void SetLeftAxisAutomatic() override;
     void ScaleMainAxes(bool autoMin, bool autoMax, double minY, double maxY, bool anyPoint,
                        bool pointNumberAxis) override;
