@@ -28,7 +28,9 @@
 #include "platform/controls/test_input.h"
 #include "platform/rtl/dialogs.h"
 #include "test_util/gui_test_env.h"
+#include "test_util/nested_loop_dialogs.h"
 #include "test_util/numeric_field_sweep.h"
+#include "test_util/refused_close_cases.h"
 #include "test_util/when_modal.h"
 
 namespace qmx {
@@ -302,8 +304,8 @@ TEST_F(RouteDialogTest, ParametersOutsideTheirRangeAreRefused) {
         {"dwell 25", f.ParametryCzasPostojuRealSpinEdit, "25", 0, "Enter a number from 1.0 to 20.0.", "2.0"},
         {"step -60000", f.ParametryKrokRealSpinEdit, "-60000", 0, "Enter a number from -50000.000 to 50000.000.",
          "-6000.000"},
-        {"move-away 50001", f.ParametryOdjazdRealSpinEdit, "50001", 0,
-         "Enter a number from -50000.000 to 50000.000.", "5000.000"},
+        {"move-away 50001", f.ParametryOdjazdRealSpinEdit, "50001", 0, "Enter a number from -50000.000 to 50000.000.",
+         "5000.000"},
         {"base point -", f.ParametryPunktBazowyRealSpinEdit, "-", vk::Return,
          "Enter a number from -50000.000 to 50000.000.", "-"},
     };
@@ -339,9 +341,9 @@ TEST_F(RouteDialogTest, EveryFieldRefusesWhatLiesOutsideItsRange) {
         const char* name;
         double min, max;
     } ranges[] = {
-        {"ParametryPrzesuwRealSpinEdit", 100, 10000},      {"ParametryCzasPostojuRealSpinEdit", 1, 20},
-        {"ParametryKrokRealSpinEdit", -50000, 50000},      {"ParametryOdjazdRealSpinEdit", -50000, 50000},
-        {"ParametryIloscCykliRealSpinEdit", 1, 255},       {"ParametryIloscPunktowRealSpinEdit", 2, 1024},
+        {"ParametryPrzesuwRealSpinEdit", 100, 10000},        {"ParametryCzasPostojuRealSpinEdit", 1, 20},
+        {"ParametryKrokRealSpinEdit", -50000, 50000},        {"ParametryOdjazdRealSpinEdit", -50000, 50000},
+        {"ParametryIloscCykliRealSpinEdit", 1, 255},         {"ParametryIloscPunktowRealSpinEdit", 2, 1024},
         {"ParametryPunktBazowyRealSpinEdit", -50000, 50000},
     };
     ASSERT_EQ(swept.size(), std::size(ranges));
@@ -354,6 +356,91 @@ TEST_F(RouteDialogTest, EveryFieldRefusesWhatLiesOutsideItsRange) {
     }
     EXPECT_EQ(Memo(), GenerujProgramCNC(Form().Parameters()));
     EXPECT_TRUE(dialogs_.Failures().empty());
+}
+
+// The dialog left while "Number of points" (2 to 1024) holds a number, one
+// short of the range, a lone minus or nothing, by every way out, with
+// message boxes that run their own event loop. Its only closing button,
+// Close, is its Cancel; Enter takes a number into the program and leaves the
+// dialog up; a click on Preview takes the focus from the field as an
+// accepting click would. The program always stands for a number the field
+// took.
+class RouteDialogRefusedCloseTest : public ::testing::Test, private TGuiFirst {
+protected:
+    RouteDialogRefusedCloseTest() : language_(std::string(QMX_SOURCE_DIR) + "/data/Languages/") {
+        language_.LanguageId = "en";
+        language_.LoadLanguageStrings("en");
+        fields_.ModeFolders[0] = std::filesystem::temp_directory_path().string() + "/";
+    }
+    TScriptedDialogs scripted_;
+    test::TNestedLoopDialogs nested_{scripted_};
+    TApplication app_{&nested_};
+    TLanguage language_;
+    TMainFields fields_;
+    TRecordingRouteReport report_;
+};
+
+TEST_F(RouteDialogRefusedCloseTest, LeftOverARefusedNumberByEveryWay) {
+    test::TNestedLoopDialogs& nested = nested_;
+    TApplication& app = app_;
+    TRouteDialogContext context{app, language_, nested, fields_, report_, [this] { return fields_.ModeFolders[0]; }};
+    TRouteDialogs routes(context);
+    const test::TTypedText texts[] = {{"7", true}, {"1", false}, {"-", false}, {"", false}};
+    for (test::TWayOut way : test::kWaysOut) {
+        for (const test::TTypedText& t : texts) {
+            SCOPED_TRACE(std::string(test::WayName(way)) + " over \"" + t.Typed + "\"");
+            nested.Messages.clear();
+            report_.Calls.clear();
+            fields_.MeasuringBarReset = false;
+            bool freed = false, stayed = false, programFollows = false;
+            double points = 0;
+            std::string left;
+            test::WhenModal<TGcodesForm>(app, [&, way](TGcodesForm& f) {
+                const std::weak_ptr<void> alive = f.AliveToken();
+                TRealSpinEdit& edit = *f.ParametryIloscPunktowRealSpinEdit;
+                test::TypeOver(edit, t.Typed);
+                switch (way) {
+                    case test::TWayOut::Esc: test_input::SendKey(edit, vk::Escape, {}, '\x1b'); break;
+                    case test::TWayOut::Enter: test_input::SendKey(edit, vk::Return, {}, '\r'); break;
+                    case test::TWayOut::CloseBox: test_input::SendCloseRequest(f); break;
+                    case test::TWayOut::CancelClick: test::ClickAsOperator(*f.ZamknijButton); break;
+                    case test::TWayOut::AcceptClick: test::ClickAsOperator(*f.PodgladButton); break;
+                }
+                if (alive.expired()) {
+                    freed = true;
+                    return;
+                }
+                stayed = f.Modal() && f.GetModalResult() == mrNone;
+                if (!stayed) return;
+                left = edit.GetText();
+                points = edit.GetValue();
+                programFollows = f.MemoLines() == GenerujProgramCNC(f.Parameters());
+                test_input::SendKey(edit, vk::Escape, {}, '\x1b');
+                if (!alive.expired() && f.Modal() && f.GetModalResult() == mrNone) f.SetModalResult(mrAbort);
+            });
+            EXPECT_TRUE(routes.ShowGcodesForm());
+            app.ProcessMessages();
+            EXPECT_FALSE(freed) << "freed while its own code ran";
+            EXPECT_TRUE(fields_.MeasuringBarReset);
+            const bool dropping =
+                way == test::TWayOut::Esc || way == test::TWayOut::CloseBox || way == test::TWayOut::CancelClick;
+            if (dropping) {
+                EXPECT_EQ(nested.Messages.size(), 0u) << "what was typed is dropped unjudged";
+                EXPECT_FALSE(stayed);
+                continue;
+            }
+            EXPECT_TRUE(stayed);
+            EXPECT_TRUE(programFollows);
+            EXPECT_EQ(nested.Messages.size(), t.Taken ? 0u : 1u);
+            if (t.Taken) {
+                EXPECT_EQ(points, 7);
+            } else {
+                EXPECT_EQ(points, 5) << "the value taken last";
+                if (way == test::TWayOut::Enter) EXPECT_EQ(left, t.Typed) << "refused in place, as typed";
+            }
+        }
+    }
+    EXPECT_TRUE(scripted_.Failures().empty());
 }
 
 }  // namespace
