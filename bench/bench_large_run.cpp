@@ -53,6 +53,7 @@
 #include "platform/controls/menus.h"
 #include "platform/controls/qt_dispatcher.h"
 #include "platform/controls/stdctrls.h"
+#include "positioning_file_read.h"
 #include "reports/engine/preview/rp_standard_preview.h"
 #include "reports/engine/rp_printer.h"
 
@@ -110,6 +111,14 @@ struct TLargeRunProgram : bench::TBenchProgram {
                                                          writerDialogs, app->Language()});
             if (writer.WritePositioningFile(name, false)) files[n] = name;
         }
+    }
+    // The file of the benchmark's point count (its argument); null, and the
+    // benchmark skipped, when it could not be written.
+    const std::string* FileOf(benchmark::State& st) const {
+        const auto it = files.find(static_cast<int>(st.range(0)));
+        if (it != files.end()) return &it->second;
+        st.SkipWithError("the file could not be written");
+        return nullptr;
     }
     // QMX_BENCH_KEEP_FILES set: the files are copied to the temporary
     // folder's qmx_large_run_files, for opening them in the program.
@@ -202,11 +211,9 @@ double TimedPreview(TApplication& app, const std::function<void()>& open) {
 void BM_LargeRunActions(benchmark::State& st) {
     TLargeRunProgram& p = Program();
     const int n = static_cast<int>(st.range(0));
-    if (!p.files.count(n)) {
-        st.SkipWithError("the file could not be written");
-        return;
-    }
-    const std::string& file = p.files.at(n);
+    const std::string* written = p.FileOf(st);
+    if (!written) return;
+    const std::string& file = *written;
     TMainForm& f = p.Form();
     TApplication& app = p.app->App();
     const TModeGlobals& modes = f.State().Modes;
@@ -313,21 +320,14 @@ BENCHMARK(BM_LargeRunActions)->Arg(100'000)->Arg(1'000'000)->Iterations(1)->Unit
 void BM_LargeRunFileReadAlone(benchmark::State& st) {
     TLargeRunProgram& p = Program();
     const int n = static_cast<int>(st.range(0));
-    if (!p.files.count(n)) {
-        st.SkipWithError("the file could not be written");
-        return;
-    }
-    const std::string& file = p.files.at(n);
+    const std::string* written = p.FileOf(st);
+    if (!written) return;
+    const std::string& file = *written;
     const double heap0 = HeapInUse();
     TPositioningRun run;
     for (auto _ : st) {
         TCykl read;
-        TNaglowekPliku header;
-        bool threeAxis = false;
-        int angleUnit = 0;
-        TMeasurementFileContext ctx{header, threeAxis, angleUnit, pgPositioning};
-        std::string trailer;
-        if (!WczytajCykle(read, file, false, trailer, ctx)) {
+        if (!bench::ReadPositioningCycles(file, read)) {
             st.SkipWithError("the file could not be read");
             return;
         }

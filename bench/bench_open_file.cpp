@@ -35,6 +35,7 @@
 #include "modes/run/positioning/positioning_files.h"
 #include "open_file_anchor.h"
 #include "peak_memory.h"
+#include "positioning_file_read.h"
 #include "platform/controls/forms.h"
 #include "platform/controls/notebook.h"
 #include "platform/graphics/bitmap.h"
@@ -212,12 +213,7 @@ void BM_ReadPositioningFileAlone(benchmark::State& st) {
     TPositioningRun run;
     for (auto _ : st) {
         TCykl read;
-        TNaglowekPliku header;
-        bool threeAxis = false;
-        int angleUnit = 0;
-        TMeasurementFileContext ctx{header, threeAxis, angleUnit, pgPositioning};
-        std::string trailer;
-        if (!WczytajCykle(read, name, false, trailer, ctx)) {
+        if (!bench::ReadPositioningCycles(name, read)) {
             st.SkipWithError("the file could not be read");
             return;
         }

@@ -20,17 +20,6 @@ settings='Positioning_Cycles_Number=1\n'
 # shellcheck source=live_run_session.sh
 source "$tools/live_run_session.sh" "$@"
 
-# True while a window titled $1 is shown.
-shown() { xdotool search --onlyvisible --name "$1" >/dev/null 2>&1; }
-# Until no window titled $1 is shown (at most $2 seconds).
-wait_gone() {
-    local i
-    for ((i = 0; i < $2 * 10; i++)); do
-        shown "$1" || return 0
-        sleep 0.1
-    done
-    return 1
-}
 # A preview opened by the dialog's Preview ("Report Preview ..."), paged
 # forward twice and back once with Page Down and Page Up, and closed with
 # Esc, all typed to it as the operator types; shots named $1_*; $2: the

@@ -19,14 +19,6 @@ name=dialog_refused_close default_shots=dialog_refused_close_shots build_folder=
 source "$tools/program_session.sh" "$@"
 
 alive() { kill -0 "$pid" 2>/dev/null || fail "the program is gone ($1)"; }
-# A title pattern, or "id:WINDOW" for a dialog without a title.
-shown() {
-    if [[ "$1" == id:* ]]; then
-        xdotool search --onlyvisible --pid "$pid" 2>/dev/null | grep -qx "${1#id:}"
-    else
-        xdotool search --onlyvisible --name "$1" >/dev/null 2>&1
-    fi
-}
 # The program's shown window that is neither the main window nor the
 # simulator's (a dialog without a title), waited for up to $1 seconds.
 new_window() {
@@ -39,14 +31,6 @@ new_window() {
             echo "$id"
             return 0
         done
-        sleep 0.1
-    done
-    return 1
-}
-wait_gone() {
-    local i
-    for ((i = 0; i < $2 * 10; i++)); do
-        shown "$1" || return 0
         sleep 0.1
     done
     return 1

@@ -25,21 +25,6 @@ source "$tools/program_session.sh" "$@"
 flat_model="$tools/../tests/modes/run/flatness_files.py"
 line_model="$tools/../tests/modes/run/straightness_dt4.py"
 
-# A line selector of the flatness page (1..8): the two columns of the group
-# under the layout picture.
-line_selector() {
-    local n=$(($1 - 1))
-    click_in "$main" $((20 + 88 * (n % 2))) $((320 + 22 * (n / 2)))
-}
-# A mode button of the menu page, the carousel turned until it shows.
-mode_button() {
-    local i
-    for ((i = 0; i < 6; i++)); do
-        find_at "push button" "$1" >/dev/null 2>&1 && { press "push button" "$1" 3; return 0; }
-        press "push button" ">" 0.7
-    done
-    fail "no mode button \"$1\""
-}
 # The save question up: its screenshot, then the key ($2: Escape cancels).
 save_question() {
     local box

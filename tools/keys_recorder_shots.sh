@@ -21,15 +21,6 @@ name=keys_recorder default_shots=keys_recorder_shots a11y=1 shot_prefix=keys_
 # shellcheck source=program_session.sh
 source "$tools/program_session.sh" "$@"
 
-lng="$program/Languages/Qmx50_3D_English.lng"
-en() {
-    awk -F= -v s="[${2:-MainForm}]" -v k="$1" '$0 == s {f = 1; next} /^\[/ {f = 0}
-        f && $1 == k {sub(/^[^=]*=/, ""); sub(/\r$/, ""); print; exit}' "$lng"
-}
-snap() {
-    shot "$1"
-    [[ -z "$shots" ]] || texts >"$shots/keys_$1.txt" 2>&1 || true
-}
 
 start_program
 sim="$(wait_window "^Simulator$" 30)" || fail "no simulator window"

@@ -56,6 +56,18 @@ save_run() {
     machine_data_question
     find "$program" -name "$1" -newer "$program/qmx.ini" 2>/dev/null | head -n1
 }
+# The run's file $1 (empty: none was written) told with its measurement
+# date, then opened again.
+saved_and_reopened() {
+    [[ -n "$1" ]] || fail "File › Save wrote no file"
+    echo "$name: saved $(basename "$1") ($(stat -c %s "$1") bytes); title: $(title)"
+    # The header's measurement date and time, as the file holds it.
+    echo "$name: measured on: $(grep -a -o -m1 '[0-9]\{1,4\}[./-][0-9]\{1,2\}[./-][0-9]\{1,4\}[ T][0-9:]*' "$1" | head -n1)"
+    shot 04_saved
+    reopen "$1"
+    shot 05_reopened
+    echo "$name: reopened; title: $(title)"
+}
 reopen() {
     menu "File" "Open..." 2
     wait_button "Open" 10 || fail "no open dialog"
@@ -79,14 +91,7 @@ positioning)
     shot 03_finished
     find_at "push button" "Repeat" >/dev/null 2>&1 || fail "the page does not show its finished run"
     saved="$(save_run '*.dt2')"
-    [[ -n "$saved" ]] || fail "File › Save wrote no file"
-    echo "$name: saved $(basename "$saved") ($(stat -c %s "$saved") bytes); title: $(title)"
-    # The header's measurement date and time, as the file holds it.
-    echo "$name: measured on: $(grep -a -o -m1 '[0-9]\{1,4\}[./-][0-9]\{1,2\}[./-][0-9]\{1,4\}[ T][0-9:]*' "$saved" | head -n1)"
-    shot 04_saved
-    reopen "$saved"
-    shot 05_reopened
-    echo "$name: reopened; title: $(title)"
+    saved_and_reopened "$saved"
     ;;
 readout)
     start_emulator
@@ -123,14 +128,7 @@ straightness)
     shot 03_finished
     saved="$(save_run '*.dt4')"
     [[ -n "$saved" ]] || saved="$(find "$program" -name '*.dt*' -newer "$program/qmx.ini" | head -n1)"
-    [[ -n "$saved" ]] || fail "File › Save wrote no file"
-    echo "$name: saved $(basename "$saved") ($(stat -c %s "$saved") bytes); title: $(title)"
-    # The header's measurement date and time, as the file holds it.
-    echo "$name: measured on: $(grep -a -o -m1 '[0-9]\{1,4\}[./-][0-9]\{1,2\}[./-][0-9]\{1,4\}[ T][0-9:]*' "$saved" | head -n1)"
-    shot 04_saved
-    reopen "$saved"
-    shot 05_reopened
-    echo "$name: reopened; title: $(title)"
+    saved_and_reopened "$saved"
     ;;
 *) fail "no part $part" ;;
 esac

@@ -77,20 +77,30 @@ targets_from_list() {
     menu "Measurement" "Targets from list" 2
     wait_window "^Target points$" 10 >/dev/null || fail "no target points dialog"
 }
-
-one_way() {
-    part_settings one_way
+# The targets $3... written to the file $2, loaded from it in the target
+# points dialog, shot as $1 and applied.
+targets_applied() {
+    points_file "$2" "${@:3}"
+    targets_from_list
+    press "push button" "Load" 1.5
+    file_dialog_enter "^Target point files" "$2"
+    shot "$1"
+    press "push button" "Apply" 1.5
+}
+# The program started afresh for part $1 with its settings, on page $2, the
+# simulator placed and the main window in front.
+start_part() {
+    part_settings "$1"
     write_settings
-    start_program --page=3
+    start_program --page="$2"
     sleep 6
     simulator
     xdotool windowactivate --sync "$main" 2>/dev/null || true
-    points_file "$work/up.txt" 0 2 4
-    targets_from_list
-    press "push button" "Load" 1.5
-    file_dialog_enter "^Target point files" "$work/up.txt"
-    shot one_way_01_targets
-    press "push button" "Apply" 1.5
+}
+
+one_way() {
+    start_part one_way 3
+    targets_applied one_way_01_targets "$work/up.txt" 0 2 4
     press "push button" "Start" 3
     # Cycle 1: the zero point, 0, 2, 4, the overrun and back.
     track Left 10 2
@@ -140,18 +150,8 @@ one_way() {
 }
 
 pilgrim() {
-    part_settings pilgrim
-    write_settings
-    start_program --page=3
-    sleep 6
-    simulator
-    xdotool windowactivate --sync "$main" 2>/dev/null || true
-    points_file "$work/down.txt" 0 -2 -4
-    targets_from_list
-    press "push button" "Load" 1.5
-    file_dialog_enter "^Target point files" "$work/down.txt"
-    shot pilgrim_01_targets
-    press "push button" "Apply" 1.5
+    start_part pilgrim 3
+    targets_applied pilgrim_01_targets "$work/down.txt" 0 -2 -4
     press "push button" "Start" 3
     # Descending: forward is towards minus. Target 0 twice, from above.
     track Right 10 2
@@ -186,12 +186,7 @@ pilgrim() {
 }
 
 pitch_yaw() {
-    part_settings pitch_yaw
-    write_settings
-    start_program --page=7
-    sleep 6
-    simulator
-    xdotool windowactivate --sync "$main" 2>/dev/null || true
+    start_part pitch_yaw 7
     menu "Measurement" "Manual capture" 1
     # The readout away from zero, and not zeroed.
     track Right 25 2

@@ -31,10 +31,13 @@
 # Afterwards: $work, $program (the copied program), $exe, $build (build
 # folder only), $shots, $pids (killed on exit) and
 #   fail MESSAGE (with a screenshot "fail" and the program's last output),
-#   shot NAME, wait_window TITLE SECONDS, keys WINDOW KEY...,
+#   shot NAME, snap NAME (the screenshot and the texts shown beside it),
+#   wait_window TITLE SECONDS, shown WINDOW, wait_gone WINDOW SECONDS,
+#   keys WINDOW KEY...,
 #   raise_keys WINDOW KEY..., find_at ROLE TEXT, press ROLE TEXT [PAUSE],
 #   click_in WINDOW X Y [CLICKS], title, texts, wait_button TEXT [SECONDS],
-#   menu MENU ITEM [PAUSE], file_dialog_enter TITLE FILE,
+#   menu MENU ITEM [PAUSE], mode_button TEXT, line_selector LINE,
+#   en KEY [SECTION], file_dialog_enter TITLE FILE,
 #   machine_data_question [SHOT], machine_data_if_asked [SHOT],
 #   three_axes [SHOT],
 #   write_settings [LANGUAGE],
@@ -122,6 +125,24 @@ wait_window() {
     done
     return 1
 }
+# Whether window $1 shows: a title pattern, or "id:WINDOW" for one of the
+# program's windows without a title.
+shown() {
+    if [[ "$1" == id:* ]]; then
+        xdotool search --onlyvisible --pid "$pid" 2>/dev/null | grep -qx "${1#id:}"
+    else
+        xdotool search --onlyvisible --name "$1" >/dev/null 2>&1
+    fi
+}
+# Until window $1 (as for shown) has gone; false after $2 seconds.
+wait_gone() {
+    local i
+    for ((i = 0; i < $2 * 10; i++)); do
+        shown "$1" || return 0
+        sleep 0.1
+    done
+    return 1
+}
 # Keys to a window given the focus; raise_keys brings it to the front
 # (or, where it cannot, gives it the focus).
 keys() {
@@ -154,6 +175,17 @@ click_in() {
 title() { xdotool getwindowname "$main"; }
 # The texts shown, the simulator's window left out.
 texts() { /usr/bin/python3 "$tools/shown_texts.py" texts "$pid" --skip Simulator; }
+# Screenshot $1 and the texts shown beside it ($1.txt).
+snap() {
+    shot "$1"
+    [[ -z "$shots" ]] || texts >"$shots/${shot_prefix:-}$1.txt" 2>&1 || true
+}
+# The English text of the language files' key $1 in section $2 (default
+# MainForm).
+en() {
+    awk -F= -v s="[${2:-MainForm}]" -v k="$1" '$0 == s {f = 1; next} /^\[/ {f = 0}
+        f && $1 == k {sub(/^[^=]*=/, ""); sub(/\r$/, ""); print; exit}' "$program/Languages/Qmx50_3D_English.lng"
+}
 # Waits for a shown push button $1; false after $2 seconds (default 10).
 wait_button() {
     local i
@@ -168,6 +200,21 @@ menu() {
     xdotool windowactivate --sync "$main" 2>/dev/null || true
     press "menu item" "$1" 1
     press "menu item" "$2" "${3:-1.5}"
+}
+# A mode button of the menu page, the carousel turned until it shows.
+mode_button() {
+    local i
+    for ((i = 0; i < 6; i++)); do
+        find_at "push button" "$1" >/dev/null 2>&1 && { press "push button" "$1" 3; return 0; }
+        press "push button" ">" 0.7
+    done
+    fail "no mode button \"$1\""
+}
+# A line selector of the flatness page (1..8): the two columns of the group
+# under the layout picture.
+line_selector() {
+    local n=$(($1 - 1))
+    click_in "$main" $((20 + 88 * (n % 2))) $((320 + 22 * (n / 2)))
 }
 # The method picture a method button of the configuration dialog (window
 # $1) shows: the program's shown window of the picture's size, or one made

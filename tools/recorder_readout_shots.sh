@@ -21,15 +21,6 @@ name=recorder_readout default_shots=recorder_readout_shots a11y=1 shot_prefix=re
 # shellcheck source=program_session.sh
 source "$tools/program_session.sh" "$@"
 
-lng="$program/Languages/Qmx50_3D_English.lng"
-en() {
-    awk -F= -v s="[${2:-MainForm}]" -v k="$1" '$0 == s {f = 1; next} /^\[/ {f = 0}
-        f && $1 == k {sub(/^[^=]*=/, ""); sub(/\r$/, ""); print; exit}' "$lng"
-}
-snap() {
-    shot "$1"
-    [[ -z "$shots" ]] || texts >"$shots/recorder_$1.txt" 2>&1 || true
-}
 # The simulated axis moved by n steps (its track bar takes the arrow keys).
 move_axis() {
     xdotool mousemove $((680 + 300)) $((604 + 361)) click 1

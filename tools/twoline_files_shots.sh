@@ -25,18 +25,6 @@ source "$tools/program_session.sh" "$@"
 flat_model="$tools/../tests/modes/run/flatness_files.py"
 line_model="$tools/../tests/modes/run/straightness_dt4.py"
 
-line_selector() {
-    local n=$(($1 - 1))
-    click_in "$main" $((20 + 88 * (n % 2))) $((320 + 22 * (n / 2)))
-}
-mode_button() {
-    local i
-    for ((i = 0; i < 6; i++)); do
-        find_at "push button" "$1" >/dev/null 2>&1 && { press "push button" "$1" 3; return 0; }
-        press "push button" ">" 0.7
-    done
-    fail "no mode button \"$1\""
-}
 # The page's method list set to item $1 (0 Wollaston, 1 3D).
 method_item() {
     local at

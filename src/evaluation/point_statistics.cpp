@@ -169,25 +169,20 @@ void ComputeCycleStatistics(TPositioningRun& data) {
                     const TPunkt& list = AxisList(cycle, a);
                     if (j >= points || j >= list.Count()) continue;
                     const TPunktItem& p = list[j];
-                    const double fa = p.Xa;
                     TPunktItem& s = (*sigma[a])[j];
                     TPunktItem& q = squares[a][static_cast<size_t>(j)];
                     TPunktItem& k = counts[a][static_cast<size_t>(j)];
-                    s.Xa += fa;
-                    s.Dystans += fa;
-                    q.Xa += fa * fa;
-                    q.Dystans += fa * fa;
-                    k.Xa += 1;
-                    k.Dystans += 1;
-                    if (Measured(mainList[j].Xr) && Measured(p.Xr)) {
-                        const double fb = p.Xr;
-                        s.Xr += fb;
-                        s.Dystans += fb;
-                        q.Xr += fb * fb;
-                        q.Dystans += fb * fb;
-                        k.Xr += 1;
+                    // A value into its direction's sums and into those of both.
+                    const auto add = [&](double TPunktItem::*direction, double v) {
+                        s.*direction += v;
+                        s.Dystans += v;
+                        q.*direction += v * v;
+                        q.Dystans += v * v;
+                        k.*direction += 1;
                         k.Dystans += 1;
-                    }
+                    };
+                    add(&TPunktItem::Xa, p.Xa);
+                    if (Measured(mainList[j].Xr) && Measured(p.Xr)) add(&TPunktItem::Xr, p.Xr);
                 }
             }
         }

@@ -197,6 +197,20 @@ void TPositioningReport::WykresRaportuPozycjonowania(int cycle, int view) {
     view_.ShowProgress();
 }
 
+// Every reading of the run, reserved at once on the charts that show them.
+void TPositioningReport::ExpectReadings(bool forwardOnly) {
+    int forwardReadings = 0, backwardReadings = 0;
+    for (const TCyklItem& c : run_.CurrentCycles) {
+        forwardReadings += c.Punkt.Count();
+        if (!forwardOnly)
+            for (const TPunktItem& p : c.Punkt) backwardReadings += Measured(p.Xr) ? 1 : 0;
+    }
+    for (int c = 0; c < (state_.Modes.Positioning3D ? kReportCharts : 1); ++c) {
+        view_.ExpectPoints(c, K::ReadingsForward, forwardReadings);
+        view_.ExpectPoints(c, K::ReadingsBackward, backwardReadings);
+    }
+}
+
 void TPositioningReport::StatisticsView(bool forwardOnly) {
     TPositioningRun& data = run_;
     const bool threeAxis = state_.Modes.Positioning3D;
@@ -247,17 +261,7 @@ void TPositioningReport::StatisticsView(bool forwardOnly) {
     // The side readings of each cycle, needed for a three-axis run (or the memo).
     const bool sideReadings = threeAxis || Memo;
     TPunkt rx, ry;
-    // Every reading of the run: reserved at once.
-    int forwardReadings = 0, backwardReadings = 0;
-    for (const TCyklItem& c : data.CurrentCycles) {
-        forwardReadings += c.Punkt.Count();
-        if (!forwardOnly)
-            for (const TPunktItem& p : c.Punkt) backwardReadings += Measured(p.Xr) ? 1 : 0;
-    }
-    for (int c = 0; c < (threeAxis ? kReportCharts : 1); ++c) {
-        view_.ExpectPoints(c, K::ReadingsForward, forwardReadings);
-        view_.ExpectPoints(c, K::ReadingsBackward, backwardReadings);
-    }
+    ExpectReadings(forwardOnly);
     for (const TCyklItem& c : data.CurrentCycles) {
         if (sideReadings) {
             RemoveEndPointLineInRange(c.Punkt_X, rx, State.RefRangeXFirst, State.RefRangeXLast, Memo);
@@ -522,17 +526,7 @@ void TPositioningReport::CycleView(int shown, bool forwardOnly) {
     // The side readings of each cycle, needed for a three-axis run (or the memo).
     const bool sideReadings = threeAxis || Memo;
     TPunkt rx, ry;
-    // Every reading of the run: reserved at once.
-    int forwardReadings = 0, backwardReadings = 0;
-    for (const TCyklItem& c : data.CurrentCycles) {
-        forwardReadings += c.Punkt.Count();
-        if (!forwardOnly)
-            for (const TPunktItem& p : c.Punkt) backwardReadings += Measured(p.Xr) ? 1 : 0;
-    }
-    for (int c = 0; c < (threeAxis ? kReportCharts : 1); ++c) {
-        view_.ExpectPoints(c, K::ReadingsForward, forwardReadings);
-        view_.ExpectPoints(c, K::ReadingsBackward, backwardReadings);
-    }
+    ExpectReadings(forwardOnly);
     for (int r = 0; r < data.CurrentCycles.Count(); ++r) {
         const TCyklItem& c = data.CurrentCycles[r];
         if (sideReadings) {

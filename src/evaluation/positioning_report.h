@@ -203,6 +203,7 @@ private:
     // The statistics lines the report's settings hide on each chart: they
     // take no points (a large run would hold every hidden line's values).
     std::array<std::array<bool, kReportSeriesKinds>, kReportCharts> hidden_{};
+    void ExpectReadings(bool forwardOnly);
     void StatisticsView(bool forwardOnly);
     void CycleView(int cycle, bool forwardOnly);
     // The side axes' straightness lists from their mean lists and reference

@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <memory>
 #include <string>
+#include <utility>
 
 #include "app/main_form.h"
 #include "app/qmx_application.h"
@@ -46,6 +49,20 @@ inline void HeadStartedAndStable(TQmxApplication& shell) {
     shell.Link().Acquisition.HeadReady = true;
     shell.Link().Send.WyslijRamke(0xB0, 50, 0, 0);
     ASSERT_TRUE(PumpUntil(shell, [&] { return shell.Link().Connection.IsLaserStable(); }, 30000));
+}
+
+// The program on the menu page, its head the emulator on `pty`: the
+// connection type saved as USB, the emulator connected from the connection
+// tab, started and stable.
+inline void MenuPageOnEmulator(std::unique_ptr<TQmxApplication>& shell, TMainForm*& form, const TShellFolder& folder,
+                               TQmxOptions options, const std::string& pty) {
+    std::ofstream(folder.SettingsFile()) << "[Options]\nType_Connection=0\n";
+    shell = std::make_unique<TQmxApplication>(std::move(options));
+    form = &ServicePage(*shell, folder);
+    ASSERT_NO_FATAL_FAILURE(ConnectFromServiceTab(*shell, *form, pty));
+    // The start-up sequence, which the manual timers never run, is left out.
+    ASSERT_NO_FATAL_FAILURE(HeadStartedAndStable(*shell));
+    form->SetProgramMode(pgMenu);
 }
 
 }  // namespace qmx::test

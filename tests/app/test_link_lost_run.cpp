@@ -7,7 +7,6 @@
 // button does not name. The readout's recorder stops with its rows kept.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -72,13 +71,9 @@ protected:
         emu_ = std::make_unique<test::THeadEmulator>();
         ASSERT_TRUE(emu_->OpenPty());
         ASSERT_TRUE(emu_->Start());
-        std::ofstream(folder_->SettingsFile()) << "[Options]\nType_Connection=0\n";
-        TQmxOptions o = folder_->Options(dialogs_, timers_, clock_, [] { return std::vector<std::string>{}; });
-        shell_ = std::make_unique<TQmxApplication>(std::move(o));
-        form_ = &test::ServicePage(*shell_, *folder_);
-        ASSERT_NO_FATAL_FAILURE(test::ConnectFromServiceTab(*shell_, *form_, emu_->PtyPath()));
-        ASSERT_NO_FATAL_FAILURE(test::HeadStartedAndStable(*shell_));
-        form_->SetProgramMode(pgMenu);
+        ASSERT_NO_FATAL_FAILURE(test::MenuPageOnEmulator(
+            shell_, form_, *folder_,
+            folder_->Options(dialogs_, timers_, clock_, [] { return std::vector<std::string>{}; }), emu_->PtyPath()));
     }
     void Close() {
         if (shell_) shell_->Link().Shutdown();

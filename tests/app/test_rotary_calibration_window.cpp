@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <vector>
 
@@ -49,13 +48,9 @@ protected:
         ASSERT_TRUE(emu_.OpenPty());
         emu_.Simulator().SetMotionSource(test::RotaryTableMotion(reflector_, [this] { return table_.Position(); }));
         ASSERT_TRUE(emu_.Start());
-        std::ofstream(folder_->SettingsFile()) << "[Options]\nType_Connection=0\n";
-        TQmxOptions o = folder_->Options(dialogs_, timers_, clock_, [] { return std::vector<std::string>{}; });
-        shell_ = std::make_unique<TQmxApplication>(std::move(o));
-        form_ = &test::ServicePage(*shell_, *folder_);
-        ASSERT_NO_FATAL_FAILURE(test::ConnectFromServiceTab(*shell_, *form_, emu_.PtyPath()));
-        ASSERT_NO_FATAL_FAILURE(test::HeadStartedAndStable(*shell_));
-        form_->SetProgramMode(pgMenu);
+        ASSERT_NO_FATAL_FAILURE(test::MenuPageOnEmulator(
+            shell_, form_, *folder_,
+            folder_->Options(dialogs_, timers_, clock_, [] { return std::vector<std::string>{}; }), emu_.PtyPath()));
 
         // The table's port as the configuration's rotary tab connects it.
         shell_->Comm().SerialPorts().Register(kTablePort, table_.DevicePath());

@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 
 #include "app/circle_path.h"
 #include "app/main_form.h"
@@ -48,14 +47,9 @@ protected:
         emu_ = std::make_unique<test::THeadEmulator>(faults, machineClock);
         ASSERT_TRUE(emu_->OpenPty());
         ASSERT_TRUE(emu_->Start());
-        std::ofstream(folder_->SettingsFile()) << "[Options]\nType_Connection=0\n";
-        TQmxOptions o = folder_->Options(dialogs_, timers_, clock_, [] { return std::vector<std::string>{}; });
-        shell_ = std::make_unique<TQmxApplication>(std::move(o));
-        form_ = &test::ServicePage(*shell_, *folder_);
-        ASSERT_NO_FATAL_FAILURE(test::ConnectFromServiceTab(*shell_, *form_, emu_->PtyPath()));
-        // The start-up sequence, which the manual timers never run, is left out.
-        ASSERT_NO_FATAL_FAILURE(test::HeadStartedAndStable(*shell_));
-        form_->SetProgramMode(pgMenu);
+        ASSERT_NO_FATAL_FAILURE(test::MenuPageOnEmulator(
+            shell_, form_, *folder_,
+            folder_->Options(dialogs_, timers_, clock_, [] { return std::vector<std::string>{}; }), emu_->PtyPath()));
     }
     void TearDown() override {
         if (shell_) shell_->Link().Shutdown();
