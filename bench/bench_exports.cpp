@@ -37,6 +37,7 @@ public:
     std::string OpenedFileName() const override { return "bench.pos"; }
     TDateTime Now() const override { return 46000.5; }
     const TFormatSettings& DateFormat() const override { return dates_; }
+    bool BackwardMeasured() const override { return true; }
 
 private:
     TPunkt mean_;

@@ -62,8 +62,9 @@ struct TDayRecorder {
     TDayRecorder() {
         form = std::make_unique<TRejestracjaForm>(
             &app,
-            TRecorderFormContext{clock, readout, [] { return true; }, format, dialogs, [](std::string_view k) { return std::string(k); },
-                                 [] { return std::string(); }, [](TComponent&) {}});
+            TRecorderFormContext{clock, readout, [] { return true; }, [] { return uint64_t{0}; }, format, dialogs,
+                                 [](std::string_view k) { return std::string(k); }, [] { return std::string(); },
+                                 [](TComponent&) {}});
         form->SetBounds(0, 0, 640, 420);
         form->Show();
         for (int i = 0; i < kDayRows; ++i) form->AddRecord(46000.0 + i / 86400.0);
@@ -96,7 +97,7 @@ BENCHMARK(BM_RecorderAppendRow)->Unit(benchmark::kMicrosecond);
 void BM_RecorderSaveAll(benchmark::State& state) {
     TDayRecorder& d = Day();
     for (auto _ : state) {
-        if (!d.form->Recorder().SaveToFile(d.file)) state.SkipWithError("save failed");
+        if (!d.form->Recorder().SaveToFile(d.file, {"No.", "Time", "Reading [mm]"})) state.SkipWithError("save failed");
     }
     state.counters["rows"] = static_cast<double>(d.form->Recorder().Rows().size());
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(std::filesystem::file_size(d.file)));

@@ -48,6 +48,7 @@ set(_qmx_unity_skip
   tests/comm/termios2_probe.cpp
   tests/comm/test_comm_vendor_discovery.cpp
   tests/comm/test_comm_wifi.cpp
+  tests/core/controls/test_refused_field_closing.cpp
   tests/core/test_language_forms.cpp
   tests/core/test_units.cpp
   tests/evaluation/test_point_statistics.cpp
@@ -59,9 +60,11 @@ set(_qmx_unity_skip
   tests/link/test_frame_parser.cpp
   tests/link/test_receive_thread.cpp
   tests/link/test_send_thread.cpp
+  tests/modes/pages/test_dialog_refused_close.cpp
   tests/modes/pages/test_readout_window.cpp
   tests/modes/pages/test_rotate_chart_form.cpp
   tests/modes/pages/test_target_points_form.cpp
+  tests/modes/run/test_flatness_page.cpp
   tests/modes/run/test_positioning_files.cpp
   tests/modes/run/test_readout_page.cpp
   tests/modes/run/test_straightness_files.cpp
