@@ -630,8 +630,8 @@ TEST_F(LanguageSwitchTest, SwitchedBothWaysEveryWindowShowsOneLanguage) {
 
 // A results page names its file in the caption; a language switch made from
 // the page (Configuration in its menu) draws the caption again in the form of
-// the view the page then shows, in the other language. The dynamic page is
-// entered afresh by the dialog: its measuring view names no file.
+// the view the page then shows, in the other language: each page keeps the
+// run it holds, so the file stays named.
 TEST_F(LanguageSwitchTest, ASwitchKeepsTheResultsCaptionNamingTheFile) {
     StartIn("en");
     TMainForm& f = Window();
@@ -648,11 +648,10 @@ TEST_F(LanguageSwitchTest, ASwitchKeepsTheResultsCaptionNamingTheFile) {
         int Page;
         const char* File;
         const char* Key;
-        bool ResultsStay;
     };
-    for (const TCase& c : {TCase{TModeButton::Velocity, pgVelocity, "feed.dt3", "CapPomPred", true},
-                           TCase{TModeButton::FFT, pgFFT, "spectrum.dt7", "CapFFT", true},
-                           TCase{TModeButton::Dynamic, pgDynamic, "dynamic.dt10", "CapDynamic", false}}) {
+    for (const TCase& c : {TCase{TModeButton::Velocity, pgVelocity, "feed.dt3", "CapPomPred"},
+                           TCase{TModeButton::FFT, pgFFT, "spectrum.dt7", "CapFFT"},
+                           TCase{TModeButton::Dynamic, pgDynamic, "dynamic.dt10", "CapDynamic"}}) {
         SCOPED_TRACE(c.File);
         f.SetProgramMode(pgMenu);
         f.ModeButton(c.Button)->Click();
@@ -668,7 +667,7 @@ TEST_F(LanguageSwitchTest, ASwitchKeepsTheResultsCaptionNamingTheFile) {
             ASSERT_EQ(f.MainNotebook->GetPageIndex(), c.Page);
             const auto text = [&](const char* key) { return shell_->Language().GetLanguageText(key); };
             const std::string page = text("CapKalvimor") + " - " + text(c.Key);
-            EXPECT_EQ(f.GetCaption(), c.ResultsStay ? page + " - " + c.File : page);
+            EXPECT_EQ(f.GetCaption(), page + " - " + c.File);
         }
     }
 }
