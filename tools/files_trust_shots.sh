@@ -92,7 +92,7 @@ open_refused() {
     before="$(title)"
     xdotool windowactivate --sync "$main" 2>/dev/null || true
     menu "File" "Open..." 2
-    dialog="$(wait_window "data" 10)" || fail "no open dialog on $1"
+    dialog="$(wait_window " files" 10)" || fail "no open dialog on $1"
     xdotool windowfocus --sync "$dialog" 2>/dev/null || true
     sleep 0.3
     xdotool key ctrl+a
@@ -109,6 +109,11 @@ open_refused velocity
 for page in FFT Circularity; do
     xdotool windowactivate --sync "$main" 2>/dev/null || true
     press "push button" "Menu" 2
+    # The lower row of mode buttons turns with its arrow.
+    for ((i = 0; i < 8; i++)); do
+        find_at "push button" "$page" >/dev/null 2>&1 && break
+        press "push button" ">" 1
+    done
     press "push button" "$page" 3
     open_refused "$page"
 done
@@ -133,9 +138,8 @@ if [[ "$(id -u)" == 0 ]] && command -v mount >/dev/null; then
     # The user's folder read-only as well: at exit the settings cannot be written.
     chmod 0555 "$work/user/qmx" 2>/dev/null || true
     mount --bind "$work/user" "$work/user" && mount -o remount,bind,ro "$work/user" || fail "no read-only user folder"
-    xdotool windowactivate --sync "$main" 2>/dev/null || true
-    xdotool key alt+F4
-    sleep 3
+    /usr/bin/python3 "$tools/x11_close.py" "$main" || true
+    sleep 4
     shot files_07_settings_not_written_at_exit
     texts | grep -q "qmx.ini" || fail "the settings not written were not named"
     press "push button" "Anuluj" 2
