@@ -126,8 +126,7 @@ if [[ "$(id -u)" == 0 ]] && command -v mount >/dev/null; then
     ro="$work/ro_program"
     mkdir -p "$ro" "$work/user"
     mount --bind "$program" "$ro" && mount -o remount,bind,ro "$ro" || fail "no read-only mount"
-    pids+=()
-    trap 'umount "$ro" 2>/dev/null; kill "${pids[@]}" 2>/dev/null || true; rm -rf "$work"' EXIT
+    trap 'umount "$work/user" 2>/dev/null; umount "$ro" 2>/dev/null; kill "${pids[@]}" 2>/dev/null || true; rm -rf "$work"' EXIT
     program="$ro"
     export XDG_DATA_HOME="$work/user"
     start_program --page=3
