@@ -340,6 +340,36 @@ TEST_F(ShellTest, TheReportEngineMadeLaterKeepsTheProgramsStartTime) {
     EXPECT_LT(start, 45658.6);
 }
 
+// A settings file the program cannot read (here a folder of that name) is
+// named at the start; at the exit the settings it cannot write are named
+// again and the operator chooses: No writes them to a file he picks.
+TEST_F(ShellTest, SettingsNotReadOrWrittenAreNamedAndTheOperatorChooses) {
+    fs::create_directories(SettingsFile());
+    dialogs_.AnswerMessage(mrOk);
+    TQmxApplication& s = Built();
+    TMainForm& f = *s.MainForm();
+    ASSERT_FALSE(dialogs_.Requests().empty());
+    const auto& told = dialogs_.Requests().front();
+    EXPECT_EQ(told.Kind, TDialogKind::MessageBox);
+    EXPECT_NE(told.Text.find(SettingsFile()), std::string::npos) << told.Text;
+    EXPECT_NE(told.Text.find("could not be read"), std::string::npos) << told.Text;
+
+    f.State().Modes.PositioningMethod = 1;
+    const std::string elsewhere = (folder_->Root / "elsewhere.ini").string();
+    dialogs_.AnswerMessage(mrNo).AnswerSave(elsewhere);
+    const size_t before = dialogs_.Requests().size();
+    f.Close();
+    ASSERT_GE(dialogs_.Requests().size(), before + 2);
+    const auto& asked = dialogs_.Requests()[before];
+    EXPECT_NE(asked.Text.find(SettingsFile()), std::string::npos) << asked.Text;
+    EXPECT_EQ(asked.Buttons, TMsgButtons::YesNoCancel);
+    EXPECT_EQ(dialogs_.PendingAnswers(), 0u);
+    EXPECT_TRUE(dialogs_.Failures().empty()) << ::testing::PrintToString(dialogs_.Failures());
+    ASSERT_TRUE(fs::exists(elsewhere));
+    TIniFile written(elsewhere);
+    EXPECT_FALSE(written.ReadString("Options", "Language", "").empty());
+}
+
 TEST_F(ShellTest, MainWindowHoldsTheNamedComponents) {
     TQmxApplication& s = Built();
     TMainForm& f = *s.MainForm();
