@@ -281,6 +281,10 @@ bool ZapiszCykle(const TCykl& cycles, const std::string& fileName, std::string_v
 
 bool NoTrailer(std::string_view, int64_t bytesAfter) { return bytesAfter == 0; }
 
+bool IsRotaryPositioningVariant(std::string_view variant) {
+    return variant.size() == 2 && (variant[0] == '0' || variant[0] == '1') && variant[1] >= '0' && variant[1] <= '2';
+}
+
 bool WczytajCykle(TCykl& cycles, TStream& stream, bool apply, std::string& trailer, TMeasurementFileContext& ctx,
                   const TTrailerCheck& accept) {
     trailer.clear();

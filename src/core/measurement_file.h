@@ -101,6 +101,10 @@ struct TMeasurementFileContext {
     std::function<bool(std::string_view variant)> AcceptsVariant;
 };
 
+// A rotary positioning run's variant: its three-axis digit and its angle
+// unit's digit ("00".."12"); a linear run's has the first alone.
+bool IsRotaryPositioningVariant(std::string_view variant);
+
 // Decides whether a cycles file of the current layout is taken, from its
 // trailer: text is what the reader got (empty when fewer than 101 bytes follow
 // the cycles), bytesAfter how many bytes follow the cycles (all 256 written

@@ -54,12 +54,6 @@ bool VariantSaysThreeAxis(const std::string& fileName, std::string_view codePage
     return variant && variant->starts_with('1');
 }
 
-// A rotary run's variant carries its angle unit as a second digit; a linear
-// run's has none.
-bool IsRotaryVariant(std::string_view variant) {
-    return variant.size() == 2 && (variant[0] == '0' || variant[0] == '1') && variant[1] >= '0' && variant[1] <= '2';
-}
-
 }  // namespace
 
 std::string PositioningFileVariant(bool positioning3D, bool rotaryMode, int angleUnit) {
@@ -157,7 +151,7 @@ bool TPositioningFiles::Read(const std::string& fileName, bool append, TDelayedP
     // Angles are no millimetres: a rotary run's file is no linear run, nor
     // the other way round (files of the older layout name neither).
     if (const auto variant = CurrentFileVariant(fileName, env_.CodePage);
-        variant && IsRotaryVariant(*variant) != env_.Modes.RotaryMode) {
+        variant && IsRotaryPositioningVariant(*variant) != env_.Modes.RotaryMode) {
         ShowError("ErrBladOdczPlikDane");
         return false;
     }

@@ -22,10 +22,7 @@ constexpr double kStoredPerBase = 1000;  // µm per mm, thousandths of an arc se
 // rotary run's two digits. Other variants leave the page's method, as
 // earlier versions read them.
 bool IsStraightnessVariant(std::string_view variant) {
-    if (ParseDynamicVariant(variant) || variant == "0") return false;
-    const bool rotary = variant.size() == 2 && (variant[0] == '0' || variant[0] == '1') && variant[1] >= '0' &&
-        variant[1] <= '2';
-    return !rotary;
+    return !ParseDynamicVariant(variant) && variant != "0" && !IsRotaryPositioningVariant(variant);
 }
 
 }  // namespace
