@@ -236,6 +236,9 @@ public:
 
     // The device's pixels when it has any (bitmap devices).
     virtual bool GetDib(TDibView& out) const { return false; }
+    // The device keeps the calls, in logical units, to be played later at
+    // any size (a metafile being recorded).
+    virtual bool RecordsDrawing() const { return false; }
 
     // The recolourable stock brush and pen: solid, in a colour the device
     // context keeps. TCanvas calls SetDC...Color only while the stock object

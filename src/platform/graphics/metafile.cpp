@@ -81,6 +81,7 @@ public:
         handles_.push_back(true);  // index 0 is reserved
     }
     void ExpectDib24(const uint8_t* rows) override { dib24_ = rows; }
+    bool RecordsDrawing() const override { return true; }
     ~TMetafileDevice() override {
         if (refSaved_) ref_->RestoreDC(-1);
     }

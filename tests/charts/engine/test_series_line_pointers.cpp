@@ -17,6 +17,7 @@
 #include "charts/engine/series_types.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/colors.h"
+#include "platform/graphics/metafile.h"
 #include "platform/graphics/recording_canvas.h"
 #include "scaled_axis.h"
 #include "series_test_chart.h"
@@ -241,6 +242,92 @@ TEST(LinePointersOnABitmap, EveryPointerKeptOtherwise) {
         s.OnGetPointerStyle = [](TChartSeries&, int) { return psTriangle; };
         chart.Pixels([&] { s.DrawVisiblePoints(); });
         EXPECT_EQ(drawnCalls, chart.Calls);
+        s.SetParentChart(nullptr);
+    }
+}
+
+// The pixels of a metafile played stretched onto a white bitmap of
+// scale times the test chart's size.
+std::vector<uint32_t> PlayedPixels(const TMetafile& picture, int scale) {
+    const int w = 400 * scale, h = 300 * scale;
+    TBitmap target(w, h, pf32bit);
+    target.Canvas().Brush().SetColor(clWhite);
+    target.Canvas().FillRect(Rect(0, 0, w, h));
+    target.Canvas().StretchDraw(Rect(0, 0, w, h), picture);
+    std::vector<uint32_t> px;
+    for (int y = 0; y < h; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(target.ScanLine(y));
+        px.insert(px.end(), row, row + w);
+    }
+    return px;
+}
+
+// A report's chart goes to the page as a metafile: a long run's series,
+// recorded with a pixel column's line pieces merged and repeated pointers
+// left out, plays back to the pixels of the picture recorded piece by piece
+// and pointer by pointer, at the size it was drawn and three times that
+// (a printer's page), in a small part of its records.
+TEST(LineColumnsOnAMetafile, MergedPiecesPlayBackToThePixelsOfEveryPiece) {
+    struct RecordedCase {
+        const char* What;
+        bool Pointers;
+        bool Colours;
+    };
+    const RecordedCase cases[] = {
+        {"a dense line", false, false},
+        {"a dense line with pointers", true, false},
+        {"points of two colours", false, true},
+    };
+    for (const RecordedCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        TPointerBitmapChart chart;
+        TLineSeries s(nullptr);
+        s.SetParentChart(&chart);
+        s.SetSeriesColor(clBlue);
+        s.Pointer().SetVisible(c.Pointers);
+        s.Pointer().SetStyle(psCircle);
+        s.Pointer().SetHorizSize(3);
+        s.Pointer().SetVertSize(3);
+        PointerCase fill{"", 20000, psCircle};
+        fill.Colours = c.Colours;
+        FillNoisyCurve(s, fill);
+        test::ScaleAxis(chart.Bottom, 0, fill.Points - 1, chart.Plot.Left, chart.Plot.Right);
+        test::ScaleAxis(chart.Left, -100, 100, chart.Plot.Top, chart.Plot.Bottom);
+        s.CalcVisiblePointRange();
+
+        const auto record = [&](TMetafile& picture, bool merged) {
+            picture.SetWidth(400);
+            picture.SetHeight(300);
+            TMetafileCanvas canvas(picture);
+            TPlotCanvas3D& c3 = chart.Canvas();
+            c3.SetBufferedDisplay(false);
+            c3.InitProjection(&canvas, nullptr, clWhite, false, Rect(0, 0, 400, 300));
+            c3.ResetDrawingState();
+            s.MergeColumns = merged;
+            // Every pointer drawn: a per-point style keeps them all.
+            if (!merged) s.OnGetPointerStyle = [](TChartSeries&, int) { return psCircle; };
+            c3.ClipToRect(chart.Plot);
+            s.DrawVisiblePoints();
+            c3.RemoveClip();
+            s.OnGetPointerStyle = nullptr;
+            canvas.Close();
+        };
+        TMetafile every, merged;
+        record(every, false);
+        record(merged, true);
+        for (int scale : {1, 3}) {
+            SCOPED_TRACE("played at " + std::to_string(scale) + " times its size");
+            const std::vector<uint32_t> a = PlayedPixels(every, scale), b = PlayedPixels(merged, scale);
+            int marked = 0, differ = 0;
+            for (size_t i = 0; i < a.size(); ++i) {
+                marked += (a[i] & 0xFFFFFF) != 0xFFFFFF;
+                differ += a[i] != b[i];
+            }
+            EXPECT_GT(marked, chart.Plot.Width() * scale / 2);
+            EXPECT_EQ(differ, 0);
+        }
+        EXPECT_LT(merged.Bytes().size() * 5, every.Bytes().size())
+            << merged.Bytes().size() << " bytes for " << every.Bytes().size();
         s.SetParentChart(nullptr);
     }
 }

@@ -460,7 +460,7 @@ bool TFastLineSeries::CanMergeColumns(int first, int last) const {
     if (!pen.GetVisible() || pen.GetSmallDots() || pen.GetStyle() != psSolid || pen.GetWidth() > 1 ||
         pen.GetMode() != pmCopy)
         return false;
-    return DrawsOnABitmapAtOnePixelAUnit(*ParentChart());
+    return LeftOutPiecesLeaveThePicture(*ParentChart());
 }
 
 // Each run of points in one pixel column (ColumnsAreRuns) joins the open

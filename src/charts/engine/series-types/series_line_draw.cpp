@@ -124,9 +124,11 @@ void TCustomSeries::DrawVisiblePoints() {
     RunShadowPass(*emboss_, -1);
     RunOutlinePass();
     if (chart) chart->ChartCanvas().SelectBrushColors(Brush(), Brush().GetBackColor(), Brush().GetColor());
+    // Freed, not only emptied: a long series would keep a point's worth of
+    // room for each of its points between paints.
     TRestorer forget([this] {
-        coveredPointers_.clear();
-        screenPoints_.clear();
+        std::vector<bool>().swap(coveredPointers_);
+        std::vector<TPoint>().swap(screenPoints_);
         mergingLines_ = false;
         lineColumn_.Open = false;
     });
@@ -143,8 +145,9 @@ void TCustomSeries::DrawVisiblePoints() {
 // drawn too. The later one paints the same pixels over whatever was drawn
 // between them, so the earlier one changes nothing on the bitmap and is left
 // out. That holds for an opaque pointer in copy mode, drawn flat with
-// neither effects nor a per-point style, on a bitmap at one pixel a unit; a
-// metafile, a printer or a canvas of entities keeps every pointer.
+// neither effects nor a per-point style, on a bitmap at one pixel a unit
+// and on a metafile (the same shape at the same place, at whatever size it
+// is played); a printer or a canvas of entities keeps every pointer.
 bool TCustomSeries::RepeatedPointersCovered() const {
     ISeriesParentChart* chart = ParentChart();
     if (!chart || chart->GetView3D() || OnGetPointerStyle) return false;
@@ -154,15 +157,17 @@ bool TCustomSeries::RepeatedPointersCovered() const {
     for (const TPlotShadow* effect :
          {static_cast<const TPlotShadow*>(p.GetShadow()), static_cast<const TPlotShadow*>(p.GetEmboss())})
         if (effect && effect->GetVisible() && effect->GetSize() != 0) return false;
-    return DrawsOnABitmapAtOnePixelAUnit(*chart);
+    return LeftOutPiecesLeaveThePicture(*chart);
 }
 
-bool DrawsOnABitmapAtOnePixelAUnit(const ISeriesParentChart& chart) {
+bool LeftOutPiecesLeaveThePicture(const ISeriesParentChart& chart) {
     const auto* canvas = dynamic_cast<const TPlotCanvas3D*>(&chart.ChartCanvas());
     const TCanvas* target = canvas && !canvas->SupportsEntities ? canvas->ReferenceCanvas() : nullptr;
     ICanvasDevice* device = target ? target->Device() : nullptr;
+    if (!device) return false;
+    if (device->RecordsDrawing()) return true;
     TDibView dib;
-    if (!device || !device->GetDib(dib)) return false;
+    if (!device->GetDib(dib)) return false;
     const TMapping& m = device->Mapping();
     return m.Mode == MM_TEXT || (m.WindowExt == m.ViewportExt);
 }
@@ -227,7 +232,7 @@ bool TCustomSeries::CanMergeLineColumns() const {
     if (!pen.GetVisible() || pen.GetSmallDots() || pen.GetStyle() != psSolid || pen.GetWidth() > 1 ||
         pen.GetMode() != pmCopy)
         return false;
-    return DrawsOnABitmapAtOnePixelAUnit(*chart);
+    return LeftOutPiecesLeaveThePicture(*chart);
 }
 
 void TCustomSeries::FlushLineColumn() {
