@@ -332,6 +332,18 @@ std::string TStrings::GetText() const {
     return result;
 }
 
+std::string TStringList::GetText() const {
+    size_t size = 0;
+    for (const Item& item : items_) size += item.s.size() + 1;
+    std::string result;
+    result.reserve(size);
+    for (const Item& item : items_) {
+        result += item.s;
+        result += '\n';
+    }
+    return result;
+}
+
 void TStrings::SetText(std::string_view text) {
     BeginUpdate();
     try {

@@ -52,7 +52,7 @@ public:
     void SetValue(std::string_view name, const std::string& value);  // empty value deletes
 
     // Lines joined by "\n" (each line ended); setting splits at \r\n, \n or \r.
-    std::string GetText() const;
+    virtual std::string GetText() const;
     void SetText(std::string_view text);
     std::string GetCommaText() const;
     void SetCommaText(std::string_view text);
@@ -106,6 +106,8 @@ public:
 
     int Count() const override { return static_cast<int>(items_.size()); }
     std::string Get(int index) const override;
+    // Joined in one piece, sized first (a long table's text is large).
+    std::string GetText() const override;
     void Put(int index, const std::string& s) override;
     TObject* GetObject(int index) const override;
     void PutObject(int index, TObject* obj) override;

@@ -554,7 +554,7 @@ public:
     void ShowPage() override { ++Shown; }
     void SetCaption(const std::string& c) override { Caption = c; }
     void ShowSideTabs(bool v) override { SideTabs = v; }
-    void SetCells(int grid, const TPositioningTableCells& cells) override { Grids[grid] = cells; }
+    void SetCells(int grid, const TPositioningTableSource& cells) override { Grids[grid] = cells.AllRows(); }
     void UpdateMenus() override {}
     void UpdateStatusInfo() override {}
 };

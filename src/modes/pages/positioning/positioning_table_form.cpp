@@ -100,13 +100,12 @@ void TPositioningTableForm::ShowSideTabs(bool v) {
     PageControl->Pages(2)->SetTabVisible(v);
     PageControl->SetActivePageIndex(0);
 }
-void TPositioningTableForm::SetCells(int grid, const TPositioningTableCells& cells) {
+void TPositioningTableForm::SetCells(int grid, const TPositioningTableSource& cells) {
     TStringGrid& g = *Grids[grid];
-    g.SetRowCount(std::max<int>(2, static_cast<int>(cells.size())));
-    for (int r = 0; r < static_cast<int>(cells.size()); ++r)
-        for (int c = 0; c < kPositioningTableColumns; ++c) g.SetCells(c, r, cells[r][c]);
-    if (cells.size() < 2)
-        for (int c = 0; c < kPositioningTableColumns; ++c) g.SetCells(c, 1, std::string());
+    // Every cell the source's, made when it is shown.
+    g.ForgetRows(0);
+    g.SetCellSource([cells](int col, int row) { return cells.Cell(col, row); });
+    g.SetRowCount(std::max(2, cells.Rows()));
 }
 void TPositioningTableForm::UpdateMenus() { host_.UpdateMenus(); }
 void TPositioningTableForm::UpdateStatusInfo() { host_.UpdateStatusInfo(); }

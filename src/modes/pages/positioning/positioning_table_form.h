@@ -33,7 +33,7 @@ public:
     void ShowPage() override;
     void SetCaption(const std::string& caption) override;
     void ShowSideTabs(bool visible) override;
-    void SetCells(int grid, const TPositioningTableCells& cells) override;
+    void SetCells(int grid, const TPositioningTableSource& cells) override;
     void UpdateMenus() override;
     void UpdateStatusInfo() override;
 

@@ -1,5 +1,7 @@
 #include "modes/run/positioning/positioning_table.h"
 
+#include <algorithm>
+
 #include "core/collections.h"
 #include "core/main_pages.h"
 #include "core/main_state.h"
@@ -11,10 +13,6 @@
 namespace qmx {
 
 namespace {
-
-std::string Cell(const TPositioningTableInput& in, int unit, double x) {
-    return FormatMeasuredInUnit(in.Units, unit, x, in.Format);
-}
 
 std::string Key(const TPositioningTableInput& in, std::string_view key) {
     return in.Text ? in.Text(key) : std::string(key);
@@ -32,39 +30,78 @@ TPositioningTableRow Titles(const TPositioningTableInput& in, bool rotary) {
 
 }  // namespace
 
-TPositioningTableCells PositioningTableMain(const TPunkt& points, const TPositioningTableInput& in) {
-    const int dev = IndeksJednostki(in.Units, true);
-    const int pos = in.Rotary ? dev : IndeksJednostki(in.Units, false);
-    TPositioningTableCells rows{Titles(in, in.Rotary)};
-    for (int i = 0; i < points.Count(); ++i) {
-        const TPunktItem& p = points[i];
-        rows.push_back({std::to_string(i), Cell(in, pos, p.Dystans), Cell(in, dev, p.Xa), Cell(in, dev, p.Xr),
-                        Cell(in, pos, p.Xa), Cell(in, pos, p.Xr)});
+TPositioningTableSource TPositioningTableSource::Main(const TPunkt& points, const TPositioningTableInput& in) {
+    TPositioningTableSource t;
+    t.titles_ = Titles(in, in.Rotary);
+    t.points_.Share(points);
+    t.rows_ = points.Count();
+    t.devUnit_ = IndeksJednostki(in.Units, true);
+    t.posUnit_ = in.Rotary ? t.devUnit_ : IndeksJednostki(in.Units, false);
+    t.units_ = in.Units;
+    t.format_ = in.Format;
+    return t;
+}
+
+TPositioningTableSource TPositioningTableSource::Side(const TPunkt& sidePoints, const TPunkt* deviations,
+                                                      int mainPoints, const TPositioningTableInput& in) {
+    TPositioningTableSource t;
+    t.titles_ = Titles(in, false);
+    t.side_ = true;
+    t.points_.Share(sidePoints);
+    if (deviations) t.deviations_.Share(*deviations);
+    t.rows_ = std::max(0, mainPoints);
+    t.devUnit_ = IndeksJednostki(in.Units, true);
+    t.posUnit_ = IndeksJednostki(in.Units, false);
+    t.units_ = in.Units;
+    t.format_ = in.Format;
+    return t;
+}
+
+std::string TPositioningTableSource::Cell(int col, int row) const {
+    if (col < 0 || col >= kPositioningTableColumns || row < 0 || row > rows_) return {};
+    if (row == 0) return titles_[static_cast<size_t>(col)];
+    const int i = row - 1;
+    const auto cell = [this](int unit, double x) { return FormatMeasuredInUnit(units_, unit, x, format_); };
+    if (!side_) {
+        const TPunktItem& p = points_[i];
+        switch (col) {
+            case 0: return std::to_string(i);
+            case 1: return cell(posUnit_, p.Dystans);
+            case 2: return cell(devUnit_, p.Xa);
+            case 3: return cell(devUnit_, p.Xr);
+            case 4: return cell(posUnit_, p.Xa);
+            default: return cell(posUnit_, p.Xr);
+        }
     }
+    // Cells beyond a shorter list stay empty.
+    if (col < 2) {
+        if (i >= points_.Count()) return {};
+        return col == 0 ? std::to_string(i) : cell(posUnit_, points_[i].Dystans);
+    }
+    if (i >= deviations_.Count()) return {};
+    const TPunktItem& d = deviations_[i];
+    switch (col) {
+        case 2: return cell(devUnit_, d.Xa);
+        case 3: return cell(devUnit_, d.Xr);
+        case 4: return cell(posUnit_, d.Xa);
+        default: return cell(posUnit_, d.Xr);
+    }
+}
+
+TPositioningTableCells TPositioningTableSource::AllRows() const {
+    TPositioningTableCells rows(static_cast<size_t>(Rows()));
+    for (int r = 0; r < Rows(); ++r)
+        for (int c = 0; c < kPositioningTableColumns; ++c) rows[static_cast<size_t>(r)][static_cast<size_t>(c)] = Cell(c, r);
     return rows;
+}
+
+TPositioningTableCells PositioningTableMain(const TPunkt& points, const TPositioningTableInput& in) {
+    return TPositioningTableSource::Main(points, in).AllRows();
 }
 
 TPositioningTableCells PositioningTableSide(const TPunkt& sidePoints, const TPunkt* deviations, int mainPoints,
                                             const TPositioningTableInput& in) {
-    const int dev = IndeksJednostki(in.Units, true);
-    const int pos = IndeksJednostki(in.Units, false);
-    TPositioningTableCells rows{Titles(in, false)};
-    for (int i = 0; i < mainPoints; ++i) {
-        TPositioningTableRow row;
-        if (i < sidePoints.Count()) {
-            row[0] = std::to_string(i);
-            row[1] = Cell(in, pos, sidePoints[i].Dystans);
-        }
-        if (deviations && i < deviations->Count()) {
-            const TPunktItem& d = (*deviations)[i];
-            row[2] = Cell(in, dev, d.Xa);
-            row[3] = Cell(in, dev, d.Xr);
-            row[4] = Cell(in, pos, d.Xa);
-            row[5] = Cell(in, pos, d.Xr);
-        }
-        rows.push_back(std::move(row));
-    }
-    return rows;
+    return TPositioningTableSource::Side(sidePoints, deviations, mainPoints, in).AllRows();
 }
 
 int WidenedColumn(int columnWidth, int textWidth) { return textWidth > columnWidth ? textWidth + 2 : columnWidth; }
@@ -99,15 +136,15 @@ void TPositioningTablePage::ShowPositioningTablePage() {
     static const TPunkt kNone;
     const TCyklItem* shown = index >= 0 && index < cycles.Count() ? &cycles[index] : nullptr;
     const TPunkt& main = shown ? shown->Punkt : kNone;
-    view_.SetCells(0, PositioningTableMain(main, in));
+    view_.SetCells(0, TPositioningTableSource::Main(main, in));
     // 4.
     if (g.Positioning3D) {
         const TCykl& sides = ctx_.Run.ReportCopy().SideAxes(ctx_.Run.ReportState, g.StraightnessReference);
         const TCyklItem* side = index >= 0 && index < sides.Count() ? &sides[index] : nullptr;
-        view_.SetCells(
-            1, PositioningTableSide(shown ? shown->Punkt_X : kNone, side ? &side->Punkt_X : nullptr, main.Count(), in));
-        view_.SetCells(
-            2, PositioningTableSide(shown ? shown->Punkt_Y : kNone, side ? &side->Punkt_Y : nullptr, main.Count(), in));
+        view_.SetCells(1, TPositioningTableSource::Side(shown ? shown->Punkt_X : kNone,
+                                                        side ? &side->Punkt_X : nullptr, main.Count(), in));
+        view_.SetCells(2, TPositioningTableSource::Side(shown ? shown->Punkt_Y : kNone,
+                                                        side ? &side->Punkt_Y : nullptr, main.Count(), in));
         ReleaseReportCycles();
     }
     // 5.

@@ -32,6 +32,34 @@ struct TPositioningTableInput {
     TFormatSettings Format = LocaleFormatSettings();
 };
 
+// The cells of one grid, each made when it is asked for, so that a table of
+// a million points holds no text per row. It holds the lists it reads
+// (shared with the run's, not copied): it stays valid whatever the report
+// copy does later.
+class TPositioningTableSource {
+public:
+    TPositioningTableSource() = default;
+    // The tables below, row for row.
+    static TPositioningTableSource Main(const TPunkt& points, const TPositioningTableInput& in);
+    static TPositioningTableSource Side(const TPunkt& sidePoints, const TPunkt* deviations, int mainPoints,
+                                        const TPositioningTableInput& in);
+    // Rows with the titles' row.
+    int Rows() const { return rows_ + 1; }
+    // "" outside the table.
+    std::string Cell(int col, int row) const;
+    TPositioningTableCells AllRows() const;
+
+private:
+    TPositioningTableRow titles_;
+    TPunkt points_;  // the targets (and, in the main table, the deviations)
+    TPunkt deviations_;  // a side table's
+    bool side_ = false;
+    int rows_ = 0;
+    int posUnit_ = 0, devUnit_ = 0;
+    TUnitSettings units_;
+    TFormatSettings format_ = LocaleFormatSettings();
+};
+
 // Row 0 the titles, then one row per point of the main list: number from 0,
 // target, Xa and Xr in the deviation unit, Da and Dr (the same deviations in
 // the position unit). Rotary: "InfoKat" heads the target, and the target,
@@ -61,8 +89,9 @@ public:
     virtual void ShowPage() = 0;  // MainNotebook page 5
     virtual void SetCaption(const std::string& caption) = 0;
     virtual void ShowSideTabs(bool visible) = 0;
-    // Grid 0 main, 1 "Y", 2 "Z": row count = rows, every cell written.
-    virtual void SetCells(int grid, const TPositioningTableCells& cells) = 0;
+    // Grid 0 main, 1 "Y", 2 "Z": row count = the source's rows (at least
+    // two), every cell the source's.
+    virtual void SetCells(int grid, const TPositioningTableSource& cells) = 0;
     virtual void UpdateMenus() = 0;
     virtual void UpdateStatusInfo() = 0;
 };
