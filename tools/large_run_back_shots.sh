@@ -37,7 +37,13 @@ wait_shown() {
 }
 
 start_program --page=3
-sleep 3
+# The start-up (the splash's steps) ends before the menu bar is there.
+for ((i = 0; i < 300; i++)); do
+    find_at "menu item" "File" >/dev/null 2>&1 && break
+    sleep 0.2
+done
+find_at "menu item" "File" >/dev/null 2>&1 || fail "the program never came up"
+sleep 1
 xdotool windowactivate --sync "$main" 2>/dev/null || true
 resident "before the open"
 
