@@ -8,7 +8,6 @@
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLineEdit>
-#include <QPlainTextDocumentLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -16,8 +15,6 @@
 #include <QSignalBlocker>
 #include <QStyledItemDelegate>
 #include <QStylePainter>
-#include <QTextCursor>
-#include <QTextDocument>
 #include <QThread>
 #include <QTimer>
 
@@ -823,31 +820,6 @@ QMX_END_CLASS()
 
 namespace {
 QPlainTextEdit* MemoOf(const TControl& c) { return qobject_cast<QPlainTextEdit*>(c.Widget()); }
-
-// A text this long (a compensation table of a long run) goes into a
-// document of its own, filled before any layout watches it, which then
-// takes the shown one's place: filled in place, each of its lines is laid
-// out and announced as it comes, seconds more for a million lines.
-constexpr qsizetype kLongMemoText = qsizetype{1} << 20;  // characters
-
-void ShowPlainText(QPlainTextEdit& memo, const QString& text) {
-    if (text.size() < kLongMemoText) {
-        memo.setPlainText(text);
-        return;
-    }
-    QTextDocument* shown = memo.document();
-    auto* doc = new QTextDocument(&memo);
-    doc->setDefaultFont(shown->defaultFont());
-    doc->setDocumentMargin(shown->documentMargin());
-    doc->setUndoRedoEnabled(false);
-    QTextCursor(doc).insertText(text);
-    doc->setUndoRedoEnabled(true);
-    doc->setDocumentLayout(new QPlainTextDocumentLayout(doc));
-    // The memo frees its own first document; one made here earlier is freed here.
-    const bool madeHere = shown->parent() == &memo;
-    memo.setDocument(doc);
-    if (madeHere) delete shown;
-}
 }  // namespace
 
 TMemo::TMemo(TComponent* owner) : TCustomEdit(owner), lines_(std::make_unique<TStringList>()) {
@@ -880,7 +852,7 @@ void TMemo::LinesChanged() {
     if (fromPeer_) return;
     if (QPlainTextEdit* m = MemoOf(*this)) {
         const QSignalBlocker block(m);
-        ShowPlainText(*m, Q(GetTextValue()));
+        m->setPlainText(Q(GetTextValue()));
     }
     Change();
 }

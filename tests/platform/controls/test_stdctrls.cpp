@@ -9,11 +9,7 @@
 #include <QLineEdit>
 #include <QImage>
 #include <QPixmap>
-#include <QPlainTextEdit>
-#include <QTextCursor>
-#include <QTextDocument>
 
-#include <algorithm>
 #include <functional>
 #include <string>
 #include <sstream>
@@ -896,47 +892,6 @@ TEST_F(StdCtrls, MemoLinesAndTextAreOneContent) {
     EXPECT_EQ(memo->Lines()[2], "three");
     memo->SetText("one\ntwo\nthree");  // the same: nothing
     EXPECT_EQ(changes, 3);
-}
-
-// A text of many lines (a long run's compensation table) is the memo's
-// content as a short one is: every line shown in the memo's font, and the
-// operator's typing goes into the lines; filled again, it replaces the
-// last one.
-TEST_F(StdCtrls, MemoHoldsAVeryLongTextAsAShortOne) {
-    auto* memo = new TMemo(nullptr);
-    memo->SetParent(form.get());
-    memo->Font().SetName("Courier New");
-    memo->Font().SetHeight(-12);
-    memo->SetWordWrap(false);
-    const auto fill = [&](int lines, const char* tag) {
-        TStrings& l = memo->Lines();
-        l.BeginUpdate();
-        l.Clear();
-        for (int i = 0; i < lines; ++i) l.Add(std::string(tag) + std::to_string(i) + "      12.3456     -0.0012");
-        l.EndUpdate();
-    };
-    for (const int lines : {3, 60000, 70000, 2}) {
-        SCOPED_TRACE(lines);
-        fill(lines, lines % 2 ? "odd " : "even ");
-        const std::string text = memo->PeerText();
-        EXPECT_EQ(text, memo->GetText());
-        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), lines - 1);
-        auto* peer = qobject_cast<QPlainTextEdit*>(memo->Widget());
-        ASSERT_NE(peer, nullptr);
-        EXPECT_EQ(peer->document()->blockCount(), lines);
-        EXPECT_EQ(peer->document()->defaultFont().family(), peer->font().family());
-        EXPECT_EQ(peer->document()->defaultFont().pixelSize(), peer->font().pixelSize());
-        // The operator adds a line at the end.
-        QTextCursor end(peer->document());
-        end.movePosition(QTextCursor::End);
-        end.insertText("\ntyped");
-        EXPECT_EQ(memo->Lines().Count(), lines + 1);
-        EXPECT_EQ(memo->Lines()[lines], "typed");
-        EXPECT_TRUE(memo->Modified);
-    }
-    // A document made for a long text goes when another takes its place.
-    auto* peer = qobject_cast<QPlainTextEdit*>(memo->Widget());
-    EXPECT_EQ(peer->findChildren<QTextDocument*>().size(), 1);
 }
 
 TEST_F(StdCtrls, LabelAutoSizeFollowsTheTextAndKeepsTheRightEdgeWhenRightAligned) {
