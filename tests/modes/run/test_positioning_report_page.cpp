@@ -532,6 +532,39 @@ TEST(PositioningTableCells, LinearAndRotaryRowsWithTheirTitlesAndUnits) {
     EXPECT_EQ(rotary, wantRotary);
 }
 
+// A grid shows its cells as they are scrolled into view, long after the
+// page made its source: the source (and each copy the grid keeps) answers
+// with the lists as they were, whatever the run's report copy does to them
+// since, and nothing outside the table.
+TEST(PositioningTableCells, ASourceKeepsTheListsItWasMadeFrom) {
+    TPunkt main = Points({{0, 0, 0}, {10.5, 0.0012, -0.0005}});
+    TPunkt side = Points({{0, 9, 9}});
+    TPunkt deviations = Points({{0, 0.0004, 0.0002}});
+    const TPositioningTableSource mainCells = TPositioningTableSource::Main(main, TableInput());
+    const TPositioningTableSource sideCells = TPositioningTableSource::Side(side, &deviations, 2, TableInput());
+    const TPositioningTableSource kept = mainCells;  // as the grid holds it
+    TPositioningTableSource assigned;
+    assigned = sideCells;
+    main[1].Xa = 0.5;
+    main.Clear();
+    side.Clear();
+    deviations[0].Xa = 0.9;
+    for (const TPositioningTableSource* m : {&mainCells, &kept}) {
+        EXPECT_EQ(m->Rows(), 3);
+        EXPECT_EQ(m->Cell(2, 2), "1.2");
+        EXPECT_EQ(m->Cell(1, 2), "10.5000");
+        EXPECT_EQ(m->Cell(0, 0), "InfoNr");
+        EXPECT_EQ(m->Cell(0, 3), "");
+        EXPECT_EQ(m->Cell(6, 1), "");
+    }
+    for (const TPositioningTableSource* s : {&sideCells, static_cast<const TPositioningTableSource*>(&assigned)}) {
+        EXPECT_EQ(s->Rows(), 3);
+        EXPECT_EQ(s->Cell(2, 1), "0.4");
+        EXPECT_EQ(s->Cell(1, 1), "0.0000");
+        EXPECT_EQ(s->Cell(1, 2), "");
+    }
+}
+
 TEST(PositioningTableCells, SideAxesTakeTargetsFromTheRunAndDeviationsFromThePreparedLists) {
     const TPunkt side = Points({{0, 9, 9}, {10, 9, 9}});
     const TPunkt deviations = Points({{0, 0.0004, 0.0002}, {10, -0.0011, kNoValue}});

@@ -57,6 +57,20 @@ TPositioningTableSource TPositioningTableSource::Side(const TPunkt& sidePoints, 
     return t;
 }
 
+TPositioningTableSource& TPositioningTableSource::operator=(const TPositioningTableSource& other) {
+    if (&other == this) return *this;
+    titles_ = other.titles_;
+    points_.Share(other.points_);
+    deviations_.Share(other.deviations_);
+    side_ = other.side_;
+    rows_ = other.rows_;
+    posUnit_ = other.posUnit_;
+    devUnit_ = other.devUnit_;
+    units_ = other.units_;
+    format_ = other.format_;
+    return *this;
+}
+
 std::string TPositioningTableSource::Cell(int col, int row) const {
     if (col < 0 || col >= kPositioningTableColumns || row < 0 || row > rows_) return {};
     if (row == 0) return titles_[static_cast<size_t>(col)];

@@ -39,6 +39,11 @@ struct TPositioningTableInput {
 class TPositioningTableSource {
 public:
     TPositioningTableSource() = default;
+    // A copy shares the lists (a grid keeps one for as long as it shows them).
+    TPositioningTableSource(const TPositioningTableSource& other) { *this = other; }
+    TPositioningTableSource& operator=(const TPositioningTableSource& other);
+    TPositioningTableSource(TPositioningTableSource&&) noexcept = default;
+    TPositioningTableSource& operator=(TPositioningTableSource&&) noexcept = default;
     // The tables below, row for row.
     static TPositioningTableSource Main(const TPunkt& points, const TPositioningTableInput& in);
     static TPositioningTableSource Side(const TPunkt& sidePoints, const TPunkt* deviations, int mainPoints,
