@@ -256,6 +256,23 @@ void TPositioningLiveChart::RedrawPositioningChart(bool automaticErrorAxis) {
     SetPositioningChartTitles(0, 0);
     SetPositioningAxisTitles();
 
+    // Every reading goes to its direction's point series, the last cycle's
+    // (a pilgrim run's: each point's running mean) to the lines.
+    std::array<int, 2> readings{}, linePoints{};
+    for (int c = 0; c < cycles.Count(); ++c)
+        for (const TPunktItem& m : cycles[c].Punkt) {
+            const int ways = Measured(m.Xr) ? 2 : 1;
+            for (int way = 0; way < ways; ++way) {
+                ++readings[way];
+                if (c == last) ++linePoints[way];
+            }
+        }
+    for (int c = 0; c < kLiveCharts; ++c)
+        for (bool backward : {false, true}) {
+            sink_.ExpectPoints(c, PointsOf(backward), readings[backward]);
+            sink_.ExpectPoints(c, LineOf(backward), linePoints[backward]);
+        }
+
     minY_ = kNoValue;
     maxY_ = -kNoValue;
     bool anyPoint = false;

@@ -38,6 +38,9 @@ public:
     virtual void ClearSeries(int chart, TLiveSeriesKind kind) = 0;
     // Line series insert by X (their X values stay ascending); point series append.
     virtual void AddXY(int chart, TLiveSeriesKind kind, double x, double y) = 0;
+    // About this many points more are coming to the series: a sink may make
+    // room for them at once (a long run's series grow once, to their size).
+    virtual void ExpectPoints(int chart, TLiveSeriesKind kind, int points) {}
     virtual int SeriesCount(int chart, TLiveSeriesKind kind) const = 0;
     // Overwrites point index of a series in place.
     virtual void SetXY(int chart, TLiveSeriesKind kind, int index, double x, double y) = 0;

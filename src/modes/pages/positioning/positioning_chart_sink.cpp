@@ -63,6 +63,13 @@ void TPositioningChartSink::AddXY(int chart, TLiveSeriesKind kind, double x, dou
     if (TChartSeries* s = Series(chart, kind)) s->AddPointXY(x, y);
 }
 
+void TPositioningChartSink::ExpectPoints(int chart, TLiveSeriesKind kind, int points) {
+    TChartSeries* s = Series(chart, kind);
+    if (!s || points <= 0) return;
+    s->XValues().Reserve(s->XValues().Count() + points);
+    s->YValues().Reserve(s->YValues().Count() + points);
+}
+
 int TPositioningChartSink::SeriesCount(int chart, TLiveSeriesKind kind) const {
     return series_[chart][static_cast<int>(kind)].PointCount();
 }

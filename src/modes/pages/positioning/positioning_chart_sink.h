@@ -38,6 +38,7 @@ public:
 
     void ClearSeries(int chart, TLiveSeriesKind kind) override;
     void AddXY(int chart, TLiveSeriesKind kind, double x, double y) override;
+    void ExpectPoints(int chart, TLiveSeriesKind kind, int points) override;
     int SeriesCount(int chart, TLiveSeriesKind kind) const override;
     void SetXY(int chart, TLiveSeriesKind kind, int index, double x, double y) override;
     void SetChartTitle(int chart, const std::vector<std::string>& lines) override;
