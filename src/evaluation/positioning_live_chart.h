@@ -41,6 +41,11 @@ public:
     // About this many points more are coming to the series: a sink may make
     // room for them at once (a long run's series grow once, to their size).
     virtual void ExpectPoints(int chart, TLiveSeriesKind kind, int points) {}
+    // Between these (they nest) a sink may hold back the announcement of
+    // added points and tell each series once, at the latest by the outermost
+    // EndPointBatch.
+    virtual void BeginPointBatch() {}
+    virtual void EndPointBatch() {}
     virtual int SeriesCount(int chart, TLiveSeriesKind kind) const = 0;
     // Overwrites point index of a series in place.
     virtual void SetXY(int chart, TLiveSeriesKind kind, int index, double x, double y) = 0;

@@ -134,6 +134,41 @@ TEST_F(ChartSink, ARedrawLaysEachGridOutOnceWhateverTheRunsLength) {
     }
 }
 
+// A redraw tells each live series of its points once: the chart is
+// repainted a fixed number of times, not once per point, and every series
+// ends out of its update bracket holding every reading. Batches nest.
+TEST_F(ChartSink, ARedrawTellsEachSeriesOfItsPointsOnce) {
+    for (int points : {10, 3000}) {
+        SCOPED_TRACE(points);
+        run.CurrentCycles.Clear();
+        TCyklItem& c = run.CurrentCycles.Add();
+        for (int p = 0; p < points; ++p) {
+            c.Punkt.Add() = {0.5 * p, 0.001 * (p % 7), 0.002 * (p % 5)};
+            c.Punkt_X.Add() = {0.5 * p, 0.0, 0.0};
+            c.Punkt_Y.Add() = {0.5 * p, 0.0, 0.0};
+        }
+        int told = 0;
+        for (int k : {static_cast<int>(K::ForwardPoints), static_cast<int>(K::BackwardLine)})
+            Named(0, static_cast<K>(k)).OnAfterAdd = [&told](TChartSeries&, int) { ++told; };
+        TPositioningLiveChart live(state, run, *sink);
+        live.RedrawPositioningChart(true);
+        EXPECT_EQ(told, 0);  // no point by point announcement
+        for (int chart = 0; chart < kLiveCharts; ++chart)
+            for (K kind : {K::ForwardPoints, K::BackwardPoints, K::ForwardLine, K::BackwardLine}) {
+                EXPECT_EQ(Named(chart, kind).UpdateCount(), 0);
+                EXPECT_EQ(Named(chart, kind).PointCount(), points);
+            }
+    }
+    sink->BeginPointBatch();
+    sink->BeginPointBatch();
+    sink->EndPointBatch();
+    EXPECT_EQ(Named(1, K::ForwardLine).UpdateCount(), 1);
+    sink->EndPointBatch();
+    EXPECT_EQ(Named(1, K::ForwardLine).UpdateCount(), 0);
+    sink->EndPointBatch();  // one too many: nothing
+    EXPECT_EQ(Named(1, K::ForwardLine).UpdateCount(), 0);
+}
+
 // A run read from a file holds no text per row on its page: the redraw's
 // rows are made when the grids show them (rows a live run wrote before give
 // way to them) and read as a sink written cell by cell reads; a reading the

@@ -1,5 +1,8 @@
 #include "modes/pages/positioning/positioning_chart_sink.h"
 
+#include <exception>
+#include <utility>
+
 #include "charts/engine/chart.h"
 #include "charts/engine/series.h"
 #include "charts/engine/series_types.h"
@@ -68,6 +71,33 @@ void TPositioningChartSink::ExpectPoints(int chart, TLiveSeriesKind kind, int po
     if (!s || points <= 0) return;
     s->XValues().Reserve(s->XValues().Count() + points);
     s->YValues().Reserve(s->YValues().Count() + points);
+}
+
+void TPositioningChartSink::BeginPointBatch() {
+    if (batchDepth_++ > 0) return;
+    for (int c = 0; c < kLiveCharts; ++c)
+        for (int k = 0; k < kLiveSeriesKinds; ++k)
+            if (TChartSeries* s = Series(c, static_cast<K>(k))) {
+                s->BeginPointUpdate();
+                bracketed_[c][k] = s;
+            }
+}
+
+// Every bracket is closed even when a series' announcement throws; the first
+// fault is passed on afterwards.
+void TPositioningChartSink::EndPointBatch() {
+    if (batchDepth_ == 0 || --batchDepth_ > 0) return;
+    std::exception_ptr fault;
+    for (auto& chart : bracketed_)
+        for (TChartSeries*& s : chart) {
+            if (!s) continue;
+            try {
+                std::exchange(s, nullptr)->EndPointUpdate();
+            } catch (...) {
+                if (!fault) fault = std::current_exception();
+            }
+        }
+    if (fault) std::rethrow_exception(fault);
 }
 
 int TPositioningChartSink::SeriesCount(int chart, TLiveSeriesKind kind) const {

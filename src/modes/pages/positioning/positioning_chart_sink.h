@@ -39,6 +39,10 @@ public:
     void ClearSeries(int chart, TLiveSeriesKind kind) override;
     void AddXY(int chart, TLiveSeriesKind kind, double x, double y) override;
     void ExpectPoints(int chart, TLiveSeriesKind kind, int points) override;
+    // Inside a batch every series is in an update bracket: it hears of its
+    // points once, when the outermost batch ends, instead of repainting per point.
+    void BeginPointBatch() override;
+    void EndPointBatch() override;
     int SeriesCount(int chart, TLiveSeriesKind kind) const override;
     void SetXY(int chart, TLiveSeriesKind kind, int index, double x, double y) override;
     void SetChartTitle(int chart, const std::vector<std::string>& lines) override;
@@ -60,6 +64,9 @@ private:
     std::array<TChart*, kLiveCharts> charts_;
     std::array<TStringGrid*, kLiveCharts> grids_;
     std::array<std::array<TFollowedSeries, kLiveSeriesKinds>, kLiveCharts> series_;
+    int batchDepth_ = 0;
+    // The series in an update bracket of the open batch.
+    std::array<std::array<TChartSeries*, kLiveSeriesKinds>, kLiveCharts> bracketed_{};
 };
 
 }  // namespace qmx
