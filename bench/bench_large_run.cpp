@@ -11,7 +11,9 @@
 //
 // Each action is a counter in milliseconds: its wall time (_ms) and the
 // process's processor time meanwhile (_cpu_ms, what it costs on one core
-// whatever else the machine runs);
+// whatever else the machine runs), beside the pages of memory it touched
+// for the first time (_page_faults: fresh memory costs at 1,000,000 points
+// what reused memory does not at 100,000);
 // report_bytes_per_point is what the program holds more with the report
 // page in its evaluation view than on the positioning page with a run of ten points, counted
 // on the heap (malloc's bytes in use) and, beside it, the resident memory.
@@ -21,6 +23,7 @@
 // 100,000 and a few seconds at most; the report page under 300 bytes a point.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -165,13 +168,28 @@ std::map<std::string, double>& CpuOf() {
     return cpu;
 }
 
+// The page faults of the process so far (a page of fresh memory touched).
+double PageFaults() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return static_cast<double>(u.ru_minflt + u.ru_majflt);
+}
+
+// The page faults of each action, added up by its name.
+std::map<std::string, double>& FaultsOf() {
+    static std::map<std::string, double> faults;
+    return faults;
+}
+
 // The wall milliseconds one action takes (its processor time noted too).
 double Timed(const std::string& name, const std::function<void()>& action) {
     const double cpu = CpuMs();
+    const double faults = PageFaults();
     const auto start = Clock::now();
     action();
     const double wall = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     CpuOf()[name] += CpuMs() - cpu;
+    FaultsOf()[name] += PageFaults() - faults;
     return wall;
 }
 
@@ -296,8 +314,10 @@ void BM_LargeRunActions(benchmark::State& st) {
         p.Report().BrowseButtons[static_cast<int>(TReportBrowseButton::Report)]->Click();
         p.dialogs.AnswerMessage(mrNo);  // no table of measured points
         const double previewCpu = CpuMs();
+        const double previewFaults = PageFaults();
         const double preview = TimedPreview(app, [&] { p.Item("PodgladWydrukuMenuItem").Click(); });
         CpuOf()["print_preview"] += CpuMs() - previewCpu;
+        FaultsOf()["print_preview"] += PageFaults() - previewFaults;
         if (preview < 0 && !wrong) {
             wrong = true;
             st.SkipWithError("no preview was shown");
@@ -308,7 +328,10 @@ void BM_LargeRunActions(benchmark::State& st) {
     }
     for (const auto& [name, total] : ms) st.counters[name + "_ms"] = total / static_cast<double>(st.iterations());
     for (const auto& [name, total] : CpuOf()) st.counters[name + "_cpu_ms"] = total / static_cast<double>(st.iterations());
+    for (const auto& [name, total] : FaultsOf())
+        st.counters[name + "_page_faults"] = total / static_cast<double>(st.iterations());
     CpuOf().clear();
+    FaultsOf().clear();
     st.counters["report_bytes_per_point"] = heapPerPoint;
     st.counters["report_resident_bytes_per_point"] = residentPerPoint;
     st.counters["points"] = n;
