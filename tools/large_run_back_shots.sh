@@ -6,7 +6,10 @@
 # applied, the file written, the page back on its browse view), then Back
 # (the positioning page with its charts and deviation table redrawn). Each
 # step is photographed once done and timed from its click to what it shows;
-# the program's resident memory is written after each.
+# the program's resident memory is written after each. Before the Save as,
+# the report's print preview (the table of measured points declined) and the
+# measurement table (scrolled to its last row); after the Back, the
+# compensation table.
 #
 #   tools/large_run_back_shots.sh [program] [screenshot-folder] FILE.dt2
 #
@@ -83,6 +86,55 @@ took "Report, from OK to the evaluation view" "$start2" "$(now)"
 resident "on the evaluation view"
 shot large_run_03_report
 
+# File › Print preview of the evaluation: the table of measured points declined.
+menu "File" "Print preview" 0.5
+for ((i = 0; i < 100; i++)); do
+    find_at "push button" "No" >/dev/null 2>&1 && break
+    sleep 0.1
+done
+start=$(now)
+press "push button" "No" 0
+for ((i = 0; i < 1200; i++)); do
+    find_at "page tab" "ThumbNails" >/dev/null 2>&1 && break
+    sleep 0.1
+done
+find_at "page tab" "ThumbNails" >/dev/null 2>&1 || fail "no print preview"
+took "Print preview, from No to its window" "$start" "$(now)"
+sleep 2
+resident "with the print preview"
+echo "$name: print preview titled \"$(xdotool getactivewindow getwindowname 2>/dev/null || true)\""
+shot large_run_03b_print_preview
+# The preview is the program's shown window that is neither the main
+# window nor the simulator's; its close box closes it.
+preview=""
+for w in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do
+    [[ "$w" == "$main" || "$(xdotool getwindowname "$w" 2>/dev/null)" == "Simulator" ]] && continue
+    preview="$w"
+done
+[[ -n "$preview" ]] || fail "no preview window to close"
+/usr/bin/python3 "$tools/x11_close.py" "$preview" || true
+sleep 1
+wait_shown "Preview" 30 || fail "no evaluation view after the preview"
+
+# Edit › Measurement table, its last row shown, then its Back (to the
+# browse view, where Save as is taken).
+start=$(now)
+menu "Edit" "Measurement table" 0
+wait_shown "Back" 60 || fail "no measurement table"
+took "Measurement table, from the menu to the table" "$start" "$(now)"
+sleep 1
+read -r gx gy < <(xdotool getwindowgeometry "$main" | awk '/Position/ {split($2, p, ","); print p[1] + 100, p[2] + 160}')
+xdotool mousemove "$gx" "$gy" click 1
+sleep 0.3
+xdotool key ctrl+End
+sleep 1
+shot large_run_03c_table_end
+at="$(find_at "push button" "Back")" || fail "no Back on the table"
+start=$(now)
+xdotool mousemove $at click 1
+wait_shown "Report" 60 || fail "no browse view after the table"
+took "Measurement table's Back, to the browse view" "$start" "$(now)"
+
 menu "File" "Save as" 0.5
 machine_data_question
 machine_data_if_asked
@@ -113,6 +165,16 @@ echo "$name: peak resident memory: $(awk '/VmHWM/ {print $2, $3}' "/proc/$pid/st
 sleep 1
 shot large_run_05_back
 echo "$name: title: $(title)"
+
+# File › Compensation table of the run, then its Close.
+start=$(now)
+menu "File" "Compensation table..." 0
+dialog="$(wait_window "^Choose the data format$" 120)" || fail "no compensation table"
+took "Compensation table, from the menu to its window" "$start" "$(now)"
+sleep 2
+resident "with the compensation table"
+shot large_run_06_compensation_table
+press "push button" "Close" 1
 echo "$name: done"
 /usr/bin/python3 "$tools/x11_close.py" "$main" || true
 sleep 2
