@@ -8,6 +8,7 @@
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QAbstractTextDocumentLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -15,6 +16,8 @@
 #include <QSignalBlocker>
 #include <QStyledItemDelegate>
 #include <QStylePainter>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QThread>
 #include <QTimer>
 
@@ -820,12 +823,55 @@ QMX_END_CLASS()
 
 namespace {
 QPlainTextEdit* MemoOf(const TControl& c) { return qobject_cast<QPlainTextEdit*>(c.Widget()); }
+
+// A text of this many characters (a long run's compensation table) is shown
+// kLinesABlock lines to a text block, its lines parted by line separators:
+// the toolkit's document costs a block per paragraph (seconds and hundreds
+// of bytes a line for a million lines), a line within a block next to
+// nothing. The text read back has its newlines all the same.
+constexpr qsizetype kLongMemoText = qsizetype{1} << 20;
+constexpr int kLinesABlock = 64;
+
+QString LongMemoText(const TStrings& lines) {
+    qsizetype size = 0;
+    for (int i = 0; i < lines.Count(); ++i) size += static_cast<qsizetype>(lines[i].size()) + 1;
+    QString text;
+    text.reserve(size);
+    for (int i = 0; i < lines.Count(); ++i) {
+        if (i > 0) text += (i % kLinesABlock) ? QChar(QChar::LineSeparator) : QChar(u'\n');
+        text += QString::fromStdString(lines[i]);
+    }
+    return text;
+}
+
+// The scroll bars count lines, and a block not laid out yet counts one:
+// each block is given the lines its text holds (its layout, once made,
+// counts them itself). False when no block holds more than one.
+bool CountBlockLines(QTextDocument& doc) {
+    bool several = false;
+    for (QTextBlock b = doc.firstBlock(); b.isValid(); b = b.next()) {
+        const QString text = b.text();
+        const int lines = 1 + static_cast<int>(text.count(QChar(QChar::LineSeparator)));
+        several = several || lines > 1;
+        if (b.lineCount() != lines) b.setLineCount(lines);
+    }
+    if (QAbstractTextDocumentLayout* layout = doc.documentLayout())
+        emit layout->documentSizeChanged(layout->documentSize());
+    return several;
+}
 }  // namespace
 
 TMemo::TMemo(TComponent* owner) : TCustomEdit(owner), lines_(std::make_unique<TStringList>()) {
     auto* peer = new TPeer<QPlainTextEdit>(this, pfOwnMouse | pfOwnKeys);
     QObject::connect(peer, &QPlainTextEdit::textChanged, peer,
                      [this] { GuardEvent(this, [&] { PeerEdited(S(MemoOf(*this)->toPlainText())); }); });
+    // The layout counts each block one line again whenever it lays the
+    // document out anew (a resize, a font or wrap change); a long text's
+    // blocks get their lines back before anything is drawn.
+    QObject::connect(peer->document()->documentLayout(), &QAbstractTextDocumentLayout::update, peer, [this, peer] {
+        QTextDocument& doc = *peer->document();
+        if (longText_ && doc.lineCount() == doc.blockCount()) longText_ = CountBlockLines(doc);
+    });
     AttachWidget(peer);
     lines_->OnChange = [this](TStrings&) { LinesChanged(); };
     SetBounds(0, 0, 185, 89);
@@ -852,7 +898,16 @@ void TMemo::LinesChanged() {
     if (fromPeer_) return;
     if (QPlainTextEdit* m = MemoOf(*this)) {
         const QSignalBlocker block(m);
-        m->setPlainText(Q(GetTextValue()));
+        qsizetype size = 0;
+        for (int i = 0; i < lines_->Count() && size < kLongMemoText; ++i)
+            size += static_cast<qsizetype>((*lines_)[i].size()) + 1;
+        longText_ = size >= kLongMemoText;
+        if (longText_) {
+            m->setPlainText(LongMemoText(*lines_));
+            longText_ = CountBlockLines(*m->document());
+        } else {
+            m->setPlainText(Q(GetTextValue()));
+        }
     }
     Change();
 }
@@ -874,6 +929,7 @@ void TMemo::UserType(const std::string& text) {
     QPlainTextEdit* m = MemoOf(*this);
     {
         const QSignalBlocker block(m);
+        longText_ = false;
         m->setPlainText(Q(text));
     }
     PeerEdited(S(m->toPlainText()));
@@ -928,7 +984,7 @@ void TMemo::SetSelLength(int v) {
 }
 
 std::string TMemo::GetSelText() const {
-    return S(MemoOf(*this)->textCursor().selectedText().replace(QChar(0x2029), QChar('\n')));
+    return S(MemoOf(*this)->textCursor().selectedText().replace(QChar(0x2029), QChar('\n')).replace(QChar(0x2028), QChar('\n')));
 }
 
 // ---- TComboBox -------------------------------------------------------------------------

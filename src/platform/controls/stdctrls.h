@@ -346,6 +346,8 @@ private:
     bool wordWrap_ = true;
     TScrollStyle scrollBars_ = ssNone;
     bool fromPeer_ = false;
+    // The peer shows the lines several to a text block (a very long text).
+    bool longText_ = false;
 };
 
 // ---- owner drawing (list and combo boxes) --------------------------------------------------------

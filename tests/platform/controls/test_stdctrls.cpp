@@ -9,6 +9,10 @@
 #include <QLineEdit>
 #include <QImage>
 #include <QPixmap>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextCursor>
+#include <QTextDocument>
 
 #include <functional>
 #include <string>
@@ -892,6 +896,68 @@ TEST_F(StdCtrls, MemoLinesAndTextAreOneContent) {
     EXPECT_EQ(memo->Lines()[2], "three");
     memo->SetText("one\ntwo\nthree");  // the same: nothing
     EXPECT_EQ(changes, 3);
+}
+
+// A text of many lines (a long run's compensation table) is the memo's
+// content as a short one is: the same text read back, a scroll bar over
+// every line whatever lays the memo out again, the line scrolled to shown at
+// the top, the operator's typing in the lines and his selection read with
+// its newlines.
+TEST_F(StdCtrls, MemoHoldsAVeryLongTextAsAShortOne) {
+    auto* memo = new TMemo(nullptr);
+    memo->SetParent(form.get());
+    memo->SetBounds(0, 0, 400, 300);
+    memo->SetWordWrap(false);
+    memo->SetScrollBars(ssVertical);
+    auto* peer = qobject_cast<QPlainTextEdit*>(memo->Widget());
+    ASSERT_NE(peer, nullptr);
+    const auto line = [](int i) { return "line " + std::to_string(i) + "          12.3456          -0.0012"; };
+    for (const int lines : {3, 40000, 2}) {
+        SCOPED_TRACE(lines);
+        TStrings& l = memo->Lines();
+        l.BeginUpdate();
+        l.Clear();
+        for (int i = 0; i < lines; ++i) l.Add(line(i));
+        l.EndUpdate();
+        EXPECT_EQ(memo->PeerText(), memo->GetText());
+        QTextDocument& doc = *peer->document();
+        for (const char* step : {"filled", "resized", "font", "wrapped and unwrapped"}) {
+            SCOPED_TRACE(step);
+            if (std::string(step) == "resized") memo->SetBounds(0, 0, 500, 350);
+            if (std::string(step) == "font") memo->Font().SetHeight(-15);
+            if (std::string(step) == "wrapped and unwrapped") {
+                memo->SetWordWrap(true);
+                memo->SetWordWrap(false);
+            }
+            QApplication::processEvents();
+            EXPECT_EQ(doc.lineCount(), lines);
+        }
+        if (lines > 1000) {
+            EXPECT_LT(doc.blockCount(), lines / 10);  // several lines a block
+            // Scrolled to a line in the middle: that line at the top.
+            peer->verticalScrollBar()->setValue(lines / 2 + 7);
+            QApplication::processEvents();
+            QTextCursor top = peer->cursorForPosition(QPoint(4, 4));
+            top.movePosition(QTextCursor::StartOfLine);
+            top.movePosition(QTextCursor::EndOfLine, QTextCursor::KeepAnchor);
+            EXPECT_EQ(top.selectedText().toStdString(), line(lines / 2 + 7));
+            // A selection over three lines reads with its newlines.
+            QTextCursor sel(&doc);
+            sel.movePosition(QTextCursor::Down, QTextCursor::MoveAnchor, 62);
+            sel.movePosition(QTextCursor::Down, QTextCursor::KeepAnchor, 2);
+            sel.movePosition(QTextCursor::EndOfLine, QTextCursor::KeepAnchor);
+            peer->setTextCursor(sel);
+            EXPECT_EQ(memo->GetSelText(), line(62) + "\n" + line(63) + "\n" + line(64));
+        }
+        // The operator adds a line at the end.
+        QTextCursor end(&doc);
+        end.movePosition(QTextCursor::End);
+        end.insertText("\ntyped");
+        EXPECT_EQ(memo->Lines().Count(), lines + 1);
+        EXPECT_EQ(memo->Lines()[lines - 1], line(lines - 1));
+        EXPECT_EQ(memo->Lines()[lines], "typed");
+        EXPECT_TRUE(memo->Modified);
+    }
 }
 
 TEST_F(StdCtrls, LabelAutoSizeFollowsTheTextAndKeepsTheRightEdgeWhenRightAligned) {
