@@ -174,6 +174,13 @@ took "Compensation table, from the menu to its window" "$start" "$(now)"
 sleep 2
 resident "with the compensation table"
 shot large_run_06_compensation_table
+# The table's last lines: Ctrl+End in the text.
+read -r cx cy < <(xdotool getwindowgeometry "$dialog" | awk '/Position/ {split($2, p, ","); print p[1] + 200, p[2] + 200}')
+xdotool mousemove "$cx" "$cy" click 1
+sleep 0.3
+xdotool key ctrl+End
+sleep 1
+shot large_run_07_compensation_table_end
 press "push button" "Close" 1
 echo "$name: done"
 /usr/bin/python3 "$tools/x11_close.py" "$main" || true
