@@ -864,7 +864,7 @@ bool CountBlockLines(QTextDocument& doc) {
 TMemo::TMemo(TComponent* owner) : TCustomEdit(owner), lines_(std::make_unique<TStringList>()) {
     auto* peer = new TPeer<QPlainTextEdit>(this, pfOwnMouse | pfOwnKeys);
     QObject::connect(peer, &QPlainTextEdit::textChanged, peer,
-                     [this] { GuardEvent(this, [&] { PeerEdited(S(MemoOf(*this)->toPlainText())); }); });
+                     [this] { GuardEvent(this, [&] { PeerTyped(); }); });
     // The layout counts each block one line again whenever it lays the
     // document out anew (a resize, a font or wrap change); a long text's
     // blocks get their lines back before anything is drawn.
@@ -883,8 +883,25 @@ void TMemo::SetLines(TStrings* lines) {
     if (lines) lines_->Assign(*lines);
 }
 
+TStringList* TMemo::SyncedLines() const {
+    if (peerAhead_) {
+        peerAhead_ = false;
+        if (QPlainTextEdit* m = MemoOf(*this)) {
+            TValueScope fromPeer(fromPeer_, true);
+            lines_->SetText(S(m->toPlainText()));
+        }
+    }
+    return lines_.get();
+}
+
+void TMemo::PeerTyped() {
+    peerAhead_ = true;
+    Modified = true;
+    Change();
+}
+
 std::string TMemo::GetTextValue() const {
-    std::string t = lines_->GetText();
+    std::string t = SyncedLines()->GetText();
     if (!t.empty() && t.back() == '\n') t.pop_back();
     return t;
 }
@@ -896,6 +913,8 @@ void TMemo::SetTextValue(const std::string& text) {
 
 void TMemo::LinesChanged() {
     if (fromPeer_) return;
+    // The lines were set: the peer shows them, whatever it held.
+    peerAhead_ = false;
     if (QPlainTextEdit* m = MemoOf(*this)) {
         const QSignalBlocker block(m);
         qsizetype size = 0;
@@ -913,6 +932,7 @@ void TMemo::LinesChanged() {
 }
 
 void TMemo::PeerEdited(const std::string& text) {
+    peerAhead_ = false;
     if (text == GetTextValue()) return;
     {
         TValueScope fromPeer(fromPeer_, true);

@@ -310,8 +310,10 @@ public:
     explicit TMemo(TComponent* owner);
     ~TMemo() override;
 
-    TStrings& Lines() const { return *lines_; }
-    TStrings* GetLines() const { return lines_.get(); }
+    // What the operator typed is read into the lines when they are next
+    // asked for, not at every key (a long table would be read again whole).
+    TStrings& Lines() const { return *SyncedLines(); }
+    TStrings* GetLines() const { return SyncedLines(); }
     void SetLines(TStrings* lines);
     bool GetWordWrap() const { return wordWrap_; }
     void SetWordWrap(bool v);
@@ -342,10 +344,15 @@ protected:
 private:
     void LinesChanged();
     void PeerEdited(const std::string& text);
+    // The operator changed the peer's text: the lines follow when asked for.
+    void PeerTyped();
+    TStringList* SyncedLines() const;
     std::unique_ptr<TStringList> lines_;
     bool wordWrap_ = true;
     TScrollStyle scrollBars_ = ssNone;
-    bool fromPeer_ = false;
+    mutable bool fromPeer_ = false;
+    // The peer holds text the lines have not taken yet.
+    mutable bool peerAhead_ = false;
     // The peer shows the lines several to a text block (a very long text).
     bool longText_ = false;
 };

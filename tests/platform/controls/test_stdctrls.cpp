@@ -898,6 +898,34 @@ TEST_F(StdCtrls, MemoLinesAndTextAreOneContent) {
     EXPECT_EQ(changes, 3);
 }
 
+// What the operator types is in the lines whenever they are asked for (in
+// the change event too), and lines set afterwards replace it on the screen.
+TEST_F(StdCtrls, MemoTypingIsInTheLinesWhenAskedFor) {
+    auto* memo = new TMemo(nullptr);
+    memo->SetParent(form.get());
+    memo->Lines().Add("first");
+    auto* peer = qobject_cast<QPlainTextEdit*>(memo->Widget());
+    ASSERT_NE(peer, nullptr);
+    std::vector<std::string> seen;
+    memo->OnChange = [&](TObject&) { seen.push_back(memo->GetText()); };
+    QTextCursor at(peer->document());
+    at.movePosition(QTextCursor::End);
+    at.insertText("\nsecond");
+    EXPECT_TRUE(memo->Modified);
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back(), "first\nsecond");
+    EXPECT_EQ(memo->Lines().Count(), 2);
+    EXPECT_EQ(memo->Lines()[1], "second");
+    at.insertText("!");
+    memo->Lines().Add("third");  // onto what was typed
+    EXPECT_EQ(memo->PeerText(), "first\nsecond!\nthird");
+    at.movePosition(QTextCursor::End);
+    at.insertText("?");
+    memo->SetText("new");  // replaces what was typed, on the screen too
+    EXPECT_EQ(memo->PeerText(), "new");
+    EXPECT_EQ(memo->Lines().Count(), 1);
+}
+
 // A text of many lines (a long run's compensation table) is the memo's
 // content as a short one is: the same text read back, a scroll bar over
 // every line whatever lays the memo out again, the line scrolled to shown at
