@@ -1,10 +1,10 @@
 #include "evaluation/positioning_live_chart.h"
 
 #include <algorithm>
-#include <utility>
 #include <cmath>
 
 #include "core/main_state.h"
+#include "evaluation/point_batch.h"
 #include "evaluation/positioning_readings.h"
 #include "platform/rtl/sysutils.h"
 
@@ -20,27 +20,6 @@ bool Measured(double v) { return v < kNoValue; }
 
 K LineOf(bool backward) { return backward ? K::BackwardLine : K::ForwardLine; }
 K PointsOf(bool backward) { return backward ? K::BackwardPoints : K::ForwardPoints; }
-
-// Keeps a point batch open for its scope: Close ends it, and so does the
-// destructor when an exception leaves the scope.
-class TLivePointBatch {
-public:
-    explicit TLivePointBatch(IPositioningLiveSink& sink) : sink_(&sink) { sink.BeginPointBatch(); }
-    ~TLivePointBatch() {
-        try {
-            Close();
-        } catch (...) {  // already unwinding from the first fault
-        }
-    }
-    TLivePointBatch(const TLivePointBatch&) = delete;
-    TLivePointBatch& operator=(const TLivePointBatch&) = delete;
-    void Close() {
-        if (IPositioningLiveSink* s = std::exchange(sink_, nullptr)) s->EndPointBatch();
-    }
-
-private:
-    IPositioningLiveSink* sink_;
-};
 
 double ValueOf(const TPunkt& list, int p, bool backward) {
     if (p < 0 || p >= list.Count()) return 0.0;
@@ -296,7 +275,7 @@ void TPositioningLiveChart::RedrawPositioningChart(bool automaticErrorAxis) {
         }
 
     // Each series hears of its points once, not point by point.
-    TLivePointBatch batch(sink_);
+    TPointBatch<IPositioningLiveSink> batch(sink_);
     minY_ = kNoValue;
     maxY_ = -kNoValue;
     bool anyPoint = false;

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "core/units.h"
+#include "evaluation/point_batch.h"
 #include "evaluation/point_statistics.h"
 
 namespace qmx {
@@ -118,26 +119,7 @@ public:
     virtual void EndPointBatch() {}
 };
 
-// Keeps a point batch open for its scope: Close ends it, and so does the
-// destructor when an exception leaves the scope.
-class TReportPointBatch {
-public:
-    explicit TReportPointBatch(IPositioningReportView& view) : view_(&view) { view.BeginPointBatch(); }
-    ~TReportPointBatch() {
-        try {
-            Close();
-        } catch (...) {  // already unwinding from the first fault
-        }
-    }
-    TReportPointBatch(const TReportPointBatch&) = delete;
-    TReportPointBatch& operator=(const TReportPointBatch&) = delete;
-    void Close() {
-        if (IPositioningReportView* v = std::exchange(view_, nullptr)) v->EndPointBatch();
-    }
-
-private:
-    IPositioningReportView* view_;
-};
+using TReportPointBatch = TPointBatch<IPositioningReportView>;
 
 // Options and services the rebuild reads.
 struct TPositioningReportOptions {

@@ -45,6 +45,16 @@ struct ChartSink : ::testing::Test {
         EXPECT_NE(s, nullptr);
         return *s;
     }
+    // A run read from a file: one cycle of points both ways.
+    void FillRun(int points) {
+        run.CurrentCycles.Clear();
+        TCyklItem& c = run.CurrentCycles.Add();
+        for (int p = 0; p < points; ++p) {
+            c.Punkt.Add() = {0.5 * p, 0.001 * (p % 7), 0.002 * (p % 5)};
+            c.Punkt_X.Add() = {0.5 * p, 0.0, 0.0};
+            c.Punkt_Y.Add() = {0.5 * p, 0.0, 0.0};
+        }
+    }
     // A linear run's point p of cycle 0 and its live add.
     void Store(TPositioningLiveChart& live, int p) {
         if (run.CurrentCycles.Count() == 0) run.CurrentCycles.Add();
@@ -103,13 +113,7 @@ TEST_F(ChartSink, ARetypedLiveSeriesIsReachedThroughItsReplacement) {
 TEST_F(ChartSink, ARedrawLaysEachGridOutOnceWhateverTheRunsLength) {
     for (int points : {10, 3000}) {
         SCOPED_TRACE(points);
-        run.CurrentCycles.Clear();
-        TCyklItem& c = run.CurrentCycles.Add();
-        for (int p = 0; p < points; ++p) {
-            c.Punkt.Add() = {0.5 * p, 0.001 * (p % 7), 0.002 * (p % 5)};
-            c.Punkt_X.Add() = {0.5 * p, 0.0, 0.0};
-            c.Punkt_Y.Add() = {0.5 * p, 0.0, 0.0};
-        }
+        FillRun(points);
         std::array<int, kLiveCharts> layouts{};
         std::vector<QMetaObject::Connection> counting;
         for (int t = 0; t < kLiveCharts; ++t) {
@@ -140,13 +144,7 @@ TEST_F(ChartSink, ARedrawLaysEachGridOutOnceWhateverTheRunsLength) {
 TEST_F(ChartSink, ARedrawTellsEachSeriesOfItsPointsOnce) {
     for (int points : {10, 3000}) {
         SCOPED_TRACE(points);
-        run.CurrentCycles.Clear();
-        TCyklItem& c = run.CurrentCycles.Add();
-        for (int p = 0; p < points; ++p) {
-            c.Punkt.Add() = {0.5 * p, 0.001 * (p % 7), 0.002 * (p % 5)};
-            c.Punkt_X.Add() = {0.5 * p, 0.0, 0.0};
-            c.Punkt_Y.Add() = {0.5 * p, 0.0, 0.0};
-        }
+        FillRun(points);
         int told = 0;
         for (int k : {static_cast<int>(K::ForwardPoints), static_cast<int>(K::BackwardLine)})
             Named(0, static_cast<K>(k)).OnAfterAdd = [&told](TChartSeries&, int) { ++told; };
