@@ -157,12 +157,16 @@ TLinkCondition THeadLink::Condition() const {
 bool THeadLink::WatchLink() {
     const bool watching = State.LinkConnected && State.HeadProgramState == 2 && !State.GreetingMode &&
         !Startup.Running() && !Send.Paused() && Send.SendThreadRunning() && Receive.ReceiveThreadRunning();
-    switch (watch_.Tick(watching, State.LastReceiveTick.load(), clock_.TickCount())) {
+    const uint64_t now = clock_.TickCount();
+    // The look first: bytes it found are in LastReceiveTick by then.
+    const uint64_t looked = State.LastLookTick.load();
+    switch (watch_.Tick(watching, State.LastReceiveTick.load(), looked, now)) {
         case TLinkWatchAction::None: return false;
         case TLinkWatchAction::Probe:
             // The version: answered by every head, shown only by the
-            // service page, which shows the same number again.
-            Send.WyslijRamke(kGroupMain, cmd::kVersion, 0, 0);
+            // service page, which shows the same number again. A request
+            // the queue refused is asked again at the next tick.
+            if (Send.WyslijRamke(kGroupMain, cmd::kVersion, 0, 0)) watch_.Asked(now);
             return false;
         case TLinkWatchAction::Lost: LoseLink(); return true;
     }

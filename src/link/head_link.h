@@ -91,9 +91,14 @@ public:
     // The link's state, the one every display reads.
     TLinkCondition Condition() const;
     // The window's half-second tick: on a quiet link asks the head for a
-    // sign of life, and closes a link whose head stays silent as a lost one
-    // (LoseLink). Whether the link was lost by this tick.
+    // sign of life, and closes a link whose head leaves the request
+    // unanswered as a lost one (LoseLink). Whether the link was lost by this
+    // tick. A window thread that was busy for long only makes the next tick
+    // ask: the head is judged on its answers, not on the missed ticks.
     bool WatchLink();
+    // The tick of the watch's first request still awaiting the head's
+    // answer at the last tick (0: none), for the owner's tests.
+    uint64_t LinkAnswerAwaitedSince() const { return watch_.AwaitedSince(); }
     // The orderly stop of a link whose head fell silent, noticed by the
     // signal thread or by the watch: a run ends as the device check ends it,
     // the start-up and the link's threads stop, the link closes and counts

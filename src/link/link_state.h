@@ -73,6 +73,10 @@ public:
     // Tick of the last bytes the receive thread read (set also when a link
     // opens): how long the head has been silent.
     std::atomic<uint64_t> LastReceiveTick{0};
+    // Tick at which the receive thread last looked for bytes (the start of
+    // its latest read, stored after that read's LastReceiveTick): how far
+    // the link's silence is known. Read it before LastReceiveTick.
+    std::atomic<uint64_t> LastLookTick{0};
     std::atomic<bool> SimulationMode{false};
     std::atomic<bool> ZnrHead{false};
     std::atomic<bool> GreetingMode{false};

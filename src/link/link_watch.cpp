@@ -28,10 +28,10 @@ const char* LinkConditionKey(TLinkCondition condition) {
     }
 }
 
-TLinkWatchAction TLinkWatch::Tick(bool watching, uint64_t lastReceiveMs, uint64_t nowMs) {
+TLinkWatchAction TLinkWatch::Tick(bool watching, uint64_t lastReceiveMs, uint64_t lastLookMs, uint64_t nowMs) {
     if (!watching) {
         watching_ = false;
-        probed_ = false;
+        awaitedSinceMs_ = 0;
         return TLinkWatchAction::None;
     }
     if (!watching_) {
@@ -41,20 +41,23 @@ TLinkWatchAction TLinkWatch::Tick(bool watching, uint64_t lastReceiveMs, uint64_
         sinceMs_ = nowMs;
     }
     const uint64_t heard = lastReceiveMs > sinceMs_ ? lastReceiveMs : sinceMs_;
+    // Bytes read since the first request answer it (the head has spoken).
+    if (awaitedSinceMs_ != 0 && heard >= awaitedSinceMs_) awaitedSinceMs_ = 0;
     const int64_t quiet = nowMs > heard ? static_cast<int64_t>(nowMs - heard) : 0;
-    if (quiet < kLinkProbeAfterMs) {
-        probed_ = false;
-        return TLinkWatchAction::None;
-    }
-    if (quiet >= kLinkSilenceLimitMs) {
-        probed_ = false;
-        return TLinkWatchAction::Lost;
-    }
+    if (quiet < kLinkProbeAfterMs) return TLinkWatchAction::None;
+    // Only a request left unanswered makes a silent head: a quiet spell
+    // alone may be the window's, whose ticks stopped while it was busy. And
+    // the answer may have come unread while the receive thread was held up.
+    if (awaitedSinceMs_ == 0) return TLinkWatchAction::Probe;
+    if (lastLookMs >= awaitedSinceMs_ + kLinkAnswerWaitMs) return TLinkWatchAction::Lost;
     // One request per second of silence: a lost request is asked again.
-    if (probed_ && static_cast<int64_t>(nowMs - lastProbeMs_) < kLinkProbeAfterMs) return TLinkWatchAction::None;
-    probed_ = true;
-    lastProbeMs_ = nowMs;
+    if (static_cast<int64_t>(nowMs - lastAskedMs_) < kLinkProbeAfterMs) return TLinkWatchAction::None;
     return TLinkWatchAction::Probe;
+}
+
+void TLinkWatch::Asked(uint64_t atMs) {
+    if (awaitedSinceMs_ == 0) awaitedSinceMs_ = atMs;
+    lastAskedMs_ = atMs;
 }
 
 }  // namespace qmx

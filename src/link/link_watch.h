@@ -6,9 +6,14 @@
 // (TLinkState::LinkConnected, LinkLost) and the head's device state. The
 // watch runs on the window thread's half-second tick: after a quiet spell it
 // asks the head for its version (a reply the head always gives, harmless on
-// every page), and a head silent for kLinkSilenceLimitMs in spite of those
-// requests counts as lost. Measurement streams keep the link busy, so the
-// watch only speaks on a quiet link. Window-free.
+// every page), and a head that leaves a request unanswered for
+// kLinkAnswerWaitMs counts as lost. The silence judged is the link's: from
+// the moment a request was sent to the last time the receive thread looked
+// for bytes, never the gap between the window's ticks. A window thread held
+// up for seconds (a long print preview) leaves the link quiet with nothing
+// asked, and a head that answered its last request is asked again, not lost.
+// Measurement streams keep the link busy, so the watch only speaks on a quiet
+// link. Window-free.
 #pragma once
 
 #include <cstdint>
@@ -29,10 +34,14 @@ uint8_t DeviceStateShown(TLinkCondition condition, uint8_t deviceState);
 // the start-up's own status line holds then).
 const char* LinkConditionKey(TLinkCondition condition);
 
-// Quiet this long, the head is asked for a sign of life (once per spell).
+// Quiet this long, the head is asked for a sign of life (again each such
+// spell while no answer comes).
 inline constexpr int64_t kLinkProbeAfterMs = 1000;
-// Silent this long in spite of the requests, the link counts as lost.
-inline constexpr int64_t kLinkSilenceLimitMs = 3500;
+// A request unanswered this long, the link counts as lost.
+inline constexpr int64_t kLinkAnswerWaitMs = 2500;
+// The least silence that counts as a loss: the quiet spell before the first
+// request and the wait for its answer.
+inline constexpr int64_t kLinkSilenceLimitMs = kLinkProbeAfterMs + kLinkAnswerWaitMs;
 // How often the window looks (the connection-type timer's period).
 inline constexpr int64_t kLinkWatchTickMs = 500;
 
@@ -43,14 +52,21 @@ public:
     // watching: the link is open and the head runs its program with nothing
     // else talking to it on its own terms (no start-up, no reset awaiting
     // the greeting, no boot loader). lastReceiveMs: the tick of the last
-    // bytes read.
-    TLinkWatchAction Tick(bool watching, uint64_t lastReceiveMs, uint64_t nowMs);
+    // bytes read; lastLookMs: of the receive thread's last look for bytes
+    // (TLinkState::LastLookTick, read first). Probe: the caller sends the
+    // request and, once it is queued, tells Asked.
+    TLinkWatchAction Tick(bool watching, uint64_t lastReceiveMs, uint64_t lastLookMs, uint64_t nowMs);
+    // A request went to the head at atMs: bytes read from then on answer it.
+    void Asked(uint64_t atMs);
+    // The tick of the first request the head had not answered at the last
+    // look (0: none awaited).
+    uint64_t AwaitedSince() const { return awaitedSinceMs_; }
 
 private:
     bool watching_ = false;
     uint64_t sinceMs_ = 0;  // the watch began: silence counts from then at most
-    bool probed_ = false;
-    uint64_t lastProbeMs_ = 0;
+    uint64_t awaitedSinceMs_ = 0;
+    uint64_t lastAskedMs_ = 0;
 };
 
 }  // namespace qmx

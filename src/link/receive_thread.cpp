@@ -32,12 +32,17 @@ void TOdczytRamkaThread::Execute() {
     // The time of the last read on a link that signals input.
     uint64_t lastReadMs = ctx_.Clock.TickCount() - kReceivePollMs;
     while (!Terminated()) {
+        const uint64_t lookMs = ctx_.Clock.TickCount();
         int n = port_.ReadAvailable(buffer_.data(), kReceiveChunkBytes);
         n = std::min(n, kReceiveChunkBytes);
+        if (n > 0) st.LastReceiveTick.store(ctx_.Clock.TickCount());
+        // Whatever had come by then has been read: the link watch judges a
+        // silence only as far as this thread has looked (it may be held by
+        // a busy window thread in a handover below).
+        st.LastLookTick.store(lookMs);
         // What was read is split at once and the pause follows, so an
         // acknowledgement reaches the send thread without the pause's delay.
         if (n > 0) {
-            st.LastReceiveTick.store(ctx_.Clock.TickCount());
             st.ParsingInProgress.store(true);
             parser_.AnalizujStrumien(buffer_.data(), n);
             st.ParsingInProgress.store(false);

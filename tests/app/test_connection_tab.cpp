@@ -352,16 +352,21 @@ TEST_F(ConnectionTabTest, EveryDisplayShowsTheLinksStateOnEveryPage) {
         }
         return out;
     };
-    // The window's timer, a tick at a time, until done (link time in ms).
-    auto ticks = [&](const std::function<bool()>& done, int64_t limitMs) {
-        const uint64_t start = clock_.TickCount();
-        while (!done()) {
-            if (int64_t(clock_.TickCount() - start) > limitMs) return false;
-            timers_.Advance(500);
+    // The window's timer, a tick at a time, until done, at most count ticks:
+    // the tick that did it (1 = the first), 0 when none did. With answering,
+    // each request of the link watch is given the head's answer before the
+    // next tick, so a busy machine cannot make a working head look silent.
+    auto ticks = [&](const std::function<bool()>& done, int count, bool answering) {
+        for (int i = 1; i <= count; ++i) {
+            timers_.Advance(kLinkWatchTickMs);
             Pump([] { return false; }, 2);
+            if (done()) return i;
+            const uint64_t asked = link.LinkAnswerAwaitedSince();
+            if (answering && asked != 0)
+                EXPECT_TRUE(Pump([&] { return link.State.LastReceiveTick.load() >= asked; })) << "tick " << i;
             clock_.Sleep(kLinkWatchTickMs);
         }
-        return true;
+        return 0;
     };
     bool interfaceSeen = false;
     for (const auto& [page, name] : pages) {
@@ -380,15 +385,21 @@ TEST_F(ConnectionTabTest, EveryDisplayShowsTheLinksStateOnEveryPage) {
         f.SetProgramMode(page);
         EXPECT_EQ(link.Condition(), TLinkCondition::Up);
         // Quiet or streaming, a working head keeps the link up.
-        EXPECT_FALSE(ticks([&] { return link.Condition() != TLinkCondition::Up; }, 2 * kLinkSilenceLimitMs));
+        EXPECT_EQ(ticks([&] { return link.Condition() != TLinkCondition::Up; },
+                        2 * kLinkSilenceLimitMs / kLinkWatchTickMs, true),
+                  0);
         // The measuring pages show the lamps.
         const bool hasLamps = page == pgReadout || page == pgPositioning || page == pgVelocity;
         if (hasLamps) EXPECT_EQ(lamps()[0], 'G');
         // ---- the head drops the link
         emu_.DropLink();
-        const uint64_t dropped = clock_.TickCount();
-        ASSERT_TRUE(ticks([&] { return link.Condition() == TLinkCondition::Lost; }, 20000));
-        EXPECT_LE(clock_.TickCount() - dropped, uint64_t(kLinkSilenceLimitMs + 4 * kLinkWatchTickMs));
+        // Asked after a second of silence, lost once the receive thread has
+        // looked for the answer through its wait: counted in ticks, which a
+        // busy machine only spreads further apart (one more for the step,
+        // one for the thread's look).
+        const int lostAt = ticks([&] { return link.Condition() == TLinkCondition::Lost; }, 40, false);
+        ASSERT_GT(lostAt, 0);
+        EXPECT_LE(lostAt, kLinkSilenceLimitMs / kLinkWatchTickMs + 2);
         Pump([] { return false; }, 20);
         EXPECT_EQ(f.WstepLabel->GetCaption(), Text("InfoPolUtracone"));
         EXPECT_EQ(f.SerwisStatusBar->GetSimpleText(), Text("InfoPolUtracone"));

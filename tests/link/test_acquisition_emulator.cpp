@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <mutex>
@@ -109,6 +110,23 @@ public:
             out = readouts_.back();
             return true;
         });
+    }
+
+    // The window's half-second tick of the link watch, at most count times:
+    // the tick that lost the link (1 = the first), 0 when it stayed. With
+    // answering, each request the watch sent is given the head's answer
+    // before the next tick: the watch judges the head, so its test waits for
+    // the head, not for the machine.
+    int WatchTicks(int count, bool answering) {
+        for (int i = 1; i <= count; ++i) {
+            dispatcher.ProcessPending();
+            if (link.WatchLink()) return i;
+            const uint64_t asked = link.LinkAnswerAwaitedSince();
+            if (answering && asked != 0)
+                EXPECT_TRUE(Await([&] { return link.State.LastReceiveTick.load() >= asked; })) << "tick " << i;
+            clock.Sleep(kLinkWatchTickMs);
+        }
+        return 0;
     }
 
     TScaledClock<5> clock;
@@ -290,23 +308,14 @@ TEST_F(AcquisitionEmulator, HeadDroppingTheLinkMidStreamIsStoppedInOrder) {
 // answers the watch's requests, lost within seconds of the head's drop
 // although nothing streams (the lamps then show no link), and up again once
 // the head is back. Time runs five times faster; the window's half-second
-// tick is driven here.
+// tick is driven here, and counted rather than timed: a busy machine only
+// stretches the time between ticks.
 TEST_F(AcquisitionEmulator, QuietLinkIsUpLostAndBackOnEveryPage) {
     const std::pair<int32_t, const char*> pages[] = {
-        {pgMenu, "main menu"}, {pgService, "service"}, {pgReadout, "readout"}, {pgPositioning, "positioning"},
-        {pgVelocity, "velocity"},
+        {pgMenu, "main menu"},          {pgService, "service"},   {pgReadout, "readout"},
+        {pgPositioning, "positioning"}, {pgVelocity, "velocity"},
     };
     THeadLink& link = head->link;
-    // Ticks the window's timer for ms of link time; true once the link was lost.
-    auto tick = [&](int64_t ms) {
-        const uint64_t end = head->clock.TickCount() + uint64_t(ms);
-        while (head->clock.TickCount() < end) {
-            head->dispatcher.ProcessPending();
-            if (link.WatchLink()) return true;
-            head->clock.Sleep(kLinkWatchTickMs);
-        }
-        return false;
-    };
     head->ConnectAndStart();
     int losses = 0;
     for (const auto& [page, name] : pages) {
@@ -314,14 +323,17 @@ TEST_F(AcquisitionEmulator, QuietLinkIsUpLostAndBackOnEveryPage) {
         link.Acquisition.ProgramMode = page;
         EXPECT_EQ(link.Condition(), TLinkCondition::Up);
         // Nothing streams: the head's answers to the watch keep the link up.
-        EXPECT_FALSE(tick(3 * kLinkSilenceLimitMs));
+        EXPECT_EQ(head->WatchTicks(3 * kLinkSilenceLimitMs / kLinkWatchTickMs, true), 0);
         EXPECT_EQ(link.Condition(), TLinkCondition::Up);
 
         emu.DropLink();
-        const uint64_t dropped = head->clock.TickCount();
-        ASSERT_TRUE(tick(4 * kLinkSilenceLimitMs));
-        const uint64_t noticed = head->clock.TickCount() - dropped;
-        EXPECT_LE(noticed, uint64_t(kLinkSilenceLimitMs + 2 * kLinkWatchTickMs));
+        const int ticks = head->WatchTicks(4 * kLinkSilenceLimitMs / kLinkWatchTickMs, false);
+        ASSERT_GT(ticks, 0);
+        // Asked after a second of silence, lost once the receive thread has
+        // looked for the answer through its wait: the ticks of that, one for
+        // the tick's step and one for the thread's look.
+        EXPECT_LE(ticks, kLinkSilenceLimitMs / kLinkWatchTickMs + 2);
+        EXPECT_GE(head->clock.TickCount() - link.State.LastReceiveTick.load(), uint64_t(kLinkSilenceLimitMs));
         head->dispatcher.ProcessPending();
         ++losses;
         EXPECT_EQ(head->linkLost, losses);
@@ -336,6 +348,38 @@ TEST_F(AcquisitionEmulator, QuietLinkIsUpLostAndBackOnEveryPage) {
         head->ConnectAndStart();
         EXPECT_EQ(link.Condition(), TLinkCondition::Up);
     }
+}
+
+// The window thread held up for 5 s (a long print preview builds on it)
+// just after the watch asked, while the head answers: the silence the hold
+// leaves is the window's, so the head is asked again and the link stays up.
+TEST_F(AcquisitionEmulator, WindowThreadHeldUpKeepsAnAnsweringHeadUp) {
+    THeadLink& link = head->link;
+    head->ConnectAndStart();
+    link.Acquisition.ProgramMode = pgReadout;
+    // Ticks until the watch has asked; the window is then held at once,
+    // before the answer is read, without ticking or handling anything.
+    for (int i = 0; i < 20 && link.LinkAnswerAwaitedSince() == 0; ++i) {
+        head->dispatcher.ProcessPending();
+        ASSERT_FALSE(link.WatchLink());
+        if (link.LinkAnswerAwaitedSince() == 0) head->clock.Sleep(kLinkWatchTickMs);
+    }
+    const uint64_t asked = link.LinkAnswerAwaitedSince();
+    ASSERT_NE(asked, 0u);
+    // Held 5 s of link time, and until the head's answer has been read
+    // (the machine's speed decides only how long that takes).
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (head->clock.TickCount() - asked < 5000 || link.State.LastReceiveTick.load() < asked) {
+        ASSERT_LT(std::chrono::steady_clock::now(), limit) << "the head never answered";
+        head->clock.Sleep(50);
+    }
+    const uint64_t heldUntil = head->clock.TickCount();
+
+    EXPECT_EQ(head->WatchTicks(1, true), 0);
+    EXPECT_GE(link.LinkAnswerAwaitedSince(), heldUntil);  // asked again
+    EXPECT_EQ(head->WatchTicks(3 * kLinkSilenceLimitMs / kLinkWatchTickMs, true), 0);
+    EXPECT_EQ(link.Condition(), TLinkCondition::Up);
+    EXPECT_EQ(head->linkLost, 0);
 }
 
 // A link the operator closes is closed, not lost; the watch leaves a link
