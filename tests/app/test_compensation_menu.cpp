@@ -124,6 +124,7 @@ TEST_F(CompensationMenuTest, ARotaryRunOffersNoTableAndTheCommandSaysWhy) {
         const size_t asked = dialogs_.Requests().size();
         dialogShown = false;
         watchForDialog();
+        if (rotary) dialogs_.AnswerMessage(mrOk);
         item->Click();
         app.ProcessMessages();
         EXPECT_EQ(dialogShown, !rotary);
