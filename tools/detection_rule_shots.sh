@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # The point-detection rule of Edit › Configuration › Positioning (the
 # minimum distance between points at least twice the vibration) on the
-# built-in simulator on a virtual display, with 100 µm and 20 µm in force:
-# 30 typed into "Minimum distance between points" and taken by Enter, then
-# 600 typed into "Vibration below" and taken by Enter. After each the dialog
-# is opened again and shows what was stored (30 and 15, then 1200 and 600);
-# the settings file written at the end holds the same.
+# built-in simulator on a virtual display, from the defaults (1000 µm and
+# 20 µm): 30 typed into "Minimum distance between points" and taken by
+# Enter, then 600 typed into "Vibration below" and taken by Enter. After
+# each the dialog is opened again and shows what was stored (30 and 15,
+# then 1200 and 600); the settings file written at the end holds the same.
 #
 #   tools/detection_rule_shots.sh [build-folder] [screenshot-folder]
 #
@@ -14,7 +14,6 @@
 set -euo pipefail
 tools="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 name=detection_rule default_shots=detection_rule_shots build_folder=1 a11y=1
-settings='Positioning_Point_Distance=100000\nPositioning_Point_Vibration=20000\n'
 source "$tools/program_session.sh" "$@"
 
 # The two fields' places on the Positioning tab.
@@ -28,6 +27,7 @@ configuration() {
 }
 # Types $2 into the field at height $1 and takes it by Enter; shots $3_*.
 type_enter() {
+    configuration
     click_in "$dlg" "$field_x" "$1"
     xdotool key End $(printf "BackSpace %.0s" $(seq 14))
     xdotool type --delay 80 -- "$2"
