@@ -21,8 +21,8 @@ namespace {
 
 bool RotaryRouteAxis(int axis) {
     const size_t i = static_cast<size_t>(axis);
-    return i < kRouteAxisLetters.size() && (kRouteAxisLetters[i] == "A" || kRouteAxisLetters[i] == "B" ||
-                                            kRouteAxisLetters[i] == "C");
+    return i < kRouteAxisLetters.size() &&
+        (kRouteAxisLetters[i] == "A" || kRouteAxisLetters[i] == "B" || kRouteAxisLetters[i] == "C");
 }
 
 }  // namespace

@@ -245,7 +245,8 @@ void TGcodesForm::GenerujProgramCNC() {
     ParametryPunktBazowyLabel_2->SetCaption(
         std::string(kRouteAxisLetters[static_cast<size_t>(p.Axis) % kRouteAxisLetters.size()]));
     const std::string length(RouteLengthUnit(p.Axis));
-    for (TLabel* unit : {ParametryKrokJednostkaLabel, ParametryOdjazdJednostkaLabel, ParametryPunktBazowyJednostkaLabel})
+    for (TLabel* unit :
+         {ParametryKrokJednostkaLabel, ParametryOdjazdJednostkaLabel, ParametryPunktBazowyJednostkaLabel})
         unit->SetCaption(length);
     ParametryPrzesuwJednostkaLabel->SetCaption(std::string(RouteFeedUnit(p.Axis)));
     SetMemoLines(qmx::GenerujProgramCNC(p));
