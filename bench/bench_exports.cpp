@@ -32,6 +32,7 @@ public:
     const TPunkt& MeanPoints() const override { return mean_; }
     const TCykl& CurrentCycles() const override { return cycles_; }
     const TNaglowekPliku& CurrentHeader() const override { return header_; }
+    bool RotaryAxis() const override { return false; }
     double ExpansionCoefficient() const override { return 11.7e-6; }
     const TUnitSettings& Units() const override { return units_; }
     std::string OpenedFileName() const override { return "bench.pos"; }

@@ -40,6 +40,8 @@ const TNaglowekPliku& TApplicationCompensationSource::CurrentHeader() const {
     return shell_.MainForm()->State().Fields.CurrentHeader;
 }
 
+bool TApplicationCompensationSource::RotaryAxis() const { return shell_.MainForm()->State().Modes.RotaryMode; }
+
 double TApplicationCompensationSource::ExpansionCoefficient() const {
     return shell_.Link().Compensation.Snapshot().MaterialCoefficient;
 }

@@ -26,6 +26,7 @@ public:
     const TCykl& CurrentCycles() const override;
     bool BackwardMeasured() const override;
     const TNaglowekPliku& CurrentHeader() const override;
+    bool RotaryAxis() const override;
     double ExpansionCoefficient() const override;
     const TUnitSettings& Units() const override;
     std::string OpenedFileName() const override;

@@ -49,9 +49,15 @@ TWindowVibration WindowFieldLeft(TWindowVibration v) {
 TWindowVibration VibrationFieldLeft(TWindowVibration v) {
     if (v.Window < 2 * v.Vibration) {
         v.Window = 2 * v.Vibration;
-        if (v.Window < kWindowMin || v.Window > kDetectionMax) v = {kDetectionMax, kDetectionMax};
+        // Earlier versions put both at 10 mm, a pair that breaks the rule.
+        if (v.Window < kWindowMin || v.Window > kDetectionMax) v = {kDetectionMax, kDetectionMax / 2};
     }
     return v;
+}
+
+TWindowVibration DetectionTaken(TWindowVibration taken, TWindowVibration shown) {
+    const bool vibrationOnly = shown.Vibration != taken.Vibration && shown.Window == taken.Window;
+    return vibrationOnly ? VibrationFieldLeft(shown) : WindowFieldLeft(shown);
 }
 
 TMethodDependencies MethodDependencies(int method) {

@@ -68,8 +68,14 @@ struct TWindowVibration {
 // the vibration; a half outside its bounds gives 1e-5 and 5e-6 mm instead.
 TWindowVibration WindowFieldLeft(TWindowVibration v);
 // Leaving the vibration field: a window under twice the vibration becomes
-// twice it; outside the window's bounds both become 10 mm instead.
+// twice it; above the window's largest value (10 mm) the largest pair that
+// keeps the rule instead, 10 mm and 5 mm.
 TWindowVibration VibrationFieldLeft(TWindowVibration v);
+// The pair Apply takes from the two fields however they were left (Enter
+// applies from inside a field, which is never left): the rule of the field
+// whose value differs from the pair last taken, the window's when both or
+// neither do. What is stored always keeps the window at twice the vibration.
+TWindowVibration DetectionTaken(TWindowVibration taken, TWindowVibration shown);
 
 // ---- method dependencies ----------------------------------------------------------
 

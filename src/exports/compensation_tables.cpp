@@ -336,7 +336,7 @@ uint8_t CompensationErrorUnitOf(int distanceUnit, int radioItem) {
 std::vector<std::string> CompensationBasePointItems(const ICompensationSource& source, bool reverse) {
     std::vector<std::string> items;
     const TPunkt* first = FirstCycle(source);
-    if (first == nullptr) return items;
+    if (first == nullptr || source.RotaryAxis()) return items;
     const TUnitSettings& units = source.Units();
     // Positions follow the unit system only: mm in the metric one, inch in the other.
     const int index = units.DistanceUnit < 2 ? 0 : 2;
@@ -355,6 +355,10 @@ TCompensationTable BuildCompensationTable(const ICompensationSource& source, con
     const TCompensationFormat f = o.Format;
     const bool oneStep = f == TCompensationFormat::Siemens || f == TCompensationFormat::Fanuc;
     const int needed = oneStep ? 2 : 1;
+    if (source.RotaryAxis()) {
+        table.Problem = {"ErrTabKompObrot", {}};
+        return table;
+    }
     if (first == nullptr || first->Count() == 0) {
         table.Problem = {"ErrTabKompBrakCyklu", {}};
         return table;

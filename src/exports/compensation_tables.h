@@ -1,5 +1,8 @@
 // Compensation tables for machine controllers: the mean positioning errors of
-// a linear run turned into the text a controller loads, in six formats.
+// a linear run turned into the text a controller loads, in six formats. A
+// rotary run has none: every format writes millimetre positions and
+// micrometre machine units, which a rotary axis's controller would read as
+// angles a thousandfold off at positions the axis never takes.
 // Window-free: the dialog shows the lines, saving writes them.
 #pragma once
 
@@ -50,6 +53,8 @@ public:
     // tables then correct by the forward means and write no backlash.
     virtual bool BackwardMeasured() const = 0;
     virtual const TNaglowekPliku& CurrentHeader() const = 0;
+    // The run measured a rotary axis: its positions and errors are angles.
+    virtual bool RotaryAxis() const = 0;
     // Material expansion coefficient in force, 1/°C.
     virtual double ExpansionCoefficient() const = 0;
     virtual const TUnitSettings& Units() const = 0;
@@ -99,12 +104,13 @@ struct TCompensationTable {
 };
 
 // Builds the chosen format. Never throws for missing or short inputs: the
-// problem is named instead and no line is given.
+// problem is named instead and no line is given; so for a rotary run
+// ("ErrTabKompObrot").
 TCompensationTable BuildCompensationTable(const ICompensationSource& source, const TCompensationOptions& options);
 
 // The base-point list's items: each position of the first cycle in the
 // display length unit with its fixed decimals, a blank and the unit name;
-// reversed when reverse is set.
+// reversed when reverse is set. None for a rotary run.
 std::vector<std::string> CompensationBasePointItems(const ICompensationSource& source, bool reverse);
 
 // Distance_Unit's error unit for an item of the error-unit radio group:

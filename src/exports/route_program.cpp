@@ -17,6 +17,20 @@ int64_t RoundRouteValue(double v) {
     return static_cast<int64_t>(r);
 }
 
+namespace {
+
+bool RotaryRouteAxis(int axis) {
+    const size_t i = static_cast<size_t>(axis);
+    return i < kRouteAxisLetters.size() &&
+        (kRouteAxisLetters[i] == "A" || kRouteAxisLetters[i] == "B" || kRouteAxisLetters[i] == "C");
+}
+
+}  // namespace
+
+std::string_view RouteLengthUnit(int axis) { return RotaryRouteAxis(axis) ? "\u00B0" : "mm"; }
+
+std::string_view RouteFeedUnit(int axis) { return RotaryRouteAxis(axis) ? "\u00B0/min" : "mm/min"; }
+
 int64_t RouteDwellMs(const TRouteParameters& p) {
     return RoundRouteValue(p.DwellSeconds * 1000) + (p.Measure3D ? 4000 : 0);
 }

@@ -21,15 +21,22 @@ inline constexpr std::array<std::string_view, 9> kRouteAxisLetters = {"X", "Y", 
 inline constexpr std::array<std::string_view, 7> kRouteCoordinateSystems = {"G53", "G54", "G55", "G56",
                                                                             "G57", "G58", "G59"};
 
+// What a controller reads the numbers of an axis in: degrees on the rotary
+// axes A, B and C (the feed in degrees a minute), millimetres on the others.
+// The program takes nothing of a run: the numbers typed go to the chosen
+// letter as they stand, so only the dialog's unit captions follow the axis.
+std::string_view RouteLengthUnit(int axis);
+std::string_view RouteFeedUnit(int axis);
+
 // The dialog's values as the controls hold them (not yet rounded).
 struct TRouteParameters {
     int Method = 0;  // 0 linear, 1..3 pilgrim step 1..3
     int Axis = 0;  // index into kRouteAxisLetters
-    double Feed = 100;  // mm/min
+    double Feed = 100;  // mm/min (degrees a minute on a rotary axis)
     double DwellSeconds = 3;
     bool Measure3D = false;  // the 3D head needs 4 s more at each point
-    double Step = 10;  // mm; its sign is the run direction
-    double MoveAway = 1;  // mm
+    double Step = 10;  // mm (degrees); its sign is the run direction
+    double MoveAway = 1;  // mm (degrees)
     double Cycles = 2;
     double Points = 5;
     double BasePoint = 0;  // mm, ISO only

@@ -84,5 +84,60 @@ TEST_F(CompensationMenuTest, TheFileCommandOpensTheDialogModallyAndItsCloseReset
     EXPECT_TRUE(main.State().Fields.MeasuringBarReset);
 }
 
+// A rotary run (targets every 2 degrees, errors of a few arc seconds) on the
+// report page: the item is greyed where the linear run's is offered, and the
+// command reached all the same says why and opens no dialog.
+TEST_F(CompensationMenuTest, ARotaryRunOffersNoTableAndTheCommandSaysWhy) {
+    TMainForm& main = StartWindow();
+    shell_->InstallExportDialogs();
+    main.State().Fields.CurrentHeader.TypMaszyny = "TX";
+    TPositioningRun& data = main.PositioningRun();
+    data.CurrentCycles.Clear();
+    TPunkt& first = data.CurrentCycles.Add().Punkt;
+    first.Add().Dystans = 0;  // the zero point
+    for (double asec : {7200.0, 14400.0, 21600.0}) {
+        TPunktItem& p = first.Add();
+        p.Dystans = asec;
+        p.Xa = 0.317;
+        p.Xr = -1.321;
+    }
+    data.DataSaved = true;
+    TApplication& app = shell_->App();
+    bool dialogShown = false;
+    const auto watchForDialog = [&] {
+        app.Dispatcher().Post([&] {
+            for (int i = 0; i < app.Screen().FormCount(); ++i)
+                if (auto* d = dynamic_cast<TTabelaKompensacjiForm*>(app.Screen().Forms(i)); d && d->Modal()) {
+                    dialogShown = true;
+                    d->ZamknijButton->UserClick();
+                }
+        });
+    };
+    for (const bool rotary : {false, true}) {
+        SCOPED_TRACE(rotary ? "rotary" : "linear");
+        main.State().Modes.RotaryMode.Set(rotary);
+        main.SetProgramMode(pgPositioningReport);
+        main.UpdateMenus();
+        TMenuItem* item = main.MenuItem("TabelaKompensacjiMenuItem");
+        EXPECT_TRUE(item->GetVisible());
+        EXPECT_EQ(item->GetEnabled(), !rotary);
+        const size_t asked = dialogs_.Requests().size();
+        dialogShown = false;
+        watchForDialog();
+        if (rotary) dialogs_.AnswerMessage(mrOk);
+        item->Click();
+        app.ProcessMessages();
+        EXPECT_EQ(dialogShown, !rotary);
+        if (rotary) {
+            ASSERT_EQ(dialogs_.Requests().size(), asked + 1);
+            const auto& box = dialogs_.Requests().back();
+            EXPECT_EQ(box.Text, shell_->Language().GetLanguageText("ErrTabKompObrot"));
+            EXPECT_EQ(box.Icon, TMsgIcon::Warning);
+        } else {
+            EXPECT_EQ(dialogs_.Requests().size(), asked);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace qmx

@@ -405,6 +405,7 @@ TEST_F(WindowTextsTest, CompensationDialog) {
         const TCykl& CurrentCycles() const override { return cycles_; }
         bool BackwardMeasured() const override { return true; }
         const TNaglowekPliku& CurrentHeader() const override { return header_; }
+        bool RotaryAxis() const override { return false; }
         double ExpansionCoefficient() const override { return 11.7e-6; }
         const TUnitSettings& Units() const override { return units_; }
         std::string OpenedFileName() const override { return "run.pos"; }

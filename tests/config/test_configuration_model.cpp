@@ -47,14 +47,40 @@ TEST(ConfigurationDetection, WindowAndVibrationRules) {
         // vibration 60 µm over a window of 100 µm: window 120 µm
         {"vib 60 window 100", false, {0.1, 0.06}, {0.12, 0.06}},
         {"vib fine", false, {0.2, 0.06}, {0.2, 0.06}},
-        // twice the vibration above 10 mm: both 10 mm
-        {"vib too big", false, {1, 6}, {10, 10}},
+        // twice the vibration above 10 mm: the largest pair keeping the rule
+        {"vib too big", false, {1, 6}, {10, 5}},
+        {"vib at its largest", false, {1, 10}, {10, 5}},
         {"vib at bound", false, {1, 5}, {10, 5}},
     };
     for (const auto& c : cases) {
         const TWindowVibration r = c.windowLeft ? WindowFieldLeft(c.in) : VibrationFieldLeft(c.in);
         EXPECT_NEAR(r.Window, c.out.Window, 1e-12) << c.name;
         EXPECT_NEAR(r.Vibration, c.out.Vibration, 1e-12) << c.name;
+    }
+}
+
+// What Apply takes from the two fields, neither of them left: the rule of
+// the one changed since the pair was last taken (100 µm and 20 µm here).
+TEST(ConfigurationDetection, ApplyTakesTheRuleOfTheFieldChanged) {
+    const TWindowVibration inForce{0.1, 0.02};
+    const struct {
+        const char* name;
+        TWindowVibration taken, shown, out;
+    } cases[] = {
+        {"window 30 µm: vibration halves", inForce, {0.03, 0.02}, {0.03, 0.015}},
+        {"window 50 µm: kept", inForce, {0.05, 0.02}, {0.05, 0.02}},
+        {"vibration 600 µm: window doubles", inForce, {0.1, 0.6}, {1.2, 0.6}},
+        {"vibration 40 µm: kept", inForce, {0.1, 0.04}, {0.1, 0.04}},
+        {"vibration 8 mm: the largest pair", inForce, {0.1, 8}, {10, 5}},
+        {"both changed: the window's rule", inForce, {0.03, 0.6}, {0.03, 0.015}},
+        // A pair stored against the rule (by an earlier version) is mended too.
+        {"neither changed", {0.03, 0.6}, {0.03, 0.6}, {0.03, 0.015}},
+    };
+    for (const auto& c : cases) {
+        const TWindowVibration r = DetectionTaken(c.taken, c.shown);
+        EXPECT_NEAR(r.Window, c.out.Window, 1e-12) << c.name;
+        EXPECT_NEAR(r.Vibration, c.out.Vibration, 1e-12) << c.name;
+        EXPECT_GE(r.Window, 2 * r.Vibration - 1e-12) << c.name;
     }
 }
 

@@ -36,11 +36,13 @@ public:
     TDateTime Clock = EncodeDate(2026, 12, 13) + EncodeTime(9, 30, 15, 0);
     TFormatSettings Dates;
     bool Backward = true;
+    bool Rotary = false;
 
     const TPunkt& MeanPoints() const override { return Mean; }
     const TCykl& CurrentCycles() const override { return Cycles; }
     bool BackwardMeasured() const override { return Backward; }
     const TNaglowekPliku& CurrentHeader() const override { return Header; }
+    bool RotaryAxis() const override { return Rotary; }
     double ExpansionCoefficient() const override { return Coefficient; }
     const TUnitSettings& Units() const override { return UnitSettings; }
     std::string OpenedFileName() const override { return FileName; }
@@ -323,6 +325,43 @@ TEST(CompensationInputs, MissingCyclePointsOrChoicesGiveNoLinesAndTheKeyOfWhy) {
         EXPECT_EQ(t.Problem.Key, c.problem);
         EXPECT_TRUE(t.Problem.Arguments.empty());
         EXPECT_EQ(t.Lines.empty(), !built);
+    }
+}
+
+// A rotary run, in arc seconds (targets 0, 2, 4, 6 degrees as 0 .. 21600) and
+// in degrees, gives no table in any format: each writes millimetre positions
+// and micrometre errors, so 2 degrees would be "7200.0000 mm" and 0.317 arc
+// seconds "317 µm". Nothing of it is written, no base point is offered, and
+// the key says why; the same points of a linear run make a table.
+TEST(CompensationRotary, ARotaryRunGivesNoTableInAnyFormat) {
+    const struct {
+        const char* unit;
+        int angleUnit;
+        double step, forward, backward;  // in the unit
+    } units[] = {{"asec", 0, 7200, 0.317, -1.321}, {"deg", 2, 2, 0.317 / 3600, -1.321 / 3600}};
+    for (const auto& u : units) {
+        for (int format = 0; format < 6; ++format) {
+            SCOPED_TRACE(std::string(u.unit) + " " + std::string(kCompensationFormatNames[format]));
+            TFixtureSource s;
+            std::vector<std::array<double, 3>> pts;
+            for (int i = 0; i < 4; ++i)
+                pts.push_back({u.step * i, i == 0 ? 0 : u.forward * i, i == 0 ? 0 : u.backward * i});
+            s.SetPoints(pts);
+            s.UnitSettings.AngleUnit = u.angleUnit;
+            s.UnitSettings.RotaryMode = true;
+            TCompensationOptions o;
+            o.Format = static_cast<TCompensationFormat>(format);
+            o.BasePoint = 0;
+            s.Rotary = true;
+            const TCompensationTable t = BuildCompensationTable(s, o);
+            EXPECT_FALSE(t.Built());
+            EXPECT_EQ(t.Problem.Key, "ErrTabKompObrot");
+            EXPECT_TRUE(t.Lines.empty());
+            EXPECT_TRUE(t.StepWarning.Empty());
+            EXPECT_TRUE(CompensationBasePointItems(s, false).empty());
+            s.Rotary = false;
+            EXPECT_TRUE(BuildCompensationTable(s, o).Built()) << "the points themselves make a table";
+        }
     }
 }
 

@@ -951,26 +951,32 @@ void TKonfiguracjaForm::OgolneSystemJednostekRadioGroupClick(TObject&) {
     ShowDetection();
 }
 
-void TKonfiguracjaForm::DetectionWindowExit(TObject&) {
-    const TUnitSystem sys = copy_.System;
-    TWindowVibration v{DetectionStored(PozycjonowanieDetekcjaPunktuOdstepRealSpinEdit->GetValue(), sys),
-                       DetectionStored(PozycjonowanieDetekcjaPunktuDrganiaRealSpinEdit->GetValue(), sys)};
-    v = WindowFieldLeft(v);
-    copy_.Settings.LinearPositioningConfig.DetekcjaOdstep = v.Window;
-    copy_.Settings.LinearPositioningConfig.DetekcjaDrgania = v.Vibration;
-    PozycjonowanieDetekcjaPunktuOdstepRealSpinEdit->SetValue(DetectionShown(v.Window, sys));
-    PozycjonowanieDetekcjaPunktuDrganiaRealSpinEdit->SetValue(DetectionShown(v.Vibration, sys));
+double TKonfiguracjaForm::DetectionLength(TRealSpinEdit& edit, double mm) {
+    // A shown value the operator did not change keeps the exact millimetres.
+    const double shown = edit.GetValue();
+    return std::abs(shown - DetectionShown(mm, copy_.System)) <= std::pow(10.0, -edit.GetPrecision()) / 2
+        ? mm
+        : DetectionStored(shown, copy_.System);
 }
 
+TWindowVibration TKonfiguracjaForm::DetectionPairShown() {
+    const TPozycjonowanieKonfiguracja& l = copy_.Settings.LinearPositioningConfig;
+    return {DetectionLength(*PozycjonowanieDetekcjaPunktuOdstepRealSpinEdit, l.DetekcjaOdstep),
+            DetectionLength(*PozycjonowanieDetekcjaPunktuDrganiaRealSpinEdit, l.DetekcjaDrgania)};
+}
+
+void TKonfiguracjaForm::TakeDetectionPair(const TWindowVibration& v) {
+    TPozycjonowanieKonfiguracja& l = copy_.Settings.LinearPositioningConfig;
+    l.DetekcjaOdstep = v.Window;
+    l.DetekcjaDrgania = v.Vibration;
+    PozycjonowanieDetekcjaPunktuOdstepRealSpinEdit->SetValue(DetectionShown(v.Window, copy_.System));
+    PozycjonowanieDetekcjaPunktuDrganiaRealSpinEdit->SetValue(DetectionShown(v.Vibration, copy_.System));
+}
+
+void TKonfiguracjaForm::DetectionWindowExit(TObject&) { TakeDetectionPair(WindowFieldLeft(DetectionPairShown())); }
+
 void TKonfiguracjaForm::DetectionVibrationExit(TObject&) {
-    const TUnitSystem sys = copy_.System;
-    TWindowVibration v{DetectionStored(PozycjonowanieDetekcjaPunktuOdstepRealSpinEdit->GetValue(), sys),
-                       DetectionStored(PozycjonowanieDetekcjaPunktuDrganiaRealSpinEdit->GetValue(), sys)};
-    v = VibrationFieldLeft(v);
-    copy_.Settings.LinearPositioningConfig.DetekcjaOdstep = v.Window;
-    copy_.Settings.LinearPositioningConfig.DetekcjaDrgania = v.Vibration;
-    PozycjonowanieDetekcjaPunktuOdstepRealSpinEdit->SetValue(DetectionShown(v.Window, sys));
-    PozycjonowanieDetekcjaPunktuDrganiaRealSpinEdit->SetValue(DetectionShown(v.Vibration, sys));
+    TakeDetectionPair(VibrationFieldLeft(DetectionPairShown()));
 }
 
 // ---- methods ------------------------------------------------------------------------------
@@ -1309,7 +1315,6 @@ void TKonfiguracjaForm::Collect() {
     copy_.Link.AdHoc = InterfejsKomunikacjaAdHocCheckBox->GetChecked();
     copy_.Positioning3D = PozycjonowaniePozycjonowanieProstoliniowoscCheckBox->GetChecked();
 
-    const TUnitSystem sys = copy_.System;
     TPozycjonowanieKonfiguracja& l = s.LinearPositioningConfig;
     l.MetodaPomiaru = std::max(0, PozycjonowanieMetodaPomiaruButtons->GetItemIndex());
     l.LiczbaCykli = static_cast<int32_t>(std::lround(PozycjonowanieMetodaPomiaruLiczbaCykliRealSpinEdit->GetValue()));
@@ -1321,15 +1326,10 @@ void TKonfiguracjaForm::Collect() {
     l.StopPoCyklu = PozycjonowanieStopPoCykluCheckBox->GetChecked();
     l.KasujNajazd = PozycjonowanieKasujNajazdCheckBox->GetChecked();
     l.AutomatycznaZmianaZnaku = PozycjonowanieAutomatycznaZmianaZnakuCheckBox->GetChecked();
-    // A shown value the operator did not change keeps the exact millimetres.
-    auto lengthOf = [sys](TRealSpinEdit* e, double mm) {
-        const double shown = e->GetValue();
-        return std::abs(shown - DetectionShown(mm, sys)) <= std::pow(10.0, -e->GetPrecision()) / 2
-            ? mm
-            : DetectionStored(shown, sys);
-    };
-    l.DetekcjaOdstep = lengthOf(PozycjonowanieDetekcjaPunktuOdstepRealSpinEdit, l.DetekcjaOdstep);
-    l.DetekcjaDrgania = lengthOf(PozycjonowanieDetekcjaPunktuDrganiaRealSpinEdit, l.DetekcjaDrgania);
+    auto lengthOf = [this](TRealSpinEdit* e, double mm) { return DetectionLength(*e, mm); };
+    // Enter takes the fields without leaving them: the window and vibration
+    // rule is applied here too, and the pair stored is the pair shown.
+    TakeDetectionPair(DetectionTaken({l.DetekcjaOdstep, l.DetekcjaDrgania}, DetectionPairShown()));
     l.DetekcjaBlad = lengthOf(PozycjonowanieDetekcjaPunktuBladRealSpinEdit, l.DetekcjaBlad);
     l.DetekcjaZaliczenie =
         static_cast<int32_t>(std::lround(PozycjonowanieDetekcjaPunktuZaliczenieRealSpinEdit->GetValue() * 10));

@@ -330,6 +330,12 @@ private:
     void LoadMethodGlyphs();
     void LoadControls();
     void ShowDetection();
+    // A detection field's value in mm; one shown as mm shows keeps mm exactly.
+    double DetectionLength(TRealSpinEdit& edit, double mm);
+    // The positioning window and vibration as their fields show them.
+    TWindowVibration DetectionPairShown();
+    // The pair into the copy and onto both fields.
+    void TakeDetectionPair(const TWindowVibration& v);
     void ShowUnitLists();
     void ShowMethodDependencies();
     std::string Text(const char* key) const;

@@ -244,6 +244,11 @@ void TGcodesForm::GenerujProgramCNC() {
     const TRouteParameters p = Parameters();
     ParametryPunktBazowyLabel_2->SetCaption(
         std::string(kRouteAxisLetters[static_cast<size_t>(p.Axis) % kRouteAxisLetters.size()]));
+    const std::string length(RouteLengthUnit(p.Axis));
+    for (TLabel* unit :
+         {ParametryKrokJednostkaLabel, ParametryOdjazdJednostkaLabel, ParametryPunktBazowyJednostkaLabel})
+        unit->SetCaption(length);
+    ParametryPrzesuwJednostkaLabel->SetCaption(std::string(RouteFeedUnit(p.Axis)));
     SetMemoLines(qmx::GenerujProgramCNC(p));
 }
 

@@ -245,6 +245,11 @@ void TFileCommands::GenerateRoute() { modeDialogs_.Routes->ShowGcodesForm(); }
 void TFileCommands::CompensationTable() {
     // The application puts the tables in after the window is made.
     if (!modeDialogs_.Compensation) return;
+    // Greyed for a rotary run; reached all the same, it says why there is none.
+    if (state_.Modes.RotaryMode) {
+        TMessageBoxes(dialogs_, language_).ShowWarningText("ErrTabKompObrot");
+        return;
+    }
     if (MachineDataMissing()) AskForMachineData();
     modeDialogs_.Compensation->ShowCompensationTableDialog();
 }

@@ -75,7 +75,8 @@ public:
     TPrintFileDefault PrintFileDefault() const;
     // File/Generate route.
     void GenerateRoute();
-    // File/Compensation table.
+    // File/Compensation table; for a rotary run only the message that it
+    // has none.
     void CompensationTable();
     // A recent file of the File menu: read at once after the page's save
     // question (unsaved data only), no file dialog.

@@ -206,6 +206,9 @@ void PositioningMenus(TMainMenuModel& m, TMenuSetter& s, const TMenuInputs& in) 
     s.ShowIf("OtworzMenuItem", !r);
     for (const char* n : {"ZapiszMenuItem", "ZapiszJakoMenuItem", "TabelaKompensacjiMenuItem", "EksportMenuItem"})
         s.ShowIf(n, !r && d);
+    // The controller formats know linear axes only: a rotary run's angles
+    // would be loaded as millimetres and micrometres.
+    if (in.RotaryMode) m.Item("TabelaKompensacjiMenuItem").Enabled = false;
     s.ShowIf("DrukujMenuItem", !r && d && notMeasurementPage);
     s.ShowIf("PodgladWydrukuMenuItem", !r && d && notMeasurementPage);
     s.ShowIf("GenerujTraseMenuItem", !r);

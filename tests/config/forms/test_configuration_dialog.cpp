@@ -44,6 +44,7 @@
 #include "link/link_state.h"
 #include "link/rotary_link.h"
 #include "test_util/numeric_field_sweep.h"
+#include "test_util/refused_close_cases.h"
 
 namespace qmx {
 namespace {
@@ -436,6 +437,71 @@ TEST_F(ConfigurationDialogTest, DetectionLengthsShowThreeDecimals) {
     f->PozycjonowanieDetekcjaPunktuOdstepRealSpinEdit->SetValue(250);
     f->OgolneRozszerzonaPrecyzjaRadioGroup->UserSelect(1);
     EXPECT_DOUBLE_EQ(f->PozycjonowanieDetekcjaPunktuOdstepRealSpinEdit->GetValue(), 250);
+}
+
+// The window and vibration typed on the open dialog and taken by Tab (then
+// Enter in the next field), by Enter in the field itself or by a click on
+// Apply: with 100 µm and 20 µm in force, each field on each side of the rule
+// (the window at least twice the vibration). What Apply stores keeps the
+// rule, is what the two fields showed when it was taken, and is the pair
+// the rule of the field typed into gives.
+TEST_F(ConfigurationDialogTest, TheWindowAndVibrationRuleHoldsHoweverTheValueIsTaken) {
+    enum class TWay { Tab, Enter, ApplyClick };
+    const struct {
+        const char* what;
+        bool window;  // typed into the window field, else the vibration field
+        const char* typed;
+        double window_, vibration;  // µm stored
+    } cases[] = {
+        {"window 30 under twice 20", true, "30", 30, 15},
+        {"window 50 keeps 20", true, "50", 50, 20},
+        {"vibration 600 over half of 100", false, "600", 1200, 600},
+        {"vibration 40 is half of 100", false, "40", 100, 40},
+    };
+    for (const TWay way : {TWay::Tab, TWay::Enter, TWay::ApplyClick}) {
+        for (const auto& c : cases) {
+            const char* wayName = way == TWay::Tab ? "Tab" : way == TWay::Enter ? "Enter" : "Apply click";
+            SCOPED_TRACE(std::string(wayName) + ": " + c.what);
+            target_.InForce.LinearPositioningConfig.DetekcjaOdstep = 0.1;
+            target_.InForce.LinearPositioningConfig.DetekcjaDrgania = 0.02;
+            double shownWindow = -1, shownVibration = -1;
+            bool closed = false;
+            WhenModal<TKonfiguracjaForm>([&](TKonfiguracjaForm& f) {
+                f.KonfiguracjaPageControl->SetActivePage(f.Tabs[ctPositioning]);
+                TRealSpinEdit& windowEdit = *f.PozycjonowanieDetekcjaPunktuOdstepRealSpinEdit;
+                TRealSpinEdit& vibrationEdit = *f.PozycjonowanieDetekcjaPunktuDrganiaRealSpinEdit;
+                TRealSpinEdit& field = c.window ? windowEdit : vibrationEdit;
+                test::TypeOver(field, c.typed);
+                switch (way) {
+                    case TWay::Tab: {
+                        test_input::SendKey(field, vk::Tab, {}, '\t');
+                        app_.ProcessMessages();
+                        auto* next = dynamic_cast<TRealSpinEdit*>(f.ActiveControl());
+                        ASSERT_NE(next, nullptr) << "Tab leads to the next number field";
+                        ASSERT_NE(next, &field);
+                        test_input::SendKey(*next, vk::Return, {}, '\r');
+                        break;
+                    }
+                    case TWay::Enter: test_input::SendKey(field, vk::Return, {}, '\r'); break;
+                    case TWay::ApplyClick: test::ClickAsOperator(*f.ZastosujButton); break;
+                }
+                closed = f.GetModalResult() == mrOk;
+                shownWindow = windowEdit.GetValue();
+                shownVibration = vibrationEdit.GetValue();
+                if (!closed) f.SetModalResult(mrCancel);
+            });
+            TConfigurationDialogs dialogs(context_);
+            EXPECT_TRUE(dialogs.ShowConfigurationDialog());
+            ASSERT_TRUE(closed) << "applied";
+            const double window = target_.InForce.LinearPositioningConfig.DetekcjaOdstep * 1000;
+            const double vibration = target_.InForce.LinearPositioningConfig.DetekcjaDrgania * 1000;
+            EXPECT_NEAR(window, c.window_, 1e-9);
+            EXPECT_NEAR(vibration, c.vibration, 1e-9);
+            EXPECT_GE(window, 2 * vibration - 1e-9) << "the rule";
+            EXPECT_NEAR(window, shownWindow, 1e-9) << "stored as shown";
+            EXPECT_NEAR(vibration, shownVibration, 1e-9) << "stored as shown";
+        }
+    }
 }
 
 // ---- methods ---------------------------------------------------------------------------

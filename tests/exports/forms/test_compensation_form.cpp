@@ -41,6 +41,7 @@ public:
     const TCykl& CurrentCycles() const override { return Cycles; }
     bool BackwardMeasured() const override { return true; }
     const TNaglowekPliku& CurrentHeader() const override { return Header; }
+    bool RotaryAxis() const override { return false; }
     double ExpansionCoefficient() const override { return 11.7e-6; }
     const TUnitSettings& Units() const override { return UnitSettings; }
     // Each table built asks for the file's name once.

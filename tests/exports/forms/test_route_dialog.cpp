@@ -187,6 +187,26 @@ TEST_F(RouteDialogTest, DialectSwitchesItsControlsAndProgram) {
     EXPECT_EQ(Memo().front(), "%");
 }
 
+// A rotary axis's numbers are degrees to its controller: step, move-away and
+// base point read "°" and the feed "°/min" beside A, B and C, "mm" and
+// "mm/min" beside every other letter, and the program moves the letter
+// chosen by the numbers as typed (step 15 on C: C15).
+TEST_F(RouteDialogTest, UnitCaptionsFollowTheAxisLetter) {
+    TGcodesForm& f = Form();
+    f.ParametryKrokRealSpinEdit->SetValue(15);
+    for (int axis = 0; axis < static_cast<int>(kRouteAxisLetters.size()); ++axis) {
+        const std::string letter(kRouteAxisLetters[static_cast<size_t>(axis)]);
+        SCOPED_TRACE(letter);
+        f.ParametryRuchOsComboBox->UserSelect(axis);
+        const bool rotary = letter == "A" || letter == "B" || letter == "C";
+        for (TLabel* unit :
+             {f.ParametryKrokJednostkaLabel, f.ParametryOdjazdJednostkaLabel, f.ParametryPunktBazowyJednostkaLabel})
+            EXPECT_EQ(unit->GetCaption(), rotary ? "\u00B0" : "mm");
+        EXPECT_EQ(f.ParametryPrzesuwJednostkaLabel->GetCaption(), rotary ? "\u00B0/min" : "mm/min");
+        EXPECT_EQ(Memo().at(11), letter + "15");
+    }
+}
+
 // The save dialog as described; a conversational program takes its file's
 // name, an illegal name is refused with a message and nothing written.
 TEST_F(RouteDialogTest, SavesUnderALegalProgramName) {

@@ -60,7 +60,9 @@ std::vector<TRow> Rows(const TMenuInputs& in) {
                  "KasujNajazdMenuItem", "AutomatyczneZaliczenieMenuItem", "ReczneZaliczenieMenuItem",
                  "PunktyListaMenuItem"},
                 NotR);
-            add({"ZapiszMenuItem", "ZapiszJakoMenuItem", "TabelaKompensacjiMenuItem", "EksportMenuItem"}, NotRD);
+            add({"ZapiszMenuItem", "ZapiszJakoMenuItem", "EksportMenuItem"}, NotRD);
+            // A rotary run has no compensation table: greyed.
+            add({"TabelaKompensacjiMenuItem"}, [](const TMenuInputs& i) { return NotRD(i) && !i.RotaryMode; });
             add({"DrukujMenuItem", "PodgladWydrukuMenuItem", "TabelaPomiarowMenuItem"}, notPage3);
             add({"PokazPiktogramMenuItem"}, [](const TMenuInputs& i) { return i.Page == 3; });
             if (!in.RotaryMode) {
