@@ -7,6 +7,9 @@
 #   positioning   a positioning run on the emulated machine
 #   readout       the readout page's recorder recording
 #   straightness  a straightness run, stations taken by hand (Space)
+#   dead          the positioning run cut, then Next, Repeat and Start
+#                 (Enter) on the dead link: each says why and starts
+#                 nothing; the run saved holds its one cycle
 #
 #   tools/link_lost_shots.sh [build-folder] [screenshot-folder] PART
 #
@@ -90,6 +93,42 @@ positioning)
     drop_and_answer
     shot 03_finished
     find_at "push button" "Repeat" >/dev/null 2>&1 || fail "the page does not show its finished run"
+    saved="$(save_run '*.dt2')"
+    saved_and_reopened "$saved"
+    ;;
+dead)
+    start_emulator --motion 5 1 "$work/go"
+    start_program --page=3
+    sleep 8
+    xdotool windowactivate --sync "$main" 2>/dev/null || true
+    press "push button" "Start" 3
+    touch "$work/go"
+    sleep 9
+    shot 01_measuring
+    drop_and_answer
+    shot 03_finished
+    refused="no measurement can be started or continued"
+    # Each control's refusal shot and answered; the page stays as it was.
+    refusal() {
+        local i
+        for ((i = 0; i < 20; i++)); do
+            texts 2>/dev/null | grep -q "$refused" && break
+            sleep 0.5
+        done
+        ((i < 20)) || fail "$1: no word on the dead link"
+        shot "$2"
+        press "push button" "OK" 2
+        find_at "push button" "Repeat" >/dev/null 2>&1 || fail "$1: the finished run's page is gone"
+        echo "$name: $1 refused on the dead link"
+    }
+    press "push button" "Next" 2
+    refusal Next 04_next
+    press "push button" "Repeat" 2
+    refusal Repeat 05_repeat
+    raise_keys "$main" Return
+    sleep 2
+    refusal Start 06_start
+    shot 07_after
     saved="$(save_run '*.dt2')"
     saved_and_reopened "$saved"
     ;;

@@ -865,7 +865,8 @@ TRejestracjaForm* TMainForm::MakeRecorderForm() {
                            shell_.Dialogs(),
                            [this](std::string_view key) { return Text(std::string(key).c_str()); },
                            [this] { return state_.Fields.ModeFolders[9]; },
-                           [this](TComponent& form) { shell_.Language().TranslateForm(form); }};
+                           [this](TComponent& form) { shell_.Language().TranslateForm(form); },
+                           [this] { return shell_.Link().Condition(); }};
     return new TRejestracjaForm(this, std::move(c));
 }
 

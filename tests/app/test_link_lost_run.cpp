@@ -24,8 +24,11 @@
 #include "modes/pages/dynamic/dynamic_page_window.h"
 #include "modes/pages/fft/fft_page_window.h"
 #include "modes/pages/flatness/flatness_page_window.h"
+#include "modes/pages/mps/mps_page_window.h"
+#include "modes/pages/positioning/positioning_page_form.h"
 #include "modes/pages/readout/recorder_form.h"
 #include "modes/pages/straightness/straightness_window.h"
+#include "modes/pages/velocity/velocity_window.h"
 #include "modes/run/readout/interval_recorder.h"
 #include "modes/run/straightness/straightness_page.h"
 #include "modes/sampling/sampling_handlers.h"
@@ -112,6 +115,9 @@ protected:
         return told;
     }
     void RunCase(const TLossCase& c);
+    // The run of the case started, measured into and cut by the lost link,
+    // which was told.
+    void CutRun(const TLossCase& c);
 
     std::unique_ptr<test::TShellFolder> folder_;
     std::unique_ptr<test::THeadEmulator> emu_;
@@ -122,8 +128,7 @@ protected:
     TMainForm* form_ = nullptr;
 };
 
-void LinkLostRun::RunCase(const TLossCase& c) {
-    SCOPED_TRACE(c.Name);
+void LinkLostRun::CutRun(const TLossCase& c) {
     Open();
     if (HasFatalFailure()) return;
     TMainForm& f = *form_;
@@ -141,6 +146,15 @@ void LinkLostRun::RunCase(const TLossCase& c) {
 
     ASSERT_TRUE(DropAndHear(c.FinishBoxes))
         << "run open " << s.Modes.Run.Running() << ", link " << shell_->Link().State.LinkConnected.load();
+}
+
+void LinkLostRun::RunCase(const TLossCase& c) {
+    SCOPED_TRACE(c.Name);
+    ASSERT_NO_FATAL_FAILURE(CutRun(c));
+    TMainForm& f = *form_;
+    TMainState& s = f.State();
+    IMeasurementMode& page = f.PageFace(c.RunPage);
+    const TNaglowekPliku& header = s.Fields.CurrentHeader;
     EXPECT_FALSE(s.Modes.Run.Running());
     // Kept (a sampled page's record still in the buffer comes to the run
     // with the finish).
@@ -151,14 +165,14 @@ void LinkLostRun::RunCase(const TLossCase& c) {
     EXPECT_NE(header.DataPomiaru, "--");
     EXPECT_FALSE(header.DataPomiaru.empty());
     // Start/Stop on the finished page starts nothing behind the operator's
-    // back: the unsaved run is asked for first, and Cancel keeps it.
+    // back: on the dead link it says why, and asks nothing about the run.
     const size_t before = dialogs_.Requests().size();
-    dialogs_.AnswerMessage(mrCancel);
+    dialogs_.AnswerMessage(mrOk);
     page.StartClick();
     EXPECT_FALSE(s.Modes.Run.Running());
     EXPECT_TRUE(page.HasData());
     ASSERT_EQ(dialogs_.Requests().size(), before + 1);
-    EXPECT_EQ(dialogs_.Requests().back().Text, Text("InfoPomNieZap"));
+    EXPECT_EQ(dialogs_.Requests().back().Text, Text("ErrStartPolUtracone"));
     EXPECT_EQ(dialogs_.PendingAnswers(), 0u);
     EXPECT_TRUE(dialogs_.Failures().empty()) << ::testing::PrintToString(dialogs_.Failures());
     Close();
@@ -190,6 +204,32 @@ std::function<bool(LinkLostRun&)> Streamed(int page) {
     return [page](LinkLostRun& t) { return t.Pump([&] { return t.Form().PageFace(page).HasData(); }); };
 }
 
+// The longest single window: the run still goes when the link drops.
+void LongestFftWindow(LinkLostRun& t) {
+    TComboBox& time = *t.Form().FFTPage()->FFTCzasPomiaruComboBox;
+    time.UserSelect(time.Items().Count() - 1);
+}
+bool FftSampled(LinkLostRun& t) {
+    return t.Pump([&] { return t.Shell().Link().State.FftSamples.Count() > 100; });
+}
+
+// The outward pass of the simulator's circle under way.
+bool CircleUnderWay(LinkLostRun& t) {
+    const TFftSampling& handler = t.Form().Sampling()->FftHandler;
+    t.Emulator().Simulator().SetCircularity(0, 0);
+    if (!t.Pump([&] { return test::MeteoApplied(t.Shell().Link()) && handler.DetectState() == 7; })) return false;
+    if (!t.Pump(test::TCommandsThrough(t.Shell().Link(), [&] { return t.Emulator().Stats().CommandBytesReceived; })))
+        return false;
+    t.Emulator().Simulator().StartPlayback();
+    return t.Pump([&] {
+        return t.Form().Sampling()->FftRun.Cycles.Count() > 0 &&
+            t.Form().Sampling()->FftRun.Cycles[0].Punkt.Count() > 200;
+    });
+}
+
+// A long budget: the run still goes when the link drops.
+void LongDynamicRun(LinkLostRun& t) { t.Form().DynamicPage()->DynamicCzasPomiaruSpinEdit->SetValue(60); }
+
 TEST_F(LinkLostRun, ARunOnEveryMeasuringPageIsFinishedAndKeptWhenTheLinkIsLost) {
     const TLossCase cases[] = {
         {"positioning", TModeButton::Positioning, pgPositioning, {}, MeasurePositioningPoint},
@@ -200,42 +240,150 @@ TEST_F(LinkLostRun, ARunOnEveryMeasuringPageIsFinishedAndKeptWhenTheLinkIsLost) 
         {"flatness line", TModeButton::FlatnessMap, pgStraightness,
          [](LinkLostRun& t) { t.Form().FlatnessPage()->MapaPlaskosciPomiarButton->Click(); }, MeasureStation},
         {"velocity", TModeButton::Velocity, pgVelocity, {}, Streamed(pgVelocity)},
-        // The longest single window: the run still goes when the link drops.
-        {"FFT",
-         TModeButton::FFT,
-         pgFFT,
-         [](LinkLostRun& t) {
-             TComboBox& time = *t.Form().FFTPage()->FFTCzasPomiaruComboBox;
-             time.UserSelect(time.Items().Count() - 1);
-         },
-         [](LinkLostRun& t) { return t.Pump([&] { return t.Shell().Link().State.FftSamples.Count() > 100; }); },
-         {"InfoFFTOknoNiepelne"}},
-        // The outward pass of the simulator's circle under way.
-        {"circularity",
-         TModeButton::Circularity,
-         pgFFT,
-         {},
-         [](LinkLostRun& t) {
-             const TFftSampling& handler = t.Form().Sampling()->FftHandler;
-             t.Emulator().Simulator().SetCircularity(0, 0);
-             if (!t.Pump([&] { return test::MeteoApplied(t.Shell().Link()) && handler.DetectState() == 7; }))
-                 return false;
-             if (!t.Pump(test::TCommandsThrough(t.Shell().Link(),
-                                                [&] { return t.Emulator().Stats().CommandBytesReceived; })))
-                 return false;
-             t.Emulator().Simulator().StartPlayback();
-             return t.Pump([&] {
-                 return t.Form().Sampling()->FftRun.Cycles.Count() > 0 &&
-                     t.Form().Sampling()->FftRun.Cycles[0].Punkt.Count() > 200;
-             });
-         }},
-        // A long budget: the run still goes when the link drops.
-        {"dynamic", TModeButton::Dynamic, pgDynamic,
-         [](LinkLostRun& t) { t.Form().DynamicPage()->DynamicCzasPomiaruSpinEdit->SetValue(60); }, Streamed(pgDynamic)},
+        {"FFT", TModeButton::FFT, pgFFT, LongestFftWindow, FftSampled, {"InfoFFTOknoNiepelne"}},
+        {"circularity", TModeButton::Circularity, pgFFT, {}, CircleUnderWay},
+        {"dynamic", TModeButton::Dynamic, pgDynamic, LongDynamicRun, Streamed(pgDynamic)},
     };
     for (const TLossCase& c : cases) {
         RunCase(c);
         if (HasFatalFailure()) return;
+    }
+}
+
+// Every value a run holds, cycle by cycle and list by list: a cycle added,
+// emptied or taken away shows.
+std::vector<int> Held(const TCykl& cycles) {
+    std::vector<int> held;
+    for (int i = 0; i < cycles.Count(); ++i)
+        for (const TPunkt* p : {&cycles[i].Punkt, &cycles[i].Punkt_X, &cycles[i].Punkt_Y}) held.push_back(p->Count());
+    return held;
+}
+
+// A control of the page a lost link cut the run of.
+struct TDeadLinkControl {
+    const char* Name;
+    std::function<void(LinkLostRun&)> Press;
+    // Done before the control (the page it sits on shown), not itself checked.
+    std::function<void(LinkLostRun&)> Before = {};
+};
+
+struct TDeadLinkCase {
+    TLossCase Run;
+    std::function<std::vector<int>(LinkLostRun&)> Values;
+    std::vector<TDeadLinkControl> Controls;
+};
+
+TPositioningPageForm& PositioningWindow(LinkLostRun& t) { return *t.Form().PositioningWindow(); }
+TStraightnessPageWindow& StraightnessWindow(LinkLostRun& t) {
+    return dynamic_cast<TStraightnessPageWindow&>(t.Form().PageFace(pgStraightness));
+}
+
+std::vector<int> PositioningValues(LinkLostRun& t) {
+    std::vector<int> held = Held(t.Form().PositioningRun().CurrentCycles);
+    // The axes an MPS run keeps.
+    for (const TCykl& axis : t.Form().MPSRun().Axes) {
+        const std::vector<int> a = Held(axis);
+        held.push_back(-1);
+        held.insert(held.end(), a.begin(), a.end());
+    }
+    return held;
+}
+
+// Start (also Enter), and Next and Repeat of a finished positioning run.
+const TDeadLinkControl kStart{"Start", [](LinkLostRun& t) {
+                                  const TMainState& s = t.Form().State();
+                                  t.Form().PageFace(s.Modes.ProgramMode).StartClick();
+                              }};
+const TDeadLinkControl kNext{"Next", [](LinkLostRun& t) {
+                                 TButton& next = *PositioningWindow(t).NextButton;
+                                 ASSERT_TRUE(next.GetEnabled());
+                                 next.Click();
+                             }};
+const TDeadLinkControl kRepeat{"Repeat", [](LinkLostRun& t) {
+                                   TButton& repeat = *PositioningWindow(t).RepeatButton;
+                                   ASSERT_TRUE(repeat.GetEnabled());
+                                   repeat.Click();
+                               }};
+
+TEST_F(LinkLostRun, NothingStartsOrGoesOnOverTheLostLinkAndNothingMeasuredGoes) {
+    const auto cycles = [](std::function<const TCykl&(LinkLostRun&)> run) {
+        return [run](LinkLostRun& t) { return Held(run(t)); };
+    };
+    const auto line =
+        cycles([](LinkLostRun& t) -> const TCykl& { return StraightnessWindow(t).Logic().Run().CurrentCycles; });
+    const auto fft = cycles([](LinkLostRun& t) -> const TCykl& { return t.Form().Sampling()->FftRun.Cycles; });
+    const TDeadLinkCase cases[] = {
+        {{"positioning", TModeButton::Positioning, pgPositioning, {}, MeasurePositioningPoint},
+         PositioningValues,
+         {kStart, kNext, kRepeat}},
+        {{"one-way positioning", TModeButton::Positioning, pgPositioning,
+          [](LinkLostRun& t) { t.Form().Sampling()->AveragingSession.Settings.ForwardOnly = true; },
+          MeasurePositioningPoint},
+         PositioningValues,
+         {kStart, kNext, kRepeat}},
+        // A pilgrim step run offers no Next.
+        {{"pilgrim positioning", TModeButton::Positioning, pgPositioning,
+          [](LinkLostRun& t) { t.Form().State().Modes.PositioningMethod = 1; }, MeasurePositioningPoint},
+         PositioningValues,
+         {kStart, kRepeat}},
+        {{"rotary", TModeButton::Rotary, pgPositioning, {}, MeasurePositioningPoint},
+         PositioningValues,
+         {kStart, kNext, kRepeat}},
+        // Back on the MPS page with the axis the run measured: Measure would
+        // offer it for measuring again.
+        {{"MPS axis", TModeButton::MPS, pgPositioning,
+          [](LinkLostRun& t) { t.Form().PageFace(pgPositioning).Enter(true); }, MeasurePositioningPoint},
+         PositioningValues,
+         {kStart,
+          kNext,
+          kRepeat,
+          {"MPS Measure", [](LinkLostRun& t) { t.Form().MPSWindow()->MPSPomiarButton->Click(); },
+           [](LinkLostRun& t) {
+               PositioningWindow(t).CycleMenuButton->Click();
+               ASSERT_EQ(t.Form().State().Modes.ProgramMode, pgMPS);
+               ASSERT_TRUE(t.Form().MPSRun().MPSHasData(t.Form().MPSRun().MPSAxis));
+           }}}},
+        {{"straightness", TModeButton::Straightness, pgStraightness, {}, MeasureStation}, line, {kStart}},
+        {{"flatness line", TModeButton::FlatnessMap, pgStraightness,
+          [](LinkLostRun& t) { t.Form().FlatnessPage()->MapaPlaskosciPomiarButton->Click(); }, MeasureStation},
+         line,
+         {kStart, {"New line", [](LinkLostRun& t) { StraightnessWindow(t).ProstoliniowoscCyklNowyButton->Click(); }}}},
+        {{"velocity", TModeButton::Velocity, pgVelocity, {}, Streamed(pgVelocity)},
+         cycles([](LinkLostRun& t) -> const TCykl& { return t.Form().VelocityPage()->Run().Cycles(); }),
+         {kStart}},
+        {{"FFT", TModeButton::FFT, pgFFT, LongestFftWindow, FftSampled, {"InfoFFTOknoNiepelne"}}, fft, {kStart}},
+        {{"circularity", TModeButton::Circularity, pgFFT, {}, CircleUnderWay}, fft, {kStart}},
+        {{"dynamic", TModeButton::Dynamic, pgDynamic, LongDynamicRun, Streamed(pgDynamic)},
+         cycles([](LinkLostRun& t) -> const TCykl& { return t.Form().Sampling()->DynamicRun.Cycles; }),
+         {kStart}},
+    };
+    for (const TDeadLinkCase& c : cases) {
+        SCOPED_TRACE(c.Run.Name);
+        CutRun(c.Run);
+        if (HasFatalFailure()) return;
+        TMainState& s = Form().State();
+        for (const TDeadLinkControl& control : c.Controls) {
+            SCOPED_TRACE(control.Name);
+            if (control.Before) control.Before(*this);
+            if (HasFatalFailure()) return;
+            const std::vector<int> held = c.Values(*this);
+            const int page = s.Modes.ProgramMode;
+            const size_t asked = dialogs_.Requests().size();
+            dialogs_.AnswerMessage(mrOk);
+            control.Press(*this);
+            if (HasFatalFailure()) return;
+            // Nothing starts, nothing measured goes, and the operator is
+            // told why, asked nothing else.
+            EXPECT_FALSE(s.Modes.Run.Open());
+            EXPECT_EQ(c.Values(*this), held);
+            EXPECT_EQ(s.Modes.ProgramMode, page);
+            std::vector<std::string> boxes;
+            for (size_t i = asked; i < dialogs_.Requests().size(); ++i) boxes.push_back(dialogs_.Requests()[i].Text);
+            EXPECT_EQ(boxes, std::vector<std::string>{Text("ErrStartPolUtracone")});
+            ASSERT_EQ(dialogs_.PendingAnswers(), 0u);
+        }
+        EXPECT_TRUE(dialogs_.Failures().empty()) << ::testing::PrintToString(dialogs_.Failures());
+        Close();
     }
 }
 
@@ -301,6 +449,35 @@ TEST_F(LinkLostRun, TheRecorderStopsWithItsRowsKeptWhenTheLinkIsLost) {
     EXPECT_FALSE(form.StopButton->GetEnabled());
     EXPECT_TRUE(form.ZapisButton->GetEnabled());
     // Nothing more comes or goes.
+    for (int i = 0; i < 20; ++i) timers_.Advance(200);
+    EXPECT_EQ(recorder.Rows().size(), rows);
+    EXPECT_TRUE(dialogs_.Failures().empty()) << ::testing::PrintToString(dialogs_.Failures());
+    form.Hide();
+}
+
+// Start on the recorder the lost link stopped says why and records
+// nothing: the rows stay as they were, the recorder stopped.
+TEST_F(LinkLostRun, TheRecorderStartsNothingOverTheLostLink) {
+    Open();
+    TMainForm& f = *form_;
+    f.ModeButton(TModeButton::Readout)->Click();
+    ASSERT_TRUE(f.ShowRejestracjaForm());
+    TRejestracjaForm& form = *f.RecorderForm();
+    form.StartButtonClick();
+    const TIntervalRecorder& recorder = form.Recorder();
+    ASSERT_TRUE(Pump([&] {
+        timers_.Advance(200);
+        return recorder.Rows().size() >= 2;
+    }));
+    ASSERT_TRUE(DropAndHear());
+    const size_t rows = recorder.Rows().size();
+    const size_t asked = dialogs_.Requests().size();
+    dialogs_.AnswerMessage(mrOk);
+    form.StartButton->Click();
+    ASSERT_EQ(dialogs_.Requests().size(), asked + 1);
+    EXPECT_EQ(dialogs_.Requests().back().Text, Text("ErrStartPolUtracone"));
+    EXPECT_FALSE(recorder.Recording());
+    EXPECT_TRUE(form.StartButton->GetEnabled());
     for (int i = 0; i < 20; ++i) timers_.Advance(200);
     EXPECT_EQ(recorder.Rows().size(), rows);
     EXPECT_TRUE(dialogs_.Failures().empty()) << ::testing::PrintToString(dialogs_.Failures());

@@ -174,6 +174,35 @@ TEST_F(PageEntryTest, EveryStartPageIsSetUpAsByItsModeButton) {
 // The rotary button's page is named "Rotary positioning" however it is
 // reached: first, after a linear run's page and its Menu button, after
 // "--page=3"; the positioning button after it names the linear page again.
+// With no link open (the program working on files only) the pages still
+// open, and Start on every page that measures says no head is connected:
+// no run begins that could never measure.
+TEST_F(PageEntryTest, WithNoLinkOpenStartOnEveryMeasuringPageSaysSoAndStartsNothing) {
+    const std::pair<TModeButton, int> pages[] = {{TModeButton::Positioning, pgPositioning},
+                                                 {TModeButton::Rotary, pgPositioning},
+                                                 {TModeButton::Straightness, pgStraightness},
+                                                 {TModeButton::Velocity, pgVelocity},
+                                                 {TModeButton::FFT, pgFFT},
+                                                 {TModeButton::Circularity, pgFFT},
+                                                 {TModeButton::Dynamic, pgDynamic}};
+    TMainForm& f = Started(-1);
+    const std::string told = shell_->Language().GetLanguageText("ErrStartBrakPol");
+    for (const auto& [button, page] : pages) {
+        SCOPED_TRACE(page);
+        f.SetProgramMode(pgMenu);
+        f.ModeButton(button)->Click();
+        ASSERT_EQ(f.State().Modes.ProgramMode, page);
+        const size_t asked = dialogs_.Requests().size();
+        dialogs_.AnswerMessage(mrOk);
+        f.PageFace(page).StartClick();
+        EXPECT_FALSE(f.State().Modes.Run.Open());
+        ASSERT_EQ(dialogs_.Requests().size(), asked + 1);
+        EXPECT_EQ(dialogs_.Requests().back().Text, told);
+    }
+    EXPECT_EQ(dialogs_.PendingAnswers(), 0u);
+    EXPECT_TRUE(dialogs_.Failures().empty()) << dialogs_.Failures().front();
+}
+
 TEST_F(PageEntryTest, TheRotaryButtonsPageIsNamedRotaryWhateverCameBefore) {
     struct TCase {
         const char* name;

@@ -114,6 +114,8 @@ TEST_F(PositioningPageWindowTest, EachButtonSetShowsOneMenuButtonAndNothingLiesO
 // Start takes the switch items the configuration checked.
 TEST_F(PositioningPageWindowTest, TheConfigurationInForceReachesTheRun) {
     TMainForm& f = StartWindow();
+    // A head connected but silent: runs start on it (none would with no link).
+    shell_->Link().State.LinkConnected = true;
     TPozycjonowanieKonfiguracja& c = shell_->Settings.LinearPositioningConfig;
     c.DetekcjaOdstep = 2.5;
     c.DetekcjaDrgania = 0.05;
@@ -203,6 +205,8 @@ TEST_F(PositioningPageWindowTest, TheListsTargetsStayTheRunsThroughApplyReentryO
     for (const auto& [name, step] : steps) {
         SCOPED_TRACE(name);
         TMainForm& f = StartWindow();
+        // A head connected but silent: runs start on it (none would with no link).
+        shell_->Link().State.LinkConnected = true;
         f.State().Fields.CurrentHeader.TypMaszyny = "TX";
         enter(f);
         // The operator's list through the target dialog, then the list chosen.

@@ -61,6 +61,8 @@ protected:
 
 TEST_F(RecorderWindowTest, OpensOnTopRecordsAndKeepsRowsWhenTheSaveIsCancelled) {
     TMainForm& f = StartWindow();
+    // A head connected but silent: runs start on it (none would with no link).
+    shell_->Link().State.LinkConnected = true;
     ASSERT_NE(f.ReadoutWindow(), nullptr);  // made on its first visit
     TButton* button = dynamic_cast<TButton*>(f.FindComponent("LinioweRejestracjaButton"));
     ASSERT_NE(button, nullptr);
@@ -102,6 +104,8 @@ TEST_F(RecorderWindowTest, OpensOnTopRecordsAndKeepsRowsWhenTheSaveIsCancelled) 
 // before leaving. Frames that stop on the page hold it too.
 TEST_F(RecorderWindowTest, RecordsOnlyReadingsTheReadoutPageShows) {
     TMainForm& f = StartWindow();
+    // A head connected but silent: runs start on it (none would with no link).
+    shell_->Link().State.LinkConnected = true;
     ASSERT_NE(f.ReadoutWindow(), nullptr);
     ASSERT_TRUE(f.ShowRejestracjaForm());
     TRejestracjaForm& form = *f.RecorderForm();
@@ -156,6 +160,8 @@ TEST_F(RecorderWindowTest, RecordsOnlyReadingsTheReadoutPageShows) {
 // lets it go on, and the saved file names the one unit of its rows.
 TEST_F(RecorderWindowTest, AUnitChangeHoldsTheRecordingAndTheFileNamesItsUnit) {
     TMainForm& f = StartWindow();
+    // A head connected but silent: runs start on it (none would with no link).
+    shell_->Link().State.LinkConnected = true;
     ASSERT_TRUE(f.ShowRejestracjaForm());
     TRejestracjaForm& form = *f.RecorderForm();
     ShowReadout(f);

@@ -95,6 +95,8 @@ protected:
 
     TMainForm& Built() {
         TMainForm& f = StartWindow();
+        // A head connected but silent: runs start on it (none would with no link).
+        shell_->Link().State.LinkConnected = true;
         f.State().Fields.CurrentHeader.TypMaszyny = "TX";
         // The saves ask the machine data: the recording dialogs stand in,
         // the window's own configuration dialog stays.

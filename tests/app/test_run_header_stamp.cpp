@@ -55,6 +55,8 @@ TEST_F(RunHeaderStampTest, AFinishedRunOnEveryPageStampsTheDateAndConditions) {
         SCOPED_TRACE(c.Name);
         shell_.reset();
         TMainForm& f = StartWindow();
+        // A head connected but silent: runs start on it (none would with no link).
+        shell_->Link().State.LinkConnected = true;
         f.SetProgramMode(pgMenu);
         f.ModeButton(c.Button)->Click();
         if (c.Prepare) c.Prepare(f);

@@ -87,6 +87,8 @@ protected:
     // realConfiguration: the window's own configuration dialog stays.
     TMainForm& Built(bool realConfiguration = false) {
         TMainForm& f = StartWindow();
+        // A head connected but silent: runs start on it (none would with no link).
+        shell_->Link().State.LinkConnected = true;
         f.State().Fields.CurrentHeader.TypMaszyny = "TX";
         // The save questions save as by Save As: the recording machine-data
         // dialog stands in for the modal one.

@@ -281,6 +281,8 @@ TEST_F(StraightnessWindowTest, TheStatusBarsCountThePagesOwnLine) {
 // measured, never the last run's figures.
 TEST_F(StraightnessWindowTest, DuringANewRunTheSpanLabelsNeverShowTheLastRunsFigures) {
     TMainForm& f = StartWindow();
+    // A head connected but silent: runs start on it (none would with no link).
+    shell_->Link().State.LinkConnected = true;
     TStraightnessPageWindow& w = Results(f, sm3D, 6);
     TLabel& vertical = *w.ProstoliniowoscWykresPionowyDsLabel;
     TLabel& horizontal = *w.ProstoliniowoscWykresPoziomyDsLabel;

@@ -50,6 +50,7 @@ void TPageWiring::CreateMPS(TMainForm& mf) {
     in.ZnrHead = [&mf] { return mf.headStart_ && mf.headStart_->ZnrHead(); };
     in.DeviceStateZero = [&mf] { mf.shell_.Link().Acquisition.DeviceState = 0; };
     in.ReadoutButtonClick = [&mf] { mf.pageFaces_.ModeButtonClick(TModeButton::Readout); };
+    in.LinkCondition = [&mf] { return mf.shell_.Link().Condition(); };
     in.Save = [&mf] { return mf.ZapiszMenuItemClick(nullptr); };
     in.AddRecentFile = [&mf](TRecentList list, const std::string& name) {
         mf.shell_.RecentFiles.AddRecentFile(list, name);

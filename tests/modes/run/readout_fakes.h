@@ -60,6 +60,9 @@ public:
     bool IsHeadOn() override { return HeadOn; }
     bool IsReadingValid() override { return ReadingValid; }
     bool LinkOpen() override { return Link; }
+    TLinkCondition Condition() override {
+        return Link ? TLinkCondition::Up : Lost ? TLinkCondition::Lost : TLinkCondition::Closed;
+    }
     bool SimulationMode() override { return Simulation; }
     bool ZnrHead() override { return Znr; }
     bool HeadHasXY() override { return HasXY; }
@@ -68,6 +71,7 @@ public:
 
     bool Stable = true, HeadOn = true, Link = true, Simulation = false, Znr = false, HasXY = true, HasXYZ = true;
     bool ReadingValid = true;  // the rotary table link
+    bool Lost = false;  // with Link false: lost rather than closed
     int DeviceStateClears = 0;
     TSimpleEvent firstData;
 

@@ -163,6 +163,46 @@ TEST(LinearRunControl, RepeatReplacesTheLastCycleByAnEmptyOne) {
     EXPECT_EQ(r.Count("B0 50 0 1"), 1);  // no head start for a repeat
 }
 
+// On a link that is lost, or none open (the program working on files only),
+// Start, Next and Repeat of a finished run say why and start nothing: no
+// cycle comes or goes, nothing is sent and nothing asked about the run.
+TEST(LinearRunControl, OverALinkNotOpenStartNextAndRepeatRefuseAndKeepEveryCycle) {
+    struct TLinkCase {
+        const char* Name;
+        bool Lost;
+        const char* Told;
+    };
+    struct TControl {
+        const char* Name;
+        void (TPositioningPage::*Press)();
+    };
+    for (const TLinkCase& link :
+         {TLinkCase{"lost", true, "ErrStartPolUtracone"}, TLinkCase{"closed", false, "ErrStartBrakPol"}}) {
+        for (const TControl& control : {TControl{"Start", &TPositioningPage::StartClick},
+                                        TControl{"Next", &TPositioningPage::PozycjonowanieCyklNastepnyButtonClick},
+                                        TControl{"Repeat", &TPositioningPage::PozycjonowanieCyklPowtorzButtonClick}}) {
+            SCOPED_TRACE(std::string(link.Name) + ", " + control.Name);
+            TPageReplay r(Linear(1));
+            r.Measure();
+            ASSERT_FALSE(r.replay.Running());
+            ASSERT_EQ(r.replay.Data.CurrentCycles.Count(), 1);
+            ASSERT_EQ(r.replay.Data.CurrentCycles[0].Punkt.Count(), 5);
+            ASSERT_FALSE(r.replay.Data.DataSaved);
+            r.head.Link = false;
+            r.head.Lost = link.Lost;
+            r.trace.clear();
+            (r.page.*control.Press)();
+            EXPECT_FALSE(r.replay.State.Modes.Run.Open());
+            ASSERT_EQ(r.replay.Data.CurrentCycles.Count(), 1);
+            EXPECT_EQ(r.replay.Data.CurrentCycles[0].Punkt.Count(), 5);
+            EXPECT_EQ(r.view.Errors, std::vector<std::string>{link.Told});
+            EXPECT_EQ(r.view.AskSaveCalls, 0);
+            EXPECT_EQ(r.view.ButtonPageShown, 1);
+            EXPECT_EQ(r.trace, TTrace{});
+        }
+    }
+}
+
 // ---- pilgrim-step methods -----------------------------------------------------------------
 
 class PilgrimRun : public ::testing::TestWithParam<TPageHandlerKind> {};

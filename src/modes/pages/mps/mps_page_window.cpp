@@ -148,6 +148,7 @@ TMPSPageWindow::TMPSPageWindow(IPageHost& host, TWinControl& page, TMeasurementF
     c.ZnrHead = in_.ZnrHead;
     c.DeviceStateZero = in_.DeviceStateZero;
     c.ReadoutButtonClick = in_.ReadoutButtonClick;
+    c.LinkCondition = in_.LinkCondition;
     c.Save = in_.Save;
     c.AddRecentFile = in_.AddRecentFile;
     c.SetPositioningType = in_.SetPositioningType;

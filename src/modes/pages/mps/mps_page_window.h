@@ -40,6 +40,7 @@ struct TMPSWindowInputs {
     std::function<bool()> ZnrHead;
     std::function<void()> DeviceStateZero;
     std::function<void()> ReadoutButtonClick;
+    std::function<TLinkCondition()> LinkCondition;
     std::function<bool()> Save;  // true when the files were written now
     std::function<void(TRecentList, const std::string&)> AddRecentFile;
     std::function<void()> ClearFileName;

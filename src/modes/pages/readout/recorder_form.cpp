@@ -5,6 +5,7 @@
 #include "core/controls/header_listbox.h"
 #include "core/controls/real_spin_edit.h"
 #include "core/language.h"
+#include "modes/run/common/head_start.h"
 #include "platform/controls/header_control.h"
 #include "platform/graphics/canvas.h"
 #include "platform/graphics/colors.h"
@@ -146,6 +147,14 @@ void TRejestracjaForm::SekundaSpinEditEnter() {
 }
 
 void TRejestracjaForm::StartButtonClick() {
+    // Over a link that is not open no reading comes: the rows so far stay
+    // as they are and the operator is told why.
+    if (const std::string_view refused = RunRefusalKey(ctx_.LinkCondition ? ctx_.LinkCondition() : TLinkCondition::Up);
+        !refused.empty()) {
+        ctx_.Dialogs.MessageBox(ctx_.Text ? ctx_.Text(refused) : std::string(refused),
+                                ctx_.Text ? ctx_.Text("ErrInfo") : std::string(), TMsgButtons::OK, TMsgIcon::Error);
+        return;
+    }
     InterwalTimer->SetEnabled(false);
     InterwalTimer->SetEnabled(true);
     if (!recorder_.Start()) {

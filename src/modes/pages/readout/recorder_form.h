@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "link/link_watch.h"
 #include "modes/run/readout/interval_recorder.h"
 #include "platform/controls/forms.h"
 
@@ -38,6 +39,8 @@ struct TRecorderFormContext {
     std::function<std::string()> RecordingFolder;
     // The window's texts in the language in force.
     std::function<void(TComponent& form)> Translate;
+    // The head's link as it stands: a recording starts only over an open one.
+    std::function<TLinkCondition()> LinkCondition = {};
 };
 
 class TRejestracjaForm : public TForm {

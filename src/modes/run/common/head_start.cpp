@@ -128,6 +128,14 @@ bool THeadStartSequence::SendStart(bool start, const std::function<void()>& whil
     }
 }
 
+std::string_view RunRefusalKey(TLinkCondition condition) {
+    switch (condition) {
+        case TLinkCondition::Lost: return "ErrStartPolUtracone";
+        case TLinkCondition::Closed: return "ErrStartBrakPol";
+        default: return {};
+    }
+}
+
 THeadStartResult THeadStartSequence::Continue(const THeadStartRun& run, const std::function<void(int step)>& pageStep) {
     if (!link_.LinkOpen()) return {THeadStartOutcome::NoLink, "InfoBrakInterf"};
     Run(table_.SetUp, run, pageStep);

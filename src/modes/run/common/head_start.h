@@ -17,6 +17,8 @@
 #include <span>
 #include <string_view>
 
+#include "link/link_watch.h"
+
 namespace qmx {
 
 struct TSettingsValues;
@@ -50,6 +52,8 @@ public:
     virtual bool IsHeadOn() = 0;
     virtual bool IsReadingValid() = 0;
     virtual bool LinkOpen() = 0;
+    // The link's state as every display shows it.
+    virtual TLinkCondition Condition() = 0;
     virtual bool SimulationMode() = 0;
     virtual bool ZnrHead() = 0;
     // Head capabilities from its identification.
@@ -58,6 +62,14 @@ public:
     // The device state every status bar shows, cleared by each entry.
     virtual void ClearDeviceState() = 0;
 };
+
+// Why no run may start or go on over the link as it stands: the language
+// key of the refusal, or empty while the link is open (a cut beam included:
+// the run waits for the beam as ever). A lost link measures nothing until it
+// is reconnected, and with no link open (the program working on files only)
+// there is no head to measure with; a run begun there would hold nothing,
+// and its page would offer no Stop.
+std::string_view RunRefusalKey(TLinkCondition condition);
 
 // The readout settings every entry sends with 101 (1 nm) or 102 (10 nm).
 struct THeadResolution {

@@ -114,6 +114,11 @@ void StartOrFinish(Context& ctx, ISampledPageView& view, const std::function<voi
         finish();
         return;
     }
+    // Asked before the save question: nothing goes for a run that cannot be.
+    if (const std::string_view refused = RunRefusalKey(ctx.Link.Condition()); !refused.empty()) {
+        ctx.Boxes.ShowErrorText(refused);
+        return;
+    }
     if (!QuerySaveRunOf(ctx, view)) return;
     ctx.Run.Clear();
     SetRunning(ctx, true);

@@ -13,6 +13,7 @@
 #include "core/main_pages.h"
 #include "core/main_state.h"
 #include "core/units.h"
+#include "modes/run/common/head_start.h"
 #include "modes/run/common/page_family.h"
 
 namespace qmx {
@@ -194,6 +195,13 @@ void TMPSPage::ShowMPSAxis(int n) {
 }
 
 void TMPSPage::MPSPomiarButtonClick() {
+    // Asked before the axis is offered for measuring again: an axis that
+    // cannot be measured keeps its values.
+    const std::string_view refused = RunRefusalKey(ctx_.LinkCondition ? ctx_.LinkCondition() : TLinkCondition::Up);
+    if (!refused.empty()) {
+        view_.MessageBox(view_.Text(refused), view_.Text("ErrInfo"), TMsgButtons::OK, TMsgIcon::Error);
+        return;
+    }
     if (ctx_.Run.MPSHasData(ctx_.Run.MPSAxis) &&
         view_.MessageBox(view_.Text("InfoPomNadpisz"), view_.Text("ErrUwag"), TMsgButtons::YesNo, TMsgIcon::Warning) !=
             mrYes)

@@ -23,6 +23,7 @@
 #include "core/measurement_mode.h"
 #include "core/recent_files.h"
 #include "evaluation/mps_run.h"
+#include "link/link_watch.h"
 #include "platform/rtl/dialogs.h"
 
 namespace qmx {
@@ -121,6 +122,8 @@ struct TMPSPageContext {
     std::function<bool()> ZnrHead;
     std::function<void()> DeviceStateZero;  // DeviceState := 0
     std::function<void()> ReadoutButtonClick;  // the main menu's readout button
+    // The head's link as it stands: an axis is measured only over an open one.
+    std::function<TLinkCondition()> LinkCondition;
     // File/Save As (ZapiszMenuItemClick): true when the files were written now.
     std::function<bool()> Save;
     std::function<void(TRecentList, const std::string&)> AddRecentFile;

@@ -285,6 +285,8 @@ void TPositioningPage::StartClick() {
         FinishPositioningMeasurement();
         return;
     }
+    // Asked before the save question: nothing goes for a run that cannot be.
+    if (!LinkTakesRun()) return;
     // A run from an empty list would store its points at targets nobody set.
     if (TargetsFromList() && ctx_.Run.TargetPoints.Count() == 0) {
         view_.ShowError("ErrBrakPunktListy");
@@ -314,7 +316,18 @@ bool TPositioningPage::AcceptCurrentPoint() {
     return true;
 }
 
+bool TPositioningPage::LinkTakesRun() {
+    const std::string_view refused = RunRefusalKey(ctx_.Link.Condition());
+    if (refused.empty()) return true;
+    view_.ShowError(refused);
+    return false;
+}
+
 void TPositioningPage::PozycjonowanieCyklNastepnyButtonClick() {
+    if (LinkTakesRun()) MeasureNextCycle();
+}
+
+void TPositioningPage::MeasureNextCycle() {
     ctx_.Run.CurrentCycles.Add();
     SetRunning(true);
     ShowPositioningPage(false);
@@ -322,6 +335,8 @@ void TPositioningPage::PozycjonowanieCyklNastepnyButtonClick() {
 }
 
 void TPositioningPage::PozycjonowanieCyklPowtorzButtonClick() {
+    // The cycle measured last goes only for one measured in its place.
+    if (!LinkTakesRun()) return;
     TCykl& cycles = ctx_.Run.CurrentCycles;
     if (cycles.Count() > 0) cycles.Delete(cycles.Count() - 1);
     cycles.Add();
@@ -340,7 +355,7 @@ void TPositioningPage::PositioningCycleEnded() {
     const TModeGlobals& g = ctx_.State.Modes;
     if (!view_.MenuChecked("StopCyklMenuItem") && ctx_.Run.CurrentCycles.Count() < g.CycleCount) {
         SetRunning(false);
-        PozycjonowanieCyklNastepnyButtonClick();
+        MeasureNextCycle();
     } else {
         FinishPositioningMeasurement();
     }

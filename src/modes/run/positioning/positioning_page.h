@@ -225,6 +225,11 @@ public:
 
 private:
     void PageStep(int step, bool running);
+    // True when the link takes a run; otherwise the operator is told why.
+    bool LinkTakesRun();
+    // The next cycle of the run measured (the Next button's, and the
+    // detection's at a cycle's end).
+    void MeasureNextCycle();
     void SetRunning(bool running);
     bool TargetsFromList() const;
     // The run's point source, acceptance and switches from the checked items

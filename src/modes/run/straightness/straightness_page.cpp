@@ -293,6 +293,8 @@ bool TStraightnessPage::HasStraightnessData() const {
 void TStraightnessPage::StartButtonClick() {
     // A run cut by the acquisition still reads Stop: it finishes.
     if (ctx_.Modes.Run.Open()) return StopRun();
+    // Asked before the save question: nothing goes for a run that cannot be.
+    if (!LinkTakesRun()) return;
     if (!QuerySaveStraightness()) return;
     ClearForRun();
     SetRunning(true);
@@ -430,7 +432,18 @@ void TStraightnessPage::LineChange(int index) {
     ShowStraightnessResults();
 }
 
+bool TStraightnessPage::LinkTakesRun() {
+    const std::string_view refused = RunRefusalKey(ctx_.Link.Condition());
+    if (refused.empty()) return true;
+    view_.ErrorBox(refused);
+    return false;
+}
+
 void TStraightnessPage::NewClick() {
+    // A line of a flatness-family run is measured again into the run: its
+    // points go only for a line that can be measured. A run of its own
+    // starts afresh as the main menu's button does (Start asks for the link).
+    if (LineMode() && !LinkTakesRun()) return;
     if (QuerySaveStraightness()) PrepareStraightnessRun();
 }
 

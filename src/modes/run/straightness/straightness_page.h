@@ -251,6 +251,8 @@ private:
     std::string Caption() const;
     void PrintPreviewEnabled();
     void SetRunning(bool running);
+    // True when the link takes a run; otherwise the operator is told why.
+    bool LinkTakesRun();
 
     TStraightnessContext ctx_;
     IStraightnessPageView& view_;

@@ -128,6 +128,11 @@ void TVelocityPage::StartClick() {
         Finish();
         return;
     }
+    // Asked before the save question: nothing goes for a run that cannot be.
+    if (const std::string_view refused = RunRefusalKey(ctx_.Link.Condition()); !refused.empty()) {
+        ctx_.Boxes.ShowErrorText(refused);
+        return;
+    }
     if (!QuerySave()) return;
     ctx_.Run.Measurement.ClearVelocityCycles();
     ctx_.State.Fields.RunMeasured = true;
