@@ -1,5 +1,6 @@
 #include "evaluation/standards_evaluation.h"
 
+#include <algorithm>
 #include <span>
 #include <utility>
 #include <vector>
@@ -298,8 +299,13 @@ void PrepareCycles(TCykl& cycles, uint8_t method, bool forwardOnly, std::vector<
     }
     if (cycles.Count() == 0) return;
     if (method == 0) {
-        const int length = cycles[0].Punkt.Count();
-        for (int c = cycles.Count() - 1; c >= 1; --c)
+        // A complete cycle holds every target of the list: the most points
+        // any cycle holds (no cycle holds more). A cycle stopped short, the
+        // first one too when the run went on with Next, is left out; when
+        // none is complete, the longest stopped one stays.
+        int length = 0;
+        for (const TCyklItem& cycle : cycles) length = std::max(length, cycle.Punkt.Count());
+        for (int c = cycles.Count() - 1; c >= 0; --c)
             if (cycles[c].Punkt.Count() != length) {
                 cycles.Delete(c);
                 if (source) source->erase(source->begin() + c);
