@@ -399,11 +399,22 @@ void SetReportSeriesForStandardZ(TMainFields& fields, TPositioningNorm index) {
 void OcenaWgNormy(TEvaluationEnvironment& env, const TPositioningRun& data, IResultsList& list, int& standardIndex,
                   int axis) {
     if (axis < 0 || axis > 2) return;
-    if (data.CurrentCycles.Count() == 0 || data.MeanPoints.Count() == 0 || data.SigmaPoints.Count() == 0) return;
+    auto text = [&](const char* key) { return env.Text ? env.Text(key) : std::string(key); };
+    auto add = [&](const std::string& line, bool exceeded) {
+        list.Add(line, exceeded);
+        if (env.TextSink) env.TextSink(line);
+    };
+    // The list holds this run's figures or says that there are none: never
+    // those of the run judged before.
+    list.Clear();
     const TPunkt& mean = MeanOf(data, axis);
     const TPunkt& sigma = SigmaOf(data, axis);
     // The side lists of a run without them would give figures of nothing.
-    if (mean.Count() == 0 || sigma.Count() < mean.Count()) return;
+    if (data.CurrentCycles.Count() == 0 || data.MeanPoints.Count() == 0 || data.SigmaPoints.Count() == 0 ||
+        mean.Count() == 0 || sigma.Count() < mean.Count()) {
+        add(text(kNothingToEvaluateKey), false);
+        return;
+    }
 
     // With the machine list disabled every axis reads the measured axis's
     // table at its current record.
@@ -415,16 +426,10 @@ void OcenaWgNormy(TEvaluationEnvironment& env, const TPositioningRun& data, IRes
 
     const TPositioningFigures figures = ComputeFigures(mean, sigma, data.CurrentCycles, axis);
 
-    list.Clear();
     const bool missing = AnyPointInvalid(data.CurrentCycles[0].Punkt);
     if (standardIndex < 0) standardIndex = 0;
     const TStandardLayout layout = LayoutOf(standardIndex);
 
-    auto text = [&](const char* key) { return env.Text ? env.Text(key) : std::string(key); };
-    auto add = [&](const std::string& line, bool exceeded) {
-        list.Add(line, exceeded);
-        if (env.TextSink) env.TextSink(line);
-    };
     for (const TLineRule& rule : layout.Lines) {
         if (missing && !rule.KeepWhenMissing) continue;
         std::string line;
@@ -446,6 +451,21 @@ void OcenaWgNormy(TEvaluationEnvironment& env, const TPositioningRun& data, IRes
             }
         }
     }
+}
+
+void EvaluatePreparedRun(TEvaluationEnvironment& env, const TPositioningRun& prepared, IResultsList& list,
+                         int& standardIndex, int axis) {
+    // The copy's lists held, not copied; the statistics written beside them.
+    TPositioningRun judged;
+    for (const TCyklItem& from : prepared.CurrentCycles) {
+        TCyklItem& to = judged.CurrentCycles.Add();
+        to.Punkt.Share(from.Punkt);
+        to.Punkt_X.Share(from.Punkt_X);
+        to.Punkt_Y.Share(from.Punkt_Y);
+    }
+    ComputeMeanCycle(judged.CurrentCycles, judged);
+    ComputeCycleStatistics(judged);
+    OcenaWgNormy(env, judged, list, standardIndex, axis);
 }
 
 }  // namespace qmx

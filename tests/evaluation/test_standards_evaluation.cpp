@@ -343,12 +343,15 @@ TEST_F(StandardsEvaluationTest, StandardChoiceOutOfRange) {
     EXPECT_EQ(standard, 10);
 }
 
-TEST_F(StandardsEvaluationTest, EmptyListsKeepTheResults) {
+// Nothing to evaluate: the list says so and holds nothing of the run
+// judged before.
+TEST_F(StandardsEvaluationTest, EmptyListsLeaveOnlyTheNothingToEvaluateLine) {
     SetLimits({});
     TResultLines list;
-    list.Add("old", true);
-    const auto before = list.Lines;
+    const std::vector<TResultLine> nothing = {{"InfoNicDoOceny", false}};
     for (int which = 0; which < 4; ++which) {
+        list.Add("InfoWPrzod|13.9|20.0", false);
+        list.Add("InfoCalk A|21.3|20.0", true);
         TPositioningRun d;
         MakeRun(d, kForward, kBackward);
         if (which == 0) d.CurrentCycles.Clear();
@@ -361,7 +364,7 @@ TEST_F(StandardsEvaluationTest, EmptyListsKeepTheResults) {
             d.SigmaPointsX.Clear();
         }
         OcenaWgNormy(env_, d, list, standard, which == 3 ? 1 : 0);
-        EXPECT_EQ(list.Lines, before) << which;
+        EXPECT_EQ(list.Lines, nothing) << which;
     }
 }
 
