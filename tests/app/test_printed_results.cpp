@@ -268,10 +268,8 @@ protected:
                 dialogs_.AnswerMessage(mrNo);
                 const bool met = test::WorkStandardPreview(
                     shell_->App(), "the report preview", [&] { f.MenuItem("PodgladWydrukuMenuItem")->Click(); },
-                    [&](TRpStandardPreview& preview) {
-                        AcceptPrint();
-                        preview.Print->UserClick();
-                    });
+                    // The preview prints on the printer it holds, the PDF printer.
+                    [&](TRpStandardPreview& preview) { preview.Print->UserClick(); });
                 EXPECT_TRUE(met);
                 break;
             }
@@ -298,7 +296,7 @@ void ExpectPrintedRows(const std::string& text, const std::vector<std::vector<st
             const size_t bar = line.find('|');
             if (bar == std::string::npos) continue;
             const size_t second = line.find('|', bar + 1);
-            if (second == std::string::npos) continue;  // a group header
+            if (second == std::string::npos || line[bar + 1] == '[') continue;  // a group header
             const std::string name = line.substr(0, bar);
             const std::string value = line.substr(bar + 1, second - bar - 1);
             const std::regex row(std::regex_replace(name, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)") + R"(\s+)" +
