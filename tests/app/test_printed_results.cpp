@@ -303,7 +303,10 @@ void ExpectPrintedRows(const std::string& text, const std::vector<std::vector<st
                                  std::regex_replace(value, std::regex(R"([.+])"), R"(\$&)") + " \u00b5m");
             std::smatch m;
             const std::string rest = text.substr(from);
-            ASSERT_TRUE(std::regex_search(rest, m, row)) << "row \"" << line << "\" not printed in order:\n" << text;
+            if (!std::regex_search(rest, m, row)) {
+                ADD_FAILURE() << "row \"" << line << "\" not printed in order:\n" << text;
+                return;
+            }
             from += static_cast<size_t>(m.position(0) + m.length(0));
             ++rows;
         }
