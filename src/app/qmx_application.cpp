@@ -8,7 +8,6 @@
 #include "app/main_form.h"
 #include "app/splash_screen.h"
 #include "config/configuration_model.h"
-#include "core/controls/header_listbox.h"
 #include "evaluation/straightness.h"
 #include "exports/forms/compensation_form.h"
 #include "modes/pages/fft/fft_page_window.h"
@@ -287,13 +286,13 @@ std::vector<std::string> FlatnessResultTexts(TMainForm& main, const TLanguage& l
 // the straightness span texts, the flatness family's results.
 TProtocolPageData MainProtocolData(TMainForm& main, const TLanguage& language, int axis) {
     TProtocolPageData d;
-    if (TPositioningReportForm* report = main.PositioningReportWindow(); report && axis >= 1 && axis <= kReportCharts) {
-        const auto i = static_cast<size_t>(axis - 1);
-        if (TComboBox* standard = report->StandardLists[i]) d.Standard = standard->GetText();
-        if (THeaderListbox* box = report->ResultsBoxes[i]; box && box->GetItems()) {
-            const TStrings& items = *box->GetItems();
-            for (int k = 0; k < items.Count(); ++k) d.ResultsLines.push_back(items.Get(k));
-        }
+    // The run named on the page judged afresh: the results list the page
+    // shows may be another run's, or empty in the browse view.
+    if (TPositioningReportForm* report = main.PositioningReportWindow();
+        report && IsPositioningPage(main.State().Modes.ProgramMode) && axis >= 1 && axis <= kReportCharts) {
+        TPositioningReportPage::TPrintedResults results = report->Page().PrintedResults(axis - 1);
+        d.Standard = std::move(results.Standard);
+        d.ResultsLines = std::move(results.Lines);
     }
     const auto caption = [](const TLabel* label) { return label ? label->GetCaption() : std::string(); };
     if (const TVelocityPageWindow* velocity = main.VelocityPage())

@@ -43,12 +43,38 @@ void TMPSRun::StoreRun(const TCykl& cycles) {
     DataSaved = false;
 }
 
+namespace {
+
+// The axis' cycles, its longest first, every list held rather than copied:
+// the mean cycle takes its targets from the first cycle, and a first cycle
+// stopped short (the run went on with Next) must not cut the later, complete
+// ones to its length. Each point is still averaged over the cycles that
+// measured it.
+TCykl LongestFirst(const TCykl& axis) {
+    int longest = 0;
+    for (int c = 1; c < axis.Count(); ++c)
+        if (axis[c].Punkt.Count() > axis[longest].Punkt.Count()) longest = c;
+    TCykl ordered;
+    auto take = [&ordered](const TCyklItem& from) {
+        TCyklItem& to = ordered.Add();
+        to.Punkt.Share(from.Punkt);
+        to.Punkt_X.Share(from.Punkt_X);
+        to.Punkt_Y.Share(from.Punkt_Y);
+    };
+    if (axis.Count() > 0) take(axis[longest]);
+    for (int c = 0; c < axis.Count(); ++c)
+        if (c != longest) take(axis[c]);
+    return ordered;
+}
+
+}  // namespace
+
 void TMPSRun::ComputeMeans() {
     for (size_t a = 0; a < Axes.size(); ++a) {
         // The statistics write into a run of their own: the positioning
         // run's means are not this set's.
         TPositioningRun scratch;
-        ComputeMeanCycle(Axes[a], scratch);
+        ComputeMeanCycle(LongestFirst(Axes[a]), scratch);
         Means[a].Punkt.Assign(scratch.MeanPoints);
         Means[a].PunktX.Assign(scratch.MeanPointsX);
         Means[a].PunktY.Assign(scratch.MeanPointsY);

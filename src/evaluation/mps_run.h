@@ -49,8 +49,9 @@ public:
     // A finished positioning run becomes the chosen axis (its empty cycles
     // left out); the set is unsaved.
     void StoreRun(const TCykl& cycles);
-    // Means of every axis' cycles, point by point (the positioning
-    // statistics' mean cycle).
+    // Means of every axis' cycles, point by point over the targets of its
+    // longest cycle (the positioning statistics' mean cycle), each over the
+    // cycles that measured it.
     void ComputeMeans();
 };
 

@@ -1,5 +1,6 @@
 #include "evaluation/standards_evaluation.h"
 
+#include <algorithm>
 #include <span>
 #include <utility>
 #include <vector>
@@ -298,8 +299,13 @@ void PrepareCycles(TCykl& cycles, uint8_t method, bool forwardOnly, std::vector<
     }
     if (cycles.Count() == 0) return;
     if (method == 0) {
-        const int length = cycles[0].Punkt.Count();
-        for (int c = cycles.Count() - 1; c >= 1; --c)
+        // A complete cycle holds every target of the list: the most points
+        // any cycle holds (no cycle holds more). A cycle stopped short, the
+        // first one too when the run went on with Next, is left out; when
+        // none is complete, the longest stopped one stays.
+        int length = 0;
+        for (const TCyklItem& cycle : cycles) length = std::max(length, cycle.Punkt.Count());
+        for (int c = cycles.Count() - 1; c >= 0; --c)
             if (cycles[c].Punkt.Count() != length) {
                 cycles.Delete(c);
                 if (source) source->erase(source->begin() + c);
@@ -393,11 +399,22 @@ void SetReportSeriesForStandardZ(TMainFields& fields, TPositioningNorm index) {
 void OcenaWgNormy(TEvaluationEnvironment& env, const TPositioningRun& data, IResultsList& list, int& standardIndex,
                   int axis) {
     if (axis < 0 || axis > 2) return;
-    if (data.CurrentCycles.Count() == 0 || data.MeanPoints.Count() == 0 || data.SigmaPoints.Count() == 0) return;
+    auto text = [&](const char* key) { return env.Text ? env.Text(key) : std::string(key); };
+    auto add = [&](const std::string& line, bool exceeded) {
+        list.Add(line, exceeded);
+        if (env.TextSink) env.TextSink(line);
+    };
+    // The list holds this run's figures or says that there are none: never
+    // those of the run judged before.
+    list.Clear();
     const TPunkt& mean = MeanOf(data, axis);
     const TPunkt& sigma = SigmaOf(data, axis);
     // The side lists of a run without them would give figures of nothing.
-    if (mean.Count() == 0 || sigma.Count() < mean.Count()) return;
+    if (data.CurrentCycles.Count() == 0 || data.MeanPoints.Count() == 0 || data.SigmaPoints.Count() == 0 ||
+        mean.Count() == 0 || sigma.Count() < mean.Count()) {
+        add(text(kNothingToEvaluateKey), false);
+        return;
+    }
 
     // With the machine list disabled every axis reads the measured axis's
     // table at its current record.
@@ -409,16 +426,10 @@ void OcenaWgNormy(TEvaluationEnvironment& env, const TPositioningRun& data, IRes
 
     const TPositioningFigures figures = ComputeFigures(mean, sigma, data.CurrentCycles, axis);
 
-    list.Clear();
     const bool missing = AnyPointInvalid(data.CurrentCycles[0].Punkt);
     if (standardIndex < 0) standardIndex = 0;
     const TStandardLayout layout = LayoutOf(standardIndex);
 
-    auto text = [&](const char* key) { return env.Text ? env.Text(key) : std::string(key); };
-    auto add = [&](const std::string& line, bool exceeded) {
-        list.Add(line, exceeded);
-        if (env.TextSink) env.TextSink(line);
-    };
     for (const TLineRule& rule : layout.Lines) {
         if (missing && !rule.KeepWhenMissing) continue;
         std::string line;
@@ -440,6 +451,21 @@ void OcenaWgNormy(TEvaluationEnvironment& env, const TPositioningRun& data, IRes
             }
         }
     }
+}
+
+void EvaluatePreparedRun(TEvaluationEnvironment& env, const TPositioningRun& prepared, IResultsList& list,
+                         int& standardIndex, int axis) {
+    // The copy's lists held, not copied; the statistics written beside them.
+    TPositioningRun judged;
+    for (const TCyklItem& from : prepared.CurrentCycles) {
+        TCyklItem& to = judged.CurrentCycles.Add();
+        to.Punkt.Share(from.Punkt);
+        to.Punkt_X.Share(from.Punkt_X);
+        to.Punkt_Y.Share(from.Punkt_Y);
+    }
+    ComputeMeanCycle(judged.CurrentCycles, judged);
+    ComputeCycleStatistics(judged);
+    OcenaWgNormy(env, judged, list, standardIndex, axis);
 }
 
 }  // namespace qmx

@@ -107,10 +107,23 @@ void SetReportSeriesForStandard(TMainFields& fields, TPositioningNorm index);  /
 void SetReportSeriesForStandardY(TMainFields& fields, TPositioningNorm index);  // second axis
 void SetReportSeriesForStandardZ(TMainFields& fields, TPositioningNorm index);  // third axis
 
+// The language key of the one line a results list holds when the run has
+// nothing to evaluate.
+inline constexpr const char* kNothingToEvaluateKey = "InfoNicDoOceny";
+
 // Fills the results list of one axis (0 measured, 1 second, 2 third) for the
 // standard chosen in that axis's list; a negative choice is set to 0 first.
-// Lists of the run that are empty leave the results list as it was.
+// When the run's lists are empty (no point with both values) the results
+// list holds only the text of kNothingToEvaluateKey.
 void OcenaWgNormy(TEvaluationEnvironment& env, const TPositioningRun& data, IResultsList& list, int& standardIndex,
                   int axis);
+
+// The results of one axis as the report page judges a run prepared for its
+// report (the report copy, its mean cycle computed): the deviations are
+// computed afresh beside the copy, which stays as it is. Prints and
+// previews read these, so that they judge the run they name whatever the
+// page showed last.
+void EvaluatePreparedRun(TEvaluationEnvironment& env, const TPositioningRun& prepared, IResultsList& list,
+                         int& standardIndex, int axis);
 
 }  // namespace qmx

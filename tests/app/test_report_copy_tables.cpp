@@ -4,8 +4,8 @@
 // targets in the target column. A file is opened as the operator opens it
 // and the printed tables are read back from the PDF by pdftotext. The rows
 // expected are written out by hand from the preparation's rules: a linear
-// run drops the points without a backward value and then the cycles of
-// another length, a pilgrim-step run trims the earlier cycles to the last
+// run drops the points without a backward value and then the cycles that
+// lack targets (stopped, the first one too), a pilgrim-step run trims the earlier cycles to the last
 // one's length, one-way measuring sets every backward value to 0, and the
 // side axes list their deviations from the line through their end points.
 // The run itself keeps every value (saved again, the file holds them all).
@@ -109,6 +109,31 @@ const std::vector<TFileCase>& Cases() {
          false,
          false,
          {Linear(1, 2, 3, 4, -2, -1), Linear(2, 1, 4, 3, -1, -2), Linear(7, kNone, 8, kNone, 9, 5)},
+         {},
+         {},
+         {{{"0", "0.0000", "1.0", "2.0"}, {"1", "100.0000", "3.0", "4.0"}, {"2", "200.0000", "-2.0", "-1.0"}},
+          {{"0", "0.0000", "2.0", "1.0"}, {"1", "100.0000", "4.0", "3.0"}, {"2", "200.0000", "-1.0", "-2.0"}}},
+         {},
+         {}},
+        // The first cycle stopped in its forward pass, the run continued
+        // with Next: the stopped cycle is left out, the complete ones listed.
+        {"first_cycle_stopped_going_forward",
+         0,
+         false,
+         false,
+         {{{0, 7, kNone}, {100, 8, kNone}}, Linear(1, 2, 3, 4, -2, -1), Linear(2, 1, 4, 3, -1, -2)},
+         {},
+         {},
+         {{{"0", "0.0000", "1.0", "2.0"}, {"1", "100.0000", "3.0", "4.0"}, {"2", "200.0000", "-2.0", "-1.0"}},
+          {{"0", "0.0000", "2.0", "1.0"}, {"1", "100.0000", "4.0", "3.0"}, {"2", "200.0000", "-1.0", "-2.0"}}},
+         {},
+         {}},
+        // Stopped on its way back: its last target has its backward value.
+        {"first_cycle_stopped_coming_back",
+         0,
+         false,
+         false,
+         {Linear(7, kNone, 8, kNone, 9, 5), Linear(1, 2, 3, 4, -2, -1), Linear(2, 1, 4, 3, -1, -2)},
          {},
          {},
          {{{"0", "0.0000", "1.0", "2.0"}, {"1", "100.0000", "3.0", "4.0"}, {"2", "200.0000", "-2.0", "-1.0"}},

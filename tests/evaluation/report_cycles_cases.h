@@ -19,7 +19,18 @@
 namespace qmx::test {
 
 enum class TRunKind { TwoWay, OneWay, Pilgrim1, Pilgrim2, Pilgrim3, MpsTwoWay, MpsOneWay };
-enum class TRunEnd { Complete, StoppedInLastCycle, EmptyLastCycle };
+// How the run went: complete; its last cycle stopped or begun and left
+// empty; or its first cycle stopped (in its forward or its backward pass)
+// and the run continued with Next, then maybe a later cycle stopped too.
+enum class TRunEnd {
+    Complete,
+    StoppedInLastCycle,
+    EmptyLastCycle,
+    FirstStoppedForwardThenTwo,
+    FirstStoppedBackwardThenOne,
+    FirstAndLastStopped,
+    OnlyAStoppedCycle,
+};
 
 struct TReading {
     double Forward;  // mm
@@ -44,7 +55,13 @@ struct TRunCase {
     std::string Name() const {
         static const char* kinds[] = {"linear two-way", "linear one-way", "pilgrim 1",   "pilgrim 2",
                                       "pilgrim 3",      "MPS two-way",    "MPS one-way"};
-        static const char* ends[] = {"complete", "stopped in its last cycle", "empty last cycle"};
+        static const char* ends[] = {"complete",
+                                     "stopped in its last cycle",
+                                     "empty last cycle",
+                                     "first cycle stopped going forward, two complete after",
+                                     "first cycle stopped coming back, one complete after",
+                                     "first and last cycles stopped, two complete between",
+                                     "only a stopped cycle"};
         return std::string(kinds[static_cast<int>(Kind)]) + ", " + ends[static_cast<int>(End)];
     }
 };
@@ -55,49 +72,92 @@ inline std::vector<TRunCase> AllRunCases() {
                        TRunKind::Pilgrim3, TRunKind::MpsTwoWay, TRunKind::MpsOneWay})
         for (TRunEnd e : {TRunEnd::Complete, TRunEnd::StoppedInLastCycle, TRunEnd::EmptyLastCycle})
             v.push_back({k, e});
+    // A first cycle stopped is a linear run's (a pilgrim step measures
+    // every cycle of a target at once).
+    for (TRunKind k : {TRunKind::TwoWay, TRunKind::OneWay, TRunKind::MpsTwoWay, TRunKind::MpsOneWay})
+        for (TRunEnd e : {TRunEnd::FirstStoppedForwardThenTwo, TRunEnd::FirstStoppedBackwardThenOne,
+                          TRunEnd::FirstAndLastStopped, TRunEnd::OnlyAStoppedCycle})
+            v.push_back({k, e});
     return v;
 }
 
 constexpr int kCaseTargets = 5;
 constexpr double kCaseStep = 2.0;  // mm between targets
 
+inline double CaseForward(int cycle, int j) { return 0.001 * (0.7 * j * j + 0.3 * cycle + std::sin(j + 2.0 * cycle)); }
+inline double CaseBackward(int cycle, int j) { return CaseForward(cycle, j) - 0.002 - 0.0001 * cycle * j; }
+
+// A linear cycle stopped before its end: going forward (one-way: always) it
+// holds the first three targets read forward only; coming back (two-way)
+// every target forward and the last two backward.
+inline std::vector<TReading> StoppedCycle(bool oneWay, bool comingBack, int cycle) {
+    std::vector<TReading> points;
+    if (oneWay || !comingBack) {
+        for (int j = 0; j < 3; ++j) points.push_back({CaseForward(cycle, j), std::nullopt});
+        return points;
+    }
+    for (int j = 0; j < kCaseTargets; ++j) {
+        TReading p{CaseForward(cycle, j), std::nullopt};
+        if (j >= 3) p.Backward = CaseBackward(cycle, j);
+        points.push_back(p);
+    }
+    return points;
+}
+
 // Three cycles over five targets, then how the run ended. A one-way run
 // never reads a backward value; a linear run stopped in its last cycle has
 // the first targets of it (one-way) or all forward and the last two backward
 // (two-way, stopped on the way back); a pilgrim run stopped in the pass of
-// target 4 has it in the first two cycles, forward only in the third.
+// target 4 has it in the first two cycles, forward only in the third. A run
+// whose first cycle was stopped went on with Next: the stopped cycle, then
+// complete ones (and maybe a stopped last one).
 inline TReadings CaseReadings(const TRunCase& c) {
-    auto forward = [](int cycle, int j) { return 0.001 * (0.7 * j * j + 0.3 * cycle + std::sin(j + 2.0 * cycle)); };
-    auto backward = [&](int cycle, int j) { return forward(cycle, j) - 0.002 - 0.0001 * cycle * j; };
     const bool oneWay = c.ForwardOnly();
     TReadings r;
-    const int complete = 3;
-    for (int cycle = 0; cycle < complete; ++cycle) {
+    auto completeCycle = [&](int cycle) {
         auto& points = r.emplace_back();
         int n = kCaseTargets;
         if (c.Pilgrim() && c.End == TRunEnd::StoppedInLastCycle) n = 4;
         for (int j = 0; j < n; ++j) {
-            TReading p{forward(cycle, j), std::nullopt};
+            TReading p{CaseForward(cycle, j), std::nullopt};
             const bool stoppedHere = c.Pilgrim() && c.End == TRunEnd::StoppedInLastCycle && cycle == 2 && j == 3;
-            if (!oneWay && !stoppedHere) p.Backward = backward(cycle, j);
+            if (!oneWay && !stoppedHere) p.Backward = CaseBackward(cycle, j);
             points.push_back(p);
         }
+    };
+    switch (c.End) {
+        case TRunEnd::FirstStoppedForwardThenTwo:
+            r.push_back(StoppedCycle(oneWay, false, 0));
+            completeCycle(1);
+            completeCycle(2);
+            return r;
+        case TRunEnd::FirstStoppedBackwardThenOne:
+            r.push_back(StoppedCycle(oneWay, true, 0));
+            completeCycle(1);
+            return r;
+        case TRunEnd::FirstAndLastStopped:
+            r.push_back(StoppedCycle(oneWay, true, 0));
+            completeCycle(1);
+            completeCycle(2);
+            r.push_back(StoppedCycle(oneWay, true, 3));
+            return r;
+        case TRunEnd::OnlyAStoppedCycle: r.push_back(StoppedCycle(oneWay, true, 0)); return r;
+        default: break;
     }
+    const int complete = 3;
+    for (int cycle = 0; cycle < complete; ++cycle) completeCycle(cycle);
     if (c.End == TRunEnd::EmptyLastCycle) r.emplace_back();
-    if (c.End == TRunEnd::StoppedInLastCycle && !c.Pilgrim()) {
-        auto& points = r.emplace_back();
-        const int cycle = complete;
-        if (oneWay) {
-            for (int j = 0; j < 3; ++j) points.push_back({forward(cycle, j), std::nullopt});
-        } else {
-            for (int j = 0; j < kCaseTargets; ++j) {
-                TReading p{forward(cycle, j), std::nullopt};
-                if (j >= 3) p.Backward = backward(cycle, j);
-                points.push_back(p);
-            }
-        }
-    }
+    if (c.End == TRunEnd::StoppedInLastCycle && !c.Pilgrim()) r.push_back(StoppedCycle(oneWay, true, complete));
     return r;
+}
+
+// The targets the mean cycle holds: a pilgrim run stopped in the pass of
+// target 4 ends at 3; a run of only a stopped cycle at what it measured
+// (two-way: the two targets read both ways; an MPS axis keeps every reading).
+inline int CaseMeanTargets(const TRunCase& c) {
+    if (c.Pilgrim() && c.End == TRunEnd::StoppedInLastCycle) return 3;
+    if (c.End == TRunEnd::OnlyAStoppedCycle) return c.ForwardOnly() ? 3 : c.Mps() ? kCaseTargets : 2;
+    return kCaseTargets;
 }
 
 // The cycles as the run holds them: Dystans the target, 1e12 for a backward

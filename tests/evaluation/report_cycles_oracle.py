@@ -4,23 +4,27 @@
 Written from the report's rules, independent of the C++ evaluation:
 - a cycle begun and left empty is no cycle;
 - a linear run measured forward only: every backward value counts as 0 (the
-  report's reversal rows are computed from these), and a cycle that lacks
-  targets of the first cycle (stopped early) is left out;
+  report's reversal rows are computed from these);
 - a linear two-way run: a target without its backward value is no
-  measurement of that cycle, and a cycle that then lacks targets of the first
-  cycle is left out;
+  measurement of that cycle;
+- a linear run evaluates its complete cycles, those holding every target (as
+  many as the longest cycle holds): a cycle stopped early, the first one as
+  well as any later one, is left out; when no cycle is complete, the longest
+  stopped one is evaluated;
 - a pilgrim-step run (method 1..3): a target without its backward value is
   left out of its cycle, and every cycle ends where the last one ends (an
   interrupted pass leaves the earlier cycles one target longer);
-- an MPS axis keeps every cycle that holds a reading: each target's mean
-  is taken over the cycles that measured it, forward and backward apart.
+- an MPS axis keeps every cycle that holds a reading: each target (of the
+  longest cycle) has its mean taken over the cycles that measured it,
+  forward and backward apart.
 
 Input (JSON file): {"method": 0..3, "forward_only": bool, "mps": bool,
 "cycles": [[[a, r], ...], ...]} with r null where no backward value was read.
 Prints "kept n", then per target j "mean j forward backward", and, unless
 "mps", "comp j value" (the compensation error: the centre of the means, or
-the forward mean on a one-way run, minus the first target's) and the figures
-of iso230_oracle.py at the coverage factor 3.
+the forward mean on a one-way run, minus the first target's) and, when two
+cycles or more are kept, the figures of iso230_oracle.py at the coverage
+factor 3.
 """
 import json
 import os
@@ -41,15 +45,15 @@ def kept_cycles(run):
     else:
         cycles = [[[a, r] for a, r in c if r is not None] for c in cycles]
     if run["method"] == 0:
-        n = len(cycles[0])
-        return [cycles[0]] + [c for c in cycles[1:] if len(c) == n]
+        n = max(len(c) for c in cycles)
+        return [c for c in cycles if len(c) == n]
     n = len(cycles[-1])
     return [c[:n] for c in cycles]
 
 
 def mps_means(run):
     cycles = [c for c in run["cycles"] if c]
-    n = len(cycles[0])
+    n = max(len(c) for c in cycles)
     out = []
     for j in range(n):
         fwd = [c[j][0] for c in cycles if j < len(c)]
@@ -78,6 +82,8 @@ def main(argv):
     centre = mf if one_way else (mf + mb) / 2
     for j in range(len(centre)):
         print(f"comp {j} {float(centre[j] - centre[0])!r}")
+    if len(cycles) < 2:
+        return 0  # no deviation from a single cycle
     for name, value in figures(fwd, bwd, 3.0).items():
         print(f"{name} {value!r}")
     return 0

@@ -1,7 +1,7 @@
-// What the report evaluates of a run that was stopped or left an empty cycle,
-// by every method and for an MPS axis: the cycles kept, the mean cycle the
-// report, the table page and the compensation tables read, and the figures,
-// against report_cycles_oracle.py, which works them out from the readings.
+// What the report evaluates of a run that was stopped (its first cycle too,
+// then continued with Next) or left an empty cycle, by every method and for
+// an MPS axis: the cycles kept, the mean cycle the report, the table page
+// and the compensation tables read, and the figures, against report_cycles_oracle.py, which works them out from the readings.
 #include <gtest/gtest.h>
 
 #include "evaluation/mps_run.h"
@@ -21,9 +21,7 @@ TEST(ReportCycles, EachMethodAveragesOnlyWhatWasMeasured) {
         const test::TReadings readings = test::CaseReadings(c);
         const test::TOracleResult o = test::RunCyclesOracle(c, readings);
         ASSERT_GE(o.Kept, 1) << "oracle failed";
-        ASSERT_EQ(static_cast<int>(o.Means.size()), c.Pilgrim() && c.End == test::TRunEnd::StoppedInLastCycle
-                                                        ? 3
-                                                        : test::kCaseTargets);
+        ASSERT_EQ(static_cast<int>(o.Means.size()), test::CaseMeanTargets(c));
 
         if (c.Mps()) {
             TMPSRun mps;
@@ -52,7 +50,11 @@ TEST(ReportCycles, EachMethodAveragesOnlyWhatWasMeasured) {
             EXPECT_NEAR(mean[j].Xa, o.Means[static_cast<size_t>(j)].first, 1e-15) << j;
             EXPECT_NEAR(mean[j].Xr, o.Means[static_cast<size_t>(j)].second, 1e-15) << j;
         }
-        // The report's figures.
+        // The run keeps every reading.
+        EXPECT_EQ(run.CurrentCycles.Count(), static_cast<int>(readings.size()));
+        // The report's figures; one cycle kept (evaluated after the "too few
+        // cycles" question) has no deviations to compare.
+        if (o.Kept < 2) continue;
         ComputeCycleStatistics(shown);
         const auto acc = ComputeAccuracyFigures(shown.MeanPoints, shown.SigmaPoints);
         const auto dev = ComputePositionDeviationFigures(shown.MeanPoints);
@@ -74,8 +76,6 @@ TEST(ReportCycles, EachMethodAveragesOnlyWhatWasMeasured) {
             ASSERT_TRUE(o.Figures.count(key)) << key;
             EXPECT_NEAR(v, o.Figures.at(key), 1e-12) << key;
         }
-        // The run keeps every reading.
-        EXPECT_EQ(run.CurrentCycles.Count(), static_cast<int>(readings.size()));
     }
 }
 

@@ -343,12 +343,15 @@ TEST_F(StandardsEvaluationTest, StandardChoiceOutOfRange) {
     EXPECT_EQ(standard, 10);
 }
 
-TEST_F(StandardsEvaluationTest, EmptyListsKeepTheResults) {
+// Nothing to evaluate: the list says so and holds nothing of the run
+// judged before.
+TEST_F(StandardsEvaluationTest, EmptyListsLeaveOnlyTheNothingToEvaluateLine) {
     SetLimits({});
     TResultLines list;
-    list.Add("old", true);
-    const auto before = list.Lines;
+    const std::vector<TResultLine> nothing = {{"InfoNicDoOceny", false}};
     for (int which = 0; which < 4; ++which) {
+        list.Add("InfoWPrzod|13.9|20.0", false);
+        list.Add("InfoCalk A|21.3|20.0", true);
         TPositioningRun d;
         MakeRun(d, kForward, kBackward);
         if (which == 0) d.CurrentCycles.Clear();
@@ -361,7 +364,7 @@ TEST_F(StandardsEvaluationTest, EmptyListsKeepTheResults) {
             d.SigmaPointsX.Clear();
         }
         OcenaWgNormy(env_, d, list, standard, which == 3 ? 1 : 0);
-        EXPECT_EQ(list.Lines, before) << which;
+        EXPECT_EQ(list.Lines, nothing) << which;
     }
 }
 
@@ -506,13 +509,47 @@ TEST(PreparePositioningCycles, LinearRunStoppedHalfwayLosesItsLastCycle) {
     EXPECT_EQ(Lengths(cycles), (std::vector<int>{4, 4}));
 
     // A missing value inside a cycle: the point goes from all three lists,
-    // then the cycle whose length now differs from the first one goes.
+    // and the cycle, now short of a target, goes too.
     cycles = Cycles({{1, M, 3}, {1, 2, 3}, {M, 2, 3}});
+    PreparePositioningCyclesForReport(cycles, 0, false);
+    EXPECT_EQ(Lengths(cycles), (std::vector<int>{3}));
+    // The same target missing in every cycle: all stay, one point shorter.
+    cycles = Cycles({{1, M, 3}, {1, M, 3}});
     PreparePositioningCyclesForReport(cycles, 0, false);
     ASSERT_EQ(Lengths(cycles), (std::vector<int>{2, 2}));
     EXPECT_EQ(Lengths(cycles, &TCyklItem::Punkt_X), (std::vector<int>{2, 2}));
     EXPECT_EQ(cycles[0].Punkt_Y[1].Xa, 23);  // point 2 moved up in every list
     EXPECT_EQ(cycles[0].Punkt[1].Dystans, 2);
+}
+
+// A linear run whose first cycle was stopped and which went on with Next:
+// the complete cycles are evaluated, the stopped one is left out (the run
+// keeps it); with no complete cycle the longest stopped one stays.
+TEST(PreparePositioningCycles, AStoppedFirstCycleNeverHidesTheCompleteOnes) {
+    constexpr double M = kNoValue;
+    struct Case {
+        const char* name;
+        std::vector<std::vector<double>> backward;
+        bool forwardOnly;
+        std::vector<int> lengths, source;
+    };
+    const Case cases[] = {
+        {"stopped going forward, two complete", {{M, M}, {1, 2, 3, 4}, {1, 2, 3, 4}}, false, {4, 4}, {1, 2}},
+        {"stopped coming back, one complete", {{M, M, 3, 4}, {1, 2, 3, 4}}, false, {4}, {1}},
+        {"first and last stopped", {{M, M, 3, 4}, {1, 2, 3, 4}, {1, 2, 3, 4}, {M, M, M, 4}}, false, {4, 4}, {1, 2}},
+        {"one way, stopped first", {{M, M}, {M, M, M, M}, {M, M, M, M}}, true, {4, 4}, {1, 2}},
+        {"no complete cycle", {{M, M, 3, 4}}, false, {2}, {0}},
+        {"two stopped, none complete", {{M, M}, {M, 2, 3, 4}}, false, {3}, {1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TCykl cycles = Cycles(c.backward);
+        const TReportCycleCopy copy = PositioningCyclesForReport(cycles, 0, c.forwardOnly);
+        EXPECT_EQ(Lengths(copy.Cycles), c.lengths);
+        EXPECT_EQ(Lengths(copy.Cycles, &TCyklItem::Punkt_Y), c.lengths);
+        EXPECT_EQ(copy.Source, c.source);
+        EXPECT_EQ(static_cast<size_t>(cycles.Count()), c.backward.size());  // the run keeps every cycle
+    }
 }
 
 TEST(PreparePositioningCycles, PilgrimStepRunTrimsTheExtraPointOfEarlierCycles) {

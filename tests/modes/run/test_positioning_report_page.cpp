@@ -403,6 +403,64 @@ TEST(ReportPageStoppedRun, TheRunKeepsTheStoppedCycleAndDeletionsTakeWhatIsShown
     }
 }
 
+// ---- what a print shows ---------------------------------------------------------------------
+
+std::vector<std::string> Texts(const TResultLines& list) {
+    std::vector<std::string> out;
+    for (const TResultLine& l : list.Lines) out.push_back(l.Text);
+    return out;
+}
+
+// A print's results are those the report shows for the run now held, judged
+// afresh whichever view the page shows and whatever run was judged before;
+// a run with nothing to evaluate says so.
+TEST(ReportPagePrint, ThePrintedResultsAreTheRunsOwnWhicheverViewAndWhateverCameBefore) {
+    struct Case {
+        const char* name;
+        bool threeAxis;
+        bool stoppedInFirstForwardPass;
+    };
+    for (const Case c : {Case{"one axis", false, false}, Case{"three axes", true, false},
+                         Case{"stopped in its first forward pass", false, true}})
+        for (const bool judgedBefore : {false, true})
+            for (const bool reportView : {false, true}) {
+                SCOPED_TRACE(std::string(c.name) + (judgedBefore ? ", after another run" : ", fresh") +
+                             (reportView ? ", report view" : ", browse view"));
+                TReportFixture f(Cycles(3, c.threeAxis));
+                TCykl run = f.Cycles();
+                if (c.stoppedInFirstForwardPass) {
+                    while (run.Count() > 1) run.Delete(1);
+                    for (int i = 0; i < run[0].Punkt.Count(); ++i) run[0].Punkt[i].Xr = kNoValue;
+                }
+                if (judgedBefore) {
+                    TReplayOptions other = Cycles(3, c.threeAxis);
+                    other.Error = [](int cycle, int p, bool backward) {
+                        return 0.05 * p - (backward ? 0.02 : 0.0) + 0.01 * cycle;
+                    };
+                    f.run.CurrentCycles.Assign(MakePositioningRun(other).Cycles);
+                    f.page->ReportClick();
+                    ASSERT_GT(f.view.Lists[0].Lines.size(), 1u);
+                }
+                f.run.CurrentCycles = run;
+                f.Index() = 0;
+                if (reportView) f.page->ReportClick();
+                else f.page->Enter(false);
+                const int axes = c.threeAxis ? 3 : 1;
+                std::vector<TPositioningReportPage::TPrintedResults> printed;
+                for (int a = 0; a < axes; ++a) printed.push_back(f.page->PrintedResults(a));
+                // What the report shows for this run.
+                for (TResultLines& l : f.view.Lists) l.Lines.clear();
+                f.page->ReportClick();
+                for (int a = 0; a < axes; ++a) {
+                    EXPECT_EQ(printed[a].Lines, Texts(f.view.Lists[a])) << "axis " << a;
+                    EXPECT_EQ(printed[a].Standard, "ISO 230-2");
+                }
+                if (c.stoppedInFirstForwardPass)
+                    EXPECT_EQ(printed[0].Lines, std::vector<std::string>{"InfoNicDoOceny"});
+                else EXPECT_GT(printed[0].Lines.size(), 10u);
+            }
+}
+
 // ---- adding, lists, references -------------------------------------------------------------
 
 TEST(ReportPageAdd, TheInsertDialogsAnswerChoosesMeasurementOrFile) {

@@ -54,6 +54,15 @@ bool VariantSaysThreeAxis(const std::string& fileName, std::string_view codePage
     return variant && variant->starts_with('1');
 }
 
+// The cycle holding every target: the longest (the first of them). A first
+// cycle stopped short and continued with Next holds only some.
+const TCyklItem& LongestCycle(const TCykl& cycles) {
+    int longest = 0;
+    for (int c = 1; c < cycles.Count(); ++c)
+        if (cycles[c].Punkt.Count() > cycles[longest].Punkt.Count()) longest = c;
+    return cycles[longest];
+}
+
 }  // namespace
 
 std::string PositioningFileVariant(bool positioning3D, bool rotaryMode, int angleUnit) {
@@ -186,7 +195,8 @@ bool TPositioningFiles::Read(const std::string& fileName, bool append, TDelayedP
         if (run.CurrentCycles.Count() > 0) {
             // Cycles of the other axis kind would lose their side axes (or
             // gain copies) at the next save: refused like another length.
-            if (file3D != env_.Modes.Positioning3D || read[0].Punkt.Count() != run.CurrentCycles[0].Punkt.Count()) {
+            if (file3D != env_.Modes.Positioning3D ||
+                LongestCycle(read).Punkt.Count() != LongestCycle(run.CurrentCycles).Punkt.Count()) {
                 ShowError("ErrLiczPunktCyklRoz");
                 return false;
             }
@@ -212,8 +222,8 @@ bool TPositioningFiles::Read(const std::string& fileName, bool append, TDelayedP
     }
     run.ClearResults();
     run.CurrentCycles = std::move(read);
-    // The targets are the first cycle's points, held once until either changes.
-    run.TargetPoints.Share(run.CurrentCycles[0].Punkt);
+    // The targets are the complete cycle's points, held once until either changes.
+    run.TargetPoints.Share(LongestCycle(run.CurrentCycles).Punkt);
     run.ExtraTargetAppended = false;
     run.DataSaved = true;
     run.NoteHeaderCurrent();

@@ -112,13 +112,17 @@ void TPositioningReportPage::UpdateOptions() {
     }
 }
 
+void TPositioningReportPage::FillEnvironment(TEvaluationEnvironment& env) {
+    env.Limits = ctx_.Limits ? ctx_.Limits() : nullptr;
+    env.MachineChoiceEnabled = view_.MachineListEnabled();
+    for (int a = 0; a < kReportCharts; ++a) env.MachineNames[a] = view_.MachineName(a);
+    env.Text = [this](std::string_view key) { return view_.Text(key); };
+    env.Units = report_->Options.Units;
+    env.Format = ctx_.Format;
+}
+
 void TPositioningReportPage::UpdateEvaluation() {
-    env_.Limits = ctx_.Limits ? ctx_.Limits() : nullptr;
-    env_.MachineChoiceEnabled = view_.MachineListEnabled();
-    for (int a = 0; a < kReportCharts; ++a) env_.MachineNames[a] = view_.MachineName(a);
-    env_.Text = [this](std::string_view key) { return view_.Text(key); };
-    env_.Units = report_->Options.Units;
-    env_.Format = ctx_.Format;
+    FillEnvironment(env_);
     TReportEvaluation& e = report_->Evaluation;
     e.Environment = &env_;
     for (int a = 0; a < kReportCharts; ++a) {
@@ -404,5 +408,20 @@ void TPositioningReportPage::PrepareReportCycles() {
 }
 
 void TPositioningReportPage::ReleaseReportCycles() { ctx_.Run.ReportCopy().ReleaseSideAxes(); }
+
+TPositioningReportPage::TPrintedResults TPositioningReportPage::PrintedResults(int axis) {
+    TPrintedResults out;
+    if (axis < 0 || axis >= kReportCharts) return out;
+    UpdateOptions();
+    TEvaluationEnvironment env;
+    FillEnvironment(env);
+    int standard = view_.StandardIndex(axis);
+    TResultLines results;
+    EvaluatePreparedRun(env, PrepareShownCycles(), results, standard, axis);
+    if (standard >= 0 && standard < kPositioningNormCount)
+        out.Standard = std::string(kPositioningNormNames[static_cast<size_t>(standard)]);
+    for (TResultLine& line : results.Lines) out.Lines.push_back(std::move(line.Text));
+    return out;
+}
 
 }  // namespace qmx

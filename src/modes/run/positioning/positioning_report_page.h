@@ -206,12 +206,23 @@ public:
     // side axes' deviations of a three-axis run; and those freed again.
     void PrepareReportCycles();
     void ReleaseReportCycles();
+    // What a print or preview shows as the results of an axis (0..2): the
+    // run's report copy judged afresh under the standard and machine chosen
+    // on the page, whichever view the page shows; one line saying so when
+    // there is nothing to evaluate.
+    struct TPrintedResults {
+        std::string Standard;  // its name
+        std::vector<std::string> Lines;  // as the results list holds them
+    };
+    TPrintedResults PrintedResults(int axis);
 
     std::string Caption() const;
 
 private:
     void UpdateOptions();
     void UpdateEvaluation();
+    // The evaluation's environment as the page's lists choose it.
+    void FillEnvironment(TEvaluationEnvironment& env);
     void DeletePoints(bool first);
     // The report copy brought up to date with the run as it stands (made
     // again only when the run or the settings changed).

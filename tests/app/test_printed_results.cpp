@@ -1,0 +1,350 @@
+// A printed or previewed positioning report holds the results of the run it
+// names, and only those: whether the run was judged on the report page
+// first or printed straight from the browse view, in a fresh session or
+// after another file or another run was judged. The printed results (read
+// back from the PDF by pdftotext) equal the report page's evaluation of the
+// same run, row by row and in order; a run with nothing to evaluate (a
+// two-way run stopped in its first forward pass) says so on the page and on
+// paper and shows no figure of any other run.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "app/main_form.h"
+#include "app/qmx_application.h"
+#include "core/controls/header_listbox.h"
+#include "core/language.h"
+#include "core/main_pages.h"
+#include "core/settings.h"
+#include "evaluation/positioning_run.h"
+#include "modes/pages/positioning/positioning_report_form.h"
+#include "modes/run/positioning/positioning_files.h"
+#include "modes/sampling/sampling_handlers.h"
+#include "pdf_printer_shell.h"
+#include "platform/controls/buttons.h"
+#include "platform/controls/menus.h"
+#include "platform/controls/stdctrls.h"
+#include "preview_driver.h"
+#include "reports/engine/preview/rp_standard_preview.h"
+
+namespace qmx {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr double kNone = 1e99;  // a backward value never measured
+
+struct TPoint {
+    double Xa, Xr;  // µm
+};
+
+// A run as its file holds it: per cycle its points over targets 100 mm
+// apart; a three-axis run's side axes read a bump at the middle target.
+struct TRunFile {
+    const char* Name;
+    bool ThreeAxis = false;
+    bool ForwardOnly = false;  // the setting in force when it is opened
+    std::vector<std::vector<TPoint>> Cycles;
+    bool Nothing = false;  // nothing to evaluate
+};
+
+std::vector<TPoint> Points(std::initializer_list<double> xa, double reversal, bool backward = true) {
+    std::vector<TPoint> out;
+    for (double a : xa) out.push_back({a, backward ? a - reversal : kNone});
+    return out;
+}
+
+const std::vector<TRunFile>& Runs() {
+    static const std::vector<TRunFile> runs = {
+        {"complete_two_way",
+         false,
+         false,
+         {Points({1.5, 4.25, -2.5, 6.0, 3.25}, 2.0), Points({2.0, 5.5, -1.75, 7.25, 4.0}, 2.5),
+          Points({0.75, 4.0, -3.0, 5.5, 2.75}, 1.5)}},
+        {"stopped_first_forward", false, false, {Points({1.0, 3.0, -2.0, 5.0}, 0, false)}, true},
+        {"one_way",
+         false,
+         true,
+         {Points({3.5, 1.25, -4.0, 2.0, 0.5}, 0, false), Points({4.25, 2.0, -3.5, 2.75, 1.0}, 0, false),
+          Points({3.0, 0.75, -4.5, 1.5, 0.25}, 0, false)}},
+        {"three_axes",
+         true,
+         false,
+         {Points({1.0, 2.5, -1.5, 3.0, 2.0}, 1.0), Points({1.5, 3.25, -1.0, 3.75, 2.5}, 1.25),
+          Points({0.5, 2.0, -2.0, 2.5, 1.75}, 0.75)}},
+    };
+    return runs;
+}
+
+// The run judged before: figures far from every run above.
+const TRunFile kOther = {"other",
+                         false,
+                         false,
+                         {Points({100, 450, -210, 600, 320}, 90), Points({130, 480, -190, 640, 350}, 120),
+                          Points({110, 470, -230, 610, 300}, 70)}};
+
+void FillRun(const TRunFile& r, TPositioningRun& run) {
+    run.CurrentCycles.Clear();
+    for (const auto& points : r.Cycles) {
+        TCyklItem& cycle = run.CurrentCycles.Add();
+        for (size_t i = 0; i < points.size(); ++i) {
+            const double target = 100.0 * static_cast<double>(i);
+            const TPoint& p = points[i];
+            const double xr = p.Xr == kNone ? kNoValue : p.Xr * 0.001;
+            cycle.Punkt.Add() = {target, p.Xa * 0.001, xr};
+            if (!r.ThreeAxis) continue;
+            const double bump = i == 2 ? 0.004 : 0.0;
+            cycle.Punkt_X.Add() = {target, 0.001 * static_cast<double>(i) + bump, xr == kNoValue ? kNoValue : bump};
+            cycle.Punkt_Y.Add() = {target, -bump, xr == kNoValue ? kNoValue : -0.5 * bump};
+        }
+    }
+}
+
+// One way to print the report.
+enum class TPrintPath { ReportThenPrint, BrowseFilePrint, PositioningPageBrowse, Preview, WithTable };
+const char* PathName(TPrintPath p) {
+    switch (p) {
+        case TPrintPath::ReportThenPrint: return "Report, then Print";
+        case TPrintPath::BrowseFilePrint: return "File > Print in the browse view";
+        case TPrintPath::PositioningPageBrowse: return "the positioning page's Browse, then File > Print";
+        case TPrintPath::Preview: return "File > Print preview, printed from the preview";
+        case TPrintPath::WithTable: return "Report, then Print with the table of points";
+    }
+    return "";
+}
+
+enum class TSession { Fresh, AfterFileReport, AfterRunReport };
+const char* SessionName(TSession s) {
+    switch (s) {
+        case TSession::Fresh: return "fresh session";
+        case TSession::AfterFileReport: return "after another file's report";
+        case TSession::AfterRunReport: return "after another run's report";
+    }
+    return "";
+}
+
+class PrintedResultsTest : public test::PdfPrinterShellTest {
+protected:
+    PrintedResultsTest() : PdfPrinterShellTest("qmx_printed_results_", "qmx_printed_results_") {}
+
+    TMainForm& Start() {
+        TMainForm& f = StartWindow();
+        shell_->InstallExportDialogs();
+        shell_->InstallReportForms();
+        f.State().Fields.CurrentHeader.TypMaszyny = "TX";
+        f.ModeDialogs() = recordedDialogs_.All();
+        files_ = folder_->Root / "files";
+        fs::create_directories(files_);
+        return f;
+    }
+    void Restart() {
+        shell_.reset();
+        dialogs_ = TScriptedDialogs();
+    }
+
+    std::string Write(const TRunFile& r) {
+        const std::string name = (files_ / (std::string(r.Name) + ".dt2")).string();
+        if (fs::exists(name)) return name;
+        TPositioningRun run;
+        FillRun(r, run);
+        TMainState state;
+        state.Modes.Positioning3D = r.ThreeAxis;
+        TUnitSettings units;
+        TScriptedDialogs dialogs;
+        TPositioningFiles writer(
+            TPositioningFileEnv{run, state.Modes, units, state.Fields.CurrentHeader, dialogs, shell_->Language()});
+        EXPECT_TRUE(writer.WritePositioningFile(name, false)) << name;
+        return name;
+    }
+
+    void Settings(TMainForm& f, bool forwardOnly) {
+        TMainState& s = f.State();
+        shell_->Settings.LinearPositioningConfig.MetodaPomiaru = 0;
+        s.Modes.Run.Set(false);
+        s.Modes.RotaryMode.Set(false);
+        s.Modes.MPSMode = false;
+        f.SetProgramMode(pgPositioning);
+        s.Modes.PositioningMethod = 0;
+        ASSERT_NE(f.Sampling(), nullptr);
+        f.Sampling()->AveragingSession.Settings.ForwardOnly = forwardOnly;
+    }
+
+    // File › Open on the positioning page: the run shows in the browse view.
+    void Open(TMainForm& f, const TRunFile& r) {
+        Settings(f, r.ForwardOnly);
+        if (HasFatalFailure()) return;
+        dialogs_.AnswerOpen(Write(r));
+        f.OtworzMenuItemClick(nullptr);
+        ASSERT_TRUE(dialogs_.Failures().empty()) << dialogs_.Failures().front();
+        ASSERT_EQ(f.State().Modes.ProgramMode, pgPositioningReport);
+    }
+
+    TPositioningReportForm& Report(TMainForm& f) { return *f.PositioningReportWindow(); }
+
+    // "&Raport": a run this short asks whether to evaluate all the same.
+    void ReportClick(TMainForm& f) {
+        TPositioningReportForm& w = Report(f);
+        const TCykl& cycles = f.PositioningRun().CurrentCycles;
+        const bool asks = cycles.Count() < 2 || cycles[0].Punkt.Count() <= 4;
+        if (asks) dialogs_.AnswerMessage(mrOk);
+        w.BrowseButtons[static_cast<int>(TReportBrowseButton::Report)]->Click();
+        ASSERT_TRUE(dialogs_.Failures().empty()) << dialogs_.Failures().front();
+        ASSERT_EQ(w.ButtonPage(), 1);
+    }
+
+    // The report page's results lists of the axes shown, as evaluated now.
+    std::vector<std::vector<std::string>> Evaluated(TMainForm& f, bool threeAxis) {
+        if (Report(f).ButtonPage() == 1) Report(f).ReportBackButton->Click();
+        ReportClick(f);
+        std::vector<std::vector<std::string>> out;
+        for (int a = 0; a < (threeAxis ? 3 : 1); ++a) {
+            const TStrings& items = *Report(f).ResultsBoxes[a]->GetItems();
+            auto& lines = out.emplace_back();
+            for (int i = 0; i < items.Count(); ++i) lines.push_back(items.Get(i));
+        }
+        Report(f).ReportBackButton->Click();
+        return out;
+    }
+
+    // The session before the run: another file or another run judged.
+    void Before(TMainForm& f, TSession s) {
+        if (s == TSession::Fresh) return;
+        if (s == TSession::AfterFileReport) {
+            Open(f, kOther);
+        } else {
+            // A run measured (and saved): its report shown from page 3.
+            Settings(f, false);
+            FillRun(kOther, f.PositioningRun());
+            f.PositioningRun().DataSaved = true;
+            f.UpdateMenus();
+            auto* report = dynamic_cast<TButton*>(f.FindComponent("PozycjonowanieRaportPrzegladanieButton"));
+            ASSERT_NE(report, nullptr);
+            report->Click();
+            ASSERT_EQ(f.State().Modes.ProgramMode, pgPositioningReport);
+        }
+        if (HasFatalFailure()) return;
+        if (s == TSession::AfterFileReport) ReportClick(f);
+        ASSERT_GT(Report(f).ResultsBoxes[0]->GetItems()->Count(), 1);
+    }
+
+    // The report printed along the path into the PDF file; its text.
+    std::string Print(TMainForm& f, TPrintPath path) {
+        fs::remove(pdf_);
+        TPositioningReportForm& w = Report(f);
+        switch (path) {
+            case TPrintPath::ReportThenPrint:
+            case TPrintPath::WithTable:
+                ReportClick(f);
+                dialogs_.AnswerMessage(path == TPrintPath::WithTable ? mrYes : mrNo);
+                AcceptPrint();
+                w.PrintButton->Click();
+                break;
+            case TPrintPath::BrowseFilePrint:
+                dialogs_.AnswerMessage(mrNo);
+                AcceptPrint();
+                f.MenuItem("DrukujMenuItem")->Click();
+                break;
+            case TPrintPath::PositioningPageBrowse: {
+                // Back to the positioning page, then its Browse.
+                w.BrowseBackButton->Click();
+                auto* browse =
+                    dynamic_cast<TButton*>(f.FindComponent("PozycjonowanieRaportPrzegladaniePierwszySpeedButton"));
+                EXPECT_NE(browse, nullptr);
+                if (!browse) return {};
+                browse->Click();
+                EXPECT_EQ(f.State().Modes.ProgramMode, pgPositioningReport);
+                EXPECT_EQ(w.ButtonPage(), 0);
+                dialogs_.AnswerMessage(mrNo);
+                AcceptPrint();
+                f.MenuItem("DrukujMenuItem")->Click();
+                break;
+            }
+            case TPrintPath::Preview: {
+                dialogs_.AnswerMessage(mrNo);
+                const bool met = test::WorkStandardPreview(
+                    shell_->App(), "the report preview", [&] { f.MenuItem("PodgladWydrukuMenuItem")->Click(); },
+                    // The preview prints on the printer it holds, the PDF printer.
+                    [&](TRpStandardPreview& preview) { preview.Print->UserClick(); });
+                EXPECT_TRUE(met);
+                break;
+            }
+        }
+        EXPECT_TRUE(dialogs_.Failures().empty()) << ::testing::PrintToString(dialogs_.Failures());
+        EXPECT_EQ(dialogs_.PendingAnswers(), 0u);
+        EXPECT_TRUE(fs::exists(pdf_));
+        return PdfText();
+    }
+
+    std::string Text(const char* key) const { return shell_->Language().GetLanguageText(key); }
+
+    fs::path files_;
+};
+
+// Every row of the results lists (name and value, with the unit the
+// protocol adds) found in the printed text in the lists' order; the number
+// of figures printed equals the number of rows.
+void ExpectPrintedRows(const std::string& text, const std::vector<std::vector<std::string>>& lists) {
+    size_t from = 0;
+    int rows = 0;
+    for (const auto& lines : lists)
+        for (const std::string& line : lines) {
+            const size_t bar = line.find('|');
+            if (bar == std::string::npos) continue;
+            const size_t second = line.find('|', bar + 1);
+            if (second == std::string::npos || line[bar + 1] == '[') continue;  // a group header
+            const std::string name = line.substr(0, bar);
+            const std::string value = line.substr(bar + 1, second - bar - 1);
+            const std::regex row(std::regex_replace(name, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)") + R"(\s+)" +
+                                 std::regex_replace(value, std::regex(R"([.+])"), R"(\$&)") + " \u00b5m");
+            std::smatch m;
+            const std::string rest = text.substr(from);
+            if (!std::regex_search(rest, m, row)) {
+                ADD_FAILURE() << "row \"" << line << "\" not printed in order:\n" << text;
+                return;
+            }
+            from += static_cast<size_t>(m.position(0) + m.length(0));
+            ++rows;
+        }
+    static const std::regex figure("-?[0-9]+[.,][0-9]+ \u00b5m");
+    EXPECT_EQ(std::distance(std::sregex_iterator(text.begin(), text.end(), figure), std::sregex_iterator()), rows)
+        << text;
+}
+
+TEST_F(PrintedResultsTest, EveryPrintHoldsTheResultsOfTheRunItNames) {
+    if (std::system("command -v pdftotext >/dev/null") != 0) GTEST_SKIP() << "pdftotext missing";
+    const TPrintPath paths[] = {TPrintPath::ReportThenPrint, TPrintPath::BrowseFilePrint,
+                                TPrintPath::PositioningPageBrowse, TPrintPath::Preview, TPrintPath::WithTable};
+    for (const TSession session : {TSession::Fresh, TSession::AfterFileReport, TSession::AfterRunReport})
+        for (const TPrintPath path : paths)
+            for (const TRunFile& r : Runs()) {
+                SCOPED_TRACE(std::string(SessionName(session)) + ", " + PathName(path) + ", " + r.Name);
+                TMainForm& f = Start();
+                Before(f, session);
+                if (HasFatalFailure()) return;
+                Open(f, r);
+                if (HasFatalFailure()) return;
+                const std::string text = Print(f, path);
+                if (HasFatalFailure()) return;
+                // The print names this run.
+                EXPECT_NE(text.find(std::string(r.Name) + ".dt2"), std::string::npos) << text;
+                const auto lists = Evaluated(f, r.ThreeAxis);
+                if (HasFatalFailure()) return;
+                if (r.Nothing) {
+                    // Nothing measured both ways: the page and the print say so.
+                    const std::string nothing = Text("InfoNicDoOceny");
+                    ASSERT_FALSE(nothing.empty());
+                    EXPECT_EQ(lists, (std::vector<std::vector<std::string>>{{nothing}}));
+                    EXPECT_NE(text.find(nothing.substr(0, 20)), std::string::npos) << text;
+                }
+                ExpectPrintedRows(text, lists);
+                Restart();
+            }
+}
+
+}  // namespace
+}  // namespace qmx
