@@ -100,7 +100,13 @@ state_of() { /usr/bin/python3 "$tools/shown_texts.py" seek "$pid" state "Configu
 # Configuration › Interface › Reconnect; $1 the screenshot prefix, $2
 # "greet" when the head greets the start-up.
 reconnect() {
-    menu "Edit" "Configuration..." 2
+    # The measuring pages carry their own Configuration button; the others
+    # reach it by the menu.
+    if find_at "push button" "Configuration" >/dev/null 2>&1; then
+        press "push button" "Configuration" 2
+    else
+        menu "Edit" "Configuration..." 2
+    fi
     wait_window "^Configuration" 10 >/dev/null || fail "no configuration dialog"
     press "page tab" "Interface" 1
     snap "$1_interface"

@@ -426,20 +426,27 @@ TEST_F(ReconnectInPlace, ALossIsToldThoughTheRecorderHeldItselfFirst) {
 TEST_F(ReconnectInPlace, TheLampsFollowTheBeamOnEveryPageBetweenRuns) {
     NewHead();
     ASSERT_TRUE(ConnectAndStartUp());
-    const std::pair<TModeButton, const char*> pages[] = {{TModeButton::Readout, "readout"},
-                                                         {TModeButton::Positioning, "positioning"},
-                                                         {TModeButton::Velocity, "velocity"},
-                                                         {TModeButton::FFT, "FFT"},
-                                                         {TModeButton::Dynamic, "dynamic"}};
+    struct TPage {
+        TModeButton Button;
+        const char* Name;
+        int Page = -1;  // >= 0: a run measured and stopped there first
+    };
+    const TPage pages[] = {{TModeButton::Readout, "readout"},
+                           {TModeButton::Positioning, "positioning"},
+                           {TModeButton::Velocity, "velocity"},
+                           {TModeButton::FFT, "FFT"},
+                           {TModeButton::Dynamic, "dynamic"}};
     TMainForm& f = *form_;
     const auto signalLamp = [&] {
         timers_.Advance(500);  // the lamps' blink phase steps with the window's timer
         return f.StateStatusBars().Look(2).Colour;
     };
-    for (const auto& [button, name] : pages) {
-        SCOPED_TRACE(name);
+    for (const TPage& p : pages) {
+        SCOPED_TRACE(p.Name);
         f.SetProgramMode(pgMenu);
-        f.ModeButton(button)->Click();
+        f.ModeButton(p.Button)->Click();
+        if (p.Button == TModeButton::Dynamic) f.DynamicPage()->DynamicCzasPomiaruSpinEdit->SetValue(60);
+        if (p.Page >= 0) ASSERT_TRUE(SampledRunMeasures(*this, f, p.Page));
         ASSERT_TRUE(Streaming());
         ASSERT_TRUE(Pump([&] { return signalLamp() == TStatePanelColour::Green; }));
         TSimulatorControls controls = Head().Simulator().Controls();
