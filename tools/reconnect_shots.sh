@@ -112,15 +112,30 @@ reconnect() {
     snap "$1_interface"
     echo "$name: $1: Reconnect $(state_of Reconnect), Apply $(state_of Apply) on opening"
     [[ "$(state_of Reconnect)" == enabled ]] || fail "Reconnect not offered"
+    # No device listed: Search first, as the operator would.
+    if ! texts | grep -q "QMX50 emulated"; then
+        echo "$name: $1: no device listed; Search first"
+        press "push button" "Search" 3
+    fi
     press "push button" "Reconnect" 1
     [[ "${2:-}" == greet ]] && greet 20
-    wait_started "$1" || fail "the start-up did not end"
+    # The start-up has ended once Apply is offered again.
+    local i
+    for ((i = 0; i < 240; i++)); do
+        [[ "$(state_of Apply)" == enabled ]] && break
+        if find_at "push button" "OK" >/dev/null 2>&1; then
+            snap "$1_error"
+            texts 2>/dev/null | grep -i "error\|interrupted\|cannot" | sed "s/^/$name: box: /" || true
+            press "push button" "OK" 1
+        fi
+        sleep 0.5
+    done
+    [[ "$(state_of Apply)" == enabled ]] || fail "the start-up did not end"
     sleep 2
     snap "$1_after"
     echo "$name: $1: state \"$(texts | grep -o 'System [a-z ]*ready[^"]*' | head -n1)\"," \
         "Reconnect $(state_of Reconnect), Apply $(state_of Apply)"
     press "push button" "Search" 3
-    echo "$name: $1: Search found: $(texts | grep -o 'QMX50 emulated' | head -n1)"
     snap "$1_searched"
     press "push button" "Cancel" 2
 }
