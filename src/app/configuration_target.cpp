@@ -221,9 +221,12 @@ std::unique_ptr<TConfigurationDialogs> MakeConfigurationDialogs(TMainForm& windo
             return sh->Language().GetLanguageText(LinkConditionKey(condition));
         return w->WstepLabel->GetCaption() + "    " + w->TypPolaczeniaLabel->GetCaption();
     };
+    // Up for the operator: open, and the head started. A link open to a
+    // head the start-up did not make ready is offered again.
     c.LinkUp = [sh] {
         const TLinkCondition condition = sh->Link().Condition();
-        return condition == TLinkCondition::Up || condition == TLinkCondition::SignalLost;
+        return (condition == TLinkCondition::Up || condition == TLinkCondition::SignalLost) &&
+            sh->Link().Acquisition.HeadReady.load();
     };
     c.BluetoothCount = [sh] { return static_cast<int>(sh->Link().Connection.BluetoothDeviceNames.size()); };
     c.SearchDevices = [sh](TDeviceList& list, const std::string& saved) { sh->SearchDevices(list, saved); };

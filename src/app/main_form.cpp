@@ -556,7 +556,16 @@ void TMainForm::LoadTerminated() {
     // The menu page's picture keeps the size it had at start-up.
     state_.Fields.MenuImageWidth = MenuImage->GetWidth();
     state_.Fields.MenuImageHeight = MenuImage->GetHeight();
-    if (MainNotebook->GetPageIndex() != pgIntro) return;
+    if (MainNotebook->GetPageIndex() != pgIntro) {
+        // A start-up after a reconnect: the page shown starts the head as
+        // its entry does, so its readings come back in place. A run cannot
+        // be open here (the loss finished it); should one be, it is left
+        // as it is.
+        const int page = MainNotebook->GetPageIndex();
+        if (shell_.Link().Acquisition.HeadReady.load() && !state_.Modes.Run.Open()) PageFace(page).HeadRestarted();
+        ShowLinkCondition();
+        return;
+    }
     // A page asked for on the command line (by its notebook index) in place
     // of the menu; a page the menus guard only through the service code.
     const TStartPage start = StartPageAfterStartup(shell_.StartPage());
@@ -620,6 +629,10 @@ void TMainForm::DarkenBehindStatusText(const std::string& text) {
     };
     DarkenPatch(picture, toInt(left * sx), toInt(top * sy), toInt(w * sx), toInt(WstepLabel->GetHeight() * sy));
     WstepImage->Invalidate();
+}
+
+void TMainForm::StartupConnectEnded() {
+    if (configurationDialogs_) configurationDialogs_->ConnectionEnded(shell_.Link().Acquisition.HeadReady.load());
 }
 
 void TMainForm::SetStartupProgress(int percent) {
@@ -831,7 +844,10 @@ bool TMainForm::FinishRunOnLinkLoss() {
         if (state_.Modes.Run.Open()) SetMeasurementRunning(false);
         finished = true;
     }
-    if (TRejestracjaForm* recorder = RecorderForm(); recorder && recorder->Recorder().Recording()) {
+    // A recording the stale reading held before the loss was declared ends
+    // as one still recording: the operator hears why it went quiet.
+    if (TRejestracjaForm* recorder = RecorderForm();
+        recorder && (recorder->Recorder().Recording() || recorder->Recorder().Hold() != TRecorderHold::None)) {
         recorder->StopButtonClick();
         finished = true;
     }

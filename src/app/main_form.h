@@ -207,6 +207,9 @@ public:
     // made again when the language changes.
     void ShowStartupStatus(std::function<std::string()> text);
     void SetStartupProgress(int percent);
+    // The head start-up has ended: an open configuration dialog offers its
+    // buttons again.
+    void StartupConnectEnded();
     // Every display of the link's state follows THeadLink::Condition(): the
     // device-state lamps of every page, the readout display (a value not
     // refreshed is greyed) and, once the link is lost or closed, the status

@@ -414,6 +414,9 @@ void TQmxApplication::WireLink() {
         dialogs_->MessageBox(StartupText(*language_, t), caption.empty() ? captionKey : caption, TMsgButtons::OK,
                              TMsgIcon::Error);
     };
+    d.EndConfigurationConnect = [this] {
+        if (mainForm_) mainForm_->StartupConnectEnded();
+    };
     d.StartupEnded = [this] {
         if (mainForm_) mainForm_->LoadTerminated();
     };

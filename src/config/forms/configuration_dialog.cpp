@@ -1177,6 +1177,14 @@ void TKonfiguracjaForm::SetConnectionProgress(int percent) {
     }
 }
 
+void TKonfiguracjaForm::ConnectionEnded(bool ready) {
+    reconnecting_ = false;
+    ZastosujButton->SetEnabled(!FirmwarePanel || !FirmwarePanel->Logic().Running());
+    // A start-up that left the head not ready is no dead end: the link is
+    // offered again from here.
+    InterfejsStanPolaczeniaButton->SetEnabled(!ready);
+}
+
 // ---- rotary table -----------------------------------------------------------------------------
 
 void TKonfiguracjaForm::RotarySzukajButtonClick(TObject&) {
@@ -1542,6 +1550,10 @@ void TConfigurationDialogs::ShowConnectionState(const std::string& text) {
 
 void TConfigurationDialogs::SetConnectionProgress(int percent) {
     if (TKonfiguracjaForm* f = Form()) f->SetConnectionProgress(percent);
+}
+
+void TConfigurationDialogs::ConnectionEnded(bool ready) {
+    if (TKonfiguracjaForm* f = Form()) f->ConnectionEnded(ready);
 }
 
 void TConfigurationDialogs::ShowRotaryStatus(const std::string& textKey, const std::string& suffix) {

@@ -288,6 +288,9 @@ public:
     // The intro status and the head start-up's progress.
     void ShowConnectionState(const std::string& text);
     void SetConnectionProgress(int percent);
+    // The head start-up has ended (ready: the head is ready): Apply is
+    // offered again, and Reconnect while the head is not ready.
+    void ConnectionEnded(bool ready);
 
     // The copy the controls edit (read back from them by Collect).
     const TConfigurationCopy& Copy() const { return copy_; }
@@ -366,6 +369,8 @@ public:
     void ShowConnectionState(const std::string& text) override;
     // The start-up's progress into the open dialog's bars.
     void SetConnectionProgress(int percent);
+    // The start-up's end into the open dialog.
+    void ConnectionEnded(bool ready);
     // The rotary client's events while the dialog is open.
     void ShowRotaryStatus(const std::string& textKey, const std::string& suffix);
     // The open dialog (nullptr: none).

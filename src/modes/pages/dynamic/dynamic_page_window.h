@@ -81,6 +81,7 @@ public:
     int Page() const override;
     void Enter(bool startHead) override;
     void Reapply(bool force) override { Logic().Reapply(force); }
+    void HeadRestarted() override { Logic().HeadRestarted(); }
     void ModeButtonClick(TModeButton button) override;
     void Finish() override { Logic().FinishDynamicMeasurement(); }
     bool QuerySave() override { return Logic().QuerySaveDynamic(); }

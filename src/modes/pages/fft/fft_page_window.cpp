@@ -328,6 +328,10 @@ void TFFTPageWindow::Reapply(bool force) {
     else Logic().ShowFFTPage();
 }
 
+void TFFTPageWindow::HeadRestarted() {
+    Logic().HeadRestarted(FFTButtonNotebook && FFTButtonNotebook->GetPageIndex() == 1);
+}
+
 void TFFTPageWindow::ModeButtonClick(TModeButton button) {
     if (button == TModeButton::Circularity) Logic().CyrkulacjaBitBtnClick();
     else Logic().MenuFFTBitBtnClick();

@@ -94,6 +94,7 @@ public:
     // After the configuration dialog: the results of a run stay shown (and
     // redrawn); otherwise the page is entered.
     void Reapply(bool force) override;
+    void HeadRestarted() override;
     void ModeButtonClick(TModeButton button) override;
     void Finish() override { Logic().FinishFFTMeasurement(); }
     bool QuerySave() override { return Logic().QuerySaveFFT(); }

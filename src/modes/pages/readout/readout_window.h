@@ -100,6 +100,7 @@ public:
     void Enter(bool startHead) override;
     // Configuration › Apply: the page keeps its zero and digits while it reads.
     void Reapply(bool force) override;
+    void HeadRestarted() override { logic_.ShowReadoutPage(); }
     bool AcceptCurrentPoint() override;
     void ZeroClick() override { logic_.ZeroClick(); }
     void Layout() override;

@@ -108,6 +108,7 @@ public:
     void Enter(bool startHead) override;
     void ModeButtonClick(TModeButton button) override;
     void Reapply(bool force) override { logic_->ReapplyStraightnessPage(force); }
+    void HeadRestarted() override { logic_->HeadRestarted(); }
     void Finish() override { logic_->StopRun(); }
     bool QuerySave() override { return logic_->QuerySaveStraightness(); }
     bool HasData() const override { return logic_ && logic_->HasStraightnessData(); }

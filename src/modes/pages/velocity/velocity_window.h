@@ -81,6 +81,7 @@ public:
     void Enter(bool startHead) override;
     void ModeButtonClick(TModeButton button) override;
     void Reapply(bool force) override { Logic().Reapply(force); }
+    void HeadRestarted() override { Logic().HeadRestarted(); }
     void Finish() override { Logic().Finish(); }
     bool QuerySave() override { return Logic().QuerySave(); }
     bool HasData() const override { return run_ && run_->HasData(); }

@@ -105,6 +105,13 @@ bool SendAveraging(IHeadStartLink& link, const THeadResolution& r, int second) {
     return link.WyslijRamke(kHeadGroupMain, r.ResolutionIndex == 1 ? 101 : 102, r.AveragingIndex, second);
 }
 
+THeadStartResult RestartHead(IHeadStartLink& link, IClock& clock, const THeadStartTable& table,
+                             const THeadResolution& resolution) {
+    THeadStartSequence sequence(link, clock, table);
+    sequence.SendStart(true);
+    return sequence.Continue({true, false, resolution}, nullptr);
+}
+
 std::string_view THeadStartSequence::NotReadyKey(bool znrHead, bool headOn) {
     return znrHead && !headOn ? "InfoLaserOff" : "InfoLasTrakWygrz";
 }

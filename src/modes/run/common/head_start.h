@@ -177,4 +177,10 @@ private:
     const THeadStartTable& table_;
 };
 
+// The head started again under a page that shows a finished run (a
+// reconnect): the page's start sequence as its entry runs it, without its
+// page steps, so that what the page shows stays.
+THeadStartResult RestartHead(IHeadStartLink& link, IClock& clock, const THeadStartTable& table,
+                             const THeadResolution& resolution);
+
 }  // namespace qmx

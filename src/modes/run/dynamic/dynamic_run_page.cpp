@@ -102,6 +102,12 @@ void TDynamicPage::FinishDynamicMeasurement() {
     ShowDynamicResults();
 }
 
+void TDynamicPage::HeadRestarted() {
+    if (ctx_.Run.DynamicResultsShown)
+        RestartHead(ctx_.Link, ctx_.Clock, DynamicHeadStart(), ctx_.Resolution ? ctx_.Resolution() : THeadResolution{});
+    else ShowDynamicPage();
+}
+
 void TDynamicPage::Reapply(bool force) {
     if (!force && ctx_.Run.DynamicResultsShown && !ctx_.Modes.Run.Running()) ShowDynamicResults();
     else ShowDynamicPage();

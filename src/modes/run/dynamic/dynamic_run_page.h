@@ -98,6 +98,9 @@ public:
     // (redrawn in the units now set); otherwise, or forced, the page is
     // entered.
     void Reapply(bool force);
+    // A reconnect: the page entered again, or under its results the head
+    // started again with the results left shown.
+    void HeadRestarted();
     void NowyClick();
     void MenuClick();
     // ReadDynamicFile / WriteDynamicFile; the results view follows always.

@@ -87,6 +87,12 @@ void TFFTPage::FinishFFTMeasurement() {
     if (shortRecord && !ctx_.Modes.CircularityMode) ctx_.Boxes.ShowWarningText("InfoFFTOknoNiepelne");
 }
 
+void TFFTPage::HeadRestarted(bool resultsShown) {
+    if (resultsShown)
+        RestartHead(ctx_.Link, ctx_.Clock, FFTHeadStart(), ctx_.Resolution ? ctx_.Resolution() : THeadResolution{});
+    else ShowFFTPage();
+}
+
 void TFFTPage::ShowFFTResults() {
     view_.StopSignal();
     view_.UpdateResultsCaption();

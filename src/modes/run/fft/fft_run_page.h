@@ -98,6 +98,9 @@ public:
     void FFTPomiarStartButtonClick();
     void FinishFFTMeasurement();
     void ShowFFTResults();
+    // A reconnect: the page entered again, or under its results (shown:
+    // resultsShown) the head started again with the results left shown.
+    void HeadRestarted(bool resultsShown);
     bool QuerySaveFFT();
     bool HasData() const { return ctx_.Run.HasData(); }
     void NowyClick();  // "&Nowy"

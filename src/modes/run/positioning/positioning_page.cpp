@@ -244,6 +244,19 @@ void TPositioningPage::FinishPositioningMeasurement() {
     Live.RedrawPositioningChart(true);
 }
 
+void TPositioningPage::HeadRestarted() {
+    // A finished run keeps its cycle buttons: Next and Repeat go on from
+    // here and find the head streaming.
+    if (view_.ButtonPage() == 1) {
+        RestartHead(ctx_.Link, ctx_.Clock, PositioningHeadStart(),
+                    ctx_.Resolution ? ctx_.Resolution() : THeadResolution{});
+        view_.UpdateMenus();
+        view_.UpdateStatusInfo();
+        return;
+    }
+    ShowPositioningPage(true);
+}
+
 void TPositioningPage::ReapplyPositioningPage(bool force) {
     if (!force && view_.ButtonPage() == 1) {
         view_.UpdateMenus();

@@ -161,6 +161,7 @@ public:
     void Enter(bool startHead) override { ShowPositioningPage(startHead); }
     void ModeButtonClick(TModeButton button) override;
     void Reapply(bool force) override { ReapplyPositioningPage(force); }
+    void HeadRestarted() override;
     void Finish() override { FinishPositioningMeasurement(); }
     bool QuerySave() override { return QuerySavePositioning(); }
     bool HasData() const override;

@@ -356,6 +356,13 @@ void TStraightnessPage::ShowStraightnessResults() {
     view_.AttachMeasuringBar(true);
 }
 
+void TStraightnessPage::HeadRestarted() {
+    if (view_.MeasuringPanelShown()) ShowStraightnessPage();
+    else
+        RestartHead(ctx_.Link, ctx_.Clock, StraightnessHeadStart(),
+                    ctx_.Resolution ? ctx_.Resolution() : THeadResolution{});
+}
+
 void TStraightnessPage::ReapplyStraightnessPage(bool full) {
     if (LineMode()) {
         // Leaving line mode here would leave the family's run behind.

@@ -213,6 +213,9 @@ public:
     // preview offered.
     void StopRun();
     void ShowStraightnessResults();
+    // A reconnect: the measuring page entered again, or under its results
+    // the head started again with the results left shown.
+    void HeadRestarted();
     // In line mode the line is shown again: the flatness-family page starts
     // its run anew when a setting changes how its lines are measured.
     void ReapplyStraightnessPage(bool full);

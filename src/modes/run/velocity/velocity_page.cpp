@@ -181,6 +181,13 @@ void TVelocityPage::ShowMeanVelocity() {
     view_.ShowMeanPanel(true);
 }
 
+void TVelocityPage::HeadRestarted() {
+    if (results_)
+        RestartHead(ctx_.Link, ctx_.Clock, VelocityHeadStart(),
+                    ctx_.Resolution ? ctx_.Resolution() : THeadResolution{});
+    else ShowVelocityPage();
+}
+
 void TVelocityPage::Reapply(bool force) {
     if (!force && results_) {
         view_.RedrawChart(false);

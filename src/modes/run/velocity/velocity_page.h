@@ -127,6 +127,9 @@ public:
     void ShowResults();  // ShowVelocityResults
     void ShowMeanVelocity();
     void Reapply(bool force);  // ReapplyVelocityPage
+    // A reconnect: the page entered again, or under its results the head
+    // started again with the results left shown.
+    void HeadRestarted();
     bool QuerySave();  // QuerySaveVelocity
     void NewClick();
     void MenuClick();  // both "&Menu" buttons

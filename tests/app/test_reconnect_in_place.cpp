@@ -1,0 +1,465 @@
+// Reconnect from the page the operator is on, in the running program against
+// the head emulator. The emulator serves a device path that stays the same
+// while the head behind it is dropped and replaced by a fresh one, as a
+// technician replugs a head: Configuration › Interface › Reconnect brings the
+// page back as its entry would (the head streaming to it, a new run
+// measuring); a start-up that leaves the head not ready offers Reconnect
+// again and says so; a lost link is told whatever the recorder was doing;
+// and the lamps follow the beam on every sampled page between runs. The
+// link's time runs four times faster than real time.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/main_form.h"
+#include "app/qmx_application.h"
+#include "config/forms/configuration_dialog.h"
+#include "core/main_pages.h"
+#include "core/mode_operations.h"
+#include "head_emulator_core.h"
+#include "link/link_watch.h"
+#include "link/scaled_clock.h"
+#include "modes/pages/common/state_status_bar.h"
+#include "modes/pages/dynamic/dynamic_page_window.h"
+#include "modes/pages/positioning/positioning_page_form.h"
+#include "modes/pages/readout/readout_window.h"
+#include "modes/pages/readout/recorder_form.h"
+#include "modes/run/readout/interval_recorder.h"
+#include "core/controls/real_spin_edit.h"
+#include "platform/controls/buttons.h"
+#include "platform/controls/notebook.h"
+#include "platform/controls/qt_dispatcher.h"
+#include "platform/controls/stdctrls.h"
+#include "platform/rtl/dialogs.h"
+#include "service_tab_shell.h"
+#include "shell_fixture.h"
+#include "test_util/gui_test_env.h"
+#include "test_util/when_modal.h"
+
+namespace qmx {
+namespace {
+
+namespace fs = std::filesystem;
+
+// What Configuration › Interface showed after a Reconnect.
+struct TInterfaceSeen {
+    bool Offered = false;  // Reconnect enabled when the dialog opened
+    bool Ended = false;  // the start-up it began ended
+    std::string State;
+    bool Reconnect = false;
+    bool Apply = false;
+};
+
+class ReconnectInPlace : public ::testing::Test {
+public:
+    bool Pump(const std::function<bool()>& done, int realMs = 30000) { return test::PumpUntil(*shell_, done, realMs); }
+    TManualTimerSource& Timers() { return timers_; }
+    // The head streams to the program: measurement frames go out and the
+    // program keeps the link.
+    bool Streaming() {
+        const auto frames = [this] {
+            const test::TEmulatorStats stats = Head().Stats();
+            return stats.MeasurementFramesSent + stats.DataFramesSent;
+        };
+        const uint64_t sent = frames();
+        return Pump([&] { return frames() > sent + 50; }, 10000) && Link().Condition() == TLinkCondition::Up;
+    }
+    THeadLink& Link() { return shell_->Link(); }
+    test::THeadEmulator& Head() { return *head_.load(); }
+
+protected:
+    void SetUp() override {
+        test::EnsureGuiSession();
+        folder_ = std::make_unique<test::TShellFolder>("qmx_reconnect_");
+        device_ = (folder_->Root / "ttyHEAD").string();
+        std::ofstream(folder_->SettingsFile()) << "[Options]\nType_Connection=0\n";
+        // Every box is an OK box here; those a failed start-up shows come
+        // from its thread at their own time.
+        for (int i = 0; i < 100; ++i) dialogs_.AnswerMessage(mrOk);
+        shell_ = std::make_unique<TQmxApplication>(
+            folder_->Options(dialogs_, timers_, clock_, [] { return std::vector<std::string>{}; }));
+        form_ = &test::ServicePage(*shell_, *folder_);
+        THeadLink& link = shell_->Link();
+        // The converter's device path, the same for every head behind it.
+        link.Driver.SetExtraDevices({{device_, "QMX50 emulated", "EMU1"}});
+        // A pty has no DTR: the start-up's reset also tells the head, whose
+        // greeting then follows, unless the test keeps the head from it.
+        link.Startup.Display.ResetHead = [this, &link] {
+            link.ResetHead();
+            if (test::THeadEmulator* head = head_.load(); head && greets_.load()) head->Reset();
+        };
+        auto ended = link.Startup.Display.StartupEnded;
+        link.Startup.Display.StartupEnded = [this, ended] {
+            if (ended) ended();
+            ++startupsEnded_;
+        };
+    }
+    void TearDown() override {
+        if (shell_) shell_->Link().Shutdown();
+        shell_.reset();
+        for (auto& head : heads_) head->Stop();
+        heads_.clear();
+        folder_.reset();
+    }
+
+    std::string Text(const char* key) const { return shell_->Language().GetLanguageText(key); }
+
+    // A fresh head behind the device path (the one before it stays dropped).
+    void NewHead(const test::TEmulatorFaults& faults = {}) {
+        auto head = std::make_unique<test::THeadEmulator>(faults);
+        ASSERT_TRUE(head->OpenPty());
+        ASSERT_TRUE(head->Start());
+        const fs::path next = device_ + ".next";
+        fs::remove(next);
+        fs::create_symlink(head->PtyPath(), next);
+        fs::rename(next, device_);
+        head_ = head.get();
+        heads_.push_back(std::move(head));
+    }
+
+    // The service page's connection tab: the head found, connected and
+    // started up (true when "System ready").
+    bool ConnectAndStartUp() {
+        TMainForm& f = *form_;
+        f.SerwisPolaczenieRSRadioButton->UserClick();
+        f.SerwisPolaczenieSzukajButton->UserClick();
+        f.SerwisPolaczenieUSBRadioButton->UserClick();
+        f.SerwisPolaczeniePolaczButton->UserClick();
+        if (!Link().State.LinkConnected.load()) return false;
+        const int ended = startupsEnded_.load();
+        f.LadowanieProgramuButton->UserClick();
+        if (!Pump([&] { return startupsEnded_.load() > ended; }, 60000)) return false;
+        return Link().Startup.LastOutcome().StatusKey == "InfoSysOk";
+    }
+
+    // The window's half-second timer a tick at a time until done (link
+    // time, at most limitMs of it).
+    bool Ticks(const std::function<bool()>& done, int64_t limitMs) {
+        const uint64_t start = clock_.TickCount();
+        while (!done()) {
+            if (int64_t(clock_.TickCount() - start) > limitMs) return false;
+            timers_.Advance(500);
+            Pump([] { return false; }, 2);
+            clock_.Sleep(kLinkWatchTickMs);
+        }
+        return true;
+    }
+
+    // The head drops the link; true once the program has closed it as lost
+    // (and told what it tells).
+    bool DropHead() {
+        const int stops = Link().LinkLossStops();
+        Head().DropLink();
+        if (!Ticks([&] { return Link().LinkLossStops() > stops; }, 60000)) return false;
+        Pump([] { return false; }, 50);
+        return Link().Condition() == TLinkCondition::Lost;
+    }
+
+    // Configuration › Interface › Reconnect (greet: the head greets when the
+    // start-up resets it); the dialog closed by Cancel.
+    TInterfaceSeen Reconnect(bool greet) {
+        greets_ = greet;
+        TInterfaceSeen seen;
+        const int ended = startupsEnded_.load();
+        test::WhenModal<TKonfiguracjaForm>(
+            shell_->App(),
+            [&](TKonfiguracjaForm& d) {
+                seen.Offered = d.InterfejsStanPolaczeniaButton->GetEnabled();
+                if (seen.Offered) {
+                    d.InterfejsStanPolaczeniaButton->UserClick();
+                    // The dialog's timer arms the main window's one-shot
+                    // reconnect, which connects and starts the head up.
+                    timers_.Advance(500);
+                    timers_.Advance(500);
+                    seen.Ended = Pump([&] { return startupsEnded_.load() > ended; }, 60000);
+                    Pump([] { return false; }, 20);
+                }
+                seen.State = d.InterfejsStanPolaczeniaEdit->GetText();
+                seen.Reconnect = d.InterfejsStanPolaczeniaButton->GetEnabled();
+                seen.Apply = d.ZastosujButton->GetEnabled();
+                d.AnulujButton->UserClick();
+            },
+            20000);
+        form_->ConfigurationDialogs().ShowConfigurationDialog();
+        return seen;
+    }
+
+    size_t Told(size_t from, const char* key) const {
+        size_t n = 0;
+        for (size_t i = from; i < dialogs_.Requests().size(); ++i)
+            n += dialogs_.Requests()[i].Kind == TDialogKind::MessageBox && dialogs_.Requests()[i].Text == Text(key);
+        return n;
+    }
+
+    std::unique_ptr<test::TShellFolder> folder_;
+    std::string device_;
+    std::vector<std::unique_ptr<test::THeadEmulator>> heads_;
+    std::atomic<test::THeadEmulator*> head_{nullptr};
+    std::atomic<bool> greets_{true};
+    std::atomic<int> startupsEnded_{0};
+    TScriptedDialogs dialogs_;
+    TManualTimerSource timers_;
+    test::TScaledClock<4> clock_;
+    std::unique_ptr<TQmxApplication> shell_;
+    TMainForm* form_ = nullptr;
+};
+
+struct TReconnectCase {
+    const char* Name;
+    // From the menu page to the page the reconnect is made on (none: the
+    // menu page itself).
+    std::function<void(ReconnectInPlace&, TMainForm&)> Enter;
+    // The page live again after the reconnect (beyond the head streaming).
+    std::function<bool(ReconnectInPlace&, TMainForm&)> Live;
+    // A new run on the page measures.
+    std::function<bool(ReconnectInPlace&, TMainForm&)> NewRun;
+};
+
+// A sampled page's run: Start, values come, Stop keeps them.
+bool SampledRunMeasures(ReconnectInPlace& t, TMainForm& f, int page) {
+    IMeasurementMode& face = f.PageFace(page);
+    face.StartClick();
+    if (!f.State().Modes.Run.Running()) return false;
+    const bool measured = t.Pump([&] { return face.HasData(); });
+    face.StartClick();  // Stop
+    return measured && !f.State().Modes.Run.Open();
+}
+
+// The recorder records rows again (the readout live).
+bool RecorderRecords(ReconnectInPlace& t, TMainForm& f) {
+    TRejestracjaForm* form = f.RecorderForm();
+    if (!form) return false;
+    const size_t rows = form->Recorder().Rows().size();
+    form->StartButtonClick();
+    return t.Pump([&] {
+        t.Timers().Advance(200);
+        return form->Recorder().Rows().size() >= rows + 2;
+    });
+}
+
+// From every page the loss leaves the operator on, Reconnect brings the page
+// back: the head streams to it without another entry, the readout's display
+// is live, and a new run measures.
+TEST_F(ReconnectInPlace, ReconnectFromThePageBringsThePageBack) {
+    const auto button = [](TModeButton b) {
+        return [b](ReconnectInPlace&, TMainForm& f) { f.ModeButton(b)->Click(); };
+    };
+    const TReconnectCase cases[] = {
+        {"main menu",
+         {},
+         [](ReconnectInPlace&, TMainForm& f) { return f.MainNotebook->GetPageIndex() == pgMenu; },
+         [](ReconnectInPlace& t, TMainForm& f) {
+             f.ModeButton(TModeButton::Velocity)->Click();
+             return SampledRunMeasures(t, f, pgVelocity);
+         }},
+        {"readout with the recorder",
+         [](ReconnectInPlace& t, TMainForm& f) {
+             f.ModeButton(TModeButton::Readout)->Click();
+             ASSERT_TRUE(f.ShowRejestracjaForm());
+             ASSERT_TRUE(RecorderRecords(t, f));
+         },
+         [](ReconnectInPlace& t, TMainForm& f) {
+             return t.Pump([&] { return f.ReadoutWindow()->ReadingShownLive(); });
+         },
+         [](ReconnectInPlace& t, TMainForm& f) { return RecorderRecords(t, f); }},
+        {"positioning", button(TModeButton::Positioning),
+         [](ReconnectInPlace&, TMainForm& f) { return f.State().Modes.ProgramMode == pgPositioning; },
+         [](ReconnectInPlace& t, TMainForm& f) {
+             IMeasurementMode& face = f.PageFace(pgPositioning);
+             face.StartClick();
+             const bool running = f.State().Modes.Run.Running();
+             // The run goes on: the head keeps streaming to it.
+             const bool streams = running && t.Streaming() && f.State().Modes.Run.Running();
+             face.StartClick();  // Stop
+             return streams;
+         }},
+        {"velocity",
+         button(TModeButton::Velocity),
+         {},
+         [](ReconnectInPlace& t, TMainForm& f) { return SampledRunMeasures(t, f, pgVelocity); }},
+        {"dynamic",
+         [](ReconnectInPlace&, TMainForm& f) {
+             f.ModeButton(TModeButton::Dynamic)->Click();
+             f.DynamicPage()->DynamicCzasPomiaruSpinEdit->SetValue(60);
+         },
+         {},
+         [](ReconnectInPlace& t, TMainForm& f) { return SampledRunMeasures(t, f, pgDynamic); }},
+    };
+    NewHead();
+    ASSERT_TRUE(ConnectAndStartUp());
+    for (const TReconnectCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TMainForm& f = *form_;
+        f.SetProgramMode(pgMenu);
+        if (c.Enter) c.Enter(*this, f);
+        ASSERT_FALSE(HasFatalFailure());
+        const int page = f.MainNotebook->GetPageIndex();
+        ASSERT_TRUE(Streaming() || page == pgMenu);
+
+        ASSERT_TRUE(DropHead());
+        NewHead();
+        const TInterfaceSeen seen = Reconnect(true);
+        ASSERT_TRUE(seen.Offered);
+        ASSERT_TRUE(seen.Ended);
+        EXPECT_EQ(seen.State.substr(0, Text("InfoSysOk").size()), Text("InfoSysOk"));
+        EXPECT_FALSE(seen.Reconnect);
+        EXPECT_TRUE(seen.Apply);
+        EXPECT_EQ(f.MainNotebook->GetPageIndex(), page);
+
+        // Live in place: no Menu and back.
+        if (page != pgMenu) EXPECT_TRUE(Streaming()) << "the head was not started for the page";
+        EXPECT_EQ(Link().Condition(), TLinkCondition::Up);
+        EXPECT_EQ(f.StateStatusBars().Look(0).Colour, TStatePanelColour::Green);
+        if (c.Live) EXPECT_TRUE(c.Live(*this, f));
+        EXPECT_TRUE(c.NewRun(*this, f));
+        if (TRejestracjaForm* recorder = f.RecorderForm()) {
+            recorder->StopButtonClick();
+            recorder->Hide();
+        }
+    }
+}
+
+// A start-up that leaves the head not ready is no dead end: Configuration ›
+// Interface says "System not ready" and offers Reconnect again (and Apply),
+// and once the head answers a Reconnect makes the
+// system ready. A head that never acknowledges, and a healthy head
+// reconnected before it has greeted.
+TEST_F(ReconnectInPlace, AStartUpThatFailedOffersReconnectUntilTheHeadIsReady) {
+    struct TCase {
+        const char* Name;
+        bool Acknowledges;
+    };
+    const TCase cases[] = {{"a head that never acknowledges", false}, {"a healthy head", true}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        test::TEmulatorFaults mute;
+        mute.LoseAckEvery = 1;
+        NewHead(c.Acknowledges ? test::TEmulatorFaults{} : mute);
+        const size_t asked = dialogs_.Requests().size();
+        if (c.Acknowledges) {
+            // Reconnect pressed before the head has greeted.
+            greets_ = false;
+            EXPECT_FALSE(ConnectAndStartUp());
+            EXPECT_EQ(Told(asked, "ErrPolPrzerSysJestWyl"), 1u);
+        } else {
+            EXPECT_FALSE(ConnectAndStartUp());
+            EXPECT_EQ(Told(asked, "ErrBladOdczDanKal"), 1u);
+        }
+        const std::string notReady = Text("InfoSysErr");
+        // Without the head's greeting, then with it: neither makes this head
+        // ready unless it answers, and each leaves Reconnect offered.
+        for (const bool greet : {false, true}) {
+            SCOPED_TRACE(greet ? "with the greeting" : "without the greeting");
+            const TInterfaceSeen seen = Reconnect(greet);
+            ASSERT_TRUE(seen.Offered) << "Reconnect not offered on a head that is not ready";
+            ASSERT_TRUE(seen.Ended);
+            if (greet && c.Acknowledges) {
+                EXPECT_EQ(seen.State.substr(0, Text("InfoSysOk").size()), Text("InfoSysOk"));
+                EXPECT_FALSE(seen.Reconnect);
+            } else {
+                EXPECT_EQ(seen.State.substr(0, notReady.size()), notReady);
+                EXPECT_TRUE(seen.Reconnect);
+            }
+            EXPECT_TRUE(seen.Apply);
+        }
+        if (!c.Acknowledges) {
+            // The head answers at last (a fresh one behind the same path).
+            Head().DropLink();
+            NewHead();
+            const TInterfaceSeen seen = Reconnect(true);
+            ASSERT_TRUE(seen.Offered);
+            ASSERT_TRUE(seen.Ended);
+            EXPECT_EQ(seen.State.substr(0, Text("InfoSysOk").size()), Text("InfoSysOk"));
+            EXPECT_FALSE(seen.Reconnect);
+            EXPECT_TRUE(seen.Apply);
+        }
+        EXPECT_TRUE(Link().Acquisition.HeadReady.load());
+        form_->SerwisPolaczenieRozlaczButton->UserClick();
+        ASSERT_FALSE(Link().State.LinkConnected.load());
+    }
+}
+
+// The readout's recorder holds itself on the stale reading before the loss
+// is declared; the operator is told of the loss all the same, and the
+// recorder is stopped with its rows kept, ready to start again.
+TEST_F(ReconnectInPlace, ALossIsToldThoughTheRecorderHeldItselfFirst) {
+    NewHead();
+    ASSERT_TRUE(ConnectAndStartUp());
+    TMainForm& f = *form_;
+    f.SetProgramMode(pgMenu);
+    f.ModeButton(TModeButton::Readout)->Click();
+    ASSERT_TRUE(f.ShowRejestracjaForm());
+    TRejestracjaForm& form = *f.RecorderForm();
+    ASSERT_TRUE(RecorderRecords(*this, f));
+    const TIntervalRecorder& recorder = form.Recorder();
+    const size_t asked = dialogs_.Requests().size();
+    const int stops = Link().LinkLossStops();
+    Head().DropLink();
+    // The recorder's timer runs while the window hears nothing of the loss
+    // yet: the reading goes stale and the recording holds.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (recorder.Recording() && std::chrono::steady_clock::now() < until) {
+        timers_.Advance(200);
+        clock_.Sleep(100);
+    }
+    ASSERT_FALSE(recorder.Recording());
+    ASSERT_EQ(recorder.Hold(), TRecorderHold::NoReading);
+    ASSERT_TRUE(Pump([&] { return Link().LinkLossStops() > stops; }, 60000));
+    Pump([] { return false; }, 50);
+    EXPECT_EQ(Told(asked, "ErrUtrataPolaczeniaPomiar"), 1u);
+    EXPECT_GE(recorder.Rows().size(), 2u);
+    EXPECT_EQ(recorder.Hold(), TRecorderHold::None);
+    EXPECT_TRUE(form.StartButton->GetEnabled());
+    EXPECT_FALSE(form.StopButton->GetEnabled());
+    form.Hide();
+}
+
+// Between runs every sampled page's lamps follow the beam: the signal lamp
+// leaves green while the beam is cut and comes back with it.
+TEST_F(ReconnectInPlace, TheLampsFollowTheBeamOnEveryPageBetweenRuns) {
+    NewHead();
+    ASSERT_TRUE(ConnectAndStartUp());
+    struct TPage {
+        TModeButton Button;
+        const char* Name;
+        int Page = -1;  // >= 0: a run measured and stopped there first
+    };
+    const TPage pages[] = {{TModeButton::Readout, "readout"},
+                           {TModeButton::Positioning, "positioning"},
+                           {TModeButton::Velocity, "velocity"},
+                           {TModeButton::FFT, "FFT"},
+                           {TModeButton::Dynamic, "dynamic"}};
+    TMainForm& f = *form_;
+    const auto signalLamp = [&] {
+        timers_.Advance(500);  // the lamps' blink phase steps with the window's timer
+        return f.StateStatusBars().Look(2).Colour;
+    };
+    for (const TPage& p : pages) {
+        SCOPED_TRACE(p.Name);
+        f.SetProgramMode(pgMenu);
+        f.ModeButton(p.Button)->Click();
+        if (p.Button == TModeButton::Dynamic) f.DynamicPage()->DynamicCzasPomiaruSpinEdit->SetValue(60);
+        if (p.Page >= 0) ASSERT_TRUE(SampledRunMeasures(*this, f, p.Page));
+        ASSERT_TRUE(Streaming());
+        ASSERT_TRUE(Pump([&] { return signalLamp() == TStatePanelColour::Green; }));
+        TSimulatorControls controls = Head().Simulator().Controls();
+        controls.SignalOk = false;
+        Head().Simulator().SetControls(controls);
+        EXPECT_TRUE(Pump([&] { return signalLamp() != TStatePanelColour::Green; }, 15000));
+        EXPECT_EQ(Link().Condition(), TLinkCondition::SignalLost);
+        controls.SignalOk = true;
+        Head().Simulator().SetControls(controls);
+        EXPECT_TRUE(Pump([&] { return signalLamp() == TStatePanelColour::Green; }, 15000));
+        EXPECT_FALSE(f.State().Modes.Run.Open());
+    }
+}
+
+}  // namespace
+}  // namespace qmx

@@ -1,0 +1,199 @@
+#!/usr/bin/env bash
+# Reconnect as an operator meets it, on a virtual display against the head
+# emulator, in English. The program opens one device path; behind it the
+# head is dropped and a fresh one put in its place, as a replugged head.
+# PART is one of:
+#   readout         the readout page with the recorder recording: the head
+#                   dropped, the message, a fresh head, Configuration ›
+#                   Interface › Reconnect from the page, the display live and
+#                   the recorder recording again
+#   positioning     the positioning page: the head dropped and replaced,
+#                   Reconnect from the page, a new run started
+#   failed_startup  a head that never acknowledges: the start-up fails;
+#                   Reconnect without the head's greeting, then with it; a
+#                   fresh head that answers, Reconnect: "System ready"
+#
+#   tools/reconnect_shots.sh [build-folder] [screenshot-folder] PART
+#
+# Needs xvfb-run, xdotool and the accessibility bus (at-spi2-core,
+# dbus-x11, python3-gi, gir1.2-atspi-2.0). About two minutes a part: not a
+# ctest.
+set -euo pipefail
+tools="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+
+name=reconnect
+default_shots=reconnect_shots build_folder=1 a11y=1
+settings='Positioning_Cycles_Number=1\n'
+# shellcheck source=program_session.sh
+source "$tools/program_session.sh" "$@"
+part="${4:-readout}"
+shot_prefix="${part}_"
+
+device="$work/ttyHEAD"
+heads=0
+head_fd=""
+# A fresh head behind $device (emulator arguments $@); its control on
+# $head_fd. The head before it stays as it is.
+start_head() {
+    local emulator="$build/tests/qmx_head_emulator" i path=""
+    [[ -x "$emulator" ]] || fail "no emulator in $build"
+    heads=$((heads + 1))
+    mkfifo "$work/head$heads.ctl"
+    "$emulator" --pty --control "$work/head$heads.ctl" "$@" >"$work/head$heads.out" 2>"$work/head$heads.err" &
+    pids+=($!)
+    head_fd=$((10 + heads))
+    eval "exec $head_fd>\"\$work/head\$heads.ctl\""
+    for ((i = 0; i < 50; i++)); do
+        path="$(sed -n 's/^PTY //p' "$work/head$heads.out" | head -n1)"
+        [[ -n "$path" ]] && break
+        sleep 0.1
+    done
+    [[ -n "$path" ]] || fail "the emulator gave no pseudo-terminal"
+    ln -sfn "$path" "$device.next"
+    mv -T "$device.next" "$device"
+    echo "$name: head $heads behind $device ($path)"
+}
+head_says() { echo "$1" >&"$head_fd"; }
+# The head greets once a second for $1 seconds (a pty has no DTR: the reset
+# the start-up makes is told to the head this way).
+greet() {
+    local fd=$head_fd
+    ( for ((i = 0; i < ${1:-15}; i++)); do echo reset >&"$fd"; sleep 1; done ) &
+    pids+=($!)
+}
+lost_text="The link to the laser head was lost"
+# The current head drops the link; the message (when one comes) shot and
+# answered.
+drop_head() {
+    head_says drop
+    local i
+    for ((i = 0; i < 60; i++)); do
+        texts 2>/dev/null | grep -q "$lost_text" && break
+        sleep 0.5
+    done
+    if texts 2>/dev/null | grep -q "$lost_text"; then
+        echo "$name: told of the lost link"
+        shot 02_told
+        press "push button" "OK" 2
+    else
+        echo "$name: no message on the lost link"
+    fi
+    sleep 2
+}
+# Until the Interface tab's state reads "System ready" or "System not
+# ready" after a reconnect; false after 90 s.
+wait_started() {
+    local i
+    for ((i = 0; i < 180; i++)); do
+        texts 2>/dev/null | grep -q "System ready\|System not ready" && return 0
+        # An error box of the start-up: shot and answered.
+        if find_at "push button" "OK" >/dev/null 2>&1; then
+            snap "$1_error"
+            texts 2>/dev/null | grep -i "error\|interrupted" | sed "s/^/$name: box: /" || true
+            press "push button" "OK" 1
+        fi
+        sleep 0.5
+    done
+    return 1
+}
+state_of() { /usr/bin/python3 "$tools/shown_texts.py" seek "$pid" state "Configuration" "push button" "$1"; }
+# Configuration › Interface › Reconnect; $1 the screenshot prefix, $2
+# "greet" when the head greets the start-up.
+reconnect() {
+    # The measuring pages carry their own Configuration button; the others
+    # reach it by the menu.
+    if find_at "push button" "Configuration" >/dev/null 2>&1; then
+        press "push button" "Configuration" 2
+    else
+        menu "Edit" "Configuration..." 2
+    fi
+    wait_window "^Configuration" 10 >/dev/null || fail "no configuration dialog"
+    press "page tab" "Interface" 1
+    snap "$1_interface"
+    echo "$name: $1: Reconnect $(state_of Reconnect), Apply $(state_of Apply) on opening"
+    [[ "$(state_of Reconnect)" == enabled ]] || fail "Reconnect not offered"
+    # No device listed: Search first, as the operator would.
+    if ! texts | grep -q "QMX50 emulated"; then
+        echo "$name: $1: no device listed; Search first"
+        press "push button" "Search" 3
+    fi
+    press "push button" "Reconnect" 1
+    [[ "${2:-}" == greet ]] && greet 20
+    # The start-up has ended once Apply is offered again.
+    local i
+    for ((i = 0; i < 240; i++)); do
+        [[ "$(state_of Apply)" == enabled ]] && break
+        if find_at "push button" "OK" >/dev/null 2>&1; then
+            snap "$1_error"
+            texts 2>/dev/null | grep -i "error\|interrupted\|cannot" | sed "s/^/$name: box: /" || true
+            press "push button" "OK" 1
+        fi
+        sleep 0.5
+    done
+    [[ "$(state_of Apply)" == enabled ]] || fail "the start-up did not end"
+    sleep 2
+    snap "$1_after"
+    echo "$name: $1: state \"$(texts | grep -o 'System [a-z ]*ready[^"]*' | head -n1)\"," \
+        "Reconnect $(state_of Reconnect), Apply $(state_of Apply)"
+    press "push button" "Search" 3
+    snap "$1_searched"
+    press "push button" "Cancel" 2
+}
+
+case "$part" in
+readout)
+    start_head
+    pty="$device"
+    greet 12
+    start_program --page=2
+    sleep 8
+    xdotool windowactivate --sync "$main" 2>/dev/null || true
+    press "push button" "Recording" 2
+    wait_window "^Interval recording" 10 >/dev/null || fail "no recorder"
+    press "push button" "Start" 6
+    shot 01_recording
+    drop_head
+    shot 03_lost
+    start_head
+    reconnect 04_reconnect greet
+    sleep 3
+    shot 05_live
+    xdotool windowactivate --sync "$(wait_window "^Interval recording" 5)" 2>/dev/null || true
+    press "push button" "Start" 6
+    shot 06_recording_again
+    texts | grep -c "^list item" | sed "s/^/$name: recorder list items: /" || true
+    ;;
+positioning)
+    start_head
+    pty="$device"
+    greet 12
+    start_program --page=3
+    sleep 8
+    xdotool windowactivate --sync "$main" 2>/dev/null || true
+    shot 01_page
+    drop_head
+    shot 03_lost
+    start_head
+    reconnect 04_reconnect greet
+    sleep 3
+    shot 05_live
+    press "push button" "Start" 4
+    shot 06_new_run
+    find_at "push button" "Stop" >/dev/null 2>&1 && echo "$name: a new run goes (Stop shown)"
+    ;;
+failed_startup)
+    start_head --lose-ack 1
+    pty="$device"
+    greet 12
+    start_program --page=1
+    wait_started 01_startup || true
+    snap 01_after_startup
+    reconnect 02_without_greeting
+    reconnect 03_with_greeting greet
+    head_says drop
+    start_head
+    reconnect 04_answering_head greet
+    ;;
+*) fail "no part $part" ;;
+esac
+echo "$name: $part done"
