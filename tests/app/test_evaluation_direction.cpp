@@ -15,6 +15,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -138,9 +139,13 @@ std::vector<TShown> ResultRows(THeaderListbox& list) {
         std::string value = line.substr(a + 1, b == std::string::npos ? std::string::npos : b - a - 1);
         for (char& c : value)
             if (c == ',') c = '.';
+        // A heading names its unit there.
+        char* end = nullptr;
+        const double v = std::strtod(value.c_str(), &end);
+        if (value.empty() || end != value.c_str() + value.size()) continue;
         const size_t dot = value.find('.');
         const int decimals = dot == std::string::npos ? 0 : static_cast<int>(value.size() - dot - 1);
-        rows.push_back({line.substr(0, a), std::stod(value), 0.5 * std::pow(10.0, -decimals) + 1e-9});
+        rows.push_back({line.substr(0, a), v, 0.5 * std::pow(10.0, -decimals) + 1e-9});
     }
     return rows;
 }
