@@ -6,17 +6,13 @@
 #include "evaluation/positioning_report_copy.h"
 #include "evaluation/standards_evaluation.h"
 #include "modes/run/positioning/positioning_report_page.h"
-#include "modes/sampling/sampling_handlers.h"
 #include "platform/rtl/files.h"
 
 namespace qmx {
 
 TPositioningRun& PositioningReportShown(TMainForm& main) {
     TPositioningRun& run = main.PositioningRun();
-    const auto forwardOnly = [&main] {
-        return main.Sampling() && main.Sampling()->AveragingSession.Settings.ForwardOnly;
-    };
-    return run.ReportCopy().Prepare(run, ReportCopySettings(main.State(), forwardOnly));
+    return run.ReportCopy().Prepare(run, ReportCopySettings(main.State(), run));
 }
 
 // The cycles the report evaluates and their mean cycle: the targets counted

@@ -14,8 +14,9 @@ class TMainForm;
 class TPositioningRun;
 
 // The positioning run as its report evaluates it (the run's report copy),
-// brought up to date with the run and the settings in force, as the report
-// and table pages show it; made without making those pages.
+// brought up to date with the run, the method in force and the way the run
+// was measured, as the report and table pages show it; made without making
+// those pages.
 TPositioningRun& PositioningReportShown(TMainForm& main);
 
 // The compensation inputs as the running program holds them.

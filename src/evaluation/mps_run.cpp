@@ -33,6 +33,12 @@ int TMPSRun::AxesWithData() const {
     return n;
 }
 
+bool TMPSRun::ForwardOnly() const {
+    for (const TCykl& axis : Axes)
+        if (PositioningHasData(axis) && !PositioningBackwardMeasured(axis)) return true;
+    return false;
+}
+
 void TMPSRun::StoreRun(const TCykl& cycles) {
     // A cycle begun and left empty (the next one started, then Stop) holds
     // nothing, and the means divide by the number of cycles.

@@ -46,6 +46,10 @@ public:
     bool MPSHasData(int axis) const;
     // How many of the three axes hold a point.
     int AxesWithData() const;
+    // The set is evaluated forward only: some axis holding points holds no
+    // backward value (measured forward only), so there are no backward
+    // nodes; whatever the one-way setting, which decides the next run.
+    bool ForwardOnly() const;
     // A finished positioning run becomes the chosen axis (its empty cycles
     // left out); the set is unsaved.
     void StoreRun(const TCykl& cycles);

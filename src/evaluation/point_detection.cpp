@@ -264,7 +264,7 @@ void TPositioningDetector::Accept(TSignalFields& f) {
     bool finish = false;
     if (!Pilgrim()) {
         finish = lastCycle &&
-            ((set.ForwardOnly && !st_.Backward && st_.HasTargets && st_.PointIndex >= targets - 1) ||
+            ((session_.Data().ForwardOnly() && !st_.Backward && st_.HasTargets && st_.PointIndex >= targets - 1) ||
              (st_.Backward && st_.PointIndex == 0));
     } else {
         const bool cycleTest = kind_ == TPageHandlerKind::PilgrimStep3 && automatic ? true : lastCycle;
@@ -307,7 +307,7 @@ void TPositioningDetector::NextPointLinear(TSignalFields& f) {
                 DeletePositioningPoint(session_, st_.CycleIndex, st_.PointIndex);
                 session_.Chart().RedrawPositioningChart(true);
             }
-            if (session_.Settings.ForwardOnly) {
+            if (session_.Data().ForwardOnly()) {
                 NextCycle(f);
                 restarted = true;
             } else {
@@ -324,7 +324,7 @@ void TPositioningDetector::NextPointLinear(TSignalFields& f) {
 
     if (!st_.Backward) {
         if (st_.PointIndex >= TargetCount() - 1) {
-            if (session_.Settings.ForwardOnly) {
+            if (session_.Data().ForwardOnly()) {
                 NextCycle(f);
                 restarted = true;
             } else {

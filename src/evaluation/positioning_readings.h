@@ -81,7 +81,7 @@ private:
 
 // Empties the current cycles (and the target list when targets are
 // generated, TargetsAutomatic) and makes the run's first cycle, or all cycles for the
-// pilgrim-step methods.
+// pilgrim-step methods. The run takes the one-way setting in force.
 void ClearPositioningCycles(TPositioningSession& s);
 
 // Stores an accepted reading (base unit) of target `point` in `cycle`: a

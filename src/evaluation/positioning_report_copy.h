@@ -24,7 +24,7 @@ namespace qmx {
 // What the preparation of the cycles depends on besides the run.
 struct TReportCopySettings {
     uint8_t Method = 0;  // 0 linear, 1..3 pilgrim step
-    bool ForwardOnly = false;  // the positioning settings: measured forward only
+    bool ForwardOnly = false;  // the run was measured forward only (TPositioningRun::ForwardOnly)
     bool operator==(const TReportCopySettings&) const = default;
 };
 

@@ -29,7 +29,18 @@ bool PositioningHasData(const TCykl& cycles) {
     return false;
 }
 
+bool PositioningBackwardMeasured(const TCykl& cycles) {
+    for (const TCyklItem& c : cycles)
+        for (const TPunktItem& p : c.Punkt)
+            if (!IsNoValue(p.Xr)) return true;
+    return false;
+}
+
 bool TPositioningRun::HasData() const { return PositioningHasData(CurrentCycles); }
+
+bool TPositioningRun::ForwardOnly() const {
+    return MeasuredForwardOnly.value_or(!PositioningBackwardMeasured(CurrentCycles));
+}
 
 bool TPositioningRun::AppendExtraTarget(double step) {
     if (ExtraTargetAppended || TargetPoints.Count() == 0) return false;
@@ -52,6 +63,7 @@ bool TPositioningRun::RemoveExtraTarget() {
 
 void TPositioningRun::ClearResults() {
     CurrentCycles.Clear();
+    MeasuredForwardOnly.reset();
     for (TPunkt* p : {&MeanPoints, &MeanPointsX, &MeanPointsY, &SigmaPoints, &SigmaPointsX, &SigmaPointsY,
                       &StraightnessXPoints, &StraightnessYPoints})
         p->Clear();

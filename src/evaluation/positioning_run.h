@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "core/collections.h"
 
@@ -31,6 +32,10 @@ struct TPositioningReportState {
 // After "Next", "Repeat" or a pilgrim run stopped early the last cycle may be
 // empty while earlier ones hold points: those points count.
 bool PositioningHasData(const TCykl& cycles);
+
+// Some cycle holds a measured backward value: what a file says of the way
+// it was measured (a run measured forward only stores none).
+bool PositioningBackwardMeasured(const TCykl& cycles);
 
 // Method 3 with a target list measures one target beyond the list's last,
 // this far: mm on a linear axis, the angle unit in force on a rotary one.
@@ -75,6 +80,10 @@ public:
 
     // The run's data were saved or read from a file; cleared when a run takes data.
     bool DataSaved = true;
+    // How this session measures the run: forward only or both ways, as the
+    // one-way setting stood at its start (ClearPositioningCycles). None for
+    // a run read from a file, or emptied.
+    std::optional<bool> MeasuredForwardOnly;
     TPositioningReportState ReportState;
 
     // ---- run bookkeeping ----
@@ -87,6 +96,11 @@ public:
 
     // The run holds measured data (PositioningHasData of its cycles).
     bool HasData() const;
+    // The run is evaluated, and continued by "Next", forward only (the
+    // linear method): as this session measures it, else by what it holds
+    // (no backward value measured). The one-way setting only decides how
+    // the next run is measured.
+    bool ForwardOnly() const;
     // The extra target of method 3 appended step (base unit) beyond the last
     // target in the list's direction (a single target counts as ascending);
     // false, appending nothing, when there is no target or it is already in.
@@ -97,7 +111,8 @@ public:
     void NoteMeasured() { MeasuredSinceStamp = true, DataSaved = false; }
     // After a stamp or a file read: the header belongs to the data.
     void NoteHeaderCurrent() { MeasuredSinceStamp = false; }
-    // Cycles, statistics and the report's copy emptied (the targets stay).
+    // Cycles, statistics, the way measured and the report's copy emptied
+    // (the targets stay).
     void ClearResults();
 
     // The copy the report evaluates (made on first use): the report and

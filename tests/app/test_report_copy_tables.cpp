@@ -5,8 +5,10 @@
 // and the printed tables are read back from the PDF by pdftotext. The rows
 // expected are written out by hand from the preparation's rules: a linear
 // run drops the points without a backward value and then the cycles that
-// lack targets (stopped, the first one too), a pilgrim-step run trims the earlier cycles to the last
-// one's length, one-way measuring sets every backward value to 0, and the
+// lack targets (stopped, the first one too), a pilgrim-step run trims the
+// earlier cycles to the last one's length, a run measured forward only (a file
+// without backward values, whatever the one-way setting) has every backward
+// value 0, and the
 // side axes list their deviations from the line through their end points.
 // The run itself keeps every value (saved again, the file holds them all).
 #include <gtest/gtest.h>
@@ -153,16 +155,41 @@ const std::vector<TFileCase>& Cases() {
           {{"0", "0.0000", "2.0", "1.0"}, {"1", "100.0000", "4.0", "3.0"}}},
          {},
          {}},
-        // Measuring forward only: every backward value counts as 0.
+        // Measured forward only (no backward value in the file): every
+        // backward value counts as 0, whatever the one-way setting.
         {"one_way",
+         0,
+         true,
+         false,
+         {Linear(1, kNone, 3, kNone, -2, kNone), Linear(2, kNone, 4, kNone, -1, kNone)},
+         {},
+         {},
+         {{{"0", "0.0000", "1.0", "0.0"}, {"1", "100.0000", "3.0", "0.0"}, {"2", "200.0000", "-2.0", "0.0"}},
+          {{"0", "0.0000", "2.0", "0.0"}, {"1", "100.0000", "4.0", "0.0"}, {"2", "200.0000", "-1.0", "0.0"}}},
+         {},
+         {}},
+        {"one_way_setting_cleared",
+         0,
+         false,
+         false,
+         {Linear(1, kNone, 3, kNone, -2, kNone), Linear(2, kNone, 4, kNone, -1, kNone)},
+         {},
+         {},
+         {{{"0", "0.0000", "1.0", "0.0"}, {"1", "100.0000", "3.0", "0.0"}, {"2", "200.0000", "-2.0", "0.0"}},
+          {{"0", "0.0000", "2.0", "0.0"}, {"1", "100.0000", "4.0", "0.0"}, {"2", "200.0000", "-1.0", "0.0"}}},
+         {},
+         {}},
+        // Measured both ways, opened with the one-way setting in force: the
+        // backward values as measured.
+        {"two_way_setting_ticked",
          0,
          true,
          false,
          {Linear(1, 2, 3, 4, -2, -1), Linear(2, 1, 4, 3, -1, -2)},
          {},
          {},
-         {{{"0", "0.0000", "1.0", "0.0"}, {"1", "100.0000", "3.0", "0.0"}, {"2", "200.0000", "-2.0", "0.0"}},
-          {{"0", "0.0000", "2.0", "0.0"}, {"1", "100.0000", "4.0", "0.0"}, {"2", "200.0000", "-1.0", "0.0"}}},
+         {{{"0", "0.0000", "1.0", "2.0"}, {"1", "100.0000", "3.0", "4.0"}, {"2", "200.0000", "-2.0", "-1.0"}},
+          {{"0", "0.0000", "2.0", "1.0"}, {"1", "100.0000", "4.0", "3.0"}, {"2", "200.0000", "-1.0", "-2.0"}}},
          {},
          {}},
         // A rotary table at 0, 1 and 2 degrees (arc seconds), deviations in

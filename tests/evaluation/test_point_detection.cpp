@@ -108,6 +108,24 @@ INSTANTIATE_TEST_SUITE_P(
                       TRunCase{TPageHandlerKind::EffectivePilgrimStep, 3, false, TAcceptanceMode::Automatic, 1},
                       TRunCase{TPageHandlerKind::EffectivePilgrimStep, 2, false, TAcceptanceMode::Manual, 0}));
 
+// The one-way setting changed while a run stands between its cycles
+// decides the next run: this one goes on the way it began.
+TEST(ReplayedRun, ARunGoesOnTheWayItBeganWhenTheSettingChanges) {
+    for (const bool began : {false, true}) {
+        SCOPED_TRACE(began ? "begun forward only" : "begun both ways");
+        TReplayOptions o;
+        o.Cycles = 2;
+        o.ForwardOnly = began;
+        TPositioningReplay r(o);
+        r.Session.Settings.ForwardOnly = !began;
+        r.Run();
+        EXPECT_FALSE(r.Running());
+        EXPECT_EQ(r.View.Count("FinishPositioningMeasurement"), 1);
+        EXPECT_EQ(static_cast<int>(r.Visits.size()), static_cast<int>(r.Plan().size()));
+        ExpectCyclesMatchVisits(r, 5, !began);
+    }
+}
+
 TEST(ReplayedRun, PilgrimStep3EndsAfterThePairOfTheLastTwoPoints) {
     TReplayOptions o;
     o.Kind = TPageHandlerKind::PilgrimStep3;

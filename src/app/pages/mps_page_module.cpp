@@ -42,7 +42,7 @@ void TPageWiring::CreateMPS(TMainForm& mf) {
         u.ProgramMode = mf.state_.Modes.ProgramMode;
         return u;
     };
-    in.ForwardOnly = [&mf] { return mf.sampling_ && mf.sampling_->AveragingSession.Settings.ForwardOnly; };
+    in.ForwardOnly = [&mf] { return mf.mpsRun_.ForwardOnly(); };
     in.FileName = [&mf] { return mf.state_.Fields.CurrentFileName; };
     in.ClearFileName = [&mf] {
         mf.state_.Fields.CurrentFileName.clear();

@@ -47,8 +47,7 @@ void TPageWiring::CreatePositioningResults(TMainForm& mf) {
     c.ZnrHead = znr;
     c.FileName = fileName;
     c.StopSignal = [&mf] { mf.shell_.Link().Signal.ZatrzymajOdczytSygnalu(); };
-    const auto forwardOnly = [&mf] { return mf.sampling_ && mf.sampling_->AveragingSession.Settings.ForwardOnly; };
-    c.ForwardOnly = forwardOnly;
+    c.ForwardOnly = [&mf] { return mf.sampling_ && mf.sampling_->AveragingSession.Settings.ForwardOnly; };
     c.Units = units;
     c.GridShowsReference = [&mf]() -> bool& { return mf.positioningPage_->Page().Live.Options.ShowTargetColumn; };
     c.SetPositioningType = [&mf](bool threeAxis) {
@@ -107,7 +106,6 @@ void TPageWiring::CreatePositioningResults(TMainForm& mf) {
     t.ZnrHead = znr;
     t.FileName = fileName;
     t.Units = units;
-    t.ForwardOnly = forwardOnly;
     t.ShowReportPage = [&report](bool evaluate) { report.ShowPositioningReportPage(evaluate); };
     mf.positioningTablePage_ = std::make_unique<TPositioningTableForm>(mf.PageHost(),
                                                                       *mf.MainNotebook->Page(pgPositioningTable), std::move(t));

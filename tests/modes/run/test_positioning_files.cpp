@@ -313,6 +313,59 @@ TEST_F(PositioningFilesTest, AppendTakesCyclesOfTheSameLengthAndKindOnly) {
     EXPECT_EQ(recent.back(), "linear " + five);
 }
 
+// A file opened is evaluated the way it holds: forward only when no
+// backward value was measured, whatever way the run before it was measured.
+// Appended, it must have been measured the run's way.
+TEST_F(PositioningFilesTest, AFileTakesTheWayItWasMeasuredAndAppendKeepsTheRunsWay) {
+    modes.Positioning3D = false;
+    FillRun(run, 2, 5);
+    const std::string twoWay = dir.File("two_way.dt2");
+    ASSERT_TRUE(Files().WritePositioningFile(twoWay, false));
+    for (TCyklItem& c : run.CurrentCycles)
+        c.Punkt.Transform([](TPunktItem p) {
+            p.Xr = kNoValue;
+            return p;
+        });
+    const std::string oneWay = dir.File("one_way.dt2");
+    ASSERT_TRUE(Files().WritePositioningFile(oneWay, false));
+
+    struct Case {
+        const char* File;
+        bool MeasuredBefore;  // the run before: measured forward only
+        bool ForwardOnly;
+    };
+    for (const Case& c : {Case{"two_way.dt2", true, false}, Case{"one_way.dt2", false, true},
+                          Case{"two_way.dt2", false, false}, Case{"one_way.dt2", true, true}}) {
+        SCOPED_TRACE(std::string(c.File) + (c.MeasuredBefore ? " after a one-way run" : " after a two-way run"));
+        run.MeasuredForwardOnly = c.MeasuredBefore;
+        ASSERT_TRUE(Files().ReadPositioningFile(dir.File(c.File), false));
+        EXPECT_FALSE(run.MeasuredForwardOnly.has_value());
+        EXPECT_EQ(run.ForwardOnly(), c.ForwardOnly);
+    }
+
+    // Appended to a run measured the other way: refused, the run kept.
+    ASSERT_TRUE(Files().ReadPositioningFile(oneWay, false));
+    const TCykl before = run.CurrentCycles;
+    dialogs.AnswerMessage(mrOk);
+    EXPECT_FALSE(Files().ReadPositioningFile(twoWay, true));
+    EXPECT_EQ(run.CurrentCycles, before);
+    EXPECT_EQ(Messages(), std::vector<std::string>{Text("ErrLiczPunktCyklRoz")});
+    run.MeasuredForwardOnly = false;  // measured both ways in this session
+    dialogs.AnswerMessage(mrOk);
+    EXPECT_FALSE(Files().ReadPositioningFile(oneWay, true));
+    EXPECT_EQ(run.CurrentCycles, before);
+    // The same way: taken.
+    EXPECT_TRUE(Files().ReadPositioningFile(oneWay, false));
+    EXPECT_TRUE(Files().ReadPositioningFile(oneWay, true));
+    EXPECT_EQ(run.CurrentCycles.Count(), 4);
+    EXPECT_TRUE(run.ForwardOnly());
+    // Into a run without data: the run becomes what the file holds.
+    run.ClearResults();
+    run.MeasuredForwardOnly = true;
+    EXPECT_TRUE(Files().ReadPositioningFile(twoWay, true));
+    EXPECT_FALSE(run.ForwardOnly());
+}
+
 TEST_F(PositioningFilesTest, DamagedEmptyAndMissingFilesLeaveTheRunFlagsAndHeader) {
     // A three-axis run in rotary mode, measured, not saved.
     FillRun(run, 2, 5);

@@ -35,7 +35,7 @@ public:
     bool Answer = true;
     int ButtonPageShown = -1, Tab = -1, PagesShown = 0, BarAttached = 0;
     bool SideTabs = false, Grids = false, Results = false, ParametersItem = false, ReversalVisible = false;
-    std::string Caption, DistanceCaption, ReversalText;
+    std::string Caption, DistanceCaption, ReversalText, DirectionText;
     std::map<B, std::pair<bool, bool>> Buttons;  // visible, enabled
     std::array<int, 3> Standards{1, 1, 1}, Machines{0, 0, 0};
     std::array<TResultLines, 3> Lists;
@@ -63,6 +63,7 @@ public:
     void ShowDeviationGrids(bool v) override { Grids = v; }
     void ShowResultsPanels(bool v) override { Results = v; }
     void SetReversalLabel(const std::string& t, bool v) override { ReversalText = t, ReversalVisible = v; }
+    void SetDirectionLabel(const std::string& t) override { DirectionText = t; }
     int StandardIndex(int a) const override { return Standards[a]; }
     void SetStandardIndex(int a, int i) override { Standards[a] = i; }
     int MachineIndex(int a) const override { return Machines[a]; }

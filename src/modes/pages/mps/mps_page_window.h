@@ -35,7 +35,7 @@ class TWinControl;
 struct TMPSWindowInputs {
     std::function<TChart*(TWinControl& parent, const char* name)> MakeChart;
     std::function<TUnitSettings()> Units;
-    std::function<bool()> ForwardOnly;
+    std::function<bool()> ForwardOnly;  // the set was measured forward only
     std::function<std::string()> FileName;
     std::function<bool()> ZnrHead;
     std::function<void()> DeviceStateZero;

@@ -193,7 +193,15 @@ void TPositioningReportForm::Build(TWinControl& page) {
     ReportBackButton->OnClick = [this](TObject&) { page_->ReportBackClick(); };
     ParametersButton->OnClick = [this](TObject&) { page_->ParametersClick(); };
 
-    PageControl = MakeControl<TPageControl>(owner, &page, "PozycjonowanieRaportPageControl", 0, 36, 800, 500);
+    // Shown only when the run is evaluated another way than the setting
+    // measures the next run.
+    DirectionLabel = MakeControl<TLabel>(owner, &page, "PozycjonowanieRaportKierunekLabel", 0, 36, 800, 20);
+    DirectionLabel->SetAlign(alTop);
+    DirectionLabel->SetCaption("");
+    DirectionLabel->Font().SetStyle(TFontStyles{fsBold});
+    DirectionLabel->SetVisible(false);
+
+    PageControl = MakeControl<TPageControl>(owner, &page, "PozycjonowanieRaportPageControl", 0, 56, 800, 480);
     PageControl->SetAlign(alClient);
     PageControl->OnChange = [this](TObject&) {
         const int tab = PageControl->GetActivePageIndex();
@@ -487,6 +495,10 @@ void TPositioningReportForm::SetReversalLabel(const std::string& text, bool visi
     ReversalLabels[0]->SetVisible(visible);
     for (int t = 1; t < kReportCharts; ++t)
         if (!visible) ReversalLabels[t]->SetVisible(false);
+}
+void TPositioningReportForm::SetDirectionLabel(const std::string& text) {
+    DirectionLabel->SetCaption(text);
+    DirectionLabel->SetVisible(!text.empty());
 }
 int TPositioningReportForm::StandardIndex(int a) const { return StandardLists[a]->GetItemIndex(); }
 void TPositioningReportForm::SetStandardIndex(int a, int i) { StandardLists[a]->SetItemIndex(i); }

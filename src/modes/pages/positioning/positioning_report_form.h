@@ -91,6 +91,7 @@ public:
     void ShowDeviationGrids(bool visible) override;
     void ShowResultsPanels(bool visible) override;
     void SetReversalLabel(const std::string& text, bool visible) override;
+    void SetDirectionLabel(const std::string& text) override;
     int StandardIndex(int axis) const override;
     void SetStandardIndex(int axis, int index) override;
     int MachineIndex(int axis) const override;
@@ -134,6 +135,7 @@ public:
     TButton* PrintButton = nullptr;
     TButton* ReportBackButton = nullptr;
     TButton* ParametersButton = nullptr;
+    TLabel* DirectionLabel = nullptr;  // PozycjonowanieRaportKierunekLabel
     TPageControl* PageControl = nullptr;  // PozycjonowanieRaportPageControl
     std::array<TChart*, kReportCharts> ChartsOf{};
     std::array<TStringGrid*, kReportCharts> Grids{};

@@ -192,17 +192,24 @@ bool TPositioningFiles::Read(const std::string& fileName, bool append, TDelayedP
 
     TPositioningRun& run = env_.Run;
     if (append) {
+        const bool fileForwardOnly = !PositioningBackwardMeasured(read);
         if (run.CurrentCycles.Count() > 0) {
             // Cycles of the other axis kind would lose their side axes (or
             // gain copies) at the next save: refused like another length.
+            // So are cycles measured the other way: evaluated with the run,
+            // their backward values would become zeros, or the run's points
+            // would go for lacking theirs.
             if (file3D != env_.Modes.Positioning3D ||
-                LongestCycle(read).Punkt.Count() != LongestCycle(run.CurrentCycles).Punkt.Count()) {
+                LongestCycle(read).Punkt.Count() != LongestCycle(run.CurrentCycles).Punkt.Count() ||
+                (run.HasData() && fileForwardOnly != run.ForwardOnly())) {
                 ShowError("ErrLiczPunktCyklRoz");
                 return false;
             }
         } else {
             env_.Modes.Positioning3D = file3D;
         }
+        // Taken into a run without data, the cycles are what the run holds.
+        if (!run.HasData()) run.MeasuredForwardOnly.reset();
         for (const TCyklItem& cycle : read) run.CurrentCycles.Add().Assign(cycle);
         if (env_.Modes.RotaryMode) env_.Units.AngleUnit = angleUnit;
         // Only a file that was taken enters the recent list.
@@ -220,6 +227,8 @@ bool TPositioningFiles::Read(const std::string& fileName, bool append, TDelayedP
             env_.CurrentHeader.Wariant = variant;
         }
     }
+    // Whatever the one-way setting, the file is evaluated by what it holds
+    // (ClearResults forgets how this session measured).
     run.ClearResults();
     run.CurrentCycles = std::move(read);
     // The targets are the complete cycle's points, held once until either changes.

@@ -31,12 +31,18 @@ bool TPositioningReportPage::HasData() const { return ctx_.Run.HasData(); }
 
 int TPositioningReportPage::CycleCount() const { return ctx_.Run.ReportCopy().Shown().CurrentCycles.Count(); }
 
-TReportCopySettings ReportCopySettings(const TMainState& state, const std::function<bool()>& forwardOnly) {
-    return {state.Modes.PositioningMethod, forwardOnly && forwardOnly()};
+TReportCopySettings ReportCopySettings(const TMainState& state, const TPositioningRun& run) {
+    return {state.Modes.PositioningMethod, run.ForwardOnly()};
+}
+
+std::string_view EvaluationDirectionKey(const TReportCopySettings& evaluated, bool settingForwardOnly) {
+    const bool oneWay = OneWayCopy(evaluated.Method, evaluated.ForwardOnly);
+    if (oneWay == OneWayCopy(evaluated.Method, settingForwardOnly)) return {};
+    return oneWay ? "InfoOcenaTylkoWPrzod" : "InfoOcenaDwukierunkowa";
 }
 
 TPositioningRun& TPositioningReportPage::PrepareShownCycles() {
-    return ctx_.Run.ReportCopy().Prepare(ctx_.Run, ReportCopySettings(ctx_.State, ctx_.ForwardOnly));
+    return ctx_.Run.ReportCopy().Prepare(ctx_.Run, ReportCopySettings(ctx_.State, ctx_.Run));
 }
 
 const TCykl& TPositioningReportPage::ShownSideAxes() {
@@ -144,6 +150,9 @@ void TPositioningReportPage::ShowPositioningReportPage(bool evaluate) {
     if (Index() < 0) Index() = 0;
     // 2.
     view_.SetCaption(Caption());
+    const std::string_view direction =
+        EvaluationDirectionKey(ctx_.Run.ReportCopy().Settings(), ctx_.ForwardOnly && ctx_.ForwardOnly());
+    view_.SetDirectionLabel(direction.empty() ? std::string() : view_.Text(direction));
     view_.SetDistanceCaption(view_.Text(g.RotaryMode ? "InfoKat" : "InfoDyst"));
     view_.LayoutGrids();
     // 3.
@@ -360,7 +369,8 @@ void TPositioningReportPage::DeletePoints(bool first) {
     std::vector<int> shownCounts;
     for (const TCyklItem& c : shown.CurrentCycles) shownCounts.push_back(c.Punkt.Count());
     const bool threeAxis = ctx_.State.Modes.Positioning3D;
-    const bool everyPoint = ctx_.State.Modes.PositioningMethod == 0 && ctx_.ForwardOnly && ctx_.ForwardOnly();
+    const TReportCopySettings& prepared = ctx_.Run.ReportCopy().Settings();
+    const bool everyPoint = OneWayCopy(prepared.Method, prepared.ForwardOnly);
     TCykl& run = ctx_.Run.CurrentCycles;
     for (size_t s = 0; s < shownSource.size(); ++s) {
         const int shownPoints = shownCounts[s];

@@ -56,9 +56,14 @@ TResultCell ResultsListCell(const std::string& item, int section, bool exceeded,
 std::array<std::string, 2> SideAxisSpanTexts(const TPositioningRun& run, int cycleIndex, const TUnitSettings& units,
                                              const TFormatSettings& fs);
 
-// What the report copy's preparation reads of the settings: the run's
-// method and the positioning settings' one-way measuring.
-TReportCopySettings ReportCopySettings(const TMainState& state, const std::function<bool()>& forwardOnly);
+// What the report copy's preparation reads besides the run's points: the
+// method in force and the way the run was measured (the run's own, never
+// the setting for the next run).
+TReportCopySettings ReportCopySettings(const TMainState& state, const TPositioningRun& run);
+
+// The language key of the line saying that the run is evaluated another
+// way than the setting in force measures the next run ("" when they agree).
+std::string_view EvaluationDirectionKey(const TReportCopySettings& evaluated, bool settingForwardOnly);
 
 // The browse buttons whose state the entry sets.
 enum class TReportBrowseButton : uint8_t { First, Previous, Next, Last, Report, Delete, Add };
@@ -93,6 +98,8 @@ public:
     virtual void ShowResultsPanels(bool visible) = 0;
     // The reversal-error label(s): text and visibility.
     virtual void SetReversalLabel(const std::string& text, bool visible) = 0;
+    // The line saying which way the run is evaluated; "" hides it.
+    virtual void SetDirectionLabel(const std::string& text) = 0;
 
     // The standard and machine lists of each axis (0 main, 1 "Y", 2 "Z").
     virtual int StandardIndex(int axis) const = 0;
@@ -118,7 +125,9 @@ struct TPositioningReportContext {
     std::function<bool()> ZnrHead;  // second-line head: its caption
     std::function<std::string()> FileName;  // the current file name ("" untitled)
     std::function<void()> StopSignal;  // ZatrzymajOdczytSygnalu
-    std::function<bool()> ForwardOnly;  // the positioning settings in force
+    // The setting in force for the next run: the page says so when the run
+    // shown was measured the other way.
+    std::function<bool()> ForwardOnly;
     std::function<TUnitSettings()> Units;
     TFormatSettings Format = LocaleFormatSettings();
     // Page 3's grid choice (GridShowsReference), shared by the report grids.

@@ -172,7 +172,7 @@ void TPositioningTablePage::WrocClick() {
 }
 
 TPositioningRun& TPositioningTablePage::Prepared() {
-    return ctx_.Run.ReportCopy().Prepare(ctx_.Run, ReportCopySettings(ctx_.State, ctx_.ForwardOnly));
+    return ctx_.Run.ReportCopy().Prepare(ctx_.Run, ReportCopySettings(ctx_.State, ctx_.Run));
 }
 
 void TPositioningTablePage::PrepareReportCycles() {

@@ -108,7 +108,6 @@ struct TPositioningTableContext {
     std::function<std::string()> FileName;
     std::function<TUnitSettings()> Units;
     TFormatSettings Format = LocaleFormatSettings();
-    std::function<bool()> ForwardOnly;  // the positioning settings in force
     std::function<void(bool evaluate)> ShowReportPage;
     // The table report form (PrintPositioningTableReport) through the page's
     // report run (button, failure message); false when printing failed.
