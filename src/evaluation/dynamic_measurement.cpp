@@ -15,7 +15,35 @@ std::string_view LengthUnitName(int distanceUnit) {
     return distanceUnit >= 0 && distanceUnit <= 3 ? kUnitNames[static_cast<size_t>(distanceUnit)] : std::string_view();
 }
 
+// Calls shown(i, v) with each measured sample's displayed value, in order; a
+// sample that never arrived gets unmeasured(i) and leaves the accumulation as
+// it is. The first measured sample starts the accumulation.
+template <class Shown, class Unmeasured>
+void ForEachDisplayedSample(const TPunkt& points, TSampleScaling& scaling, Shown shown, Unmeasured unmeasured) {
+    bool started = false;
+    for (int i = 0; i < points.Count(); ++i) {
+        const double s = points[i].Dystans;
+        if (!SampleMeasured(s)) {
+            unmeasured(i);
+            continue;
+        }
+        const double v = scaling.DisplayedSample(started ? 1 : 0, s);
+        started = true;
+        shown(i, v);
+    }
+}
+
 }  // namespace
+
+std::vector<double> DynamicDistances(const TPunkt& points, const TSampleScalingContext& context) {
+    TSampleScaling scaling;
+    scaling.Context = context;
+    scaling.Context.DynamicQuantity = dqDistance;
+    std::vector<double> out(static_cast<size_t>(points.Count()), kNoValue);
+    ForEachDisplayedSample(
+        points, scaling, [&](int i, double v) { out[static_cast<size_t>(i)] = v; }, [](int) {});
+    return out;
+}
 
 void TDynamicMeasurement::ClearDynamicCycles() {
     cycles_.Clear();
@@ -73,6 +101,7 @@ TDynamicChartData TDynamicMeasurement::RedrawDynamicChart(bool keepZoom, const T
                                                           const TLanguage& language, IClock& clock,
                                                           const TFormatSettings& fs) {
     const uint64_t started = clock.TickCount();
+    scaling_.Refresh();
     TDynamicChartData chart;
     chart.UndoZoom = !keepZoom;
     SetDynamicChartTitles(chart, language, clock.Now(), fs);
@@ -89,25 +118,15 @@ TDynamicChartData TDynamicMeasurement::RedrawDynamicChart(bool keepZoom, const T
         chart.HasValueSeries = true;
         TPunkt& points = cycles_[0].Punkt;
         chart.Values.reserve(static_cast<size_t>(points.Count()));
-        bool started = false;
-        for (int i = 0; i < points.Count(); ++i) {
-            double s = points[i].Dystans;
-            // A sample that never arrived gets no point and leaves the
-            // accumulation as it is.
-            if (!SampleMeasured(s)) {
-                points[i].Xa = kNoValue;
-                continue;
-            }
-            if (ctx.DynamicQuantity == dqDistance) s = ToDisplayUnit(ctx.Units.DistanceUnit, s);
-            else if (ctx.DynamicQuantity == dqVelocity) s = ToVelocityUnit(ctx.Units.VelocityUnit, s);
-            // The first sample starts the accumulation.
-            const double v = scaling_.PrzeliczProbke(started ? 1 : 0, s);
-            started = true;
-            points[i].Xa = v;
-            if (v < chart.Minimum) chart.Minimum = v;
-            if (v > chart.Maximum) chart.Maximum = v;
-            chart.Values.push_back({xOf(i), v});
-        }
+        ForEachDisplayedSample(
+            points, scaling_,
+            [&](int i, double v) {
+                points[i].Xa = v;
+                if (v < chart.Minimum) chart.Minimum = v;
+                if (v > chart.Maximum) chart.Maximum = v;
+                chart.Values.push_back({xOf(i), v});
+            },
+            [&](int i) { points[i].Xa = kNoValue; });
     }
 
     if (chart.Maximum > 0 && chart.Minimum < 0 && !chart.Values.empty())

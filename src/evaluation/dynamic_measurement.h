@@ -66,6 +66,11 @@ struct TDynamicChartOptions {
     bool AxisAutoMaximum = false;
 };
 
+// The distance of every stored sample as the distance chart draws it, by the
+// context given (its quantity aside): in the context's distance unit, or
+// kNoValue for a sample that never arrived.
+std::vector<double> DynamicDistances(const TPunkt& points, const TSampleScalingContext& context);
+
 class TDynamicMeasurement {
 public:
     // cycles: the main window's current cycles; scaling: the page's sample
@@ -92,7 +97,8 @@ public:
     // Left axis title by the displayed quantity, bottom axis by the X mode.
     void SetDynamicAxisTitles(TDynamicChartData& chart, const TLanguage& language, bool numberedBySample) const;
 
-    // Rebuilds the chart data from the stored samples; every sample's
+    // Rebuilds the chart data from the stored samples, scaled by the
+    // conversion's context as its source gives it now; every sample's
     // displayed value is also written to its Xa. The clock gives the date of
     // the title and the elapsed time.
     TDynamicChartData RedrawDynamicChart(bool keepZoom, const TDynamicChartOptions& options, const TLanguage& language,

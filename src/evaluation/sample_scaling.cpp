@@ -15,6 +15,10 @@ int32_t DecimationDivisor(int32_t sampleRate) {
     return 1000 / sampleRate;
 }
 
+void TSampleScaling::Refresh() {
+    if (Source) Context = Source();
+}
+
 void TSampleScaling::ResetDecimation() {
     DecimationSum = 0.0;
     DecimationIndex = 0;
@@ -79,6 +83,12 @@ double TSampleScaling::PrzeliczProbke(int32_t cont, double sample) {
         case dqWollaston: a = cont == 0 ? sample : a + sample; return a * 1e6 * Context.WollastonCoeff;
         default: return 0.0;
     }
+}
+
+double TSampleScaling::DisplayedSample(int32_t cont, double sample) {
+    if (Context.DynamicQuantity == dqDistance) sample = ToDisplayUnit(Context.Units.DistanceUnit, sample);
+    else if (Context.DynamicQuantity == dqVelocity) sample = ToVelocityUnit(Context.Units.VelocityUnit, sample);
+    return PrzeliczProbke(cont, sample);
 }
 
 }  // namespace qmx

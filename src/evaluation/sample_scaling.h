@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "core/units.h"
 
@@ -19,12 +20,14 @@ enum TDynamicQuantity : int {
     dqWollaston = 4,
 };
 
-// What the conversion reads besides the sample; set by the dynamic page.
+// What the conversion reads besides the sample: the dynamic run's rate and
+// quantity, the head connected and the settings in force.
 struct TSampleScalingContext {
     int DynamicQuantity = dqDistance;
     int32_t DynamicSampleRate = 1000;  // Hz
     bool ZnrHead = false;  // head of the second line: no resolution division
-    // OpticsResolution, OpticsType, RotaryMode and AngleUnit are used.
+    // OpticsResolution, OpticsType, RotaryMode, AngleUnit, DistanceUnit and
+    // VelocityUnit are used.
     TUnitSettings Units;
     double RotaryRadius = 51.0;  // mm
     double RotaryStartAngle = 0.0;  // rad
@@ -43,6 +46,12 @@ int32_t DecimationDivisor(int32_t sampleRate);
 class TSampleScaling {
 public:
     TSampleScalingContext Context;
+    // Where Context comes from. Every pass over the data (a run's start, a
+    // redraw, an export) takes it afresh, so the chart, its print and the
+    // export scale one run alike, by what is in force. Without a source
+    // Context stays as assigned.
+    std::function<TSampleScalingContext()> Source;
+    void Refresh();
 
     double DynamicAccumulator = 0.0;
     double DecimationSum = 0.0;
@@ -59,6 +68,9 @@ public:
     // The displayed value of a stored sample. cont is 0 for the first sample
     // of a pass over the data, non-zero for the following ones.
     double PrzeliczProbke(int32_t cont, double sample);
+    // The value drawn for a stored sample: a distance first in the distance
+    // unit, a velocity in the velocity unit, then PrzeliczProbke.
+    double DisplayedSample(int32_t cont, double sample);
 
 private:
     double Scaled(double x) const;

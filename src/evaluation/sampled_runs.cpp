@@ -4,7 +4,6 @@
 #include <charconv>
 
 #include "evaluation/fft_page.h"
-#include "evaluation/sample_scaling.h"
 
 namespace qmx {
 
@@ -50,10 +49,5 @@ void TDynamicRun::Clear() {
 }
 
 bool TDynamicRun::HasData() const { return Cycles.Count() > 0 && Cycles[0].Punkt.Count() > 0; }
-
-void TDynamicRun::ApplyTo(TSampleScaling& scaling) const {
-    scaling.Context.DynamicSampleRate = DynamicSampleRate;
-    scaling.Context.DynamicQuantity = DynamicDisplayKind;
-}
 
 }  // namespace qmx

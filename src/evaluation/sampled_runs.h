@@ -16,8 +16,6 @@
 
 namespace qmx {
 
-class TSampleScaling;
-
 // ---- FFT ---------------------------------------------------------------------------
 
 struct TFFTRun {
@@ -85,8 +83,6 @@ struct TDynamicRun {
 
     void Clear();  // ClearDynamicCycles
     bool HasData() const;  // DynamicHasData
-    // The rate and quantity the sample conversion reads, in one call.
-    void ApplyTo(TSampleScaling& scaling) const;
 };
 
 }  // namespace qmx

@@ -5,6 +5,7 @@
 #include <exception>
 #include <memory>
 
+#include "core/deviation_table.h"
 #include "core/language.h"
 #include "core/main_state.h"
 #include "evaluation/point_statistics.h"
@@ -60,6 +61,12 @@ std::vector<TLineAngles> ApplyStraightnessReference(const TCykl& source, TCykl& 
 
 int TStraightnessMeasurement::PositionUnit() const { return IndeksJednostki(units_, false); }
 int TStraightnessMeasurement::DeviationUnit() const { return IndeksJednostki(units_, true); }
+int TStraightnessMeasurement::StationUnit() const { return DeviationTablePositionUnit(units_); }
+int TStraightnessMeasurement::ValueUnit(uint8_t method) const {
+    // Under degrees the deviation unit is mdeg; a pitch/yaw line is headed
+    // and listed in deg, so it is drawn in deg as well.
+    return method == smPitchYaw ? PositionUnit() : DeviationUnit();
+}
 
 void TStraightnessMeasurement::ClearStraightnessCycles() {
     for (TCykl* c : {&data_->CurrentCycles, &data_->StraightnessCycles, &data_->StraightnessRawCycles}) {
@@ -108,24 +115,22 @@ bool TStraightnessMeasurement::StraightnessHasData() const {
 
 std::string TStraightnessMeasurement::VerticalText(const TStraightnessOptions& options, double xa,
                                                    const TFormatSettings& fs) const {
-    // Pitch/yaw: the column is headed by the angle unit, which is the unit of
-    // the position index on these pages (asec, µrad or deg, not mdeg).
-    const int unit = options.Method == smPitchYaw ? PositionUnit() : DeviationUnit();
-    return FormatInUnit(units_, unit, xa, fs);
+    return FormatInUnit(units_, ValueUnit(options.Method), xa, fs);
 }
 
 void TStraightnessMeasurement::AddStraightnessPointToChart(int cycle, int point, const TStraightnessOptions& options,
                                                            const TFormatSettings& fs) {
     const TPunktItem& p = data_->CurrentCycles[cycle].Punkt[point];
-    const double x = ToDisplayUnit(PositionUnit(), p.Dystans);
-    const double yv = ToDisplayUnit(DeviationUnit(), p.Xa);
-    const double yh = ToDisplayUnit(DeviationUnit(), p.Xr);
+    const double x = ToDisplayUnit(StationUnit(), p.Dystans);
+    const double yv = ToDisplayUnit(ValueUnit(options.Method), p.Xa);
+    const double yh = ToDisplayUnit(ValueUnit(options.Method), p.Xr);
     const double n = point + 1.0;
     View.Vertical.Line.push_back({options.VerticalByPointNumber ? n : x, yv});
     View.Horizontal.Line.push_back({options.HorizontalByPointNumber ? n : x, yh});
     View.Table.resize(static_cast<size_t>(point) + 2);
-    View.Table.Set(static_cast<size_t>(point) + 1, {IntToStr(point + 1), VerticalText(options, p.Xa, fs),
-                                                    FormatInUnit(units_, DeviationUnit(), p.Xr, fs)});
+    View.Table.Set(static_cast<size_t>(point) + 1,
+                   {IntToStr(point + 1), VerticalText(options, p.Xa, fs),
+                    FormatInUnit(units_, ValueUnit(options.Method), p.Xr, fs)});
     StageDone();
 }
 
@@ -145,10 +150,9 @@ void TStraightnessMeasurement::SetStraightnessChartTitles(int point, const TStra
 
 void TStraightnessMeasurement::SetStraightnessAxisTitles(const TStraightnessOptions& options,
                                                          const TLanguage& language) {
-    const std::string left = options.Method == smPitchYaw
-        ? language.GetLanguageText("InfoPitch") + " [ " + AngleUnitName(units_) + " ]"
-        : language.GetLanguageText("InfoBlad") + " [ " + UnitNameAt(DeviationUnit()) + " ]";
-    const std::string byPosition = language.GetLanguageText("InfoDyst") + " [ " + UnitNameAt(PositionUnit()) + " ]";
+    const std::string left = language.GetLanguageText(options.Method == smPitchYaw ? "InfoPitch" : "InfoBlad") + " [ " +
+        UnitNameAt(ValueUnit(options.Method)) + " ]";
+    const std::string byPosition = language.GetLanguageText("InfoDyst") + " [ " + UnitNameAt(StationUnit()) + " ]";
     View.Vertical.LeftAxisTitle = left;
     View.Horizontal.LeftAxisTitle = left;
     View.Vertical.BottomAxisTitle =
@@ -167,13 +171,13 @@ void TStraightnessMeasurement::RedrawStraightnessCharts(int cycle, bool keepZoom
         chart->DrawZeroLine = false;
         chart->LeftRange = {};
     }
-    const int posUnit = PositionUnit();
-    const int devUnit = DeviationUnit();
+    const int posUnit = StationUnit();
+    const int valueUnit = ValueUnit(options.Method);
     View.Table.assign(2, {});
-    View.Table.Set(0, {
-        options.DeviationGridMode == 0 ? language.GetLanguageText("InfoNr") : "D [" + UnitNameAt(posUnit) + "]",
-        "Xv [" + (options.Method == smPitchYaw ? AngleUnitName(units_) : UnitNameAt(devUnit)) + "]",
-        "Xh [" + UnitNameAt(devUnit) + "]"});
+    View.Table.Set(
+        0,
+        {options.DeviationGridMode == 0 ? language.GetLanguageText("InfoNr") : "D [" + UnitNameAt(posUnit) + "]",
+         "Xv [" + UnitNameAt(valueUnit) + "]", "Xh [" + UnitNameAt(valueUnit) + "]"});
     StageDone();
     SetStraightnessChartTitles(0, options, language, today, fs);
     SetStraightnessAxisTitles(options, language);
@@ -195,11 +199,11 @@ void TStraightnessMeasurement::RedrawStraightnessCharts(int cycle, bool keepZoom
         for (int i = 0; i < n; ++i) {
             const TPunktItem& p = source[i];
             const double x = ToDisplayUnit(posUnit, p.Dystans);
-            const double yv = ToDisplayUnit(devUnit, p.Xa);
+            const double yv = ToDisplayUnit(valueUnit, p.Xa);
             minV = std::min(minV, yv);
             maxV = std::max(maxV, yv);
             View.Vertical.Line.push_back({options.VerticalByPointNumber ? i + 1.0 : x, yv});
-            const double yh = ToDisplayUnit(devUnit, p.Xr);
+            const double yh = ToDisplayUnit(valueUnit, p.Xr);
             minH = std::min(minH, yh);
             maxH = std::max(maxH, yh);
             View.Horizontal.Line.push_back({options.HorizontalByPointNumber ? i + 1.0 : x, yh});
@@ -208,10 +212,9 @@ void TStraightnessMeasurement::RedrawStraightnessCharts(int cycle, bool keepZoom
         // points taken now: the run may change before the next redraw.
         auto points = std::make_shared<const std::vector<TPunktItem>>(source.begin(), source.end());
         const TUnitSettings units = units_;
-        const bool pitchYaw = options.Method == smPitchYaw;
         const int gridMode = options.DeviationGridMode;
         View.Table.Cover(1, static_cast<size_t>(n),
-                         [points, units, fs, posUnit, devUnit, pitchYaw, gridMode](size_t i) -> TTextRows::TRow {
+                         [points, units, fs, posUnit, valueUnit, gridMode](size_t i) -> TTextRows::TRow {
                              const TPunktItem& p = (*points)[i];
                              std::string first;
                              switch (gridMode) {
@@ -219,8 +222,8 @@ void TStraightnessMeasurement::RedrawStraightnessCharts(int cycle, bool keepZoom
                                  case 2: first = FormatInUnit(units, posUnit, p.Dystans, fs); break;
                                  default: first = IntToStr(static_cast<int>(i) + 1); break;
                              }
-                             return {std::move(first), FormatInUnit(units, pitchYaw ? posUnit : devUnit, p.Xa, fs),
-                                     FormatInUnit(units, devUnit, p.Xr, fs)};
+                             return {std::move(first), FormatInUnit(units, valueUnit, p.Xa, fs),
+                                     FormatInUnit(units, valueUnit, p.Xr, fs)};
                          });
     }
 
@@ -257,7 +260,7 @@ bool TStraightnessMeasurement::GetStraightnessVerticalRange(int cycle, const TSt
     if (cycle < 0 || cycle >= data_->StraightnessCycles.Count()) return false;
     const TPunkt& line = data_->StraightnessCycles[cycle].Punkt;
     const int n = line.Count();
-    const int posUnit = PositionUnit();
+    const int posUnit = StationUnit();
     auto chartRange = [&](bool byPointNumber, const TStraightnessVisibleRange& axis, int& first, int& last) {
         if (byPointNumber) {
             // The axis shows point i as i + 1: the visible numbers become

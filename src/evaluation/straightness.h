@@ -156,8 +156,7 @@ public:
     // (with the straightness page and method as mode context). stageDone
     // runs after each stage of a redraw (may be empty): the page keeps its
     // window responsive there.
-    TStraightnessMeasurement(TStraightnessRun& data, const TUnitSettings& units,
-                             std::function<void()> stageDone = {})
+    TStraightnessMeasurement(TStraightnessRun& data, const TUnitSettings& units, std::function<void()> stageDone = {})
         : data_(&data), units_(units), stageDone_(std::move(stageDone)) {}
 
     // The run stored into and shown: the page's own, or in line mode the
@@ -206,6 +205,13 @@ public:
 private:
     int PositionUnit() const;
     int DeviationUnit() const;
+    // Where a station lies along the line: a length, in the pitch/yaw method
+    // too (its values are angles).
+    int StationUnit() const;
+    // The unit a line's values are drawn and listed in: pitch/yaw in the
+    // angle unit itself (asec, µrad or deg, as its axis and table name it),
+    // the other methods in the deviation unit.
+    int ValueUnit(uint8_t method) const;
     std::string VerticalText(const TStraightnessOptions& options, double xa, const TFormatSettings& fs) const;
     void AddPointRow(int i, const TPunktItem& p, const TStraightnessOptions& options, const TFormatSettings& fs);
     void StageDone() const {

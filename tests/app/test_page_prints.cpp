@@ -6,8 +6,10 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <numbers>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,11 +17,13 @@
 #include "app/main_form.h"
 #include "app/qmx_application.h"
 #include "charts/engine/chart.h"
+#include "charts/engine/series_types.h"
 #include "config/forms/configuration_dialog.h"
 #include "core/main_pages.h"
 #include "core/mode_reports.h"
 #include "core/measurement_file.h"
 #include "evaluation/mps_run.h"
+#include "modes/pages/dynamic/dynamic_chart_step.h"
 #include "modes/pages/dynamic/dynamic_page_window.h"
 #include "modes/pages/fft/fft_page_window.h"
 #include "modes/pages/mps/mps_page_window.h"
@@ -245,6 +249,108 @@ TEST_F(PagePrintsTest, TheDynamicPageShowsItsRunAfterApply) {
         EXPECT_TRUE(dialogs_.Failures().empty()) << ::testing::PrintToString(dialogs_.Failures());
         ASSERT_EQ(main.State().Modes.ProgramMode, pgDynamic);
         shown();
+    }
+}
+
+// One dynamic run on the screen, in its print and in its export, by the
+// settings in force. By hand: the distance is the sum of the increments (m)
+// times 1000, divided by 16 at 1 nm resolution and by 2 in double pass, in
+// mm, µm (x 1000) or inch (/ 25.4); an angle is the arcsine of the summed
+// increment (divided by 16 at 1 nm, double pass aside) over the 50.8 mm of
+// the angular optics, in arc seconds, µrad or degrees.
+TEST_F(PagePrintsTest, TheDynamicPageDrawsPrintsAndExportsOneRunByTheSettingsInForce) {
+    TMainForm& main = Start();
+    constexpr double kPi = 3.14159265358979323846;
+    constexpr int kCount = 40;
+    std::vector<double> increments;  // m
+    for (int i = 0; i < kCount; ++i) increments.push_back(1.6e-6 * ((i * 5) % 7 - 2.5));
+    const std::string file = (folder_->Root / "shaft.dt10").string();
+    {
+        TPunkt points;
+        for (const double d : increments) points.Add() = TPunktItem{d, 0, 0};
+        TNaglowekPliku header;
+        header.Wariant = "100";
+        bool threeAxes = false;
+        int angleUnit = 0;
+        ASSERT_TRUE(ZapiszPunkty(points, file, TMeasurementFileContext{header, threeAxes, angleUnit, pgDynamic}));
+    }
+    struct Case {
+        const char* Name;
+        int Resolution, OpticsType, DistanceUnit, AngleUnit;
+        bool Angle;  // the angle shown, else the distance
+    };
+    const Case cases[] = {
+        {"standard, mm", 0, 0, 0, 0, false},          {"1 nm, mm", 1, 0, 0, 0, false},
+        {"double pass, mm", 0, 1, 0, 0, false},       {"1 nm, double pass, \u00B5m", 1, 1, 1, 0, false},
+        {"standard, inch", 0, 0, 2, 0, false},        {"angle, asec", 0, 0, 0, 0, true},
+        {"angle, 1 nm, \u00B5rad", 1, 0, 0, 1, true}, {"angle, double pass, deg", 0, 1, 0, 2, true},
+    };
+    const double perMm[] = {1, 1000, 1 / 25.4};
+    TTitledReports reports(main.ModeReports());
+    main.SetModeReports(&reports);
+    const char* lengthNames[] = {"mm", "\u00B5m", "inch"};
+    const char* angleNames[] = {"asec", "\u03BCrad", "deg"};
+    const char* fileNames[] = {"mm", "\xB5m", "inch"};  // the export's code page (1250)
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TUnitSettings& units = shell_->Settings.Units;
+        units.OpticsResolution = c.Resolution;
+        units.OpticsType = c.OpticsType;
+        units.DistanceUnit = c.DistanceUnit;
+        units.AngleUnit = c.AngleUnit;
+        ASSERT_TRUE(main.OpenCommandLineFile(TMeasurementFileMode::Dynamic, file));
+        TDynamicPageWindow& page = *main.DynamicPage();
+        page.DynamicParametryWyswietlaniaRadioGroup->UserSelect(c.Angle ? 3 : 0);
+
+        std::vector<double> distance, shown;  // by hand
+        double sum = 0;
+        for (const double d : increments) {
+            sum += d;
+            const double counted = c.Resolution == 1 ? sum / 16 : sum;
+            distance.push_back(counted * 1000 / (c.OpticsType == 1 ? 2 : 1) * perMm[c.DistanceUnit]);
+            const double rad = std::asin(counted * 1000 / 50.8);
+            const double angle[] = {rad * 648000 / kPi, rad * 1e6, rad * 180 / kPi};
+            shown.push_back(c.Angle ? angle[c.AngleUnit] : distance.back());
+        }
+        const std::string title = c.Angle ? Text("InfoKat") + " [" + angleNames[c.AngleUnit] + "]"
+                                          : Text("InfoDyst") + " [" + lengthNames[c.DistanceUnit] + "]";
+        auto near = [](double got, double want) {
+            return std::fabs(got - want) <= 1e-6 * std::max(std::fabs(want), 1e-5);
+        };
+
+        // The screen, and the print, which prints that chart as it stands.
+        auto expectChart = [&](TCustomChart& chart) {
+            EXPECT_EQ(chart.LeftAxis().Title().GetCaption(), title);
+            ASSERT_EQ(page.ChartStep().Values().PointCount(), kCount);
+            for (int i = 0; i < kCount; ++i)
+                EXPECT_PRED2(near, page.ChartStep().Values().Get()->YValueAt(i), shown[static_cast<size_t>(i)]) << i;
+        };
+        expectChart(*page.DynamicChart);
+        reports.Printed.clear();
+        Printed(*page.DynamicRaportDrukujButton);
+        ASSERT_EQ(reports.Printed.size(), 1u);
+        EXPECT_EQ(reports.Printed[0].first, page.DynamicChart);
+        expectChart(*reports.Printed[0].first);
+
+        // The export lists the distance under its unit, as the distance chart draws it.
+        const std::string text = (folder_->Root / "shaft.txt").string();
+        ASSERT_TRUE(page.WriteFile(text, true));
+        std::ifstream in(text);
+        std::string line;
+        std::vector<double> exported;
+        bool titled = false;
+        while (std::getline(in, line)) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            std::vector<std::string> f;
+            std::stringstream fields(line);
+            for (std::string x; std::getline(fields, x, '\t');) f.push_back(x);
+            if (f.size() >= 3 && f[2] == Text("InfoDyst") + " [" + fileNames[c.DistanceUnit] + "]") titled = true;
+            if (f.size() >= 3 && std::regex_match(f[0], std::regex("[0-9]+[.]"))) exported.push_back(std::stod(f[2]));
+        }
+        EXPECT_TRUE(titled);
+        ASSERT_EQ(exported.size(), static_cast<size_t>(kCount));
+        for (int i = 0; i < kCount; ++i)
+            EXPECT_PRED2(near, exported[static_cast<size_t>(i)], distance[static_cast<size_t>(i)]) << i;
     }
 }
 

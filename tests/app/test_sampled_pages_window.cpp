@@ -7,7 +7,11 @@
 // the circle on the polar chart.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "app/circle_path.h"
 #include "app/main_form.h"
@@ -211,6 +215,71 @@ TEST_F(SampledPagesWindow, DynamicRunShowsItsSamplesAndADamagedFrameOnTheCrcIndi
     dialogs_.AnswerMessage(mrNo);
     page.DynamicNowyPomiarButton->Click();
     EXPECT_TRUE(page.CrcShownOk());
+    form_->SetProgramMode(pgMenu);
+}
+
+// A live run under 1 nm resolution and double-pass optics, shown in µm: the
+// chart and the export give, by hand from the increments stored, their sum
+// x 1000 / 16 / 2 x 1000, under "[µm]".
+TEST_F(SampledPagesWindow, ALiveDynamicRunIsDrawnAndExportedByTheSettingsInForce) {
+    Open({});
+    TUnitSettings& units = shell_->Settings.Units;
+    units.OpticsResolution = 1;
+    units.OpticsType = 1;
+    units.DistanceUnit = 1;
+    TDynamicPageWindow& page = *form_->DynamicPage();
+    TMainState& state = form_->State();
+    form_->ModeOperations().ModeButtonClick(TModeButton::Dynamic);
+    page.DynamicSampleRateComboBox->UserSelect(4);  // 1 kHz
+    page.DynamicCzasPomiaruSpinEdit->SetValue(10);
+    ASSERT_TRUE(page.DynamicPomiarStartButton->GetVisible()) << page.DynamicPomiarKomunikatLabel->GetCaption();
+    const uint64_t zeroed = emu_->Simulator().Zeroings();
+    page.DynamicPomiarStartButton->Click();
+    // Once the run has zeroed the head, the head moves on in steps of 1000
+    // counts while the run lasts.
+    ASSERT_TRUE(Pump([&] { return emu_->Simulator().Zeroings() > zeroed; }));
+    int position = 0;
+    ASSERT_TRUE(Pump([&] {
+        emu_->Simulator().SetDistancePosition(++position % 400);
+        return !state.Modes.Run.Running();
+    }));
+    const TPunkt& samples = form_->Sampling()->DynamicRun.Cycles[0].Punkt;
+    ASSERT_GT(samples.Count(), 9000);
+    std::vector<double> want;
+    double sum = 0;
+    for (const TPunktItem& p : samples) {
+        sum += p.Dystans;
+        want.push_back(sum * 1000 / 16 / 2 * 1000);
+    }
+    ASSERT_GT(std::fabs(want.back()), 1.0);  // the head moved
+    const std::string um = "\u00B5m";
+    EXPECT_EQ(page.DynamicChart->LeftAxis().Title().GetCaption(),
+              shell_->Language().GetLanguageText("InfoDyst") + " [" + um + "]");
+    ASSERT_EQ(page.ChartStep().Values().PointCount(), samples.Count());
+    // Summed in another order than the page sums them: within a picometre.
+    for (int i = 0; i < samples.Count(); ++i)
+        ASSERT_NEAR(page.ChartStep().Values().Get()->YValueAt(i), want[static_cast<size_t>(i)],
+                    1e-9 * std::fabs(want[static_cast<size_t>(i)]) + 1e-6)
+            << i;
+    const fs::path text = folder_->Root / "live.txt";
+    ASSERT_TRUE(page.WriteFile(text.string(), true));
+    std::ifstream in(text);
+    std::vector<double> exported;
+    bool titled = false;
+    for (std::string line; std::getline(in, line);) {
+        std::vector<std::string> f;
+        std::stringstream fields(line);
+        for (std::string x; std::getline(fields, x, '\t');) f.push_back(x);
+        // µ in the export's code page (1250).
+        if (f.size() >= 3 && f[2] == shell_->Language().GetLanguageText("InfoDyst") + " [\xB5m]") titled = true;
+        if (f.size() >= 3 && !f[0].empty() && f[0].back() == '.' && std::isdigit(static_cast<unsigned char>(f[0][0])))
+            exported.push_back(std::stod(f[2]));
+    }
+    EXPECT_TRUE(titled);
+    ASSERT_EQ(exported.size(), want.size());
+    for (size_t i = 0; i < want.size(); ++i) ASSERT_NEAR(exported[i], want[i], 1e-9 * std::fabs(want[i]) + 1e-6) << i;
+    dialogs_.AnswerMessage(mrNo);
+    page.DynamicNowyPomiarButton->Click();
     form_->SetProgramMode(pgMenu);
 }
 

@@ -425,6 +425,39 @@ TEST_F(ReportRun, RotaryTargetsAsDegreesAndMinutes) {
     EXPECT_EQ(view.AxisTitles[0].first, "InfoBlad [ asec ]");
 }
 
+// A rotary run's errors are drawn in the unit their axis names and listed in
+// it: arc seconds as measured, µrad (x π / 648000 x 1e6), mdeg (/ 3.6).
+TEST_F(ReportRun, RotaryErrorsAreDrawnInTheUnitTheirAxisNames) {
+    constexpr double kPi = 3.14159265358979323846;
+    state.Modes.Positioning3D = false;
+    state.Modes.RotaryMode.Set(true);
+    report.Options.Units.RotaryMode = true;
+    report.Options.Units.ProgramMode = pgPositioningReport;
+    const double asec[] = {3.6, 7.2, -36, 0, 72};
+    for (int j = 0; j < 5; ++j) Data().CurrentCycles[1].Punkt[j].Xa = asec[j];
+    struct Case {
+        int AngleUnit;
+        const char* Name;
+        double PerAsec;
+    };
+    for (const Case& c : {Case{0, "asec", 1}, Case{1, "\u03BCrad", kPi / 648000 * 1e6}, Case{2, "mdeg", 1 / 3.6}}) {
+        SCOPED_TRACE(c.Name);
+        report.Options.Units.AngleUnit = c.AngleUnit;
+        report.WykresRaportuPozycjonowania(1, 0);
+        EXPECT_EQ(view.AxisTitles[0].first, std::string("InfoBlad [ ") + c.Name + " ]");
+        EXPECT_EQ(view.Cell(0, 1, 0), std::string("Xa [") + c.Name + "]");
+        const std::vector<double> drawn = Ys(0, K::MeasurementForward);
+        ASSERT_EQ(drawn.size(), 5u);
+        const int decimals = UnitDecimals(report.Options.Units, IndeksJednostki(report.Options.Units, true));
+        for (int j = 0; j < 5; ++j) {
+            EXPECT_NEAR(drawn[static_cast<size_t>(j)], asec[j] * c.PerAsec, 1e-6 * std::fabs(asec[j] * c.PerAsec)) << j;
+            EXPECT_NEAR(std::stod(view.Cell(0, 1, j + 1)), drawn[static_cast<size_t>(j)],
+                        0.51 * std::pow(10.0, -decimals))
+                << j;
+        }
+    }
+}
+
 TEST_F(ReportRun, ShortCycleGetsNoArrows) {
     for (TCyklItem& c : Data().CurrentCycles)
         for (TPunkt* l : {&c.Punkt, &c.Punkt_X, &c.Punkt_Y})

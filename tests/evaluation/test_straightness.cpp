@@ -437,17 +437,80 @@ TEST_F(StraightnessTest, RedrawOfAMissingLineShowsHeadersOnly) {
     EXPECT_EQ(s.View.Horizontal.LeftAxis.Increment, 1);
 }
 
-TEST_F(StraightnessTest, PitchYawTableColumnUsesTheAngleUnitOfItsHeader) {
-    options.Method = smPitchYaw;
-    options.BaseLength = 10;
-    units.StraightnessMethod = smPitchYaw;
-    units.AngleUnit = 2;  // degrees: the header names deg, the chart plots mdeg
-    Store({0, 36});
-    Finish();
-    s.RedrawStraightnessCharts(0, false, options, language.Get(), today, fmt);
-    EXPECT_EQ(s.View.Table[0][1], "Xv [deg]");
-    EXPECT_EQ(s.View.Table[2][1], FormatInUnit(units, 6, 36, fmt));
-    EXPECT_DOUBLE_EQ(s.View.Vertical.Line[1].Y, 10);  // 36″ = 10 mdeg
+// Each line is drawn, live and redrawn, in the units its axes and its table
+// name: a pitch/yaw line in the angle unit itself (deg, not the mdeg of the
+// deviation unit), its stations in the length unit; an angular line in the
+// deviation unit whatever the angle unit.
+TEST_F(StraightnessTest, EachLineIsDrawnInTheUnitItsAxisAndTableName) {
+    constexpr double kPi = 3.14159265358979323846;
+    struct Case {
+        uint8_t Method;
+        int AngleUnit;
+        int DistanceUnit;
+        const char* Left;  // the left axis' title
+        const char* Bottom;
+        const char* Column;  // the table's value column
+        double (*Shown)(double reading, double xa);  // the value in that unit
+        double PerMm;  // stations in the bottom axis' unit
+    };
+    // Written from the unit table: 1″ = π / 648000 rad, 1° = 3600″.
+    const auto asec = [](double r, double) { return r; };
+    const auto urad = [](double r, double) { return r * kPi / 648000 * 1e6; };
+    const auto deg = [](double r, double) { return r / 3600; };
+    const auto um = [](double, double xa) { return xa * 1000; };
+    const auto mils = [](double, double xa) { return xa / 25.4 * 1000; };
+    const Case cases[] = {
+        {smPitchYaw, 0, 0, "Pitch [ asec ]", "Distance [ mm ]", "Xv [asec]", asec, 1},
+        {smPitchYaw, 1, 0, "Pitch [ \u03BCrad ]", "Distance [ mm ]", "Xv [\u03BCrad]", urad, 1},
+        {smPitchYaw, 2, 0, "Pitch [ deg ]", "Distance [ mm ]", "Xv [deg]", deg, 1},
+        {smPitchYaw, 2, 2, "Pitch [ deg ]", "Distance [ inch ]", "Xv [deg]", deg, 1 / 25.4},
+        {smAngular, 0, 0, "Error [ \u00B5m ]", "Distance [ mm ]", "Xv [\u00B5m]", um, 1},
+        {smAngular, 1, 0, "Error [ \u00B5m ]", "Distance [ mm ]", "Xv [\u00B5m]", um, 1},
+        {smAngular, 2, 0, "Error [ \u00B5m ]", "Distance [ mm ]", "Xv [\u00B5m]", um, 1},
+        {smAngular, 2, 2, "Error [ mils ]", "Distance [ inch ]", "Xv [mils]", mils, 1 / 25.4},
+    };
+    const std::vector<double> readings = {0, 36, -72, 18};
+    fmt.DecimalSeparator = '.';
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.Left) + " / " + c.Bottom);
+        s.ClearStraightnessCycles();
+        s.View = {};
+        options = {};
+        options.Method = c.Method;
+        options.BaseLength = 10;
+        options.DeviationGridMode = 2;  // the table lists positions
+        units.StraightnessMethod = c.Method;
+        units.AngleUnit = c.AngleUnit;
+        units.DistanceUnit = c.DistanceUnit;
+        // Live, point by point, then redrawn from the finished line.
+        Store(readings);
+        for (int i = 0; i < 4; ++i) s.AddStraightnessPointToChart(0, i, options, fmt);
+        const std::vector<TStraightnessPoint> live = s.View.Vertical.Line;
+        Finish();
+        s.RedrawStraightnessCharts(0, false, options, language.Get(), today, fmt);
+        EXPECT_EQ(s.View.Vertical.LeftAxisTitle, c.Left);
+        EXPECT_EQ(s.View.Vertical.BottomAxisTitle, c.Bottom);
+        EXPECT_EQ(s.View.Table[0][1], c.Column);
+        ASSERT_EQ(live.size(), 4u);
+        ASSERT_EQ(s.View.Vertical.Line.size(), 4u);
+        for (size_t i = 0; i < 4; ++i) {
+            SCOPED_TRACE(i);
+            const double want = c.Shown(readings[i], Line()[static_cast<int>(i)].Xa);
+            const double x = 10.0 * static_cast<double>(i) * c.PerMm;
+            for (const TStraightnessPoint& p : {live[i], s.View.Vertical.Line[i]}) {
+                EXPECT_NEAR(p.Y, want, 1e-9 * std::max(1.0, std::fabs(want)));
+                EXPECT_NEAR(p.X, x, 1e-12);
+            }
+            // The table shows the same figure, to its decimals.
+            const double listed = std::stod(s.View.Table[i + 1][1]);
+            EXPECT_NEAR(
+                listed, want,
+                0.51 *
+                    std::pow(10.0,
+                             -UnitDecimals(units, c.Method == smPitchYaw ? 4 + c.AngleUnit : 1 + c.DistanceUnit)));
+            EXPECT_NEAR(std::stod(s.View.Table[i + 1][0]), x, 1e-3);
+        }
+    }
 }
 
 TEST_F(StraightnessTest, VisibleRangeGivesThePointIndexesOfEachChart) {

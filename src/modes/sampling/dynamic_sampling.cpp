@@ -30,6 +30,8 @@ bool TDynamicSampling::HandleSample(TSignalFields& f) {
             measurement_.ClearDynamicCycles();
             view_->SetCountBarMaximum(total_ - 1);
             link_.ResetDynamicSampleBuffer();
+            // The run's rate and head decide how its samples are stored.
+            scaling_.Refresh();
             scaling_.ResetDecimation();
             f.DetectState = 6;
             break;

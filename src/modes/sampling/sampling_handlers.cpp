@@ -55,6 +55,25 @@ TFftSamplingSettings FftSamplingSettingsOf(const TSettingsValues& settings, cons
     return s;
 }
 
+TSampleScalingContext DynamicScalingContextOf(const TSettingsValues& settings, const TMainState& state,
+                                              const TDynamicRun& run, bool znrHead, double rotaryRadius,
+                                              double rotaryStartAngle) {
+    TSampleScalingContext c;
+    c.DynamicQuantity = run.DynamicDisplayKind;
+    c.DynamicSampleRate = run.DynamicSampleRate;
+    // Only a second-line head takes the fast mode.
+    c.ZnrHead = znrHead || run.DynamicFastMode;
+    c.Units = settings.Units;
+    c.Units.ProgramMode = pgDynamic;
+    c.Units.DynamicQuantity = run.DynamicDisplayKind;
+    c.Units.RotaryMode = state.Modes.RotaryMode;
+    c.RotaryRadius = rotaryRadius;
+    c.RotaryStartAngle = rotaryStartAngle;
+    c.AngularOpticsCoeff = settings.AngularOpticsCoeff;
+    c.WollastonCoeff = settings.WollastonCoeff;
+    return c;
+}
+
 TSamplingHandlers::TSamplingHandlers(TMainState& state, TPositioningRun& run, TLinkState& link,
                                      TAcquisitionState& acquisition, TSignalReader& signal,
                                      const TSettingsValues& settings, const TLanguage& language, IClock& clock,
@@ -101,10 +120,12 @@ TSamplingHandlers::TSamplingHandlers(TMainState& state, TPositioningRun& run, TL
                          return s;
                      }),
       state_(state),
+      link_(link),
       acquisition_(acquisition),
       signal_(signal),
       settings_(settings),
       inputs_(std::move(inputs)) {
+    DynamicScaling.Source = [this] { return DynamicScalingContext(); };
     // The pages' finish operations: the run ends; the rest is the pages' own.
     Pages.OnFinish = [this](std::string_view finish) {
         state_.Modes.Run.Set(false);
@@ -138,6 +159,11 @@ TStraightnessSamplingSettings TSamplingHandlers::StraightnessSettings() {
     if (inputs_.StraightnessChartOptions) inputs_.StraightnessChartOptions(s.Options);
     s.StationLimit = StraightnessStationLimit;
     return s;
+}
+
+TSampleScalingContext TSamplingHandlers::DynamicScalingContext() const {
+    const TRotaryGeometry g = acquisition_.RotaryGeometry();
+    return DynamicScalingContextOf(settings_, state_, DynamicRun, link_.ZnrHead.load(), g.Radius, g.StartAngle);
 }
 
 void TSamplingHandlers::AveragingTimerTick() {

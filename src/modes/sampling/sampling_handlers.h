@@ -60,6 +60,13 @@ TStraightnessSamplingSettings StraightnessSamplingSettingsOf(const TSettingsValu
 TUnitSettings StraightnessUnitsOf(const TUnitSettings& units, uint8_t method);
 // The FFT handler's settings from the program's state.
 TFftSamplingSettings FftSamplingSettingsOf(const TSettingsValues& settings, const TMainState& state);
+// The dynamic run's sample conversion: its rate and quantity, the settings in
+// force (resolution, optics type, units, angle unit, optics coefficients),
+// the rotary mode and table geometry, and whether the data count in the
+// second head line's steps (that head connected, or a fast-mode run).
+TSampleScalingContext DynamicScalingContextOf(const TSettingsValues& settings, const TMainState& state,
+                                              const TDynamicRun& run, bool znrHead, double rotaryRadius,
+                                              double rotaryStartAngle);
 
 class TSamplingHandlers {
 public:
@@ -75,6 +82,9 @@ public:
 
     // The 100 ms averaging timer's work (MikroSekundaTimer).
     void AveragingTimerTick();
+    // The dynamic conversion's context now: DynamicScaling's source, and what
+    // the dynamic page's export scales by.
+    TSampleScalingContext DynamicScalingContext() const;
 
     // The positioning page attaches its parts while it lives.
     TPositioningSession AveragingSession;
@@ -112,6 +122,7 @@ private:
     TStraightnessSamplingSettings StraightnessSettings();
 
     TMainState& state_;
+    TLinkState& link_;
     TAcquisitionState& acquisition_;
     TSignalReader& signal_;
     const TSettingsValues& settings_;

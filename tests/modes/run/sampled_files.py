@@ -12,7 +12,8 @@ Requests:
   {"op": "read", "file"} -> lines: variant, machine, file size, "d xa xr"
   {"op": "fft-export", "file", "header": [...], "dist_unit", "vel_unit",
    "points"}  (texts are the language keys themselves)
-  {"op": "dynamic-export", "file", "header", "rate", "resolution", "points"}
+  {"op": "dynamic-export", "file", "header", "rate", "resolution", "double_pass", "znr", "dist_unit",
+   "points"}
 """
 import json
 import struct
@@ -84,13 +85,23 @@ def fft_export(req):
 
 
 def dynamic_export(req):
+    """The distance column as the distance chart draws it: the increments
+    (metres) summed from the first sample, x 1000 for mm, divided by 16 at
+    1 nm resolution (not for the second head line, which counts in 0.1 nm)
+    and by 2 for double-pass optics, then in the unit named."""
+    dn, df, _ = DIST_UNITS[req["dist_unit"]]
     lines = list(req["header"])
-    lines.append("InfoNr\tInfoCzas [s]\tInfoDyst\tInfoPrzy")
+    lines.append("InfoNr\tInfoCzas [s]\tInfoDyst [%s]\tInfoPrzy" % dn)
     rate = req["rate"]
+    total = 0.0
     for i, (d, _, _) in enumerate(req["points"]):
-        if req["resolution"] == 1:
-            d = d / 16
-        lines.append("%d.\t%s\t%s\t" % (i, fixed(i / rate, 2), fixed(d, 12)))
+        total += d
+        mm = total * 1000
+        if req["resolution"] == 1 and not req["znr"]:
+            mm = mm / 16
+        if req["double_pass"]:
+            mm = mm / 2
+        lines.append("%d.\t%s\t%s\t" % (i, fixed(i / rate, 2), fixed(mm * df, 12)))
     return save(req["file"], lines)
 
 

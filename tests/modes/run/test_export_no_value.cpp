@@ -91,6 +91,7 @@ protected:
         c.Units = Units(lengthUnit);
         c.DistanceUnit = lengthUnit;
         c.VelocityUnit = lengthUnit == 0 ? 0 : 4;
+        c.DynamicScaling.Units = c.Units;
         c.Format = TFormatSettings::Invariant();
         return c;
     }

@@ -723,5 +723,34 @@ TEST(FlatnessMapDrag, EachButtonStopsAtItsLimits) {
     }
 }
 
+// The two line charts of parallelism and squareness draw heights and
+// positions in the units their axes name; the angle unit changes neither.
+TEST(FlatnessAxisChart, IsDrawnInTheUnitsItsAxesName) {
+    TPunkt line;
+    line.Add() = TPunktItem{0, 0.0012, -0.003};
+    line.Add() = TPunktItem{250, -0.0045, 0.002};
+    const auto text = [](std::string_view key) { return std::string(key); };
+    for (const int angle : {0, 1, 2})
+        for (const bool inch : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << angle << inch);
+            TUnitSettings u;
+            u.ProgramMode = pgFlatness;
+            u.AngleUnit = angle;
+            u.DistanceUnit = inch ? 2 : 0;
+            for (const bool vertical : {true, false}) {
+                const TAxisChartData c = BuildAxisChart(line, vertical, u, text);
+                EXPECT_EQ(c.LeftTitle, inch ? "InfoBlad [ mils ]" : "InfoBlad [ \u00B5m ]");
+                EXPECT_EQ(c.BottomTitle, inch ? "InfoDyst [ inch ]" : "InfoDyst [ mm ]");
+                ASSERT_EQ(c.Points.size(), 2u);
+                for (int i = 0; i < 2; ++i) {
+                    const double mm = vertical ? line[i].Xa : line[i].Xr;
+                    EXPECT_NEAR(c.Points[static_cast<size_t>(i)][0], inch ? line[i].Dystans / 25.4 : line[i].Dystans,
+                                1e-12);
+                    EXPECT_NEAR(c.Points[static_cast<size_t>(i)][1], inch ? mm * 1000 / 25.4 : mm * 1000, 1e-12);
+                }
+            }
+        }
+}
+
 }  // namespace
 }  // namespace qmx::test

@@ -274,22 +274,35 @@ TEST_F(SampledFiles, FFTExportEqualsTheIndependentLines) {
     }
 }
 
+// The distance column is the distance the chart draws, by the run's
+// conversion: resolution, optics type, head line and unit.
 TEST_F(SampledFiles, DynamicExportEqualsTheIndependentLines) {
     TDynamicRun run{cycles};
     run.Clear();
     std::vector<TPunktItem> points;
     for (int i = 0; i < 25; ++i) points.push_back({1.25e-6 * i - 3.5e-6, 0, 0});
     for (const TPunktItem& p : points) run.Cycles[0].Punkt.Add() = p;
-    for (int resolution : {0, 1}) {
-        SCOPED_TRACE(resolution);
+    struct Case {
+        int Resolution, OpticsType, DistanceUnit;
+        bool Znr;
+    };
+    for (const Case c : {Case{0, 0, 0, false}, Case{1, 0, 0, false}, Case{0, 1, 1, false}, Case{1, 1, 2, false},
+                         Case{1, 0, 0, true}}) {
+        SCOPED_TRACE(::testing::Message() << c.Resolution << c.OpticsType << c.DistanceUnit << c.Znr);
         run.DynamicSampleRate = 200;
         TSampledExportContext ctx = ExportContext();
-        ctx.Units.OpticsResolution = resolution;
+        ctx.DynamicScaling.Units.OpticsResolution = c.Resolution;
+        ctx.DynamicScaling.Units.OpticsType = c.OpticsType;
+        ctx.DynamicScaling.Units.DistanceUnit = c.DistanceUnit;
+        ctx.DynamicScaling.ZnrHead = c.Znr;
+        ctx.DynamicScaling.DynamicQuantity = dqAngle;  // the export lists distances whatever is drawn
         const fs::path mine = dir / "dyn.txt", theirs = dir / "dyn_py.txt";
         ASSERT_TRUE(WriteDynamicExport(run, mine.string(), ctx));
         Oracle(R"({"op": "dynamic-export", "file": ")" + theirs.string() +
                R"(", "header": ["InfoNazwMasz: lathe", "InfoUwag: spindle"], "rate": 200, "resolution": )" +
-               std::to_string(resolution) + R"(, "points": )" + PointsJson(points) + "}");
+               std::to_string(c.Resolution) + R"(, "double_pass": )" + (c.OpticsType == 1 ? "true" : "false") +
+               R"(, "znr": )" + (c.Znr ? "true" : "false") + R"(, "dist_unit": )" + std::to_string(c.DistanceUnit) +
+               R"(, "points": )" + PointsJson(points) + "}");
         EXPECT_EQ(Bytes(mine), Bytes(theirs));
     }
 }

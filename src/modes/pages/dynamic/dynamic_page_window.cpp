@@ -94,13 +94,18 @@ TDynamicPage& TDynamicPageWindow::Logic() {
             [this] { return ctx_.Link.State.LinkKind.load(); },
             [this] { return RedrawChart(); },
             [this] {
-                if (TSamplingHandlers* h = ctx_.Sampling ? ctx_.Sampling() : nullptr)
-                    h->DynamicRun.ApplyTo(h->DynamicScaling);
+                if (TSamplingHandlers* h = ctx_.Sampling ? ctx_.Sampling() : nullptr) h->DynamicScaling.Refresh();
             },
             [this] { return ctx_.Host.State().Modes.ProgramMode == pgDynamic; },
             [this](bool running) { ctx_.Host.SetMeasurementRunning(running); },
             [this] { return RunFileContext(); },
-            [this] { return RunExportContext(ctx_.Settings.Units); },
+            [this] {
+                TSampledExportContext e = RunExportContext(ctx_.Settings.Units);
+                // The export scales as the chart is drawn, from the same source.
+                if (TSamplingHandlers* h = ctx_.Sampling ? ctx_.Sampling() : nullptr)
+                    e.DynamicScaling = h->DynamicScalingContext();
+                return e;
+            },
             ctx_.AddRecentFile,
             [&state] { state.Fields.RunMeasured = false; }};
         logic_ = std::make_unique<TDynamicPage>(std::move(c), *this);

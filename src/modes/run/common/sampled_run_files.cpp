@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "core/ansi_text_file.h"
+#include "evaluation/dynamic_measurement.h"
 #include "platform/rtl/encoding.h"
 #include "platform/rtl/streams.h"
 
@@ -129,13 +130,16 @@ bool WriteFFTExport(const TFFTRun& run, const std::string& fileName, const TSamp
 bool WriteDynamicExport(const TDynamicRun& run, const std::string& fileName, const TSampledExportContext& ctx) {
     try {
         if (run.DynamicSampleRate <= 0) return false;
+        const TSampleScalingContext& scaling = ctx.DynamicScaling;
         std::vector<std::string> lines = ctx.HeaderLines;
-        lines.push_back(ctx.Text("InfoNr") + "\t" + TimeColumn(ctx) + "\t" + ctx.Text("InfoDyst") + "\t" +
+        lines.push_back(ctx.Text("InfoNr") + "\t" + TimeColumn(ctx) + "\t" + ctx.Text("InfoDyst") + " [" +
+                        std::string(kUnitNames.at(static_cast<size_t>(scaling.Units.DistanceUnit))) + "]\t" +
                         ctx.Text("InfoPrzy"));
         const TPunkt& points = FirstPoints(run.Cycles);
+        const std::vector<double> distances = DynamicDistances(points, scaling);
         for (int i = 0; i < points.Count(); ++i) {
-            const std::string d = MeasuredText(points[i].Dystans, [&](double v) {
-                return FloatToStrF(ScaleByResolution(ctx.Units, v), TFloatFormat::ffFixed, 20, 12, ctx.Format);
+            const std::string d = MeasuredText(distances[static_cast<size_t>(i)], [&](double v) {
+                return FloatToStrF(v, TFloatFormat::ffFixed, 20, 12, ctx.Format);
             });
             lines.push_back(std::to_string(i) + ".\t" +
                             FormatTwoDecimals(static_cast<double>(i) / run.DynamicSampleRate, ctx.Format) + "\t" + d +

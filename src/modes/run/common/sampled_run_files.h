@@ -10,6 +10,7 @@
 
 #include "core/measurement_file.h"
 #include "core/units.h"
+#include "evaluation/sample_scaling.h"
 #include "evaluation/sampled_runs.h"
 #include "platform/rtl/sysutils.h"
 
@@ -52,14 +53,17 @@ struct TSampledExportContext {
     TUnitSettings Units;
     int DistanceUnit = 0;  // ReadoutDistanceUnit
     int VelocityUnit = 0;  // ReadoutVelocityUnit
+    // The dynamic run's conversion, as its chart is drawn.
+    TSampleScalingContext DynamicScaling;
     TFormatSettings Format = LocaleFormatSettings();
     std::string CodePage{kDefaultAnsiCodePage};
 };
 // Time i / 1000 s with two decimals, distance, velocity and acceleration.
 bool WriteFFTExport(const TFFTRun& run, const std::string& fileName, const TSampledExportContext& ctx);
-// Time i / rate with two decimals, the distance scaled by the resolution with
-// 20 significant digits and 12 decimals, a trailing tab (the "InfoPrzy"
-// column has no values).
+// Time i / rate with two decimals, the distance as the distance chart draws
+// it (DynamicScaling: resolution, optics type, the head line; in its distance
+// unit, named in the column's title) with 20 significant digits and 12
+// decimals, a trailing tab (the "InfoPrzy" column has no values).
 bool WriteDynamicExport(const TDynamicRun& run, const std::string& fileName, const TSampledExportContext& ctx);
 
 }  // namespace qmx
