@@ -66,7 +66,9 @@ const std::vector<TRunFile>& Runs() {
          false,
          {Points({1.5, 4.25, -2.5, 6.0, 3.25}, 2.0), Points({2.0, 5.5, -1.75, 7.25, 4.0}, 2.5),
           Points({0.75, 4.0, -3.0, 5.5, 2.75}, 1.5)}},
-        {"stopped_first_forward", false, false, {Points({1.0, 3.0, -2.0, 5.0}, 0, false)}, true},
+        // A file holding no backward value is evaluated one way, whatever
+        // the setting: a stopped first forward pass has its figures.
+        {"stopped_first_forward", false, false, {Points({1.0, 3.0, -2.0, 5.0}, 0, false)}},
         {"one_way",
          false,
          true,

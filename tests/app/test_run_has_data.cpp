@@ -238,7 +238,10 @@ TEST_F(RunHasDataTest, EveryQuestionOnAPositioningOrRotaryRunAnswersAlikeAndNoMe
                             EXPECT_EQ(f.PageFace(page).HasData(), st.HoldsValue) << page;
                         for (const char* item :
                              {"ZapiszMenuItem", "ZapiszJakoMenuItem", "EksportMenuItem", "TabelaKompensacjiMenuItem"})
-                            EXPECT_EQ(f.MenuItem(item)->GetEnabled(), st.HoldsValue) << item;
+                            // A rotary run has no compensation table, data or none.
+                            EXPECT_EQ(f.MenuItem(item)->GetEnabled(),
+                                      st.HoldsValue && !(rotary && std::string(item) == "TabelaKompensacjiMenuItem"))
+                                << item;
                         if (!st.HoldsValue) break;
                         // File › Save writes every cycle; the file reads back
                         // with the same values.

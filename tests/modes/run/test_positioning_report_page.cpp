@@ -443,6 +443,9 @@ TEST(ReportPagePrint, ThePrintedResultsAreTheRunsOwnWhicheverViewAndWhateverCame
                     ASSERT_GT(f.view.Lists[0].Lines.size(), 1u);
                 }
                 f.run.CurrentCycles = run;
+                // Measured both ways in this session, stopped before any
+                // backward value: nothing to evaluate.
+                if (c.stoppedInFirstForwardPass) f.run.MeasuredForwardOnly = false;
                 f.Index() = 0;
                 if (reportView) f.page->ReportClick();
                 else f.page->Enter(false);
