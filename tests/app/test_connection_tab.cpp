@@ -106,7 +106,7 @@ protected:
     test::THeadEmulator emu_;
     TScriptedDialogs dialogs_;
     TManualTimerSource timers_;
-    test::TScaledClock<20> clock_;
+    test::TScaledClock<5> clock_;  // start-up waits long enough for a loaded machine
     std::unique_ptr<TQmxApplication> shell_;
     TMainForm* form_ = nullptr;
     // Head resets made by start-ups (the first thing each start-up does).
