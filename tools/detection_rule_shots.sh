@@ -42,7 +42,10 @@ type_enter() {
 }
 
 start_program --page=3
-sleep 3
+# The head's start-up ends before the menus are offered; a loaded machine
+# takes its time.
+for i in $(seq 120); do find_at "menu item" "Edit" >/dev/null 2>&1 && break; sleep 0.5; done
+sleep 1
 configuration
 shot 00_in_force
 keys "$dlg" Escape
