@@ -10,6 +10,10 @@
 #   dead          the positioning run cut, then Next, Repeat and Start
 #                 (Enter) on the dead link: each says why and starts
 #                 nothing; the run saved holds its one cycle
+#   mps           an MPS axis's positioning run cut, then Next and Repeat,
+#                 and back on the MPS page its Measure: each refused
+#   line          a flatness map's line 1 cut (stations by hand), then the
+#                 line page's New and Start (Enter): each refused
 #
 #   tools/link_lost_shots.sh [build-folder] [screenshot-folder] PART
 #
@@ -47,6 +51,21 @@ drop_and_answer() {
     sleep 0.5
     shot 02_told
     press "push button" "OK" 2
+}
+refused="no measurement can be started or continued"
+# Control $1's refusal shot ($2) and answered; the page stays as it was,
+# its button $3 (Repeat by default) still shown.
+refusal() {
+    local i
+    for ((i = 0; i < 20; i++)); do
+        texts 2>/dev/null | grep -q "$refused" && break
+        sleep 0.5
+    done
+    ((i < 20)) || fail "$1: no word on the dead link"
+    shot "$2"
+    press "push button" "OK" 2
+    find_at "push button" "${3:-Repeat}" >/dev/null 2>&1 || fail "$1: the finished run's page is gone"
+    echo "$name: $1 refused on the dead link"
 }
 # File › Save into the results folder; prints the file written.
 save_run() {
@@ -107,20 +126,6 @@ dead)
     shot 01_measuring
     drop_and_answer
     shot 03_finished
-    refused="no measurement can be started or continued"
-    # Each control's refusal shot and answered; the page stays as it was.
-    refusal() {
-        local i
-        for ((i = 0; i < 20; i++)); do
-            texts 2>/dev/null | grep -q "$refused" && break
-            sleep 0.5
-        done
-        ((i < 20)) || fail "$1: no word on the dead link"
-        shot "$2"
-        press "push button" "OK" 2
-        find_at "push button" "Repeat" >/dev/null 2>&1 || fail "$1: the finished run's page is gone"
-        echo "$name: $1 refused on the dead link"
-    }
     press "push button" "Next" 2
     refusal Next 04_next
     press "push button" "Repeat" 2
@@ -131,6 +136,57 @@ dead)
     shot 07_after
     saved="$(save_run '*.dt2')"
     saved_and_reopened "$saved"
+    ;;
+mps)
+    start_emulator --motion 5 1 "$work/go"
+    start_program
+    sleep 8
+    xdotool windowactivate --sync "$main" 2>/dev/null || true
+    mode_button "MPS"
+    shot 00_mps_page
+    # Axis 1 measured: the readout, then the positioning page.
+    press "push button" "Measure" 4
+    press "push button" "Next" 6
+    press "push button" "Start" 3
+    touch "$work/go"
+    sleep 9
+    shot 01_measuring
+    drop_and_answer
+    shot 03_finished
+    press "push button" "Next" 2
+    refusal Next 04_next
+    press "push button" "Repeat" 2
+    refusal Repeat 05_repeat
+    press "push button" "Back" 3
+    shot 06_mps_page_after
+    press "push button" "Measure" 2
+    refusal Measure 07_measure Measure
+    ;;
+line)
+    start_emulator
+    start_program --page=1
+    sleep 8
+    xdotool windowactivate --sync "$main" 2>/dev/null || true
+    mode_button "Flatness"
+    line_selector 1
+    press "push button" "Measure" 3
+    # The line's page: New measures the line.
+    press "push button" "New" 3
+    menu "Measurement" "Manual capture" 1
+    press "push button" "Start" 4
+    for i in 1 2 3; do
+        raise_keys "$main" space
+        sleep 1
+    done
+    shot 01_measuring
+    drop_and_answer
+    shot 03_finished
+    press "push button" "New" 2
+    refusal New 04_new New
+    raise_keys "$main" Return
+    sleep 2
+    refusal Start 05_start New
+    shot 06_after
     ;;
 readout)
     start_emulator

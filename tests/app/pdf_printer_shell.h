@@ -39,8 +39,24 @@ protected:
     // The printed file's text, laid out as on the page.
     std::string PdfText() const { return RunCommand("pdftotext -layout '" + pdf_ + "' - 2>&1").Out; }
 
+    // The window as a positioning report is printed from: the export
+    // dialogs and report forms in place, a machine type in the header (a
+    // print asks for it otherwise), the pages' questions recorded and a
+    // folder files_ for the files the test writes and opens.
+    TMainForm& StartReporting() {
+        TMainForm& f = StartWindow();
+        shell_->InstallExportDialogs();
+        shell_->InstallReportForms();
+        f.State().Fields.CurrentHeader.TypMaszyny = "TX";
+        f.ModeDialogs() = recordedDialogs_.All();
+        files_ = folder_->Root / "files";
+        std::filesystem::create_directories(files_);
+        return f;
+    }
+
     std::string pdfPrefix_;
     std::string pdf_;
+    std::filesystem::path files_;
 };
 
 }  // namespace qmx::test

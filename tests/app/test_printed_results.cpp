@@ -134,16 +134,6 @@ class PrintedResultsTest : public test::PdfPrinterShellTest {
 protected:
     PrintedResultsTest() : PdfPrinterShellTest("qmx_printed_results_", "qmx_printed_results_") {}
 
-    TMainForm& Start() {
-        TMainForm& f = StartWindow();
-        shell_->InstallExportDialogs();
-        shell_->InstallReportForms();
-        f.State().Fields.CurrentHeader.TypMaszyny = "TX";
-        f.ModeDialogs() = recordedDialogs_.All();
-        files_ = folder_->Root / "files";
-        fs::create_directories(files_);
-        return f;
-    }
     void Restart() {
         shell_.reset();
         dialogs_ = TScriptedDialogs();
@@ -283,8 +273,6 @@ protected:
     }
 
     std::string Text(const char* key) const { return shell_->Language().GetLanguageText(key); }
-
-    fs::path files_;
 };
 
 // Every row of the results lists (name and value, with the unit the
@@ -325,7 +313,7 @@ TEST_F(PrintedResultsTest, EveryPrintHoldsTheResultsOfTheRunItNames) {
         for (const TPrintPath path : paths)
             for (const TRunFile& r : Runs()) {
                 SCOPED_TRACE(std::string(SessionName(session)) + ", " + PathName(path) + ", " + r.Name);
-                TMainForm& f = Start();
+                TMainForm& f = StartReporting();
                 Before(f, session);
                 if (HasFatalFailure()) return;
                 Open(f, r);

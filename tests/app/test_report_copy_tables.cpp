@@ -281,16 +281,6 @@ class ReportCopyTablesTest : public test::PdfPrinterShellTest {
 protected:
     ReportCopyTablesTest() : PdfPrinterShellTest("qmx_copy_tables_", "qmx_copy_tables_") {}
 
-    TMainForm& Start() {
-        TMainForm& f = StartWindow();
-        shell_->InstallExportDialogs();
-        shell_->InstallReportForms();
-        f.State().Fields.CurrentHeader.TypMaszyny = "TX";
-        f.ModeDialogs() = recordedDialogs_.All();
-        files_ = folder_->Root / "files";
-        fs::create_directories(files_);
-        return f;
-    }
 
     // The file written by the program's own writer.
     std::string Write(const TFileCase& c) {
@@ -339,8 +329,6 @@ protected:
         return {l.GetLanguageText(rotary ? "TabPomPozAng" : "TabPomPoz"), l.GetLanguageText("TabPomPoz3"),
                 l.GetLanguageText("TabPomPoz2")};
     }
-
-    fs::path files_;
 };
 
 void ExpectPrinted(const TPrintedTables& printed, const TFileCase& c) {
@@ -360,7 +348,7 @@ void ExpectPrinted(const TPrintedTables& printed, const TFileCase& c) {
 
 TEST_F(ReportCopyTablesTest, EveryPositioningTableListsTheCyclesTheReportEvaluates) {
     if (std::system("command -v pdftotext >/dev/null") != 0) GTEST_SKIP() << "pdftotext missing";
-    TMainForm& f = Start();
+    TMainForm& f = StartReporting();
     for (const TFileCase& c : Cases()) {
         SCOPED_TRACE(c.Name);
         const std::string file = Write(c);

@@ -561,6 +561,9 @@ void TChartSeries::EndPointUpdate() {
 void TChartSeries::NotifyDataChanged() {
     NotifyDependents(TDependentsNotify::DataReplaced, 0);
     if (parentChart_) parentChart_->BroadcastSeriesEvent(*this, TChartSeriesEvent::DataChanged);
+    // The points a bracket held back are drawn: a picture painted while it
+    // was open (after a clear, say) would stay on screen otherwise.
+    if (active_) Repaint();
 }
 
 void TChartSeries::NotifyDependents(TDependentsNotify code, int index) {

@@ -612,6 +612,38 @@ TEST(Series, UpdateBracketMakesDependantsCopyOnce) {
     EXPECT_EQ(s.PointCount(), 1);
 }
 
+// A bracket's changes reach the screen when it ends: a chart drawn while the
+// bracket was open (a clear, then a paint) must not keep that picture.
+TEST(Series, TheEndOfAnUpdateBracketRepaintsTheChartOnce) {
+    struct Row {
+        const char* name;
+        bool active;
+        std::function<void(TChartSeries&)> change;
+        int repaints;  // at the outermost end
+    };
+    const Row rows[] = {
+        {"points added", true, [](TChartSeries& s) { s.AddPointXY(1, 2); s.AddPointXY(3, 4); }, 1},
+        {"a value changed", true, [](TChartSeries& s) { s.YValues().SetValueAt(0, 5); }, 1},
+        {"a point deleted", true, [](TChartSeries& s) { s.DeletePoint(0); }, 1},
+        {"a hidden series' points", false, [](TChartSeries& s) { s.AddPointXY(1, 2); }, 0},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        TTestChart chart;
+        TChartSeries s(nullptr);
+        s.SetParentChart(&chart);
+        s.AddPointXY(0, 0);
+        s.SetActive(r.active);
+        s.BeginPointUpdate();
+        s.BeginPointUpdate();
+        r.change(s);
+        s.EndPointUpdate();
+        const int open = chart.Invalidations;
+        s.EndPointUpdate();
+        EXPECT_EQ(chart.Invalidations - open, r.repaints);
+    }
+}
+
 TEST(Series, DependantsFollowTheChangesTheirSourceEventsName) {
     struct Row {
         int sourceEvents;
