@@ -792,8 +792,14 @@ std::string TStringGrid::Text(int col, int row) const {
 std::string TStringGrid::Cells(int col, int row) const { return Text(col, row); }
 
 void TStringGrid::SetCells(int col, int row, const std::string& value) {
-    const TCell* found = Find(col, row);
-    if (found ? found->Text == value : Text(col, row) == value) return;
+    if (const TCell* found = Find(col, row)) {
+        if (found->Text == value) return;
+    } else if (Text(col, row) == value) {
+        // The source already gives this text, but the data behind it may
+        // have changed since the cell was painted: the picture is made again.
+        if (source_) Invalidate();
+        return;
+    }
     Stored(col, row).Text = value;
     Invalidate();
 }

@@ -8,7 +8,9 @@
 
 #include "platform/graphics/canvas.h"
 #include "platform/graphics/colors.h"
+#include "platform/controls/forms.h"
 #include "platform/controls/grids.h"
+#include "platform/controls/test_input.h"
 #include "test_util/gui_test_env.h"
 
 namespace qmx {
@@ -318,6 +320,36 @@ TEST_F(GridsTest, ACellSourceMakesOnlyTheCellsShownAndWrittenCellsWin) {
     EXPECT_EQ(f.grid->Cells(1, 500000), "edited");
     EXPECT_EQ(f.grid->Cells(0, 500000), "0:500000");  // taken when its row was written
     EXPECT_THROW(f.grid->Cells(0, 1000000), EListError);
+}
+
+// A computed cell whose data changed after it was painted: writing the text
+// the source now gives shows it (the window is painted again, not merely
+// uncovered with its old picture).
+TEST_F(GridsTest, WritingTheSourcesNewTextIntoAPaintedCellShowsIt) {
+    TApplication app;
+    auto* form = new TForm(&app);
+    form->SetBounds(0, 0, 300, 200);
+    auto* grid = new TStringGrid(form);
+    grid->SetParent(form);
+    grid->SetBounds(0, 0, 250, 150);
+    grid->SetColCount(3);
+    grid->SetRowCount(3);
+    std::map<std::pair<int, int>, std::string> painted;
+    grid->OnDrawCell = [&](TObject&, int c, int r, const TRect&, TGridDrawState) { painted[{c, r}] = grid->Cells(c, r); };
+    std::string data;  // what the source reads, changed behind the grid's back
+    grid->SetCellSource([&](int c, int r) { return c == 2 && r == 1 ? data : std::string(); });
+    form->Show();
+    test_input::ProcessEvents();
+    test_input::SendExpose(*grid);
+    ASSERT_EQ(painted.count(std::make_pair(2, 1)), 1u);
+    EXPECT_EQ(painted[std::make_pair(2, 1)], "");
+
+    data = "-0.7";
+    grid->SetCells(2, 1, "-0.7");
+    test_input::ProcessEvents();
+    test_input::SendExpose(*grid);
+    EXPECT_EQ(painted[std::make_pair(2, 1)], "-0.7");
+    EXPECT_EQ(grid->WrittenRows(), 0);  // still the source's cell
 }
 
 // Clearing columns empties exactly their cells in every row, written or
