@@ -108,14 +108,14 @@ void FillRun(const TRunFile& r, TPositioningRun& run) {
 }
 
 // One way to print the report.
-enum class TPrintPath { ReportThenPrint, BrowseFilePrint, PositioningPageBrowse, Preview, WithTable };
-const char* PathName(TPrintPath p) {
+enum class TPrintRoute { ReportThenPrint, BrowseFilePrint, PositioningPageBrowse, Preview, WithTable };
+const char* PathName(TPrintRoute p) {
     switch (p) {
-        case TPrintPath::ReportThenPrint: return "Report, then Print";
-        case TPrintPath::BrowseFilePrint: return "File > Print in the browse view";
-        case TPrintPath::PositioningPageBrowse: return "the positioning page's Browse, then File > Print";
-        case TPrintPath::Preview: return "File > Print preview, printed from the preview";
-        case TPrintPath::WithTable: return "Report, then Print with the table of points";
+        case TPrintRoute::ReportThenPrint: return "Report, then Print";
+        case TPrintRoute::BrowseFilePrint: return "File > Print in the browse view";
+        case TPrintRoute::PositioningPageBrowse: return "the positioning page's Browse, then File > Print";
+        case TPrintRoute::Preview: return "File > Print preview, printed from the preview";
+        case TPrintRoute::WithTable: return "Report, then Print with the table of points";
     }
     return "";
 }
@@ -225,23 +225,23 @@ protected:
     }
 
     // The report printed along the path into the PDF file; its text.
-    std::string Print(TMainForm& f, TPrintPath path) {
+    std::string Print(TMainForm& f, TPrintRoute path) {
         fs::remove(pdf_);
         TPositioningReportForm& w = Report(f);
         switch (path) {
-            case TPrintPath::ReportThenPrint:
-            case TPrintPath::WithTable:
+            case TPrintRoute::ReportThenPrint:
+            case TPrintRoute::WithTable:
                 ReportClick(f);
-                dialogs_.AnswerMessage(path == TPrintPath::WithTable ? mrYes : mrNo);
+                dialogs_.AnswerMessage(path == TPrintRoute::WithTable ? mrYes : mrNo);
                 AcceptPrint();
                 w.PrintButton->Click();
                 break;
-            case TPrintPath::BrowseFilePrint:
+            case TPrintRoute::BrowseFilePrint:
                 dialogs_.AnswerMessage(mrNo);
                 AcceptPrint();
                 f.MenuItem("DrukujMenuItem")->Click();
                 break;
-            case TPrintPath::PositioningPageBrowse: {
+            case TPrintRoute::PositioningPageBrowse: {
                 // Back to the positioning page, then its Browse.
                 w.BrowseBackButton->Click();
                 auto* browse =
@@ -256,7 +256,7 @@ protected:
                 f.MenuItem("DrukujMenuItem")->Click();
                 break;
             }
-            case TPrintPath::Preview: {
+            case TPrintRoute::Preview: {
                 dialogs_.AnswerMessage(mrNo);
                 const bool met = test::WorkStandardPreview(
                     shell_->App(), "the report preview", [&] { f.MenuItem("PodgladWydrukuMenuItem")->Click(); },
@@ -307,10 +307,10 @@ void ExpectPrintedRows(const std::string& text, const std::vector<std::vector<st
 
 TEST_F(PrintedResultsTest, EveryPrintHoldsTheResultsOfTheRunItNames) {
     if (std::system("command -v pdftotext >/dev/null") != 0) GTEST_SKIP() << "pdftotext missing";
-    const TPrintPath paths[] = {TPrintPath::ReportThenPrint, TPrintPath::BrowseFilePrint,
-                                TPrintPath::PositioningPageBrowse, TPrintPath::Preview, TPrintPath::WithTable};
+    const TPrintRoute paths[] = {TPrintRoute::ReportThenPrint, TPrintRoute::BrowseFilePrint,
+                                TPrintRoute::PositioningPageBrowse, TPrintRoute::Preview, TPrintRoute::WithTable};
     for (const TSession session : {TSession::Fresh, TSession::AfterFileReport, TSession::AfterRunReport})
-        for (const TPrintPath path : paths)
+        for (const TPrintRoute path : paths)
             for (const TRunFile& r : Runs()) {
                 SCOPED_TRACE(std::string(SessionName(session)) + ", " + PathName(path) + ", " + r.Name);
                 TMainForm& f = StartReporting();
