@@ -496,7 +496,7 @@ void TMainForm::ReenterCurrentMode() {
 
 bool TMainForm::MeasurementOpen() const {
     if (state_.Modes.Run.Open()) return true;
-    const TRejestracjaForm* recorder = RecorderForm();
+    TRejestracjaForm* recorder = RecorderForm();
     return recorder && recorder->Recorder().Recording();
 }
 

@@ -15,6 +15,7 @@
 #include "app/main_form.h"
 #include "app/qmx_application.h"
 #include "core/main_pages.h"
+#include "core/controls/real_spin_edit.h"
 #include "core/mode_operations.h"
 #include "evaluation/positioning_run.h"
 #include "head_emulator_core.h"

@@ -22,6 +22,7 @@
 #include "modes/pages/flatness/flatness_page_window.h"
 #include "modes/pages/mps/mps_page_window.h"
 #include "modes/pages/positioning/positioning_page_form.h"
+#include "modes/pages/readout/readout_window.h"
 #include "modes/pages/readout/recorder_form.h"
 #include "modes/pages/velocity/velocity_window.h"
 #include "modes/run/readout/interval_recorder.h"
@@ -68,6 +69,8 @@ struct TPageCase {
     // Menu leads to a page that keeps the run (the MPS set, the flatness
     // map): no save question.
     bool MenuKeepsRun = false;
+    // The page whose reader takes the file saved (a line's: the map's).
+    int ReadPage = -1;
 };
 
 int PositioningValues(TRunOnEmulator& t) { return Count(t.Form().PositioningRun().CurrentCycles); }
@@ -84,9 +87,20 @@ const TPageCase kOneWay{{"one-way positioning", TModeButton::Positioning, pgPosi
                          [](TRunOnEmulator& t) { t.Form().Sampling()->AveragingSession.Settings.ForwardOnly = true; },
                          test::MeasurePositioningPoint},
                         PositioningValues, kPositioningMenu, "PozycjonowanieCyklNowyButton"};
+// A pilgrim step run's entry lays its first cycle out before the one it
+// measures into: a point in each, as a file read back needs its first.
+bool MeasurePilgrimPoints(TRunOnEmulator& t) {
+    TCykl& cycles = t.Form().PositioningRun().CurrentCycles;
+    if (cycles.Count() == 0) cycles.Add();
+    for (int i = 0; i < cycles.Count(); ++i)
+        for (TPunkt* p : {&cycles[i].Punkt, &cycles[i].Punkt_X, &cycles[i].Punkt_Y})
+            p->Add() = TPunktItem{0.0, 0.0012, kNoValue};
+    return t.Form().PageFace(pgPositioning).HasData();
+}
+
 const TPageCase kPilgrim{{"pilgrim positioning", TModeButton::Positioning, pgPositioning,
                           [](TRunOnEmulator& t) { t.Form().State().Modes.PositioningMethod = 1; },
-                          test::MeasurePositioningPoint},
+                          MeasurePilgrimPoints},
                          PositioningValues, kPositioningMenu, "PozycjonowanieCyklNowyButton"};
 const TPageCase kRotary{{"rotary", TModeButton::Rotary, pgPositioning, {}, test::MeasurePositioningPoint},
                         PositioningValues, kPositioningMenu, "PozycjonowanieCyklNowyButton"};
@@ -106,7 +120,8 @@ const TPageCase kFlatnessLine{
     LineValues,
     {"ProstoliniowoscPomiarWrocButton", "ProstoliniowoscCyklWrocButton"},
     "ProstoliniowoscCyklNowyButton",
-    true};
+    true,
+    pgFlatness};
 const TPageCase kVelocity{{"velocity", TModeButton::Velocity, pgVelocity, {}, test::Streamed(pgVelocity)},
                           VelocityValues,
                           {"PredkoscPomiarMenuButton", "PredkoscCyklMenuButton"},
@@ -159,10 +174,16 @@ protected:
             if (dialogs_.Requests()[i].Kind == TDialogKind::MessageBox) boxes.push_back(dialogs_.Requests()[i].Text);
         return boxes;
     }
+    // The first of the named buttons that the page shown shows enabled
+    // (the window itself is never shown offscreen).
     TButton* Shown(const std::vector<const char*>& names) {
-        for (const char* name : names)
-            if (auto* b = dynamic_cast<TButton*>(form_->FindComponent(name)); b && b->Showing() && b->GetEnabled())
-                return b;
+        for (const char* name : names) {
+            auto* b = dynamic_cast<TButton*>(form_->FindComponent(name));
+            if (!b || !b->GetEnabled()) continue;
+            bool shown = true;
+            for (const TControl* c = b; c && c != form_; c = c->GetParent()) shown = shown && c->GetVisible();
+            if (shown) return b;
+        }
         return nullptr;
     }
     TRecordingModeDialogs recordedDialogs_;
@@ -265,9 +286,9 @@ void LeaveOpenRun::Row(const TLeaveRow& r, int n) {
         // The run goes on where it was, nothing of it gone.
         EXPECT_TRUE(s.Modes.Run.Open());
         EXPECT_EQ(s.Modes.Run.WasCut(), r.Cut == TCutBy::Signal);
+        ASSERT_FALSE(shell_->App().Terminated()) << "the program ended with the run";
         EXPECT_EQ(s.Modes.ProgramMode, page);
         EXPECT_GE(p.Values(*this), held);
-        EXPECT_FALSE(shell_->App().Terminated());
         Close();
         return;
     }
@@ -302,13 +323,35 @@ void LeaveOpenRun::Row(const TLeaveRow& r, int n) {
     }
     // Every value: the file read back holds what the run held when it was
     // left (a sampled run's last record came with its finish), and for a
-    // run still in memory exactly that.
-    const int kept = p.Values(*this);
-    ASSERT_TRUE(f.PageFace(p.Run.RunPage).ReadFile(written->string(), false));
+    // run still in memory exactly that. Read as File › Open reads it, on
+    // its page, entered again when left; after the program's end, in the
+    // next one.
+    int kept = 0;
+    if (ends) {
+        // The program's folder goes with it: the file waits beside it.
+        const fs::path kept_file = folder_->Root.parent_path() /
+            (folder_->Root.filename().string() + "_" + written->filename().string());
+        fs::copy_file(*written, kept_file, fs::copy_options::overwrite_existing);
+        written = kept_file;
+        Close();
+        Open();
+        ASSERT_FALSE(HasFatalFailure());
+    } else {
+        kept = p.Values(*this);
+    }
+    TMainForm& g = *form_;
+    const int readPage = p.ReadPage >= 0 ? p.ReadPage : p.Run.RunPage;
+    if (g.State().Modes.ProgramMode != readPage) {
+        g.ModeButton(p.Run.Button)->Click();
+        // The method the run measured by (a pilgrim step run's file is its own).
+        if (p.Run.Prepare && p.ReadPage < 0) p.Run.Prepare(*this);
+    }
+    ASSERT_TRUE(g.PageFace(readPage).ReadFile(written->string(), false)) << written->string();
     const int read = p.Values(*this);
     EXPECT_GE(read, std::max(held, 1));
     if (kept > 0) EXPECT_EQ(read, kept);
     Close();
+    if (ends) fs::remove(*written);
 }
 
 TEST_F(LeaveOpenRun, EveryWayOutAsksForARunOpenFinishesItAndSavesItWithItsOwnDate) {
