@@ -9,6 +9,7 @@
 // the leaving's date for a run the link cut earlier.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -141,7 +142,7 @@ const TPageCase kDynamic{
     "DynamicNowyPomiarButton"};
 
 struct TLeaveRow {
-    const TPageCase& Page;
+    const TPageCase* Page;
     TCutBy Cut;
     TLeave Leave;
     TAnswer Answer;
@@ -151,7 +152,7 @@ std::string RowName(const TLeaveRow& r) {
     static const char* cuts[] = {"running", "cut by the signal", "cut by the lost link"};
     static const char* leaves[] = {"Menu", "New", "Open", "Configuration", "Exit", "close box"};
     static const char* answers[] = {"stay", "leave and save", "leave unsaved"};
-    return std::string(r.Page.Run.Name) + ", " + cuts[static_cast<int>(r.Cut)] + ", " +
+    return std::string(r.Page->Run.Name) + ", " + cuts[static_cast<int>(r.Cut)] + ", " +
         leaves[static_cast<int>(r.Leave)] + ", " + answers[static_cast<int>(r.Answer)];
 }
 
@@ -166,7 +167,7 @@ std::string HeaderText(const std::string& bytes, size_t offset) {
 class LeaveOpenRun : public TRunOnEmulator {
 protected:
     LeaveOpenRun() : TRunOnEmulator("qmx_leave_open_run_") {}
-    void Row(const TLeaveRow& r, int n);
+    void Row(const TLeaveRow& r);
     // The boxes asked since request `from`, by their texts.
     std::vector<std::string> BoxesSince(size_t from) const {
         std::vector<std::string> boxes;
@@ -194,9 +195,9 @@ protected:
 const TDateTime kMeasured = 45366.0 + (14 * 3600 + 5 * 60 + 9) / 86400.0;
 const TDateTime kLeft = kMeasured + 1.0 / 24;
 
-void LeaveOpenRun::Row(const TLeaveRow& r, int n) {
+void LeaveOpenRun::Row(const TLeaveRow& r) {
     SCOPED_TRACE(RowName(r));
-    const TPageCase& p = r.Page;
+    const TPageCase& p = *r.Page;
     StartRun(p.Run);
     if (HasFatalFailure()) return;
     TMainForm& f = *form_;
@@ -235,7 +236,7 @@ void LeaveOpenRun::Row(const TLeaveRow& r, int n) {
         return;
     }
 
-    const std::string file = (folder_->Root / ("leave" + std::to_string(n))).string();
+    const std::string file = (folder_->Root / "left").string();
     const size_t asked = dialogs_.Requests().size();
     std::vector<std::string> expected;
     if (open) {
@@ -354,57 +355,61 @@ void LeaveOpenRun::Row(const TLeaveRow& r, int n) {
     if (ends) fs::remove(*written);
 }
 
-TEST_F(LeaveOpenRun, EveryWayOutAsksForARunOpenFinishesItAndSavesItWithItsOwnDate) {
-    using C = TCutBy;
-    using L = TLeave;
-    using A = TAnswer;
-    const TLeaveRow rows[] = {
-        // The beam cut: Menu asks, Yes finishes and saves; No stays.
-        {kPositioning, C::Signal, L::Menu, A::Save},
-        {kRotary, C::Signal, L::Menu, A::Save},
-        {kStraightness, C::Signal, L::Menu, A::Save},
-        {kVelocity, C::Signal, L::Menu, A::Save},
-        {kFft, C::Signal, L::Menu, A::Save},
-        {kFft, C::Signal, L::Menu, A::Stay},
-        {kDynamic, C::Signal, L::Menu, A::Save},
-        {kCircularity, C::Signal, L::Menu, A::Save},
-        {kMpsAxis, C::Signal, L::Menu, A::Drop},
-        {kFlatnessLine, C::Signal, L::Menu, A::Drop},
-        // Exit and the close box.
-        {kFft, C::Nothing, L::Exit, A::Save},
-        {kFft, C::Signal, L::CloseBox, A::Drop},
-        {kFft, C::Signal, L::Exit, A::Stay},
-        {kVelocity, C::Nothing, L::Exit, A::Save},
-        {kVelocity, C::Signal, L::CloseBox, A::Save},
-        {kVelocity, C::Nothing, L::CloseBox, A::Stay},
-        {kStraightness, C::Signal, L::Exit, A::Save},
-        {kFlatnessLine, C::Nothing, L::Exit, A::Save},
-        {kPositioning, C::Nothing, L::Exit, A::Save},
-        {kOneWay, C::Nothing, L::CloseBox, A::Save},
-        {kDynamic, C::Nothing, L::Exit, A::Drop},
-        // Menu on a run going.
-        {kPilgrim, C::Nothing, L::Menu, A::Save},
-        {kStraightness, C::Nothing, L::Menu, A::Stay},
-        {kFlatnessLine, C::Nothing, L::Menu, A::Stay},
-        {kCircularity, C::Nothing, L::Menu, A::Drop},
-        // Open and Configuration are not offered while the run is open.
-        {kFft, C::Signal, L::Open, A::Stay},
-        {kVelocity, C::Signal, L::Configuration, A::Stay},
-        {kStraightness, C::Nothing, L::Open, A::Stay},
-        // The lost link finished the run: the questions that follow save it
-        // with the date of its measuring, not of the leaving.
-        {kPositioning, C::Link, L::Menu, A::Save},
-        {kPilgrim, C::Link, L::Exit, A::Save},
-        {kOneWay, C::Link, L::New, A::Save},
-        {kVelocity, C::Link, L::Open, A::Save},
-        {kDynamic, C::Link, L::CloseBox, A::Save},
-    };
-    int n = 0;
-    for (const TLeaveRow& r : rows) {
-        Row(r, ++n);
-        if (HasFatalFailure()) return;
-    }
-}
+// A run on each page, going or cut, left by each way out with each answer.
+class LeaveOpenRunRow : public LeaveOpenRun, public ::testing::WithParamInterface<TLeaveRow> {};
+
+TEST_P(LeaveOpenRunRow, AsksForTheRunFinishesItAndSavesItWithItsOwnDate) { Row(GetParam()); }
+
+const TLeaveRow kRows[] = {
+    // The beam cut: Menu asks, Yes finishes and saves; No stays.
+    {&kPositioning, TCutBy::Signal, TLeave::Menu, TAnswer::Save},
+    {&kRotary, TCutBy::Signal, TLeave::Menu, TAnswer::Save},
+    {&kStraightness, TCutBy::Signal, TLeave::Menu, TAnswer::Save},
+    {&kVelocity, TCutBy::Signal, TLeave::Menu, TAnswer::Save},
+    {&kFft, TCutBy::Signal, TLeave::Menu, TAnswer::Save},
+    {&kFft, TCutBy::Signal, TLeave::Menu, TAnswer::Stay},
+    {&kDynamic, TCutBy::Signal, TLeave::Menu, TAnswer::Save},
+    {&kCircularity, TCutBy::Signal, TLeave::Menu, TAnswer::Save},
+    {&kMpsAxis, TCutBy::Signal, TLeave::Menu, TAnswer::Drop},
+    {&kFlatnessLine, TCutBy::Signal, TLeave::Menu, TAnswer::Drop},
+    // Exit and the close box.
+    {&kFft, TCutBy::Nothing, TLeave::Exit, TAnswer::Save},
+    {&kFft, TCutBy::Signal, TLeave::CloseBox, TAnswer::Drop},
+    {&kFft, TCutBy::Signal, TLeave::Exit, TAnswer::Stay},
+    {&kVelocity, TCutBy::Nothing, TLeave::Exit, TAnswer::Save},
+    {&kVelocity, TCutBy::Signal, TLeave::CloseBox, TAnswer::Save},
+    {&kVelocity, TCutBy::Nothing, TLeave::CloseBox, TAnswer::Stay},
+    {&kStraightness, TCutBy::Signal, TLeave::Exit, TAnswer::Save},
+    {&kFlatnessLine, TCutBy::Nothing, TLeave::Exit, TAnswer::Save},
+    {&kPositioning, TCutBy::Nothing, TLeave::Exit, TAnswer::Save},
+    {&kOneWay, TCutBy::Nothing, TLeave::CloseBox, TAnswer::Save},
+    {&kDynamic, TCutBy::Nothing, TLeave::Exit, TAnswer::Drop},
+    // Menu on a run going.
+    {&kPilgrim, TCutBy::Nothing, TLeave::Menu, TAnswer::Save},
+    {&kStraightness, TCutBy::Nothing, TLeave::Menu, TAnswer::Stay},
+    {&kFlatnessLine, TCutBy::Nothing, TLeave::Menu, TAnswer::Stay},
+    {&kCircularity, TCutBy::Nothing, TLeave::Menu, TAnswer::Drop},
+    // Open and Configuration are not offered while the run is open.
+    {&kFft, TCutBy::Signal, TLeave::Open, TAnswer::Stay},
+    {&kVelocity, TCutBy::Signal, TLeave::Configuration, TAnswer::Stay},
+    {&kStraightness, TCutBy::Nothing, TLeave::Open, TAnswer::Stay},
+    // The lost link finished the run: the questions that follow save it
+    // with the date of its measuring, not of the leaving.
+    {&kPositioning, TCutBy::Link, TLeave::Menu, TAnswer::Save},
+    {&kPilgrim, TCutBy::Link, TLeave::Exit, TAnswer::Save},
+    {&kOneWay, TCutBy::Link, TLeave::New, TAnswer::Save},
+    {&kVelocity, TCutBy::Link, TLeave::Open, TAnswer::Save},
+    {&kDynamic, TCutBy::Link, TLeave::CloseBox, TAnswer::Save},
+};
+
+INSTANTIATE_TEST_SUITE_P(EveryWayOut, LeaveOpenRunRow, ::testing::ValuesIn(kRows),
+                         [](const ::testing::TestParamInfo<TLeaveRow>& info) {
+                             std::string name;
+                             for (const char c : RowName(info.param))
+                                 if (std::isalnum(static_cast<unsigned char>(c))) name += c;
+                                 else if (c == ',') name += '_';
+                             return name;
+                         });
 
 // The readout's recorder recording: leaving the page or the program asks
 // first; No keeps it recording; Yes stops it with its rows kept, for its
