@@ -26,7 +26,7 @@ tools="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 name=leave_open_run default_shots=leave_open_run_shots a11y=1
 # shellcheck source=program_session.sh
 source "$tools/program_session.sh" "$@"
-parts="${3:-fft velocity straightness}"
+parts="${4:-fft velocity straightness}"
 seek() { /usr/bin/python3 "$tools/shown_texts.py" seek "$pid" "$@"; }
 
 question="$(en InfoAplTrakPom)"
@@ -86,11 +86,17 @@ save_as() {
     shot "$2"
     press "push button" "Yes" 2
     machine_data_if_asked
-    file_dialog_enter "Save" "$work/$1"
+    # The save dialog: a name of this walk's own, in the work folder.
+    wait_button "Save" 10 || fail "no save dialog"
+    xdotool key ctrl+a
+    xdotool type --delay 20 "$work/$1"
+    xdotool key Return
+    sleep 3
     machine_data_question
     local saved
-    saved="$(find "$work" -maxdepth 1 -name "$1*" | head -n1)"
-    [[ -n "$saved" ]] || fail "no file $1 written"
+    saved="$(find "$work" -maxdepth 1 -name "$1.dt*" | head -n1)"
+    [[ -n "$saved" ]] || fail "no file written for $1"
+    [[ -z "$shots" ]] || cp "$saved" "$shots/"
     echo "$name: saved $(basename "$saved") ($(stat -c %s "$saved") bytes), measured on: $(file_date "$saved")"
 }
 # The program's end awaited.
@@ -105,7 +111,7 @@ ended() {
 
 for part in $parts; do
     case "$part" in
-    fft) page=11 measure=6 ;;
+    fft) page=11 measure=2 ;;
     velocity) page=6 measure=5 ;;
     straightness) page=7 measure=1 ;;
     *) fail "no part $part" ;;

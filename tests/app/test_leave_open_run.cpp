@@ -15,6 +15,7 @@
 #include <functional>
 #include <iterator>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -155,6 +156,8 @@ std::string RowName(const TLeaveRow& r) {
     return std::string(r.Page->Run.Name) + ", " + cuts[static_cast<int>(r.Cut)] + ", " +
         leaves[static_cast<int>(r.Leave)] + ", " + answers[static_cast<int>(r.Answer)];
 }
+
+void PrintTo(const TLeaveRow& r, std::ostream* os) { *os << RowName(r); }
 
 // A text field of the 1187-byte header a measurement file begins with: a
 // length byte, then the text.
