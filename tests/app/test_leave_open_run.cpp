@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "../core/recording_mode_dialogs.h"
+#include "core/recording_mode_dialogs.h"
 #include "core/program_date.h"
 #include "modes/pages/flatness/flatness_page_window.h"
 #include "modes/pages/mps/mps_page_window.h"
