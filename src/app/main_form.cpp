@@ -661,6 +661,13 @@ void TMainForm::FormCloseQuery(TObject&, bool& canClose) {
         canClose = false;
         return;
     }
+    // A run open is asked for first and, when the operator leaves it,
+    // finished as its Stop finishes it: the save question then offers it
+    // whole, with its own date and conditions.
+    if (!ConfirmLeaveMeasurement()) {
+        canClose = false;
+        return;
+    }
     // On the line page of a flatness-family run the family's run is asked for.
     const TCloseQuery mode = CloseQueryForPage(
         RunPageOf(MainNotebook->GetPageIndex(), state_.Fields.FlatnessLineMode, state_.Modes.FlatnessPageMode));
@@ -836,7 +843,7 @@ void TMainForm::SetMeasurementRunning(bool running) {
     UpdateAcceptanceControls();
 }
 
-bool TMainForm::FinishRunOnLinkLoss() {
+bool TMainForm::FinishOpenRun(bool heldRecording) {
     bool finished = false;
     if (state_.Modes.Run.Open()) {
         pageFaces_.Face(state_.Modes.ProgramMode).Finish();
@@ -844,13 +851,19 @@ bool TMainForm::FinishRunOnLinkLoss() {
         if (state_.Modes.Run.Open()) SetMeasurementRunning(false);
         finished = true;
     }
-    // A recording the stale reading held before the loss was declared ends
-    // as one still recording: the operator hears why it went quiet.
     if (TRejestracjaForm* recorder = RecorderForm();
-        recorder && (recorder->Recorder().Recording() || recorder->Recorder().Hold() != TRecorderHold::None)) {
+        recorder && (recorder->Recorder().Recording() ||
+                     (heldRecording && recorder->Recorder().Hold() != TRecorderHold::None))) {
         recorder->StopButtonClick();
         finished = true;
     }
+    return finished;
+}
+
+bool TMainForm::FinishRunOnLinkLoss() {
+    // A recording the stale reading held before the loss was declared ends
+    // as one still recording: the operator hears why it went quiet.
+    const bool finished = FinishOpenRun(true);
     if (finished)
         shell_.Dialogs().MessageBox(Text("ErrUtrataPolaczeniaPomiar"), ProgramCaption(), TMsgButtons::OK,
                                     TMsgIcon::Warning);

@@ -275,6 +275,14 @@ public:
     void PreviewKeyDown(TWinControl& control, uint16_t& key, TShiftState shift) override;
     void OpenServicePage();
     void ReenterCurrentMode();
+    // A run is open: the shown page's run going or cut (the run flag's
+    // Open), or the recorder recording. What every question before leaving
+    // reads.
+    bool MeasurementOpen() const;
+    // Before anything leaves an open run (Menu, New, Open, Exit, the close
+    // box): "A measurement is in progress…". Yes finishes the run as its
+    // Stop does (FinishOpenRun), so the save question that follows offers
+    // it whole and stamped; No keeps it going and answers false.
     bool ConfirmLeaveMeasurement();
     void UpdateAcceptanceControls();
     // The file named on the command line, once the head start-up has ended.
@@ -295,6 +303,14 @@ public:
     // When the signal thread's device check ends a run, the window's copy
     // follows and the acceptance controls with it.
     void SetMeasurementRunning(bool running);
+    // The run open on the shown page is finished by the page's face as its
+    // Stop finishes it (the values kept, the results shown, the menus those
+    // of a stopped run, the header stamped with the date and conditions of
+    // its measuring); a page without a run of its own leaves no run open
+    // behind it. A recording of the recorder stops with its rows kept
+    // (heldRecording: one the stale reading held counts too). True when a
+    // run or a recording was finished.
+    bool FinishOpenRun(bool heldRecording = false);
     // The head link was lost (window thread, once the link is closed): a run
     // in progress or cut by the loss is finished by its page's face as its
     // Stop finishes it (the values kept, the results shown, the menus those

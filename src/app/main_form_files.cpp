@@ -104,6 +104,7 @@ TFileCommands TMainForm::FileCommands() {
                            *SaveDialog);
     // The pages name the file in the caption while they take it in; a
     // refused one leaves the caption the operator saw before the read.
+    commands.ConfirmLeave = [this] { return ConfirmLeaveMeasurement(); };
     commands.AroundRead = [this](const std::function<bool()>& read) {
         const std::string caption = GetCaption();
         const bool taken = read();

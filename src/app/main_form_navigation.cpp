@@ -494,10 +494,20 @@ void TMainForm::ReenterCurrentMode() {
     shell_.Link().Signal.ResetSignalThreadState();
 }
 
+bool TMainForm::MeasurementOpen() const {
+    if (state_.Modes.Run.Open()) return true;
+    TRejestracjaForm* recorder = RecorderForm();
+    return recorder && recorder->Recorder().Recording();
+}
+
 bool TMainForm::ConfirmLeaveMeasurement() {
-    if (!state_.Modes.Run.Running()) return true;
-    return shell_.Dialogs().MessageBox(Text("InfoAplTrakPom"), Text("ErrUwag"), TMsgButtons::YesNo,
-                                       TMsgIcon::Warning) != mrNo;
+    if (!MeasurementOpen()) return true;
+    // Only Yes leaves: No, Esc or the box's close keep the run going.
+    if (shell_.Dialogs().MessageBox(Text("InfoAplTrakPom"), Text("ErrUwag"), TMsgButtons::YesNo, TMsgIcon::Warning) !=
+        mrYes)
+        return false;
+    FinishOpenRun();
+    return true;
 }
 
 void TMainForm::UpdateAcceptanceControls() {

@@ -36,6 +36,7 @@
 #include "platform/controls/menus.h"
 #include "platform/controls/stdctrls.h"
 #include "platform/rtl/dialogs.h"
+#include "run_on_emulator.h"
 #include "service_tab_shell.h"
 #include "shell_fixture.h"
 #include "test_util/gui_test_env.h"
@@ -43,110 +44,19 @@
 namespace qmx {
 namespace {
 
-class LinkLostRun;
+using test::TLossCase;
+using test::MeasurePositioningPoint;
+using test::MeasureStation;
+using test::Streamed;
+using test::LongestFftWindow;
+using test::FftSampled;
+using test::CircleUnderWay;
+using test::LongDynamicRun;
 
-struct TLossCase {
-    const char* Name;
-    TModeButton Button;
-    int RunPage;
-    // Between the mode button and Start.
-    std::function<void(LinkLostRun&)> Prepare;
-    // After Start: the run comes to hold a measured value, from the stream
-    // or stored where the page's detection would store it (a point needs a
-    // moving machine). False when it never came.
-    std::function<bool(LinkLostRun&)> Measure;
-    // The page's own boxes its finish shows before the message on the link
-    // (the FFT window cut short).
-    std::vector<std::string> FinishBoxes = {};
-};
-
-class LinkLostRun : public ::testing::Test {
-public:
-    TMainForm& Form() { return *form_; }
-    TQmxApplication& Shell() { return *shell_; }
-    test::THeadEmulator& Emulator() { return *emu_; }
-    bool Pump(const std::function<bool()>& done, int ms = 30000) { return test::PumpUntil(*shell_, done, ms); }
-
+class LinkLostRun : public test::TRunOnEmulator {
 protected:
-    void Open() {
-        test::EnsureGuiSession();
-        folder_ = std::make_unique<test::TShellFolder>("qmx_link_lost_run_");
-        emu_ = std::make_unique<test::THeadEmulator>();
-        ASSERT_TRUE(emu_->OpenPty());
-        ASSERT_TRUE(emu_->Start());
-        ASSERT_NO_FATAL_FAILURE(test::MenuPageOnEmulator(
-            shell_, form_, *folder_,
-            folder_->Options(dialogs_, timers_, clock_, [] { return std::vector<std::string>{}; }), emu_->PtyPath()));
-    }
-    void Close() {
-        if (shell_) shell_->Link().Shutdown();
-        shell_.reset();
-        if (emu_) emu_->Stop();
-        emu_.reset();
-        folder_.reset();
-        form_ = nullptr;
-    }
-    void TearDown() override { Close(); }
-
-    std::string Text(const char* key) const { return shell_->Language().GetLanguageText(key); }
-    // The boxes since request `from` that tell of the lost link.
-    size_t Told(size_t from) const {
-        size_t n = 0;
-        for (size_t i = from; i < dialogs_.Requests().size(); ++i)
-            n += dialogs_.Requests()[i].Kind == TDialogKind::MessageBox &&
-                dialogs_.Requests()[i].Text == Text("ErrUtrataPolaczeniaPomiar");
-        return n;
-    }
-    // The head's link drops; true once the loss was heard and told (the
-    // box answered OK).
-    bool DropAndHear(const std::vector<std::string>& finishBoxes = {}) {
-        const size_t asked = dialogs_.Requests().size();
-        for (size_t i = 0; i < finishBoxes.size(); ++i) dialogs_.AnswerMessage(mrOk);
-        dialogs_.AnswerMessage(mrOk);
-        emu_->DropLink();
-        const bool told = Pump([&] { return Told(asked) > 0; });
-        EXPECT_EQ(Told(asked), 1u);
-        std::vector<std::string> boxes;
-        for (size_t i = asked; i < dialogs_.Requests().size(); ++i) boxes.push_back(dialogs_.Requests()[i].Text);
-        std::vector<std::string> expected;
-        for (const std::string& key : finishBoxes) expected.push_back(Text(key.c_str()));
-        expected.push_back(Text("ErrUtrataPolaczeniaPomiar"));
-        EXPECT_EQ(boxes, expected);
-        return told;
-    }
     void RunCase(const TLossCase& c);
-    // The run of the case started, measured into and cut by the lost link,
-    // which was told.
-    void CutRun(const TLossCase& c);
-
-    std::unique_ptr<test::TShellFolder> folder_;
-    std::unique_ptr<test::THeadEmulator> emu_;
-    TScriptedDialogs dialogs_;
-    TManualTimerSource timers_;
-    test::TScaledClock<20> clock_;
-    std::unique_ptr<TQmxApplication> shell_;
-    TMainForm* form_ = nullptr;
 };
-
-void LinkLostRun::CutRun(const TLossCase& c) {
-    Open();
-    if (HasFatalFailure()) return;
-    TMainForm& f = *form_;
-    TMainState& s = f.State();
-    f.ModeButton(c.Button)->Click();
-    if (c.Prepare) c.Prepare(*this);
-    ASSERT_EQ(s.Modes.ProgramMode, c.RunPage);
-    IMeasurementMode& page = f.PageFace(c.RunPage);
-    TNaglowekPliku& header = s.Fields.CurrentHeader;
-    header.DataPomiaru = "--";
-    page.StartClick();
-    ASSERT_TRUE(s.Modes.Run.Running());
-    ASSERT_TRUE(c.Measure(*this));
-    ASSERT_TRUE(s.Modes.Run.Running()) << "the run ended before the link was lost";
-
-    ASSERT_TRUE(DropAndHear(c.FinishBoxes))
-        << "run open " << s.Modes.Run.Running() << ", link " << shell_->Link().State.LinkConnected.load();
-}
 
 void LinkLostRun::RunCase(const TLossCase& c) {
     SCOPED_TRACE(c.Name);
@@ -178,67 +88,15 @@ void LinkLostRun::RunCase(const TLossCase& c) {
     Close();
 }
 
-// A measured point in the last cycle of the positioning run, in every axis
-// an MPS run keeps.
-bool MeasurePositioningPoint(LinkLostRun& t) {
-    TCykl& cycles = t.Form().PositioningRun().CurrentCycles;
-    if (cycles.Count() == 0) cycles.Add();
-    TCyklItem& c = cycles[cycles.Count() - 1];
-    for (TPunkt* p : {&c.Punkt, &c.Punkt_X, &c.Punkt_Y}) p->Add() = TPunktItem{0.0, 0.0012, kNoValue};
-    return t.Form().PageFace(pgPositioning).HasData();
-}
-
-// A measured station on the line the straightness page shows (its own run
-// or the flatness line's).
-bool MeasureStation(LinkLostRun& t) {
-    auto& page = dynamic_cast<TStraightnessPageWindow&>(t.Form().PageFace(pgStraightness));
-    TCykl& cycles = page.Logic().Run().CurrentCycles;
-    const int c = t.Form().State().Fields.CurrentCycleIndex;
-    while (cycles.Count() <= c) cycles.Add();
-    cycles[c].Punkt.Add() = TPunktItem{0.0, 0.0007, kNoValue};
-    return page.HasData();
-}
-
-// The page's run holds samples of the stream.
-std::function<bool(LinkLostRun&)> Streamed(int page) {
-    return [page](LinkLostRun& t) { return t.Pump([&] { return t.Form().PageFace(page).HasData(); }); };
-}
-
-// The longest single window: the run still goes when the link drops.
-void LongestFftWindow(LinkLostRun& t) {
-    TComboBox& time = *t.Form().FFTPage()->FFTCzasPomiaruComboBox;
-    time.UserSelect(time.Items().Count() - 1);
-}
-bool FftSampled(LinkLostRun& t) {
-    return t.Pump([&] { return t.Shell().Link().State.FftSamples.Count() > 100; });
-}
-
-// The outward pass of the simulator's circle under way.
-bool CircleUnderWay(LinkLostRun& t) {
-    const TFftSampling& handler = t.Form().Sampling()->FftHandler;
-    t.Emulator().Simulator().SetCircularity(0, 0);
-    if (!t.Pump([&] { return test::MeteoApplied(t.Shell().Link()) && handler.DetectState() == 7; })) return false;
-    if (!t.Pump(test::TCommandsThrough(t.Shell().Link(), [&] { return t.Emulator().Stats().CommandBytesReceived; })))
-        return false;
-    t.Emulator().Simulator().StartPlayback();
-    return t.Pump([&] {
-        return t.Form().Sampling()->FftRun.Cycles.Count() > 0 &&
-            t.Form().Sampling()->FftRun.Cycles[0].Punkt.Count() > 200;
-    });
-}
-
-// A long budget: the run still goes when the link drops.
-void LongDynamicRun(LinkLostRun& t) { t.Form().DynamicPage()->DynamicCzasPomiaruSpinEdit->SetValue(60); }
-
 TEST_F(LinkLostRun, ARunOnEveryMeasuringPageIsFinishedAndKeptWhenTheLinkIsLost) {
     const TLossCase cases[] = {
         {"positioning", TModeButton::Positioning, pgPositioning, {}, MeasurePositioningPoint},
         {"rotary", TModeButton::Rotary, pgPositioning, {}, MeasurePositioningPoint},
         {"MPS axis", TModeButton::MPS, pgPositioning,
-         [](LinkLostRun& t) { t.Form().PageFace(pgPositioning).Enter(true); }, MeasurePositioningPoint},
+         [](test::TRunOnEmulator& t) { t.Form().PageFace(pgPositioning).Enter(true); }, MeasurePositioningPoint},
         {"straightness", TModeButton::Straightness, pgStraightness, {}, MeasureStation},
         {"flatness line", TModeButton::FlatnessMap, pgStraightness,
-         [](LinkLostRun& t) { t.Form().FlatnessPage()->MapaPlaskosciPomiarButton->Click(); }, MeasureStation},
+         [](test::TRunOnEmulator& t) { t.Form().FlatnessPage()->MapaPlaskosciPomiarButton->Click(); }, MeasureStation},
         {"velocity", TModeButton::Velocity, pgVelocity, {}, Streamed(pgVelocity)},
         {"FFT", TModeButton::FFT, pgFFT, LongestFftWindow, FftSampled, {"InfoFFTOknoNiepelne"}},
         {"circularity", TModeButton::Circularity, pgFFT, {}, CircleUnderWay},
@@ -262,23 +120,23 @@ std::vector<int> Held(const TCykl& cycles) {
 // A control of the page a lost link cut the run of.
 struct TDeadLinkControl {
     const char* Name;
-    std::function<void(LinkLostRun&)> Press;
+    std::function<void(test::TRunOnEmulator&)> Press;
     // Done before the control (the page it sits on shown), not itself checked.
-    std::function<void(LinkLostRun&)> Before = {};
+    std::function<void(test::TRunOnEmulator&)> Before = {};
 };
 
 struct TDeadLinkCase {
     TLossCase Run;
-    std::function<std::vector<int>(LinkLostRun&)> Values;
+    std::function<std::vector<int>(test::TRunOnEmulator&)> Values;
     std::vector<TDeadLinkControl> Controls;
 };
 
-TPositioningPageForm& PositioningWindow(LinkLostRun& t) { return *t.Form().PositioningWindow(); }
-TStraightnessPageWindow& StraightnessWindow(LinkLostRun& t) {
+TPositioningPageForm& PositioningWindow(test::TRunOnEmulator& t) { return *t.Form().PositioningWindow(); }
+TStraightnessPageWindow& StraightnessWindow(test::TRunOnEmulator& t) {
     return dynamic_cast<TStraightnessPageWindow&>(t.Form().PageFace(pgStraightness));
 }
 
-std::vector<int> PositioningValues(LinkLostRun& t) {
+std::vector<int> PositioningValues(test::TRunOnEmulator& t) {
     std::vector<int> held = Held(t.Form().PositioningRun().CurrentCycles);
     // The axes an MPS run keeps.
     for (const TCykl& axis : t.Form().MPSRun().Axes) {
@@ -290,40 +148,40 @@ std::vector<int> PositioningValues(LinkLostRun& t) {
 }
 
 // Start (also Enter), and Next and Repeat of a finished positioning run.
-const TDeadLinkControl kStart{"Start", [](LinkLostRun& t) {
+const TDeadLinkControl kStart{"Start", [](test::TRunOnEmulator& t) {
                                   const TMainState& s = t.Form().State();
                                   t.Form().PageFace(s.Modes.ProgramMode).StartClick();
                               }};
-const TDeadLinkControl kNext{"Next", [](LinkLostRun& t) {
+const TDeadLinkControl kNext{"Next", [](test::TRunOnEmulator& t) {
                                  TButton& next = *PositioningWindow(t).NextButton;
                                  ASSERT_TRUE(next.GetEnabled());
                                  next.Click();
                              }};
-const TDeadLinkControl kRepeat{"Repeat", [](LinkLostRun& t) {
+const TDeadLinkControl kRepeat{"Repeat", [](test::TRunOnEmulator& t) {
                                    TButton& repeat = *PositioningWindow(t).RepeatButton;
                                    ASSERT_TRUE(repeat.GetEnabled());
                                    repeat.Click();
                                }};
 
 TEST_F(LinkLostRun, NothingStartsOrGoesOnOverTheLostLinkAndNothingMeasuredGoes) {
-    const auto cycles = [](std::function<const TCykl&(LinkLostRun&)> run) {
-        return [run](LinkLostRun& t) { return Held(run(t)); };
+    const auto cycles = [](std::function<const TCykl&(test::TRunOnEmulator&)> run) {
+        return [run](test::TRunOnEmulator& t) { return Held(run(t)); };
     };
     const auto line =
-        cycles([](LinkLostRun& t) -> const TCykl& { return StraightnessWindow(t).Logic().Run().CurrentCycles; });
-    const auto fft = cycles([](LinkLostRun& t) -> const TCykl& { return t.Form().Sampling()->FftRun.Cycles; });
+        cycles([](test::TRunOnEmulator& t) -> const TCykl& { return StraightnessWindow(t).Logic().Run().CurrentCycles; });
+    const auto fft = cycles([](test::TRunOnEmulator& t) -> const TCykl& { return t.Form().Sampling()->FftRun.Cycles; });
     const TDeadLinkCase cases[] = {
         {{"positioning", TModeButton::Positioning, pgPositioning, {}, MeasurePositioningPoint},
          PositioningValues,
          {kStart, kNext, kRepeat}},
         {{"one-way positioning", TModeButton::Positioning, pgPositioning,
-          [](LinkLostRun& t) { t.Form().Sampling()->AveragingSession.Settings.ForwardOnly = true; },
+          [](test::TRunOnEmulator& t) { t.Form().Sampling()->AveragingSession.Settings.ForwardOnly = true; },
           MeasurePositioningPoint},
          PositioningValues,
          {kStart, kNext, kRepeat}},
         // A pilgrim step run offers no Next.
         {{"pilgrim positioning", TModeButton::Positioning, pgPositioning,
-          [](LinkLostRun& t) { t.Form().State().Modes.PositioningMethod = 1; }, MeasurePositioningPoint},
+          [](test::TRunOnEmulator& t) { t.Form().State().Modes.PositioningMethod = 1; }, MeasurePositioningPoint},
          PositioningValues,
          {kStart, kRepeat}},
         {{"rotary", TModeButton::Rotary, pgPositioning, {}, MeasurePositioningPoint},
@@ -332,29 +190,29 @@ TEST_F(LinkLostRun, NothingStartsOrGoesOnOverTheLostLinkAndNothingMeasuredGoes) 
         // Back on the MPS page with the axis the run measured: Measure would
         // offer it for measuring again.
         {{"MPS axis", TModeButton::MPS, pgPositioning,
-          [](LinkLostRun& t) { t.Form().PageFace(pgPositioning).Enter(true); }, MeasurePositioningPoint},
+          [](test::TRunOnEmulator& t) { t.Form().PageFace(pgPositioning).Enter(true); }, MeasurePositioningPoint},
          PositioningValues,
          {kStart,
           kNext,
           kRepeat,
-          {"MPS Measure", [](LinkLostRun& t) { t.Form().MPSWindow()->MPSPomiarButton->Click(); },
-           [](LinkLostRun& t) {
+          {"MPS Measure", [](test::TRunOnEmulator& t) { t.Form().MPSWindow()->MPSPomiarButton->Click(); },
+           [](test::TRunOnEmulator& t) {
                PositioningWindow(t).CycleMenuButton->Click();
                ASSERT_EQ(t.Form().State().Modes.ProgramMode, pgMPS);
                ASSERT_TRUE(t.Form().MPSRun().MPSHasData(t.Form().MPSRun().MPSAxis));
            }}}},
         {{"straightness", TModeButton::Straightness, pgStraightness, {}, MeasureStation}, line, {kStart}},
         {{"flatness line", TModeButton::FlatnessMap, pgStraightness,
-          [](LinkLostRun& t) { t.Form().FlatnessPage()->MapaPlaskosciPomiarButton->Click(); }, MeasureStation},
+          [](test::TRunOnEmulator& t) { t.Form().FlatnessPage()->MapaPlaskosciPomiarButton->Click(); }, MeasureStation},
          line,
-         {kStart, {"New line", [](LinkLostRun& t) { StraightnessWindow(t).ProstoliniowoscCyklNowyButton->Click(); }}}},
+         {kStart, {"New line", [](test::TRunOnEmulator& t) { StraightnessWindow(t).ProstoliniowoscCyklNowyButton->Click(); }}}},
         {{"velocity", TModeButton::Velocity, pgVelocity, {}, Streamed(pgVelocity)},
-         cycles([](LinkLostRun& t) -> const TCykl& { return t.Form().VelocityPage()->Run().Cycles(); }),
+         cycles([](test::TRunOnEmulator& t) -> const TCykl& { return t.Form().VelocityPage()->Run().Cycles(); }),
          {kStart}},
         {{"FFT", TModeButton::FFT, pgFFT, LongestFftWindow, FftSampled, {"InfoFFTOknoNiepelne"}}, fft, {kStart}},
         {{"circularity", TModeButton::Circularity, pgFFT, {}, CircleUnderWay}, fft, {kStart}},
         {{"dynamic", TModeButton::Dynamic, pgDynamic, LongDynamicRun, Streamed(pgDynamic)},
-         cycles([](LinkLostRun& t) -> const TCykl& { return t.Form().Sampling()->DynamicRun.Cycles; }),
+         cycles([](test::TRunOnEmulator& t) -> const TCykl& { return t.Form().Sampling()->DynamicRun.Cycles; }),
          {kStart}},
     };
     for (const TDeadLinkCase& c : cases) {

@@ -117,22 +117,22 @@ TEST_F(RecorderWindowTest, RecordsOnlyReadingsTheReadoutPageShows) {
     EXPECT_FALSE(form.PauzaLabel->GetVisible());
 
     Frame(f, -1.582);  // the last value the display shows
+    // Leaving the page asks for the recording; leaving stops it, its rows kept.
+    dialogs_.AnswerMessage(mrYes);
     f.ReadoutWindow()->LinioweMenuButton->Click();
     ASSERT_EQ(f.MainNotebook->GetPageIndex(), pgMenu);
     Ticks(form, 5000);
     EXPECT_EQ(form.Recorder().Rows().size(), onPage) << "no row from a display off its page";
-    EXPECT_TRUE(form.PauzaLabel->GetVisible());
-    EXPECT_EQ(form.PauzaLabel->GetCaption(), f.PageHost().Text("InfoRejPrzerwaOdczyt"));
+    EXPECT_FALSE(form.Recorder().Recording());
     EXPECT_TRUE(form.StartButton->GetEnabled());
     EXPECT_FALSE(form.StopButton->GetEnabled());
     EXPECT_FALSE(form.Recorder().Saved());
     EXPECT_EQ(form.ListaPomiarowHeaderListbox->GetItems()->Count(), static_cast<int>(onPage));
 
-    // Back on the page with frames: held until the operator starts it again.
+    // Back on the page with frames: stopped until the operator starts it again.
     ShowReadout(f);
     Ticks(form, 2000, [&](int) { Frame(f, 0.0004); });
     EXPECT_EQ(form.Recorder().Rows().size(), onPage) << "resumed unasked across the page's zero";
-    EXPECT_TRUE(form.PauzaLabel->GetVisible());
     form.StartButtonClick();
     Ticks(form, 2000, [&](int) { Frame(f, 2.5); });
     ASSERT_GT(form.Recorder().Rows().size(), onPage);

@@ -5,6 +5,7 @@
 // inside them.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -19,7 +20,9 @@ public:
         const auto real = std::chrono::steady_clock::now() - start_;
         return 1000 + uint64_t(std::chrono::duration_cast<std::chrono::microseconds>(real).count()) * kScale / 1000;
     }
-    TDateTime Now() override { return 45000.5; }
+    TDateTime Now() override { return now_.load(); }
+    // The date and time Now() answers from here on (a fixed day until then).
+    void SetNow(TDateTime now) { now_ = now; }
     void Sleep(int64_t ms) override { std::this_thread::sleep_for(std::chrono::microseconds(ms * 1000 / kScale)); }
     TWaitResult WaitForEvent(TSimpleEvent& event, int64_t timeoutMs) override {
         return event.WaitFor(timeoutMs < 0 ? kInfinite : timeoutMs / kScale);
@@ -27,6 +30,7 @@ public:
 
 private:
     std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+    std::atomic<TDateTime> now_{45000.5};
 };
 
 }  // namespace qmx::test

@@ -122,7 +122,8 @@ void TFileCommands::Open(bool addToReport) {
     const auto row = FileRowForPage(page, state_.Modes.RotaryMode, state_.Modes.FlatnessPageMode);
     if (!row) return;
     // The file read replaces the run of the page shown: its unsaved data are
-    // offered for saving first.
+    // offered for saving first, a run open finished before.
+    if (ConfirmLeave && !ConfirmLeave()) return;
     if (!pages_.QuerySave(CloseQueryForPage(page))) return;
     std::string chosen;
     try {
@@ -260,6 +261,7 @@ void TFileCommands::OpenRecent(const std::string& fileName) {
     if (!row) return;
     // The file replaces the page's run as File/Open's does, so unsaved data
     // are offered for saving first; no file dialog is shown.
+    if (ConfirmLeave && !ConfirmLeave()) return;
     if (!pages_.QuerySave(CloseQueryForPage(page))) return;
     openDialog_.FileName = fileName;
     Read(*row, fileName, false);

@@ -82,6 +82,11 @@ public:
     // question (unsaved data only), no file dialog.
     void OpenRecent(const std::string& fileName);
 
+    // Asked before a file replaces the page's run: a run open is left only
+    // when the operator says so, finished first (false: it stays). Unset:
+    // nothing is asked.
+    std::function<bool()> ConfirmLeave;
+
     // Runs each page read (the argument; true when the page took the file):
     // the window keeps what it shows when the page refuses the file. Unset:
     // the read alone.

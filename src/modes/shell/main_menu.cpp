@@ -149,7 +149,9 @@ TMenuInputs MenuInputsOf(const TMainState& state, bool pageHasData) {
     TMenuInputs in;
     const TModeGlobals& g = state.Modes;
     in.Page = g.ProgramMode;
-    in.Running = g.Run.Running();
+    // A run the acquisition cut is still open until its page finishes it:
+    // what a run going greys stays grey (Open, Configuration, Save).
+    in.Running = g.Run.Open();
     in.HasData = pageHasData;
     in.RotaryMode = g.RotaryMode;
     in.PositioningMethod = g.PositioningMethod;

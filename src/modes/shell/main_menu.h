@@ -61,7 +61,7 @@ std::string RecentFileItemName(int place);
 // What the menu depends on besides the page.
 struct TMenuInputs {
     int Page = pgIntro;
-    bool Running = false;  // R: a measurement is running
+    bool Running = false;  // R: a run is open (going, or cut and not finished yet)
     bool HasData = false;  // D: the current mode has data
     bool RotaryMode = false;
     uint8_t PositioningMethod = 0;

@@ -202,10 +202,15 @@ std::string CaptionFollowingFile(const std::string& caption, const std::string& 
 std::span<const TPageMenuButton> PageMenuButtons() { return kPageMenuButtons; }
 
 bool LeaveForMenu(int page, TModeGlobals& modes, IModeOperations& ops, const std::function<bool()>& confirmLeave) {
-    // A running measurement first, then the mode's unsaved data.
+    // A run open first (confirmLeave finishes it when left), then the
+    // mode's unsaved data, which then hold the finished run.
     auto allowed = [&](TCloseQuery mode) { return confirmLeave() && ops.QuerySave(mode); };
     switch (page) {
-        case pgReadout: modes.RotaryMode.Set(false); return true;
+        case pgReadout:
+            // The recorder's recording: its rows stay with its own window.
+            if (!confirmLeave()) return false;
+            modes.RotaryMode.Set(false);
+            return true;
         case pgPositioning:
         case pgPositioningReport:
             if (!allowed(TCloseQuery::Positioning)) return false;

@@ -99,9 +99,10 @@ struct TPageMenuButton {
 };
 std::span<const TPageMenuButton> PageMenuButtons();
 
-// The "&Menu" button of a measuring page: a running measurement and the
-// mode's unsaved data are asked about first (confirmLeave, then the mode's
-// save question), then what the page's button clears is cleared (the rotary
+// The "&Menu" button of a measuring page: a run open and the mode's unsaved
+// data are asked about first (confirmLeave, which finishes a run the
+// operator leaves, then the mode's save question; the readout asks only
+// about its recorder's recording), then what the page's button clears is cleared (the rotary
 // mode, the flatness page's mode, the circularity mode). True: show the
 // menu page. A page without the button answers false.
 bool LeaveForMenu(int page, TModeGlobals& modes, IModeOperations& ops, const std::function<bool()>& confirmLeave);

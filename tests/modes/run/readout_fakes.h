@@ -132,6 +132,7 @@ public:
     void ShowCoefficient(double shown, bool enabled) override { Coefficient = shown, CoefficientEnabled = enabled; }
     void ApplyUnitsAndPrecision() override {}
     void RefreshReadoutSetup() override {}
+    bool ConfirmLeaveMeasurement() override { return true; }
     void ShowMainMenu() override { trace_.push_back("menu"); }
     void PositioningButtonClick() override { trace_.push_back("positioning"); }
 

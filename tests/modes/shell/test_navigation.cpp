@@ -338,9 +338,10 @@ TEST(PageMenuButtons, EveryModeButtonsPageHasOne) {
     EXPECT_FALSE(pages.count(pgStraightnessTable));
 }
 
-// A page's Menu button asks first whether a running measurement may be
-// left, then the mode's save question, each only when needed (the readout
-// asks nothing, MPS only its question); a No keeps the page and its modes.
+// A page's Menu button asks first whether a run open may be left, then the
+// mode's save question, each only when needed (the readout only whether
+// its recording may be left, MPS only its question); a No keeps the page
+// and its modes.
 // Leaving clears what the page's button clears.
 TEST(MenuButton, AsksThenLeavesAndClearsThePagesModes) {
     enum TAsk { None, ConfirmOnly, ConfirmAndQuery, QueryOnly };
@@ -353,7 +354,8 @@ TEST(MenuButton, AsksThenLeavesAndClearsThePagesModes) {
         bool leaves;
     };
     const TCase cases[] = {
-        {pgReadout, false, false, None, {}, true},
+        {pgReadout, true, false, ConfirmOnly, {}, true},
+        {pgReadout, false, true, ConfirmOnly, {}, false},
         {pgPositioning, true, true, ConfirmAndQuery, {"QuerySave 1"}, true},
         {pgPositioning, false, true, ConfirmOnly, {}, false},
         {pgPositioning, true, false, ConfirmAndQuery, {"QuerySave 1"}, false},

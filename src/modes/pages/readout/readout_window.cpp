@@ -636,6 +636,7 @@ void TReadoutPageWindow::RefreshReadoutSetup() {
     }
 }
 
+bool TReadoutPageWindow::ConfirmLeaveMeasurement() { return ctx_.Host.ConfirmLeaveMeasurement(); }
 void TReadoutPageWindow::ShowMainMenu() { ctx_.Host.SetProgramMode(pgMenu); }
 void TReadoutPageWindow::PositioningButtonClick() {
     if (ctx_.PositioningButtonClick) ctx_.PositioningButtonClick();

@@ -142,6 +142,7 @@ public:
     void ShowCoefficient(double shown, bool enabled) override;
     void ApplyUnitsAndPrecision() override;
     void RefreshReadoutSetup() override;
+    bool ConfirmLeaveMeasurement() override;
     void ShowMainMenu() override;
     void PositioningButtonClick() override;
 

@@ -134,7 +134,7 @@ void TDynamicPage::ShowDynamicResults() {
 bool TDynamicPage::QuerySaveDynamic() { return sampled_page_files::QuerySaveRunOf(ctx_, view_); }
 
 void TDynamicPage::NowyClick() {
-    if (QuerySaveDynamic()) DynamicBitBtnClick();
+    if (view_.ConfirmLeaveMeasurement() && QuerySaveDynamic()) DynamicBitBtnClick();
 }
 
 void TDynamicPage::MenuClick() {

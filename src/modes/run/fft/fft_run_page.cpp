@@ -109,7 +109,7 @@ void TFFTPage::ShowFFTResults() {
 bool TFFTPage::QuerySaveFFT() { return sampled_page_files::QuerySaveRunOf(ctx_, view_); }
 
 void TFFTPage::NowyClick() {
-    if (QuerySaveFFT()) MenuFFTBitBtnClick();
+    if (view_.ConfirmLeaveMeasurement() && QuerySaveFFT()) MenuFFTBitBtnClick();
 }
 
 void TFFTPage::MenuClick() {

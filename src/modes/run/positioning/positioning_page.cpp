@@ -359,7 +359,7 @@ void TPositioningPage::PozycjonowanieCyklPowtorzButtonClick() {
 }
 
 void TPositioningPage::PozycjonowanieCyklNowyButtonClick() {
-    if (!QuerySavePositioning()) return;
+    if (!view_.ConfirmLeaveMeasurement() || !QuerySavePositioning()) return;
     if (ctx_.State.Modes.RotaryMode) RotaryBitBtnClick();
     else MenuPozycjonowanieBitBtnClick();
 }

@@ -473,6 +473,7 @@ void TReadoutPage::SignClick(bool minus) {
 void TReadoutPage::ZeroClick() { ctx_.Link.ZerujLicznik(); }
 
 void TReadoutPage::MenuButtonClick() {
+    if (!view_.ConfirmLeaveMeasurement()) return;
     ctx_.Modes.RotaryMode.Set(false);
     if (ctx_.MPSMode && ctx_.MPSMode()) view_.PositioningButtonClick();
     else view_.ShowMainMenu();

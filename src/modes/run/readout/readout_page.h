@@ -141,6 +141,9 @@ public:
     // The window's shared steps.
     virtual void ApplyUnitsAndPrecision() = 0;
     virtual void RefreshReadoutSetup() = 0;
+    // A recording the recorder makes is asked for before the page is left
+    // (Yes stops it, its rows kept); false: the operator stays.
+    virtual bool ConfirmLeaveMeasurement() = 0;
     virtual void ShowMainMenu() = 0;
     virtual void PositioningButtonClick() = 0;  // the multi-axis run goes on
 };

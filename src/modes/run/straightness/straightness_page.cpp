@@ -450,6 +450,8 @@ void TStraightnessPage::NewClick() {
     // A line of a flatness-family run is measured again into the run: its
     // points go only for a line that can be measured. A run of its own
     // starts afresh as the main menu's button does (Start asks for the link).
+    // A run open is asked for first, and finished when left.
+    if (!view_.ConfirmLeaveMeasurement()) return;
     if (LineMode() && !LinkTakesRun()) return;
     if (QuerySaveStraightness()) PrepareStraightnessRun();
 }
@@ -458,7 +460,11 @@ void TStraightnessPage::MenuClick() {
     if (view_.ConfirmLeaveMeasurement() && QuerySaveStraightness()) view_.ShowMainMenu();
 }
 
-void TStraightnessPage::BackClick() { view_.ShowFlatnessPage(); }
+void TStraightnessPage::BackClick() {
+    // The line's run open is asked for and finished before the map shows:
+    // the finished line stays in the family's run.
+    if (view_.ConfirmLeaveMeasurement()) view_.ShowFlatnessPage();
+}
 
 void TStraightnessPage::PointClick(int v) {
     TStraightnessRun& run = Run();

@@ -210,7 +210,7 @@ bool TVelocityPage::QuerySave() {
 }
 
 void TVelocityPage::NewClick() {
-    if (QuerySave()) MenuButtonClick();
+    if (view_.ConfirmLeaveMeasurement() && QuerySave()) MenuButtonClick();
 }
 
 void TVelocityPage::MenuClick() {
