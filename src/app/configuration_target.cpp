@@ -1,5 +1,6 @@
 #include "app/configuration_target.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "app/main_form.h"
@@ -43,6 +44,15 @@ TLinkChoiceState ServicePageLink(TQmxApplication& shell) {
     s.Choice = c.Controls.LinkChoice;
     s.Devices = c.ServiceDeviceList.Items;
     s.DeviceIndex = c.ServiceDeviceList.ItemIndex;
+    // The device the link connects to is listed and, with nothing else
+    // chosen, chosen: a head connected from the splash screen is in no list
+    // of the service page, and the operator sees what is in use.
+    const std::string& inUse = shell.Link().State.SavedDeviceName;
+    if (!inUse.empty()) {
+        auto it = std::find(s.Devices.begin(), s.Devices.end(), inUse);
+        if (it == s.Devices.end()) it = s.Devices.insert(s.Devices.end(), inUse);
+        if (s.Device().empty()) s.DeviceIndex = static_cast<int>(it - s.Devices.begin());
+    }
     s.Dhcp = shell.Settings.WifiDhcp;
     return s;
 }
@@ -229,7 +239,10 @@ std::unique_ptr<TConfigurationDialogs> MakeConfigurationDialogs(TMainForm& windo
             sh->Link().Acquisition.HeadReady.load();
     };
     c.BluetoothCount = [sh] { return static_cast<int>(sh->Link().Connection.BluetoothDeviceNames.size()); };
-    c.SearchDevices = [sh](TDeviceList& list, const std::string& saved) { sh->SearchDevices(list, saved); };
+    // The dialog's list only shows what was found: the device the link
+    // connects to changes by Apply or Reconnect, never by a search (Cancel
+    // keeps it).
+    c.SearchDevices = [sh](TDeviceList& list, const std::string& reselect) { sh->ListDevices(list, reselect); };
     c.Disconnect = [w, sh](const TLinkChoiceState& link) {
         ApplyServicePageLink(*sh, link);
         // As the disconnect button: the start-up, which writes to the link

@@ -255,6 +255,11 @@ void TQmxApplication::SearchDevices(TDeviceList& list, const std::string& savedN
     commands_->SearchDevices(list, savedName);
 }
 
+void TQmxApplication::ListDevices(TDeviceList& list, const std::string& reselect) {
+    if (options_.SearchDevices) return options_.SearchDevices(list, reselect);
+    commands_->ListDevices(list, reselect);
+}
+
 namespace {
 
 // A start-up text in the chosen language, its key when the files lack it.

@@ -169,6 +169,9 @@ public:
     // with no link used, the saved link stays.
     void RecordLinkInUse();
     void SearchDevices(TDeviceList& list, const std::string& savedName);
+    // The search for a list that only shows what was found: the device the
+    // link connects to stays as it is.
+    void ListDevices(TDeviceList& list, const std::string& reselect);
     void Sleep(int ms);
 
     // ---- the charts' shared state, made before any window ----

@@ -209,6 +209,10 @@ void TConnectionCommands::SearchClick() {
 }
 
 void TConnectionCommands::SearchDevices(TDeviceList& list, const std::string& name) {
+    state_.SavedDeviceName = ListDevices(list, name);
+}
+
+std::string TConnectionCommands::ListDevices(TDeviceList& list, const std::string& name) {
     const std::string reselect = !name.empty() ? name : list.Selected();
     list.Items.clear();
     list.ItemIndex = -1;
@@ -241,12 +245,10 @@ void TConnectionCommands::SearchDevices(TDeviceList& list, const std::string& na
     state_.SimulationMode = simulation;
 
     list.ItemIndex = list.Items.empty() ? -1 : 0;
-    state_.SavedDeviceName.clear();
     const auto it = std::find(list.Items.begin(), list.Items.end(), reselect);
-    if (!reselect.empty() && it != list.Items.end()) {
-        list.ItemIndex = static_cast<int>(it - list.Items.begin());
-        state_.SavedDeviceName = reselect;
-    }
+    if (reselect.empty() || it == list.Items.end()) return {};
+    list.ItemIndex = static_cast<int>(it - list.Items.begin());
+    return reselect;
 }
 
 void TConnectionCommands::PolaczenieTimer() {

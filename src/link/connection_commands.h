@@ -100,8 +100,13 @@ public:
     void LinkChoiceClick(int choice);
     void SearchClick();
     // Fills list with the heads found over Bluetooth and USB and reselects name
-    // (or the list's selection when name is empty).
+    // (or the list's selection when name is empty); the device to connect
+    // (SavedDeviceName) becomes the one reselected, or none.
     void SearchDevices(TDeviceList& list, const std::string& name);
+    // The same search for a list that only shows what was found (the
+    // configuration dialog's, whose Cancel changes nothing): the device to
+    // connect stays as it is. The name reselected, empty when not found.
+    std::string ListDevices(TDeviceList& list, const std::string& name);
     // The one-shot reconnect after the configuration dialog.
     void PolaczenieTimer();
     void LadowanieProgramuClick();

@@ -661,6 +661,13 @@ bool TSignalReader::ZatrzymajOdczytSygnalu() {
     }
 }
 
+bool TSignalReader::RestartOdczytSygnalu() {
+    const bool ran = thread_ && !thread_->Finished() && !thread_->LinkLost();
+    if (thread_ && thread_->IsCurrentThread()) return false;
+    if (!ZatrzymajOdczytSygnalu()) return false;
+    return !ran || UruchomOdczytSygnalu();
+}
+
 bool TSignalReader::ResetSignalThreadState() {
     restartRequested_ = true;
     return true;

@@ -298,6 +298,13 @@ public:
     // finish), it does not wait: the thread ends once that call returns and
     // is joined later. True, false on a failure or when called on the thread.
     bool ZatrzymajOdczytSygnalu();
+    // A run's end under a page that stays (its results shown): the running
+    // thread is stopped as ZatrzymajOdczytSygnalu stops it, so nothing more
+    // reaches the finished run, and a fresh one started in its place, so the
+    // lamps go on following the head between runs. Nothing starts where no
+    // thread ran (no link, a thread ended on a loss) or when called on the
+    // thread. True, false on a failure.
+    bool RestartOdczytSygnalu();
     bool ResetSignalThreadState();
     bool RequestPointAcceptance();
     // 0 clears the X channel's offset, 1 sets it to the X reading, 2 and 3

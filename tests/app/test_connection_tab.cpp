@@ -8,6 +8,7 @@
 // The link's time runs twenty times faster than real time.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <atomic>
 #include <cstdlib>
@@ -52,7 +53,7 @@ protected:
         // The program finds the emulator as it finds a converter named in
         // the environment; no converter of this machine takes part.
         ::setenv("QMX_EXTRA_DEVICES", (emu_.PtyPath() + "=QMX50 emulated").c_str(), 1);
-        TQmxOptions o = folder_->Options(dialogs_, timers_, clock_, [] { return std::vector<std::string>{}; });
+        TQmxOptions o = folder_->Options(dialogs_, timers_, clock_, [this] { return found_; });
         shell_ = std::make_unique<TQmxApplication>(std::move(o));
         ::unsetenv("QMX_EXTRA_DEVICES");
         form_ = &test::ServicePage(*shell_, *folder_);
@@ -111,6 +112,7 @@ protected:
     TMainForm* form_ = nullptr;
     // Head resets made by start-ups (the first thing each start-up does).
     std::atomic<int> startupResets_{0};
+    std::vector<std::string> found_;  // the heads a device search finds
 };
 
 // Enabled: connect, disconnect, the USB, RS/Bluetooth, simulator and WLAN
@@ -200,6 +202,93 @@ TEST_F(ConnectionTabTest, TheAttemptsShowOnTheSplashScreenToo) {
     EXPECT_EQ(shell_->Splash()->SplashWstepLabel->GetCaption(), "Connecting to QMX50 emulated (USB), attempt 1 of 3");
     EXPECT_EQ(form_->WstepLabel->GetCaption(), "Connecting to QMX50 emulated (USB), attempt 1 of 3");
     EXPECT_FALSE(shell_->Splash()->SplashListBox->GetEnabled());
+}
+
+// Configuration › Interface after a head connected from the splash screen
+// (the service page's list never searched): the device in use is listed and
+// chosen, a Search finds it chosen again, and Cancel, with or without a
+// Search, leaves the device the link connects to as it was; once the link is
+// closed, Reconnect from the tab reaches that head.
+TEST_F(ConnectionTabTest, InterfaceShowsTheDeviceInUseAndItsCancelKeepsIt) {
+    TMainForm& f = *form_;
+    THeadLink& link = shell_->Link();
+    const std::string device = "QMX50 emulated";
+    shell_->ShowSplash();
+    shell_->Splash()->SetDevices({device}, 0);
+    f.SerwisPolaczeniePolaczButton->UserClick();
+    ASSERT_TRUE(link.State.LinkConnected.load());
+    shell_->FreeSplash();
+    ASSERT_EQ(link.State.SavedDeviceName, device);
+
+    struct TListed {
+        std::vector<std::string> Items;
+        std::string Chosen;
+    };
+    const auto listed = [](TKonfiguracjaForm& d) {
+        TListed l;
+        TStrings& items = d.InterfejsKomunikacjaListBox->Items();
+        for (int i = 0; i < items.Count(); ++i) l.Items.push_back(items[i]);
+        const int i = d.InterfejsKomunikacjaListBox->GetItemIndex();
+        if (i >= 0 && i < items.Count()) l.Chosen = items[i];
+        return l;
+    };
+    // What a Search finds: nothing (the head unplugged at that moment) or
+    // the head among others.
+    struct TCase {
+        const char* Name;
+        bool Search;
+        std::vector<std::string> Found;
+    };
+    const TCase cases[] = {{"Cancel", false, {}},
+                           {"a Search finding the head, then Cancel", true, {"QMX50 other", device}},
+                           {"a Search finding nothing, then Cancel", true, {}}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        found_ = c.Found;
+        TListed opened, found;
+        test::WhenModal<TKonfiguracjaForm>(shell_->App(), [&](TKonfiguracjaForm& d) {
+            opened = listed(d);
+            if (c.Search) {
+                d.InterfejsKomunikacjaSzukajButton->UserClick();
+                found = listed(d);
+            }
+            d.AnulujButton->UserClick();
+        });
+        f.ConfigurationDialogs().ShowConfigurationDialog();
+        EXPECT_EQ(opened.Items, std::vector<std::string>{device});
+        EXPECT_EQ(opened.Chosen, device);
+        if (c.Search) {
+            EXPECT_EQ(found.Items, c.Found);
+            EXPECT_EQ(found.Chosen, c.Found.empty() ? std::string() : device);
+        }
+        EXPECT_EQ(link.State.SavedDeviceName, device);
+        EXPECT_TRUE(link.State.LinkConnected.load());
+    }
+    found_.clear();
+
+    // The link closed: the tab shows the head last used and reconnects to it.
+    f.SerwisPolaczenieRozlaczButton->UserClick();
+    ASSERT_FALSE(link.State.LinkConnected.load());
+    TListed opened;
+    bool offered = false, connected = false;
+    test::WhenModal<TKonfiguracjaForm>(shell_->App(), [&](TKonfiguracjaForm& d) {
+        opened = listed(d);
+        offered = d.InterfejsStanPolaczeniaButton->GetEnabled();
+        if (offered) {
+            d.InterfejsStanPolaczeniaButton->UserClick();
+            // The dialog's timer arms the main window's one-shot reconnect.
+            timers_.Advance(500);
+            timers_.Advance(500);
+            connected = Pump([&] { return link.State.LinkConnected.load(); }, 30000);
+            Pump([&] { return !link.Startup.Running(); }, 30000);
+        }
+        d.AnulujButton->UserClick();
+    });
+    f.ConfigurationDialogs().ShowConfigurationDialog();
+    EXPECT_EQ(opened.Chosen, device);
+    EXPECT_TRUE(offered);
+    EXPECT_TRUE(connected);
+    EXPECT_EQ(link.State.SavedDeviceName, device);
 }
 
 // The reconnect timer after the configuration dialog: while an earlier

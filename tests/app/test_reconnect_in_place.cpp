@@ -5,7 +5,7 @@
 // page back as its entry would (the head streaming to it, a new run
 // measuring); a start-up that leaves the head not ready offers Reconnect
 // again and says so; a lost link is told whatever the recorder was doing;
-// and the lamps follow the beam on every sampled page between runs. The
+// and every measuring page's lamps follow the beam with and without a run. The
 // link's time runs four times faster than real time.
 #include <gtest/gtest.h>
 
@@ -228,7 +228,8 @@ bool SampledRunMeasures(ReconnectInPlace& t, TMainForm& f, int page) {
     face.StartClick();
     if (!f.State().Modes.Run.Running()) return false;
     const bool measured = t.Pump([&] { return face.HasData(); });
-    face.StartClick();  // Stop
+    // Stop, unless the run has ended on its own (an FFT window full).
+    if (f.State().Modes.Run.Open()) face.StartClick();
     return measured && !f.State().Modes.Run.Open();
 }
 
@@ -421,43 +422,93 @@ TEST_F(ReconnectInPlace, ALossIsToldThoughTheRecorderHeldItselfFirst) {
     form.Hide();
 }
 
-// Between runs every sampled page's lamps follow the beam: the signal lamp
+// Every measuring page's lamps follow the beam, before its first run and
+// with a run's results shown (a finished run's results once took the signal
+// thread away, and the lamps stayed as the run left them): the signal lamp
 // leaves green while the beam is cut and comes back with it.
-TEST_F(ReconnectInPlace, TheLampsFollowTheBeamOnEveryPageBetweenRuns) {
+TEST_F(ReconnectInPlace, TheLampsFollowTheBeamOnEveryPageWithAndWithoutARun) {
     NewHead();
     ASSERT_TRUE(ConnectAndStartUp());
-    struct TPage {
+    using TRun = std::function<void(ReconnectInPlace&, TMainForm&)>;
+    const auto sampledRun = [](int page) -> TRun {
+        return [page](ReconnectInPlace& t, TMainForm& f) {
+            ASSERT_TRUE(SampledRunMeasures(t, f, page));
+            ASSERT_TRUE(f.PageFace(page).HasData());
+        };
+    };
+    // Start, the head streaming to the run, Stop: the page shows what the
+    // run measured.
+    const auto startStop = [](int page) -> TRun {
+        return [page](ReconnectInPlace& t, TMainForm& f) {
+            IMeasurementMode& face = f.PageFace(page);
+            face.StartClick();
+            ASSERT_TRUE(f.State().Modes.Run.Running());
+            ASSERT_TRUE(t.Streaming());
+            face.StartClick();
+            ASSERT_FALSE(f.State().Modes.Run.Open());
+        };
+    };
+    struct TStep {
+        const char* Name;
+        TRun Run;  // none: the page as entered, no run yet
+    };
+    struct TCase {
         TModeButton Button;
         const char* Name;
-        int Page = -1;  // >= 0: a run measured and stopped there first
+        std::vector<TStep> Steps;
     };
-    const TPage pages[] = {{TModeButton::Readout, "readout"},
-                           {TModeButton::Positioning, "positioning"},
-                           {TModeButton::Velocity, "velocity"},
-                           {TModeButton::FFT, "FFT"},
-                           {TModeButton::Dynamic, "dynamic"}};
+    const TStep entered{"entered", {}};
+    const TCase cases[] = {
+        {TModeButton::Readout, "readout", {entered}},
+        {TModeButton::Positioning,
+         "positioning",
+         {entered,
+          {"a run finished", startStop(pgPositioning)},
+          {"the run browsed on the report page",
+           [](ReconnectInPlace&, TMainForm& f) {
+               f.PageFace(pgPositioningReport).Enter(false);
+               ASSERT_EQ(f.MainNotebook->GetPageIndex(), pgPositioningReport);
+           }},
+          // Next and Repeat enter the page again without a head start.
+          {"back from the report page as Next goes", [](ReconnectInPlace&, TMainForm& f) {
+               f.PageFace(pgPositioning).Enter(false);
+               ASSERT_EQ(f.MainNotebook->GetPageIndex(), pgPositioning);
+           }}}},
+        {TModeButton::Straightness, "straightness", {entered, {"a run's results", startStop(pgStraightness)}}},
+        {TModeButton::Velocity, "velocity", {entered, {"a run's results", sampledRun(pgVelocity)}}},
+        {TModeButton::FFT, "FFT", {entered, {"a run's results", sampledRun(pgFFT)}}},
+        {TModeButton::Dynamic, "dynamic", {entered, {"a run's results", sampledRun(pgDynamic)}}},
+    };
     TMainForm& f = *form_;
     const auto signalLamp = [&] {
         timers_.Advance(500);  // the lamps' blink phase steps with the window's timer
         return f.StateStatusBars().Look(2).Colour;
     };
-    for (const TPage& p : pages) {
-        SCOPED_TRACE(p.Name);
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
         f.SetProgramMode(pgMenu);
-        f.ModeButton(p.Button)->Click();
-        if (p.Button == TModeButton::Dynamic) f.DynamicPage()->DynamicCzasPomiaruSpinEdit->SetValue(60);
-        if (p.Page >= 0) ASSERT_TRUE(SampledRunMeasures(*this, f, p.Page));
-        ASSERT_TRUE(Streaming());
-        ASSERT_TRUE(Pump([&] { return signalLamp() == TStatePanelColour::Green; }));
-        TSimulatorControls controls = Head().Simulator().Controls();
-        controls.SignalOk = false;
-        Head().Simulator().SetControls(controls);
-        EXPECT_TRUE(Pump([&] { return signalLamp() != TStatePanelColour::Green; }, 15000));
-        EXPECT_EQ(Link().Condition(), TLinkCondition::SignalLost);
-        controls.SignalOk = true;
-        Head().Simulator().SetControls(controls);
-        EXPECT_TRUE(Pump([&] { return signalLamp() == TStatePanelColour::Green; }, 15000));
-        EXPECT_FALSE(f.State().Modes.Run.Open());
+        f.ModeButton(c.Button)->Click();
+        if (c.Button == TModeButton::Dynamic) f.DynamicPage()->DynamicCzasPomiaruSpinEdit->SetValue(60);
+        for (const TStep& step : c.Steps) {
+            SCOPED_TRACE(step.Name);
+            if (step.Run) step.Run(*this, f);
+            ASSERT_FALSE(HasFatalFailure());
+            const int page = f.MainNotebook->GetPageIndex();
+            ASSERT_TRUE(Streaming());
+            ASSERT_TRUE(Pump([&] { return signalLamp() == TStatePanelColour::Green; }));
+            TSimulatorControls controls = Head().Simulator().Controls();
+            controls.SignalOk = false;
+            Head().Simulator().SetControls(controls);
+            EXPECT_TRUE(Pump([&] { return signalLamp() != TStatePanelColour::Green; }, 15000));
+            EXPECT_EQ(Link().Condition(), TLinkCondition::SignalLost);
+            controls.SignalOk = true;
+            Head().Simulator().SetControls(controls);
+            EXPECT_TRUE(Pump([&] { return signalLamp() == TStatePanelColour::Green; }, 15000));
+            EXPECT_EQ(Link().Condition(), TLinkCondition::Up);
+            // The page stays as it was: no run begun, no results taken away.
+            EXPECT_EQ(f.MainNotebook->GetPageIndex(), page);
+            EXPECT_FALSE(f.State().Modes.Run.Open());
+        }
     }
 }
 

@@ -46,7 +46,7 @@ void TPageWiring::CreatePositioningResults(TMainForm& mf) {
     TPositioningReportContext c{mf.state_, mf.positioningRun_};
     c.ZnrHead = znr;
     c.FileName = fileName;
-    c.StopSignal = [&mf] { mf.shell_.Link().Signal.ZatrzymajOdczytSygnalu(); };
+    c.RestartSignal = [&mf] { mf.shell_.Link().Signal.RestartOdczytSygnalu(); };
     c.ForwardOnly = [&mf] { return mf.sampling_ && mf.sampling_->AveragingSession.Settings.ForwardOnly; };
     c.Units = units;
     c.GridShowsReference = [&mf]() -> bool& { return mf.positioningPage_->Page().Live.Options.ShowTargetColumn; };

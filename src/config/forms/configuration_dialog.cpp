@@ -227,7 +227,7 @@ void TKonfiguracjaForm::BuildLinkTab() {
     InterfejsKomunikacjaListBox = MakeControl<TListBox>(this, t, "InterfejsKomunikacjaListBox", 150, 32, 260, 110);
     InterfejsKomunikacjaListBox->OnClick = [this](TObject&) {
         const int i = InterfejsKomunikacjaListBox->GetItemIndex();
-        if (i >= 0 && InterfejsKomunikacjaListBox->Items()[i] != copy_.Settings.DeviceName)
+        if (i >= 0 && InterfejsKomunikacjaListBox->Items()[i] != deviceInUse_)
             InterfejsStanPolaczeniaButton->SetEnabled(true);
     };
     InterfejsKomunikacjaSzukajButton = MakeButton(this, t, "InterfejsKomunikacjaSzukajButton", "&Szukaj", 420, 32);
@@ -787,6 +787,10 @@ void TKonfiguracjaForm::FormCreate(TObject&) {
             InterfejsKomunikacjaUSBRadioButtonClick(sender);
         }
     }
+    // The device in use is shown in the list, chosen: Reconnect goes to it,
+    // and Search finds it again.
+    deviceInUse_ = copy_.Link.Device().empty() ? s.DeviceName : copy_.Link.Device();
+    if (copy_.Link.Choice == lcUsb || copy_.Link.Choice == lcBluetooth) ShowDeviceList(copy_.Link.Devices, deviceInUse_);
 
     // ---- tabs shown ----
     const bool rotaryConnected = context_.RotaryConnected && context_.RotaryConnected();
@@ -1089,23 +1093,27 @@ void TKonfiguracjaForm::InterfejsKomunikacjaUSBRadioButtonClick(TObject&) {
     copy_.Link.Choice = LinkFromControls().Choice;
 }
 
+void TKonfiguracjaForm::ShowDeviceList(std::vector<std::string> devices, const std::string& chosen) {
+    TrimDeviceList(devices, LinkKindOfChoice(copy_.Link.Choice), context_.BluetoothCount ? context_.BluetoothCount() : 0);
+    InterfejsKomunikacjaListBox->Items().Clear();
+    for (const auto& d : devices) InterfejsKomunikacjaListBox->Items().Add(d);
+    const auto it = std::find(devices.begin(), devices.end(), chosen);
+    if (!chosen.empty() && it != devices.end())
+        InterfejsKomunikacjaListBox->SetItemIndex(static_cast<int>(it - devices.begin()));
+}
+
 void TKonfiguracjaForm::InterfejsKomunikacjaSzukajButtonClick(TObject&) {
     InterfejsKomunikacjaSzukajButton->SetEnabled(false);
+    // The device chosen in the list is found again, else the one in use.
+    const int picked = InterfejsKomunikacjaListBox->GetItemIndex();
+    const std::string chosen = picked >= 0 ? InterfejsKomunikacjaListBox->Items()[picked] : deviceInUse_;
     TDeviceList found;
-    if (context_.SearchDevices) context_.SearchDevices(found, copy_.Settings.DeviceName);
-    const std::string selected = found.Selected();
+    if (context_.SearchDevices) context_.SearchDevices(found, chosen);
     if (!found.Items.empty()) {
-        TrimDeviceList(found.Items, LinkKindOfChoice(copy_.Link.Choice),
-                       context_.BluetoothCount ? context_.BluetoothCount() : 0);
-        const auto it = std::find(found.Items.begin(), found.Items.end(), selected);
-        found.ItemIndex = it == found.Items.end() ? -1 : static_cast<int>(it - found.Items.begin());
         InterfejsStanPolaczeniaButton->SetEnabled(true);
         if (simulator_) InterfejsKomunikacjaUSBRadioButton->SetChecked(true);
     }
-    InterfejsKomunikacjaListBox->Items().Clear();
-    for (const auto& d : found.Items) InterfejsKomunikacjaListBox->Items().Add(d);
-    if (found.ItemIndex >= 0 && found.ItemIndex < static_cast<int>(found.Items.size()))
-        InterfejsKomunikacjaListBox->SetItemIndex(found.ItemIndex);
+    ShowDeviceList(found.Items, found.Selected());
     InterfejsKomunikacjaSzukajButton->SetEnabled(true);
 }
 

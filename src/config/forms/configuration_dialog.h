@@ -68,7 +68,10 @@ struct TConfigurationDialogContext {
     std::function<std::string()> ConnectionStateText;
     // Bluetooth devices the main window knows (they come first in the list).
     std::function<int()> BluetoothCount;
-    std::function<void(TDeviceList& list, const std::string& savedName)> SearchDevices;
+    // Fills the list with the heads found and selects reselect when found;
+    // the device the link connects to stays (the dialog's Cancel changes
+    // nothing).
+    std::function<void(TDeviceList& list, const std::string& reselect)> SearchDevices;
     // The reconnect's first half: the link choice to the service page, its
     // device list replaced, the disconnect, both link bars at 0.
     std::function<void(const TLinkChoiceState& link)> Disconnect;
@@ -259,6 +262,9 @@ public:
     void FormClose(TObject& sender, TCloseAction& action);
     void InterfejsKomunikacjaUSBRadioButtonClick(TObject& sender);
     void InterfejsKomunikacjaSzukajButtonClick(TObject& sender);
+    // The device list of the link chosen (those of the other kind left out),
+    // selected chosen when listed.
+    void ShowDeviceList(std::vector<std::string> devices, const std::string& chosen);
     void InterfejsStanPolaczeniaButtonClick(TObject& sender);
     void InterfejsKonfiguracjaSSIDButtonClick(TObject& sender);
     // Leaving an address edit: false when the address was refused (the
@@ -355,6 +361,7 @@ private:
     int shownFlatnessMethod_ = 0;
     int shownRotaryMethod_ = 0;
     bool simulator_ = false;
+    std::string deviceInUse_;  // the device the link connects to, as the dialog opened
     bool reconnecting_ = false;  // until the start-up after a reconnect ends
 };
 

@@ -82,7 +82,7 @@ public:
     }
     void CircularityDrawn(const TCircularityResult&) override { ++Circles; }
     void ClearCharts() override { Log("clear charts"); }
-    void StopSignal() override { Log("stop signal"); }
+    void RestartSignal() override { Log("restart signal"); }
     void UpdateMenus() override {}
     void UpdateStatusInfo() override {}
     void StampMeasurementHeader() override { Log("stamp"); }
@@ -236,7 +236,7 @@ TEST_F(FFTPage, AStopBeforeTheWindowIsFullKeepsTheShortRecordAndSaysSo) {
         stopped.FFTPomiarStartButtonClick();
         const auto at = [this](const char* entry) { return std::find(trace.begin(), trace.end(), entry); };
         ASSERT_NE(at("keep short"), trace.end());
-        EXPECT_LT(at("stop signal"), at("keep short"));
+        EXPECT_LT(at("restart signal"), at("keep short"));
         EXPECT_LT(at("keep short"), at("page 11/1"));
         ASSERT_EQ(dialogs.Requests().size(), asked + (shortRecord ? 1 : 0));
         if (shortRecord) EXPECT_EQ(dialogs.Requests().back().Text, language.GetLanguageText("InfoFFTOknoNiepelne"));
@@ -399,7 +399,7 @@ public:
     void ApplyUnitsAndPrecision() override {}
     void DynamicChartRedrawn(const TDynamicChartData&) override {}
     void ClearChart() override {}
-    void StopSignal() override {}
+    void RestartSignal() override {}
     void UpdateMenus() override {}
     void UpdateStatusInfo() override {}
     void StampMeasurementHeader() override { Log("stamp"); }

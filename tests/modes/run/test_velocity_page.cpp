@@ -70,7 +70,7 @@ public:
     }
     void StampMeasurementHeader() override { Add("stamp"); }
     void SetMeasurementRunning(bool r) override { modes_.Run.Set(r); }
-    void StopSignal() override { Add("StopSignal"); }
+    void RestartSignal() override { Add("RestartSignal"); }
     void EnablePrintButtons(bool) override {}
     bool PrintReport(TReportOutput, const std::string& d) override { return Add("report " + d), true; }
     void MeasuringBarReset() override {}
@@ -274,7 +274,7 @@ TEST_F(VelocityPageTest, StartAndStop) {
     trace.clear();
     page->StartClick();
     EXPECT_FALSE(state.Modes.Run.Running());
-    EXPECT_EQ(trace, (TTrace{"stamp", "StopSignal", "page 6 Cykl", "redraw"}));
+    EXPECT_EQ(trace, (TTrace{"stamp", "RestartSignal", "page 6 Cykl", "redraw"}));
     EXPECT_TRUE(page->ResultsShown());
     EXPECT_TRUE(view.Bar);
     // The chart's menu the run took away is back on the results.

@@ -69,8 +69,8 @@ void TSampledPageWindow<V, S>::ApplyUnitsAndPrecision() {
     services_.Host->ApplyUnitsAndPrecision();
 }
 template <class V, class S>
-void TSampledPageWindow<V, S>::StopSignal() {
-    services_.Link->Signal.ZatrzymajOdczytSygnalu();
+void TSampledPageWindow<V, S>::RestartSignal() {
+    services_.Link->Signal.RestartOdczytSygnalu();
 }
 template <class V, class S>
 void TSampledPageWindow<V, S>::UpdateMenus() {

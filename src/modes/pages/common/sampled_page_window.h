@@ -67,7 +67,7 @@ public:
     void SetCountBarPosition(int position) override;
     void AttachMeasuringBar(bool attached) override;
     void ApplyUnitsAndPrecision() override;
-    void StopSignal() override;
+    void RestartSignal() override;
     void UpdateMenus() override;
     void UpdateStatusInfo() override;
     void StampMeasurementHeader() override;

@@ -88,7 +88,7 @@ TStraightnessPageWindow::TStraightnessPageWindow(TStraightnessWindowContext cont
             return std::array<int, 2>{ctx_.Settings.FlatnessHorizontalLines, ctx_.Settings.FlatnessVerticalLines};
         },
         [this] { return ctx_.Clock.Now(); },
-        [this] { ctx_.Link.Signal.ZatrzymajOdczytSygnalu(); },
+        [this] { ctx_.Link.Signal.RestartOdczytSygnalu(); },
         ctx_.Mirror,
         [this, &state] {
             TMeasurementFileContext files{state.Fields.CurrentHeader, state.Modes.Positioning3D,

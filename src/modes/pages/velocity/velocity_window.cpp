@@ -383,7 +383,7 @@ bool TVelocityPageWindow::ConfirmLeaveMeasurement() { return ctx_.Host.ConfirmLe
 bool TVelocityPageWindow::SaveRun() { return ctx_.Host.SaveRun(); }
 void TVelocityPageWindow::StampMeasurementHeader() { ctx_.Host.StampMeasurementHeader(); }
 void TVelocityPageWindow::SetMeasurementRunning(bool running) { ctx_.Host.SetMeasurementRunning(running); }
-void TVelocityPageWindow::StopSignal() { ctx_.Link.Signal.ZatrzymajOdczytSygnalu(); }
+void TVelocityPageWindow::RestartSignal() { ctx_.Link.Signal.RestartOdczytSygnalu(); }
 void TVelocityPageWindow::EnablePrintButtons(bool enabled) {
     PredkoscCyklPodgladButton->SetEnabled(enabled);
     PredkoscCyklDrukujButton->SetEnabled(enabled);

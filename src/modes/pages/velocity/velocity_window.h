@@ -126,7 +126,7 @@ public:
     bool SaveRun() override;
     void StampMeasurementHeader() override;
     void SetMeasurementRunning(bool running) override;
-    void StopSignal() override;
+    void RestartSignal() override;
     void EnablePrintButtons(bool enabled) override;
     bool PrintReport(TReportOutput output, const std::string& description) override;
     void MeasuringBarReset() override;

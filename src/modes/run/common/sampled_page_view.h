@@ -23,7 +23,9 @@ public:
     // The page's charts take (true) or give back the measuring bar.
     virtual void AttachMeasuringBar(bool attached) = 0;
     virtual void ApplyUnitsAndPrecision() = 0;
-    virtual void StopSignal() = 0;  // ZatrzymajOdczytSygnalu
+    // RestartOdczytSygnalu: nothing more reaches the finished run; the
+    // lamps go on following the head.
+    virtual void RestartSignal() = 0;
     virtual void UpdateMenus() = 0;
     virtual void UpdateStatusInfo() = 0;
     virtual void StampMeasurementHeader() = 0;

@@ -115,7 +115,7 @@ void TDynamicPage::Reapply(bool force) {
 
 void TDynamicPage::ShowDynamicResults() {
     ctx_.Run.DynamicResultsShown = true;
-    view_.StopSignal();
+    view_.RestartSignal();
     // The page first: showing it gives the measuring caption, which the
     // results caption (naming the file) replaces.
     view_.ShowDynamicNotebookPage();

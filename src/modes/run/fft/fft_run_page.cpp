@@ -77,7 +77,7 @@ void TFFTPage::FinishFFTMeasurement() {
     Send(50);
     // Stopped before the first window was full: what was sampled stays as a
     // shorter record, read once no further sample comes in.
-    view_.StopSignal();
+    view_.RestartSignal();
     const bool shortRecord = ctx_.KeepShortRecord && ctx_.KeepShortRecord();
     view_.UpdateMenus();
     view_.UpdateStatusInfo();
@@ -94,7 +94,7 @@ void TFFTPage::HeadRestarted(bool resultsShown) {
 }
 
 void TFFTPage::ShowFFTResults() {
-    view_.StopSignal();
+    view_.RestartSignal();
     view_.UpdateResultsCaption();
     view_.ShowFFTNotebookPage(1);
     view_.ShowDisplayPanel(false);

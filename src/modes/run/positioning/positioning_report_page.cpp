@@ -143,7 +143,7 @@ void TPositioningReportPage::ShowPositioningReportPage(bool evaluate) {
     TModeGlobals& g = ctx_.State.Modes;
     // 1. Prepared on a copy: the run keeps what was measured until it is
     // saved or dropped.
-    if (ctx_.StopSignal) ctx_.StopSignal();
+    if (ctx_.RestartSignal) ctx_.RestartSignal();
     const TCykl& cycles = PrepareShownCycles().CurrentCycles;
     // The shown cycle stays inside the shown copy (cycles may be left out).
     if (Index() >= CycleCount()) Index() = CycleCount() > 0 ? CycleCount() - 1 : 0;

@@ -124,7 +124,7 @@ struct TPositioningReportContext {
     TPositioningRun& Run;
     std::function<bool()> ZnrHead;  // second-line head: its caption
     std::function<std::string()> FileName;  // the current file name ("" untitled)
-    std::function<void()> StopSignal;  // ZatrzymajOdczytSygnalu
+    std::function<void()> RestartSignal;  // RestartOdczytSygnalu: the lamps go on following the head
     // The setting in force for the next run: the page says so when the run
     // shown was measured the other way.
     std::function<bool()> ForwardOnly;

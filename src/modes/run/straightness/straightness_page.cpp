@@ -326,7 +326,7 @@ void TStraightnessPage::FinishStraightnessMeasurement() {
 
 void TStraightnessPage::ShowStraightnessResults() {
     using C = TStraightnessControl;
-    if (ctx_.StopSignal) ctx_.StopSignal();
+    if (ctx_.RestartSignal) ctx_.RestartSignal();
     const uint8_t method = ctx_.Modes.StraightnessMethod;
     view_.ShowNotebookPages(1);
     for (C c : {C::ReadoutPanel, C::VerticalDisplayPanel, C::HorizontalDisplayPanel}) view_.SetVisible(c, false);

@@ -148,7 +148,7 @@ struct TStraightnessContext {
     // The flatness grid's horizontal and vertical line counts (settings).
     std::function<std::array<int, 2>()> GridLines;
     std::function<TDateTime()> Today;
-    std::function<void()> StopSignal;  // ZatrzymajOdczytSygnalu
+    std::function<void()> RestartSignal;  // RestartOdczytSygnalu: the lamps go on following the head
     IMirrorDialog* Mirror = nullptr;
     // The header and switches the measurement files read and write (its
     // AngleUnit is the program's angle unit).

@@ -149,7 +149,7 @@ void TVelocityPage::Finish() {
 }
 
 void TVelocityPage::ShowResults() {
-    view_.StopSignal();
+    view_.RestartSignal();
     waitingForLaser_ = false;
     const std::string file = ctx_.FileName ? ctx_.FileName() : std::string();
     view_.SetCaption(CaptionHead() + " - " + (file.empty() ? std::string("untitled") : ExtractFileName(file)));

@@ -88,7 +88,9 @@ public:
     virtual bool SaveRun() = 0;  // File/Save As: true when saved now
     virtual void StampMeasurementHeader() = 0;
     virtual void SetMeasurementRunning(bool running) = 0;
-    virtual void StopSignal() = 0;  // ZatrzymajOdczytSygnalu
+    // RestartOdczytSygnalu: nothing more reaches the finished run; the
+    // lamps go on following the head.
+    virtual void RestartSignal() = 0;
     virtual void EnablePrintButtons(bool enabled) = 0;
     // The report with the chart, the title and the mean text; false when it failed.
     virtual bool PrintReport(TReportOutput output, const std::string& description) = 0;
