@@ -1,6 +1,7 @@
 // The main window's navigation: the mode buttons and menu page, the menus'
 // states, the keys, and the layout the resizer leaves to it.
 #include "app/main_form.h"
+#include "core/message_boxes.h"
 
 #include <sys/resource.h>
 
@@ -502,10 +503,7 @@ bool TMainForm::MeasurementOpen() const {
 
 bool TMainForm::ConfirmLeaveMeasurement() {
     if (!MeasurementOpen()) return true;
-    // Only Yes leaves: No, Esc or the box's close keep the run going.
-    if (shell_.Dialogs().MessageBox(Text("InfoAplTrakPom"), Text("ErrUwag"), TMsgButtons::YesNo, TMsgIcon::Warning) !=
-        mrYes)
-        return false;
+    if (!TMessageBoxes(shell_.Dialogs(), shell_.Language()).ConfirmLeaveRunningMeasurement()) return false;
     FinishOpenRun();
     return true;
 }

@@ -33,7 +33,7 @@ TModalResult TMessageBoxes::AskUnsavedData(TMsgIcon icon) const {
 
 bool TMessageBoxes::ConfirmLeaveRunningMeasurement() const {
     return dialogs_.MessageBox(language_.GetLanguageText("InfoAplTrakPom"), language_.GetLanguageText("ErrUwag"),
-                               TMsgButtons::YesNo, TMsgIcon::Warning) != mrNo;
+                               TMsgButtons::YesNo, TMsgIcon::Warning) == mrYes;
 }
 
 bool TMessageBoxes::AskEnterMachineData() const {

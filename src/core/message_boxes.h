@@ -37,8 +37,8 @@ public:
     // go on without saving, mrCancel stay. Some pages ask it with the
     // question icon.
     TModalResult AskUnsavedData(TMsgIcon icon = TMsgIcon::Warning) const;
-    // "InfoAplTrakPom" under "ErrUwag", Yes/No, warning icon: false only when
-    // the operator answers No.
+    // "InfoAplTrakPom" under "ErrUwag", Yes/No, warning icon: true only on
+    // Yes; No, Esc or the box's close keep the run.
     bool ConfirmLeaveRunningMeasurement() const;
     // "InfoBrakInfoMasz" under "InfoPyt", Yes/No, question icon: true on Yes
     // (open the machine-data dialog).

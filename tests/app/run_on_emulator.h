@@ -115,6 +115,21 @@ protected:
         const TRunFlag& run = form_->State().Modes.Run;
         return Pump([&] { return !run.Running(); }) && run.WasCut();
     }
+    // The readout page's recorder shown and recording, two rows taken.
+    void StartRecording() {
+        TMainForm& f = *form_;
+        f.ModeButton(TModeButton::Readout)->Click();
+        ASSERT_EQ(f.State().Modes.ProgramMode, pgReadout);
+        ASSERT_TRUE(f.ShowRejestracjaForm());
+        TRejestracjaForm& form = *f.RecorderForm();
+        form.StartButtonClick();
+        const TIntervalRecorder& recorder = form.Recorder();
+        ASSERT_TRUE(Pump([&] {
+            timers_.Advance(200);
+            return recorder.Rows().size() >= 2;
+        })) << "paused "
+            << recorder.Paused();
+    }
     // The run of the case started and measured into, going on.
     void StartRun(const TLossCase& c) {
         Open();

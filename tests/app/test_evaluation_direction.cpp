@@ -42,6 +42,7 @@
 #include "platform/controls/stdctrls.h"
 #include "shell_fixture.h"
 #include "test_util/run_command.h"
+#include "positioning_file_writer.h"
 
 namespace qmx {
 namespace {
@@ -173,13 +174,7 @@ protected:
                 cycle.Punkt.Add() = {TargetOf(c.Rotary, i), kForward[k][i] * unit,
                                      c.FileBothWays ? kBackward[k][i] * unit : kNoValue};
         }
-        TMainState state;
-        state.Modes.RotaryMode.Set(c.Rotary);
-        TUnitSettings units;
-        TScriptedDialogs dialogs;
-        TPositioningFiles writer(
-            TPositioningFileEnv{run, state.Modes, units, state.Fields.CurrentHeader, dialogs, shell_->Language()});
-        EXPECT_TRUE(writer.WritePositioningFile(name, false)) << name;
+        test::WritePositioningRunFile(name, run, shell_->Language(), false, c.Rotary);
         return name;
     }
 

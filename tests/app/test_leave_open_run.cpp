@@ -433,16 +433,11 @@ TEST_F(LeaveOpenRun, LeavingTheRecorderRecordingAsksFirstAndKeepsItsRows) {
         SCOPED_TRACE(c.Name);
         Open();
         ASSERT_FALSE(HasFatalFailure());
+        StartRecording();
+        ASSERT_FALSE(HasFatalFailure());
         TMainForm& f = *form_;
-        f.ModeButton(TModeButton::Readout)->Click();
-        ASSERT_TRUE(f.ShowRejestracjaForm());
         TRejestracjaForm& form = *f.RecorderForm();
-        form.StartButtonClick();
         const TIntervalRecorder& recorder = form.Recorder();
-        ASSERT_TRUE(Pump([&] {
-            timers_.Advance(200);
-            return recorder.Rows().size() >= 2;
-        }));
         const size_t asked = dialogs_.Requests().size();
         std::vector<std::string> expected{Text("InfoAplTrakPom")};
         dialogs_.AnswerMessage(c.Leaves ? mrYes : mrNo);

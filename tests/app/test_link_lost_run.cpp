@@ -286,18 +286,10 @@ TEST_F(LinkLostRun, StopOnARunTheSignalLossCutFinishesItAndStartsNothing) {
 // operator is told.
 TEST_F(LinkLostRun, TheRecorderStopsWithItsRowsKeptWhenTheLinkIsLost) {
     Open();
-    TMainForm& f = *form_;
-    f.ModeButton(TModeButton::Readout)->Click();
-    ASSERT_EQ(f.State().Modes.ProgramMode, pgReadout);
-    ASSERT_TRUE(f.ShowRejestracjaForm());
-    TRejestracjaForm& form = *f.RecorderForm();
-    form.StartButtonClick();
+    StartRecording();
+    ASSERT_FALSE(HasFatalFailure());
+    TRejestracjaForm& form = *form_->RecorderForm();
     const TIntervalRecorder& recorder = form.Recorder();
-    ASSERT_TRUE(Pump([&] {
-        timers_.Advance(200);
-        return recorder.Rows().size() >= 2;
-    })) << "paused "
-        << recorder.Paused();
     ASSERT_TRUE(DropAndHear());
     const size_t rows = recorder.Rows().size();
     EXPECT_FALSE(recorder.Recording());
@@ -317,16 +309,10 @@ TEST_F(LinkLostRun, TheRecorderStopsWithItsRowsKeptWhenTheLinkIsLost) {
 // nothing: the rows stay as they were, the recorder stopped.
 TEST_F(LinkLostRun, TheRecorderStartsNothingOverTheLostLink) {
     Open();
-    TMainForm& f = *form_;
-    f.ModeButton(TModeButton::Readout)->Click();
-    ASSERT_TRUE(f.ShowRejestracjaForm());
-    TRejestracjaForm& form = *f.RecorderForm();
-    form.StartButtonClick();
+    StartRecording();
+    ASSERT_FALSE(HasFatalFailure());
+    TRejestracjaForm& form = *form_->RecorderForm();
     const TIntervalRecorder& recorder = form.Recorder();
-    ASSERT_TRUE(Pump([&] {
-        timers_.Advance(200);
-        return recorder.Rows().size() >= 2;
-    }));
     ASSERT_TRUE(DropAndHear());
     const size_t rows = recorder.Rows().size();
     const size_t asked = dialogs_.Requests().size();

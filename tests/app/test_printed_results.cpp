@@ -31,6 +31,7 @@
 #include "platform/controls/stdctrls.h"
 #include "preview_driver.h"
 #include "reports/engine/preview/rp_standard_preview.h"
+#include "positioning_file_writer.h"
 
 namespace qmx {
 namespace {
@@ -144,13 +145,7 @@ protected:
         if (fs::exists(name)) return name;
         TPositioningRun run;
         FillRun(r, run);
-        TMainState state;
-        state.Modes.Positioning3D = r.ThreeAxis;
-        TUnitSettings units;
-        TScriptedDialogs dialogs;
-        TPositioningFiles writer(
-            TPositioningFileEnv{run, state.Modes, units, state.Fields.CurrentHeader, dialogs, shell_->Language()});
-        EXPECT_TRUE(writer.WritePositioningFile(name, false)) << name;
+        test::WritePositioningRunFile(name, run, shell_->Language(), r.ThreeAxis);
         return name;
     }
 

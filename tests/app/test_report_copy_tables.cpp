@@ -38,6 +38,7 @@
 #include "platform/controls/menus.h"
 #include "platform/controls/stdctrls.h"
 #include "pdf_printer_shell.h"
+#include "positioning_file_writer.h"
 
 namespace qmx {
 namespace {
@@ -287,14 +288,7 @@ protected:
         const std::string name = (files_ / (std::string(c.Name) + (c.Rotary ? ".dt11" : ".dt2"))).string();
         TPositioningRun run;
         FillRun(c, run);
-        TMainState state;
-        state.Modes.Positioning3D = ThreeAxes(c);
-        state.Modes.RotaryMode.Set(c.Rotary);
-        TUnitSettings units;
-        TScriptedDialogs dialogs;
-        TPositioningFiles writer(
-            TPositioningFileEnv{run, state.Modes, units, state.Fields.CurrentHeader, dialogs, shell_->Language()});
-        EXPECT_TRUE(writer.WritePositioningFile(name, false)) << name;
+        test::WritePositioningRunFile(name, run, shell_->Language(), ThreeAxes(c), c.Rotary);
         return name;
     }
 

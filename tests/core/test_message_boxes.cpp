@@ -106,7 +106,7 @@ TEST_F(MessageBoxesTest, UnsavedDataOffersYesNoCancelAndPassesTheAnswerOn) {
     EXPECT_EQ(Only().Icon, TMsgIcon::Question);
 }
 
-TEST_F(MessageBoxesTest, LeavingARunningMeasurementIsRefusedOnlyByNo) {
+TEST_F(MessageBoxesTest, OnlyYesLeavesARunningMeasurement) {
     struct Case {
         TModalResult answer;
         bool leave;
