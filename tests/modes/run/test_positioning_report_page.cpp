@@ -2,7 +2,8 @@
 // and buttons, the navigation, deleting cycles and points (a three-axis run
 // keeps its side lists in step), adding a cycle, the standard lists, the
 // reference picks of the side charts and what the preview hands on; and the
-// table page's cells and growing columns.
+// table page's cells and growing columns; and, per run kind and backward
+// values measured, the backward values and backlash both pages show.
 #include <gtest/gtest.h>
 
 #include <map>
