@@ -28,8 +28,7 @@ const TCykl& TApplicationCompensationSource::CurrentCycles() const {
 bool TApplicationCompensationSource::BackwardMeasured() const {
     TMainForm& main = *shell_.MainForm();
     PositioningReportShown(main);
-    const TReportCopySettings& s = main.PositioningRun().ReportCopy().Settings();
-    return !OneWayCopy(s.Method, s.ForwardOnly);
+    return main.PositioningRun().ReportCopy().BackwardMeasured();
 }
 
 const TNaglowekPliku& TApplicationCompensationSource::CurrentHeader() const {

@@ -579,6 +579,12 @@ void TQmxApplication::InstallReportForms() {
         TPositioningRun& run = main.PositioningRun();
         return &run.ReportCopy().SideAxes(run.ReportState, m.StraightnessReference);
     };
+    // The report copy of a one-way run holds 0 backward: no measurement.
+    s.BackwardMeasured = [&main] {
+        if (!IsPositioningPage(main.State().Modes.ProgramMode)) return true;
+        PositioningReportShown(main);
+        return main.PositioningRun().ReportCopy().BackwardMeasured();
+    };
     s.StraightnessCycles = [straightnessRun]() -> const TCykl* {
         const TStraightnessRun* run = straightnessRun();
         return run ? &run->StraightnessCycles : nullptr;

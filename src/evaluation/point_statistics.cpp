@@ -322,12 +322,12 @@ double ComputeMaxPointSpread(const TCykl& cycles) { return MaxPointSpread(cycles
 double ComputeMaxPointSpreadX(const TCykl& cycles) { return MaxPointSpread(cycles, 1); }
 double ComputeMaxPointSpreadY(const TCykl& cycles) { return MaxPointSpread(cycles, 2); }
 
-double ComputeCycleMaxReversal(const TCykl& cycles, int cycleIndex) {
-    if (cycleIndex < 0 || cycleIndex >= cycles.Count()) return 0;
-    double result = 0;
+std::optional<double> ComputeCycleMaxReversal(const TCykl& cycles, int cycleIndex) {
+    if (cycleIndex < 0 || cycleIndex >= cycles.Count()) return std::nullopt;
+    std::optional<double> result;
     for (const TPunktItem& p : cycles[cycleIndex].Punkt) {
-        const double d = Measured(p.Xr) ? std::fabs(p.Xa - p.Xr) : std::fabs(p.Xa);
-        result = std::max(result, d);
+        if (!Measured(p.Xr)) continue;
+        result = std::max(result.value_or(0.0), std::fabs(p.Xa - p.Xr));
     }
     return result;
 }

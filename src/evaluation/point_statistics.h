@@ -11,6 +11,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "core/collections.h"
@@ -87,9 +88,10 @@ double ComputeMaxPointSpread(const TCykl& cycles);
 double ComputeMaxPointSpreadX(const TCykl& cycles);
 double ComputeMaxPointSpreadY(const TCykl& cycles);
 
-// Largest |Xa - Xr| of one cycle's Punkt (|Xa| where Xr is missing); 0 for a
-// cycle index that is not below the number of cycles.
-double ComputeCycleMaxReversal(const TCykl& cycles, int cycleIndex);
+// Largest |Xa - Xr| of one cycle's Punkt over the points measured both
+// ways; none when no point of the cycle has a backward value, or there is
+// no such cycle: a backlash is never made of forward values alone.
+std::optional<double> ComputeCycleMaxReversal(const TCykl& cycles, int cycleIndex);
 
 // Mean of Dystans of points startIndex..endIndex of the first cycle (one
 // velocity sample per point), samples marked as not measured left out; the

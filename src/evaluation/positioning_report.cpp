@@ -187,7 +187,7 @@ void TPositioningReport::WykresRaportuPozycjonowania(int cycle, int view) {
     maxY_ = -kNoValue;
     const bool forwardOnly = data->CurrentCycles.Count() > 0 && AnyPointInvalid(data->CurrentCycles[0].Punkt);
     if (State.ReportViewMode == 1) StatisticsView(forwardOnly);
-    else CycleView(cycle, forwardOnly);
+    else CycleView(cycle, forwardOnly || !Options.BackwardMeasured);
 
     bool anyPoint = false;
     for (const TCyklItem& c : data->CurrentCycles) anyPoint = anyPoint || c.Punkt.Count() > 0;
@@ -424,8 +424,9 @@ IPositioningReportView::TCellSource TPositioningReport::CycleCells(int shown, bo
                 return true;
             case 1: text = FormatInUnit(options.Units, deviationUnit, p.Xa, options.Format); return true;
             case 2:
-                if (forwardOnly || !Measured(p.Xr)) return false;
-                text = FormatInUnit(options.Units, deviationUnit, p.Xr, options.Format);
+                // A backward value not measured reads "--", as in the table page.
+                text = forwardOnly ? std::string(kNoValueText)
+                                   : FormatMeasuredInUnit(options.Units, deviationUnit, p.Xr, options.Format);
                 return true;
             default: return false;
         }
@@ -452,8 +453,8 @@ IPositioningReportView::TCellSource TPositioningReport::SideCells(int axis, bool
                 return true;
             case 1: text = FormatInUnit(options.Units, deviationUnit, R[i].Xa, options.Format); return true;
             case 2:
-                if (forwardOnly) return false;
-                text = FormatInUnit(options.Units, deviationUnit, R[i].Xr, options.Format);
+                text = forwardOnly ? std::string(kNoValueText)
+                                   : FormatMeasuredInUnit(options.Units, deviationUnit, R[i].Xr, options.Format);
                 return true;
             default: return false;
         }

@@ -133,6 +133,10 @@ struct TPositioningReportOptions {
     TFormatSettings Format = LocaleFormatSettings();
     // Language text of a key; unset gives the key itself.
     std::function<std::string(std::string_view key)> Text;
+    // The run's backward values were measured
+    // (TPositioningReportCopy::BackwardMeasured): when not, the cycle view
+    // lists and draws no backward value, whatever the prepared lists hold.
+    bool BackwardMeasured = true;
 };
 
 // The evaluation the statistics view runs, one results list and standard

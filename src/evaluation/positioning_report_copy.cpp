@@ -90,6 +90,10 @@ TPositioningRun& TPositioningReportCopy::Prepare(const TPositioningRun& run, con
     return copy_;
 }
 
+bool TPositioningReportCopy::BackwardMeasured() const {
+    return !OneWayCopy(settings_.Method, settings_.ForwardOnly);
+}
+
 const TCykl& TPositioningReportCopy::SideAxes(const TPositioningReportState& s, int straightnessReference) {
     const TSidesKey key{straightnessReference, s.RefRangeXFirst, s.RefRangeXLast, s.RefRangeYFirst, s.RefRangeYLast};
     if (!sides_ || !(key == sidesKey_)) {

@@ -39,6 +39,12 @@ public:
     const TPositioningRun& Shown() const { return copy_; }
     // The settings the copy was last prepared under.
     const TReportCopySettings& Settings() const { return settings_; }
+    // The copy's backward values were measured. A one-way copy holds 0 for
+    // every backward value so that its statistics add up, but those zeros
+    // are no measurement: what lists or draws a cycle's backward values or
+    // its backlash shows them as not measured. Every point a two-way copy
+    // keeps was measured both ways.
+    bool BackwardMeasured() const;
     // Per cycle of the copy, the index of the run's cycle it came from.
     const std::vector<int>& Source() const { return source_; }
 

@@ -7,9 +7,10 @@
 // run drops the points without a backward value and then the cycles that
 // lack targets (stopped, the first one too), a pilgrim-step run trims the
 // earlier cycles to the last one's length, a run measured forward only (a file
-// without backward values, whatever the one-way setting) has every backward
-// value 0, and the
-// side axes list their deviations from the line through their end points.
+// without backward values, whatever the one-way setting) lists every point
+// with its backward value as not measured ("--": the 0 its statistics take
+// there is no measurement), and the side axes list their deviations from the
+// line through their end points.
 // The run itself keeps every value (saved again, the file holds them all).
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -156,8 +157,8 @@ const std::vector<TFileCase>& Cases() {
           {{"0", "0.0000", "2.0", "1.0"}, {"1", "100.0000", "4.0", "3.0"}}},
          {},
          {}},
-        // Measured forward only (no backward value in the file): every
-        // backward value counts as 0, whatever the one-way setting.
+        // Measured forward only (no backward value in the file): no
+        // backward value is listed, whatever the one-way setting.
         {"one_way",
          0,
          true,
@@ -165,8 +166,8 @@ const std::vector<TFileCase>& Cases() {
          {Linear(1, kNone, 3, kNone, -2, kNone), Linear(2, kNone, 4, kNone, -1, kNone)},
          {},
          {},
-         {{{"0", "0.0000", "1.0", "0.0"}, {"1", "100.0000", "3.0", "0.0"}, {"2", "200.0000", "-2.0", "0.0"}},
-          {{"0", "0.0000", "2.0", "0.0"}, {"1", "100.0000", "4.0", "0.0"}, {"2", "200.0000", "-1.0", "0.0"}}},
+         {{{"0", "0.0000", "1.0", "--"}, {"1", "100.0000", "3.0", "--"}, {"2", "200.0000", "-2.0", "--"}},
+          {{"0", "0.0000", "2.0", "--"}, {"1", "100.0000", "4.0", "--"}, {"2", "200.0000", "-1.0", "--"}}},
          {},
          {}},
         {"one_way_setting_cleared",
@@ -176,8 +177,8 @@ const std::vector<TFileCase>& Cases() {
          {Linear(1, kNone, 3, kNone, -2, kNone), Linear(2, kNone, 4, kNone, -1, kNone)},
          {},
          {},
-         {{{"0", "0.0000", "1.0", "0.0"}, {"1", "100.0000", "3.0", "0.0"}, {"2", "200.0000", "-2.0", "0.0"}},
-          {{"0", "0.0000", "2.0", "0.0"}, {"1", "100.0000", "4.0", "0.0"}, {"2", "200.0000", "-1.0", "0.0"}}},
+         {{{"0", "0.0000", "1.0", "--"}, {"1", "100.0000", "3.0", "--"}, {"2", "200.0000", "-2.0", "--"}},
+          {{"0", "0.0000", "2.0", "--"}, {"1", "100.0000", "4.0", "--"}, {"2", "200.0000", "-1.0", "--"}}},
          {},
          {}},
         // Measured both ways, opened with the one-way setting in force: the

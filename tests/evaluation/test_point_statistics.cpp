@@ -358,16 +358,22 @@ TEST(PointFigures, PointSpreadComparesAbsoluteValuesPerAxis) {
     EXPECT_EQ(ComputeMaxPointSpread(TCykl{}), -kNoValue);
 }
 
+// Only points measured both ways make a backlash; a cycle without one has none.
 TEST(PointFigures, CycleMaxReversal) {
     TCykl cycles;
     TCyklItem& c0 = cycles.Add();
     c0.Punkt = Points({{0, 1, 3}, {1, -1, 0.5}});
     TCyklItem& c1 = cycles.Add();
     c1.Punkt = Points({{0, -5, kNoValue}, {1, 2, kNoValue}});
-    EXPECT_DOUBLE_EQ(ComputeCycleMaxReversal(cycles, 0), 2);
-    EXPECT_DOUBLE_EQ(ComputeCycleMaxReversal(cycles, 1), 5);  // |Xa| where Xr is missing
-    EXPECT_EQ(ComputeCycleMaxReversal(cycles, 2), 0);
-    EXPECT_EQ(ComputeCycleMaxReversal(cycles, -1), 0);
+    TCyklItem& c2 = cycles.Add();
+    c2.Punkt = Points({{0, 0.5, 0.25}, {1, -9, kNoValue}});  // stopped on the way back
+    cycles.Add();  // begun, nothing measured
+    EXPECT_EQ(ComputeCycleMaxReversal(cycles, 0), 2.0);
+    EXPECT_EQ(ComputeCycleMaxReversal(cycles, 1), std::nullopt);
+    EXPECT_EQ(ComputeCycleMaxReversal(cycles, 2), 0.25);  // never |Xa| of a point without Xr
+    EXPECT_EQ(ComputeCycleMaxReversal(cycles, 3), std::nullopt);
+    EXPECT_EQ(ComputeCycleMaxReversal(cycles, 4), std::nullopt);
+    EXPECT_EQ(ComputeCycleMaxReversal(cycles, -1), std::nullopt);
 }
 
 TEST(PointFigures, MeanVelocityAndRunningMean) {

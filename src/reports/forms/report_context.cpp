@@ -27,6 +27,7 @@ TTableSource PointTableSource(const TReportContext& context) {
     TTableSource s;
     s.Cycles = context.CurrentCycles();
     s.ReportCycles = context.ReportCycles();
+    s.BackwardMeasured = context.BackwardMeasured();
     s.Axis = context.Numbering.PositioningTableAxis;
     const bool flatnessFamily = context.FlatnessPageMode() != 3;
     s.CountCyclesFromOne = flatnessFamily;

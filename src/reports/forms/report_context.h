@@ -97,6 +97,8 @@ struct TReportServices {
     std::function<int()> StraightnessSelectedCycle;
     std::function<const TCykl*()> CurrentCycles;
     std::function<const TCykl*()> ReportCycles;
+    // Whether CurrentCycles' backward values were measured; unset: they were.
+    std::function<bool()> BackwardMeasured;
     std::function<const TCykl*()> StraightnessCycles;
     // The company logo chosen in the configuration (empty: none).
     std::function<std::string()> LogoFile;
@@ -136,6 +138,7 @@ public:
     }
     const TCykl* CurrentCycles() const { return services_.CurrentCycles ? services_.CurrentCycles() : nullptr; }
     const TCykl* ReportCycles() const { return services_.ReportCycles ? services_.ReportCycles() : nullptr; }
+    bool BackwardMeasured() const { return !services_.BackwardMeasured || services_.BackwardMeasured(); }
     const TCykl* StraightnessCycles() const {
         return services_.StraightnessCycles ? services_.StraightnessCycles() : nullptr;
     }

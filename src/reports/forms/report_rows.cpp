@@ -108,6 +108,7 @@ TTableRow TTableCursor::Next() {
         r.Cycle = cycle_;
         r.Point = point_;
         r.Values = PointsOf(cycle_)->GetItem(point_);
+        if (!source_.BackwardMeasured) r.Values.Xr = kNoValue;
     } else {
         headerDue_ = false;
     }

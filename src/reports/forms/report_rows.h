@@ -76,6 +76,10 @@ struct TTableSource {
     bool OnlyFirstCycle = false;  // the one line a line's page shows
     bool CycleHeaders = true;  // false: the rows of all cycles run on (straightness)
     bool CountCyclesFromOne = false;  // flatness family: lines numbered from 1
+    // The cycles' backward values were measured; when not (a positioning
+    // run measured one way, whose prepared lists hold 0 there) every row's
+    // Xr is not measured.
+    bool BackwardMeasured = true;
 };
 
 struct TTableRow {

@@ -2,7 +2,8 @@
 // and buttons, the navigation, deleting cycles and points (a three-axis run
 // keeps its side lists in step), adding a cycle, the standard lists, the
 // reference picks of the side charts and what the preview hands on; and the
-// table page's cells and growing columns.
+// table page's cells and growing columns; and, per run kind and backward
+// values measured, the backward values and backlash both pages show.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -151,7 +152,7 @@ TEST_P(BrowseButtons, FollowTheShownCycleAndTheMethod) {
     EXPECT_EQ(f.view.Visible(B::Add), c.addVisible);
     EXPECT_FALSE(f.view.ParametersItem);
     EXPECT_FALSE(f.view.Results);
-    EXPECT_TRUE(f.view.ReversalVisible);
+    EXPECT_EQ(f.view.ReversalVisible, c.cycles > 0);  // no cycle, no backlash
     EXPECT_EQ(f.view.Tab, 0);
     EXPECT_EQ(f.view.Caption, "CapKalvimor - CapPoz - run7.dt2");
     EXPECT_EQ(f.view.DistanceCaption, "InfoDyst");
@@ -689,6 +690,140 @@ TEST(PositioningTablePage, AThreeAxisRunFillsThreeGridsAndOneAxisOnlyTheMain) {
         EXPECT_EQ(calls, std::vector<std::string>{"report false"});
     }
 }
+
+// ---- backward values and backlash of a cycle ---------------------------------------------
+
+// How the run came to the page: measured in this session both ways or
+// forward only, or read from a file (evaluated by what it holds).
+enum class TCame { BothWays, ForwardOnly, File };
+// Which backward values the one cycle holds: none (cut in its first forward
+// pass), those of the last two targets (stopped on the way back, which runs
+// from the far end) or all.
+enum class TReverse { None, LastTwo, All };
+
+struct TBackwardCase {
+    const char* name;
+    uint8_t method;
+    bool rotary, mps;
+    TCame came;
+    TReverse reverse;
+    // Worked out by hand from the readings below, one entry per row shown.
+    std::vector<std::string> xa, xr, dr;
+    std::string backlash;  // "" none shown
+};
+
+// One cycle over three targets. Linear, in mm: forward 0.3, -0.1, 0.2 µm,
+// backward -0.2, -0.4, 0.1 µm, so |Xa - Xr| is 0.5, 0.3, 0.1 µm. Rotary, in
+// arc seconds: forward 3, -1, 2, backward -2, -4, 1, so 5, 3, 1 asec.
+TCykl OneCycle(bool rotary, TReverse reverse) {
+    const double unit = rotary ? 10.0 : 0.001;  // a reading in the base unit
+    const double xa[] = {0.3, -0.1, 0.2}, xr[] = {-0.2, -0.4, 0.1};
+    TCykl cycles;
+    TCyklItem& c = cycles.Add();
+    for (int i = 0; i < 3; ++i) {
+        const bool backward = reverse == TReverse::All || (reverse == TReverse::LastTwo && i > 0);
+        c.Punkt.Add() = {10.0 * i, xa[i] * unit, backward ? xr[i] * unit : kNoValue};
+    }
+    return cycles;
+}
+
+const std::vector<std::string> kAllXa = {"0.3", "-0.1", "0.2"}, kLastTwoXa = {"-0.1", "0.2"};
+const std::vector<std::string> kNone3 = {"--", "--", "--"};
+const std::vector<std::string> kAllXr = {"-0.2", "-0.4", "0.1"}, kLastTwoXr = {"-0.4", "0.1"};
+const std::vector<std::string> kAllDr = {"-0.0002", "-0.0004", "0.0001"}, kLastTwoDr = {"-0.0004", "0.0001"};
+const std::vector<std::string> kRotaryXa = {"3", "-1", "2"}, kRotaryXr = {"-2", "-4", "1"};
+
+// Both ways, the run shows the points measured both ways (a point still
+// waiting for its backward value is left out) and the largest |Xa - Xr| of
+// those; a run without any backward value lists its forward values beside
+// "--" and shows no backlash, however it came and whatever its axis.
+const TBackwardCase kBackwardCases[] = {
+    {"linear_both_ways_all", 0, false, false, TCame::BothWays, TReverse::All, kAllXa, kAllXr, kAllDr,
+     "InfoLuzZwrot: 0.5 \u00B5m"},
+    {"linear_both_ways_stopped_backward", 0, false, false, TCame::BothWays, TReverse::LastTwo, kLastTwoXa,
+     kLastTwoXr, kLastTwoDr, "InfoLuzZwrot: 0.3 \u00B5m"},
+    // Cut in its first forward pass: nothing measured both ways to show.
+    {"linear_both_ways_cut_forward", 0, false, false, TCame::BothWays, TReverse::None, {}, {}, {}, ""},
+    {"linear_forward_only", 0, false, false, TCame::ForwardOnly, TReverse::None, kAllXa, kNone3, kNone3, ""},
+    {"linear_file_all", 0, false, false, TCame::File, TReverse::All, kAllXa, kAllXr, kAllDr,
+     "InfoLuzZwrot: 0.5 \u00B5m"},
+    {"linear_file_stopped_backward", 0, false, false, TCame::File, TReverse::LastTwo, kLastTwoXa, kLastTwoXr,
+     kLastTwoDr, "InfoLuzZwrot: 0.3 \u00B5m"},
+    // The run cut in its first forward pass, saved and opened again.
+    {"linear_file_no_backward", 0, false, false, TCame::File, TReverse::None, kAllXa, kNone3, kNone3, ""},
+    {"pilgrim_file_all", 1, false, false, TCame::File, TReverse::All, kAllXa, kAllXr, kAllDr,
+     "InfoLuzZwrot: 0.5 \u00B5m"},
+    {"pilgrim_file_stopped_backward", 2, false, false, TCame::File, TReverse::LastTwo, kLastTwoXa, kLastTwoXr,
+     kLastTwoDr, "InfoLuzZwrot: 0.3 \u00B5m"},
+    {"pilgrim_file_no_backward", 3, false, false, TCame::File, TReverse::None, {}, {}, {}, ""},
+    {"rotary_both_ways_all", 0, true, false, TCame::BothWays, TReverse::All, kRotaryXa, kRotaryXr, kRotaryXr,
+     "InfoLuzZwrot: 5 asec"},
+    {"rotary_file_stopped_backward", 0, true, false, TCame::File, TReverse::LastTwo, {"-1", "2"}, {"-4", "1"},
+     {"-4", "1"}, "InfoLuzZwrot: 3 asec"},
+    {"rotary_forward_only", 0, true, false, TCame::ForwardOnly, TReverse::None, kRotaryXa, kNone3, kNone3, ""},
+    {"rotary_file_no_backward", 0, true, false, TCame::File, TReverse::None, kRotaryXa, kNone3, kNone3, ""},
+    {"mps_axis_both_ways_stopped_backward", 0, false, true, TCame::BothWays, TReverse::LastTwo, kLastTwoXa,
+     kLastTwoXr, kLastTwoDr, "InfoLuzZwrot: 0.3 \u00B5m"},
+    {"mps_axis_both_ways_cut_forward", 0, false, true, TCame::BothWays, TReverse::None, {}, {}, {}, ""},
+    {"mps_axis_forward_only", 0, false, true, TCame::ForwardOnly, TReverse::None, kAllXa, kNone3, kNone3, ""},
+};
+
+class BrowseBackward : public ::testing::TestWithParam<TBackwardCase> {};
+
+TEST_P(BrowseBackward, TheCycleShowsOnlyWhatWasMeasuredBackward) {
+    const TBackwardCase& c = GetParam();
+    TReportFixture f(Cycles(1), c.method);
+    f.run.CurrentCycles = OneCycle(c.rotary, c.reverse);
+    if (c.came != TCame::File) f.run.MeasuredForwardOnly = c.came == TCame::ForwardOnly;
+    f.state.Modes.RotaryMode.Set(c.rotary);
+    f.state.Modes.MPSMode = c.mps;
+    TUnitSettings units;
+    units.RotaryMode = c.rotary;  // arc seconds on a rotary axis
+    f.page = std::make_unique<TPositioningReportPage>(
+        [&] {
+            TPositioningReportContext ctx = f.page->Context();
+            ctx.Units = [units] { return units; };
+            return ctx;
+        }(),
+        f.view);
+    f.Index() = 0;
+    f.page->Enter(false);
+
+    // The browse view: its grid row by row, its chart's backward line and the
+    // backlash under it (the print's line under the chart is its text).
+    const TRecordingReportView& shown = f.view.Recorded;
+    std::vector<std::string> xa, xr;
+    for (int row = 1; !shown.Cell(0, 1, row).empty(); ++row) {
+        xa.push_back(shown.Cell(0, 1, row));
+        xr.push_back(shown.Cell(0, 2, row));
+    }
+    EXPECT_EQ(xa, c.xa);
+    EXPECT_EQ(xr, c.xr);
+    size_t backwardDrawn = 0;
+    for (const std::string& v : c.xr) backwardDrawn += v != "--" ? 1 : 0;
+    EXPECT_EQ(f.view.Recorded.Of(0, TReportSeriesKind::MeasurementBackward).Points.size(), backwardDrawn);
+    EXPECT_EQ(f.view.ReversalVisible, !c.backlash.empty());
+    EXPECT_EQ(f.view.ReversalText, c.backlash);
+    EXPECT_EQ(f.page->ReportRequest(f.view.ReversalText).Descriptions, std::vector<std::string>{c.backlash});
+
+    // The table page and its print list the same cycle.
+    TFakeTableView tableView;
+    TPositioningTableContext t{f.state, f.run};
+    t.Format = Dot();
+    t.Units = [units] { return units; };
+    TPositioningTablePage table(std::move(t), tableView);
+    table.Enter(true);
+    std::vector<std::string> tableXr, tableDr;
+    for (size_t row = 1; row < tableView.Grids[0].size(); ++row) {
+        tableXr.push_back(tableView.Grids[0][row][3]);
+        tableDr.push_back(tableView.Grids[0][row][5]);
+    }
+    EXPECT_EQ(tableXr, c.xr);
+    EXPECT_EQ(tableDr, c.dr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BrowseBackward, ::testing::ValuesIn(kBackwardCases),
+                         [](const auto& i) { return std::string(i.param.name); });
 
 TEST(PositioningTableColumns, ALongTextWidensItsColumnAndAShortOneNeverNarrowsIt) {
     const std::tuple<int, int, int> cases[] = {{64, 50, 64}, {64, 64, 64}, {64, 65, 67}, {82, 70, 82}, {0, 0, 0}};

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "core/main_pages.h"
 #include "reports/forms/report_context.h"
@@ -205,6 +206,32 @@ TEST(TableCursor, SourcesFollowTheContext) {
     EXPECT_EQ(RunTable(PointTableSource(context)).front(), (TTableLine{true, 2, 1, 0, 1}));
     mode = 10;  // the flatness page itself starts at 0
     EXPECT_EQ(RunTable(PointTableSource(context)).front(), (TTableLine{true, 1, 0, 0, 0}));
+}
+
+// The positioning table's print lists a backward value only when the run
+// measured it: a one-way run's prepared cycles hold 0 there, printed "--";
+// the context says which, and says measured when nobody tells it.
+TEST(TableCursor, BackwardValuesPrintOnlyWhereMeasured) {
+    TCykl current;
+    for (double xa : {0.0012, -0.0007}) current.Add().Punkt.Add() = {0, xa, 0};  // backward 0, as a one-way copy holds
+    for (const std::optional<bool> measured : {std::optional<bool>(), std::optional<bool>(true), std::optional<bool>(false)}) {
+        SCOPED_TRACE(measured ? (*measured ? "measured" : "not measured") : "unset");
+        TReportServices services;
+        services.CurrentCycles = [&] { return &current; };
+        if (measured) services.BackwardMeasured = [m = *measured] { return m; };
+        TReportContext context(services);
+        TTableCursor cursor(PointTableSource(context));
+        const bool shown = measured.value_or(true);
+        TFormatSettings fs = LocaleFormatSettings();
+        fs.DecimalSeparator = '.';
+        for (const char* forward : {"1.2", "-0.7"}) {
+            const TTableRow row = cursor.Next();
+            ASSERT_TRUE(row.More);
+            const TTableRowText text = FormatTableRow(row, TUnitSettings{}, fs);
+            EXPECT_EQ(text.Forward, forward);
+            EXPECT_EQ(text.Backward, shown ? "0.0" : "--");
+        }
+    }
 }
 
 // The flatness family's straightness table: on the hub every line it

@@ -1,6 +1,7 @@
 #include "modes/run/positioning/positioning_report_page.h"
 
 #include <cstdlib>
+#include <optional>
 #include <utility>
 
 #include "core/main_pages.h"
@@ -16,6 +17,15 @@ namespace qmx {
 namespace {
 
 constexpr int kSideAxes[] = {1, 2};
+
+// The backlash the browse view shows under the shown cycle (index into the
+// copy's cycles): the largest |Xa - Xr| over its points measured both ways;
+// none for a copy whose backward values were not measured (its zeros are no
+// measurement) or a cycle without a backward value.
+std::optional<double> ShownCycleBacklash(const TPositioningReportCopy& copy, int index) {
+    if (!copy.BackwardMeasured()) return std::nullopt;
+    return ComputeCycleMaxReversal(copy.Shown().CurrentCycles, index);
+}
 
 }  // namespace
 
@@ -52,6 +62,7 @@ const TCykl& TPositioningReportPage::ShownSideAxes() {
 
 void TPositioningReportPage::Rebuild(int cycle, int view) {
     PrepareShownCycles();
+    report_->Options.BackwardMeasured = ctx_.Run.ReportCopy().BackwardMeasured();
     report_->WykresRaportuPozycjonowania(cycle, view);
 }
 
@@ -212,10 +223,16 @@ void TPositioningReportPage::ShowPositioningReportPage(bool evaluate) {
 }
 
 void TPositioningReportPage::ShowReversalError() {
+    const std::optional<double> value = ShownCycleBacklash(ctx_.Run.ReportCopy(), Index());
+    // No backward value measured, no backlash: the label goes, and with it
+    // the print's line under the chart.
+    if (!value) {
+        view_.SetReversalLabel(std::string(), false);
+        return;
+    }
     const TUnitSettings units = report_->Options.Units;
     const int unit = IndeksJednostki(units, true);
-    const double value = ComputeCycleMaxReversal(ctx_.Run.ReportCopy().Shown().CurrentCycles, Index());
-    view_.SetReversalLabel(view_.Text("InfoLuzZwrot") + ": " + FormatInUnit(units, unit, value, ctx_.Format) + " " +
+    view_.SetReversalLabel(view_.Text("InfoLuzZwrot") + ": " + FormatInUnit(units, unit, *value, ctx_.Format) + " " +
                                std::string(kUnitNames[unit]),
                            true);
 }

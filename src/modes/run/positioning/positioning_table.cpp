@@ -37,6 +37,7 @@ TPositioningTableSource TPositioningTableSource::Main(const TPunkt& points, cons
     t.rows_ = points.Count();
     t.devUnit_ = IndeksJednostki(in.Units, true);
     t.posUnit_ = in.Rotary ? t.devUnit_ : IndeksJednostki(in.Units, false);
+    t.backwardMeasured_ = in.BackwardMeasured;
     t.units_ = in.Units;
     t.format_ = in.Format;
     return t;
@@ -52,6 +53,7 @@ TPositioningTableSource TPositioningTableSource::Side(const TPunkt& sidePoints, 
     t.rows_ = std::max(0, mainPoints);
     t.devUnit_ = IndeksJednostki(in.Units, true);
     t.posUnit_ = IndeksJednostki(in.Units, false);
+    t.backwardMeasured_ = in.BackwardMeasured;
     t.units_ = in.Units;
     t.format_ = in.Format;
     return t;
@@ -66,6 +68,7 @@ TPositioningTableSource& TPositioningTableSource::operator=(const TPositioningTa
     rows_ = other.rows_;
     posUnit_ = other.posUnit_;
     devUnit_ = other.devUnit_;
+    backwardMeasured_ = other.backwardMeasured_;
     units_ = other.units_;
     format_ = other.format_;
     return *this;
@@ -76,15 +79,19 @@ std::string TPositioningTableSource::Cell(int col, int row) const {
     if (row == 0) return titles_[static_cast<size_t>(col)];
     const int i = row - 1;
     const auto cell = [this](int unit, double x) { return FormatMeasuredInUnit(units_, unit, x, format_); };
+    // The zeros a one-way copy holds backward are no measurement.
+    const auto backward = [this, &cell](int unit, double x) {
+        return backwardMeasured_ ? cell(unit, x) : std::string(kNoValueText);
+    };
     if (!side_) {
         const TPunktItem& p = points_[i];
         switch (col) {
             case 0: return std::to_string(i);
             case 1: return cell(posUnit_, p.Dystans);
             case 2: return cell(devUnit_, p.Xa);
-            case 3: return cell(devUnit_, p.Xr);
+            case 3: return backward(devUnit_, p.Xr);
             case 4: return cell(posUnit_, p.Xa);
-            default: return cell(posUnit_, p.Xr);
+            default: return backward(posUnit_, p.Xr);
         }
     }
     // Cells beyond a shorter list stay empty.
@@ -96,9 +103,9 @@ std::string TPositioningTableSource::Cell(int col, int row) const {
     const TPunktItem& d = deviations_[i];
     switch (col) {
         case 2: return cell(devUnit_, d.Xa);
-        case 3: return cell(devUnit_, d.Xr);
+        case 3: return backward(devUnit_, d.Xr);
         case 4: return cell(posUnit_, d.Xa);
-        default: return cell(posUnit_, d.Xr);
+        default: return backward(posUnit_, d.Xr);
     }
 }
 
@@ -132,6 +139,7 @@ TPositioningTableInput TPositioningTablePage::Input() const {
     in.Rotary = ctx_.State.Modes.RotaryMode;
     in.Text = [this](std::string_view key) { return view_.Text(key); };
     in.Format = ctx_.Format;
+    in.BackwardMeasured = ctx_.Run.ReportCopy().BackwardMeasured();
     return in;
 }
 

@@ -30,6 +30,9 @@ struct TPositioningTableInput {
     bool Rotary = false;  // the measured axis is an angle
     std::function<std::string(std::string_view key)> Text;
     TFormatSettings Format = LocaleFormatSettings();
+    // The backward values were measured (TPositioningReportCopy::
+    // BackwardMeasured): when not, Xr and Dr show "--" whatever the lists hold.
+    bool BackwardMeasured = true;
 };
 
 // The cells of one grid, each made when it is asked for, so that a table of
@@ -61,6 +64,7 @@ private:
     bool side_ = false;
     int rows_ = 0;
     int posUnit_ = 0, devUnit_ = 0;
+    bool backwardMeasured_ = true;
     TUnitSettings units_;
     TFormatSettings format_ = LocaleFormatSettings();
 };
