@@ -305,17 +305,16 @@ TEST_P(StopFromTheStart, StopIsOfferedAndFinishesTheRunKeepingEveryValue) {
 
 INSTANTIATE_TEST_SUITE_P(
     Methods, StopFromTheStart,
-    ::testing::Combine(
-        ::testing::Values(TStopCase{"linear", TPageHandlerKind::PositioningLinear},
-                          TStopCase{"one_way", TPageHandlerKind::PositioningLinear, true},
-                          TStopCase{"pilgrim_1", TPageHandlerKind::PilgrimStep},
-                          TStopCase{"pilgrim_2", TPageHandlerKind::EffectivePilgrimStep},
-                          TStopCase{"pilgrim_3", TPageHandlerKind::PilgrimStep3},
-                          TStopCase{"rotary", TPageHandlerKind::PositioningLinear, false, true},
-                          TStopCase{"mps_axis", TPageHandlerKind::PositioningLinear, false, false, true},
-                          TStopCase{"linear_pictogram", TPageHandlerKind::PositioningLinear, false, false, false,
-                                    true}),
-        ::testing::Values(TStopMoment::FirstPoint, TStopMoment::MidCycle)),
+    ::testing::Combine(::testing::Values(TStopCase{"linear", TPageHandlerKind::PositioningLinear},
+                                         TStopCase{"one_way", TPageHandlerKind::PositioningLinear, true},
+                                         TStopCase{"pilgrim_1", TPageHandlerKind::PilgrimStep},
+                                         TStopCase{"pilgrim_2", TPageHandlerKind::EffectivePilgrimStep},
+                                         TStopCase{"pilgrim_3", TPageHandlerKind::PilgrimStep3},
+                                         TStopCase{"rotary", TPageHandlerKind::PositioningLinear, false, true},
+                                         TStopCase{"mps_axis", TPageHandlerKind::PositioningLinear, false, false, true},
+                                         TStopCase{"linear_pictogram", TPageHandlerKind::PositioningLinear, false,
+                                                   false, false, true}),
+                       ::testing::Values(TStopMoment::FirstPoint, TStopMoment::MidCycle)),
     [](const auto& i) {
         return std::string(std::get<0>(i.param).name) +
             (std::get<1>(i.param) == TStopMoment::FirstPoint ? "_first_point" : "_mid_cycle");
@@ -327,9 +326,9 @@ TEST(StopFromTheStart, OutsideARunStartFollowsThePictogramAndTheTableReading) {
     struct TCase {
         bool rotary, pictogram, valid, offered;
     };
-    for (const TCase& c : {TCase{false, false, false, true}, TCase{false, true, true, false},
-                           TCase{true, false, true, true}, TCase{true, false, false, false},
-                           TCase{true, true, true, false}}) {
+    for (const TCase& c :
+         {TCase{false, false, false, true}, TCase{false, true, true, false}, TCase{true, false, true, true},
+          TCase{true, false, false, false}, TCase{true, true, true, false}}) {
         SCOPED_TRACE(testing::Message() << "rotary " << c.rotary << " pictogram " << c.pictogram << " valid "
                                         << c.valid);
         TPageReplay r(Linear());
