@@ -10,8 +10,9 @@
 #   dead          the positioning run cut, then Next, Repeat and Start
 #                 (Enter) on the dead link: each says why and starts
 #                 nothing; the run saved holds its one cycle
-#   mps           an MPS axis's positioning run cut, then Next and Repeat,
-#                 and back on the MPS page its Measure: each refused
+#   mps           an MPS axis's positioning run, its Stop offered, cut
+#                 after its first points, then Next and Repeat, and back
+#                 on the MPS page its Measure: each refused
 #   line          a flatness map's line 1 cut (stations by hand), then the
 #                 line page's New and Start (Enter): each refused
 #
@@ -138,7 +139,9 @@ dead)
     saved_and_reopened "$saved"
     ;;
 mps)
-    start_emulator --motion 5 1 "$work/go"
+    # A three-axis point needs its acceptance and the side axes' 3 s
+    # averaging while the machine rests: 5 s at each target.
+    start_emulator --motion 5 1 "$work/go" --dwell 5000
     start_program
     sleep 8
     xdotool windowactivate --sync "$main" 2>/dev/null || true
@@ -149,8 +152,11 @@ mps)
     press "push button" "Next" 6
     press "push button" "Start" 3
     touch "$work/go"
-    sleep 9
+    sleep 16
+    stop="$(/usr/bin/python3 "$tools/shown_texts.py" seek "$pid" state "QMX50" "push button" "Stop" || echo absent)"
+    echo "$name: Stop before the drop: $stop"
     shot 01_measuring
+    [[ "$stop" == enabled ]] || fail "the measuring run's Stop is greyed"
     drop_and_answer
     shot 03_finished
     press "push button" "Next" 2

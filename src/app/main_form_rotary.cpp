@@ -39,10 +39,11 @@ void TMainForm::WireRotaryLink() {
     c.ReenterCurrentMode = [this] { ReenterCurrentMode(); };
     rotaryLink_ = std::make_unique<TRotaryLinkControl>(std::move(c));
 
-    // Every head frame in rotary mode: Start follows the link's reading and
-    // the link button shows it (UpdateRotaryControls).
+    // Every head frame in rotary mode: Start follows the link's reading (a
+    // run's Stop stays offered) and the link button shows it
+    // (UpdateRotaryControls).
     link.Receive.Display.UpdateRotaryControls = [this](bool valid) {
-        if (positioningPage_) positioningPage_->SetStartEnabled(valid);
+        if (positioningPage_) positioningPage_->Page().TableReadingShown(valid);
         ShowReadoutRotaryGlyph(valid);
     };
 }

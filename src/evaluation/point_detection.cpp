@@ -201,7 +201,6 @@ bool TPositioningDetector::Settle(TSignalFields& f) {
                     session_.SideAxisReadingX = f.ChannelX;
                     session_.SideAxisReadingY = f.ChannelY;
                     StartSideAxisAveraging(session_);
-                    session_.Indicators().SetStartEnabled(false);
                 }
                 if (st_.SettleCount < set.AcceptTime && !session_.AveragingTimerEnabled) countdown = 1;
             } else {

@@ -120,7 +120,6 @@ void AveragingTimerTick(TPositioningSession& s, double beamPositionX, double bea
     if (countdown > 0) {
         --countdown;
         if (countdown == 0) {
-            s.Indicators().SetStartEnabled(true);
             s.Indicators().HideAveragingBar();
             s.AveragingTimerEnabled = false;
             if (s.Settings.Acceptance == TAcceptanceMode::Manual) s.Indicators().SetAcceptState(true, true);

@@ -115,8 +115,9 @@ void StartSideAxisAveraging(TPositioningSession& s);
 
 // One 100 ms tick of the averaging timer (nothing while it is disabled): the
 // side-axis readings follow the beam position (0.95 old + 0.05 new), the bar
-// steps down, and the countdown ends by re-enabling the Start button (and
-// the accept button under manual acceptance) and stopping the timer.
+// steps down, and the countdown ends by hiding the bar (showing the accept
+// button under manual acceptance) and stopping the timer. The averaging
+// leaves Start alone: a run's Stop stays offered through it.
 void AveragingTimerTick(TPositioningSession& s, double beamPositionX, double beamPositionY);
 
 }  // namespace qmx

@@ -22,8 +22,6 @@ public:
     virtual void ShowAveragingBar(int maximum, int position) = 0;
     virtual void StepAveragingBarDown() = 0;
     virtual void HideAveragingBar() = 0;
-    // Start may be pressed (its caption says start or stop).
-    virtual void SetStartEnabled(bool enabled) = 0;
     // The manual acceptance's accept control.
     virtual void SetAcceptState(bool enabled, bool visible) = 0;
     virtual void SetZeroVisible(bool visible) = 0;
@@ -80,7 +78,6 @@ public:
     void ShowAveragingBar(int, int) override {}
     void StepAveragingBarDown() override {}
     void HideAveragingBar() override {}
-    void SetStartEnabled(bool) override {}
     void SetAcceptState(bool, bool) override {}
     void SetZeroVisible(bool) override {}
     void AnnounceAcceptedPoint() override {}

@@ -58,12 +58,20 @@ TEST_F(RotaryWindowTest, TheFrameParsersRotaryCallSetsStartAndTheLinkGlyph) {
     TMainForm& f = StartWindow();
     auto& update = shell_->Link().Receive.Display.UpdateRotaryControls;
     ASSERT_TRUE(update);
+    // The parser calls it in rotary mode only.
+    f.State().Modes.RotaryMode.Set(true);
     update(true);
     EXPECT_TRUE(f.PositioningWindow()->StartButton->GetEnabled());
     EXPECT_EQ(f.ReadoutWindow()->RotaryLinkImage(), 1);
     update(false);
     EXPECT_FALSE(f.PositioningWindow()->StartButton->GetEnabled());
     EXPECT_EQ(f.ReadoutWindow()->RotaryLinkImage(), 0);
+    // A running run's Stop stays offered while the glyph follows the reading.
+    f.State().Modes.Run.Set(true);
+    update(false);
+    EXPECT_TRUE(f.PositioningWindow()->StartButton->GetEnabled());
+    EXPECT_EQ(f.ReadoutWindow()->RotaryLinkImage(), 0);
+    f.State().Modes.Run.Set(false);
 }
 
 TEST_F(RotaryWindowTest, WithAValidReadingTheLinkButtonSwitchesTheLinkOffAndBringsTheStepsBack) {

@@ -40,9 +40,6 @@ public:
     }
     void StepAveragingBarDown() override { ++AveragingBarSteps; }  // counted, not listed: one per tick
     void HideAveragingBar() override { Record("HideAveragingBar"); }
-    void SetStartEnabled(bool enabled) override {
-        Record(std::string("StartButton(") + (enabled ? "enabled" : "disabled") + ")");
-    }
     void SetAcceptState(bool enabled, bool visible) override {
         Record(std::string("AcceptButton(") + (enabled ? "enabled," : "disabled,") +
                (visible ? "visible)" : "hidden)"));

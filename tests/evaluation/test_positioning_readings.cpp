@@ -224,7 +224,6 @@ TEST(SideAxisAveragingTimer, SmoothsTheSideReadingsAndEndsTheCountdown) {
         AveragingTimerTick(f.session, 0, 0);
         EXPECT_EQ(f.state.Fields.AveragingCountdown, 0);
         EXPECT_FALSE(f.session.AveragingTimerEnabled);
-        EXPECT_EQ(f.view.Count("StartButton(enabled)"), 1);
         EXPECT_EQ(f.view.Count("HideAveragingBar"), 1);
         EXPECT_EQ(f.view.Count("AcceptButton(enabled,visible)"), acceptance == TAcceptanceMode::Manual ? 1 : 0);
         EXPECT_EQ(f.view.AveragingBarSteps, 31);

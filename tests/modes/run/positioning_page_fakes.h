@@ -105,7 +105,6 @@ public:
     void ShowAveragingBar(int m, int p) override { r_.ShowAveragingBar(m, p), i_.ShowAveragingBar(m, p); }
     void StepAveragingBarDown() override { r_.StepAveragingBarDown(), i_.StepAveragingBarDown(); }
     void HideAveragingBar() override { r_.HideAveragingBar(), i_.HideAveragingBar(); }
-    void SetStartEnabled(bool e) override { r_.SetStartEnabled(e), i_.SetStartEnabled(e); }
     void SetAcceptState(bool e, bool v) override { r_.SetAcceptState(e, v), i_.SetAcceptState(e, v); }
     void SetZeroVisible(bool v) override { r_.SetZeroVisible(v), i_.SetZeroVisible(v); }
     void AnnounceAcceptedPoint() override { r_.AnnounceAcceptedPoint(), i_.AnnounceAcceptedPoint(); }
@@ -162,6 +161,7 @@ struct TPageReplay {
             if (SaveWrites) replay.Data.DataSaved = true;
             return SaveWrites;
         };
+        c.MPSMode = [this] { return MPS; };
         return c;
     }
     // Start, then every visit of the method; a run stopped after a cycle goes
@@ -197,6 +197,7 @@ struct TPageReplay {
     }
 
     bool SaveWrites = true;
+    bool MPS = false;  // the page measures an axis of the MPS page
     TTrace trace;
     TPositioningReplay replay;
     TRecordingHead head;

@@ -203,6 +203,147 @@ TEST(LinearRunControl, OverALinkNotOpenStartNextAndRepeatRefuseAndKeepEveryCycle
     }
 }
 
+// ---- Stop from the run's start -------------------------------------------------------------
+
+// A run the operator started can always be stopped: on every method its
+// Stop is offered while the run waits for its first point and between
+// points, through the side axes' averaging of a three-axis (MPS) point, the
+// rotary table link's reading dropping out and the pictogram shown in place
+// of the displays; and Stop finishes the run as it does anywhere: on the
+// cycle buttons, its header stamped, every stored value kept as it was and
+// the run's targets as listed.
+struct TStopCase {
+    const char* name;
+    TPageHandlerKind kind;
+    bool forwardOnly = false;
+    bool rotary = false;
+    bool mps = false;  // an axis of the MPS page: always three-axis
+    bool pictogram = false;  // "Show pictogram" checked
+};
+
+enum class TStopMoment { FirstPoint, MidCycle };
+
+struct TStoredValue {
+    double target, forward, backward;
+    bool operator==(const TStoredValue&) const = default;
+};
+std::vector<std::vector<TStoredValue>> StoredValues(const TCykl& cycles) {
+    std::vector<std::vector<TStoredValue>> values;
+    for (const TCyklItem& c : cycles) {
+        values.emplace_back();
+        for (const TPunktItem& p : c.Punkt) values.back().push_back({p.Dystans, p.Xa, p.Xr});
+    }
+    return values;
+}
+
+class StopFromTheStart : public ::testing::TestWithParam<std::tuple<TStopCase, TStopMoment>> {};
+
+TEST_P(StopFromTheStart, StopIsOfferedAndFinishesTheRunKeepingEveryValue) {
+    const auto& [k, moment] = GetParam();
+    TReplayOptions o;
+    o.Kind = k.kind;
+    o.ForwardOnly = k.forwardOnly;
+    o.ThreeAxis = k.mps;
+    o.Targets = {0, 10, 20, 30};
+    TPageReplay r(o);
+    r.MPS = k.mps;
+    r.view.Checks["PokazPiktogramMenuItem"] = k.pictogram;
+    if (k.rotary) r.page.ModeButtonClick(TModeButton::Rotary);
+    r.page.StartClick();
+    ASSERT_TRUE(r.replay.Running());
+    ASSERT_EQ(r.replay.State.Modes.Positioning3D, k.mps);
+    const std::vector<TVisit> plan = r.replay.Plan();
+
+    // Where the machine stands when the operator wants out: come to rest at
+    // the start point before anything is taken, or at the third visit's
+    // target with two readings stored; a three-axis point has begun its side
+    // axes' averaging there, any other has settled for a few samples.
+    int stored = 0;
+    if (moment == TStopMoment::MidCycle) {
+        r.replay.Visit(plan[0]);
+        r.replay.Visit(plan[1]);
+        stored = 2;
+        ASSERT_EQ(r.replay.Stored(), stored);
+    }
+    const TVisit& next = plan[moment == TStopMoment::FirstPoint ? 0 : 2];
+    const double direction = next.Backward ? -1.0 : 1.0;
+    r.replay.MoveTo(next.Target - direction * o.Lead);
+    r.replay.MoveTo(next.Target + next.Expected);
+    const int averagings = r.replay.View.Count("ShowAveragingBar(30,30)");
+    for (int i = 0; i < 400 && r.replay.Running(); ++i) {
+        if (k.mps ? r.replay.View.Count("ShowAveragingBar(30,30)") > averagings : i >= 3) break;
+        r.replay.Feed();
+    }
+    if (k.mps) ASSERT_GT(r.replay.View.Count("ShowAveragingBar(30,30)"), averagings);
+    ASSERT_TRUE(r.replay.Running());
+    ASSERT_EQ(r.replay.Stored(), stored) << "the point waited for is not taken yet";
+    if (k.rotary) {
+        // The table link's reading drops out under the running run.
+        r.head.ReadingValid = false;
+        r.page.TableReadingShown(false);
+    }
+
+    EXPECT_EQ(r.view.ButtonPageShown, 0);
+    EXPECT_TRUE(r.view.StartVisible);
+    EXPECT_EQ(r.view.StartCaption, "InfoStopBut");
+    EXPECT_TRUE(r.view.StartEnabled) << "Stop greyed";
+
+    const auto before = StoredValues(r.replay.Data.CurrentCycles);
+    r.page.StartClick();  // Stop
+    EXPECT_FALSE(r.replay.Running());
+    EXPECT_EQ(r.view.ButtonPageShown, 1);
+    EXPECT_EQ(r.view.Stamps, 1);
+    // The averaging the Stop cut short ends by itself and stores nothing.
+    for (int i = 0; i < 40; ++i) AveragingTimerTick(r.replay.Session, 0, 0);
+    r.replay.Feed();
+    EXPECT_EQ(r.replay.Stored(), stored);
+    EXPECT_EQ(StoredValues(r.replay.Data.CurrentCycles), before);
+    ASSERT_EQ(r.replay.Data.TargetPoints.Count(), static_cast<int>(o.Targets.size()));
+    for (int i = 0; i < r.replay.Data.TargetPoints.Count(); ++i)
+        EXPECT_DOUBLE_EQ(r.replay.Data.TargetPoints[i].Dystans, o.Targets[static_cast<size_t>(i)]);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Methods, StopFromTheStart,
+    ::testing::Combine(::testing::Values(TStopCase{"linear", TPageHandlerKind::PositioningLinear},
+                                         TStopCase{"one_way", TPageHandlerKind::PositioningLinear, true},
+                                         TStopCase{"pilgrim_1", TPageHandlerKind::PilgrimStep},
+                                         TStopCase{"pilgrim_2", TPageHandlerKind::EffectivePilgrimStep},
+                                         TStopCase{"pilgrim_3", TPageHandlerKind::PilgrimStep3},
+                                         TStopCase{"rotary", TPageHandlerKind::PositioningLinear, false, true},
+                                         TStopCase{"mps_axis", TPageHandlerKind::PositioningLinear, false, false, true},
+                                         TStopCase{"linear_pictogram", TPageHandlerKind::PositioningLinear, false,
+                                                   false, false, true}),
+                       ::testing::Values(TStopMoment::FirstPoint, TStopMoment::MidCycle)),
+    [](const auto& i) {
+        return std::string(std::get<0>(i.param).name) +
+            (std::get<1>(i.param) == TStopMoment::FirstPoint ? "_first_point" : "_mid_cycle");
+    });
+
+// Outside a run Start waits for the displays (no pictogram) and, on a
+// rotary axis, for the table link's reading.
+TEST(StopFromTheStart, OutsideARunStartFollowsThePictogramAndTheTableReading) {
+    struct TCase {
+        bool rotary, pictogram, valid, offered;
+    };
+    for (const TCase& c :
+         {TCase{false, false, false, true}, TCase{false, true, true, false}, TCase{true, false, true, true},
+          TCase{true, false, false, false}, TCase{true, true, true, false}}) {
+        SCOPED_TRACE(testing::Message() << "rotary " << c.rotary << " pictogram " << c.pictogram << " valid "
+                                        << c.valid);
+        TPageReplay r(Linear());
+        r.view.Checks["PokazPiktogramMenuItem"] = c.pictogram;
+        r.head.ReadingValid = c.valid;
+        r.page.ModeButtonClick(c.rotary ? TModeButton::Rotary : TModeButton::Positioning);
+        ASSERT_FALSE(r.replay.Running());
+        EXPECT_EQ(r.view.StartEnabled, c.offered);
+        if (c.rotary) {
+            r.page.TableReadingShown(!c.valid);
+            EXPECT_EQ(r.view.StartEnabled, !c.valid && !c.pictogram);
+        }
+    }
+}
+
 // ---- pilgrim-step methods -----------------------------------------------------------------
 
 class PilgrimRun : public ::testing::TestWithParam<TPageHandlerKind> {};

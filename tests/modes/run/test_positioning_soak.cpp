@@ -264,7 +264,6 @@ public:
     void ShowAveragingBar(int, int) override {}
     void StepAveragingBarDown() override {}
     void HideAveragingBar() override {}
-    void SetStartEnabled(bool) override {}
     void SetAcceptState(bool, bool) override {}
     void SetZeroVisible(bool) override {}
     void AnnounceAcceptedPoint() override { ++Beeps; }

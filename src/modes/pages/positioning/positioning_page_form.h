@@ -89,9 +89,9 @@ public:
     void LoadSetupPicture(const std::string& name) override;
     // Both interfaces' (the page's and the detection's).
     void HideAveragingBar() override;
-    void SetStartEnabled(bool enabled) override;
     void SetZeroVisible(bool visible) override;
 
+    void SetStartEnabled(bool enabled) override;
     void SetStartVisible(bool visible) override;
     void SetStartCaption(const std::string& caption) override;
     void SetAcceptVisible(bool visible) override;

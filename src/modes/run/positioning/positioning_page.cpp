@@ -133,7 +133,7 @@ THeadStartResult TPositioningPage::ShowPositioningPage(bool start) {
     view_.HideTargetIndicators();
     // 4.
     view_.SetTypeListEnabled(link.HeadHasXY() && !mps && !g.RotaryMode);
-    if (g.RotaryMode) view_.SetStartEnabled(link.IsReadingValid());
+    if (g.RotaryMode) view_.SetStartEnabled(StartOffered(link.IsReadingValid()));
     // 5.
     view_.ShowDeviationGrids(view_.MenuChecked("TabelaOdchylekMenuItem"));
     view_.SetStartCaption(view_.Text("InfoStartBut"));
@@ -181,7 +181,7 @@ void TPositioningPage::PageStep(int step, bool running) {
             view_.SetMessage(std::string(), false);
             const bool pictogram = view_.MenuChecked("PokazPiktogramMenuItem");
             view_.ShowDisplays(!pictogram);
-            view_.SetStartEnabled(!pictogram);
+            view_.SetStartEnabled(StartOffered(!g.RotaryMode || ctx_.Link.IsReadingValid()));
             view_.SetTargetDisplay(0.0);
             // Another page may have turned the shared sign.
             view_.ShowSign(SignMinusDown());
@@ -313,6 +313,14 @@ void TPositioningPage::StartClick() {
     SetRunning(true);
     ShowPositioningPage(true);
 }
+
+bool TPositioningPage::StartOffered(bool tableReadingValid) const {
+    const TModeGlobals& g = ctx_.State.Modes;
+    if (g.Run.Running()) return true;
+    return !view_.MenuChecked("PokazPiktogramMenuItem") && (!g.RotaryMode || tableReadingValid);
+}
+
+void TPositioningPage::TableReadingShown(bool valid) { view_.SetStartEnabled(StartOffered(valid)); }
 
 void TPositioningPage::ZeroClick() {
     if (view_.ButtonPage() == 0) ZeroCounter();

@@ -33,8 +33,9 @@ struct TSignalFrameView;
 
 // The page's controls and the window's shared steps as the logic uses them.
 // The detection's indicators (labels, target display, pictogram, averaging
-// bar, Start/Accept state, beep, error box) are the window's own
-// IPositioningIndicators; the steps both use are declared in each.
+// bar, Accept state, beep, error box) are the window's own
+// IPositioningIndicators; the steps both use are declared in each. Start's
+// state is the page's alone (StartOffered).
 class IPositioningPageView {
 public:
     virtual ~IPositioningPageView() = default;
@@ -170,6 +171,13 @@ public:
     bool AcceptCurrentPoint() override;
     // Start or stop (Enter and the Start button).
     void StartClick() override;
+    // Whether Start is offered: during a run always (it is the run's Stop,
+    // on every method, whatever the table link, the pictogram or the side
+    // axes' averaging); otherwise with the displays shown (no pictogram) and,
+    // on a rotary axis, the table link's reading valid.
+    bool StartOffered(bool tableReadingValid) const;
+    // A frame of the rotary table link: Start follows its reading.
+    void TableReadingShown(bool valid);
     // The zero of the measuring buttons (Backspace and the Zero button).
     void ZeroClick() override;
     void MenuCommand(TPageCommand command) override;
