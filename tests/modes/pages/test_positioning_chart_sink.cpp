@@ -207,22 +207,21 @@ TEST_F(ChartSink, ARedrawsRowsAreMadeWhenShownAndReadAsWrittenOnes) {
     }
 }
 
-
 // The live chart's error axis on a run whose errors span under a few
-// micrometres (or arc seconds), after the point-number item has scaled the
+// micrometres, after the point-number item has scaled the
 // empty run at start-up (increments 1): the redraw that makes the axis
 // automatic makes its step automatic too, so the labels step by a 1-2-5
 // value well under the range, not by whole units.
 TEST_F(ChartSink, AnAutomaticErrorAxisLabelsASmallRunInFractions) {
     struct Row {
         std::vector<double> errors;  // µm, one cycle forward
-        double atMost;               // the labels' step is below this...
-        int atLeast;                 // ...and there are at least this many labels
+        double atMost;  // the labels' step is below this...
+        int atLeast;  // ...and there are at least this many labels
     };
     const Row rows[] = {
         {{-0.1, 0.5, 0.6, 0.4, -0.7}, 0.5, 5},  // −0.7…0.6 µm: a single "0" before
-        {{0.0, 1.8, 0.9, 0.3}, 0.5, 5},         // 0…1.8: "0" and "1" before
-        {{-0.02, 0.1, 0.05}, 0.05, 5},          // 0.12
+        {{0.0, 1.8, 0.9, 0.3}, 0.5, 5},  // 0…1.8: "0" and "1" before
+        {{-0.02, 0.1, 0.05}, 0.05, 5},  // 0.12
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(::testing::Message() << r.errors.front() << ", " << r.errors[1]);
