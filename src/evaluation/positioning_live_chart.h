@@ -67,7 +67,8 @@ public:
             for (int c = 0; c < 3; ++c)
                 if (text.clear(), cell(c, r, text)) SetCell(table, c, r, text);
     }
-    // The main chart's left axis follows the data again.
+    // The main chart's left axis follows the data again: its range and its
+    // label step.
     virtual void SetLeftAxisAutomatic() = 0;
     // The main chart's left axis fixed at minY..maxY widened by 5 % where the
     // flags say so, the zero lines drawn, the axis formats chosen for the

@@ -328,6 +328,41 @@ TEST(Axis, LabelStepCasesFromTheRoomTheLabelsHave) {
     }
 }
 
+// An automatic numeric axis with room for 10 labels, worked by hand: the
+// first estimate range / 11, then up the 1-2-5 series until round(range /
+// step) ≤ 10. A fractional step stays fractional wherever the range lies;
+// only an axis along which few points run (and range ≥ 1.1) is held at 1.
+TEST(Axis, AutomaticStepsOfSmallAndLargeRangesOnEitherSideOfZero) {
+    struct Row {
+        double min, max;
+        int points;
+        double step;
+    };
+    const Row rows[] = {
+        {-0.005, 0.005, 1000000, 0.001},  // 0.000909 → 0.001: 10 labels
+        {-0.07, 0.07, 1000000, 0.02},  // 0.0127 → 0.02: 7
+        {-0.7, 0.7, 1000000, 0.2},  // 0.127 → 0.2: 7
+        {-0.4, 1.4, 1000000, 0.2},  // 1.8: 0.164 → 0.2: 9
+        {-3, 3, 1000000, 1},  // 0.545 → 1: 6
+        {-60, 60, 1000000, 20},  // 10.9 → 20: 6
+        {0, 5000, 1000000, 500},  // 454.5 → 500: 10
+        {-0.9, -0.2, 1000000, 0.1},  // 0.7: 0.0636 → 0.1: 7
+        {-2.3, -0.5, 1000000, 0.2},  // 1.8: 0.164 → 0.2: 9
+        {-5000.5, -0.5, 1000000, 500},  // 5000: 454.5 → 500: 10
+        {-0.07, 0.07, 4, 0.02},  // few points, range under 1.1: still fractional
+        {-0.7, 0.7, 4, 1},  // few points along the axis: whole steps
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(::testing::Message() << r.min << ".." << r.max << " points " << r.points);
+        TAxisTestPanel p(nullptr);
+        p.PointCount = r.points;
+        TChartAxis& a = p.Left;
+        test::ScaleAxis(a, r.min, r.max, 20, 420);
+        const double step = a.ComputeLabelStep(10);
+        EXPECT_NEAR(step, r.step, r.step * 1e-9);
+    }
+}
+
 TEST(Axis, AnyLabelStepSearchEnds) {
     const double inf = std::numeric_limits<double>::infinity();
     for (double base : {10.0, 0.5, 2.0, 1e-300}) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "core/main_state.h"
 #include "evaluation/recording_live_sink.h"
 #include "platform/controls/grids.h"
+#include "platform/graphics/bitmap.h"
 #include "test_util/gui_test_env.h"
 
 namespace qmx {
@@ -202,6 +204,56 @@ TEST_F(ChartSink, ARedrawsRowsAreMadeWhenShownAndReadAsWrittenOnes) {
         EXPECT_EQ(grids[0]->Cells(1, 1), written.Cell(0, 1, 1));
         EXPECT_LE(grids[0]->WrittenRows(), 2);
         c.Punkt[0].Xr = kNoValue;
+    }
+}
+
+// The live chart's error axis on a run whose errors span under a few
+// micrometres, after the point-number item has scaled the
+// empty run at start-up (increments 1): the redraw that makes the axis
+// automatic makes its step automatic too, so the labels step by a 1-2-5
+// value well under the range, not by whole units.
+TEST_F(ChartSink, AnAutomaticErrorAxisLabelsASmallRunInFractions) {
+    struct Row {
+        std::vector<double> errors;  // µm, one cycle forward
+        double atMost;  // the labels' step is below this...
+        int atLeast;  // ...and there are at least this many labels
+    };
+    const Row rows[] = {
+        {{-0.1, 0.5, 0.6, 0.4, -0.7}, 0.5, 5},  // −0.7…0.6 µm: a single "0" before
+        {{0.0, 1.8, 0.9, 0.3}, 0.5, 5},  // 0…1.8: "0" and "1" before
+        {{-0.02, 0.1, 0.05}, 0.05, 5},  // 0.12
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(::testing::Message() << r.errors.front() << ", " << r.errors[1]);
+        run.CurrentCycles.Clear();
+        TPositioningLiveChart live(state, run, *sink);
+        live.Options.PointNumberAxis = true;
+        live.RedrawPositioningChart(false);  // the empty run, as at start-up
+        ASSERT_EQ(charts[0]->LeftAxis().GetIncrement(), 1);
+        TCyklItem& c = run.CurrentCycles.Add();
+        for (size_t p = 0; p < r.errors.size(); ++p) {
+            c.Punkt.Add() = {2.0 * p, r.errors[p] / 1000, kNoValue};
+            c.Punkt_X.Add();
+            c.Punkt_Y.Add();
+        }
+        live.RedrawPositioningChart(true);
+        TBitmap target;
+        target.SetPixelFormat(pf32bit);
+        target.SetSize(560, 420);
+        charts[0]->SetBounds(0, 0, 560, 420);
+        charts[0]->Draw(&target.Canvas(), TRect{0, 0, 560, 420});
+        // The labels the drawing pass just placed, from its own scale.
+        TChartAxis& left = charts[0]->LeftAxis();
+        const std::vector<double> values = left.LinearLabelValues(left.LabelStepForAxis());
+        EXPECT_GE(static_cast<int>(values.size()), r.atLeast);
+        if (values.size() < 2) continue;
+        const double step = std::fabs(values[0] - values[1]);
+        EXPECT_LT(step, r.atMost);
+        // Equal steps of a 1-2-5 value: 10^k times 1, 2 or 5.
+        const double mantissa = step / std::pow(10.0, std::floor(std::log10(step) + 1e-9));
+        EXPECT_TRUE(std::fabs(mantissa - 1) < 1e-6 || std::fabs(mantissa - 2) < 1e-6 || std::fabs(mantissa - 5) < 1e-6)
+            << step;
+        for (size_t i = 1; i < values.size(); ++i) EXPECT_NEAR(std::fabs(values[i] - values[i - 1]), step, step * 1e-6);
     }
 }
 

@@ -150,7 +150,14 @@ void TPositioningChartSink::SetCell(int table, int column, int row, const std::s
 
 void TPositioningChartSink::SetRowCount(int table, int rows) { grids_[table]->SetRowCount(rows); }
 
-void TPositioningChartSink::SetLeftAxisAutomatic() { charts_[0]->LeftAxis().SetAutomatic(true); }
+// The step too: one set for an earlier range (1 for an empty run, as the
+// point-number item leaves it at start-up) would hold a sub-micron run's
+// axis to a single "0" label.
+void TPositioningChartSink::SetLeftAxisAutomatic() {
+    TChartAxis& left = charts_[0]->LeftAxis();
+    left.SetAutomatic(true);
+    left.SetIncrement(0);
+}
 
 void TPositioningChartSink::ScaleMainAxes(bool autoMin, bool autoMax, double minY, double maxY, bool anyPoint,
                                           bool pointNumberAxis) {
