@@ -147,7 +147,9 @@ TEST_F(SamplingCut, ARunEndedByTheBeamOrStopHoldsOnlyWhatItCounted) {
         const int held = Data().CurrentCycles.Count() > 0 ? Data().CurrentCycles[0].Punkt.Count() : 0;
         EXPECT_EQ(held, c.Held);
         EXPECT_EQ(shown, c.Held);
-        if (c.Kind == TKind::Fft || c.Kind == TKind::FftContinuous) EXPECT_EQ(fft.CountedSamples(), 0u);
+        if (c.Kind == TKind::Fft || c.Kind == TKind::FftContinuous) {
+            EXPECT_EQ(fft.CountedSamples(), 0u);
+        }
     }
 }
 
