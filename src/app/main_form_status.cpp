@@ -186,10 +186,13 @@ void TMainForm::UpdateStatusInfo() {
     // Whether the line holds data is the straightness page's own answer.
     in.StraightnessHasData = page == pgStraightness && PageFace(pgStraightness).HasData();
     // An FFT window being filled holds its samples in the link's buffer
-    // until it is full: those are the points counted so far.
-    if (page == pgFFT && state_.Modes.Run.Running() && !state_.Modes.CircularityMode) {
+    // until it is full: the points are those the run has counted. After a
+    // cut the buffer goes on filling until the run is finished; a run cut
+    // before its first window was taken shows what its finish will keep.
+    const bool windowOpen = state_.Modes.Run.Running() || (state_.Modes.Run.Open() && in.LastCyclePoints == 0);
+    if (page == pgFFT && windowOpen && !state_.Modes.CircularityMode && sampling_) {
         in.CycleCount = std::max(in.CycleCount, 1);
-        in.LastCyclePoints = static_cast<int>(shell_.Link().State.FftSamples.Count());
+        in.LastCyclePoints = static_cast<int>(sampling_->FftHandler.CountedSamples());
     }
     auto item = [this](const char* name) { return MenuItem(name); };
     if (TMenuItem* i = item("PunktyListaMenuItem")) {

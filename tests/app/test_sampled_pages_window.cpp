@@ -154,7 +154,8 @@ TEST_F(SampledPagesWindow, FFTStoppedBeforeItsWindowIsFullKeepsWhatWasMeasured) 
     ASSERT_TRUE(page.FFTPomiarStartButton->GetVisible()) << page.FFTPomiarKomunikatLabel->GetCaption();
     page.FFTPomiarStartButton->Click();
     ASSERT_TRUE(state.Modes.Run.Running());
-    ASSERT_TRUE(Pump([&] { return shell_->Link().State.FftSamples.Count() > 300; }));
+    // The run keeps what its page counted, not what has arrived since.
+    ASSERT_TRUE(Pump([&] { return form_->Sampling()->FftHandler.CountedSamples() > 300; }));
     // The status bar counts the window's samples while they come.
     const std::string zero = ": 0 / 16384";
     ASSERT_TRUE(Pump([&] { return page.FFTStatusBar->Panels()[0]->GetText().find(zero) == std::string::npos; }))

@@ -36,7 +36,6 @@ bool TDynamicSampling::HandleSample(TSignalFields& f) {
             f.DetectState = 6;
             break;
         case 6: {
-            view_->SetCountBarPosition(sampleIndex_);
             TSampleBuffer& buffer = link_.DynamicSamples;
             const size_t count = buffer.Count();
             if (count >= kDynamicBatch) {
@@ -48,6 +47,9 @@ bool TDynamicSampling::HandleSample(TSignalFields& f) {
                 // Samples that arrived while these were stored stay for the next batch.
                 buffer.Consume(count);
             }
+            // The bar shows what the run holds now: a run cut before the next
+            // hand-over ends with this count.
+            view_->SetCountBarPosition(sampleIndex_);
             if (sampleIndex_ >= total_ - 1) {
                 view_->DynamicChartRedrawn(measurement_.RedrawDynamicChart(false, s.Chart, language_, clock_));
                 f.DetectState = kRunEndedState;

@@ -56,6 +56,7 @@ bool TFftSampling::HandleSample(TSignalFields& f) {
             wanted_ = static_cast<int32_t>(Round(PowerOfTwo(e))) * (ZnrOnUsb() ? 128 : 1);
             view_->SetCountBarMaximum(wanted_ - 1);
             link_.ResetFftSampleBuffer();
+            counted_ = 0;
             circleStill_ = 0;
             circleIndex_ = 0;
             secondPass_ = false;
@@ -80,6 +81,7 @@ bool TFftSampling::HandleSample(TSignalFields& f) {
 void TFftSampling::Block(TSignalFields& f, const TFftSamplingSettings& s) {
     TSampleBuffer& buffer = link_.FftSamples;
     const size_t count = buffer.Count();
+    counted_ = count;
     view_->SetCountBarPosition(static_cast<int>(count));
     // The whole block must be there before it is read.
     if (wanted_ <= 0 || count < static_cast<size_t>(wanted_)) return;
@@ -87,6 +89,7 @@ void TFftSampling::Block(TSignalFields& f, const TFftSamplingSettings& s) {
     firstBlockOpen_ = false;
     if (s.Continuous) {
         link_.ResetFftSampleBuffer();
+        counted_ = 0;
     } else {
         f.DetectState = kRunEndedState;
         view_->FinishFFTMeasurement();
@@ -106,7 +109,10 @@ bool TFftSampling::KeepShortBlock() {
     if (detectState_ == stCircleZero || detectState_ == stCircleLeave) return state_.Data() && KeepStandingReadings();
     if (!firstBlockOpen_ || !state_.Data()) return false;
     firstBlockOpen_ = false;
-    const size_t count = link_.FftSamples.Count();
+    // The samples the page counted, not what has arrived since: after a cut
+    // the head still sends while the beam is off.
+    const size_t count = std::min(counted_, link_.FftSamples.Count());
+    counted_ = 0;
     if (count == 0) return false;
     const int32_t n = wanted_ > 0 ? static_cast<int32_t>(std::min<size_t>(count, static_cast<size_t>(wanted_)))
                                   : static_cast<int32_t>(count);

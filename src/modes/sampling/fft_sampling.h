@@ -64,8 +64,11 @@ public:
     void SetView(IFftSamplingView* view) { view_ = view ? view : &standIn_; }
 
     // An FFT run stopped before its first window was full: the samples
-    // taken so far become the run, a shorter record (its charts redrawn);
-    // false when there were none or a window was already taken. A
+    // counted so far become the run, a shorter record (its charts redrawn);
+    // false when there were none or a window was already taken. Only what
+    // the last sample handled counted is taken: the receive thread goes on
+    // filling the buffer after the run was stopped or cut (the beam lost),
+    // and those samples belong to no run. A
     // circularity run stopped before the axis left its start keeps the
     // readings it took standing there as its first pass (false: nothing was
     // kept). Call after the signal thread stopped.
@@ -73,6 +76,9 @@ public:
 
     // The wanted block (PointIndex of the run).
     int32_t WantedCount() const { return wanted_; }
+    // The samples of the window being filled the run has counted: what the
+    // count bar shows, and what a short record would hold.
+    size_t CountedSamples() const { return counted_; }
     bool SecondPass() const { return secondPass_; }
     int CircleIndex() const { return circleIndex_; }
     double CircleZero() const { return circleZero_; }
@@ -110,6 +116,8 @@ private:
     // last sample handled.
     bool firstBlockOpen_ = false;
     double wavelength_ = 0.0;
+    // The buffer's count the last sample handled read for the window.
+    size_t counted_ = 0;
     // Circularity: the pass's zero (mm), the next stored index, the
     // consecutive still samples, the pass; the increments summed (m) up to
     // the first unread sample of the buffer.

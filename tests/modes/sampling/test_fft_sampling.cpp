@@ -132,7 +132,7 @@ TEST_F(FftSampling, AStopBeforeTheFirstWindowIsFullKeepsTheSamplesTaken) {
     struct Case {
         const char* Name;
         bool Continuous, Circularity;
-        int Arrived;  // samples in the buffer at the stop (window: 16)
+        int Arrived;  // samples handed over before the stop (window: 16)
         bool WindowTakenBefore;
         bool Kept;
         int Samples;  // of the run after the stop
@@ -161,6 +161,7 @@ TEST_F(FftSampling, AStopBeforeTheFirstWindowIsFullKeepsTheSamplesTaken) {
             ASSERT_EQ(Samples().Count(), 16);
         }
         Append(link.FftSamples, std::vector<int32_t>(size_t(c.Arrived), 4));
+        Sample(handler, 0);
         EXPECT_EQ(handler.KeepShortBlock(), c.Kept);
         ASSERT_EQ(Samples().Count(), c.Samples);
         if (c.Kept) {
