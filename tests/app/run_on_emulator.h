@@ -22,6 +22,7 @@
 #include "link/scaled_clock.h"
 #include "modes/pages/dynamic/dynamic_page_window.h"
 #include "modes/pages/fft/fft_page_window.h"
+#include "modes/pages/readout/readout_window.h"
 #include "modes/pages/straightness/straightness_window.h"
 #include "modes/run/straightness/straightness_page.h"
 #include "modes/sampling/sampling_handlers.h"
@@ -124,11 +125,23 @@ protected:
         TRejestracjaForm& form = *f.RecorderForm();
         form.StartButtonClick();
         const TIntervalRecorder& recorder = form.Recorder();
-        ASSERT_TRUE(Pump([&] {
-            timers_.Advance(200);
+        // The tick count held here and stepped only once the head has sent
+        // bytes since the last step, and the timers ticked only at a tick
+        // the page's reading is current: a slow machine delays the rows but
+        // never ages the reading or silences the link.
+        const TReadoutPageWindow& readout = *f.ReadoutWindow();
+        const TLinkState& link = shell_->Link().State;
+        clock_.Hold();
+        const bool rows = Pump([&] {
+            if (link.LastReceiveTick.load() >= clock_.TickCount()) {
+                if (readout.ReadingCurrent()) timers_.Advance(200);
+                clock_.Step(kFrameDeliveryIntervalMs);
+            }
             return recorder.Rows().size() >= 2;
-        })) << "paused "
-            << recorder.Paused();
+        });
+        clock_.Release();
+        ASSERT_TRUE(rows) << "paused " << recorder.Paused() << ", held " << int(recorder.Hold()) << ", link "
+                          << shell_->Link().State.LinkConnected.load();
     }
     // The run of the case started and measured into, going on.
     void StartRun(const TLossCase& c) {

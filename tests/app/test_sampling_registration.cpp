@@ -54,6 +54,10 @@ TEST(SamplingRegistration, AVelocityRunOnTheSimulatorStoresItsSamplesThroughTheM
     link.Acquisition.MeasurementKind.Set(mkVelocity);
     sampling.Velocity.ClearVelocityCycles();
     f.SetMeasurementRunning(true);
+    // Its run unsaved from Start on (the page marks it so once it shows the
+    // head ready, whenever that status comes in).
+    ASSERT_NE(f.VelocityPage(), nullptr);
+    f.VelocityPage()->Run().SetSaved(false);
     ASSERT_TRUE(link.Signal.UruchomOdczytSygnalu());
     ASSERT_TRUE(link.Send.WyslijRamke(0xB0, 52, 0, 0));  // velocity stream on
     const TPunkt& samples = f.State().Data()->CurrentCycles[0].Punkt;
@@ -75,7 +79,12 @@ TEST(SamplingRegistration, AVelocityRunOnTheSimulatorStoresItsSamplesThroughTheM
     EXPECT_FALSE(f.State().Fields.CurrentHeader.DataPomiaru.empty());
     EXPECT_EQ(s.LogLines().back(), "sampling: FinishVelocityMeasurement");
 
+    // The close asks for the run left unsaved; No drops it.
+    const size_t asked = dialogs.Requests().size();
+    dialogs.AnswerMessage(mrNo);
     f.Close();
+    ASSERT_EQ(dialogs.Requests().size(), asked + 1);
+    EXPECT_EQ(dialogs.Requests().back().Text, s.Language().GetLanguageText("InfoPomNieZap"));
     EXPECT_EQ(f.Sampling(), nullptr);
 }
 

@@ -2,11 +2,15 @@
 // event waits take 1/kScale of what they say, tick counts grow kScale times
 // as fast. The link's fixed waits (start-up requests, link-loss time-outs)
 // pass quickly while replies over real threads and devices still come well
-// inside them.
+// inside them. A test may hold the tick count and step it itself: what is
+// judged on the tick count (a reading's age, a row's interval, a link's
+// silence) then waits for the test, however slowly the machine runs, and the
+// waits of the threads take real time meanwhile.
 #pragma once
 
 #include <atomic>
 #include <chrono>
+#include <mutex>
 #include <thread>
 
 #include "platform/rtl/threads.h"
@@ -17,18 +21,52 @@ template <int64_t kScale>
 class TScaledClock : public IClock {
 public:
     uint64_t TickCount() override {
-        const auto real = std::chrono::steady_clock::now() - start_;
-        return 1000 + uint64_t(std::chrono::duration_cast<std::chrono::microseconds>(real).count()) * kScale / 1000;
+        std::lock_guard<std::mutex> lock(mutex_);
+        return held_ ? heldTick_ : Running();
+    }
+    // The tick count stands still until Step or Release.
+    void Hold() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!held_) heldTick_ = Running();
+        held_ = true;
+    }
+    void Step(uint64_t ms) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        heldTick_ += ms;
+    }
+    // Runs on from where it was held.
+    void Release() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!held_) return;
+        held_ = false;
+        offset_ += int64_t(heldTick_) - int64_t(Running());
     }
     TDateTime Now() override { return now_.load(); }
     // The date and time Now() answers from here on (a fixed day until then).
     void SetNow(TDateTime now) { now_ = now; }
-    void Sleep(int64_t ms) override { std::this_thread::sleep_for(std::chrono::microseconds(ms * 1000 / kScale)); }
+    void Sleep(int64_t ms) override {
+        std::this_thread::sleep_for(std::chrono::microseconds(ms * 1000 / (Held() ? 1 : kScale)));
+    }
     TWaitResult WaitForEvent(TSimpleEvent& event, int64_t timeoutMs) override {
-        return event.WaitFor(timeoutMs < 0 ? kInfinite : timeoutMs / kScale);
+        return event.WaitFor(timeoutMs < 0 ? kInfinite : timeoutMs / (Held() ? 1 : kScale));
     }
 
 private:
+    bool Held() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return held_;
+    }
+    uint64_t Running() const {
+        const auto real = std::chrono::steady_clock::now() - start_;
+        return uint64_t(int64_t(1000 + uint64_t(std::chrono::duration_cast<std::chrono::microseconds>(real).count()) *
+                                           kScale / 1000) +
+                        offset_);
+    }
+
+    std::mutex mutex_;
+    bool held_ = false;
+    uint64_t heldTick_ = 0;
+    int64_t offset_ = 0;  // the time held, taken out of the running count
     std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
     std::atomic<TDateTime> now_{45000.5};
 };
