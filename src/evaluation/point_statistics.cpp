@@ -405,42 +405,91 @@ double ComputeFlatnessSpan(const TFlatnessRun& run) {
 
 namespace {
 
+// A reference line of one direction (Xa or Xr): value Origin + Slope *
+// (Dystans - From) + Offset. None is drawn where no two measured values lie
+// apart; the values are then copied as they are.
+struct TLine {
+    bool Drawn = false;
+    double From = 0, Origin = 0, Slope = 0, Offset = 0;
+};
+
+// Deviations of the measured values from the line; a value never measured
+// stays the mark, whatever the line.
+void WriteDeviations(const TPunkt& source, TPunkt& target, const TLine& xa, const TLine& xr, const TMemoSink& memo) {
+    const auto deviation = [](const TLine& line, double d, double v) {
+        return line.Drawn && Measured(v) ? v - (line.Origin + line.Slope * (d - line.From) + line.Offset) : v;
+    };
+    target.Reserve(source.Count());
+    for (const TPunktItem& p : source) {
+        TPunktItem& t = target.Add();
+        t.Dystans = p.Dystans;
+        t.Xa = deviation(xa, p.Dystans, p.Xa);
+        t.Xr = deviation(xr, p.Dystans, p.Xr);
+        if (memo) memo(FloatToStr(t.Xa));
+    }
+}
+
+// The line of one direction through points f and l of source. Where either
+// value was not measured (a backward pass cut short or never run) the line
+// runs through the first and last values that were.
+TLine LineThrough(const TPunkt& source, bool useXr, int f, int l) {
+    const int n = source.Count();
+    if (!Measured(Value(source[f], useXr)) || !Measured(Value(source[l], useXr))) {
+        f = 0;
+        while (f < n && !Measured(Value(source[f], useXr))) ++f;
+        if (f == n) return {};
+        l = n - 1;
+        while (!Measured(Value(source[l], useXr))) --l;
+    }
+    const TPunktItem& a = source[f];
+    const TPunktItem& b = source[l];
+    const double length = b.Dystans - a.Dystans;
+    if (length == 0) return {};
+    return {true, a.Dystans, Value(a, useXr), (Value(b, useXr) - Value(a, useXr)) / length};
+}
+
 // Deviations from the line through points f and l of source, into target.
 TLineAngles RemoveLineThrough(const TPunkt& source, TPunkt& target, int f, int l, const TMemoSink& memo) {
     TLineAngles angles;
     target.Clear();
     const int n = source.Count();
     if (n < 1) return angles;
-    target.Reserve(n);
     // Reference points outside the list (chosen on a longer line) would
     // leave no deviations at all: the line runs through the end points then.
     if (f < 0 || f >= n || l < 0 || l >= n) {
         f = 0;
         l = n - 1;
     }
-    const TPunktItem& a = source[f];
-    const TPunktItem& b = source[l];
-    const double length = b.Dystans - a.Dystans;
-    double ka = 0, kr = 0;
-    if (length != 0) {
-        ka = (b.Xa - a.Xa) / length;
-        kr = (b.Xr - a.Xr) / length;
-    }
-    for (const TPunktItem& p : source) {
-        TPunktItem& t = target.Add();
-        t.Dystans = p.Dystans;
-        if (length != 0) {
-            t.Xa = p.Xa - (a.Xa + ka * (p.Dystans - a.Dystans));
-            t.Xr = p.Xr - (a.Xr + kr * (p.Dystans - a.Dystans));
-        } else {
-            t.Xa = p.Xa;
-            t.Xr = p.Xr;
-        }
-        if (memo) memo(FloatToStr(t.Xa));
-    }
-    angles.AngleXa = ToArcSec(SafeArcSin(ka));
-    angles.AngleXr = ToArcSec(std::atan(kr));
+    const TLine xa = LineThrough(source, false, f, l);
+    const TLine xr = LineThrough(source, true, f, l);
+    WriteDeviations(source, target, xa, xr, memo);
+    angles.AngleXa = ToArcSec(SafeArcSin(xa.Slope));
+    angles.AngleXr = ToArcSec(std::atan(xr.Slope));
     return angles;
+}
+
+// The least-squares line of one direction over the values that were
+// measured, reckoned from the first of them.
+TLine LeastSquaresLine(const TPunkt& source, bool useXr) {
+    const TPunktItem* p0 = nullptr;
+    int m = 0;
+    double sx = 0, sxx = 0, sy = 0, sxy = 0;
+    for (const TPunktItem& p : source) {
+        if (!Measured(Value(p, useXr))) continue;
+        if (!p0) p0 = &p;
+        const double x = p.Dystans - p0->Dystans;
+        const double y = Value(p, useXr) - Value(*p0, useXr);
+        sx += x;
+        sxx += x * x;
+        sy += y;
+        sxy += x * y;
+        ++m;
+    }
+    const double d = sx * sx - m * sxx;
+    if (!p0 || d == 0) return {};
+    const double k = (sx * sy - m * sxy) / d;
+    const double b = (sx * sxy - sxx * sy) / d;
+    return {true, p0->Dystans, Value(*p0, useXr), k, b};
 }
 
 }  // namespace
@@ -458,43 +507,12 @@ TLineAngles RemoveEndPointLineInRange(const TPunkt& source, TPunkt& target, int 
 TLineAngles RemoveLeastSquaresLine(const TPunkt& source, TPunkt& target) {
     TLineAngles angles;
     target.Clear();
-    const int n = source.Count();
-    if (n < 1) return angles;
-    const TPunktItem& p0 = source[0];
-    double sx = 0, sxx = 0, sy = 0, sxy = 0, sz = 0, sxz = 0;
-    for (const TPunktItem& p : source) {
-        const double x = p.Dystans - p0.Dystans;
-        const double y = p.Xa - p0.Xa;
-        const double z = p.Xr - p0.Xr;
-        sx += x;
-        sxx += x * x;
-        sy += y;
-        sxy += x * y;
-        sz += z;
-        sxz += x * z;
-    }
-    const double d = sx * sx - n * sxx;
-    double ka = 0, ba = 0, kr = 0, br = 0;
-    if (d != 0) {
-        ka = (sx * sy - n * sxy) / d;
-        ba = (sx * sxy - sxx * sy) / d;
-        kr = (sx * sz - n * sxz) / d;
-        br = (sx * sxz - sxx * sz) / d;
-    }
-    for (const TPunktItem& p : source) {
-        TPunktItem& t = target.Add();
-        t.Dystans = p.Dystans;
-        if (d != 0) {
-            const double x = p.Dystans - p0.Dystans;
-            t.Xa = p.Xa - (p0.Xa + x * ka + ba);
-            t.Xr = p.Xr - (p0.Xr + x * kr + br);
-        } else {
-            t.Xa = p.Xa;
-            t.Xr = p.Xr;
-        }
-    }
-    angles.AngleXa = ToArcSec(std::atan(ka));
-    angles.AngleXr = ToArcSec(std::atan(kr));
+    if (source.Count() < 1) return angles;
+    const TLine xa = LeastSquaresLine(source, false);
+    const TLine xr = LeastSquaresLine(source, true);
+    WriteDeviations(source, target, xa, xr, {});
+    angles.AngleXa = ToArcSec(std::atan(xa.Slope));
+    angles.AngleXr = ToArcSec(std::atan(xr.Slope));
     return angles;
 }
 

@@ -136,18 +136,27 @@ struct TLineAngles {
     double AngleXr = 0;
 };
 
+// Xa and Xr each have their own line, drawn through the values that were
+// measured only: a value not measured (kNoValue, a backward pass cut short or
+// never run) stays kNoValue in target and takes no part in the line. A
+// direction without two measured values at different Dystans gets no line:
+// its values are copied, and its angle is 0.
+
 // Deviations of source from the line through its first and last point, into
 // target (Dystans copied). AngleXa uses the arcsine of the slope (0 outside
 // -1..1), AngleXr the arctangent. Equal first and last Dystans: a plain copy.
+// Where an end value was not measured, the line of that direction runs
+// through its first and last measured values.
 TLineAngles RemoveEndPointLine(const TPunkt& source, TPunkt& target);
 // As RemoveEndPointLine with the line through points firstIndex and lastIndex
 // (a negative lastIndex: the last point); every point is transformed. An
-// index beyond the list gives the end-point line. Each transformed Xa is
-// also written to memo (general format, 15 digits).
+// index beyond the list, or a point whose value of that direction was not
+// measured, gives the end-point line. Each transformed Xa is also written to
+// memo (general format, 15 digits).
 TLineAngles RemoveEndPointLineInRange(const TPunkt& source, TPunkt& target, int firstIndex, int lastIndex,
                                       const TMemoSink& memo = {});
-// Deviations from the least-squares line (Xa and Xr each with their own
-// line); both angles use the arctangent.
+// Deviations from the least-squares line of the measured values; both angles
+// use the arctangent.
 TLineAngles RemoveLeastSquaresLine(const TPunkt& source, TPunkt& target);
 
 // ---- operations on one point list (sorted by increasing Dystans) ------------------

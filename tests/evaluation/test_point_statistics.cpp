@@ -524,6 +524,68 @@ TEST(ReferenceLines, LeastSquaresOfOneOrEqualPositionsCopies) {
     EXPECT_EQ(target.Count(), 0);
 }
 
+// A side axis of a three-axis run, targets 0..40 mm, forward 1 4 2 3 5 µm
+// and backward 2 1 3 6 4 µm; forward only or with a backward pass cut after
+// 40, 30 and 20 the missing backward values hold the mark. The deviations
+// are worked out by hand in µm:
+//   end points, forward: line 1 + 0.1 d           -> 0 2 -1 -1 0
+//   end points, backward: line 2 + 0.05 d         -> 0 -1.5 0 2.5 0
+//   cut backward: line through (20, 3), (40, 4)   -> -- -- 0 2.5 0
+//   points 0 and 3, forward: line 1 + d / 15      -> 0 7/3 -1/3 0 4/3
+//   least squares, forward: 3 + 0.07 (d - 20)     -> -0.6 1.7 -1 -0.7 0.6
+//   least squares, backward: 3.2 + 0.09 (d - 20)  -> 0.6 -1.3 -0.2 1.9 -1
+//   least squares, cut: 13/3 + 0.05 (d - 30)      -> -- -- -5/6 5/3 -5/6
+// A value never measured stays the mark and takes no part in the line.
+TEST(ReferenceLines, ValuesNotMeasuredStayMarkedAndTakeNoPartInTheLine) {
+    constexpr double N = kNoValue;
+    const double forward[5] = {1, 4, 2, 3, 5};
+    const double both[5] = {2, 1, 3, 6, 4};
+    const double none[5] = {N, N, N, N, N};
+    const double cut[5] = {N, N, 3, 6, 4};
+    enum TLineKind { EndPoints, Points0And3, LeastSquares };
+    struct TCase {
+        const char* Name;
+        const double* Backward;
+        TLineKind Line;
+        double Xa[5], Xr[5];
+        double SlopeXr;  // µm per mm of the backward line
+    };
+    const TCase cases[] = {
+        {"both ways, end points", both, EndPoints, {0, 2, -1, -1, 0}, {0, -1.5, 0, 2.5, 0}, 0.05},
+        {"forward only, end points", none, EndPoints, {0, 2, -1, -1, 0}, {N, N, N, N, N}, 0},
+        {"cut backward, end points", cut, EndPoints, {0, 2, -1, -1, 0}, {N, N, 0, 2.5, 0}, 0.05},
+        {"cut backward, points 0 and 3", cut, Points0And3, {0, 7 / 3.0, -1 / 3.0, 0, 4 / 3.0}, {N, N, 0, 2.5, 0},
+         0.05},
+        {"both ways, least squares", both, LeastSquares, {-0.6, 1.7, -1, -0.7, 0.6}, {0.6, -1.3, -0.2, 1.9, -1},
+         0.09},
+        {"forward only, least squares", none, LeastSquares, {-0.6, 1.7, -1, -0.7, 0.6}, {N, N, N, N, N}, 0},
+        {"cut backward, least squares", cut, LeastSquares, {-0.6, 1.7, -1, -0.7, 0.6},
+         {N, N, -5 / 6.0, 5 / 3.0, -5 / 6.0}, 0.05},
+    };
+    const auto mm = [](double um) { return um >= kNoValue ? um : um / 1000; };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TPunkt source;
+        for (int i = 0; i < 5; ++i) AddPoint(source, 10.0 * i, mm(forward[i]), mm(c.Backward[i]));
+        TPunkt target;
+        const TLineAngles a = c.Line == EndPoints     ? RemoveEndPointLine(source, target)
+            : c.Line == Points0And3                   ? RemoveEndPointLineInRange(source, target, 0, 3)
+                                                      : RemoveLeastSquaresLine(source, target);
+        ASSERT_EQ(target.Count(), 5);
+        for (int i = 0; i < 5; ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(target[i].Dystans, 10.0 * i);
+            EXPECT_NEAR(target[i].Xa, mm(c.Xa[i]), 1e-12);
+            if (c.Xr[i] >= kNoValue) {
+                EXPECT_EQ(target[i].Xr, kNoValue);
+            } else {
+                EXPECT_NEAR(target[i].Xr, mm(c.Xr[i]), 1e-12);
+            }
+        }
+        EXPECT_NEAR(a.AngleXr, std::atan(c.SlopeXr / 1000) * kArcSec, 1e-6);
+    }
+}
+
 // ---- one-list operations ----
 
 TEST(PointListOperations, InterpolateAtPosition) {

@@ -6,12 +6,15 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "core/collections.h"
@@ -172,6 +175,90 @@ TEST_F(ExportNoValue, EveryTextExportWritesTheMarkAsDashesInEveryUnit) {
                 }
             }
             EXPECT_TRUE(marked);
+        }
+    }
+}
+
+// The side axes' tables of a three-axis run list deviations from the
+// reference line of the values measured: a backward value never measured
+// reads "--", never a deviation of the mark from itself or from a line drawn
+// through it. Axis 2 holds the case, axis 3 a side axis measured both ways.
+// Targets 0..40 mm, forward 1 4 2 3 5 µm, backward 2 1 3 6 4 µm (cut: only
+// 40, 30 and 20 measured); the deviations in µm are worked out by hand.
+TEST_F(ExportNoValue, SideAxisTablesListDeviationsOfTheValuesMeasured) {
+    ASSERT_TRUE(language_.LoadLanguageStrings("en"));  // the tables are found by their titles
+    const TFormatSettings fs = TFormatSettings::Invariant();
+    constexpr double N = kNoValue;
+    const double forward[5] = {1, 4, 2, 3, 5};
+    const double both[5] = {2, 1, 3, 6, 4};
+    const double none[5] = {N, N, N, N, N};
+    const double cut[5] = {N, N, 3, 6, 4};
+    struct TCase {
+        const char* Name;
+        const double* Backward;
+        int Reference;  // 0 line through two points, 1 least squares
+        int LastReferencePoint;  // of axis 2; -1 the last point
+        double Xa[5], Xr[5];
+    };
+    // Axis 3 (both ways): end points 0 2 -1 -1 0 and 0 -1.5 0 2.5 0; least
+    // squares -0.6 1.7 -1 -0.7 0.6 and 0.6 -1.3 -0.2 1.9 -1.
+    const double bothXa[2][5] = {{0, 2, -1, -1, 0}, {-0.6, 1.7, -1, -0.7, 0.6}};
+    const double bothXr[2][5] = {{0, -1.5, 0, 2.5, 0}, {0.6, -1.3, -0.2, 1.9, -1}};
+    const TCase cases[] = {
+        {"both ways, end points", both, 0, -1, {0, 2, -1, -1, 0}, {0, -1.5, 0, 2.5, 0}},
+        {"forward only, end points", none, 0, -1, {0, 2, -1, -1, 0}, {N, N, N, N, N}},
+        // Line through (20, 3) and (40, 4).
+        {"cut backward, end points", cut, 0, -1, {0, 2, -1, -1, 0}, {N, N, 0, 2.5, 0}},
+        // Forward line through points 0 and 3: 1 + d / 15; point 0 has no
+        // backward value, so the backward line runs through (20, 3), (40, 4).
+        {"cut backward, points 0 and 3", cut, 0, 3, {0, 7 / 3.0, -1 / 3.0, 0, 4 / 3.0}, {N, N, 0, 2.5, 0}},
+        {"both ways, least squares", both, 1, -1, {-0.6, 1.7, -1, -0.7, 0.6}, {0.6, -1.3, -0.2, 1.9, -1}},
+        {"forward only, least squares", none, 1, -1, {-0.6, 1.7, -1, -0.7, 0.6}, {N, N, N, N, N}},
+        // Least squares over (20, 3), (30, 6), (40, 4): 13/3 + 0.05 (d - 30).
+        {"cut backward, least squares", cut, 1, -1, {-0.6, 1.7, -1, -0.7, 0.6}, {N, N, -5 / 6.0, 5 / 3.0, -5 / 6.0}},
+    };
+    const auto mm = [](double um) { return um >= kNoValue ? um : um / 1000; };
+    TUnitSettings units = Units(0);
+    units.ExtendedPrecision = true;  // µm to three decimals
+    // One field against its value in µm: "--" for the mark, else the number.
+    const auto expectField = [](const std::string& field, double um, const std::string& line) {
+        if (um >= kNoValue) {
+            EXPECT_EQ(field, "--") << line;
+            return;
+        }
+        char* end = nullptr;
+        const double v = std::strtod(field.c_str(), &end);
+        ASSERT_NE(end, field.c_str()) << line;
+        EXPECT_NEAR(v, um, 0.0005 + 1e-9) << line;
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TPositioningRun run;
+        TCyklItem& cycle = run.CurrentCycles.Add();
+        for (int i = 0; i < 5; ++i) {
+            cycle.Punkt.Add() = TPunktItem{10.0 * i, mm(forward[i]), mm(both[i])};
+            cycle.Punkt_X.Add() = TPunktItem{10.0 * i, mm(forward[i]), mm(c.Backward[i])};
+            cycle.Punkt_Y.Add() = TPunktItem{10.0 * i, mm(forward[i]), mm(both[i])};
+        }
+        run.ReportState.RefRangeXLast = c.LastReferencePoint;
+        const std::unique_ptr<TCykl> sides = PreparePositioningStatistics(run, c.Reference);
+        const std::vector<std::string> lines = PositioningExportLines(run, sides.get(), header_, units, language_, fs);
+        for (const auto& [title, xa, xr] : {std::tuple{"TabPomPoz3", c.Xa, c.Xr},
+                                            std::tuple{"TabPomPoz2", bothXa[c.Reference], bothXr[c.Reference]}}) {
+            SCOPED_TRACE(title);
+            const auto at = std::find(lines.begin(), lines.end(), language_.GetLanguageText(title) + "\t");
+            ASSERT_NE(at, lines.end());
+            // Title, cycle numbers and column heads; then a row per point.
+            ASSERT_GE(lines.end() - at, 3 + 5);
+            for (int i = 0; i < 5; ++i) {
+                const std::string& line = *(at + 3 + i);
+                const std::vector<std::string> f = Fields(line);
+                ASSERT_EQ(f.size(), 4u) << line;
+                EXPECT_EQ(f[0], std::to_string(i) + ".");
+                expectField(f[1], 10.0 * i, line);
+                expectField(f[2], xa[i], line);
+                expectField(f[3], xr[i], line);
+            }
         }
     }
 }

@@ -1,8 +1,8 @@
 // The text export of a positioning run: the header's texts, then per axis a
 // table with one column group per cycle (target, forward and backward
 // deviation in the display units) and one row per point. Cycles of unequal
-// length show "--" where a cycle has no point; a stored no-value 1e12 is
-// printed as the number it is. Window-free.
+// length show "--" where a cycle has no point, and so does a value never
+// measured (1e12), on the side axes too. Window-free.
 #pragma once
 
 #include <functional>
