@@ -231,4 +231,9 @@ inline bool CircleUnderWay(TRunOnEmulator& t) {
 // A long budget: the run still goes when it is cut.
 inline void LongDynamicRun(TRunOnEmulator& t) { t.Form().DynamicPage()->DynamicCzasPomiaruSpinEdit->SetValue(60); }
 
+// The straightness page's window, which the flatness family's lines share.
+inline TStraightnessPageWindow& StraightnessWindow(TRunOnEmulator& t) {
+    return dynamic_cast<TStraightnessPageWindow&>(t.Form().PageFace(pgStraightness));
+}
+
 }  // namespace qmx::test

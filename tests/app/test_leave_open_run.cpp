@@ -56,10 +56,6 @@ int Count(const TCykl& cycles) {
     return n;
 }
 
-TStraightnessPageWindow& StraightnessWindow(TRunOnEmulator& t) {
-    return dynamic_cast<TStraightnessPageWindow&>(t.Form().PageFace(pgStraightness));
-}
-
 // A measuring page: how its run is made and counted, and its buttons.
 struct TPageCase {
     TLossCase Run;
@@ -75,7 +71,7 @@ struct TPageCase {
     int ReadPage = -1;
 };
 
-int PositioningValues(TRunOnEmulator& t) { return Count(t.Form().PositioningRun().CurrentCycles); }
+int PositioningCount(TRunOnEmulator& t) { return Count(t.Form().PositioningRun().CurrentCycles); }
 int LineValues(TRunOnEmulator& t) { return Count(StraightnessWindow(t).Logic().Run().CurrentCycles); }
 int VelocityValues(TRunOnEmulator& t) { return Count(t.Form().VelocityPage()->Run().Cycles()); }
 int FftValues(TRunOnEmulator& t) { return Count(t.Form().Sampling()->FftRun.Cycles); }
@@ -84,11 +80,11 @@ int DynamicValues(TRunOnEmulator& t) { return Count(t.Form().Sampling()->Dynamic
 const std::vector<const char*> kPositioningMenu = {"PozycjonowaniePomiarMenuButton", "PozycjonowanieCyklMenuButton"};
 
 const TPageCase kPositioning{{"positioning", TModeButton::Positioning, pgPositioning, {}, test::MeasurePositioningPoint},
-                             PositioningValues, kPositioningMenu, "PozycjonowanieCyklNowyButton"};
+                             PositioningCount, kPositioningMenu, "PozycjonowanieCyklNowyButton"};
 const TPageCase kOneWay{{"one-way positioning", TModeButton::Positioning, pgPositioning,
                          [](TRunOnEmulator& t) { t.Form().Sampling()->AveragingSession.Settings.ForwardOnly = true; },
                          test::MeasurePositioningPoint},
-                        PositioningValues, kPositioningMenu, "PozycjonowanieCyklNowyButton"};
+                        PositioningCount, kPositioningMenu, "PozycjonowanieCyklNowyButton"};
 // A pilgrim step run's entry lays its first cycle out before the one it
 // measures into: a point in each, as a file read back needs its first.
 bool MeasurePilgrimPoints(TRunOnEmulator& t) {
@@ -103,13 +99,13 @@ bool MeasurePilgrimPoints(TRunOnEmulator& t) {
 const TPageCase kPilgrim{{"pilgrim positioning", TModeButton::Positioning, pgPositioning,
                           [](TRunOnEmulator& t) { t.Form().State().Modes.PositioningMethod = 1; },
                           MeasurePilgrimPoints},
-                         PositioningValues, kPositioningMenu, "PozycjonowanieCyklNowyButton"};
+                         PositioningCount, kPositioningMenu, "PozycjonowanieCyklNowyButton"};
 const TPageCase kRotary{{"rotary", TModeButton::Rotary, pgPositioning, {}, test::MeasurePositioningPoint},
-                        PositioningValues, kPositioningMenu, "PozycjonowanieCyklNowyButton"};
+                        PositioningCount, kPositioningMenu, "PozycjonowanieCyklNowyButton"};
 const TPageCase kMpsAxis{{"MPS axis", TModeButton::MPS, pgPositioning,
                           [](TRunOnEmulator& t) { t.Form().PageFace(pgPositioning).Enter(true); },
                           test::MeasurePositioningPoint},
-                         PositioningValues, kPositioningMenu, "PozycjonowanieCyklNowyButton", true};
+                         PositioningCount, kPositioningMenu, "PozycjonowanieCyklNowyButton", true};
 const TPageCase kStraightness{
     {"straightness", TModeButton::Straightness, pgStraightness, {}, test::MeasureStation},
     LineValues,

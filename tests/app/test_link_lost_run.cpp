@@ -132,11 +132,8 @@ struct TDeadLinkCase {
 };
 
 TPositioningPageForm& PositioningWindow(test::TRunOnEmulator& t) { return *t.Form().PositioningWindow(); }
-TStraightnessPageWindow& StraightnessWindow(test::TRunOnEmulator& t) {
-    return dynamic_cast<TStraightnessPageWindow&>(t.Form().PageFace(pgStraightness));
-}
 
-std::vector<int> PositioningValues(test::TRunOnEmulator& t) {
+std::vector<int> PositioningHeld(test::TRunOnEmulator& t) {
     std::vector<int> held = Held(t.Form().PositioningRun().CurrentCycles);
     // The axes an MPS run keeps.
     for (const TCykl& axis : t.Form().MPSRun().Axes) {
@@ -172,26 +169,26 @@ TEST_F(LinkLostRun, NothingStartsOrGoesOnOverTheLostLinkAndNothingMeasuredGoes) 
     const auto fft = cycles([](test::TRunOnEmulator& t) -> const TCykl& { return t.Form().Sampling()->FftRun.Cycles; });
     const TDeadLinkCase cases[] = {
         {{"positioning", TModeButton::Positioning, pgPositioning, {}, MeasurePositioningPoint},
-         PositioningValues,
+         PositioningHeld,
          {kStart, kNext, kRepeat}},
         {{"one-way positioning", TModeButton::Positioning, pgPositioning,
           [](test::TRunOnEmulator& t) { t.Form().Sampling()->AveragingSession.Settings.ForwardOnly = true; },
           MeasurePositioningPoint},
-         PositioningValues,
+         PositioningHeld,
          {kStart, kNext, kRepeat}},
         // A pilgrim step run offers no Next.
         {{"pilgrim positioning", TModeButton::Positioning, pgPositioning,
           [](test::TRunOnEmulator& t) { t.Form().State().Modes.PositioningMethod = 1; }, MeasurePositioningPoint},
-         PositioningValues,
+         PositioningHeld,
          {kStart, kRepeat}},
         {{"rotary", TModeButton::Rotary, pgPositioning, {}, MeasurePositioningPoint},
-         PositioningValues,
+         PositioningHeld,
          {kStart, kNext, kRepeat}},
         // Back on the MPS page with the axis the run measured: Measure would
         // offer it for measuring again.
         {{"MPS axis", TModeButton::MPS, pgPositioning,
           [](test::TRunOnEmulator& t) { t.Form().PageFace(pgPositioning).Enter(true); }, MeasurePositioningPoint},
-         PositioningValues,
+         PositioningHeld,
          {kStart,
           kNext,
           kRepeat,

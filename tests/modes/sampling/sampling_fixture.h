@@ -21,6 +21,10 @@
 
 namespace qmx::test {
 
+// The head's laser wavelength in nanometres, which the scaling of the runs'
+// samples takes.
+inline constexpr double kNm = 632.8;
+
 class SamplingFixture : public ::testing::Test {
 protected:
     SamplingFixture() : language(std::filesystem::temp_directory_path().string()) { state.CreateCollections(); }

@@ -16,8 +16,6 @@
 namespace qmx::test {
 namespace {
 
-constexpr double kNm = 632.8;
-
 class DynamicSampling : public SamplingFixture {
 protected:
     DynamicSampling() { fields.Wavelength = kNm; }

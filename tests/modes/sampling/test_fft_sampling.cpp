@@ -20,8 +20,6 @@
 namespace qmx::test {
 namespace {
 
-constexpr double kNm = 632.8;
-
 class FftSampling : public SamplingFixture {
 protected:
     FftSampling() { fields.Wavelength = kNm; }

@@ -22,7 +22,6 @@
 namespace qmx::test {
 namespace {
 
-constexpr double kNm = 632.8;
 constexpr int kHeadRate = 1000;  // a first-line head's sampled mode
 constexpr int kMinutes = 30;
 constexpr int kFrameSamples = 40;  // one block frame

@@ -23,7 +23,6 @@
 namespace qmx::test {
 namespace {
 
-constexpr double kNm = 632.8;
 // Second-line counts (0.1 nm): 0.06 mm a sample, so a circularity pass
 // leaves its 0.1 mm start band on its second sample away.
 constexpr int32_t kCircleStep = 600000;
