@@ -56,6 +56,13 @@ using test::LongDynamicRun;
 class LinkLostRun : public test::TRunOnEmulator {
 protected:
     void RunCase(const TLossCase& c);
+    // The recorder recording when the link drops, the loss told.
+    void RecordUntilTheLinkIsLost() {
+        Open();
+        StartRecording();
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_TRUE(DropAndHear());
+    }
 };
 
 void LinkLostRun::RunCase(const TLossCase& c) {
@@ -282,12 +289,10 @@ TEST_F(LinkLostRun, StopOnARunTheSignalLossCutFinishesItAndStartsNothing) {
 // with its rows kept (Start offered again, its save unsaved), and the
 // operator is told.
 TEST_F(LinkLostRun, TheRecorderStopsWithItsRowsKeptWhenTheLinkIsLost) {
-    Open();
-    StartRecording();
+    RecordUntilTheLinkIsLost();
     ASSERT_FALSE(HasFatalFailure());
     TRejestracjaForm& form = *form_->RecorderForm();
     const TIntervalRecorder& recorder = form.Recorder();
-    ASSERT_TRUE(DropAndHear());
     const size_t rows = recorder.Rows().size();
     EXPECT_FALSE(recorder.Recording());
     EXPECT_GE(rows, 2u);
@@ -305,12 +310,10 @@ TEST_F(LinkLostRun, TheRecorderStopsWithItsRowsKeptWhenTheLinkIsLost) {
 // Start on the recorder the lost link stopped says why and records
 // nothing: the rows stay as they were, the recorder stopped.
 TEST_F(LinkLostRun, TheRecorderStartsNothingOverTheLostLink) {
-    Open();
-    StartRecording();
+    RecordUntilTheLinkIsLost();
     ASSERT_FALSE(HasFatalFailure());
     TRejestracjaForm& form = *form_->RecorderForm();
     const TIntervalRecorder& recorder = form.Recorder();
-    ASSERT_TRUE(DropAndHear());
     const size_t rows = recorder.Rows().size();
     const size_t asked = dialogs_.Requests().size();
     dialogs_.AnswerMessage(mrOk);

@@ -164,6 +164,17 @@ protected:
 
     // Configuration › Interface › Reconnect (greet: the head greets when the
     // start-up resets it); the dialog closed by Cancel.
+    // A fresh head behind the same path, reconnected from Interface with its
+    // greeting: "System ready", Reconnect greyed, Apply offered.
+    void ReconnectAFreshHead() {
+        NewHead();
+        const TInterfaceSeen seen = Reconnect(true);
+        ASSERT_TRUE(seen.Offered);
+        ASSERT_TRUE(seen.Ended);
+        EXPECT_EQ(seen.State.substr(0, Text("InfoSysOk").size()), Text("InfoSysOk"));
+        EXPECT_FALSE(seen.Reconnect);
+        EXPECT_TRUE(seen.Apply);
+    }
     TInterfaceSeen Reconnect(bool greet) {
         greets_ = greet;
         TInterfaceSeen seen;
@@ -305,13 +316,8 @@ TEST_F(ReconnectInPlace, ReconnectFromThePageBringsThePageBack) {
         ASSERT_TRUE(Streaming() || page == pgMenu);
 
         ASSERT_TRUE(DropHead());
-        NewHead();
-        const TInterfaceSeen seen = Reconnect(true);
-        ASSERT_TRUE(seen.Offered);
-        ASSERT_TRUE(seen.Ended);
-        EXPECT_EQ(seen.State.substr(0, Text("InfoSysOk").size()), Text("InfoSysOk"));
-        EXPECT_FALSE(seen.Reconnect);
-        EXPECT_TRUE(seen.Apply);
+        ReconnectAFreshHead();
+        ASSERT_FALSE(HasFatalFailure());
         EXPECT_EQ(f.MainNotebook->GetPageIndex(), page);
 
         // Live in place: no Menu and back.
@@ -373,13 +379,8 @@ TEST_F(ReconnectInPlace, AStartUpThatFailedOffersReconnectUntilTheHeadIsReady) {
         if (!c.Acknowledges) {
             // The head answers at last (a fresh one behind the same path).
             Head().DropLink();
-            NewHead();
-            const TInterfaceSeen seen = Reconnect(true);
-            ASSERT_TRUE(seen.Offered);
-            ASSERT_TRUE(seen.Ended);
-            EXPECT_EQ(seen.State.substr(0, Text("InfoSysOk").size()), Text("InfoSysOk"));
-            EXPECT_FALSE(seen.Reconnect);
-            EXPECT_TRUE(seen.Apply);
+            ReconnectAFreshHead();
+            ASSERT_FALSE(HasFatalFailure());
         }
         EXPECT_TRUE(Link().Acquisition.HeadReady.load());
         form_->SerwisPolaczenieRozlaczButton->UserClick();
