@@ -316,7 +316,7 @@ void TPositioningPage::StartClick() {
 
 bool TPositioningPage::StartOffered(bool tableReadingValid) const {
     const TModeGlobals& g = ctx_.State.Modes;
-    if (g.Run.Running()) return true;
+    if (g.Run.Open()) return true;  // a cut run's Stop finishes it
     return !view_.MenuChecked("PokazPiktogramMenuItem") && (!g.RotaryMode || tableReadingValid);
 }
 
