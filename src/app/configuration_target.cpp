@@ -181,6 +181,8 @@ void TAppConfigurationTarget::ReenterPage(int page, bool changed) {
 void TAppConfigurationTarget::SettingsChanged() {
     shell_.Link().Acquisition.MirrorModes(window_.State().Modes);
     shell_.SettingsChanged();
+    // The readout page's boxes show the sensor-or-typed settings just applied.
+    window_.EnvironmentInputs().ShowSettings();
     window_.ApplyUnitsAndPrecision();
     window_.UpdateMenus();
     window_.UpdateStatusInfo();

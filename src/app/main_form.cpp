@@ -699,12 +699,9 @@ TSettingsModel::TFileProblem TMainForm::WriteSettings(const std::string& setting
     settings.WindowWidth = f.WindowWidth;
     settings.MenuCarouselPos = f.MenuCarouselPos;
     settings.LanguageId = shell_.Language().LanguageId;
-    // What the base-length and machine-data dialogs changed survives the run.
-    settings.BaseLength = f.BaseLength;
     // What is in force: folders, methods and the measured quantity as the
     // configuration dialog and the menus left them.
     for (int i = 0; i < kModeFolderSlots && i < kModeFolderCount; ++i) settings.ModeFolders[i] = f.ModeFolders[i];
-    settings.EthalonError = f.EthalonError;
     settings.DeviationGridMode = f.DeviationGridMode;
     settings.PositioningMethod = state_.Modes.PositioningMethod;
     settings.StraightnessMethod = state_.Modes.StraightnessMethod;

@@ -749,7 +749,7 @@ private:
 
     // ---- readout status bars and environment inputs ----
     void BuildStateBarsAndEnvironment();
-    // The wireless group's boxes and sensor flags, and the group in view, to the meteo reader.
+    // The wireless material sensors in the mean to the meteo reader.
     void MirrorWirelessMeteo();
     std::unique_ptr<TStateStatusBars> stateBarHandlers_;
     std::unique_ptr<TEnvironmentInputs> environment_;

@@ -243,9 +243,9 @@ void TMainForm::BuildNavigation() {
     pageFaces_.OnRefusedRead = [this](const std::string& fileName) { SayPageCannotRead(fileName); };
     absentFaces_.OnRefusedRead = pageFaces_.OnRefusedRead;
     // ---- machine data: its three dialogs ----
-    machineDialogs_ = std::make_unique<TMachineDataDialogs>(
-        TMachineDialogContext{shell_.App(), shell_.Language(), shell_.Dialogs(), state_.Fields,
-                              [this] { return shell_.Settings.Units; }, &shell_.MachineTables()});
+    machineDialogs_ = std::make_unique<TMachineDataDialogs>(TMachineDialogContext{
+        shell_.App(), shell_.Language(), shell_.Dialogs(), state_.Fields, shell_.Settings.BaseLength,
+        [this] { return shell_.Settings.Units; }, &shell_.MachineTables()});
     modeDialogs_.MachineData = machineDialogs_.get();
     // ---- routes: the route dialog ----
     routeDialogs_ = std::make_unique<TRouteDialogs>(

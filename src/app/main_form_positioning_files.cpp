@@ -51,9 +51,7 @@ void TMainForm::WirePositioningFiles(TPositioningPageContext& c) {
 
     TPositioningFileEnv env{positioningRun_,  state_.Modes,     settings.Units, state_.Fields.CurrentHeader,
                             shell_.Dialogs(), shell_.Language()};
-    env.ApplyHeader = [this](const TNaglowekPliku& h) {
-        ApplyFileHeader(state_.Fields.CurrentHeader, h, shell_.Settings.TemperatureUnit);
-    };
+    env.ApplyHeader = [this](const TNaglowekPliku& h) { ApplyFileHeader(state_.Fields.CurrentHeader, h); };
     env.AddRecentFile = [this](TRecentList list, const std::string& name) {
         shell_.RecentFiles.AddRecentFile(list, name);
         UpdateMenus();

@@ -207,7 +207,7 @@ void TMainForm::UpdateStatusInfo() {
     }
     const TSettingsModel& settings = shell_.Settings;
     const int lengthUnit = settings.Units.DistanceUnit;
-    in.BaseLength = ToDisplayUnit(lengthUnit, state_.Fields.BaseLength);
+    in.BaseLength = ToDisplayUnit(lengthUnit, settings.BaseLength);
     in.LengthUnitText = lengthUnit >= 0 && lengthUnit < 4 ? std::string(kUnitNames[lengthUnit]) : std::string();
     in.CurrentCycleIndex = state_.Fields.CurrentCycleIndex;
     in.FlatnessHorizontalLines = settings.FlatnessHorizontalLines;
@@ -286,14 +286,15 @@ void TMainForm::ApplyUnitsAndPrecision() {
     if (r.VelocityUnitLabel && velocityPage_)
         velocityPage_->PredkoscWyswietlaczJednostkaLabel->SetCaption(*r.VelocityUnitLabel);
     // ---- readout: environment inputs, both meteo groups ----
+    // The stored values shown in the units in force; the rounded texts are
+    // never read back (only what the operator types is stored).
+    const TEnvironmentInputs::TShowingStoredValues showing(*environment_);
     for (bool wireless : {false, true}) {
         SetSpin(environment_->SpinEdit(TEnvironmentQuantity::Humidity, wireless), r.Humidity);
         SetSpin(environment_->SpinEdit(TEnvironmentQuantity::Pressure, wireless), r.Pressure);
         SetSpin(environment_->SpinEdit(TEnvironmentQuantity::AirTemperature, wireless), r.AirTemperature);
         SetSpin(environment_->SpinEdit(TEnvironmentQuantity::MaterialTemperature, wireless), r.MaterialTemperature);
     }
-    // The typed pressure in hPa again from the re-scaled edit.
-    environment_->LinioweCisnienieRealSpinEditChange();
 }
 
 // ---- measuring bar ----------------------------------------------------------------
@@ -484,12 +485,6 @@ void TMainForm::BuildStateBarsAndEnvironment() {
 void TMainForm::MirrorWirelessMeteo() {
     TMeteoReader& meteo = shell_.Link().Meteo;
     TMeteoControls m = meteo.Controls();
-    m.WiredGroupVisible = !environment_->WirelessGroupShown();
-    const TEnvironmentInputs::TWirelessChecks w = environment_->WirelessChecks();
-    m.Wireless.AirTemperature = w.AirTemperature;
-    m.Wireless.MaterialTemperature = w.BaseTemperature;
-    m.Wireless.Humidity = w.Humidity;
-    m.Wireless.Pressure = w.Pressure;
     for (size_t k = 0; k < m.MaterialSensorUsed.size(); ++k)
         m.MaterialSensorUsed[k] = state_.Fields.MaterialSensorUsed[k] != 0;
     meteo.SetControls(m);

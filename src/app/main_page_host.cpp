@@ -38,7 +38,7 @@ bool TMainPageHost::ConfirmLeaveMeasurement() { return form_.ConfirmLeaveMeasure
 void TMainPageHost::OtworzMenuItemClick(TObject* sender) { form_.OtworzMenuItemClick(sender); }
 void TMainPageHost::StampMeasurementHeader() { form_.StampMeasurementHeader(); }
 void TMainPageHost::ApplyFileHeader(const TNaglowekPliku& fromFile) {
-    qmx::ApplyFileHeader(form_.State().Fields.CurrentHeader, fromFile, form_.shell_.Settings.TemperatureUnit);
+    qmx::ApplyFileHeader(form_.State().Fields.CurrentHeader, fromFile);
 }
 void TMainPageHost::AttachMeasuringBar(TCustomChart& chart, bool moveOnly) {
     form_.AttachMeasuringBar(chart, moveOnly);

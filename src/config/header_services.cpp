@@ -14,14 +14,9 @@ using H = TNaglowekPliku;
 
 void CopyCut(std::string& target, const std::string& source, size_t maxLen) { target = Utf8Left(source, maxLen); }
 
-void DashIfEmpty(std::string& text) {
-    if (text.empty()) text = "--";
-}
-
 }  // namespace
 
-void ApplyFileHeader(TNaglowekPliku& current, const TNaglowekPliku& fromFile, int temperatureUnit,
-                     const TFormatSettings& fs) {
+void ApplyFileHeader(TNaglowekPliku& current, const TNaglowekPliku& fromFile) {
     current.Sygnatura = std::string(kHeaderSignature);
     CopyCut(current.TypMaszyny, fromFile.TypMaszyny, H::kTextMax);
     CopyCut(current.NumerSeryjny, fromFile.NumerSeryjny, H::kTextMax);
@@ -36,13 +31,6 @@ void ApplyFileHeader(TNaglowekPliku& current, const TNaglowekPliku& fromFile, in
     CopyCut(current.TemperaturaOdniesienia, fromFile.TemperaturaOdniesienia, H::kShortTextMax);
     for (size_t i = 0; i < H::kInformacjeCount; ++i)
         CopyCut(current.Informacje[i], fromFile.Informacje[i], H::kTextMax);
-
-    for (std::string* text : {&current.TypMaszyny, &current.NumerSeryjny, &current.Operator, &current.Firma,
-                              &current.Os, &current.DataPomiaru, &current.Wilgotnosc, &current.Cisnienie,
-                              &current.TemperaturaPowietrza, &current.TemperaturaMaterialu})
-        DashIfEmpty(*text);
-    if (current.TemperaturaOdniesienia.empty())
-        current.TemperaturaOdniesienia = Utf8Left(FormatTemperature(temperatureUnit, 20.0, fs), H::kShortTextMax);
 }
 
 void StampMeasurementHeader(TNaglowekPliku& current, const THeaderMeteoValues& meteo, int temperatureUnit,

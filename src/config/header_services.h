@@ -14,10 +14,9 @@
 namespace qmx {
 
 // Takes the texts of a header read from a file into the current header (not
-// Wariant, not the reserved bytes). Empty texts become "--", an empty
-// reference temperature 20 °C in the temperature unit; empty notes stay empty.
-void ApplyFileHeader(TNaglowekPliku& current, const TNaglowekPliku& fromFile, int temperatureUnit,
-                     const TFormatSettings& fs = LocaleFormatSettings());
+// Wariant, not the reserved bytes), each as the file holds it, an empty one
+// included: the file saved again keeps the header it was read with.
+void ApplyFileHeader(TNaglowekPliku& current, const TNaglowekPliku& fromFile);
 
 // The meteo values in force when a measurement ends.
 struct THeaderMeteoValues {

@@ -59,8 +59,6 @@ void TMainState::ApplySettings(const TSettingsValues& s) {
     Fields.WindowWidth = s.WindowWidth;
     for (int i = 0; i < kModeFolderSlots && i < kModeFolderCount; ++i) Fields.ModeFolders[i] = s.ModeFolders[i];
     Fields.CurrentHeader = s.CurrentHeader;
-    Fields.BaseLength = s.BaseLength;
-    Fields.EthalonError = s.EthalonError;
     Fields.MenuCarouselPos = s.MenuCarouselPos;
     Fields.DeviationGridMode = s.DeviationGridMode;
     Modes.PositioningMethod = static_cast<uint8_t>(s.PositioningMethod);

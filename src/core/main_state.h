@@ -139,12 +139,12 @@ struct TMainFields {
     int AveragingCountdown = 0;
     std::array<TReportSeriesSet, 3> ReportSeries{};
     int GridScrollMargin = 0;
-    double BaseLength = 0;
-    double EthalonError = 0;
     // The Wollaston and angular optics coefficients and the readout's
     // smoothing coefficient are settings the link's threads compute with:
     // they live in the settings alone (TSettingsValues) and reach the link
-    // through one call.
+    // through one call. So do the base length and the angle standard's
+    // error: Configuration, the Base length dialog, the pages and the runs
+    // read and write the one setting.
     int MenuCarouselPos = 0;
     // The menu page's picture size when the head start-up ended.
     int MenuImageWidth = 0;

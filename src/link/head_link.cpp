@@ -184,15 +184,15 @@ void THeadLink::ApplySettings(const TSettingsValues& s) {
     Acquisition.SetSettings(AcquisitionSettingsOf(s));
     Compensation.SetReference(s.ReferenceTemperature, MaterialCoefficientOf(s.Material, s.MaterialUserCoefficient));
 
-    // The meteo controls that are not settings (the group in view, the
-    // sensors in the material mean, the service tab) stay as they are.
+    // The meteo controls that are not settings (the sensors in the
+    // material mean, the service tab) stay as they are.
     TMeteoControls m = Meteo.Controls();
     m.Averaging = s.MeteoAveraging;
     m.AveragingPosition = s.MeteoAveragingPosition;
-    m.Wired.AirTemperature = s.AirTemperatureSensor;
-    m.Wired.MaterialTemperature = s.MaterialTemperatureSensor;
-    m.Wired.Humidity = s.HumiditySensor;
-    m.Wired.Pressure = s.PressureSensor;
+    m.Measured.AirTemperature = s.AirTemperatureSensor;
+    m.Measured.MaterialTemperature = s.MaterialTemperatureSensor;
+    m.Measured.Humidity = s.HumiditySensor;
+    m.Measured.Pressure = s.PressureSensor;
     m.ManualAirTemperature = s.ManualAirTemperature;
     m.ManualMaterialTemperature = s.ManualMaterialTemperature;
     m.ManualHumidity = s.ManualHumidity;

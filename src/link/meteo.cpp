@@ -150,14 +150,10 @@ TMeteoReadings ConvertMeteo(const TMeteoRaw& raw, bool wireless, const std::arra
     return out;
 }
 
-TMeteoChecks ActiveMeasuredValues(const TMeteoControls& controls) {
-    return controls.WiredGroupVisible ? controls.Wired : controls.Wireless;
-}
-
 TMeteoApplied ApplyMeteo(const TMeteoRaw& raw, const TMeteoReadings& readings, const TMeteoControls& controls,
                          double referenceTemperature) {
     TMeteoApplied a;
-    const TMeteoChecks active = ActiveMeasuredValues(controls);
+    const TMeteoChecks& active = controls.Measured;
     const auto& r = readings.Reading;
     auto temperatureValid = [&](int k) { return raw[k] != 0 && r[k] >= 0 && r[k] <= 55; };
     auto temperatureText = [&](double c) { return FormatTemperature(controls.TemperatureUnit, c); };
@@ -429,7 +425,7 @@ void TMeteoReader::SetControls(const TMeteoControls& controls) {
         controls_ = controls;
     }
     std::lock_guard lock(applyMutex_);
-    const TMeteoChecks active = ActiveMeasuredValues(controls);
+    const TMeteoChecks& active = controls.Measured;
     const bool typedInForce =
         !active.AirTemperature || !active.MaterialTemperature || !active.Humidity || !active.Pressure;
     if (!lastSet_ && !typedInForce) return;  // nothing measured, nothing typed: the values stay as they start

@@ -106,7 +106,9 @@ struct TMeteoReadings {
 TMeteoReadings ConvertMeteo(const TMeteoRaw& raw, bool wireless, const std::array<TMeteoTable, 6>& adc,
                             const std::array<TMeteoTable, 4>& resistance);
 
-// The readout page's meteo check boxes: measured value instead of manual one.
+// Sensor or typed, one setting per quantity ("Humidity_CheckBox" ...): the
+// measured value instead of the typed one. The readout page's two groups and
+// Configuration show the same settings.
 struct TMeteoChecks {
     bool AirTemperature = true;
     bool MaterialTemperature = true;
@@ -118,9 +120,7 @@ struct TMeteoChecks {
 struct TMeteoControls {
     bool Averaging = true;  // "Meteo_Averange_CheckBox"
     int32_t AveragingPosition = 40;  // "Meteo_Averange"
-    bool WiredGroupVisible = true;  // the wired meteo group is shown (else the wireless one)
-    TMeteoChecks Wired;
-    TMeteoChecks Wireless;
+    TMeteoChecks Measured;
     double ManualAirTemperature = 20.0;  // "Temperature_Air"
     double ManualMaterialTemperature = 20.0;  // "Temperature_Mat"
     double ManualHumidity = 50.0;  // "Humidity"
@@ -130,9 +130,6 @@ struct TMeteoControls {
     int PressureUnit = 0;  // 0 hPa, 1 mmHg, 2 inHg
     bool ServiceMeteoTabShown = false;  // the service page with its meteo tab in front
 };
-
-// The check boxes of the group in view.
-TMeteoChecks ActiveMeasuredValues(const TMeteoControls& controls);
 
 // Values used for compensation and what the readout page shows. An empty
 // text leaves its label as it is (the manual value is in force).

@@ -1,12 +1,14 @@
 // The File menu on the main window: its items reach the file commands, Save
 // and Save As are told apart by the clicked item's caption, a recent-file
-// item opens its file at once, and Print keeps its item disabled while the
-// page prints.
+// item opens its file at once, Print keeps its item disabled while the page
+// prints, and a file opened and saved again keeps its header.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -164,6 +166,48 @@ TEST_F(FileMenuTest, RouteCompensationAndExportItemsReachTheirCommands) {
     EXPECT_EQ(f.SaveDialog->FileName, text);
     std::filesystem::remove(text);
     EXPECT_TRUE(dialogs_.Failures().empty());
+}
+
+// A file opened and saved again keeps the header it was read with, byte for
+// byte: its empty machine data, date and meteo texts stay empty (no "--"),
+// whatever header was in force before it was opened.
+TEST_F(FileMenuTest, AFileOpenedAndSavedAgainKeepsItsHeaderByteForByte) {
+    TMainForm& f = Built();
+    f.SetProgramMode(pgPositioning);
+    TNaglowekPliku& current = f.State().Fields.CurrentHeader;
+    current = TNaglowekPliku{};
+    current.Operator = "Jan";
+    current.Cisnienie = "1013.2 hPa";
+    current.Informacje[1] = "after repair";
+    const std::string opened = WritePositioningRun(f, "header_kept.dt2", 2);
+    auto headerOf = [](const std::string& file) {
+        std::ifstream in(file, std::ios::binary);
+        std::string bytes(std::istreambuf_iterator<char>(in), {});
+        bytes.resize(std::min(bytes.size(), kHeaderSize));
+        return bytes;
+    };
+    const std::string before = headerOf(opened);
+    ASSERT_EQ(before.size(), kHeaderSize);
+    // Another run's header in force.
+    current.TypMaszyny = "TX";
+    current.Os = "Y";
+    current.TemperaturaOdniesienia = "20.00 \u00B0C";
+
+    f.PositioningRun().ClearResults();
+    dialogs_.AnswerOpen(opened);
+    f.MenuItem("OtworzMenuItem")->Click();
+    ASSERT_TRUE(dialogs_.Failures().empty()) << dialogs_.Failures().front();
+    ASSERT_EQ(f.PositioningRun().CurrentCycles.Count(), 2);
+    const std::string saved = ::testing::TempDir() + "qmx_filemenu_header_saved_again.dt2";
+    std::filesystem::remove(saved);
+    f.ModeDialogs() = recordedDialogs_.All();
+    dialogs_.AnswerSave(saved);
+    f.MenuItem("ZapiszMenuItem")->Click();
+    ASSERT_TRUE(std::filesystem::exists(saved));
+    EXPECT_TRUE(headerOf(saved) == before);
+    EXPECT_EQ(f.State().Fields.CurrentHeader.TypMaszyny, "");
+    std::filesystem::remove(opened);
+    std::filesystem::remove(saved);
 }
 
 }  // namespace

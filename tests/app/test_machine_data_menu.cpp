@@ -1,6 +1,8 @@
 // The machine-data dialogs from the main window's menu items, the header
 // stamp a finished measurement gets, and what of the dialogs the settings
-// file keeps at the end of the run (read back with Python's configparser).
+// file keeps at the end of the run (read back with Python's configparser);
+// the base length and the angle standard's error are one value each, set in
+// Configuration or the Base length dialog.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -12,17 +14,21 @@
 #include "app/main_form.h"
 #include "modes/pages/positioning/positioning_report_form.h"
 #include "app/qmx_application.h"
+#include "config/forms/configuration_dialog.h"
 #include "config/forms/machine_dialogs.h"
 #include "core/controls/real_spin_edit.h"
 #include "core/main_pages.h"
 #include "core/measurement_mode.h"
 #include "link/head_link.h"
+#include "modes/pages/straightness/straightness_window.h"
+#include "modes/sampling/sampling_handlers.h"
 #include "platform/controls/comctrls.h"
 #include "platform/controls/menus.h"
 #include "platform/controls/qt_dispatcher.h"
 #include "platform/controls/stdctrls.h"
 #include "platform/rtl/sysutils.h"
 #include "shell_fixture.h"
+#include "test_util/run_command.h"
 #include "test_util/when_modal.h"
 
 namespace qmx {
@@ -36,6 +42,21 @@ protected:
     template <class F>
     void WhenModal(std::function<void(F&)> fn, int tries = 2000) {
         test::WhenModal<F>(shell_->App(), std::move(fn), tries);
+    }
+    // qmx.ini's [Options] keys as Python's configparser reads them, "|"
+    // between them.
+    std::string MachineIniOptions(const std::string& keys) {
+        const std::string py = (folder_->Root / "ini_keys.py").string();
+        std::ofstream(py) << R"(import configparser, sys
+ini = configparser.ConfigParser(interpolation=None)
+ini.optionxform = str
+ini.read(sys.argv[1], encoding="utf-8-sig")
+print("|".join(ini["Options"].get(k, "absent") for k in sys.argv[2].split()), end="")
+)";
+        const test::TCommandResult r = test::RunCommand(std::string(QMX_PYTHON) + " '" + py + "' '" +
+                                                        folder_->SettingsFile() + "' '" + keys + "' 2>&1");
+        EXPECT_EQ(r.ExitCode, 0) << r.Out;
+        return r.Out;
     }
 };
 
@@ -72,14 +93,14 @@ TEST_F(MachineDataMenuTest, StampReadsTheCompensationValuesAndUnits) {
 // settings file written at the end.
 TEST_F(MachineDataMenuTest, MenuItemsOpenTheDialogsAndTheSettingsKeepTheirValues) {
     TMainForm& f = StartWindow();
-    f.State().Fields.BaseLength = 100;
+    shell_->Settings.BaseLength = 100;
 
     WhenModal<TDlugoscPodstawkaForm>([](TDlugoscPodstawkaForm& d) {
         d.WartoscRealSpinEdit->SetText("250");
         d.ZastosujButton->UserClick();
     });
     f.MenuItem("DlugoscPodstawkaMenuItem")->Click();
-    EXPECT_DOUBLE_EQ(f.State().Fields.BaseLength, 250);
+    EXPECT_DOUBLE_EQ(shell_->Settings.BaseLength, 250);
 
     WhenModal<TDaneMaszynaForm>([](TDaneMaszynaForm& d) {
         d.OperatorEdit->UserType("Anna \u0141\u0119cka");
@@ -128,6 +149,69 @@ print(o["Base_Lenght"], o["Operator_name"], o["Firm_name"], sep="|")
     std::ifstream in(out);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}),
               "250000|Anna \u0141\u0119cka|Zak\u0142ad Pomiar\u00F3w\n");
+}
+
+// The base length (mm) and the angle standard's error (arc seconds) set in
+// Configuration › Coefficients are the values the straightness page, its
+// runs and the Base length dialog use, and the ones qmx.ini keeps at the
+// end; set in the Base length dialog, the base length is Configuration's
+// too. Each survives a restart.
+TEST_F(MachineDataMenuTest, BaseLengthAndAngleErrorAreOneValueForTheDialogsThePageAndTheRun) {
+    auto configure = [&](TMainForm& f, const std::function<void(TKonfiguracjaForm&)>& fn) {
+        WhenModal<TKonfiguracjaForm>([&](TKonfiguracjaForm& d) {
+            fn(d);
+            d.ZastosujButton->UserClick();
+        });
+        f.MenuItem("KonfiguracjaMenuItem")->Click();
+    };
+    // What each place says: Configuration's fields, the Base length
+    // dialog, the straightness page's evaluation and the run's settings.
+    auto expectEverywhere = [&](TMainForm& f, double baseLength, double angleError) {
+        double shownBase = -1, shownError = -1, dialogBase = -1;
+        WhenModal<TKonfiguracjaForm>([&](TKonfiguracjaForm& d) {
+            shownBase = d.KonfiguracjaWspolczynnikiPodstawkaRealSpinEdit->GetValue();
+            shownError = d.KonfiguracjaBladKataRealSpinEdit->GetValue();
+            d.AnulujButton->UserClick();
+        });
+        f.MenuItem("KonfiguracjaMenuItem")->Click();
+        EXPECT_EQ(shownBase, baseLength);
+        EXPECT_EQ(shownError, angleError);
+        WhenModal<TDlugoscPodstawkaForm>([&](TDlugoscPodstawkaForm& d) {
+            dialogBase = d.WartoscRealSpinEdit->GetValue();
+            d.AnulujButton->UserClick();
+        });
+        f.MenuItem("DlugoscPodstawkaMenuItem")->Click();
+        EXPECT_EQ(dialogBase, baseLength);
+        auto* page = dynamic_cast<TStraightnessPageWindow*>(&f.PageFace(pgStraightness));
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(page->Options().BaseLength, baseLength);
+        EXPECT_EQ(StraightnessSamplingSettingsOf(shell_->Settings, f.State(), TPointCapture{}, 0.1).Options.BaseLength,
+                  baseLength);
+    };
+
+    TMainForm* f = &StartWindow();
+    expectEverywhere(*f, 100, 0);
+    configure(*f, [](TKonfiguracjaForm& d) {
+        d.KonfiguracjaWspolczynnikiPodstawkaRealSpinEdit->SetText("250");
+        d.KonfiguracjaBladKataRealSpinEdit->SetText("2.5");  // as unlocked by the service password
+    });
+    expectEverywhere(*f, 250, 2.5);
+    f->Close();
+    shell_.reset();
+    EXPECT_EQ(MachineIniOptions("Base_Lenght Ethalon_Error"), "250000|25");
+
+    f = &StartWindow();
+    expectEverywhere(*f, 250, 2.5);
+    WhenModal<TDlugoscPodstawkaForm>([](TDlugoscPodstawkaForm& d) {
+        d.WartoscRealSpinEdit->SetText("320");
+        d.ZastosujButton->UserClick();
+    });
+    f->MenuItem("DlugoscPodstawkaMenuItem")->Click();
+    expectEverywhere(*f, 320, 2.5);
+    f->Close();
+    shell_.reset();
+    EXPECT_EQ(MachineIniOptions("Base_Lenght Ethalon_Error"), "320000|25");
+    EXPECT_TRUE(dialogs_.Failures().empty());
 }
 
 }  // namespace

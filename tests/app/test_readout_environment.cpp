@@ -2,12 +2,16 @@
 // real window: every page's bar has the five owner-drawn panels, a click on
 // the readout's bar re-enters the page, the meteo groups' controls are the
 // only ones of their names, and the operator's choices reach the meteo
-// reader's controls through the settings (wired) or the window's mirror
-// (wireless).
+// reader's controls through the settings, one per quantity whichever group
+// or dialog it is chosen in; a typed value stays what was typed through unit
+// changes, page entries and restarts (qmx.ini read back by configparser).
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <iomanip>
+#include <iterator>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -60,6 +64,34 @@ protected:
         TMainForm& f = *shell_->MainForm();
         f.SetBounds(0, 0, 800, 600);
         return f;
+    }
+    // The program ended as the operator ends it: the settings file written.
+    void Exit() {
+        shell_->MainForm()->Close();
+        shell_.reset();
+    }
+    // qmx.ini's [Options] keys as Python's configparser reads them, "|"
+    // between them.
+    std::string IniOptions(const std::string& keys) {
+        const std::string py = (folder_->Root / "ini_options.py").string();
+        std::ofstream(py) << R"(import configparser, sys
+ini = configparser.ConfigParser(interpolation=None)
+ini.optionxform = str
+ini.read(sys.argv[1], encoding="utf-8-sig")
+print("|".join(ini["Options"].get(k, "absent") for k in sys.argv[2].split()), end="")
+)";
+        const test::TCommandResult r = test::RunCommand(std::string(QMX_PYTHON) + " '" + py + "' '" +
+                                                        folder_->SettingsFile() + "' '" + keys + "' 2>&1");
+        EXPECT_EQ(r.ExitCode, 0) << r.Out;
+        return r.Out;
+    }
+    // Configuration opened, fn on it, then Apply (or Cancel).
+    void Configure(TMainForm& f, const std::function<void(TKonfiguracjaForm&)>& fn, bool apply = true) {
+        test::WhenModal<TKonfiguracjaForm>(shell_->App(), [&](TKonfiguracjaForm& d) {
+            fn(d);
+            (apply ? d.ZastosujButton : d.AnulujButton)->UserClick();
+        });
+        f.MenuItem("KonfiguracjaMenuItem")->Click();
     }
     int CountNamed(TMainForm& f, const std::string& name) {
         int n = 0;
@@ -149,17 +181,18 @@ TEST_F(ReadoutEnvironment, OneSetOfMeteoControlsReachingTheMeteoReader) {
     // The stored box came in with its handler.
     EXPECT_FALSE(env.LinioweWilgotnoscCheckBox->GetChecked());
     EXPECT_TRUE(env.LinioweWilgotnoscRealSpinEdit->GetVisible());
-    EXPECT_FALSE(shell_->Link().Meteo.Controls().Wired.Humidity);
+    EXPECT_FALSE(shell_->Link().Meteo.Controls().Measured.Humidity);
 
     TMeteoReader& meteo = shell_->Link().Meteo;
     env.LinioweCisnienieCheckBox->UserClick();
-    EXPECT_FALSE(meteo.Controls().Wired.Pressure);
+    EXPECT_FALSE(meteo.Controls().Measured.Pressure);
     EXPECT_FALSE(shell_->Settings.PressureSensor);
     // Typed in mmHg, held in hPa.
+    const double stored = shell_->Settings.ManualPressure;
     shell_->Settings.PressureUnit = 1;
     shell_->Settings.OnApplyUnits();
-    // The unit change ran the pressure handler on the re-scaled edit.
-    EXPECT_NEAR(shell_->Settings.ManualPressure, env.LinioweCisnienieRealSpinEdit->GetValue() * 1.33322, 1e-9);
+    // The unit change re-showed the stored value and stored nothing.
+    EXPECT_EQ(shell_->Settings.ManualPressure, stored);
     env.LinioweCisnienieRealSpinEdit->SetText("700");
     EXPECT_NEAR(shell_->Settings.ManualPressure, 700 * 1.33322, 1e-9);
     EXPECT_NEAR(meteo.Controls().ManualPressure, 700 * 1.33322, 1e-9);
@@ -169,10 +202,10 @@ TEST_F(ReadoutEnvironment, OneSetOfMeteoControlsReachingTheMeteoReader) {
     shell_->Link().Receive.Display.ShowWirelessMeteoPanel();
     EXPECT_TRUE(env.LinioweWiDaneMeteoGroupBox->GetVisible());
     EXPECT_FALSE(env.LinioweDaneMeteoGroupBox->GetVisible());
-    EXPECT_FALSE(meteo.Controls().WiredGroupVisible);
     for (int k = 1; k <= 3; ++k) env.LinioweWiTemperaturaValueLabel[k]->Click();
     EXPECT_EQ(meteo.Controls().MaterialSensorUsed, (std::array<bool, 3>{false, false, false}));
-    EXPECT_FALSE(meteo.Controls().Wireless.MaterialTemperature);
+    EXPECT_FALSE(meteo.Controls().Measured.MaterialTemperature);
+    EXPECT_FALSE(shell_->Settings.MaterialTemperatureSensor);
     EXPECT_EQ(f.State().Fields.MaterialSensorUsed, (std::array<int, 3>{0, 0, 0}));
 }
 
@@ -228,8 +261,8 @@ TEST_F(ReadoutEnvironment, EveryTypedValueIsInForceInEveryUnitBeforeAndAfterAnAp
     };
     const char* const kTemperatureUnits[] = {"C", "F"};
     const char* const kPressureUnits[] = {"hPa", "mmHg", "inHg"};
-    // The values typed, by unit; the shown values in force are read back
-    // from the fields (an Apply re-scales them into the new unit).
+    // The values typed, by unit. An Apply re-shows them in the new unit and
+    // keeps them: in force is what was typed last, at its full precision.
     struct TTyped {
         const char* Air[2];
         const char* Material[2];
@@ -253,17 +286,25 @@ TEST_F(ReadoutEnvironment, EveryTypedValueIsInForceInEveryUnitBeforeAndAfterAnAp
                     {TEnvironmentQuantity::Pressure, typed.Pressure[pu]},
                     {TEnvironmentQuantity::Humidity, typed.Humidity},
                 };
+                // Before the Apply that opens this round the same units were in
+                // force, and the values typed then (the first set) still are.
+                std::map<TEnvironmentQuantity, std::string> inForce = {
+                    {TEnvironmentQuantity::AirTemperature, sets[0].Air[tu]},
+                    {TEnvironmentQuantity::MaterialTemperature, sets[0].Material[tu]},
+                    {TEnvironmentQuantity::Pressure, sets[0].Pressure[pu]},
+                    {TEnvironmentQuantity::Humidity, sets[0].Humidity},
+                };
                 for (const auto& [quantity, text] : steps) {
                     env.SpinEdit(quantity, false).SetText(text);
+                    inForce[quantity] = text;
                     if (!afterApply) continue;
                     // Typed after the Apply: in force at once.
                     std::ostringstream in;
                     in << std::setprecision(17);
-                    auto shown = [&](TEnvironmentQuantity q) { return env.SpinEdit(q, false).GetValue(); };
-                    in << shown(TEnvironmentQuantity::AirTemperature) << ' ' << kTemperatureUnits[tu] << ' '
-                       << shown(TEnvironmentQuantity::MaterialTemperature) << ' '
-                       << shown(TEnvironmentQuantity::Humidity) << ' ' << shown(TEnvironmentQuantity::Pressure) << ' '
-                       << kPressureUnits[pu] << reference.str() << kLength << '\n';
+                    in << inForce[TEnvironmentQuantity::AirTemperature] << ' ' << kTemperatureUnits[tu] << ' '
+                       << inForce[TEnvironmentQuantity::MaterialTemperature] << ' '
+                       << inForce[TEnvironmentQuantity::Humidity] << ' ' << inForce[TEnvironmentQuantity::Pressure]
+                       << ' ' << kPressureUnits[pu] << reference.str() << kLength << '\n';
                     const std::string out = test::RunCommandWithInput(
                         std::string(QMX_PYTHON) + " '" + QMX_TEST_DIR + "/compensation_oracle.py'", in.str()).Out;
                     ASSERT_FALSE(out.empty()) << "oracle did not run";
@@ -282,6 +323,191 @@ TEST_F(ReadoutEnvironment, EveryTypedValueIsInForceInEveryUnitBeforeAndAfterAnAp
                 ASSERT_FALSE(out.empty()) << "oracle did not run";
                 EXPECT_NEAR(compensation.Compensate(kLength), std::stod(out), 1e-12) << in.str();
             }
+    EXPECT_TRUE(dialogs_.Failures().empty());
+}
+
+// A stored typed value stays what was typed: a unit change (every pair,
+// by Configuration's Apply), a page entry, the field entered and left
+// without typing, and a restart only re-show it, in units whose display
+// rounds it (1013.3 hPa shows 760.0 mmHg and 29.9 inHg, 20.01 °C shows
+// 68.02 °F). Only a text typed is stored, at its full precision, and the
+// run's header carries it. qmx.ini is read back by configparser.
+TEST_F(ReadoutEnvironment, ATypedValueStaysWhatWasTypedThroughUnitChangesEntriesAndRestarts) {
+    std::ofstream(folder_->SettingsFile())
+        << "[Options]\nHumidity_CheckBox=0\nPressure_CheckBox=0\nAir_Temperature_CheckBox=0\n"
+           "Mat_Temperature_CheckBox=0\nPressure=10133\nTemperature_Air=2001\nTemperature_Mat=2347\nHumidity=47\n"
+           "Pressure_Unit=2\nTemperature_Unit=1\n";
+    constexpr const char* kKeys = "Pressure Temperature_Air Temperature_Mat Humidity";
+    auto expectStored = [&](double pressure, double air, double material, int humidity) {
+        const TSettingsModel& s = shell_->Settings;
+        EXPECT_EQ(s.ManualPressure, pressure);
+        EXPECT_EQ(s.ManualAirTemperature, air);
+        EXPECT_EQ(s.ManualMaterialTemperature, material);
+        EXPECT_EQ(s.ManualHumidity, humidity);
+        // What the run compensates with.
+        const TCompensationValues c = shell_->Link().Compensation.Snapshot();
+        EXPECT_EQ(c.AirPressure, pressure);
+        EXPECT_EQ(c.AirTemperature, air);
+        EXPECT_EQ(c.MaterialTemperature, material);
+        EXPECT_EQ(c.AirHumidity, humidity);
+    };
+    TMainForm* f = &Built();
+    f->SetProgramMode(pgReadout);
+    TEnvironmentInputs* env = &f->EnvironmentInputs();
+    EXPECT_EQ(env->LinioweCisnienieRealSpinEdit->GetText(), "29.9");
+    expectStored(1013.3, 20.01, 23.47, 47);
+
+    const std::pair<int, int> units[] = {{0, 0}, {0, 1}, {0, 2}, {1, 0}, {1, 1}, {1, 2}};  // °C/°F, hPa/mmHg/inHg
+    for (const auto& from : units)
+        for (const auto& to : units) {
+            SCOPED_TRACE("units " + std::to_string(from.first) + "/" + std::to_string(from.second) + " to " +
+                         std::to_string(to.first) + "/" + std::to_string(to.second));
+            for (const auto& [temperature, pressure] : {from, to}) {
+                Configure(*f, [&](TKonfiguracjaForm& d) {
+                    d.MeteoJednostkaTemperaturaRadioGroup->UserSelect(temperature);
+                    d.MeteoJednostkaCisnienieRadioGroup->UserSelect(pressure);
+                });
+                ASSERT_EQ(shell_->Settings.PressureUnit, pressure);
+                expectStored(1013.3, 20.01, 23.47, 47);
+            }
+            // The page entered again, every field entered and left untouched.
+            f->SetProgramMode(pgReadout);
+            for (TEnvironmentQuantity q : {TEnvironmentQuantity::Pressure, TEnvironmentQuantity::AirTemperature,
+                                           TEnvironmentQuantity::MaterialTemperature, TEnvironmentQuantity::Humidity}) {
+                env->SpinEdit(q, false).DoEnter();
+                env->SpinEdit(q, false).DoExit();
+            }
+            expectStored(1013.3, 20.01, 23.47, 47);
+        }
+    Exit();
+    EXPECT_EQ(IniOptions(kKeys), "10133|2001|2347|47");
+
+    // Started in inHg and °F: the start re-shows, stores nothing.
+    f = &Built();
+    f->SetProgramMode(pgReadout);
+    env = &f->EnvironmentInputs();
+    ASSERT_EQ(shell_->Settings.PressureUnit, 2);
+    ASSERT_EQ(shell_->Settings.TemperatureUnit, 1);
+    expectStored(1013.3, 20.01, 23.47, 47);
+    // Typed: taken as typed, converted at full precision (the conversions
+    // by their definitions: 1 inHg = 1.33322 x 25.4 hPa, °C = (°F - 32) / 1.8).
+    env->LinioweCisnienieRealSpinEdit->SetText("29.92");
+    env->LinioweTemperaturaPowietrzaRealSpinEdit->SetText("70.47");
+    env->LinioweWilgotnoscRealSpinEdit->SetText("63");
+    const double pressure = 29.92 * 1.33322 * 25.4, air = (70.47 - 32) / 1.8;
+    EXPECT_NEAR(shell_->Settings.ManualPressure, pressure, 1e-9);
+    EXPECT_NEAR(shell_->Settings.ManualAirTemperature, air, 1e-12);
+    expectStored(shell_->Settings.ManualPressure, shell_->Settings.ManualAirTemperature, 23.47, 63);
+    // The run's header holds what was typed.
+    f->SetMeasurementRunning(true);
+    f->StampMeasurementHeader();
+    f->SetMeasurementRunning(false);
+    const TNaglowekPliku& h = f->State().Fields.CurrentHeader;
+    EXPECT_EQ(h.Cisnienie, "29.920 inHg");
+    EXPECT_EQ(h.TemperaturaPowietrza, "70.47 \u00B0F");
+    EXPECT_EQ(h.TemperaturaMaterialu, "74.25 \u00B0F");
+    EXPECT_EQ(h.Wilgotnosc, "63%");
+    Exit();
+    EXPECT_EQ(IniOptions(kKeys), "10132|2137|2347|63");
+    EXPECT_TRUE(dialogs_.Failures().empty());
+}
+
+// Sensor or typed is one setting per quantity: chosen on the readout page's
+// wired group, on its wireless group (a station answering) or in
+// Configuration › Environment, it is the same in all three, in the meteo
+// reader and in the run's header, and after a restart (qmx.ini read back by
+// configparser); chosen back elsewhere, it is back everywhere.
+TEST_F(ReadoutEnvironment, SensorOrTypedIsOneSettingWhereverItIsChosenAndKeptOverARestart) {
+    enum class TPlace { Wired, Wireless, Configuration };
+    struct TQuantity {
+        const char* Name;
+        const char* Key;
+        int Box;  // Configuration's MeteoCzujnikCheckBoxes
+        bool TSettingsData::*Setting;
+        bool TMeteoChecks::*Measured;
+        TCheckBox* TEnvironmentInputs::*Wired;
+        TCheckBox* TEnvironmentInputs::*Wireless;
+        std::string TNaglowekPliku::*Header;
+        const char* Typed;  // in the header
+    };
+    using E = TEnvironmentInputs;
+    const TQuantity quantities[] = {
+        {"humidity", "Humidity_CheckBox", 0, &TSettingsData::HumiditySensor, &TMeteoChecks::Humidity,
+         &E::LinioweWilgotnoscCheckBox, &E::LinioweWiWilgotnoscCheckBox, &TNaglowekPliku::Wilgotnosc, "45%"},
+        {"pressure", "Pressure_CheckBox", 1, &TSettingsData::PressureSensor, &TMeteoChecks::Pressure,
+         &E::LinioweCisnienieCheckBox, &E::LinioweWiCisnienieCheckBox, &TNaglowekPliku::Cisnienie, "987.6 hPa"},
+        {"air", "Air_Temperature_CheckBox", 2, &TSettingsData::AirTemperatureSensor, &TMeteoChecks::AirTemperature,
+         &E::LinioweTemperaturaPowietrzaCheckBox, &E::LinioweWiTemperaturaPowietrzaCheckBox,
+         &TNaglowekPliku::TemperaturaPowietrza, "22.22 \u00B0C"},
+        {"material", "Mat_Temperature_CheckBox", 3, &TSettingsData::MaterialTemperatureSensor,
+         &TMeteoChecks::MaterialTemperature, &E::LinioweTemperaturaMaterialuCheckBox,
+         &E::LinioweWiTemperaturaBazyCheckBox, &TNaglowekPliku::TemperaturaMaterialu, "23.33 \u00B0C"},
+    };
+    const std::pair<TPlace, const char*> places[] = {{TPlace::Wired, "the wired group"},
+                                                     {TPlace::Wireless, "the wireless group"},
+                                                     {TPlace::Configuration, "Configuration"}};
+    for (const TQuantity& q : quantities)
+        for (size_t p = 0; p < std::size(places); ++p) {
+            SCOPED_TRACE(std::string(q.Name) + " chosen in " + places[p].second);
+            std::ofstream(folder_->SettingsFile())
+                << "[Options]\nHumidity=45\nPressure=9876\nTemperature_Air=2222\nTemperature_Mat=2333\n";
+            auto start = [&] {
+                TMainForm& f = Built();
+                f.SetProgramMode(pgReadout);
+                return &f;
+            };
+            auto stationAnswers = [&] { shell_->Link().Receive.Display.ShowWirelessMeteoPanel(); };
+            // The wired group is chosen in before the station answers (it is
+            // hidden while the station is in use), the others after.
+            auto choose = [&](TMainForm& f, TPlace place, bool measured) {
+                TEnvironmentInputs& env = f.EnvironmentInputs();
+                if (place != TPlace::Wired) stationAnswers();
+                switch (place) {
+                    case TPlace::Wired:
+                        EXPECT_TRUE(env.LinioweDaneMeteoGroupBox->GetVisible());
+                        if ((env.*q.Wired)->GetChecked() != measured) (env.*q.Wired)->UserClick();
+                        stationAnswers();
+                        EXPECT_TRUE(env.LinioweWiDaneMeteoGroupBox->GetVisible());
+                        break;
+                    case TPlace::Wireless:
+                        if ((env.*q.Wireless)->GetChecked() != measured) (env.*q.Wireless)->UserClick();
+                        break;
+                    case TPlace::Configuration:
+                        Configure(f,
+                                  [&](TKonfiguracjaForm& d) { d.MeteoCzujnikCheckBoxes[q.Box]->SetChecked(measured); });
+                        break;
+                }
+            };
+            auto expectEverywhere = [&](TMainForm& f, bool measured) {
+                TEnvironmentInputs& env = f.EnvironmentInputs();
+                EXPECT_EQ(shell_->Settings.*q.Setting, measured);
+                EXPECT_EQ((env.*q.Wired)->GetChecked(), measured);
+                EXPECT_EQ((env.*q.Wireless)->GetChecked(), measured);
+                EXPECT_EQ(shell_->Link().Meteo.Controls().Measured.*q.Measured, measured);
+                bool shown = !measured;
+                Configure(
+                    f, [&](TKonfiguracjaForm& d) { shown = d.MeteoCzujnikCheckBoxes[q.Box]->GetChecked(); }, false);
+                EXPECT_EQ(shown, measured);
+            };
+            TMainForm* f = start();
+            choose(*f, places[p].first, false);
+            expectEverywhere(*f, false);
+            // The run compensates with the typed value and records it.
+            f->SetMeasurementRunning(true);
+            f->StampMeasurementHeader();
+            f->SetMeasurementRunning(false);
+            EXPECT_EQ(f->State().Fields.CurrentHeader.*q.Header, q.Typed);
+            Exit();
+            EXPECT_EQ(IniOptions(q.Key), "0");
+
+            f = start();
+            expectEverywhere(*f, false);
+            // Chosen back at the next place.
+            choose(*f, places[(p + 1) % std::size(places)].first, true);
+            expectEverywhere(*f, true);
+            Exit();
+            EXPECT_EQ(IniOptions(q.Key), "1");
+        }
     EXPECT_TRUE(dialogs_.Failures().empty());
 }
 

@@ -137,8 +137,8 @@ TEST_F(ShellLinkTest, TheLinkWorksWithTheSettingsAndTheSessionsLinkIsSaved) {
     EXPECT_DOUBLE_EQ(m.ManualPressure, 990.0);
     EXPECT_DOUBLE_EQ(m.ManualAirTemperature, 22.0);
     EXPECT_DOUBLE_EQ(m.ManualMaterialTemperature, 23.0);
-    EXPECT_FALSE(m.Wired.Humidity);
-    EXPECT_TRUE(m.Wired.Pressure);
+    EXPECT_FALSE(m.Measured.Humidity);
+    EXPECT_TRUE(m.Measured.Pressure);
 
     // ---- a change reaches the link through the one call
     s.Settings.XYAveraging = 8;

@@ -175,7 +175,7 @@ protected:
         f.MenuItem("CzasoweZaliczenieMenuItem")->Click();
         f.State().Modes.StraightnessMethod = method;
         f.State().Modes.StraightnessReference = reference;
-        f.State().Fields.BaseLength = o.BaseLength;
+        shell_->Settings.BaseLength = o.BaseLength;
         f.ModeButton(TModeButton::Straightness)->Click();
         w->ProstoliniowoscPomiarCzasRealSpinEdit->SetValue(0.1);
         EXPECT_TRUE(w->ProstoliniowoscPomiarStartButton->GetVisible())

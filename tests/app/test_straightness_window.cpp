@@ -80,7 +80,7 @@ TEST(StraightnessWindow, ARunOnTheSimulatorShowsItsStationsLiveAndItsResultsAfte
     TStraightnessPageWindow& w = Page7(f);
     // The Wollaston method, timed acceptance at a tenth of a second.
     f.State().Modes.StraightnessMethod = smWollaston;
-    f.State().Fields.BaseLength = 50;
+    s.Settings.BaseLength = 50;
     f.MenuItem("CzasoweZaliczenieMenuItem")->Click();
     w.ProstoliniowoscPomiarCzasRealSpinEdit->SetValue(0.1);
     f.ModeButton(TModeButton::Straightness)->Click();

@@ -283,6 +283,7 @@ protected:
     TScriptedDialogs dialogs_;
     TApplication app_{&dialogs_};
     TMainFields fields_;
+    double baseLength_ = 100;
 };
 
 // The main window and the splash screen through the shell, as the program
@@ -340,7 +341,8 @@ TEST_F(WindowTextsTest, MachineDataDialogs) {
     TDaneMaszynaDataModule tables((root_ / "tables" / "m.sqlite3").string(), (root_ / "tables").string());
     ASSERT_TRUE(tables.Open()) << tables.LastError();
     auto context = [&](TLanguage& language) {
-        return TMachineDialogContext{app_, language, dialogs_, fields_, [] { return TUnitSettings{}; }, &tables};
+        return TMachineDialogContext{app_,   language, dialogs_, fields_, baseLength_, [] { return TUnitSettings{}; },
+                                     &tables};
     };
     std::vector<std::unique_ptr<TMachineDialogContext>> contexts;
     auto make = [&]<class F>(F*) {

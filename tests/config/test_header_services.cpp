@@ -119,26 +119,55 @@ TEST(HeaderServices, ApplyCopiesTextsButKeepsVariant) {
     current.Wariant = "3";
     TNaglowekPliku file = FullHeader();
     file.TypMaszyny = std::string(150, 'M');  // longer than its field
-    ApplyFileHeader(current, file, 0, Dot());
+    ApplyFileHeader(current, file);
     TNaglowekPliku expected = FullHeader();
     expected.Wariant = "3";
     expected.TypMaszyny = std::string(100, 'M');
     EXPECT_EQ(current, expected);
 }
 
-TEST(HeaderServices, ApplyShowsEmptyTextsAsDashesAndReferenceAs20Degrees) {
-    TNaglowekPliku empty;
-    empty.Informacje = {"", "", "", "", ""};
-    for (const auto& [unit, reference] : {std::pair{0, "20.00 \u00B0C"}, std::pair{1, "68.00 \u00B0F"}}) {
+// A file saved again keeps the header it was read with: every text is
+// taken as the file holds it, an empty one too (no "--", no reference
+// temperature put in), over a current header that held other texts.
+TEST(HeaderServices, ApplyKeepsEveryTextAsTheFileHoldsItSoTheHeaderIsWrittenBackByteForByte) {
+    const auto emptied = [](std::initializer_list<std::string TNaglowekPliku::*> fields) {
+        TNaglowekPliku h = FullHeader();
+        for (auto field : fields) h.*field = "";
+        return h;
+    };
+    using H = TNaglowekPliku;
+    const struct {
+        const char* Name;
+        TNaglowekPliku File;
+    } cases[] = {
+        {"every text empty",
+         [] {
+             TNaglowekPliku h;
+             h.Wariant = "1";
+             return h;
+         }()},
+        {"machine data empty", emptied({&H::TypMaszyny, &H::NumerSeryjny, &H::Operator, &H::Firma, &H::Os})},
+        {"meteo and date empty",
+         emptied({&H::DataPomiaru, &H::TemperaturaPowietrza, &H::TemperaturaMaterialu, &H::Wilgotnosc, &H::Cisnienie,
+                  &H::TemperaturaOdniesienia})},
+        {"dashes typed",
+         [] {
+             TNaglowekPliku h = FullHeader();
+             h.TypMaszyny = "--";
+             h.Os = "";
+             return h;
+         }()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const auto bytes = c.File.ToBytes();
+        const TNaglowekPliku read = TNaglowekPliku::FromBytes(bytes.data());
         TNaglowekPliku current = FullHeader();
-        ApplyFileHeader(current, TNaglowekPliku{}, unit, Dot());
-        for (const std::string* text : {&current.TypMaszyny, &current.NumerSeryjny, &current.Operator, &current.Firma,
-                                        &current.Os, &current.DataPomiaru, &current.Wilgotnosc, &current.Cisnienie,
-                                        &current.TemperaturaPowietrza, &current.TemperaturaMaterialu})
-            EXPECT_EQ(*text, "--");
-        EXPECT_EQ(current.TemperaturaOdniesienia, reference);
-        EXPECT_EQ(current.Informacje, empty.Informacje);  // notes stay empty
-        EXPECT_EQ(current.Wariant, "1");
+        current.Informacje = {"x", "y", "z", "v", "w"};
+        current.Wariant = read.Wariant;  // the run's own, as the reader sets it
+        ApplyFileHeader(current, read);
+        EXPECT_EQ(current, read);
+        EXPECT_TRUE(current.ToBytes() == bytes);
     }
 }
 
@@ -154,7 +183,7 @@ TEST(HeaderServices, ReadingAnOldFileWithApplyFillsTheCurrentHeader) {
     bool p3d = true;
     int angle = 0;
     TMeasurementFileContext ctx{current, p3d, angle, 7, false, {}, nullptr};
-    ctx.ApplyHeader = [&](const TNaglowekPliku& h) { ApplyFileHeader(current, h, 0, Dot()); };
+    ctx.ApplyHeader = [&](const TNaglowekPliku& h) { ApplyFileHeader(current, h); };
     TPunkt read;
     ASSERT_TRUE(WczytajPunkty(read, file, true, ctx));
     EXPECT_EQ(read, points);

@@ -56,12 +56,10 @@ TEST(MainState, StartValuesThenSettingsThenDefaultFolders) {
     settings.WindowMaximized = false;
     settings.WindowWidth = 1024;
     settings.WindowHeight = 700;
-    settings.BaseLength = 50.0;
     settings.ModeFolders[3] = "/data/flat/";
     state.ApplySettings(settings);
     EXPECT_FALSE(state.Fields.WindowMaximized);
     EXPECT_EQ(state.Fields.WindowWidth, 1024);
-    EXPECT_DOUBLE_EQ(state.Fields.BaseLength, 50.0);
 
     state.DefaultModeFolders("/opt/qmx/");
     EXPECT_EQ(state.Fields.ModeFolders[3], "/data/flat/");

@@ -397,13 +397,13 @@ TEST(ApplyMeteo, MaterialTemperatureIsTheMeanOfTheChosenValidSensors) {
     EXPECT_EQ(a.MaterialTemperature, 20.5);
 }
 
-TEST(ApplyMeteo, ManualValuesWhenTheCheckBoxOfTheGroupInViewIsOff) {
+TEST(ApplyMeteo, TypedValuesForTheQuantitiesWhoseSensorIsNotChosen) {
     TMeteoControls c;
     c.ManualAirTemperature = 22.5;
     c.ManualMaterialTemperature = 23.0;
     c.ManualHumidity = 40;
     c.ManualPressure = 990.0;
-    c.Wired = {false, false, false, false};
+    c.Measured = {false, false, false, false};
     TMeteoApplied a = ApplyMeteo(kAllPresent, Readings(21, 21, 21, 21, 1000, 60), c, 20.0);
     EXPECT_EQ(a.AirTemperature, 22.5);
     EXPECT_EQ(a.MaterialTemperature, 23.0);
@@ -411,9 +411,8 @@ TEST(ApplyMeteo, ManualValuesWhenTheCheckBoxOfTheGroupInViewIsOff) {
     EXPECT_EQ(a.AirPressure, 990.0);
     EXPECT_FALSE(a.AirTemperatureText || a.MaterialTemperatureText || a.HumidityText || a.PressureText);
     EXPECT_EQ(a.SensorTexts[0], FormatTemperature(0, 21.0));  // sensors are shown anyway
-    // The wireless group's boxes count only while the wired group is hidden.
-    c.WiredGroupVisible = false;
-    c.Wireless = {true, false, true, false};
+    // Each quantity by its own choice (air, material, humidity, pressure).
+    c.Measured = {true, false, true, false};
     a = ApplyMeteo(kAllPresent, Readings(21, 21, 21, 21, 1000, 60), c, 20.0);
     EXPECT_EQ(a.AirTemperature, 21.0);
     EXPECT_EQ(a.MaterialTemperature, 23.0);
@@ -648,7 +647,7 @@ TEST_F(MeteoThreadTest, AbsentSensorsFallBackAndManualValuesWhenSwitchedOff) {
 
     TMeteoControls controls;
     controls.Averaging = false;
-    controls.Wired = {false, false, false, false};
+    controls.Measured = {false, false, false, false};
     controls.ManualAirTemperature = 23.0;
     controls.ManualMaterialTemperature = 24.0;
     controls.ManualHumidity = 35;

@@ -32,9 +32,7 @@ void TPageWiring::CreateMPS(TMainForm& mf) {
     if (!mf.state_.Data()) return;
     mf.mpsFiles_ = std::make_unique<TMeasurementFileContext>(TMeasurementFileContext{
         mf.state_.Fields.CurrentHeader, mf.state_.Modes.Positioning3D, mf.shell_.Settings.Units.AngleUnit, pgMPS});
-    mf.mpsFiles_->ApplyHeader = [&mf](const TNaglowekPliku& h) {
-        ApplyFileHeader(mf.state_.Fields.CurrentHeader, h, mf.shell_.Settings.TemperatureUnit);
-    };
+    mf.mpsFiles_->ApplyHeader = [&mf](const TNaglowekPliku& h) { ApplyFileHeader(mf.state_.Fields.CurrentHeader, h); };
     TMPSWindowInputs in;
     in.MakeChart = mf.PageChartMaker(false);
     in.Units = [&mf] {

@@ -410,7 +410,7 @@ void TDlugoscPodstawkaForm::FormCreate(TObject&) {
 }
 
 void TDlugoscPodstawkaForm::ZastosujButtonClick(TObject&) {
-    context_.Fields.BaseLength = FromDisplayUnit(unit_, WartoscRealSpinEdit->GetValue());
+    context_.BaseLength = FromDisplayUnit(unit_, WartoscRealSpinEdit->GetValue());
     SetModalResult(mrOk);
 }
 
@@ -435,7 +435,7 @@ bool TMachineDataDialogs::ShowMachineDataDialog() { return machineData_.ShowModa
 
 bool TMachineDataDialogs::ShowDlugoscPodstawkaForm() {
     return baseLength_.ShowModal([this](TDlugoscPodstawkaForm& form) {
-        form.WartoscRealSpinEdit->SetValue(ToDisplayUnit(form.Unit(), context_.Fields.BaseLength));
+        form.WartoscRealSpinEdit->SetValue(ToDisplayUnit(form.Unit(), context_.BaseLength));
     });
 }
 

@@ -41,7 +41,10 @@ struct TMachineDialogContext {
     TApplication& Application;
     TLanguage& Language;
     IDialogService& Dialogs;
-    TMainFields& Fields;  // CurrentHeader, BaseLength, MeasuringBarReset
+    TMainFields& Fields;  // CurrentHeader, MeasuringBarReset
+    // The base length setting (mm): one value for Configuration, this
+    // dialog, the straightness page and its runs.
+    double& BaseLength;
     // The display units in force.
     std::function<TUnitSettings()> Units;
     // The machine tables (nullptr: they could not be opened).

@@ -31,7 +31,7 @@ TStraightnessSamplingSettings StraightnessSamplingSettingsOf(const TSettingsValu
     s.PointVibration = settings.StraightnessPointVibration;
     s.PointCheckNumber = settings.StraightnessPointCheckNumber;
     s.Options.Method = state.Modes.StraightnessMethod;
-    s.Options.BaseLength = state.Fields.BaseLength;
+    s.Options.BaseLength = settings.BaseLength;
     s.Options.MeasurementRunning = state.Modes.Run.Running();
     s.Options.DeviationGridMode = state.Fields.DeviationGridMode;
     return s;

@@ -50,7 +50,8 @@ protected:
     }
 
     TMachineDialogContext Context() {
-        return TMachineDialogContext{app_, language_, dialogs_, fields_, [this] { return units_; }, tables_.get()};
+        return TMachineDialogContext{app_,         language_, dialogs_, fields_, baseLength_, [this] { return units_; },
+                                     tables_.get()};
     }
 
     // Runs fn on the dialog of class F once it is up modally (the operator's
@@ -76,6 +77,7 @@ protected:
     TApplication app_{&dialogs_};
     TLanguage language_;
     TMainFields fields_;
+    double baseLength_ = 100;  // mm, the setting
     TUnitSettings units_;
     std::unique_ptr<TDaneMaszynaDataModule> tables_;
 };

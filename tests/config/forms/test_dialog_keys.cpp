@@ -51,14 +51,14 @@ TEST_F(DialogKeysTest, BaseLength) {
     } cases[] = {{vk::Return, 150}, {vk::Escape, 100}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.key);
-        fields_.BaseLength = 100;
+        baseLength_ = 100;
         bool open = true;
         Press<TDlugoscPodstawkaForm>([](TDlugoscPodstawkaForm& f) -> TWinControl& { return *f.WartoscRealSpinEdit; },
                                      c.key, open,
                                      [](TDlugoscPodstawkaForm& f) { Type(*f.WartoscRealSpinEdit, "150"); });
         EXPECT_TRUE(dialogs.ShowDlugoscPodstawkaForm());
         EXPECT_FALSE(open);
-        EXPECT_DOUBLE_EQ(fields_.BaseLength, c.result);
+        EXPECT_DOUBLE_EQ(baseLength_, c.result);
     }
 }
 

@@ -29,7 +29,8 @@ protected:
     test::TNestedLoopDialogs nested_{dialogs_};
 
     TMachineDialogContext NestedContext() {
-        return TMachineDialogContext{app_, language_, nested_, fields_, [this] { return units_; }, tables_.get()};
+        return TMachineDialogContext{app_,         language_, nested_, fields_, baseLength_, [this] { return units_; },
+                                     tables_.get()};
     }
 };
 
@@ -41,7 +42,7 @@ TEST_F(DialogRefusedCloseTest, BaseLength) {
         for (const TTypedText& t : texts) {
             SCOPED_TRACE(std::string(test::WayName(way)) + " over \"" + t.Typed + "\"");
             nested_.Messages.clear();
-            fields_.BaseLength = 100;
+            baseLength_ = 100;
             test::TWayOutSeen seen;
             test::LeaveDialog<TDlugoscPodstawkaForm>(
                 app_, way, t.Typed,
@@ -50,7 +51,7 @@ TEST_F(DialogRefusedCloseTest, BaseLength) {
                 [](TDlugoscPodstawkaForm& f) -> TButton& { return *f.ZastosujButton; }, seen);
             EXPECT_TRUE(dialogs.ShowDlugoscPodstawkaForm());
             app_.ProcessMessages();
-            test::ExpectWayOut(way, t, seen, nested_.Messages.size(), fields_.BaseLength, 100, 150);
+            test::ExpectWayOut(way, t, seen, nested_.Messages.size(), baseLength_, 100, 150);
         }
     }
 }

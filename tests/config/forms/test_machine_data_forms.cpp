@@ -220,7 +220,7 @@ TEST_F(BaseLengthFormTest, ShownInTheDisplayUnitAndStoredInMillimetres) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         units_.DistanceUnit = c.distanceUnit;
-        fields_.BaseLength = c.stored;
+        baseLength_ = c.stored;
         std::string shown, unit, caption;
         double minValue = 0, maxValue = 0;
         WhenModal<TDlugoscPodstawkaForm>([&](TDlugoscPodstawkaForm& f) {
@@ -236,7 +236,7 @@ TEST_F(BaseLengthFormTest, ShownInTheDisplayUnitAndStoredInMillimetres) {
         EXPECT_EQ(shown, c.shown);
         EXPECT_EQ(unit, c.unit);
         EXPECT_EQ(caption, "Enter the base length");
-        EXPECT_NEAR(fields_.BaseLength, c.result, 1e-9);
+        EXPECT_NEAR(baseLength_, c.result, 1e-9);
         // 10 to 500 mm, in inches in the inch system.
         const double scale = c.distanceUnit >= 2 ? 1 / 25.4 : 1;
         EXPECT_NEAR(minValue, 10 * scale, 1e-9);

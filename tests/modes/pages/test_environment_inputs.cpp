@@ -126,10 +126,11 @@ TEST_F(EnvironmentInputsWindow, TypedValuesFromTheGroupInUse) {
     EXPECT_NEAR(settings_.ManualAirTemperature, 20, 1e-12);
     // With a wireless station the wireless edit is read, whichever changed.
     wireless_ = true;
-    env_->LinioweWiTemperaturaBazyRealSpinEdit->SetText("25.5");
     settings_.TemperatureUnit = 0;
-    env_->LinioweTemperaturaMaterialuRealSpinEditChange();
+    env_->LinioweWiTemperaturaBazyRealSpinEdit->SetText("25.5");
     EXPECT_NEAR(settings_.ManualMaterialTemperature, 25.5, 1e-12);
+    // The other group shows the value taken.
+    EXPECT_EQ(env_->LinioweTemperaturaMaterialuRealSpinEdit->GetText(), "25.50");
     // A unit out of range stores nothing and tells no one.
     settings_.PressureUnit = 5;
     const int changed = settingsChanged_;
@@ -154,7 +155,10 @@ TEST_F(EnvironmentInputsWindow, AllWirelessSensorsOffUnchecksBaseTemperature) {
         EXPECT_TRUE(env_->LinioweWiTemperaturaValueLabel[k]->Font().GetStyle().Contains(fsStrikeOut));
         EXPECT_EQ(env_->LinioweWiTemperaturaValueLabel[k]->Font().GetColor(), clSilver);
     }
-    EXPECT_FALSE(env_->WirelessChecks().BaseTemperature);
+    EXPECT_FALSE(env_->LinioweWiTemperaturaBazyCheckBox->GetChecked());
+    // One setting: the wired group's box follows.
+    EXPECT_FALSE(settings_.MaterialTemperatureSensor);
+    EXPECT_FALSE(env_->LinioweTemperaturaMaterialuCheckBox->GetChecked());
     EXPECT_GE(wirelessChanged_, 3);
     // "TP" toggles the air box and is struck out with it.
     env_->LinioweWiTemperaturaValueLabel[0]->Click();

@@ -99,6 +99,7 @@ TEnvironmentInputs::TEnvironmentInputs(TComponent& owner, TWinControl& parent, i
     for (const auto& [quantity, handler] : typed)
         for (bool wireless : {false, true})
             WireTyped(SpinEdit(quantity, wireless), [this, h = handler] { (this->*h)(); });
+    TakeShownTexts();
 }
 
 TEnvironmentInputs::~TEnvironmentInputs() {
@@ -216,28 +217,26 @@ void TEnvironmentInputs::BuildWireless(TComponent& owner, TWinControl& parent, i
 
 // ---- the wired group ----
 
-void TEnvironmentInputs::WiredBoxClick(TCheckBox& box, TLabel& value, TRealSpinEdit& spin,
-                                       bool TSettingsData::*setting) {
-    const bool checked = box.GetChecked();
+void TEnvironmentInputs::WiredBoxClick(TWirelessBox box, TCheckBox& check, TLabel& value, TRealSpinEdit& spin) {
+    const bool checked = check.GetChecked();
     value.SetVisible(checked);
     spin.SetVisible(!checked);
-    if (host_.Settings) host_.Settings->*setting = checked;
-    if (host_.SettingsChanged) host_.SettingsChanged();
+    SensorChosen(box, checked);
 }
 
 void TEnvironmentInputs::LinioweWilgotnoscCheckBoxClick() {
-    WiredBoxClick(*LinioweWilgotnoscCheckBox, *LinioweWilgotnoscValueLabel, *LinioweWilgotnoscRealSpinEdit,
-                  &TSettingsData::HumiditySensor);
+    WiredBoxClick(TWirelessBox::Humidity, *LinioweWilgotnoscCheckBox, *LinioweWilgotnoscValueLabel,
+                  *LinioweWilgotnoscRealSpinEdit);
 }
 
 void TEnvironmentInputs::LinioweCisnienieCheckBoxClick() {
-    WiredBoxClick(*LinioweCisnienieCheckBox, *LinioweCisnienieValueLabel, *LinioweCisnienieRealSpinEdit,
-                  &TSettingsData::PressureSensor);
+    WiredBoxClick(TWirelessBox::Pressure, *LinioweCisnienieCheckBox, *LinioweCisnienieValueLabel,
+                  *LinioweCisnienieRealSpinEdit);
 }
 
 void TEnvironmentInputs::LinioweTemperaturaPowietrzaCheckBoxClick() {
-    WiredBoxClick(*LinioweTemperaturaPowietrzaCheckBox, *LinioweTemperaturaPowietrzaValueLabel,
-                  *LinioweTemperaturaPowietrzaRealSpinEdit, &TSettingsData::AirTemperatureSensor);
+    WiredBoxClick(TWirelessBox::AirTemperature, *LinioweTemperaturaPowietrzaCheckBox,
+                  *LinioweTemperaturaPowietrzaValueLabel, *LinioweTemperaturaPowietrzaRealSpinEdit);
 }
 
 void TEnvironmentInputs::LinioweTemperaturaMaterialuCheckBoxClick() {
@@ -246,8 +245,33 @@ void TEnvironmentInputs::LinioweTemperaturaMaterialuCheckBoxClick() {
         LinioweTemperaturaLabel[k]->SetVisible(checked);
         LinioweTemperaturaValueLabel[k]->SetVisible(checked);
     }
-    WiredBoxClick(*LinioweTemperaturaMaterialuCheckBox, *LinioweTemperaturaMaterialuValueLabel,
-                  *LinioweTemperaturaMaterialuRealSpinEdit, &TSettingsData::MaterialTemperatureSensor);
+    WiredBoxClick(TWirelessBox::BaseTemperature, *LinioweTemperaturaMaterialuCheckBox,
+                  *LinioweTemperaturaMaterialuValueLabel, *LinioweTemperaturaMaterialuRealSpinEdit);
+}
+
+namespace {
+
+bool TSettingsData::*SensorSetting(TWirelessBox box) {
+    switch (box) {
+        case TWirelessBox::Pressure: return &TSettingsData::PressureSensor;
+        case TWirelessBox::AirTemperature: return &TSettingsData::AirTemperatureSensor;
+        case TWirelessBox::Humidity: return &TSettingsData::HumiditySensor;
+        case TWirelessBox::BaseTemperature: break;
+    }
+    return &TSettingsData::MaterialTemperatureSensor;
+}
+
+}  // namespace
+
+void TEnvironmentInputs::SensorChosen(TWirelessBox box, bool measured) {
+    if (choosing_) return;  // the other group's box following this choice
+    choosing_ = true;
+    if (host_.Settings) host_.Settings->*SensorSetting(box) = measured;
+    // Each box runs its handler when it changes: its value or its spin edit.
+    for (TCheckBox* other : {&WiredBox(box), &Box(box)})
+        if (other->GetChecked() != measured) other->SetChecked(measured);
+    choosing_ = false;
+    if (host_.SettingsChanged) host_.SettingsChanged();
 }
 
 void TEnvironmentInputs::ShowSettings() {
@@ -257,11 +281,22 @@ void TEnvironmentInputs::ShowSettings() {
                                                  {LinioweCisnienieCheckBox, s.PressureSensor},
                                                  {LinioweTemperaturaPowietrzaCheckBox, s.AirTemperatureSensor},
                                                  {LinioweTemperaturaMaterialuCheckBox, s.MaterialTemperatureSensor}};
+    // The handler runs also when the box already shows the setting; the
+    // wireless group's box follows it.
     for (const auto& [box, checked] : boxes) {
-        // The handler runs also when the box already shows the setting.
         if (box->GetChecked() == checked) box->Click();
         else box->SetChecked(checked);
     }
+}
+
+TCheckBox& TEnvironmentInputs::WiredBox(TWirelessBox box) const {
+    switch (box) {
+        case TWirelessBox::Pressure: return *LinioweCisnienieCheckBox;
+        case TWirelessBox::AirTemperature: return *LinioweTemperaturaPowietrzaCheckBox;
+        case TWirelessBox::Humidity: return *LinioweWilgotnoscCheckBox;
+        case TWirelessBox::BaseTemperature: break;
+    }
+    return *LinioweTemperaturaMaterialuCheckBox;
 }
 
 // ---- the wireless group ----
@@ -309,6 +344,7 @@ void TEnvironmentInputs::SetSensorStruck(int sensor, bool struck) {
 
 void TEnvironmentInputs::WirelessClick(TWirelessBox box) {
     if (host_.SensorUsed) WirelessBoxClick(box, *this, *host_.SensorUsed);
+    SensorChosen(box, Checked(box));
     if (host_.WirelessChanged) host_.WirelessChanged();
 }
 
@@ -331,11 +367,6 @@ void TEnvironmentInputs::ShowWirelessGroup(bool wireless) {
 
 bool TEnvironmentInputs::WirelessGroupShown() const { return LinioweWiDaneMeteoGroupBox->GetVisible(); }
 
-TEnvironmentInputs::TWirelessChecks TEnvironmentInputs::WirelessChecks() const {
-    return {LinioweWiCisnienieCheckBox->GetChecked(), LinioweWiTemperaturaPowietrzaCheckBox->GetChecked(),
-            LinioweWiWilgotnoscCheckBox->GetChecked(), LinioweWiTemperaturaBazyCheckBox->GetChecked()};
-}
-
 // ---- typed values ----
 
 TRealSpinEdit& TEnvironmentInputs::SpinEdit(TEnvironmentQuantity quantity, bool wireless) const {
@@ -349,11 +380,40 @@ TRealSpinEdit& TEnvironmentInputs::SpinEdit(TEnvironmentQuantity quantity, bool 
     return wireless ? *LinioweWiTemperaturaBazyRealSpinEdit : *LinioweTemperaturaMaterialuRealSpinEdit;
 }
 
+size_t TEnvironmentInputs::SpinIndex(TEnvironmentQuantity quantity, bool wireless) const {
+    return (wireless ? 4u : 0u) + static_cast<size_t>(quantity);
+}
+
+void TEnvironmentInputs::TakeShownTexts() {
+    for (size_t i = 0; i < spins_.size(); ++i) shownTexts_[i] = spins_[i]->GetText();
+}
+
+TEnvironmentInputs::TShowingStoredValues::TShowingStoredValues(TEnvironmentInputs& inputs) : inputs_(inputs) {
+    ++inputs_.showing_;
+}
+
+TEnvironmentInputs::TShowingStoredValues::~TShowingStoredValues() {
+    if (--inputs_.showing_ == 0) inputs_.TakeShownTexts();
+}
+
 void TEnvironmentInputs::TypedValue(TEnvironmentQuantity quantity) {
-    if (!host_.Settings) return;
+    if (!host_.Settings || showing_ > 0) return;
     const bool wireless = host_.WirelessMeteo && host_.WirelessMeteo();
-    const double typed = SpinEdit(quantity, wireless).GetValue();
-    if (StoreTypedEnvironmentValue(*host_.Settings, quantity, typed) && host_.SettingsChanged) host_.SettingsChanged();
+    TRealSpinEdit& edit = SpinEdit(quantity, wireless);
+    // A text the program showed is the stored value rounded to the edit's
+    // decimals (in mmHg, inHg, °F): leaving the field or Enter keeps the
+    // stored value; only a text typed is taken, at its full precision.
+    const size_t index = SpinIndex(quantity, wireless);
+    if (edit.GetText() == shownTexts_[index]) return;
+    const double typed = edit.GetValue();
+    if (!StoreTypedEnvironmentValue(*host_.Settings, quantity, typed)) return;
+    shownTexts_[index] = edit.GetText();
+    // The other group shows the value taken.
+    {
+        const TShowingStoredValues showing(*this);
+        SpinEdit(quantity, !wireless).SetValue(typed);
+    }
+    if (host_.SettingsChanged) host_.SettingsChanged();
 }
 
 void TEnvironmentInputs::LinioweWilgotnoscRealSpinEditChange() { TypedValue(Q::Humidity); }

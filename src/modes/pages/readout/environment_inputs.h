@@ -5,9 +5,12 @@
 // value label shows it) or a typed value (unchecked, the spin edit takes
 // it); the wireless group also chooses which material sensors enter the
 // mean. The controls are built under their design names on a parent the
-// caller gives and are owned by the main window's component owner; the
-// choices live in the controls, the settings (typed values, the wired
-// boxes) and the window's sensor flags, and reach the meteo reader through
+// caller gives and are owned by the main window's component owner. Sensor
+// or typed is one setting per quantity (HumiditySensor, PressureSensor,
+// AirTemperatureSensor, MaterialTemperatureSensor): both groups' boxes and
+// Configuration show it, and a click in either group changes it. Typed
+// values and these settings live in the settings, the material sensors in
+// the mean in the window's sensor flags; they reach the meteo reader through
 // the host. Destroy this before the owner frees the controls. Window thread.
 #pragma once
 
@@ -115,18 +118,27 @@ public:
     void LinioweTemperaturaPowietrzaRealSpinEditChange();
     void LinioweTemperaturaMaterialuRealSpinEditChange();
 
-    // The settings' wired boxes into the group, each with its handler (the
-    // settings reader).
+    // The settings' sensor-or-typed choices into both groups' boxes, each
+    // with its handler (the settings reader).
     void ShowSettings();
+
+    // While one lives, the program sets the spin edits (the stored values
+    // re-shown in the units in force): what they then show is not typed and
+    // stores nothing. Only a text the operator typed is stored.
+    class TShowingStoredValues {
+    public:
+        explicit TShowingStoredValues(TEnvironmentInputs& inputs);
+        ~TShowingStoredValues();
+        TShowingStoredValues(const TShowingStoredValues&) = delete;
+        TShowingStoredValues& operator=(const TShowingStoredValues&) = delete;
+
+    private:
+        TEnvironmentInputs& inputs_;
+    };
     // The wireless group instead of the wired one (a wireless station
     // answered), or back.
     void ShowWirelessGroup(bool wireless);
     bool WirelessGroupShown() const;
-    // The wireless group's boxes (sensor value instead of the typed one).
-    struct TWirelessChecks {
-        bool Pressure, AirTemperature, Humidity, BaseTemperature;
-    };
-    TWirelessChecks WirelessChecks() const;
     // The spin edit of a quantity in one of the groups.
     TRealSpinEdit& SpinEdit(TEnvironmentQuantity quantity, bool wireless) const;
 
@@ -138,13 +150,24 @@ private:
 
     void BuildWired(TComponent& owner, TWinControl& parent, int left, int top);
     void BuildWireless(TComponent& owner, TWinControl& parent, int left, int top);
-    void WiredBoxClick(TCheckBox& box, TLabel& value, TRealSpinEdit& spin, bool TSettingsData::*setting);
+    void WiredBoxClick(TWirelessBox box, TCheckBox& check, TLabel& value, TRealSpinEdit& spin);
     void WirelessClick(TWirelessBox box);
+    // The one setting of the box's quantity, stored and shown by both groups.
+    void SensorChosen(TWirelessBox box, bool measured);
     void TypedValue(TEnvironmentQuantity quantity);
+    // The texts the spin edits show now count as shown, not typed.
+    void TakeShownTexts();
+    size_t SpinIndex(TEnvironmentQuantity quantity, bool wireless) const;
     TCheckBox& Box(TWirelessBox box) const;
+    TCheckBox& WiredBox(TWirelessBox box) const;
 
     TEnvironmentHost host_;
     std::array<TRealSpinEdit*, 8> spins_{};  // every spin edit, for the destructor
+    // What each spin edit showed when the program set it or the operator's
+    // value was taken last (spins_'s order).
+    std::array<std::string, 8> shownTexts_{};
+    int showing_ = 0;  // TShowingStoredValues alive
+    bool choosing_ = false;  // SensorChosen making the other group's box follow
 };
 
 }  // namespace qmx

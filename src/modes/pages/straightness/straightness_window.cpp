@@ -126,7 +126,7 @@ TStraightnessOptions TStraightnessPageWindow::Options() {
     const TMainState& state = ctx_.Host.State();
     TStraightnessOptions o;
     o.Method = state.Modes.StraightnessMethod;
-    o.BaseLength = state.Fields.BaseLength;
+    o.BaseLength = ctx_.Settings.BaseLength;
     o.MeasurementRunning = state.Modes.Run.Running();
     o.VerticalByPointNumber = NumerPunktuMenuItems[0] && NumerPunktuMenuItems[0]->GetChecked();
     o.HorizontalByPointNumber = NumerPunktuMenuItems[1] && NumerPunktuMenuItems[1]->GetChecked();
