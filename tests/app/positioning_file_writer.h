@@ -1,6 +1,6 @@
 // A positioning run written to a file by the program's own writer, as the
 // tests that read files back (prints, tables, the evaluation's direction)
-// prepare them.
+// prepare them, under a header with a machine type.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -18,6 +18,9 @@ namespace qmx::test {
 inline void WritePositioningRunFile(const std::string& name, TPositioningRun& run, const TLanguage& language,
                                     bool threeAxes = false, bool rotary = false) {
     TMainState state;
+    // A file with machine data, as a run measured for a machine is saved:
+    // its print asks for none once it is read.
+    state.Fields.CurrentHeader.TypMaszyny = "TX";
     state.Modes.Positioning3D = threeAxes;
     state.Modes.RotaryMode.Set(rotary);
     TUnitSettings units;
