@@ -2,7 +2,8 @@
 # The flatness family's files on the simulator, on a virtual display, in
 # English. A squareness run in Wollaston optics (its two lines opened from
 # Wollaston line files) is saved; the page is then set to 3D with
-# "horizontal" chosen on both axes, and the file opened again: the page
+# "horizontal" chosen on both axes; a Wollaston line file offered to that 3D
+# run is refused with both optics named; the file opened again: the page
 # shows Wollaston, both axes vertical, the slopes and the angle the run had.
 # A squareness file of an earlier version (a stale "3" variant) is opened
 # and the operator is told that it records no optics. Then a map: line 1
@@ -102,6 +103,18 @@ while read -r x y; do
 done <"$work/horizontal.txt"
 shot 03_page_3d_horizontal
 page_texts 03_page_3d_horizontal
+# A Wollaston line is no line of a 3D run: refused, both optics named.
+line_selector 1
+press "push button" "Measure" 2
+menu "File" "Open"
+file_dialog_enter "^Straightness files" "$work/sq1.dt4"
+box="$(wait_window "^Error$" 5)" || fail "no word about a Wollaston line offered to a 3D run"
+sleep 0.5
+snap 03_wollaston_line_refused_in_3d
+xdotool windowactivate --sync "$box" 2>/dev/null || true
+xdotool key Return
+sleep 1
+press "push button" "Back" 2
 
 # ---- the file opened again ----
 menu "File" "Open"
