@@ -34,6 +34,9 @@ settings='Positioning_Cycles_Number=1\n'
 # shellcheck source=program_session.sh
 source "$tools/program_session.sh" "$@"
 
+# Queries limited to the windows whose title starts with TITLE:
+#   seek find|state|checked TITLE ROLE TEXT
+seek() { /usr/bin/python3 "$tools/shown_texts.py" seek "$pid" "$@"; }
 failed=0
 pass() { echo "$name: PASS: $*"; }
 flunk() {
@@ -60,10 +63,16 @@ list_shows() { find_at "combo box" "$1" >/dev/null 2>&1; }
 # The save question up: screenshot $1, then the button $2 pressed; false
 # when no question came.
 answer_question() {
-    wait_button "Cancel" 6 || return 1
+    local box at
+    box="$(wait_window "^Information$|^Warning$|^Question$|^Attention$|^Caution$" 6)" || return 1
+    sleep 0.5
     snap "$1"
-    press "push button" "$2" 2
+    at="$(seek find "$(xdotool getwindowname "$box")" "push button" "$2")" || fail "no \"$2\" in the question"
+    xdotool mousemove $at click 1
+    sleep 2
 }
+# Whether a question box is up within $1 seconds.
+question_up() { wait_window "^Information$|^Warning$|^Question$|^Attention$|^Caution$" "$1" >/dev/null; }
 # Edit › Configuration, its Positioning tab, the three-axis box clicked, Apply.
 configuration_box() {
     local dialog
@@ -139,7 +148,7 @@ snap 08_saved
 # ---- the list switched over the saved run: afresh, the file untouched ----
 press "push button" "Back" 2 || true
 choose_axes "$other"
-if wait_button "Cancel" 3; then flunk "a question over a saved run"; snap 09_unexpected_question; press "push button" "Cancel" 2; fi
+if question_up 3; then flunk "a question over a saved run"; snap 09_unexpected_question; xdotool key Escape; sleep 1; fi
 sleep 2
 snap 09_list_switched_saved
 [[ "$(md5sum <"$work/run.dt2")" == "$sum" ]] && pass "the saved file unchanged by the switch" || flunk "the file changed"
@@ -157,7 +166,7 @@ else
     flunk "the reopened $axes file shows \"$tabs\""
 fi
 configuration_box 11_configuration_box_on_file
-if wait_button "Cancel" 3; then flunk "a question over a saved file"; press "push button" "Cancel" 2; fi
+if question_up 3; then flunk "a question over a saved file"; xdotool key Escape; sleep 1; fi
 sleep 2
 snap 12_after_apply_on_file
 [[ "$(md5sum <"$work/run.dt2")" == "$sum" ]] && pass "the file unchanged by Apply" || flunk "the file changed"
