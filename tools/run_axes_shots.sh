@@ -85,7 +85,7 @@ configuration_box() {
     press "push button" "Apply" 2
 }
 # The report's axis tabs shown, one line.
-axis_tabs() { texts | grep -E '^page tab: (X|Y|Z)$' | sort -u | tr '\n' ' '; }
+axis_tabs() { { texts | grep -E '^page tab: (X|Y|Z)$' || true; } | sort -u | tr '\n' ' '; }
 
 other=3D
 [[ "$axes" == 3D ]] && other=1D
