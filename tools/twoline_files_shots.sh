@@ -2,14 +2,17 @@
 # The flatness family's files on the simulator, on a virtual display, in
 # English. A squareness run in Wollaston optics (its two lines opened from
 # Wollaston line files) is saved; the page is then set to 3D with
-# "horizontal" chosen on both axes, and the file opened again: the page
+# "horizontal" chosen on both axes; a Wollaston line file offered to that 3D
+# run is refused with both optics named; the file opened again: the page
 # shows Wollaston, both axes vertical, the slopes and the angle the run had.
 # A squareness file of an earlier version (a stale "3" variant) is opened
 # and the operator is told that it records no optics. Then a map: line 1
-# measured live (Start, some seconds, Stop), line 2 opened from a 3D line
+# measured live (Start, some seconds, Stop); a 3D line file offered as line 2
+# is refused with both optics named (a map's lines are angular, and its file
+# records one method for all of them); line 2 opened from an angular line
 # file of another day, operator and machine; the map is printed into a PDF
-# (read back with pdftotext: the run's header, not the file's) and exported
-# (the 3D line's horizontal column). The files written are read back here.
+# (read back with pdftotext: the run's header, not the file's) and exported.
+# The files written are read back here.
 #
 #   tools/twoline_files_shots.sh [program] [screenshot-folder]
 #
@@ -50,6 +53,7 @@ page_texts() { texts >"$shots/${shot_prefix}$1.txt" 2>&1 || true; }
 /usr/bin/python3 "$line_model" write "$work/sq1.dt4" 2 0,0,0 100,2,0 200,5,0 300,6,0
 /usr/bin/python3 "$line_model" write "$work/sq2.dt4" 2 0,0,0 100,-1,0 200,-4,0 300,-3,0
 /usr/bin/python3 "$line_model" write "$work/line3d.dt4" 3 0,0,0 100,4,1.5 200,6,2.5 300,2,1
+/usr/bin/python3 "$line_model" write "$work/lineang.dt4" 1 0,0,0 100,4,0 200,6,0 300,2,0
 /usr/bin/python3 "$flat_model" writevariant "$work/earlier.dt6" 3 'methode: 0; axis number (h/v): 3 / 3' \
     0:0,0,0 0:100,2,0 0:200,5,0 1:0,0,0 1:100,-1,0 1:200,-4,0
 
@@ -99,6 +103,18 @@ while read -r x y; do
 done <"$work/horizontal.txt"
 shot 03_page_3d_horizontal
 page_texts 03_page_3d_horizontal
+# A Wollaston line is no line of a 3D run: refused, both optics named.
+line_selector 1
+press "push button" "Measure" 2
+menu "File" "Open"
+file_dialog_enter "^Straightness files" "$work/sq1.dt4"
+box="$(wait_window "^Error$" 5)" || fail "no word about a Wollaston line offered to a 3D run"
+sleep 0.5
+snap 03_wollaston_line_refused_in_3d
+xdotool windowactivate --sync "$box" 2>/dev/null || true
+xdotool key Return
+sleep 1
+press "push button" "Back" 2
 
 # ---- the file opened again ----
 menu "File" "Open"
@@ -134,7 +150,19 @@ shot 07_map_line1_live
 press "push button" "Stop" 3
 shot 08_map_line1_stopped
 press "push button" "Back" 2
-line_from_file 2 "$work/line3d.dt4"
+# The 3D line is no line of an angular map: refused, both optics named.
+line_selector 2
+press "push button" "Measure" 2
+menu "File" "Open"
+file_dialog_enter "^Straightness files" "$work/line3d.dt4"
+box="$(wait_window "^Error$" 5)" || fail "no word about a line of other optics"
+sleep 0.5
+snap 09_map_3d_line_refused
+xdotool windowactivate --sync "$box" 2>/dev/null || true
+xdotool key Return
+sleep 1
+press "push button" "Back" 2
+line_from_file 2 "$work/lineang.dt4"
 shot 09_map_two_lines
 press "push button" "Print" 2
 # "Add the table of measured points to the report?": No.

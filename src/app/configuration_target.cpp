@@ -88,6 +88,8 @@ TLinkChoiceState TAppConfigurationTarget::ApplyLink(const TLinkChoiceState& link
     return before;
 }
 
+bool TAppConfigurationTarget::Positioning3D() const { return window_.State().Modes.Positioning3D; }
+
 void TAppConfigurationTarget::SetPositioning3D(bool on) {
     window_.State().Modes.Positioning3D = on;
     // The page's 1D/3D list shows the choice with its side-axis tabs: the
@@ -158,6 +160,9 @@ void TAppConfigurationTarget::ReenterPage(int page, bool changed) {
     if (changed && page != pgFlatness &&
         RunPageOf(page, state.Fields.FlatnessLineMode, state.Modes.FlatnessPageMode) == pgFlatness)
         page = pgFlatness;
+    // A positioning run restarted from its results or table starts afresh
+    // on its measuring page.
+    if (changed && (page == pgPositioningReport || page == pgPositioningTable)) page = pgPositioning;
     switch (page) {
         case pgPositioningTable:
         case pgStraightness3D:

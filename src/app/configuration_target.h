@@ -49,6 +49,7 @@ public:
     void SetLanguage(const std::string& id) override;
     TLinkChoiceState ApplyLink(const TLinkChoiceState& link) override;
     void SetPositioning3D(bool on) override;
+    bool Positioning3D() const override;
     bool MenuChecked(std::string_view item) const override;
     void MenuClick(std::string_view item) override;
     void SetPositioningMethod(int method, int cycles) override;

@@ -145,15 +145,20 @@ uint8_t StraightnessMethodApplied(const TStraightnessRunInForce& straightness, c
 }
 
 bool ApplyRestartsRun(int page, bool rotary, const TSettingsValues& inForce,
-                      const TStraightnessRunInForce& straightness, const TConfigurationCopy& chosen) {
+                      const TStraightnessRunInForce& straightness, const TConfigurationCopy& chosen,
+                      bool positioning3D) {
     const TSettingsValues& c = chosen.Settings;
+    // A rotary run measures one axis whatever the box says.
+    const bool axesChange = !rotary && chosen.Positioning3D != positioning3D;
     switch (page) {
         case pgPositioning:
             // An unloaded rotary tab leaves the rotary method in force.
             if (rotary)
                 return chosen.RotaryTabLoaded &&
                     inForce.RotaryPositioningConfig.MetodaPomiaru != c.RotaryPositioningConfig.MetodaPomiaru;
-            return inForce.PositioningMethod != c.LinearPositioningConfig.MetodaPomiaru;
+            return inForce.PositioningMethod != c.LinearPositioningConfig.MetodaPomiaru || axesChange;
+        case pgPositioningReport:
+        case pgPositioningTable: return axesChange;
         case pgStraightness:
         case pgStraightness3D:
         case pgStraightnessTable:
@@ -179,7 +184,7 @@ void ApplyConfiguration(const TConfigurationCopy& copy, IConfigurationTarget& ta
     const TSettingsValues& c = copy.Settings;
     const int page = target.CurrentPage();
     const TStraightnessRunInForce straightness = target.StraightnessRunInForce();
-    const bool restarts = ApplyRestartsRun(page, target.RotaryMode(), s, straightness, copy);
+    const bool restarts = ApplyRestartsRun(page, target.RotaryMode(), s, straightness, copy, target.Positioning3D());
 
     // 1 folders
     for (int slot : kConfigFolderSlots) s.ModeFolders[slot] = c.ModeFolders[slot];
@@ -194,8 +199,9 @@ void ApplyConfiguration(const TConfigurationCopy& copy, IConfigurationTarget& ta
     s.ChosenLinkKind = LinkKindOfChoice(copy.Link.Choice);
     s.WifiDhcp = copy.Link.Dhcp;
     if (LinkChangeWarns(before, copy.Link)) target.Warn("InfoZmianPolacz");
-    // 5 three-axis positioning
-    target.SetPositioning3D(copy.Positioning3D);
+    // 5 three-axis positioning: the next linear run's (a run held that
+    // measured another count restarts above); a rotary run keeps its one axis.
+    if (!target.RotaryMode()) target.SetPositioning3D(copy.Positioning3D);
     // 6 method, cycles and the menu items of the options
     const TPozycjonowanieKonfiguracja& lin = c.LinearPositioningConfig;
     s.PositioningMethod = lin.MetodaPomiaru;

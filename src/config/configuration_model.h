@@ -178,6 +178,9 @@ public:
     // 5 three-axis positioning: the type list, the side-axis tabs, the
     // results page back on its first tab.
     virtual void SetPositioning3D(bool on) = 0;
+    // How many axes the positioning run in force measures (true: three):
+    // what it measured or its file held.
+    virtual bool Positioning3D() const = 0;
     // 6 the menu items of the positioning options.
     virtual bool MenuChecked(std::string_view item) const = 0;
     virtual void MenuClick(std::string_view item) = 0;
@@ -221,11 +224,14 @@ bool PageReenteredAfterApply(int page);
 // run is started anew (its data go) or, on the straightness table and 3D
 // pages, read by another method: on the positioning page its method (the
 // rotary one in rotary mode, when the dialog loaded the rotary tab); on the
+// linear positioning pages (measuring, results, table) the number of axes,
+// which is the held run's (positioning3D) and never another's; on the
 // straightness pages the method the run measures with (a flatness-family
 // line's is its family's); on the flatness page the method of parallelism
 // and squareness, or the map's method or line counts.
 bool ApplyRestartsRun(int page, bool rotary, const TSettingsValues& inForce,
-                      const TStraightnessRunInForce& straightness, const TConfigurationCopy& chosen);
+                      const TStraightnessRunInForce& straightness, const TConfigurationCopy& chosen,
+                      bool positioning3D);
 // The straightness method Apply of `chosen` puts in force under that run.
 uint8_t StraightnessMethodApplied(const TStraightnessRunInForce& straightness, const TConfigurationCopy& chosen);
 

@@ -491,8 +491,8 @@ protected:
 // The line page of a map, a parallelism or a squareness run with two lines
 // measured: a line written alone by File/Save As or read by File/Open is a
 // line, not the run. The run stays unsaved under its own name and method
-// (a 3D or Wollaston line file read into it leaves the method it measures
-// with); the file's name never becomes the run's title; the save question
+// (a line file of its own optics read into it leaves the method it
+// measures with); the file's name never becomes the run's title; the save question
 // is asked by the flatness page's Menu, by closing the program from either
 // page, and before a measured line is replaced by Open or New, and its Yes
 // writes the family's file. Only File/Save of the family's file saves it.
@@ -518,8 +518,8 @@ TEST_F(FlatnessFamilySaveTest, ALineSavedOrOpenedAloneLeavesTheRunUnsavedUnderIt
                 EXPECT_EQ(read.substr(0, 2), std::to_string(method + 1) + "\n") << read;
                 EXPECT_TRUE(BoxesSince(from).empty());
             } else {
-                // Another method's line (3D into the map, Wollaston into 3D).
-                const std::string variant = method == 2 ? "2" : "3";
+                // A line of the run's optics (another's is refused).
+                const std::string variant = std::to_string(method + 1);
                 const std::string points = " 0,1,2 50,3,4 100,5,6";
                 ASSERT_EQ(test::RunCommand(Dt4Model() + " write '" + lineFile + "' " + variant + points).ExitCode, 0);
                 // Line 2 holds points: the run's question first.
@@ -676,7 +676,11 @@ TEST_F(FlatnessFamilySaveTest, ALineOpenedFromAFileLeavesTheRunsHeader) {
             header.Operator = "Kowalski";
             header.DataPomiaru = "";
             const std::string lineFile = File("day" + std::to_string(++n) + ".dt4");
-            ASSERT_EQ(test::RunCommand(Dt4Model() + " write '" + lineFile + "' 3 0,1,2 50,3,4 100,5,6").ExitCode, 0);
+            // A line of the run's optics (the map's angular, the others' their method's).
+            const std::string variant = std::to_string(f.State().Modes.StraightnessMethod + 1);
+            ASSERT_EQ(
+                test::RunCommand(Dt4Model() + " write '" + lineFile + "' " + variant + " 0,1,2 50,3,4 100,5,6").ExitCode,
+                0);
             const auto opened = [&](int line) {
                 OnLinePage(f, line);
                 dialogs_.AnswerOpen(lineFile);

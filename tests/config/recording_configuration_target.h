@@ -25,6 +25,8 @@ public:
     // unless set.
     int FlatnessRun = -1;
     int RunMethod = -1;
+    // The positioning run in force measures three axes.
+    bool RunThreeAxis = false;
 
     TSettingsValues& Settings() override { return InForce; }
     void FoldersChanged() override { Calls.push_back("folders " + InForce.ModeFolders[0]); }
@@ -34,6 +36,7 @@ public:
         return LinkBefore;
     }
     void SetPositioning3D(bool on) override { Calls.push_back(std::string("3D ") + (on ? "1" : "0")); }
+    bool Positioning3D() const override { return RunThreeAxis; }
     bool MenuChecked(std::string_view item) const override {
         for (const auto& i : CheckedItems)
             if (i == item) return true;

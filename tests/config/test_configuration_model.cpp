@@ -4,6 +4,7 @@
 // Apply's steps recorded in order against a recording target.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -447,6 +448,49 @@ TEST_F(ApplyTest, ARotaryRunRestartsForTheRotaryMethodOnly) {
         ApplyConfiguration(c, target_, "");
         ASSERT_FALSE(target_.Calls.empty());
         EXPECT_EQ(target_.Calls.back(), k.reenter);
+    }
+}
+
+// How many axes a positioning run measured is the run's: the box decides the
+// next linear run, so a run held with another count is started anew on its
+// measuring, results or table page (where its save question is asked first),
+// and a rotary run, one axis whatever the box, is neither restarted nor
+// given side axes.
+TEST_F(ApplyTest, TheAxesBoxRestartsALinearPositioningRunOfAnotherCount) {
+    const struct {
+        int page;
+        bool rotary, held3D, chosen3D;
+        const char* reenter;
+        const char* axes;  // the step-5 call, "" none
+    } cases[] = {
+        {pgPositioning, false, true, false, "reenter 3 changed", "3D 0"},
+        {pgPositioning, false, false, true, "reenter 3 changed", "3D 1"},
+        {pgPositioning, false, true, true, "reenter 3", "3D 1"},
+        {pgPositioningReport, false, false, true, "reenter 4 changed", "3D 1"},
+        {pgPositioningReport, false, true, true, "reenter 4", "3D 1"},
+        {pgPositioningTable, false, true, false, "reenter 5 changed", "3D 0"},
+        {pgPositioning, true, false, true, "reenter 3", ""},
+        {pgPositioningReport, true, false, true, "reenter 4", ""},
+        {pgMenu, false, true, false, "settings changed", "3D 0"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(std::to_string(k.page) + (k.rotary ? " rotary" : "") + (k.held3D ? " 3D held" : " 1D held") +
+                     (k.chosen3D ? ", 3D chosen" : ", 1D chosen"));
+        target_.Calls.clear();
+        target_.InForce = {};
+        target_.Page = k.page;
+        target_.Rotary = k.rotary;
+        target_.RunThreeAxis = k.held3D;
+        TConfigurationCopy c = TakeConfiguration(target_.InForce, "pl", link_, k.held3D, false);
+        c.Positioning3D = k.chosen3D;
+        ApplyConfiguration(c, target_, "");
+        ASSERT_FALSE(target_.Calls.empty());
+        EXPECT_EQ(target_.Calls.back(), k.reenter);
+        const auto axes = std::find_if(target_.Calls.begin(), target_.Calls.end(),
+                                       [](const std::string& call) { return call.starts_with("3D "); });
+        EXPECT_EQ(axes == target_.Calls.end() ? std::string() : *axes, k.axes);
+        // The box is the next linear run's setting in any case.
+        EXPECT_EQ(target_.InForce.LinearPositioningConfig.Pomiar3D, k.chosen3D);
     }
 }
 

@@ -1463,7 +1463,7 @@ bool TKonfiguracjaForm::RestartAgreed() {
     // page's own save question first.
     const int page = context_.Target.CurrentPage();
     if (!ApplyRestartsRun(page, context_.Target.RotaryMode(), context_.Target.Settings(),
-                          context_.Target.StraightnessRunInForce(), copy_))
+                          context_.Target.StraightnessRunInForce(), copy_, context_.Target.Positioning3D()))
         return true;
     if (!PageHasData(page)) return true;
     return context_.QuerySavePage && context_.QuerySavePage(page);
@@ -1483,6 +1483,14 @@ void TKonfiguracjaForm::KeepRestartingSettings() {
     };
     switch (context_.Target.CurrentPage()) {
         case pgPositioning:
+        case pgPositioningReport:
+        case pgPositioningTable:
+            // The run's axes too: the box goes back to what the run measured.
+            if (!context_.Target.RotaryMode()) {
+                copy_.Positioning3D = context_.Target.Positioning3D();
+                s.LinearPositioningConfig.Pomiar3D = copy_.Positioning3D;
+            }
+            if (context_.Target.CurrentPage() != pgPositioning) break;
             if (context_.Target.RotaryMode()) keepMethod(s.RotaryPositioningConfig, inForce.RotaryPositioningConfig);
             else keepMethod(s.LinearPositioningConfig, inForce.LinearPositioningConfig);
             break;

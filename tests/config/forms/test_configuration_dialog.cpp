@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -631,6 +632,39 @@ TEST_F(ConfigurationDialogTest, MethodButtonsChooseStoreAndRestore) {
         EXPECT_EQ(f->MapaPlaskosciOsiPoziomeRealSpinEdit->GetEnabled(), method == 1);
         f->ZastosujButton->UserClick();
         EXPECT_EQ(target_.InForce.FlatnessMethod, method);
+    }
+}
+
+// The three-axis box cleared over a three-axis run held on its results page:
+// Apply asks the run's save question; answered, the run starts afresh with
+// the box's count; refused, the run keeps its axes and so does the setting.
+TEST_F(ConfigurationDialogTest, TheAxesBoxOverARunHeldAsksItsSaveQuestion) {
+    hasData_ = true;
+    positioning3D_ = true;
+    target_.RunThreeAxis = true;
+    target_.Page = pgPositioningReport;
+    for (const bool saved : {false, true}) {
+        SCOPED_TRACE(saved ? "saved or given up" : "cancelled");
+        int asked = 0;
+        context_.QuerySavePage = [&](int page) {
+            EXPECT_EQ(page, pgPositioningReport);
+            ++asked;
+            return saved;
+        };
+        target_.Calls.clear();
+        target_.InForce.LinearPositioningConfig.Pomiar3D = true;
+        auto f = Make();
+        ASSERT_TRUE(f->PozycjonowaniePozycjonowanieProstoliniowoscCheckBox->GetChecked());
+        f->PozycjonowaniePozycjonowanieProstoliniowoscCheckBox->UserClick();
+        f->ZastosujButton->UserClick();
+        EXPECT_EQ(asked, 1);
+        const auto has = [this](const std::string& call) {
+            return std::find(target_.Calls.begin(), target_.Calls.end(), call) != target_.Calls.end();
+        };
+        EXPECT_TRUE(has(saved ? "3D 0" : "3D 1"));
+        EXPECT_EQ(target_.InForce.LinearPositioningConfig.Pomiar3D, !saved);
+        ASSERT_FALSE(target_.Calls.empty());
+        EXPECT_EQ(target_.Calls.back(), saved ? "reenter 4 changed" : "reenter 4");
     }
 }
 

@@ -468,6 +468,53 @@ TEST(Method3, AStartOnAnUnstableLaserThenStopKeepsEveryListedTarget) {
 
 // ---- three-axis --------------------------------------------------------------------------------
 
+// How many axes a run measured is the run's: the 1D/3D list chosen over a
+// run held asks its save question and starts afresh with the choice, or,
+// refused, goes back to the run's count; a saved run is not asked for, and
+// a page without a run just takes the choice.
+TEST(ThreeAxis, TheListOverARunHeldAsksAndStartsAfreshOrGoesBack) {
+    struct Case {
+        const char* name;
+        bool held, held3D, saved;
+        int answer;  // the save question's: 1 Yes, 0 No, 2 Cancel
+        bool asked, saves, fresh;
+    };
+    const Case cases[] = {
+        {"3D run, cancelled", true, true, false, 2, true, false, false},
+        {"3D run, saved by Yes", true, true, false, 1, true, true, true},
+        {"3D run, given up by No", true, true, false, 0, true, false, true},
+        {"1D run, cancelled", true, false, false, 2, true, false, false},
+        {"1D run, given up by No", true, false, false, 0, true, false, true},
+        {"3D run saved before", true, true, true, 2, false, false, true},
+        {"no run", false, false, false, 2, false, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TReplayOptions o = Linear(1);
+        o.ThreeAxis = c.held3D;
+        TPageReplay r(o);
+        r.view.Type = c.held3D ? 1 : 0;
+        if (c.held) r.Measure();
+        else r.page.PozycjonowanieTypPomiaruComboBoxChange();
+        ASSERT_EQ(r.replay.State.Modes.Positioning3D, c.held3D);
+        ASSERT_EQ(r.replay.Data.HasData(), c.held);
+        r.replay.Data.DataSaved = c.saved;
+        r.view.AskSaveAnswer = c.answer;
+        r.trace.clear();
+        r.view.Type = c.held3D ? 0 : 1;
+        r.page.TypeListChosen();
+        EXPECT_EQ(r.view.AskSaveCalls, c.asked ? 1 : 0);
+        EXPECT_EQ(r.Count("save"), c.saves ? 1 : 0);
+        const bool threeAxis = c.fresh ? !c.held3D : c.held3D;
+        EXPECT_EQ(r.replay.State.Modes.Positioning3D, threeAxis);
+        EXPECT_EQ(r.view.Type, threeAxis ? 1 : 0);
+        EXPECT_EQ(r.view.SideTabs, threeAxis);
+        // Afresh: nothing of the run is left to be written under the new count.
+        EXPECT_EQ(r.replay.Data.HasData(), c.held && !c.fresh);
+        if (c.held && !c.fresh) EXPECT_EQ(r.replay.Data.CurrentCycles[0].Punkt.Count(), 5);
+    }
+}
+
 TEST(ThreeAxis, SideReadingsAveragedByTheTimerFillTheSideListsChartsAndGrids) {
     TReplayOptions o = Linear(1);
     o.ThreeAxis = true;

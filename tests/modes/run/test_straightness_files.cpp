@@ -146,16 +146,17 @@ TEST(StraightnessVariant, FourAloneIsDegrees) {
 }
 
 // A line file read into a flatness-family run replaces that line only and
-// is not the run's file: the run keeps its method and angle unit whatever
-// the file's variant, and holds what no file of its own holds (unsaved,
-// also when it was saved before). A line written alone carries the run's
-// method but leaves the run's header and saved state as they were.
+// is not the run's file: the run keeps its method and angle unit, and holds
+// what no file of its own holds (unsaved, also when it was saved before). A
+// file of an earlier version naming no method is taken as the run's line. A
+// line written alone carries the run's method but leaves the run's header
+// and saved state as they were.
 TEST_F(StraightnessFilesTest, LineModeTakesALineIntoTheRunAndWritesItAsACopy) {
     struct Case {
         const char* variant;  // of the line file read
         bool savedBefore;
     };
-    for (const Case& c : {Case{"3", true}, Case{"3", false}, Case{"2", true}, Case{"1", true}}) {
+    for (const Case& c : {Case{"1", true}, Case{"1", false}, Case{"", true}}) {
         SCOPED_TRACE(std::string(c.variant) + (c.savedBefore ? ", saved before" : ", unsaved before"));
         run = {};
         for (int i = 0; i < 3; ++i) run.CurrentCycles.Add().Punkt.Add() = {1.0 * i, 0, 0};
@@ -215,7 +216,7 @@ TEST_F(StraightnessFilesTest, ALineTakenIntoARunHoldingLinesLeavesTheRunsHeader)
         header.TemperaturaPowietrza = "21.30 \u00B0C";
         const TNaglowekPliku before = header;
         const std::string file = Path("line.dt4");
-        PyWrite(file, "3", "5,2,7 0,1,3");
+        PyWrite(file, "2", "5,2,7 0,1,3");
         uint8_t method = smWollaston;
         int unit = 0;
         ASSERT_EQ(LoadStraightnessFile(file, run, true, c.into, ctx, method, unit), TStraightnessFileRead::Read);
@@ -256,6 +257,52 @@ TEST_F(StraightnessFilesTest, APitchYawFileIsNoLineOfAFlatnessFamilyRun) {
         // A run of its own takes the file with its method.
         EXPECT_EQ(LoadStraightnessFile(file, run, false, 0, ctx, method, unit), TStraightnessFileRead::Read);
         EXPECT_EQ(method, smPitchYaw);
+    }
+}
+
+// A line keeps the optics it was measured with: a flatness-family run takes
+// only lines of its own method. An angular or Wollaston file never measured
+// the horizontal component a 3D run evaluates, and a line of another method
+// would be saved under the run's (one variant for all its lines). Refused,
+// the run, its saved state and its header stay; the method given back is
+// the file's, for the message.
+TEST_F(StraightnessFilesTest, ALineOfOtherOpticsIsNoLineOfTheRun) {
+    struct Case {
+        const char* variant;  // of the line file
+        uint8_t runMethod;    // the map's angular, parallelism's or squareness's
+        uint8_t fileMethod;
+    };
+    const Case cases[] = {
+        {"1", smAngular, smAngular},     {"2", smAngular, smWollaston}, {"3", smAngular, sm3D},
+        {"1", smWollaston, smAngular},   {"2", smWollaston, smWollaston}, {"3", smWollaston, sm3D},
+        {"1", sm3D, smAngular},          {"2", sm3D, smWollaston},      {"3", sm3D, sm3D},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("file ") + c.variant + " into a run of method " + std::to_string(c.runMethod));
+        run = {};
+        for (int i = 0; i < 2; ++i) run.CurrentCycles.Add().Punkt.Add() = {1.0 * i, 0.004, 0.006};
+        run.DataSaved = true;
+        header = {};
+        header.Wariant = StraightnessVariant(c.runMethod, 0) + "F";
+        header.TypMaszyny = "Kept";
+        const TNaglowekPliku before = header;
+        const std::string file = Path("optics.dt4");
+        PyWrite(file, c.variant, "0,1,0 10,3,0");
+        uint8_t method = c.runMethod;
+        int unit = 0;
+        const TStraightnessFileRead read = LoadStraightnessFile(file, run, true, 1, ctx, method, unit);
+        EXPECT_EQ(method, c.fileMethod);
+        if (c.fileMethod == c.runMethod) {
+            EXPECT_EQ(read, TStraightnessFileRead::Read);
+            ASSERT_EQ(run.CurrentCycles[1].Punkt.Count(), 2);
+            EXPECT_DOUBLE_EQ(run.CurrentCycles[1].Punkt[1].Xa, 0.003);
+            continue;
+        }
+        EXPECT_EQ(read, TStraightnessFileRead::OtherOptics);
+        EXPECT_TRUE(run.DataSaved);
+        EXPECT_EQ(header, before);
+        ASSERT_EQ(run.CurrentCycles[1].Punkt.Count(), 1);
+        EXPECT_DOUBLE_EQ(run.CurrentCycles[1].Punkt[0].Xr, 0.006);
     }
 }
 

@@ -26,7 +26,10 @@ using C = TStraightnessControl;
 class TFakeStraightnessView final : public IStraightnessPageView {
 public:
     explicit TFakeStraightnessView(TTrace& trace) : trace_(trace) {}
-    std::string Text(std::string_view key) const override { return std::string(key); }
+    std::string Text(std::string_view key) const override {
+        const auto t = Texts.find(std::string(key));
+        return t != Texts.end() ? t->second : std::string(key);
+    }
     void ShowNotebookPages(int buttonPage) override {
         ButtonPage = buttonPage;
         trace_.push_back("page 7/" + std::to_string(buttonPage));
@@ -82,6 +85,7 @@ public:
     void StampMeasurementHeader() override { trace_.push_back("stamp"); }
     void ClearOpenFileName() override {}
     void ErrorBox(std::string_view key) override { trace_.push_back("error " + std::string(key)); }
+    void ErrorText(const std::string& text) override { trace_.push_back("error text " + text); }
     void AddRecentFile(const std::string& f) override { trace_.push_back("recent " + f); }
     std::string SaveDialogFileName() const override { return ExportName; }
     void ClearBarSelection() override {}
@@ -103,6 +107,7 @@ public:
     std::vector<TStraightnessPoint> LastLine;
     TSaveAnswer Answer = TSaveAnswer::No;
     bool SaveWrites = true;  // false: the save dialog was cancelled or the write failed
+    std::map<std::string, std::string> Texts;  // language texts other than the key itself
 
 private:
     TTrace& trace_;
@@ -666,6 +671,31 @@ TEST_F(StraightnessPageTest, AFileReadIntoAnEmptyPageOrLineOffersPreviewAndPrint
         EXPECT_TRUE(view.Enabled[C::Print]);
         EXPECT_TRUE(view.Enabled[C::Preview]);
     }
+    std::remove(file.c_str());
+}
+
+// A Wollaston line offered to a 3D squareness run is refused with both
+// methods named, and the line, its view and the method stay.
+TEST_F(StraightnessPageTest, ALineOfOtherOpticsIsRefusedNamingBothMethods) {
+    const std::string file = ::testing::TempDir() + "/qmx_optics_" + std::to_string(::getpid()) + ".dt4";
+    modes.StraightnessMethod = smWollaston;
+    Measured({0, 10, 20});
+    page.WriteStraightnessFile(file, false);
+    fields.FlatnessLineMode = true;
+    modes.FlatnessPageMode = 2;
+    modes.StraightnessMethod = sm3D;
+    lines.CurrentCycles.Add();
+    lines.CurrentCycles.Add().Punkt.Add() = {0, 0.001, 0.002};
+    fields.CurrentCycleIndex = 1;
+    view.Texts["ErrLiniaInnaOptyka"] = "line by %s, run by %s";
+    trace.clear();
+    view.ButtonPage = 0;
+    page.ReadStraightnessFile(file);
+    EXPECT_EQ(trace, (TTrace{"error text line by InfoWoll, run by Info3D"}));
+    EXPECT_EQ(modes.StraightnessMethod, sm3D);
+    EXPECT_EQ(view.ButtonPage, 0);
+    ASSERT_EQ(lines.CurrentCycles[1].Punkt.Count(), 1);
+    EXPECT_DOUBLE_EQ(lines.CurrentCycles[1].Punkt[0].Xr, 0.002);
     std::remove(file.c_str());
 }
 

@@ -158,7 +158,7 @@ void TPositioningPageForm::Build(TWinControl& page) {
     TypeComboBox->Items().Add("1D");
     TypeComboBox->Items().Add("3D");
     TypeComboBox->SetItemIndex(0);
-    TypeComboBox->OnChange = [this](TObject&) { page_->PozycjonowanieTypPomiaruComboBoxChange(); };
+    TypeComboBox->OnChange = [this](TObject&) { page_->TypeListChosen(); };
     StartPointSpinEdit = MakeControl<TRealSpinEdit>(
         owner, MeasuredPanel, "PozycjonowanieWyswietlaczMierzonaPunktStartowyRealSpinEdit", 100, 68, 130, 24);
     StartPointSpinEdit->SetPrecision(6);

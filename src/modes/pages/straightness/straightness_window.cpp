@@ -831,6 +831,7 @@ void TStraightnessPageWindow::ErrorBox(std::string_view textKey) {
     if (textKey == "ErrBladZapPlikDane") writeFailed_ = true;
     boxes_->ShowErrorText(textKey);
 }
+void TStraightnessPageWindow::ErrorText(const std::string& text) { boxes_->ShowError(text); }
 void TStraightnessPageWindow::AddRecentFile(const std::string& fileName) {
     if (ctx_.AddRecentFile) ctx_.AddRecentFile(fileName);
 }

@@ -156,6 +156,7 @@ public:
     void StampMeasurementHeader() override;
     void ClearOpenFileName() override;
     void ErrorBox(std::string_view textKey) override;
+    void ErrorText(const std::string& text) override;
     void AddRecentFile(const std::string& fileName) override;
     std::string SaveDialogFileName() const override;
     void ClearBarSelection() override;

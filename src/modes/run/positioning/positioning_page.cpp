@@ -404,6 +404,22 @@ void TPositioningPage::PozycjonowanieTypPomiaruComboBoxChange() {
     view_.ShowSideTabs(ctx_.State.Modes.Positioning3D);
 }
 
+void TPositioningPage::TypeListChosen() {
+    TModeGlobals& g = ctx_.State.Modes;
+    const bool threeAxis = view_.TypeIndex() != 0;
+    if (threeAxis == g.Positioning3D || !HasData()) return PozycjonowanieTypPomiaruComboBoxChange();
+    // Written, reported or printed with another axis count, the run would
+    // lose its side axes or gain copies of its measured one.
+    if (!QuerySavePositioning()) {
+        view_.SetTypeIndex(g.Positioning3D ? 1 : 0);
+        return;
+    }
+    MenuPozycjonowanieBitBtnClick();
+    // Also when no head start reached the list's step.
+    view_.SetTypeIndex(threeAxis ? 1 : 0);
+    PozycjonowanieTypPomiaruComboBoxChange();
+}
+
 void TPositioningPage::GridHeaderClick(int row) {
     if (row != 0 || ctx_.State.Modes.Run.Running()) return;
     Live.Options.ShowTargetColumn = !Live.Options.ShowTargetColumn;

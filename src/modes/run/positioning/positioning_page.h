@@ -200,7 +200,12 @@ public:
     void PozycjonowanieCyklPowtorzButtonClick();
     void PozycjonowanieCyklNowyButtonClick();
     void PozycjonowanieRaportPrzegladanieMenuButtonClick();
+    // The list's choice made the modes' (the side-axis tabs with it).
     void PozycjonowanieTypPomiaruComboBoxChange();
+    // The operator's choice in the 1D/3D list: how many axes the next run
+    // measures. A run held keeps its own; it is asked for as a new run asks
+    // and the page starts afresh, or the list goes back to the run's axes.
+    void TypeListChosen();
     // A click in a grid's header row (row 0).
     void GridHeaderClick(int row);
     // "&Numer punktu" / "&Dystans", after "Oś &Y".

@@ -72,9 +72,17 @@ TStraightnessFileRead LoadStraightnessFile(const std::string& fileName, TStraigh
         if (!WczytajPunkty(read, fileName, true, aside)) return TStraightnessFileRead::Refused;
         // A pitch/yaw file holds angles: taken as a line's heights they would
         // be plainly wrong.
-        uint8_t fileMethod = smAngular;
+        // A file of an earlier version that names no method is read as the
+        // run's line.
+        uint8_t fileMethod = method;
         ApplyStraightnessVariant(header.Wariant, fileMethod, unit);
         if (fileMethod == smPitchYaw) return TStraightnessFileRead::AnglesIntoLine;
+        // A Wollaston or angular line holds no horizontal component, and a 3D
+        // line would be recorded under optics it was not measured with.
+        if (fileMethod != method) {
+            method = fileMethod;
+            return TStraightnessFileRead::OtherOptics;
+        }
         // Lines measured or taken before, whose date, operator, machine and
         // conditions the header states, keep it; a run without any takes the
         // file's, as reading a whole file does.

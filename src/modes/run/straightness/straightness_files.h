@@ -30,6 +30,7 @@ enum class TStraightnessFileRead {
     Read,
     Refused,  // unreadable or damaged
     AnglesIntoLine,  // a pitch/yaw file offered as a line of a flatness-family run
+    OtherOptics,  // a line measured with optics other than the flatness-family run's lines
 };
 
 // Reads fileName into the run: in line mode only the cycle lineCycle is
@@ -40,7 +41,10 @@ enum class TStraightnessFileRead {
 // from the header's variant and DataSaved is set. In line mode the file is
 // one line taken into a flatness-family run: the run keeps its method and
 // unit, and holds what no file of its own holds yet (DataSaved cleared); a
-// pitch/yaw file, whose values are angles, is refused there. The run's
+// pitch/yaw file, whose values are angles, is refused there, and so is a
+// line measured by another method than the run's lines (OtherOptics, with
+// method set to the file's): its components are not the run's, and the run's
+// file records one method for all its lines. The run's
 // header (its variant too) stays the run's while any line holds points;
 // into a run without any the file's header is applied.
 TStraightnessFileRead LoadStraightnessFile(const std::string& fileName, TStraightnessRun& run, bool lineMode,

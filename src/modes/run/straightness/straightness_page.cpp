@@ -7,6 +7,7 @@
 #include "core/units.h"
 #include "evaluation/point_statistics.h"
 #include "modes/run/common/page_family.h"
+#include "platform/rtl/sysutils.h"
 #include "platform/rtl/threads.h"
 #include "modes/run/straightness/straightness_files.h"
 
@@ -527,13 +528,20 @@ void TStraightnessPage::ReadStraightnessFile(const std::string& fileName) {
         const TStraightnessFileRead read = LoadStraightnessFile(fileName, Run(), LineMode(),
                                                                 ctx_.Fields.CurrentCycleIndex, files, method,
                                                                 files.AngleUnit);
+        if (read == TStraightnessFileRead::OtherOptics) {
+            // Both methods named: the operator sees which file the run needs.
+            view_.ErrorText(Format(view_.Text("ErrLiniaInnaOptyka"),
+                                   {view_.Text(StraightnessMethodKey(method)),
+                                    view_.Text(StraightnessMethodKey(ctx_.Modes.StraightnessMethod))}));
+            return;
+        }
         if (read != TStraightnessFileRead::Read) {
             view_.ErrorBox(read == TStraightnessFileRead::AnglesIntoLine ? "ErrLiniaPitchYaw" : "ErrBladOdczPlikDane");
             // A refused file leaves the page as the operator saw it.
             return;
         } else {
-            // A line taken into a flatness-family run is measured by the
-            // run's method, whatever the file's.
+            // A line taken into a flatness-family run was measured by the
+            // run's method (another is refused above).
             if (!LineMode()) {
                 ctx_.Modes.StraightnessMethod = method;
                 view_.SetMethodItems({}, method);

@@ -116,6 +116,8 @@ public:
     // Files: the error box ("ErrInfo", error icon), the straightness recent
     // list, the save dialog's name (the export's target), the measuring bar.
     virtual void ErrorBox(std::string_view textKey) = 0;
+    // The same box with a text composed already.
+    virtual void ErrorText(const std::string& text) = 0;
     virtual void AddRecentFile(const std::string& fileName) = 0;
     virtual std::string SaveDialogFileName() const = 0;
     virtual void ClearBarSelection() = 0;
