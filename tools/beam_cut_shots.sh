@@ -5,8 +5,9 @@
 #   operator is told at once ("The laser beam was interrupted…") and the
 #   page shows the finished run (Start, not Stop; its results or cycle
 #   menu); the beam back takes nothing more and says nothing more;
-#   with the beam cut again, Start (positioning: Next cycle) says why it
-#   cannot start and opens no run; the beam back, Start measures.
+#   with the beam cut again, Start (positioning: Next cycle; velocity: New,
+#   the save question answered No, then Start) says why it cannot start
+#   and opens no run; the beam back, Start measures.
 # PART is one of positioning, velocity (default: both).
 #
 #   tools/beam_cut_shots.sh [program] [screenshot-folder] [PART]
@@ -24,6 +25,7 @@ parts="${4:-positioning velocity}"
 seek() { /usr/bin/python3 "$tools/shown_texts.py" seek "$pid" "$@"; }
 
 told="$(en ErrPomiarPrzerwanySygnal Strings)"
+unsaved="$(en InfoPomNieZap Strings)"
 refused="$(en ErrStartBrakSygnalu Strings)"
 # Until a box saying $1 shows; false after $2 s (default 10).
 wait_text() {
@@ -75,6 +77,13 @@ for part in $parts; do
     toggle_beam
     sleep 3
     xdotool windowactivate --sync "$main" 2>/dev/null || true
+    if [[ "$part" == velocity ]]; then
+        # The finished run's New asks for the values kept first.
+        press "push button" "New" 2
+        wait_text "$unsaved" 10 || fail "New asked nothing of the values kept"
+        snap 04a_new_save_question
+        press "push button" "No" 4
+    fi
     press "push button" "$again" 3
     wait_text "$refused" 10 || fail "$again with the beam cut was not refused"
     snap 05_start_refused
