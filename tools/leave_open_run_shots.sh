@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Leaving a run the beam cut, as an operator meets it, on a virtual display
-# on the built-in simulator, in English: a run started on the page, the
-# simulator's "Signal OK" cleared mid-run (the page still reads Stop, its
-# Signal lamp red), then the ways out with every answer:
+# Leaving a run going, as an operator meets it, on a virtual display on the
+# built-in simulator, in English: a run started on the page and measuring
+# (a run the beam cuts is finished and told at the cut, with no leave
+# question: tools/beam_cut_shots.sh), then the ways out with every answer:
 #   Menu, No       the question "A measurement is in progress…"; the run
 #                  stays, the page with it
 #   Menu, Yes      the run finished as Stop finishes it, then the save
@@ -39,14 +39,6 @@ wait_text() {
         sleep 0.5
     done
     return 1
-}
-# The simulator's "Signal OK" box cleared: the beam cut.
-cut_beam() {
-    local at
-    at="$(seek find "Simulator" "check box" "Signal OK")" || fail "no Signal OK box on the simulator"
-    xdotool mousemove $at click 1
-    sleep 3
-    find_at "push button" "Stop" >/dev/null 2>&1 || fail "the page no longer reads Stop after the cut"
 }
 # The measurement date a measurement file's header holds.
 file_date() {
@@ -121,8 +113,6 @@ for part in $parts; do
     # Menu: No keeps the run; Yes finishes it and saves it.
     run_on_page "$page" "$measure"
     shot 01_running
-    cut_beam
-    snap 02_cut
     ask_leave menu 03_menu_question
     press "push button" "No" 2
     find_at "push button" "Stop" >/dev/null 2>&1 || fail "No did not keep the run"
@@ -142,7 +132,6 @@ for part in $parts; do
     # File › Exit: No keeps the run; Yes finishes it, the save question's No
     # ends the program with no file.
     run_on_page "$page" "$measure"
-    cut_beam
     ask_leave exit 08_exit_question
     press "push button" "No" 2
     find_at "push button" "Stop" >/dev/null 2>&1 || fail "No did not keep the run"

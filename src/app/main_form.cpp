@@ -65,6 +65,7 @@
 #include "modes/pages/velocity/velocity_window.h"
 #include "modes/run/common/head_start_link.h"
 #include "modes/run/common/rotary_link_control.h"
+#include "modes/run/common/run_cut.h"
 #include "modes/run/common/run_flag.h"
 #include "modes/run/positioning/positioning_files.h"
 #include "modes/sampling/sampling_handlers.h"
@@ -878,6 +879,15 @@ void TMainForm::ShowPageCaption(int page, bool results) {
 IPageHost& TMainForm::PageHost() {
     if (!pageHost_) pageHost_ = std::make_unique<TMainPageHost>(*this);
     return *pageHost_;
+}
+
+void TMainForm::FinishRunCutByHead(uint8_t cause) {
+    const TRunCutNotice notice = RunCutNotice(cause, state_.Modes.Run.WasCut());
+    if (notice.Finish) FinishOpenRun();
+    UpdateAcceptanceControls();
+    if (!notice.MessageKey.empty())
+        shell_.Dialogs().MessageBox(Text(std::string(notice.MessageKey).c_str()), ProgramCaption(), TMsgButtons::OK,
+                                    TMsgIcon::Warning);
 }
 
 

@@ -318,6 +318,12 @@ public:
     // rows kept, and the operator is told how to reconnect. True when a run
     // or a recording was finished.
     bool FinishRunOnLinkLoss();
+    // The head's own check ended a run (the device state `cause`: the beam's
+    // signal too low, the reflector too fast, the laser or the head not
+    // measuring): a run its page has not finished yet is finished as its
+    // Stop finishes it, and the operator is told why at once. A run the
+    // lost link ended is left to FinishRunOnLinkLoss.
+    void FinishRunCutByHead(uint8_t cause);
     IMeasurementMode& PageFace(int page) const { return pageFaces_.Face(page); }
     // What the pages ask of the window.
     IPageHost& PageHost();

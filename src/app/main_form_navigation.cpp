@@ -254,8 +254,8 @@ void TMainForm::BuildNavigation() {
     modeDialogs_.Routes = routeDialogs_.get();
     UpdateAcceptanceControls();
     // ---- run flag: a run the device check ends (the one flag, cleared
-    // there) no longer offers point acceptance ----
-    shell_.Link().Signal.Display.RunStopped = [this] { UpdateAcceptanceControls(); };
+    // there) is finished and told, and no longer offers point acceptance ----
+    shell_.Link().Signal.Display.RunStopped = [this](uint8_t cause) { FinishRunCutByHead(cause); };
 }
 
 void TMainForm::SayPageCannotRead(const std::string& fileName) {

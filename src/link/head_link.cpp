@@ -146,7 +146,7 @@ void THeadLink::LoseLink() {
     StopLinkThreads();
     Connection.RozlaczUrzadzenie();
     State.LinkLost = true;
-    if (runEnded && Signal.Display.RunStopped) Signal.Display.RunStopped();
+    if (runEnded && Signal.Display.RunStopped) Signal.Display.RunStopped(dsNoLink);
     if (OnLinkLost) OnLinkLost();
 }
 

@@ -118,6 +118,7 @@ TDeviceVerdict CheckDeviceState(const TDeviceInputs& in) {
     if (!in.HeadReady) {
         out.NoLink = true;
         out.StopMeasurement = true;
+        out.StopCause = dsNoLink;
         out.State = dsNoLink;
         out.Active = false;
         return out;
@@ -129,6 +130,7 @@ TDeviceVerdict CheckDeviceState(const TDeviceInputs& in) {
     const bool keepsRunning = in.Page == pgStraightness && in.StraightnessMethod == 2;  // 3D straightness
     auto block = [&](uint8_t c) {
         out.StopMeasurement = true;
+        out.StopCause = c;
         code = c;
         out.Active = false;
     };
@@ -188,10 +190,10 @@ bool TFrameHandOver::PushStatus(int32_t page, uint8_t state, uint64_t nowMs) {
     return DueLocked(false, nowMs);
 }
 
-bool TFrameHandOver::PushRunStopped(uint64_t nowMs) {
+bool TFrameHandOver::PushRunStopped(uint8_t cause, uint64_t nowMs) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!display_) return false;
-    runStopped_ = true;
+    runStopped_ = cause;
     return DueLocked(true, nowMs);
 }
 
@@ -211,7 +213,7 @@ bool TFrameHandOver::Flush(uint64_t nowMs) {
 void TFrameHandOver::Deliver() {
     const TSignalDisplay* display;
     std::optional<std::pair<int32_t, uint8_t>> status;
-    bool runStopped;
+    std::optional<uint8_t> runStopped;
     int beeps;
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -221,7 +223,7 @@ void TFrameHandOver::Deliver() {
         delivering_.clear();
         delivering_.swap(frames_);
         status = std::exchange(status_, std::nullopt);
-        runStopped = std::exchange(runStopped_, false);
+        runStopped = std::exchange(runStopped_, std::nullopt);
         beeps = std::exchange(beeps_, 0);
     }
     // A window may stop the thread from within (Close): what is left is not shown.
@@ -235,7 +237,7 @@ void TFrameHandOver::Deliver() {
         display->ShowFrame(delivering_[i]);
     }
     if (status && display->RepaintStatus && !closed()) display->RepaintStatus(status->first, status->second);
-    if (runStopped && display->RunStopped && !closed()) display->RunStopped();
+    if (runStopped && display->RunStopped && !closed()) display->RunStopped(*runStopped);
     for (; beeps > 0 && display->ExclamationBeep && !closed(); --beeps) display->ExclamationBeep();
 }
 
@@ -244,7 +246,7 @@ void TFrameHandOver::Close() {
     display_ = nullptr;
     frames_.clear();
     status_.reset();
-    runStopped_ = false;
+    runStopped_.reset();
     beeps_ = 0;
 }
 
@@ -579,7 +581,7 @@ void TOdczytSygnaluThread::RunDeviceCheck(const TAcquisitionSettings& settings) 
 
     const TDeviceVerdict v = CheckDeviceState(in);
     const uint64_t now = o.clock_.TickCount();
-    if (v.StopMeasurement && acq.Run.Cut()) PostDelivery(handOver_->PushRunStopped(now));
+    if (v.StopMeasurement && acq.Run.Cut()) PostDelivery(handOver_->PushRunStopped(v.StopCause, now));
     if (v.ClearReadingValid) o.link_.ReadingValid = false;
     if (v.State) acq.DeviceState = *v.State;
     active_ = v.Active;

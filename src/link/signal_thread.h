@@ -110,6 +110,7 @@ struct TDeviceVerdict {
     bool Active = false;
     std::optional<uint8_t> State;  // absent: the device state is left as it is
     bool StopMeasurement = false;  // MeasurementRunning := false
+    uint8_t StopCause = dsNone;  // with StopMeasurement: the condition that stops (the last one found)
     bool NoLink = false;  // head not ready: LinkConnected := false, beep
     bool ClearReadingValid = false;
     bool Condition = false;  // a condition was found (the next check repaints)
@@ -163,9 +164,9 @@ struct TSignalDisplay {
     // Posted to the window thread once the link counts as lost; it performs
     // the orderly stop of the link there.
     std::function<void()> OnLinkLost;
-    // The device check has ended a run (window thread, once per run): the
-    // window's copy of the run flag follows.
-    std::function<void()> RunStopped;
+    // The device check has ended a run (window thread, once per run), for
+    // the condition named (a device state: dsNoLink for the lost link).
+    std::function<void(uint8_t cause)> RunStopped;
 };
 
 // ---- the hand-over to the window thread ---------------------------------------------------
@@ -194,7 +195,7 @@ public:
     // The status bar of page is to show state (the newest counts).
     bool PushStatus(int32_t page, uint8_t state, uint64_t nowMs);
     // The device check ended a run; the no-link beep. Both go at once.
-    bool PushRunStopped(uint64_t nowMs);
+    bool PushRunStopped(uint8_t cause, uint64_t nowMs);
     bool PushBeep(uint64_t nowMs);
     // After a missed wait: frames or a status held back go now.
     bool Flush(uint64_t nowMs);
@@ -217,7 +218,7 @@ private:
     uint64_t lastPostMs_ = 0;
     std::vector<TSignalFrameView> frames_;
     std::optional<std::pair<int32_t, uint8_t>> status_;
-    bool runStopped_ = false;
+    std::optional<uint8_t> runStopped_;
     int beeps_ = 0;
     // The window thread's side of the frames, swapped with frames_ so
     // neither side allocates per frame.

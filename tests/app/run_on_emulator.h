@@ -108,13 +108,22 @@ protected:
         return told;
     }
     // The beam's signal lost (the link still up): true once the signal
-    // check has cut the run, which its page has not finished.
-    bool CutBySignal() {
+    // check has cut the run and its page has finished it, the operator told
+    // (the boxes answered OK, the page's own finish boxes first).
+    bool CutBySignal(const std::vector<std::string>& finishBoxes = {}) {
+        const size_t asked = dialogs_.Requests().size();
+        for (size_t i = 0; i < finishBoxes.size(); ++i) dialogs_.AnswerMessage(mrOk);
+        dialogs_.AnswerMessage(mrOk);
         TSimulatorControls lost = emu_->Simulator().Controls();
         lost.SignalOk = false;
         emu_->Simulator().SetControls(lost);
-        const TRunFlag& run = form_->State().Modes.Run;
-        return Pump([&] { return !run.Running(); }) && run.WasCut();
+        const std::string told = Text("ErrPomiarPrzerwanySygnal");
+        const auto heard = [&] {
+            for (size_t i = asked; i < dialogs_.Requests().size(); ++i)
+                if (dialogs_.Requests()[i].Text == told) return true;
+            return false;
+        };
+        return Pump(heard) && !form_->State().Modes.Run.Open();
     }
     // The readout page's recorder shown and recording, two rows taken.
     void StartRecording() {

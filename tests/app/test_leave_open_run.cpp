@@ -1,9 +1,10 @@
-// Leaving a run open, in the running program on the head emulator: on every
-// page that measures, a run going, cut by the beam's signal check or cut by
-// the lost link, then Menu, New, Open, Configuration, File › Exit or the
-// window's close box. A run open is asked for first ("A measurement is in
-// progress…"); No keeps it going where it was; Yes finishes it as its Stop
-// does and then asks the save question, so nothing measured goes unasked.
+// Leaving a run, in the running program on the head emulator: on every
+// page that measures, a run going, or one the beam's signal check or the
+// lost link cut (finished there and told), then Menu, New, Open,
+// Configuration, File › Exit or the window's close box. A run open is asked
+// for first ("A measurement is in progress…"); No keeps it going where it
+// was; Yes finishes it as its Stop does and then asks the save question, so
+// nothing measured goes unasked.
 // A file written by that question holds the run's values and, in its
 // header, the date and conditions of that run's measuring: never "--", never
 // the leaving's date for a run the link cut earlier.
@@ -215,13 +216,15 @@ void LeaveOpenRun::Row(const TLeaveRow& r) {
     clock_.SetNow(kMeasured);
     switch (r.Cut) {
         case TCutBy::Nothing: break;
-        case TCutBy::Signal: ASSERT_TRUE(CutBySignal()) << "the signal check cut no run"; break;
+        case TCutBy::Signal:
+            ASSERT_TRUE(CutBySignal(p.Run.FinishBoxes)) << "the signal check cut no run, or it was not told";
+            break;
         case TCutBy::Link:
             ASSERT_TRUE(DropAndHear(p.Run.FinishBoxes));
             clock_.SetNow(kLeft);
             break;
     }
-    const bool open = r.Cut != TCutBy::Link;
+    const bool open = r.Cut == TCutBy::Nothing;
     ASSERT_EQ(s.Modes.Run.Open(), open);
     const int held = p.Values(*this);
     const int page = s.Modes.ProgramMode;
@@ -285,7 +288,7 @@ void LeaveOpenRun::Row(const TLeaveRow& r) {
     if (r.Answer == TAnswer::Stay) {
         // The run goes on where it was, nothing of it gone.
         EXPECT_TRUE(s.Modes.Run.Open());
-        EXPECT_EQ(s.Modes.Run.WasCut(), r.Cut == TCutBy::Signal);
+        EXPECT_FALSE(s.Modes.Run.WasCut());
         ASSERT_FALSE(shell_->App().Terminated()) << "the program ended with the run";
         EXPECT_EQ(s.Modes.ProgramMode, page);
         EXPECT_GE(p.Values(*this), held);
@@ -360,13 +363,14 @@ class LeaveOpenRunRow : public LeaveOpenRun, public ::testing::WithParamInterfac
 TEST_P(LeaveOpenRunRow, AsksForTheRunFinishesItAndSavesItWithItsOwnDate) { Row(GetParam()); }
 
 const TLeaveRow kRows[] = {
-    // The beam cut: Menu asks, Yes finishes and saves; No stays.
+    // The beam cut (the run finished and told there): Menu asks the save
+    // question.
     {&kPositioning, TCutBy::Signal, TLeave::Menu, TAnswer::Save},
     {&kRotary, TCutBy::Signal, TLeave::Menu, TAnswer::Save},
     {&kStraightness, TCutBy::Signal, TLeave::Menu, TAnswer::Save},
     {&kVelocity, TCutBy::Signal, TLeave::Menu, TAnswer::Save},
     {&kFft, TCutBy::Signal, TLeave::Menu, TAnswer::Save},
-    {&kFft, TCutBy::Signal, TLeave::Menu, TAnswer::Stay},
+    {&kFft, TCutBy::Signal, TLeave::Menu, TAnswer::Drop},
     {&kDynamic, TCutBy::Signal, TLeave::Menu, TAnswer::Save},
     {&kCircularity, TCutBy::Signal, TLeave::Menu, TAnswer::Save},
     {&kMpsAxis, TCutBy::Signal, TLeave::Menu, TAnswer::Drop},
@@ -374,7 +378,7 @@ const TLeaveRow kRows[] = {
     // Exit and the close box.
     {&kFft, TCutBy::Nothing, TLeave::Exit, TAnswer::Save},
     {&kFft, TCutBy::Signal, TLeave::CloseBox, TAnswer::Drop},
-    {&kFft, TCutBy::Signal, TLeave::Exit, TAnswer::Stay},
+    {&kFft, TCutBy::Signal, TLeave::Exit, TAnswer::Drop},
     {&kVelocity, TCutBy::Nothing, TLeave::Exit, TAnswer::Save},
     {&kVelocity, TCutBy::Signal, TLeave::CloseBox, TAnswer::Save},
     {&kVelocity, TCutBy::Nothing, TLeave::CloseBox, TAnswer::Stay},
@@ -389,9 +393,12 @@ const TLeaveRow kRows[] = {
     {&kFlatnessLine, TCutBy::Nothing, TLeave::Menu, TAnswer::Stay},
     {&kCircularity, TCutBy::Nothing, TLeave::Menu, TAnswer::Drop},
     // Open and Configuration are not offered while the run is open.
-    {&kFft, TCutBy::Signal, TLeave::Open, TAnswer::Stay},
-    {&kVelocity, TCutBy::Signal, TLeave::Configuration, TAnswer::Stay},
+    {&kFft, TCutBy::Nothing, TLeave::Open, TAnswer::Stay},
+    {&kVelocity, TCutBy::Nothing, TLeave::Configuration, TAnswer::Stay},
     {&kStraightness, TCutBy::Nothing, TLeave::Open, TAnswer::Stay},
+    // A run the beam cut is finished: Open asks the save question.
+    {&kFft, TCutBy::Signal, TLeave::Open, TAnswer::Drop},
+    {&kVelocity, TCutBy::Signal, TLeave::Open, TAnswer::Save},
     // The lost link finished the run: the questions that follow save it
     // with the date of its measuring, not of the leaving.
     {&kPositioning, TCutBy::Link, TLeave::Menu, TAnswer::Save},

@@ -249,10 +249,10 @@ TEST_F(LinkLostRun, NothingStartsOrGoesOnOverTheLostLinkAndNothingMeasuredGoes) 
     }
 }
 
-// A run the acquisition cut on a lost signal (the link still up) still reads
-// Stop: the press finishes it with its values, asking nothing, and starts
-// no run.
-TEST_F(LinkLostRun, StopOnARunTheSignalLossCutFinishesItAndStartsNothing) {
+// A run the acquisition cut on a lost signal (the link still up) is finished
+// with its values and the operator told; Start while the beam is still cut
+// says why and starts no run.
+TEST_F(LinkLostRun, ARunTheSignalLossCutIsFinishedAndStartOverTheCutBeamStartsNothing) {
     const TLossCase cases[] = {
         {"positioning", TModeButton::Positioning, pgPositioning, {}, MeasurePositioningPoint},
         {"straightness", TModeButton::Straightness, pgStraightness, {}, MeasureStation},
@@ -269,14 +269,14 @@ TEST_F(LinkLostRun, StopOnARunTheSignalLossCutFinishesItAndStartsNothing) {
         page.StartClick();
         ASSERT_TRUE(s.Modes.Run.Running());
         ASSERT_TRUE(c.Measure(*this));
-        TSimulatorControls lost = emu_->Simulator().Controls();
-        lost.SignalOk = false;
-        emu_->Simulator().SetControls(lost);
-        ASSERT_TRUE(Pump([&] { return !s.Modes.Run.Running(); }));
+        // Finished as Stop finishes it, and told.
+        ASSERT_TRUE(CutBySignal());
         const size_t before = dialogs_.Requests().size();
-        page.StartClick();  // "Stop"
-        EXPECT_EQ(dialogs_.Requests().size(), before);
-        EXPECT_FALSE(s.Modes.Run.Running());
+        dialogs_.AnswerMessage(mrOk);
+        page.StartClick();  // "Start" again, the beam still cut: refused
+        ASSERT_EQ(dialogs_.Requests().size(), before + 1);
+        EXPECT_EQ(dialogs_.Requests().back().Text, Text("ErrStartBrakSygnalu"));
+        EXPECT_FALSE(s.Modes.Run.Open());
         EXPECT_TRUE(page.HasData());
         for (const char* item : {"ZapiszMenuItem", "ZapiszJakoMenuItem", "EksportMenuItem"})
             EXPECT_TRUE(f.MenuItem(item)->GetEnabled()) << item;

@@ -193,7 +193,7 @@ TEST_F(PageFacesWindowTest, ADeviceCheckStopClearsTheWindowsRunFlag) {
 
     acq.Run.Set(false);
     ASSERT_TRUE(shell_->Link().Signal.Display.RunStopped);
-    shell_->Link().Signal.Display.RunStopped();
+    shell_->Link().Signal.Display.RunStopped(dsNoLink);
     EXPECT_FALSE(f.State().Modes.Run.Running());
     EXPECT_FALSE(f.PositioningWindow()->AcceptButton->GetVisible());
 

@@ -218,6 +218,7 @@ struct TStateCase {
     int State;  // -1: left as it is
     bool Active;
     bool Stop;
+    int Cause = -1;  // what a stop names, when not State (a later condition shown over it)
 };
 
 class DeviceStateTable : public ::testing::TestWithParam<TStateCase> {};
@@ -256,6 +257,7 @@ TEST_P(DeviceStateTable, FollowsTheStatusWord) {
     }
     EXPECT_EQ(v.Active, c.Active);
     EXPECT_EQ(v.StopMeasurement, c.Stop);
+    if (c.Stop) EXPECT_EQ(int(v.StopCause), c.Cause >= 0 ? c.Cause : c.State);
     EXPECT_EQ(v.NoLink, !c.HeadReady);
 }
 
@@ -269,7 +271,8 @@ INSTANTIATE_TEST_SUITE_P(
         TStateCase{.Name = "Overspeed", .Status = 0x0109, .State = 5, .Active = false, .Stop = true},
         TStateCase{.Name = "LevelLowAndOverspeed", .Status = 0x0101, .State = 8, .Active = false, .Stop = true},
         TStateCase{.Name = "StabilizationWarning", .Status = 0x0809, .State = 4, .Active = true, .Stop = false},
-        TStateCase{.Name = "WarningAfterLowLevel", .Status = 0x0801, .State = 4, .Active = true, .Stop = true},
+        TStateCase{
+            .Name = "WarningAfterLowLevel", .Status = 0x0801, .State = 4, .Active = true, .Stop = true, .Cause = 6},
         TStateCase{.Name = "NotStabilised", .Status = 0x0008, .State = 3, .Active = false, .Stop = true},
         TStateCase{.Name = "NotStabilisedBeatsWarning", .Status = 0x0808, .State = 3, .Active = false, .Stop = true},
         TStateCase{.Name = "ZnrHeadOff", .Status = 0x0009, .Znr = true, .State = 2, .Active = false, .Stop = true},
@@ -527,12 +530,16 @@ TEST(SignalThreadFrames, FirstStableFrameOnlyArms) {
     EXPECT_NEAR(f.Value, 1000 / 4.0 * kLambda * 1e-6, 1e-12);
 }
 
-// The device check that ends a run tells the window once, so that its copy
-// of the run flag follows; with no run in progress it tells nothing.
+// The device check that ends a run tells the window once, and why, so that
+// its copy of the run flag follows; with no run in progress it tells nothing.
 TEST(SignalThreadFrames, DeviceStopTellsTheWindowOnce) {
     SignalRig rig;
     int stops = 0;
-    rig.reader.Display.RunStopped = [&] { ++stops; };
+    std::vector<int> causes;
+    rig.reader.Display.RunStopped = [&](uint8_t cause) {
+        ++stops;
+        causes.push_back(cause);
+    };
     rig.acq.Run.Set(true);
     rig.Start();
     rig.Frame(5, 1000, 0x0008);  // restart frame
@@ -540,6 +547,7 @@ TEST(SignalThreadFrames, DeviceStopTellsTheWindowOnce) {
     rig.Frame(5, 1000, 0x0008);
     EXPECT_FALSE(rig.acq.Run.Running());
     EXPECT_EQ(stops, 1);
+    EXPECT_EQ(causes, std::vector<int>{dsLaserNotStable});
     rig.Frame(5, 1000, 0x0009);
     EXPECT_EQ(stops, 1);
 }
@@ -926,7 +934,7 @@ struct HandOverLog {
         display.RepaintStatus = [this](int32_t page, uint8_t state) {
             shown.push_back("s" + std::to_string(page) + ":" + std::to_string(state));
         };
-        display.RunStopped = [this] { shown.push_back("run"); };
+        display.RunStopped = [this](uint8_t cause) { shown.push_back("run" + std::to_string(cause)); };
         display.ExclamationBeep = [this] { shown.push_back("beep"); };
     }
 };
@@ -952,9 +960,9 @@ TEST(FrameHandOver, OneDeliveryAtATimeAndFramesAtMostEveryInterval) {
         {Flush, 1540, 0, false, {}},  // nothing held: nothing posted
         {Status, 1550, 2, false, {}},  // held
         {Status, 1560, 3, false, {}},  // the newest state counts
-        {RunStopped, 1570, 0, true, {}},  // at once, taking what was held
+        {RunStopped, 1570, dsSignalTooLow, true, {}},  // at once, taking what was held, with its cause
         {Beep, 1571, 0, false, {}},  // joins the pending delivery
-        {Deliver, 0, 0, false, {"s2:3", "run", "beep"}},
+        {Deliver, 0, 0, false, {"s2:3", "run6", "beep"}},
         {Frame, 1570 + gap - 1, 6, false, {}},  // the urgent post counts too
         {Frame, 1570 + gap, 7, true, {}},
         {Deliver, 0, 0, false, {"f6*", "f7"}},
@@ -970,7 +978,7 @@ TEST(FrameHandOver, OneDeliveryAtATimeAndFramesAtMostEveryInterval) {
         switch (st.Op) {
             case Frame: post = handOver.PushFrame(v, st.AtMs); break;
             case Status: post = handOver.PushStatus(2, uint8_t(st.Arg), st.AtMs); break;
-            case RunStopped: post = handOver.PushRunStopped(st.AtMs); break;
+            case RunStopped: post = handOver.PushRunStopped(uint8_t(st.Arg), st.AtMs); break;
             case Beep: post = handOver.PushBeep(st.AtMs); break;
             case Flush: post = handOver.Flush(st.AtMs); break;
             case Deliver:

@@ -64,8 +64,9 @@ public:
 };
 
 // Why no run may start or go on over the link as it stands: the language
-// key of the refusal, or empty while the link is open (a cut beam included:
-// the run waits for the beam as ever). A lost link measures nothing until it
+// key of the refusal, or empty while the link is open (a cut beam included;
+// the measuring pages refuse that too, by MeasuringStartRefusalKey in
+// run_cut.h). A lost link measures nothing until it
 // is reconnected, and with no link open (the program working on files only)
 // there is no head to measure with; a run begun there would hold nothing,
 // and its page would offer no Stop.

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "modes/run/common/head_start.h"
+#include "modes/run/common/run_cut.h"
 #include "modes/run/common/page_family.h"
 #include "modes/run/common/sampled_page_view.h"
 #include "modes/run/common/sampled_run_files.h"
@@ -115,7 +116,7 @@ void StartOrFinish(Context& ctx, ISampledPageView& view, const std::function<voi
         return;
     }
     // Asked before the save question: nothing goes for a run that cannot be.
-    if (const std::string_view refused = RunRefusalKey(ctx.Link.Condition()); !refused.empty()) {
+    if (const std::string_view refused = MeasuringStartRefusalKey(ctx.Link.Condition()); !refused.empty()) {
         ctx.Boxes.ShowErrorText(refused);
         return;
     }

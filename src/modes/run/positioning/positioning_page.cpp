@@ -8,6 +8,7 @@
 #include "evaluation/standards_evaluation.h"
 #include "link/signal_thread.h"
 #include "modes/run/common/page_family.h"
+#include "modes/run/common/run_cut.h"
 #include "modes/run/positioning/positioning_files.h"
 #include "modes/run/readout/readout_page.h"
 
@@ -338,7 +339,7 @@ bool TPositioningPage::AcceptCurrentPoint() {
 }
 
 bool TPositioningPage::LinkTakesRun() {
-    const std::string_view refused = RunRefusalKey(ctx_.Link.Condition());
+    const std::string_view refused = MeasuringStartRefusalKey(ctx_.Link.Condition());
     if (refused.empty()) return true;
     view_.ShowError(refused);
     return false;

@@ -7,6 +7,7 @@
 #include "core/units.h"
 #include "evaluation/point_statistics.h"
 #include "modes/run/common/page_family.h"
+#include "modes/run/common/run_cut.h"
 #include "platform/rtl/sysutils.h"
 #include "platform/rtl/threads.h"
 #include "modes/run/straightness/straightness_files.h"
@@ -441,7 +442,8 @@ void TStraightnessPage::LineChange(int index) {
 }
 
 bool TStraightnessPage::LinkTakesRun() {
-    const std::string_view refused = RunRefusalKey(ctx_.Link.Condition());
+    const std::string_view refused =
+        MeasuringStartRefusalKey(ctx_.Link.Condition(), ctx_.Modes.StraightnessMethod == 2);
     if (refused.empty()) return true;
     view_.ErrorBox(refused);
     return false;

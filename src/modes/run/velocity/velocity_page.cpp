@@ -11,6 +11,7 @@
 #include "evaluation/point_statistics.h"
 #include "link/acquisition_state.h"
 #include "modes/run/common/page_family.h"
+#include "modes/run/common/run_cut.h"
 #include "platform/rtl/threads.h"
 #include "platform/rtl/encoding.h"
 #include "platform/rtl/files.h"
@@ -129,7 +130,7 @@ void TVelocityPage::StartClick() {
         return;
     }
     // Asked before the save question: nothing goes for a run that cannot be.
-    if (const std::string_view refused = RunRefusalKey(ctx_.Link.Condition()); !refused.empty()) {
+    if (const std::string_view refused = MeasuringStartRefusalKey(ctx_.Link.Condition()); !refused.empty()) {
         ctx_.Boxes.ShowErrorText(refused);
         return;
     }
