@@ -238,7 +238,7 @@ report)
     shot 10_finished
     press "push button" "Browse" 3
     snap 11_browse
-    press "push button" "Last" 2
+    press "push button" ">|" 2
     snap 12_browse_second_cycle
     ;;
 interface_open)
@@ -248,7 +248,7 @@ interface_open)
     start_program --page=3
     sleep 8
     xdotool windowactivate --sync "$main" 2>/dev/null || true
-    press "push button" "Configuration" 2
+    menu "Edit" "Configuration..." 2
     wait_window "^Configuration" 10 >/dev/null || fail "no configuration dialog"
     press "page tab" "Interface" 1
     snap 01_interface_up
