@@ -12,6 +12,13 @@
 #   failed_startup  a head that never acknowledges: the start-up fails;
 #                   Reconnect without the head's greeting, then with it; a
 #                   fresh head that answers, Reconnect: "System ready"
+#   report          a positioning run measured on the emulated machine, its
+#                   report shown; the head dropped and replaced, Reconnect
+#                   from the report page, Back, Back and Next: the next
+#                   cycle shows Stop, its displays and chart, and measures
+#   interface_open  Configuration › Interface open while the head drops the
+#                   link: Reconnect is offered at once and brings a fresh
+#                   head up
 #
 #   tools/reconnect_shots.sh [build-folder] [screenshot-folder] PART
 #
@@ -193,6 +200,80 @@ failed_startup)
     head_says drop
     start_head
     reconnect 04_answering_head greet
+    ;;
+report)
+    start_head --motion 5 1 "$work/go1"
+    pty="$device"
+    greet 12
+    start_program --page=3
+    sleep 8
+    xdotool windowactivate --sync "$main" 2>/dev/null || true
+    press "push button" "Start" 3
+    touch "$work/go1"
+    wait_button "Repeat" 120 || fail "the first cycle did not end"
+    shot 01_finished
+    press "push button" "Report" 3
+    # One cycle: the report asks whether to evaluate so few.
+    find_at "push button" "OK" >/dev/null 2>&1 && press "push button" "OK" 3
+    shot 01_report
+    drop_head
+    shot 03_lost
+    start_head --motion 5 1 "$work/go2"
+    reconnect 04_reconnect greet
+    sleep 3
+    shot 05_report_after
+    press "push button" "Back" 2
+    shot 06_browse
+    press "push button" "Back" 2
+    shot 07_cycle_buttons
+    press "push button" "Next" 5
+    snap 08_next
+    stop="$(/usr/bin/python3 "$tools/shown_texts.py" seek "$pid" state "QMX50" "push button" "Stop" || echo absent)"
+    echo "$name: Stop after Next: $stop"
+    [[ "$stop" == enabled ]] || fail "the next cycle offers no Stop"
+    touch "$work/go2"
+    sleep 12
+    shot 09_measuring
+    wait_button "Repeat" 120 || fail "the second cycle did not end"
+    shot 10_finished
+    press "push button" "Browse" 3
+    snap 11_browse
+    press "push button" ">|" 2
+    snap 12_browse_second_cycle
+    ;;
+interface_open)
+    start_head
+    pty="$device"
+    greet 12
+    start_program --page=3
+    sleep 8
+    xdotool windowactivate --sync "$main" 2>/dev/null || true
+    menu "Edit" "Configuration..." 2
+    wait_window "^Configuration" 10 >/dev/null || fail "no configuration dialog"
+    press "page tab" "Interface" 1
+    snap 01_interface_up
+    echo "$name: link up: Reconnect $(state_of Reconnect)"
+    head_says drop
+    for ((i = 0; i < 60; i++)); do
+        [[ "$(state_of Reconnect)" == enabled ]] && break
+        sleep 0.5
+    done
+    snap 02_interface_dropped
+    echo "$name: link dropped: Reconnect $(state_of Reconnect)"
+    [[ "$(state_of Reconnect)" == enabled ]] || fail "Reconnect stayed greyed"
+    start_head
+    press "push button" "Reconnect" 1
+    greet 20
+    for ((i = 0; i < 240; i++)); do
+        [[ "$(state_of Apply)" == enabled ]] && break
+        find_at "push button" "OK" >/dev/null 2>&1 && { snap 03_box; press "push button" "OK" 1; }
+        sleep 0.5
+    done
+    sleep 2
+    snap 03_interface_reconnected
+    echo "$name: reconnected: Reconnect $(state_of Reconnect), Apply $(state_of Apply)"
+    press "push button" "Cancel" 2
+    shot 04_page
     ;;
 *) fail "no part $part" ;;
 esac

@@ -559,11 +559,13 @@ void TMainForm::LoadTerminated() {
     state_.Fields.MenuImageHeight = MenuImage->GetHeight();
     if (MainNotebook->GetPageIndex() != pgIntro) {
         // A start-up after a reconnect: the page shown starts the head as
-        // its entry does, so its readings come back in place. A run cannot
-        // be open here (the loss finished it); should one be, it is left
-        // as it is.
+        // its entry does, so its readings come back in place; a report or
+        // table view has the head started by its run's page, whose Next or
+        // New it leads back to. A run cannot be open here (the loss
+        // finished it); should one be, it is left as it is.
         const int page = MainNotebook->GetPageIndex();
-        if (shell_.Link().Acquisition.HeadReady.load() && !state_.Modes.Run.Open()) PageFace(page).HeadRestarted();
+        if (shell_.Link().Acquisition.HeadReady.load() && !state_.Modes.Run.Open())
+            PageFace(MeasuringPageOf(page)).HeadRestarted();
         ShowLinkCondition();
         return;
     }

@@ -330,6 +330,8 @@ void TMainForm::ShowLinkCondition() {
     // configuration dialog's state text; the next connection writes them again.
     if (condition == TLinkCondition::Lost && shownCondition_ != TLinkCondition::Lost)
         ShowStartupStatus([this] { return Text(LinkConditionKey(TLinkCondition::Lost)); });
+    // An open configuration dialog offers Reconnect once the link drops.
+    if (condition != shownCondition_ && configurationDialogs_) configurationDialogs_->FollowLink();
     shownCondition_ = condition;
 }
 

@@ -35,9 +35,10 @@ public:
     virtual void ModeButtonClick(TModeButton button) { (void)button, Enter(true); }
     // After the configuration dialog's Apply (force: even on the cycle buttons).
     virtual void Reapply(bool force) { (void)force; }
-    // The head was started again under the shown page (a reconnect): the
-    // page's readings come back as its entry brings them; its run and the
-    // results it shows stay as they are.
+    // The head was started again under the shown page, or under a report or
+    // table view of the page's run (a reconnect): the page's readings come
+    // back as its entry brings them; its run and the results it shows stay
+    // as they are, and a page not shown stays unshown.
     virtual void HeadRestarted() {}
     // The run ends as its Stop ends it (Start while running, the last
     // cycle, a run the acquisition cut when the link was lost).

@@ -147,6 +147,16 @@ int RunPageOf(int page, bool flatnessLineMode, int flatnessPageMode) {
     return FlatnessRunShown(page, flatnessLineMode, flatnessPageMode) >= 0 ? pgFlatness : page;
 }
 
+int MeasuringPageOf(int page) {
+    switch (page) {
+        case pgPositioningReport:
+        case pgPositioningTable: return pgPositioning;
+        case pgStraightness3D:
+        case pgStraightnessTable: return pgStraightness;
+        default: return page;
+    }
+}
+
 uint8_t StraightnessMethodOfRun(int flatnessRun, uint8_t chosen) {
     constexpr uint8_t kAngular = 0, kWollaston = 1, k3D = 2;
     switch (flatnessRun) {

@@ -92,6 +92,11 @@ int FlatnessRunShown(int page, bool flatnessLineMode, int flatnessPageMode);
 // question answers for it: the flatness page for the line of a flatness-family
 // run, else the page itself.
 int RunPageOf(int page, bool flatnessLineMode, int flatnessPageMode);
+// The page whose entry starts the head for the run a page shows: the
+// positioning report and table show the positioning page's run, the
+// straightness chart and table pages the straightness page's; every other
+// page its own. Their Next, Repeat or New find the head as that page left it.
+int MeasuringPageOf(int page);
 // The straightness method a run measures with when `chosen` is asked for:
 // the flatness map always measures angular, parallelism and squareness keep
 // Wollaston optics and take anything else in 3D, a straightness run of its

@@ -10,11 +10,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -29,11 +31,19 @@
 #include "modes/pages/common/state_status_bar.h"
 #include "modes/pages/dynamic/dynamic_page_window.h"
 #include "modes/pages/positioning/positioning_page_form.h"
+#include "modes/pages/positioning/positioning_report_form.h"
+#include "modes/pages/positioning/positioning_table_form.h"
+#include "modes/pages/straightness/straightness_table_window.h"
+#include "modes/pages/straightness/straightness_window.h"
+#include "modes/pages/velocity/velocity_window.h"
 #include "modes/pages/readout/readout_window.h"
 #include "modes/pages/readout/recorder_form.h"
 #include "modes/run/readout/interval_recorder.h"
 #include "core/controls/real_spin_edit.h"
+#include "evaluation/positioning_run.h"
 #include "platform/controls/buttons.h"
+#include "platform/controls/comctrls.h"
+#include "platform/controls/menus.h"
 #include "platform/controls/notebook.h"
 #include "platform/controls/qt_dispatcher.h"
 #include "platform/controls/stdctrls.h"
@@ -511,6 +521,243 @@ TEST_F(ReconnectInPlace, TheLampsFollowTheBeamOnEveryPageWithAndWithoutARun) {
             EXPECT_FALSE(f.State().Modes.Run.Open());
         }
     }
+}
+
+// ---- a reconnect from a view of a finished run -------------------------------------------
+
+// A view of a finished run: how it is reached from the run's page, the way
+// back to the page and on to a new run or cycle, and how the page shows that
+// it measures.
+struct TRcvViewCase {
+    const char* Name;
+    TModeButton Button;
+    // From the run's page, the run finished and saved, to the view.
+    std::function<void(ReconnectInPlace&, TMainForm&)> Finish;
+    int View;
+    // Back to the run's page and Next, New or Start there.
+    std::function<void(TMainForm&)> BackAndMeasure;
+    // The page shows the run's Stop (its caption `stop`), its displays and
+    // its chart.
+    std::function<bool(TMainForm&, const std::string& stop)> MeasuringPage;
+};
+
+void PrintTo(const TRcvViewCase& c, std::ostream* os) { *os << c.Name; }
+
+class ReconnectFromAView : public ReconnectInPlace, public ::testing::WithParamInterface<TRcvViewCase> {};
+
+// A positioning run of one cycle, three points, stopped and saved: the page
+// shows its cycle buttons.
+void RcvPositioningRun(ReconnectInPlace& t, TMainForm& f) {
+    IMeasurementMode& face = f.PageFace(pgPositioning);
+    face.StartClick();
+    ASSERT_TRUE(f.State().Modes.Run.Running());
+    ASSERT_TRUE(t.Streaming());
+    TCykl& cycles = f.PositioningRun().CurrentCycles;
+    if (cycles.Count() == 0) cycles.Add();
+    for (int i = 0; i < 3; ++i) cycles[cycles.Count() - 1].Punkt.Add() = TPunktItem{2.0 * i, 2.0 * i + 0.001, 2.0 * i + 0.002};
+    face.StartClick();  // Stop
+    ASSERT_FALSE(f.State().Modes.Run.Open());
+    ASSERT_EQ(f.PositioningWindow()->ButtonNotebook->GetPageIndex(), 1);
+    f.PositioningRun().DataSaved = true;
+}
+
+// Positioning's measuring look: Stop, the displays and the live chart.
+bool RcvPositioningMeasures(TMainForm& f, const std::string& stop) {
+    TPositioningPageForm& w = *f.PositioningWindow();
+    return f.MainNotebook->GetPageIndex() == pgPositioning && f.State().Modes.Run.Running() &&
+        w.ButtonNotebook->GetPageIndex() == 0 && w.StartButton->GetVisible() &&
+        w.StartButton->GetCaption() == stop && w.DisplayPageControl->GetVisible() &&
+        w.MeasuredPanel->GetVisible() && w.PageNotebook->GetPageIndex() == 0;
+}
+
+// Back from the report page's browse view to the cycle buttons, then Next.
+void RcvBrowseBackAndNext(TMainForm& f) {
+    f.PositioningReportWindow()->BrowseBackButton->Click();
+    ASSERT_EQ(f.MainNotebook->GetPageIndex(), pgPositioning);
+    f.PositioningWindow()->NextButton->Click();
+}
+
+// A straightness run started, stopped and saved: its results.
+void RcvStraightnessRun(ReconnectInPlace& t, TMainForm& f) {
+    IMeasurementMode& face = f.PageFace(pgStraightness);
+    face.StartClick();
+    ASSERT_TRUE(f.State().Modes.Run.Running());
+    ASSERT_TRUE(t.Streaming());
+    face.StartClick();
+    ASSERT_FALSE(f.State().Modes.Run.Open());
+    ASSERT_EQ(f.StraightnessPage()->ProstoliniowoscButtonNotebook->GetPageIndex(), 1);
+    f.StraightnessPage()->Logic().Run().DataSaved = true;
+}
+
+void RcvStraightnessNewAndStart(TMainForm& f) {
+    TStraightnessPageWindow& w = *f.StraightnessPage();
+    w.ProstoliniowoscCyklNowyButton->Click();
+    ASSERT_EQ(w.ProstoliniowoscButtonNotebook->GetPageIndex(), 0);
+    w.ProstoliniowoscPomiarStartButton->Click();
+}
+
+bool RcvStraightnessMeasures(TMainForm& f, const std::string& stop) {
+    TStraightnessPageWindow& w = *f.StraightnessPage();
+    return f.MainNotebook->GetPageIndex() == pgStraightness && f.State().Modes.Run.Running() &&
+        w.ProstoliniowoscButtonNotebook->GetPageIndex() == 0 && w.ProstoliniowoscPomiarStartButton->GetVisible() &&
+        w.ProstoliniowoscPomiarStartButton->GetCaption() == stop &&
+        w.ProstoliniowoscWyswietlaczPanel->GetVisible();
+}
+
+const TRcvViewCase kRcvViews[] = {
+    {"positioning report", TModeButton::Positioning,
+     [](ReconnectInPlace& t, TMainForm& f) {
+         RcvPositioningRun(t, f);
+         f.PositioningWindow()->ReportButton->Click();
+         ASSERT_EQ(f.PositioningReportWindow()->ButtonNotebook->GetPageIndex(), 1);
+     },
+     pgPositioningReport,
+     [](TMainForm& f) {
+         f.PositioningReportWindow()->ReportBackButton->Click();
+         RcvBrowseBackAndNext(f);
+     },
+     RcvPositioningMeasures},
+    {"positioning browse view", TModeButton::Positioning,
+     [](ReconnectInPlace& t, TMainForm& f) {
+         RcvPositioningRun(t, f);
+         f.PositioningWindow()->BrowseButton->Click();
+         ASSERT_EQ(f.PositioningReportWindow()->ButtonNotebook->GetPageIndex(), 0);
+     },
+     pgPositioningReport, RcvBrowseBackAndNext, RcvPositioningMeasures},
+    {"positioning browse view, Repeat", TModeButton::Positioning,
+     [](ReconnectInPlace& t, TMainForm& f) {
+         RcvPositioningRun(t, f);
+         f.PositioningWindow()->BrowseButton->Click();
+     },
+     pgPositioningReport,
+     [](TMainForm& f) {
+         f.PositioningReportWindow()->BrowseBackButton->Click();
+         f.PositioningWindow()->RepeatButton->Click();
+     },
+     RcvPositioningMeasures},
+    {"positioning table", TModeButton::Positioning,
+     [](ReconnectInPlace& t, TMainForm& f) {
+         RcvPositioningRun(t, f);
+         f.MenuItem("TabelaPomiarowMenuItem")->Click();
+     },
+     pgPositioningTable,
+     [](TMainForm& f) {
+         f.PositioningTableWindow()->BackButton->Click();
+         RcvBrowseBackAndNext(f);
+     },
+     RcvPositioningMeasures},
+    {"straightness results", TModeButton::Straightness, RcvStraightnessRun, pgStraightness,
+     RcvStraightnessNewAndStart, RcvStraightnessMeasures},
+    {"straightness table", TModeButton::Straightness,
+     [](ReconnectInPlace& t, TMainForm& f) {
+         RcvStraightnessRun(t, f);
+         f.MenuItem("TabelaPomiarowMenuItem")->Click();
+     },
+     pgStraightnessTable,
+     [](TMainForm& f) {
+         auto& table = dynamic_cast<TStraightnessTableWindow&>(f.PageFace(pgStraightnessTable));
+         table.ProstoliniowoscTabelaWrocButton->Click();
+         RcvStraightnessNewAndStart(f);
+     },
+     RcvStraightnessMeasures},
+    {"velocity results", TModeButton::Velocity,
+     [](ReconnectInPlace& t, TMainForm& f) {
+         ASSERT_TRUE(SampledRunMeasures(t, f, pgVelocity));
+         ASSERT_EQ(f.VelocityPage()->PredkoscButtonNotebook->GetPageIndex(), 1);
+         f.VelocityPage()->Run().SetSaved(true);
+     },
+     pgVelocity,
+     [](TMainForm& f) {
+         TVelocityPageWindow& w = *f.VelocityPage();
+         w.PredkoscCyklNowyButton->Click();
+         w.PredkoscPomiarStartButton->Click();
+     },
+     [](TMainForm& f, const std::string& stop) {
+         TVelocityPageWindow& w = *f.VelocityPage();
+         return f.MainNotebook->GetPageIndex() == pgVelocity && f.State().Modes.Run.Running() &&
+             w.PredkoscButtonNotebook->GetPageIndex() == 0 && w.PredkoscPomiarStartButton->GetVisible() &&
+             w.PredkoscPomiarStartButton->GetCaption() == stop &&
+             w.PredkoscWyswietlaczPanel->GetVisible();
+     }},
+};
+
+// After a lost link, Reconnect made on a view of the finished run (the
+// positioning report, browse view and table, the straightness results and
+// table, the velocity results) leaves every page the operator goes on to
+// able to measure: back on the run's page, Next, Repeat, New and Start show
+// the run's Stop, its displays and its chart, and the head streams to it.
+TEST_P(ReconnectFromAView, TheRunsPageMeasuresAfterward) {
+    const TRcvViewCase& c = GetParam();
+    NewHead();
+    ASSERT_TRUE(ConnectAndStartUp());
+    TMainForm& f = *form_;
+    f.SetProgramMode(pgMenu);
+    f.ModeButton(c.Button)->Click();
+    c.Finish(*this, f);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(f.MainNotebook->GetPageIndex(), c.View);
+
+    ASSERT_TRUE(DropHead());
+    ReconnectAFreshHead();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(f.MainNotebook->GetPageIndex(), c.View) << "the reconnect left the view";
+
+    c.BackAndMeasure(f);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_TRUE(c.MeasuringPage(f, Text("InfoStopBut"))) << "the page does not show a run it measures";
+    EXPECT_TRUE(Streaming());
+    EXPECT_TRUE(f.State().Modes.Run.Running());
+    f.PageFace(f.MainNotebook->GetPageIndex()).StartClick();  // Stop
+    EXPECT_FALSE(f.State().Modes.Run.Open());
+}
+
+INSTANTIATE_TEST_SUITE_P(Views, ReconnectFromAView, ::testing::ValuesIn(kRcvViews),
+                         [](const ::testing::TestParamInfo<TRcvViewCase>& info) {
+                             std::string name;
+                             for (const char* p = info.param.Name; *p; ++p)
+                                 if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
+                             return name;
+                         });
+
+// Configuration › Interface left open follows the link: when the head drops
+// the link, the state says so and Reconnect is offered at once; pressed, it
+// brings a fresh head up and is greyed again.
+TEST_F(ReconnectInPlace, TheInterfaceTabOffersReconnectOnceTheLinkDropsWhileOpen) {
+    NewHead();
+    ASSERT_TRUE(ConnectAndStartUp());
+    struct TSeen {
+        bool Before = true, Dropped = false, After = false, Ended = false, Greyed = false;
+        std::string State;
+    } seen;
+    test::WhenModal<TKonfiguracjaForm>(
+        shell_->App(),
+        [&](TKonfiguracjaForm& d) {
+            seen.Before = d.InterfejsStanPolaczeniaButton->GetEnabled();
+            seen.Dropped = DropHead();
+            seen.After = d.InterfejsStanPolaczeniaButton->GetEnabled();
+            seen.State = d.InterfejsStanPolaczeniaEdit->GetText();
+            if (seen.After) {
+                NewHead();
+                const int ended = startupsEnded_.load();
+                d.InterfejsStanPolaczeniaButton->UserClick();
+                timers_.Advance(500);
+                timers_.Advance(500);
+                seen.Ended = Pump([&] { return startupsEnded_.load() > ended; }, 60000);
+                Pump([] { return false; }, 20);
+                seen.Greyed = !d.InterfejsStanPolaczeniaButton->GetEnabled();
+            }
+            d.AnulujButton->UserClick();
+        },
+        20000);
+    form_->ConfigurationDialogs().ShowConfigurationDialog();
+    EXPECT_FALSE(seen.Before) << "Reconnect offered on a link that is up";
+    ASSERT_TRUE(seen.Dropped);
+    EXPECT_EQ(seen.State, Text(LinkConditionKey(TLinkCondition::Lost)));
+    ASSERT_TRUE(seen.After) << "Reconnect stayed greyed after the link dropped";
+    EXPECT_TRUE(seen.Ended);
+    EXPECT_TRUE(seen.Greyed);
+    EXPECT_TRUE(Link().Acquisition.HeadReady.load());
+    EXPECT_EQ(Link().Condition(), TLinkCondition::Up);
 }
 
 }  // namespace

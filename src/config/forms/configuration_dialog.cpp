@@ -1193,6 +1193,13 @@ void TKonfiguracjaForm::ConnectionEnded(bool ready) {
     InterfejsStanPolaczeniaButton->SetEnabled(!ready);
 }
 
+void TKonfiguracjaForm::FollowLink() {
+    // A reconnect under way ends through the start-up's end; a link that is
+    // up keeps what the operator's choices offered.
+    if (reconnecting_ || !context_.LinkUp || context_.LinkUp()) return;
+    InterfejsStanPolaczeniaButton->SetEnabled(true);
+}
+
 // ---- rotary table -----------------------------------------------------------------------------
 
 void TKonfiguracjaForm::RotarySzukajButtonClick(TObject&) {
@@ -1570,6 +1577,10 @@ void TConfigurationDialogs::SetConnectionProgress(int percent) {
 
 void TConfigurationDialogs::ConnectionEnded(bool ready) {
     if (TKonfiguracjaForm* f = Form()) f->ConnectionEnded(ready);
+}
+
+void TConfigurationDialogs::FollowLink() {
+    if (TKonfiguracjaForm* f = Form()) f->FollowLink();
 }
 
 void TConfigurationDialogs::ShowRotaryStatus(const std::string& textKey, const std::string& suffix) {

@@ -297,6 +297,9 @@ public:
     // The head start-up has ended (ready: the head is ready): Apply is
     // offered again, and Reconnect while the head is not ready.
     void ConnectionEnded(bool ready);
+    // The link's state changed while the dialog is open (lost, closed):
+    // Reconnect is offered as soon as the link is not up, as at creation.
+    void FollowLink();
 
     // The copy the controls edit (read back from them by Collect).
     const TConfigurationCopy& Copy() const { return copy_; }
@@ -378,6 +381,8 @@ public:
     void SetConnectionProgress(int percent);
     // The start-up's end into the open dialog.
     void ConnectionEnded(bool ready);
+    // The link's state changed: the open dialog follows it.
+    void FollowLink();
     // The rotary client's events while the dialog is open.
     void ShowRotaryStatus(const std::string& textKey, const std::string& suffix);
     // The open dialog (nullptr: none).

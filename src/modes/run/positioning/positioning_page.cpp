@@ -246,9 +246,10 @@ void TPositioningPage::FinishPositioningMeasurement() {
 }
 
 void TPositioningPage::HeadRestarted() {
-    // A finished run keeps its cycle buttons: Next and Repeat go on from
-    // here and find the head streaming.
-    if (view_.ButtonPage() == 1) {
+    // A finished run keeps its cycle buttons, and the report and table
+    // views show it: Next, Repeat and the report's Add go on from there and
+    // find the head streaming, its laser test answered as on the page.
+    if (view_.ButtonPage() == 1 || ctx_.State.Modes.ProgramMode != pgPositioning) {
         RestartHead(ctx_.Link, ctx_.Clock, PositioningHeadStart(),
                     ctx_.Resolution ? ctx_.Resolution() : THeadResolution{});
         view_.UpdateMenus();

@@ -359,7 +359,9 @@ void TStraightnessPage::ShowStraightnessResults() {
 }
 
 void TStraightnessPage::HeadRestarted() {
-    if (view_.MeasuringPanelShown()) ShowStraightnessPage();
+    // Under the chart and table views the page stays where it is: only the
+    // head is started for it.
+    if (ctx_.Modes.ProgramMode == pgStraightness && view_.MeasuringPanelShown()) ShowStraightnessPage();
     else
         RestartHead(ctx_.Link, ctx_.Clock, StraightnessHeadStart(),
                     ctx_.Resolution ? ctx_.Resolution() : THeadResolution{});
