@@ -185,9 +185,12 @@ void TPositioningReport::WykresRaportuPozycjonowania(int cycle, int view) {
 
     minY_ = kNoValue;
     maxY_ = -kNoValue;
-    const bool forwardOnly = data->CurrentCycles.Count() > 0 && AnyPointInvalid(data->CurrentCycles[0].Punkt);
+    // A one-way copy's backward zeros are no measurement: no backward,
+    // bidirectional, VDI or reversal curve is drawn of them.
+    const bool forwardOnly = !Options.BackwardMeasured || data->BackwardNotMeasured ||
+        (data->CurrentCycles.Count() > 0 && AnyPointInvalid(data->CurrentCycles[0].Punkt));
     if (State.ReportViewMode == 1) StatisticsView(forwardOnly);
-    else CycleView(cycle, forwardOnly || !Options.BackwardMeasured);
+    else CycleView(cycle, forwardOnly);
 
     bool anyPoint = false;
     for (const TCyklItem& c : data->CurrentCycles) anyPoint = anyPoint || c.Punkt.Count() > 0;
