@@ -15,6 +15,8 @@
 #
 #   tools/forward_only_shots.sh [build-folder] [screenshot-folder]
 #
+# The points files hold µm.
+#
 # Needs xvfb-run, xdotool, poppler-utils, python3 with numpy and the
 # accessibility bus (at-spi2-core, dbus-x11, python3-gi, gir1.2-atspi-2.0).
 # Takes about three minutes: not a ctest.
@@ -66,8 +68,13 @@ sys.path.insert(0, sys.argv[1])
 from iso230_oracle import figures
 cycles = json.loads(sys.argv[2])
 full = max(len(c) for c in cycles)
-fwd = [[1000 * p[1] for p in c] for c in cycles if len(c) == full]
-f = figures(fwd, [[0.0] * full for _ in fwd], 3.0)
+fwd = [[p[1] for p in c] for c in cycles if len(c) == full]
+if len(fwd) < 2:
+    # One cycle: no spread, so the accuracy is the deviation's span.
+    span = max(fwd[0]) - min(fwd[0])
+    f = {"A_fwd": span, "R_fwd": 0.0, "E_fwd": span}
+else:
+    f = figures(fwd, [[0.0] * full for _ in fwd], 3.0)
 for key in ("A_fwd", "R_fwd", "E_fwd"):
     print(f"{key} {f[key]:.1f}")
 EOF
@@ -140,7 +147,7 @@ print_now 07_reopened_print
 oneway="$(/usr/bin/python3 -c '
 import json, sys
 c = max(json.loads(sys.argv[1]), key=len)
-print(json.dumps([[[p[0], p[1] + 0.0005 * k * (i % 2), None] for i, p in enumerate(c)] for k in range(3)]))
+print(json.dumps([[[p[0], p[1] + 0.5 * k * (i % 2), None] for i, p in enumerate(c)] for k in range(3)]))
 ' "$points")"
 write_points "$work/run.dt2" "$work/one_way.dt2" "$oneway"
 echo "$oneway" >"$shots/fo_one_way_points.json"

@@ -189,6 +189,7 @@ void TPositioningReport::WykresRaportuPozycjonowania(int cycle, int view) {
     // bidirectional, VDI or reversal curve is drawn of them.
     const bool forwardOnly = !Options.BackwardMeasured || data->BackwardNotMeasured ||
         (data->CurrentCycles.Count() > 0 && AnyPointInvalid(data->CurrentCycles[0].Punkt));
+    noBackward_ = forwardOnly;
     if (State.ReportViewMode == 1) StatisticsView(forwardOnly);
     else CycleView(cycle, forwardOnly);
 
@@ -248,7 +249,12 @@ void TPositioningReport::StatisticsView(bool forwardOnly) {
             {K::VdiA, f.VDI},
             {K::Reversal, f.Reversal},
         };
-        for (auto [kind, on] : shown) {
+        for (auto [kind, chosen] : shown) {
+            // Without backward values only the forward curves stay, in the
+            // legend too.
+            const bool forwardCurve =
+                kind == K::MeanForward || kind == K::PlusForward || kind == K::MinusForward || kind == K::BandForward;
+            const bool on = chosen && (forwardCurve || !forwardOnly);
             view_.SetSeriesActive(c, kind, on);
             // A one-axis run has no side axes to draw.
             hidden_[c][static_cast<int>(kind)] = !on || (c != kMain && !threeAxis);
@@ -401,7 +407,7 @@ void TPositioningReport::StatisticsView(bool forwardOnly) {
 bool TPositioningReport::RunsShown(int chart, TReportSeriesKind kind) const {
     const TReportSeriesSet& runs = state_.Fields.ReportSeries[static_cast<size_t>(chart)];
     const bool forward = kind == K::ReadingsForward || kind == K::MeasurementForward;
-    return forward ? runs.RunsForward : runs.RunsBackward;
+    return forward ? runs.RunsForward : runs.RunsBackward && !noBackward_;
 }
 
 // The shown cycle's rows of the main table, computed when asked for: the
