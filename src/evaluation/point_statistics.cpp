@@ -307,7 +307,9 @@ double MaxPointSpread(const TCykl& cycles, int axis) {
         for (const TCyklItem& cycle : cycles) {
             const TPunkt& list = AxisList(cycle, axis);
             if (j >= list.Count()) continue;  // a shorter cycle has no reading here
-            const double v = std::fabs(list[j].Xa);
+            // Signed: readings either side of zero are as far apart as
+            // they read, not folded onto one another.
+            const double v = list[j].Xa;
             mx = std::max(mx, v);
             mn = std::min(mn, v);
         }

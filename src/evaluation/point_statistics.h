@@ -82,8 +82,9 @@ TRepeatabilityFigures ComputeRepeatabilityFigures(const TPunkt& mean, const TPun
 // Reversal d = Xa - Xr of every point: signed mean and largest |d|.
 TReversalFigures ComputeMeanAndMaxReversal(const TPunkt& points);
 
-// Largest half spread of |Xa| at one point over the cycles, on Punkt, Punkt_X
-// or Punkt_Y. -1e12 when there is no point.
+// Largest half range of the signed Xa at one point over the cycles (the
+// repeatability of JIS B 6330), on Punkt, Punkt_X or Punkt_Y. -1e12 when
+// there is no point.
 double ComputeMaxPointSpread(const TCykl& cycles);
 double ComputeMaxPointSpreadX(const TCykl& cycles);
 double ComputeMaxPointSpreadY(const TCykl& cycles);

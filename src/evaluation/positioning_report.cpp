@@ -185,9 +185,13 @@ void TPositioningReport::WykresRaportuPozycjonowania(int cycle, int view) {
 
     minY_ = kNoValue;
     maxY_ = -kNoValue;
-    const bool forwardOnly = data->CurrentCycles.Count() > 0 && AnyPointInvalid(data->CurrentCycles[0].Punkt);
+    // A one-way copy's backward zeros are no measurement: no backward,
+    // bidirectional, VDI or reversal curve is drawn of them.
+    const bool forwardOnly = !Options.BackwardMeasured || data->BackwardNotMeasured ||
+        (data->CurrentCycles.Count() > 0 && AnyPointInvalid(data->CurrentCycles[0].Punkt));
+    noBackward_ = forwardOnly;
     if (State.ReportViewMode == 1) StatisticsView(forwardOnly);
-    else CycleView(cycle, forwardOnly || !Options.BackwardMeasured);
+    else CycleView(cycle, forwardOnly);
 
     bool anyPoint = false;
     for (const TCyklItem& c : data->CurrentCycles) anyPoint = anyPoint || c.Punkt.Count() > 0;
@@ -245,7 +249,12 @@ void TPositioningReport::StatisticsView(bool forwardOnly) {
             {K::VdiA, f.VDI},
             {K::Reversal, f.Reversal},
         };
-        for (auto [kind, on] : shown) {
+        for (auto [kind, chosen] : shown) {
+            // Without backward values only the forward curves stay, in the
+            // legend too.
+            const bool forwardCurve =
+                kind == K::MeanForward || kind == K::PlusForward || kind == K::MinusForward || kind == K::BandForward;
+            const bool on = chosen && (forwardCurve || !forwardOnly);
             view_.SetSeriesActive(c, kind, on);
             // A one-axis run has no side axes to draw.
             hidden_[c][static_cast<int>(kind)] = !on || (c != kMain && !threeAxis);
@@ -398,7 +407,7 @@ void TPositioningReport::StatisticsView(bool forwardOnly) {
 bool TPositioningReport::RunsShown(int chart, TReportSeriesKind kind) const {
     const TReportSeriesSet& runs = state_.Fields.ReportSeries[static_cast<size_t>(chart)];
     const bool forward = kind == K::ReadingsForward || kind == K::MeasurementForward;
-    return forward ? runs.RunsForward : runs.RunsBackward;
+    return forward ? runs.RunsForward : runs.RunsBackward && !noBackward_;
 }
 
 // The shown cycle's rows of the main table, computed when asked for: the

@@ -195,7 +195,8 @@ private:
     // The side axes' straightness lists from their mean lists and reference
     // points (Y first, then X).
     void SideStraightness();
-    // Whether the measured-run series of that kind show on the chart (the operator's choice).
+    // Whether the measured-run series of that kind show on the chart (the
+    // operator's choice; none backward for a run without backward values).
     bool RunsShown(int chart, TReportSeriesKind kind) const;
     IPositioningReportView::TCellSource CycleCells(int shown, bool forwardOnly) const;
     IPositioningReportView::TCellSource SideCells(int axis, bool forwardOnly) const;
@@ -204,6 +205,9 @@ private:
     TPositioningRun& run_;
     IPositioningReportView& view_;
     double minY_ = 0, maxY_ = 0;
+    // The run rebuilt holds no backward value to show: no backward run on
+    // the chart, whatever the operator chose.
+    bool noBackward_ = false;
     // The position and deviation units of the rebuild running (Pos, Dev).
     int posUnit_ = 0, devUnit_ = 1;
 };

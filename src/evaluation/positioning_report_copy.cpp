@@ -82,6 +82,7 @@ TPositioningRun& TPositioningReportCopy::Prepare(const TPositioningRun& run, con
     source_ = std::move(prepared.Source);
     TargetsIntoSideLists(copy_.CurrentCycles);
     ComputeMeanCycle(copy_.CurrentCycles, copy_);
+    copy_.BackwardNotMeasured = OneWayCopy(settings.Method, settings.ForwardOnly);
     keys_.reserve(3 * static_cast<size_t>(run.CurrentCycles.Count()));
     for (const TCyklItem& c : run.CurrentCycles)
         for (const TPunkt* list : {&c.Punkt, &c.Punkt_X, &c.Punkt_Y}) keys_.push_back(list->Key());

@@ -64,6 +64,7 @@ bool TPositioningRun::RemoveExtraTarget() {
 void TPositioningRun::ClearResults() {
     CurrentCycles.Clear();
     MeasuredForwardOnly.reset();
+    BackwardNotMeasured = false;
     for (TPunkt* p : {&MeanPoints, &MeanPointsX, &MeanPointsY, &SigmaPoints, &SigmaPointsX, &SigmaPointsY,
                       &StraightnessXPoints, &StraightnessYPoints})
         p->Clear();

@@ -85,6 +85,10 @@ public:
     // a run read from a file, or emptied.
     std::optional<bool> MeasuredForwardOnly;
     TPositioningReportState ReportState;
+    // Set on a report copy made of a run holding no backward value: the 0
+    // its preparation puts in every backward value is no measurement, so
+    // nothing needing backward values is computed or shown from it.
+    bool BackwardNotMeasured = false;
 
     // ---- run bookkeeping ----
     // The run measured a point since it was read from a file or its header
@@ -96,10 +100,11 @@ public:
 
     // The run holds measured data (PositioningHasData of its cycles).
     bool HasData() const;
-    // The run is evaluated, and continued by "Next", forward only (the
-    // linear method): as this session measures it, else by what it holds
-    // (no backward value measured). The one-way setting only decides how
-    // the next run is measured.
+    // The run is continued by "Next" forward only (the linear method): as
+    // this session measures it, else by what it holds (no backward value
+    // measured). The one-way setting only decides how the next run is
+    // measured; the report evaluates what the run holds
+    // (ReportCopySettings).
     bool ForwardOnly() const;
     // The extra target of method 3 appended step (base unit) beyond the last
     // target in the list's direction (a single target counts as ascending);

@@ -426,9 +426,14 @@ void OcenaWgNormy(TEvaluationEnvironment& env, const TPositioningRun& data, IRes
 
     const TPositioningFigures figures = ComputeFigures(mean, sigma, data.CurrentCycles, axis);
 
-    const bool missing = AnyPointInvalid(data.CurrentCycles[0].Punkt);
+    // A one-way copy's backward zeros are no measurement: every line made
+    // of them goes, as for a point without its backward value, and the
+    // list says first that the run is judged forward only.
+    const bool oneWay = data.BackwardNotMeasured;
+    const bool missing = oneWay || AnyPointInvalid(data.CurrentCycles[0].Punkt);
     if (standardIndex < 0) standardIndex = 0;
     const TStandardLayout layout = LayoutOf(standardIndex);
+    if (oneWay && !layout.Lines.empty()) add(text(kForwardOnlyKey), false);
 
     for (const TLineRule& rule : layout.Lines) {
         if (missing && !rule.KeepWhenMissing) continue;
@@ -457,6 +462,7 @@ void EvaluatePreparedRun(TEvaluationEnvironment& env, const TPositioningRun& pre
                          int& standardIndex, int axis) {
     // The copy's lists held, not copied; the statistics written beside them.
     TPositioningRun judged;
+    judged.BackwardNotMeasured = prepared.BackwardNotMeasured;
     for (const TCyklItem& from : prepared.CurrentCycles) {
         TCyklItem& to = judged.CurrentCycles.Add();
         to.Punkt.Share(from.Punkt);

@@ -110,11 +110,16 @@ void SetReportSeriesForStandardZ(TMainFields& fields, TPositioningNorm index);  
 // The language key of the one line a results list holds when the run has
 // nothing to evaluate.
 inline constexpr const char* kNothingToEvaluateKey = "InfoNicDoOceny";
+// The language key of the line heading the results of a run without
+// backward values: they are judged forward only.
+inline constexpr const char* kForwardOnlyKey = "InfoOcenaWPrzodBezWstecz";
 
 // Fills the results list of one axis (0 measured, 1 second, 2 third) for the
 // standard chosen in that axis's list; a negative choice is set to 0 first.
 // When the run's lists are empty (no point with both values) the results
-// list holds only the text of kNothingToEvaluateKey.
+// list holds only the text of kNothingToEvaluateKey. A report copy without
+// backward values (BackwardNotMeasured) gets the text of kForwardOnlyKey
+// first and only the rows of forward values.
 void OcenaWgNormy(TEvaluationEnvironment& env, const TPositioningRun& data, IResultsList& list, int& standardIndex,
                   int axis);
 

@@ -9,8 +9,8 @@
 // the report's ISO 230-2 figures are checked against iso230_oracle.py
 // (numpy, written from the standard's definitions) fed with the file's
 // readings, and the compensation table against means worked out by hand
-// below. A one-way run's copy holds 0 for every backward value (the
-// preparation's rule), so its oracle gets zeros there.
+// below. A one-way run is judged on its forward rows alone (its copy's
+// backward zeros are no measurement).
 #include <gtest/gtest.h>
 
 #include <array>
@@ -33,6 +33,7 @@
 #include "evaluation/mps_run.h"
 #include "evaluation/positioning_readings.h"
 #include "evaluation/positioning_run.h"
+#include "evaluation/standards_evaluation.h"
 #include "exports/compensation_tables.h"
 #include "charts/engine/series.h"
 #include "modes/pages/mps/mps_page_window.h"
@@ -221,12 +222,21 @@ protected:
         ASSERT_EQ(report.ButtonPage(), 1) << "not evaluated";
         const std::vector<TShown> rows = ResultRows(*report.ResultsBoxes[0]);
         const std::map<std::string, double> oracle = Oracle(files_.string(), bothWays);
-        ASSERT_EQ(rows.size(), kIsoRows.size());
+        // Forward only: the forward rows alone, under the line saying so;
+        // no reverse, bidirectional or reversal figure of values never
+        // measured.
+        const std::vector<std::string> names = bothWays
+            ? std::vector<std::string>(kIsoRows.begin(), kIsoRows.end())
+            : std::vector<std::string>{"A_fwd", "R_fwd", "E_fwd"};
+        ASSERT_EQ(rows.size(), names.size());
         for (size_t k = 0; k < rows.size(); ++k) {
-            ASSERT_TRUE(oracle.count(kIsoRows[k])) << kIsoRows[k];
-            EXPECT_NEAR(rows[k].Value, oracle.at(kIsoRows[k]), rows[k].HalfStep)
-                << rows[k].Name << " (" << kIsoRows[k] << ")";
+            ASSERT_TRUE(oracle.count(names[k])) << names[k];
+            EXPECT_NEAR(rows[k].Value, oracle.at(names[k]), rows[k].HalfStep)
+                << rows[k].Name << " (" << names[k] << ")";
         }
+        const TStrings& items = *report.ResultsBoxes[0]->GetItems();
+        ASSERT_GT(items.Count(), 0);
+        EXPECT_EQ(items.Get(0) == shell_->Language().GetLanguageText(kForwardOnlyKey), !bothWays) << items.Get(0);
     }
 
     // The compensation table the File menu writes, from the same copy.

@@ -22,6 +22,7 @@
 #include "core/main_pages.h"
 #include "core/settings.h"
 #include "evaluation/positioning_run.h"
+#include "evaluation/standards_evaluation.h"
 #include "modes/pages/positioning/positioning_report_form.h"
 #include "modes/run/positioning/positioning_files.h"
 #include "modes/sampling/sampling_handlers.h"
@@ -329,6 +330,70 @@ TEST_F(PrintedResultsTest, EveryPrintHoldsTheResultsOfTheRunItNames) {
                 ExpectPrintedRows(text, lists);
                 Restart();
             }
+}
+
+// A run without backward values (measured forward only, or a two-way run
+// stopped in its first forward pass), opened from its file or held live
+// as this session measured it: the page and the print (with its table of
+// points) say it is evaluated forward only, print its forward figures
+// (the positional deviation worked by hand from the readings) and no
+// reverse, bidirectional or reversal figure, and the live run is shown and
+// judged as its file is.
+TEST_F(PrintedResultsTest, ARunWithoutBackwardValuesPrintsItsForwardFiguresAlone) {
+    if (std::system("command -v pdftotext >/dev/null") != 0) GTEST_SKIP() << "pdftotext missing";
+    struct TForwardCase {
+        const char* Run;
+        // Forward E: the largest minus the smallest mean over the targets.
+        // one_way: means 3.583, 1.333, -4.0, 2.083, 0.583 → 7.583;
+        // stopped_first_forward: 5 - (-2).
+        const char* ForwardE;
+    };
+    const TForwardCase cases[] = {{"one_way", "7[.,]6"}, {"stopped_first_forward", "7[.,]0"}};
+    for (const TForwardCase& k : cases) {
+        const TRunFile* r = nullptr;
+        for (const TRunFile& each : Runs())
+            if (std::string(each.Name) == k.Run) r = &each;
+        ASSERT_NE(r, nullptr);
+        std::vector<std::vector<std::string>> judged[2];
+        for (const bool live : {false, true}) {
+            SCOPED_TRACE(std::string(k.Run) + (live ? ", live" : ", reopened"));
+            TMainForm& f = StartReporting();
+            if (live) {
+                // Measured by this session the way the setting stood.
+                Settings(f, r->ForwardOnly);
+                if (HasFatalFailure()) return;
+                FillRun(*r, f.PositioningRun());
+                f.PositioningRun().MeasuredForwardOnly = r->ForwardOnly;
+                f.PositioningRun().DataSaved = true;
+                f.UpdateMenus();
+                auto* browse =
+                    dynamic_cast<TButton*>(f.FindComponent("PozycjonowanieRaportPrzegladaniePierwszySpeedButton"));
+                ASSERT_NE(browse, nullptr);
+                browse->Click();
+                ASSERT_EQ(f.State().Modes.ProgramMode, pgPositioningReport);
+            } else {
+                Open(f, *r);
+                if (HasFatalFailure()) return;
+            }
+            const std::string text = Print(f, TPrintRoute::WithTable);
+            if (HasFatalFailure()) return;
+            const std::string oneWay = Text(kForwardOnlyKey);
+            ASSERT_FALSE(oneWay.empty());
+            EXPECT_NE(text.find(oneWay.substr(0, 20)), std::string::npos) << text;
+            for (const char* key : {"InfoBlabPow", "InfoLuzZwrot", "InfoDwukier", "InfoCalk"})
+                EXPECT_EQ(text.find(Text(key)), std::string::npos) << key << ":\n" << text;
+            const std::regex forwardE(Text("InfoWPrzod") + R"( E\s+)" + k.ForwardE + " \u00b5m");
+            EXPECT_TRUE(std::regex_search(text, forwardE)) << text;
+            judged[live ? 1 : 0] = Evaluated(f, false);
+            if (HasFatalFailure()) return;
+            ExpectPrintedRows(text, judged[live ? 1 : 0]);
+            ASSERT_FALSE(judged[live ? 1 : 0].empty());
+            ASSERT_FALSE(judged[live ? 1 : 0][0].empty());
+            EXPECT_EQ(judged[live ? 1 : 0][0][0], oneWay);
+            Restart();
+        }
+        EXPECT_EQ(judged[1], judged[0]) << k.Run << ": live and reopened differ";
+    }
 }
 
 }  // namespace

@@ -115,6 +115,9 @@ protected:
         s.Fields.CurrentFileName.clear();
         TPositioningRun& run = f.PositioningRun();
         run.CurrentCycles = CyclesOf(r);
+        // Measured both ways by this session, as the setting stood at its
+        // start: what it holds, not what it was to measure, is evaluated.
+        run.MeasuredForwardOnly = false;
         run.DataSaved = false;
         f.SetProgramMode(pgPositioning);
         s.Modes.PositioningMethod = r.Method;

@@ -49,8 +49,9 @@ def figures(forward, backward, k):
         # reversal
         "B": np.abs(rev).max(),
         "B_mean": rev.mean(),
-        # half spread of the forward readings' magnitudes at a point
-        "spread": ((np.abs(f).max(axis=0) - np.abs(f).min(axis=0)) / 2).max(),
+        # half the range of the forward readings at a point (JIS B 6330
+        # repeatability), signed: -80 and +80 are 160 apart
+        "spread": ((f.max(axis=0) - f.min(axis=0)) / 2).max(),
     }
     # Position scatter Ps_i = 6 times the mean of the two directions' standard
     # deviations, reversal span U_i, and the positional uncertainty P.
@@ -98,6 +99,9 @@ def selftest():
     got = figures([[0, 4], [1, 4], [2, 4]], [[0, 0], [0, 2], [0, 4]], 3)
     expected = {"Pa": 2.5, "Ps_max": 6.0, "Ps_mean": 4.5, "U": 2.0, "PsU": 8.0, "P": 8.5}
     bad += [f"{k}: {got[k]} != {v}" for k, v in expected.items() if abs(got[k] - v) > 1e-12]
+    # One target read -80 and +80 forward: half the range is 80.
+    got = figures([[-80.0], [80.0]], [[0.0], [0.0]], 3)
+    bad += [f"spread: {got['spread']} != 80" for _ in [0] if abs(got["spread"] - 80.0) > 1e-12]
     for line in bad:
         print(line, file=sys.stderr)
     return not bad

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <map>
 #include <random>
@@ -339,22 +340,43 @@ TEST(PointFigures, EmptyListsGiveZeroFiguresInsteadOfDividingByZero) {
     EXPECT_EQ(ComputeAccuracyFigures(empty, empty).AccuracyForward, 0);
 }
 
-TEST(PointFigures, PointSpreadComparesAbsoluteValuesPerAxis) {
-    TCykl cycles;
-    const double xa[3][2] = {{1, -4}, {-3, 2}, {2, 2.5}};
-    for (auto& row : xa) {
-        TCyklItem& c = cycles.Add();
-        AddPoint(c.Punkt, 0, row[0], 0);
-        AddPoint(c.Punkt, 1, row[1], 0);
-        AddPoint(c.Punkt_X, 0, 2 * row[0], 0);
-        AddPoint(c.Punkt_X, 1, 2 * row[1], 0);
-        AddPoint(c.Punkt_Y, 0, 0, 0);
-        AddPoint(c.Punkt_Y, 1, 0, 0);
+// JIS B 6330 repeatability: half the range of a point's readings over the
+// cycles, worked by hand from the signed readings. Readings either side of
+// zero are as far apart as they read (-80 and +80 are 160 apart).
+TEST(PointFigures, PointSpreadIsHalfTheSignedRangeOfEachPoint) {
+    struct TSpreadCase {
+        const char* Name;
+        std::vector<std::array<double, 2>> Cycles;  // per cycle: point 0, point 1
+        double Spread;
+    };
+    const TSpreadCase cases[] = {
+        // Point 0: 3 - 1 = 2; point 1: 4 - 2 = 2 → 1.
+        {"all above zero", {{1, 4}, {3, 2}, {2, 2.5}}, 1},
+        // Point 0: -1 - (-3) = 2; point 1: -2 - (-6) = 4 → 2.
+        {"all below zero", {{-1, -2}, {-3, -6}, {-2, -4}}, 2},
+        // Point 0: 80 - (-80) = 160 → 80; point 1: 0.
+        {"either side of zero", {{-80, 5}, {80, 5}}, 80},
+        // Point 0: 2 - (-3) = 5; point 1: 2.5 - (-4) = 6.5 → 3.25.
+        {"mixed", {{1, -4}, {-3, 2}, {2, 2.5}}, 3.25},
+        // 0, 56.7, 113.3 and -203.1 at one point: (113.3 - (-203.1)) / 2
+        // (folded onto their sizes they would give (203.1 - 0) / 2).
+        {"four readings far either side", {{0, 0}, {56.7, 0}, {113.3, 0}, {-203.1, 0}}, 158.2},
+    };
+    for (const TSpreadCase& k : cases) {
+        SCOPED_TRACE(k.Name);
+        TCykl cycles;
+        for (const auto& row : k.Cycles) {
+            TCyklItem& c = cycles.Add();
+            for (int j = 0; j < 2; ++j) {
+                AddPoint(c.Punkt, j, row[static_cast<size_t>(j)], 0);
+                AddPoint(c.Punkt_X, j, 2 * row[static_cast<size_t>(j)], 0);
+                AddPoint(c.Punkt_Y, j, 0, 0);
+            }
+        }
+        EXPECT_NEAR(ComputeMaxPointSpread(cycles), k.Spread, 1e-9);
+        EXPECT_NEAR(ComputeMaxPointSpreadX(cycles), 2 * k.Spread, 1e-9);
+        EXPECT_DOUBLE_EQ(ComputeMaxPointSpreadY(cycles), 0);
     }
-    // Point 0: |1| |3| |2| → (3 - 1)/2; point 1: |4| |2| |2.5| → (4 - 2)/2.
-    EXPECT_DOUBLE_EQ(ComputeMaxPointSpread(cycles), 1);
-    EXPECT_DOUBLE_EQ(ComputeMaxPointSpreadX(cycles), 2);
-    EXPECT_DOUBLE_EQ(ComputeMaxPointSpreadY(cycles), 0);
     EXPECT_EQ(ComputeMaxPointSpread(TCykl{}), -kNoValue);
 }
 

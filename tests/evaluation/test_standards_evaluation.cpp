@@ -16,6 +16,7 @@
 #include "core/main_state.h"
 #include "evaluation/machine_limits.h"
 #include "evaluation/point_statistics.h"
+#include "evaluation/positioning_report_copy.h"
 #include "evaluation/result_rows.h"
 #include "evaluation/standards_evaluation.h"
 #include "platform/rtl/files.h"
@@ -327,6 +328,64 @@ TEST_F(StandardsEvaluationTest, MissingBackwardValuesLeaveOnlyTheForwardLines) {
     EXPECT_EQ(texts(pnBSI4656), (std::vector<std::string>{"InfoDoklad:", "InfoWPrzod", "", "InfoPowt:", "RU+"}));
     EXPECT_EQ(texts(pnJIS6330), (std::vector<std::string>{"InfoDoklad:", "InfoWPrzod", "", "InfoPowt:", "InfoMax"}));
     EXPECT_TRUE(Evaluate(pnPN81).empty());
+}
+
+// A run holding no backward value, as its report copy judges it (its
+// backward values made 0 for the statistics): under every standard the list
+// says first that it is judged forward only and holds the forward rows
+// alone, worked by hand from the forward readings (means 1 2 5 2 -1, sigmas
+// r 0 r r 0, r = sqrt 2): accuracy 4 + 6r, repeatability 6r, deviation 6,
+// point spread 1. No reverse, bidirectional, VDI or reversal row is made of
+// the zeros.
+TEST_F(StandardsEvaluationTest, ACopyWithoutBackwardValuesIsJudgedOnItsForwardValuesAlone) {
+    SetLimits({});
+    const std::vector<std::vector<double>> none(kForward.size(), std::vector<double>(kForward[0].size(), kNoValue));
+    TPositioningRun run;
+    MakeRun(run, kForward, none);
+    TPositioningReportCopy copy;
+    const TPositioningRun& prepared = copy.Prepare(run, {0, true});
+    const TResultLine oneWay{kForwardOnlyKey, false};
+    const std::vector<TResultLine> iso = {oneWay,
+                                          Hd("InfoDoklad"),
+                                          Row("InfoWPrzod", "12.485", "10.000", X),
+                                          kEmpty,
+                                          Hd("InfoPowt"),
+                                          Row("InfoWPrzod R", "8.485"),
+                                          kEmpty,
+                                          Hd("InfoOdchPoz"),
+                                          Row("InfoWPrzod E", "6.000")};
+    std::map<int, std::vector<TResultLine>> expected;
+    expected[pnNMTBA] = {oneWay, Hd("InfoDoklad"), Row("InfoWPrzod", "12.485", "10.000", X), kEmpty,
+                         Hd("InfoPowt"), Row("InfoWPrzod", "4.243")};
+    expected[pnISO230_2] = iso;
+    expected[pnVDI3441] = {oneWay, Hd("InfoDoklad"), Row("InfoWPrzod", "12.485", "10.000", X), kEmpty,
+                           Hd("InfoPowt"), Row("InfoWPrzod", "8.485")};
+    expected[pnBSI4656] = {oneWay, Hd("InfoDoklad"), Row("InfoWPrzod", "12.485", "10.000", X), kEmpty,
+                           Hd("InfoPowt"), Row("RU+", "8.485")};
+    expected[pnPN81] = {oneWay};  // every row of it needs backward values
+    expected[pnJIS6330] = {oneWay, Hd("InfoDoklad"), Row("InfoWPrzod", "6.000"), kEmpty, Hd("InfoPowt"),
+                           Row("InfoMax", "1.000")};
+    expected[pnJIS6192] = iso;
+    expected[pnASMEB554] = iso;
+    expected[pnGB1721] = iso;
+    expected[pnCorvanel] = iso;
+    for (auto& [standard, lines] : expected) {
+        SCOPED_TRACE(kPositioningNormNames[static_cast<size_t>(standard)]);
+        for (int axis = 0; axis < 3; ++axis) {
+            TResultLines list;
+            int chosen = standard;
+            EvaluatePreparedRun(env_, prepared, list, chosen, axis);
+            EXPECT_EQ(list.Lines, lines) << "axis " << axis;
+        }
+    }
+    // The same readings measured both ways: no such line, every row.
+    TPositioningRun both;
+    MakeRun(both, kForward, kBackward);
+    TPositioningReportCopy bothCopy;
+    TResultLines list;
+    int chosen = pnISO230_2;
+    EvaluatePreparedRun(env_, bothCopy.Prepare(both, {0, false}), list, chosen, 0);
+    EXPECT_EQ(list.Lines, IsoRows("10.000"));
 }
 
 TEST_F(StandardsEvaluationTest, StandardChoiceOutOfRange) {

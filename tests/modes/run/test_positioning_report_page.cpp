@@ -15,6 +15,7 @@
 #include "evaluation/positioning_replay.h"
 #include "evaluation/positioning_run.h"
 #include "evaluation/recording_report_view.h"
+#include "evaluation/standards_evaluation.h"
 #include "modes/run/positioning/positioning_report_page.h"
 #include "modes/run/positioning/positioning_table.h"
 
@@ -445,7 +446,7 @@ TEST(ReportPagePrint, ThePrintedResultsAreTheRunsOwnWhicheverViewAndWhateverCame
                 }
                 f.run.CurrentCycles = run;
                 // Measured both ways in this session, stopped before any
-                // backward value: nothing to evaluate.
+                // backward value: judged forward only, as its file is.
                 if (c.stoppedInFirstForwardPass) f.run.MeasuredForwardOnly = false;
                 f.Index() = 0;
                 if (reportView) f.page->ReportClick();
@@ -460,9 +461,18 @@ TEST(ReportPagePrint, ThePrintedResultsAreTheRunsOwnWhicheverViewAndWhateverCame
                     EXPECT_EQ(printed[a].Lines, Texts(f.view.Lists[a])) << "axis " << a;
                     EXPECT_EQ(printed[a].Standard, "ISO 230-2");
                 }
-                if (c.stoppedInFirstForwardPass)
-                    EXPECT_EQ(printed[0].Lines, std::vector<std::string>{"InfoNicDoOceny"});
-                else EXPECT_GT(printed[0].Lines.size(), 10u);
+                if (c.stoppedInFirstForwardPass) {
+                    // The forward rows alone, under the line saying so.
+                    ASSERT_FALSE(printed[0].Lines.empty());
+                    EXPECT_EQ(printed[0].Lines.front(), kForwardOnlyKey);
+                    std::vector<std::string> names;
+                    for (const std::string& l : printed[0].Lines)
+                        if (l.find('|') != std::string::npos) names.push_back(l.substr(0, l.find('|')));
+                    EXPECT_EQ(names, (std::vector<std::string>{"InfoDoklad:", "InfoWPrzod", "InfoPowt:", "InfoWPrzod R",
+                                                               "InfoOdchPoz:", "InfoWPrzod E"}));
+                } else {
+                    EXPECT_GT(printed[0].Lines.size(), 10u);
+                }
             }
 }
 
@@ -742,8 +752,9 @@ const TBackwardCase kBackwardCases[] = {
      "InfoLuzZwrot: 0.5 \u00B5m"},
     {"linear_both_ways_stopped_backward", 0, false, false, TCame::BothWays, TReverse::LastTwo, kLastTwoXa,
      kLastTwoXr, kLastTwoDr, "InfoLuzZwrot: 0.3 \u00B5m"},
-    // Cut in its first forward pass: nothing measured both ways to show.
-    {"linear_both_ways_cut_forward", 0, false, false, TCame::BothWays, TReverse::None, {}, {}, {}, ""},
+    // Cut in its first forward pass: shown by what it holds, as its file
+    // is (its forward values beside "--").
+    {"linear_both_ways_cut_forward", 0, false, false, TCame::BothWays, TReverse::None, kAllXa, kNone3, kNone3, ""},
     {"linear_forward_only", 0, false, false, TCame::ForwardOnly, TReverse::None, kAllXa, kNone3, kNone3, ""},
     {"linear_file_all", 0, false, false, TCame::File, TReverse::All, kAllXa, kAllXr, kAllDr,
      "InfoLuzZwrot: 0.5 \u00B5m"},
@@ -764,7 +775,7 @@ const TBackwardCase kBackwardCases[] = {
     {"rotary_file_no_backward", 0, true, false, TCame::File, TReverse::None, kRotaryXa, kNone3, kNone3, ""},
     {"mps_axis_both_ways_stopped_backward", 0, false, true, TCame::BothWays, TReverse::LastTwo, kLastTwoXa,
      kLastTwoXr, kLastTwoDr, "InfoLuzZwrot: 0.3 \u00B5m"},
-    {"mps_axis_both_ways_cut_forward", 0, false, true, TCame::BothWays, TReverse::None, {}, {}, {}, ""},
+    {"mps_axis_both_ways_cut_forward", 0, false, true, TCame::BothWays, TReverse::None, kAllXa, kNone3, kNone3, ""},
     {"mps_axis_forward_only", 0, false, true, TCame::ForwardOnly, TReverse::None, kAllXa, kNone3, kNone3, ""},
 };
 

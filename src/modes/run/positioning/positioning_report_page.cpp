@@ -42,7 +42,7 @@ bool TPositioningReportPage::HasData() const { return ctx_.Run.HasData(); }
 int TPositioningReportPage::CycleCount() const { return ctx_.Run.ReportCopy().Shown().CurrentCycles.Count(); }
 
 TReportCopySettings ReportCopySettings(const TMainState& state, const TPositioningRun& run) {
-    return {state.Modes.PositioningMethod, run.ForwardOnly()};
+    return {state.Modes.PositioningMethod, !PositioningBackwardMeasured(run.CurrentCycles)};
 }
 
 std::string_view EvaluationDirectionKey(const TReportCopySettings& evaluated, bool settingForwardOnly) {

@@ -57,8 +57,10 @@ std::array<std::string, 2> SideAxisSpanTexts(const TPositioningRun& run, int cyc
                                              const TFormatSettings& fs);
 
 // What the report copy's preparation reads besides the run's points: the
-// method in force and the way the run was measured (the run's own, never
-// the setting for the next run).
+// method in force and the way the run was measured, by what it holds: a
+// run without a backward value (measured forward only, or a two-way run
+// stopped in its first forward pass) is evaluated forward only, live as
+// from its file; never by the setting for the next run.
 TReportCopySettings ReportCopySettings(const TMainState& state, const TPositioningRun& run);
 
 // The language key of the line saying that the run is evaluated another
