@@ -487,9 +487,21 @@ void TMainForm::PreviewKeyDown(TWinControl& control, uint16_t& key, TShiftState 
     TForm::PreviewKeyDown(control, key, shift);
 }
 
-void TMainForm::OpenServicePage() { SetProgramMode(qmx::OpenServicePage(state_.Fields, MainNotebook->GetPageIndex())); }
+void TMainForm::OpenServicePage() {
+    SetProgramMode(qmx::OpenServicePage(state_.Fields, MainNotebook->GetPageIndex(),
+                                        [this] { return ConfirmLeaveMeasurement(); }));
+}
+
+bool TMainForm::MayReenterCurrentMode() {
+    return qmx::MayReenterCurrentMode(ModeOperations(), state_, MainNotebook->GetPageIndex(),
+                                      [this] { return ConfirmLeaveMeasurement(); });
+}
 
 void TMainForm::ReenterCurrentMode() {
+    if (MayReenterCurrentMode()) EnterCurrentModeAgain();
+}
+
+void TMainForm::EnterCurrentModeAgain() {
     qmx::ReenterCurrentMode(ModeOperations(), MainNotebook->GetPageIndex(), state_.Modes.RotaryMode);
     shell_.Link().Acquisition.DeviceState = 0;
     shell_.Link().Signal.ResetSignalThreadState();
