@@ -38,8 +38,9 @@ parts="${*:4}"
 parts="${parts:-lamp_positioning lamp_velocity service_exit service_back}"
 seek() { /usr/bin/python3 "$tools/shown_texts.py" seek "$pid" "$@"; }
 
-question="$(en InfoAplTrakPom)"
-unsaved="$(en InfoPomNieZap)"
+question="$(en InfoAplTrakPom Strings)"
+unsaved="$(en InfoPomNieZap Strings)"
+[[ -n "$question" && -n "$unsaved" ]] || fail "no question texts in the language file"
 # Until a box saying $1 shows; false after $2 s (default 10).
 wait_text() {
     local i
@@ -49,11 +50,12 @@ wait_text() {
     done
     return 1
 }
-# A click on lamp $1 of the state bar at the page's foot (0 link, 1 laser,
-# 2 signal, 3 velocity, 4 rotary table): five panels, each a fifth wide.
+# A click on lamp $1 of the state bar over the page's information line
+# (0 link, 1 laser, 2 signal, 3 velocity, 4 rotary table): five panels,
+# each a fifth wide.
 lamp() {
     eval "$(xdotool getwindowgeometry --shell "$main")"
-    xdotool mousemove $((X + WIDTH * (2 * $1 + 1) / 10)) $((Y + HEIGHT - 6)) click 1
+    xdotool mousemove $((X + WIDTH * (2 * $1 + 1) / 10)) $((Y + HEIGHT - 33)) click 1
     sleep 1.5
 }
 # The service code typed on the main window's keyboard row.

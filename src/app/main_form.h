@@ -283,7 +283,8 @@ public:
     // The run open and the data the entry would clear asked for first;
     // false: the operator kept them.
     bool MayReenterCurrentMode();
-    void EnterCurrentModeAgain();
+    // page: the page the re-entry was asked on (-1: the page shown).
+    void EnterCurrentModeAgain(int page = -1);
     // A run is open: the shown page's run going or cut (the run flag's
     // Open), or the recorder recording. What every question before leaving
     // reads.

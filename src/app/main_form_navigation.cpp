@@ -498,11 +498,15 @@ bool TMainForm::MayReenterCurrentMode() {
 }
 
 void TMainForm::ReenterCurrentMode() {
-    if (MayReenterCurrentMode()) EnterCurrentModeAgain();
+    // The page the lamp was clicked on: a save it asks for may show another
+    // (a positioning file's first cycle on the report page).
+    const int page = MainNotebook->GetPageIndex();
+    if (MayReenterCurrentMode()) EnterCurrentModeAgain(page);
 }
 
-void TMainForm::EnterCurrentModeAgain() {
-    qmx::ReenterCurrentMode(ModeOperations(), MainNotebook->GetPageIndex(), state_.Modes.RotaryMode);
+void TMainForm::EnterCurrentModeAgain(int page) {
+    if (page < 0) page = MainNotebook->GetPageIndex();
+    qmx::ReenterCurrentMode(ModeOperations(), page, state_.Modes.RotaryMode);
     shell_.Link().Acquisition.DeviceState = 0;
     shell_.Link().Signal.ResetSignalThreadState();
 }

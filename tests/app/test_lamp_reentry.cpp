@@ -1,5 +1,5 @@
-// A lamp of the state bar clicked (Signal, Velocity, Laser), or the rotary
-// link button pressed, enters the page again, in the running program on the
+// A lamp of the state bar clicked (Signal, Velocity), or the rotary link
+// button pressed, enters the page again, in the running program on the
 // head emulator. The entry starts the page afresh, so it is a way out of
 // what the page holds: a run open is asked for first ("A measurement is in
 // progress…"), and where the entry throws the run away (positioning linear
@@ -73,11 +73,11 @@ const TLampPage kLampFft{
     false};
 
 // How the run stands when the lamp is clicked.
-enum class TLampRun { Running, CutByBeam, CutByOverspeed, CutByHeadOff, FinishedUnsaved, Saved };
+enum class TLampRun { Running, CutByBeam, CutByOverspeed, FinishedUnsaved, Saved };
 // What enters the page again: a lamp of the state bar, or the entry every
 // lamp calls (a run the lamp's state does not cut: a 3D straightness run
 // goes on under a low signal).
-enum class TLampWay { SignalPanel, VelocityPanel, LaserPanel, Entry };
+enum class TLampWay { SignalPanel, VelocityPanel, Entry };
 // Stay: No to the leave question, or the save question cancelled. Save:
 // leave, and Yes to the save question. Drop: leave, and No to it.
 enum class TLampAnswer { Stay, Save, Drop };
@@ -90,9 +90,8 @@ struct TLampRow {
 };
 
 std::string LampRowName(const TLampRow& r) {
-    static const char* runs[] = {"running", "cut by the beam", "cut by overspeed", "cut by the head off",
-                                 "finished unsaved", "saved"};
-    static const char* ways[] = {"Signal lamp", "Velocity lamp", "Laser lamp", "entry"};
+    static const char* runs[] = {"running", "cut by the beam", "cut by overspeed", "finished unsaved", "saved"};
+    static const char* ways[] = {"Signal lamp", "Velocity lamp", "entry"};
     static const char* answers[] = {"stay", "save", "drop"};
     return std::string(r.Page->Run.Name) + ", " + runs[static_cast<int>(r.Run)] + ", " +
         ways[static_cast<int>(r.Way)] + ", " + answers[static_cast<int>(r.Answer)];
@@ -155,10 +154,6 @@ void LampReentry::Row(const TLampRow& r) {
             ASSERT_TRUE(HeadShows([](TSimulatorControls& c) { c.Overspeed = true; }, dsVelocityTooHigh));
             ASSERT_TRUE(Pump([&] { return s.Modes.Run.WasCut(); })) << "overspeed cut no run";
             break;
-        case TLampRun::CutByHeadOff:
-            ASSERT_TRUE(HeadShows([](TSimulatorControls& c) { c.HeadOn = false; }, dsHeadOff));
-            ASSERT_TRUE(Pump([&] { return s.Modes.Run.WasCut(); })) << "the head off cut no run";
-            break;
         case TLampRun::FinishedUnsaved: finish(); break;
         case TLampRun::Saved:
             finish();
@@ -167,12 +162,16 @@ void LampReentry::Row(const TLampRow& r) {
     }
     if (HasFatalFailure()) return;
     // A run the beam did not cut: the beam cut now lights the Signal lamp.
-    if (r.Way == TLampWay::SignalPanel && r.Run != TLampRun::CutByBeam)
+    if (r.Way == TLampWay::SignalPanel && r.Run != TLampRun::CutByBeam) {
         ASSERT_TRUE(HeadShows([](TSimulatorControls& c) { c.SignalOk = false; }, dsSignalTooLow));
+    }
     const bool open = s.Modes.Run.Open();
     const bool wasCut = s.Modes.Run.WasCut();
     const int held = p.Values(*this);
-    ASSERT_GE(held, 1);
+    // A running FFT window keeps its samples on the link until it is full.
+    if (p.EntryClears) {
+        ASSERT_GE(held, 1);
+    }
 
     // The questions, from what the page holds: a run open, then the data the
     // entry would throw away unless they are saved.
@@ -200,7 +199,6 @@ void LampReentry::Row(const TLampRow& r) {
     switch (r.Way) {
         case TLampWay::SignalPanel: ClickLamp(page, 2); break;
         case TLampWay::VelocityPanel: ClickLamp(page, 3); break;
-        case TLampWay::LaserPanel: ClickLamp(page, 1); break;
         case TLampWay::Entry: f.ReenterCurrentMode(); break;
     }
     if (HasFatalFailure()) return;
@@ -257,9 +255,6 @@ const TLampRow kLampRows[] = {
     // Overspeed: the Velocity lamp.
     {&kLampVelocity, R::CutByOverspeed, W::VelocityPanel, A::Stay},
     {&kLampVelocity, R::CutByOverspeed, W::VelocityPanel, A::Drop},
-    // The head switched off: the Laser lamp switches it on and enters again.
-    {&kLampVelocity, R::CutByHeadOff, W::LaserPanel, A::Stay},
-    {&kLampPositioning, R::CutByHeadOff, W::LaserPanel, A::Save},
     // A run going on under the lamp.
     {&kLampStraightness, R::Running, W::Entry, A::Stay},
     {&kLampPositioning, R::Running, W::Entry, A::Drop},

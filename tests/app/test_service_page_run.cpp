@@ -208,7 +208,9 @@ void ServicePageRun::Row(const TServiceRow& r) {
         EXPECT_EQ(s.Modes.ProgramMode, page);
         EXPECT_EQ(p.Values(*this), finished);
         EXPECT_TRUE(f.PageFace(page).HasData());
-        if (results) EXPECT_EQ(results->GetPageIndex(), resultsShown) << "the page was entered afresh";
+        if (results) {
+            EXPECT_EQ(results->GetPageIndex(), resultsShown) << "the page was entered afresh";
+        }
         return;
     }
     EXPECT_TRUE(shell_->App().Terminated());
@@ -232,8 +234,11 @@ void ServicePageRun::Row(const TServiceRow& r) {
     g.ModeButton(p.ReadPage >= 0 ? p.ReadButton : p.Run.Button)->Click();
     ASSERT_TRUE(g.PageFace(readPage).ReadFile(kept.string(), false)) << kept.string();
     // A line comes back as a line of its map.
-    if (p.ReadPage < 0) EXPECT_EQ(p.Values(*this), finished) << "not every value written";
-    else EXPECT_GE(p.Values(*this), 1);
+    if (p.ReadPage < 0) {
+        EXPECT_EQ(p.Values(*this), finished) << "not every value written";
+    } else {
+        EXPECT_GE(p.Values(*this), 1);
+    }
     fs::remove(kept);
 }
 
