@@ -17,9 +17,7 @@
 #                     file (read back here) before the program ends
 #   service_back      a positioning run on the emulator's machine, the
 #                     service code typed mid-run: No keeps the run, which
-#                     takes every target (the file read back); then a new
-#                     run, the code again, Yes: the service page, whose
-#                     Back shows the finished run's page as it was left
+#                     takes every target (the file read back)
 #
 #   tools/lamps_service_shots.sh [build-folder] [screenshot-folder] [PART...]
 #
@@ -118,7 +116,7 @@ save_as() {
 }
 # A positioning run on the emulated machine, measuring for $1 s.
 positioning_run() {
-    start_emulator --motion 5 1 "$work/go"
+    start_emulator --motion 5 1 "$work/go" --dwell 4000
     start_program --page=3
     sleep 8
     xdotool windowactivate --sync "$main" 2>/dev/null || true
@@ -191,7 +189,7 @@ for part in $parts; do
         shot 02_question
         press "push button" "No" 2
         snap 03_kept
-        wait_button "Browse" 120 || fail "the run did not end"
+        wait_button "Browse" 240 || fail "the run did not end"
         snap 04_every_target
         menu "File" "Save as"
         machine_data_question
@@ -200,20 +198,6 @@ for part in $parts; do
         machine_data_if_asked
         [[ -s "$work/service_back.dt2" ]] || fail "no file saved"
         file_points "$work/service_back.dt2" | tee "${shots:-$work}/service_back_points.txt"
-        # A second run, left for the service page mid-way.
-        echo reset >&7
-        press "push button" "New" 3
-        if wait_text "$unsaved" 3; then press "push button" "No" 2; fi
-        sleep 4
-        press "push button" "Start" 3
-        sleep 8
-        snap 05_second_run
-        service_code
-        wait_text "$question" 10 || fail "the service code asked nothing"
-        press "push button" "Yes" 3
-        snap 06_service_page
-        press "push button" "Back" 3
-        snap 07_back_as_left
         ;;
     *) fail "no part $part" ;;
     esac

@@ -158,6 +158,8 @@ void LampReentry::Row(const TLampRow& r) {
         case TLampRun::Saved:
             finish();
             ASSERT_TRUE(f.PageFace(page).WriteFile((folder_->Root / "before").string(), false));
+            // A positioning file written shows its report: back to the page.
+            f.SetProgramMode(page);
             break;
     }
     if (HasFatalFailure()) return;
