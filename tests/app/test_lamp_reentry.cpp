@@ -242,34 +242,34 @@ class LampReentryRow : public LampReentry, public ::testing::WithParamInterface<
 
 TEST_P(LampReentryRow, AsksBeforeTheRunGoesAndKeepsItAsAnswered) { Row(GetParam()); }
 
-using R = TLampRun;
-using W = TLampWay;
-using A = TLampAnswer;
+using LampR = TLampRun;
+using LampW = TLampWay;
+using LampA = TLampAnswer;
 const TLampRow kLampRows[] = {
     // The beam cut: the Signal lamp blinks.
-    {&kLampPositioning, R::CutByBeam, W::SignalPanel, A::Stay},
-    {&kLampPositioning, R::CutByBeam, W::SignalPanel, A::Save},
-    {&kLampRotary, R::CutByBeam, W::SignalPanel, A::Drop},
-    {&kLampVelocity, R::CutByBeam, W::SignalPanel, A::Save},
-    {&kLampStraightness, R::CutByBeam, W::SignalPanel, A::Stay},
-    {&kLampStraightness, R::CutByBeam, W::VelocityPanel, A::Drop},
-    {&kLampFft, R::CutByBeam, W::SignalPanel, A::Save},
+    {&kLampPositioning, LampR::CutByBeam, LampW::SignalPanel, LampA::Stay},
+    {&kLampPositioning, LampR::CutByBeam, LampW::SignalPanel, LampA::Save},
+    {&kLampRotary, LampR::CutByBeam, LampW::SignalPanel, LampA::Drop},
+    {&kLampVelocity, LampR::CutByBeam, LampW::SignalPanel, LampA::Save},
+    {&kLampStraightness, LampR::CutByBeam, LampW::SignalPanel, LampA::Stay},
+    {&kLampStraightness, LampR::CutByBeam, LampW::VelocityPanel, LampA::Drop},
+    {&kLampFft, LampR::CutByBeam, LampW::SignalPanel, LampA::Save},
     // Overspeed: the Velocity lamp.
-    {&kLampVelocity, R::CutByOverspeed, W::VelocityPanel, A::Stay},
-    {&kLampVelocity, R::CutByOverspeed, W::VelocityPanel, A::Drop},
+    {&kLampVelocity, LampR::CutByOverspeed, LampW::VelocityPanel, LampA::Stay},
+    {&kLampVelocity, LampR::CutByOverspeed, LampW::VelocityPanel, LampA::Drop},
     // A run going on under the lamp.
-    {&kLampStraightness, R::Running, W::Entry, A::Stay},
-    {&kLampPositioning, R::Running, W::Entry, A::Drop},
-    {&kLampFft, R::Running, W::Entry, A::Stay},
+    {&kLampStraightness, LampR::Running, LampW::Entry, LampA::Stay},
+    {&kLampPositioning, LampR::Running, LampW::Entry, LampA::Drop},
+    {&kLampFft, LampR::Running, LampW::Entry, LampA::Stay},
     // Stopped and unsaved: the save question alone; cancelled, it keeps all.
-    {&kLampPositioning, R::FinishedUnsaved, W::SignalPanel, A::Stay},
-    {&kLampVelocity, R::FinishedUnsaved, W::SignalPanel, A::Drop},
-    {&kLampStraightness, R::FinishedUnsaved, W::SignalPanel, A::Stay},
-    {&kLampRotary, R::FinishedUnsaved, W::SignalPanel, A::Save},
-    {&kLampFft, R::FinishedUnsaved, W::SignalPanel, A::Drop},
+    {&kLampPositioning, LampR::FinishedUnsaved, LampW::SignalPanel, LampA::Stay},
+    {&kLampVelocity, LampR::FinishedUnsaved, LampW::SignalPanel, LampA::Drop},
+    {&kLampStraightness, LampR::FinishedUnsaved, LampW::SignalPanel, LampA::Stay},
+    {&kLampRotary, LampR::FinishedUnsaved, LampW::SignalPanel, LampA::Save},
+    {&kLampFft, LampR::FinishedUnsaved, LampW::SignalPanel, LampA::Drop},
     // Saved: nothing to lose, the Part's entry unasked.
-    {&kLampPositioning, R::Saved, W::SignalPanel, A::Drop},
-    {&kLampVelocity, R::Saved, W::SignalPanel, A::Drop},
+    {&kLampPositioning, LampR::Saved, LampW::SignalPanel, LampA::Drop},
+    {&kLampVelocity, LampR::Saved, LampW::SignalPanel, LampA::Drop},
 };
 
 INSTANTIATE_TEST_SUITE_P(EveryLamp, LampReentryRow, ::testing::ValuesIn(kLampRows),

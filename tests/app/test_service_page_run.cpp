@@ -246,30 +246,30 @@ class ServicePageRunRow : public ServicePageRun, public ::testing::WithParamInte
 
 TEST_P(ServicePageRunRow, TheRunStaysItsPagesWhateverPageIsShown) { Row(GetParam()); }
 
-using S = TServiceRunState;
-using W = TServiceWay;
-using A = TServiceAnswer;
+using SvcS = TServiceRunState;
+using SvcW = TServiceWay;
+using SvcA = TServiceAnswer;
 const TServiceRow kServiceRows[] = {
     // No at the service code: the run measures on.
-    {&kServicePositioning, S::Running, W::Back, A::Stay},
-    {&kServiceVelocity, S::Cut, W::Back, A::Stay},
-    {&kServiceMpsAxis, S::Running, W::Back, A::Stay},
+    {&kServicePositioning, SvcS::Running, SvcW::Back, SvcA::Stay},
+    {&kServiceVelocity, SvcS::Cut, SvcW::Back, SvcA::Stay},
+    {&kServiceMpsAxis, SvcS::Running, SvcW::Back, SvcA::Stay},
     // Back: the page as it was left, its results shown.
-    {&kServicePositioning, S::Running, W::Back, A::Save},
-    {&kServiceVelocity, S::Running, W::Back, A::Save},
-    {&kServiceFft, S::Cut, W::Back, A::Save},
-    {&kServiceStraightness, S::Cut, W::Back, A::Save},
-    {&kServiceVelocity, S::FinishedUnsaved, W::Back, A::Save},
-    {&kServiceMpsAxis, S::Running, W::Back, A::Save},
+    {&kServicePositioning, SvcS::Running, SvcW::Back, SvcA::Save},
+    {&kServiceVelocity, SvcS::Running, SvcW::Back, SvcA::Save},
+    {&kServiceFft, SvcS::Cut, SvcW::Back, SvcA::Save},
+    {&kServiceStraightness, SvcS::Cut, SvcW::Back, SvcA::Save},
+    {&kServiceVelocity, SvcS::FinishedUnsaved, SvcW::Back, SvcA::Save},
+    {&kServiceMpsAxis, SvcS::Running, SvcW::Back, SvcA::Save},
     // Exit and the close box: the save question of the run's page.
-    {&kServiceVelocity, S::Running, W::Exit, A::Save},
-    {&kServiceStraightness, S::Running, W::CloseBox, A::Save},
-    {&kServiceFft, S::Cut, W::Exit, A::Save},
-    {&kServicePositioning, S::Running, W::CloseBox, A::Save},
-    {&kServiceFlatnessLine, S::Running, W::Exit, A::Save},
-    {&kServiceDynamic, S::Cut, W::CloseBox, A::Drop},
-    {&kServiceVelocity, S::FinishedUnsaved, W::CloseBox, A::Save},
-    {&kServiceStraightness, S::FinishedUnsaved, W::Exit, A::Drop},
+    {&kServiceVelocity, SvcS::Running, SvcW::Exit, SvcA::Save},
+    {&kServiceStraightness, SvcS::Running, SvcW::CloseBox, SvcA::Save},
+    {&kServiceFft, SvcS::Cut, SvcW::Exit, SvcA::Save},
+    {&kServicePositioning, SvcS::Running, SvcW::CloseBox, SvcA::Save},
+    {&kServiceFlatnessLine, SvcS::Running, SvcW::Exit, SvcA::Save},
+    {&kServiceDynamic, SvcS::Cut, SvcW::CloseBox, SvcA::Drop},
+    {&kServiceVelocity, SvcS::FinishedUnsaved, SvcW::CloseBox, SvcA::Save},
+    {&kServiceStraightness, SvcS::FinishedUnsaved, SvcW::Exit, SvcA::Drop},
 };
 
 INSTANTIATE_TEST_SUITE_P(ServiceCode, ServicePageRunRow, ::testing::ValuesIn(kServiceRows),
