@@ -671,9 +671,11 @@ void TMainForm::FormCloseQuery(TObject&, bool& canClose) {
         canClose = false;
         return;
     }
-    // On the line page of a flatness-family run the family's run is asked for.
+    // On the line page of a flatness-family run the family's run is asked
+    // for; under the service page the run of the page it was opened from.
     const TCloseQuery mode = CloseQueryForPage(
-        RunPageOf(MainNotebook->GetPageIndex(), state_.Fields.FlatnessLineMode, state_.Modes.FlatnessPageMode));
+        RunPageOf(PageHoldingRun(MainNotebook->GetPageIndex(), state_.Fields.PageBeforeService),
+                  state_.Fields.FlatnessLineMode, state_.Modes.FlatnessPageMode));
     canClose = (mode == TCloseQuery::None || ModeOperations().QuerySave(mode)) && OpenWindowsMayClose();
 }
 
@@ -846,7 +848,7 @@ void TMainForm::SetMeasurementRunning(bool running) {
 bool TMainForm::FinishOpenRun(bool heldRecording) {
     bool finished = false;
     if (state_.Modes.Run.Open()) {
-        pageFaces_.Face(state_.Modes.ProgramMode).Finish();
+        pageFaces_.Face(PageHoldingRun(state_.Modes.ProgramMode, state_.Fields.PageBeforeService)).Finish();
         // A page without a run of its own leaves no run open behind it.
         if (state_.Modes.Run.Open()) SetMeasurementRunning(false);
         finished = true;

@@ -273,8 +273,18 @@ public:
     // Notes whether the key goes to a text field before the window's key
     // handler sees it (its keys are then the field's).
     void PreviewKeyDown(TWinControl& control, uint16_t& key, TShiftState shift) override;
+    // The service code typed: a run open is asked for first (the service
+    // page takes the page's readings away).
     void OpenServicePage();
+    // A lamp of the state bar or the laser switched on: the page entered
+    // again once MayReenterCurrentMode allows it, and the signal check and
+    // point detection re-armed (EnterCurrentModeAgain).
     void ReenterCurrentMode();
+    // The run open and the data the entry would clear asked for first;
+    // false: the operator kept them.
+    bool MayReenterCurrentMode();
+    // page: the page the re-entry was asked on (-1: the page shown).
+    void EnterCurrentModeAgain(int page = -1);
     // A run is open: the shown page's run going or cut (the run flag's
     // Open), or the recorder recording. What every question before leaving
     // reads.

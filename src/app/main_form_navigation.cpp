@@ -487,10 +487,26 @@ void TMainForm::PreviewKeyDown(TWinControl& control, uint16_t& key, TShiftState 
     TForm::PreviewKeyDown(control, key, shift);
 }
 
-void TMainForm::OpenServicePage() { SetProgramMode(qmx::OpenServicePage(state_.Fields, MainNotebook->GetPageIndex())); }
+void TMainForm::OpenServicePage() {
+    SetProgramMode(qmx::OpenServicePage(state_.Fields, MainNotebook->GetPageIndex(),
+                                        [this] { return ConfirmLeaveMeasurement(); }));
+}
+
+bool TMainForm::MayReenterCurrentMode() {
+    return qmx::MayReenterCurrentMode(ModeOperations(), state_, MainNotebook->GetPageIndex(),
+                                      [this] { return ConfirmLeaveMeasurement(); });
+}
 
 void TMainForm::ReenterCurrentMode() {
-    qmx::ReenterCurrentMode(ModeOperations(), MainNotebook->GetPageIndex(), state_.Modes.RotaryMode);
+    // The page the lamp was clicked on: a save it asks for may show another
+    // (a positioning file's first cycle on the report page).
+    const int page = MainNotebook->GetPageIndex();
+    if (MayReenterCurrentMode()) EnterCurrentModeAgain(page);
+}
+
+void TMainForm::EnterCurrentModeAgain(int page) {
+    if (page < 0) page = MainNotebook->GetPageIndex();
+    qmx::ReenterCurrentMode(ModeOperations(), page, state_.Modes.RotaryMode);
     shell_.Link().Acquisition.DeviceState = 0;
     shell_.Link().Signal.ResetSignalThreadState();
 }

@@ -36,7 +36,8 @@ void TMainForm::WireRotaryLink() {
     c.SetStepButtonsEnabled = [this](bool on) {
         if (readoutPage_) readoutPage_->SetRotaryStepButtonsEnabled(on);
     };
-    c.ReenterCurrentMode = [this] { ReenterCurrentMode(); };
+    c.MayReenterCurrentMode = [this] { return MayReenterCurrentMode(); };
+    c.ReenterCurrentMode = [this] { EnterCurrentModeAgain(); };
     rotaryLink_ = std::make_unique<TRotaryLinkControl>(std::move(c));
 
     // Every head frame in rotary mode: Start follows the link's reading (a

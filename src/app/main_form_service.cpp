@@ -363,6 +363,8 @@ void TMainForm::BuildServicePage() {
     // The report's button notebook comes with the report page.
     c.ReportShowsSecondPage = [] { return false; };
     c.ShowMenu = [this] { ShowMenuPage(); };
+    c.RunOpen = [this] { return MeasurementOpen(); };
+    c.ShowPageAsLeft = [this](int page) { SetProgramMode(page); };
     c.Exit = [this] { MenuKoniecBitBtn->Click(); };
     c.LoadSettings = [this] {
         TSettingsModel& settings = shell_.Settings;

@@ -23,6 +23,7 @@ public:
     void ModeButtonClick(TModeButton button) override { log_.ModeButtonClick(button); }
     void Reapply(bool force) override;
     bool QuerySave() override;
+    bool HasData() const override { return log_.HasData && log_.HasData(page_); }
     bool ReadFile(const std::string& fileName, bool add) override;
     bool WriteFile(const std::string& fileName, bool asText) override;
     void ReportOutput(TReportOutput output) override { log_.RecordReportOutput(page_, output); }

@@ -35,6 +35,8 @@ public:
     // Answers the readers in place of ReadResult, with the file's name (the
     // window tells the operator that the page cannot show a file yet).
     std::function<bool(const std::string& fileName)> OnRead;
+    // Whether a page's face holds data (unset: none does).
+    std::function<bool(int page)> HasData;
     bool QuerySaveResult = true;
     bool ReadResult = true;
     bool WriteResult = true;

@@ -173,7 +173,8 @@ void TServicePage::BuildFrame() {
         IModeOperations* ops = ctx_.Operations ? &ctx_.Operations() : nullptr;
         if (!ops || !ctx_.PageBeforeService) return;
         ReturnFromServicePage(*ops, ctx_.PageBeforeService(),
-                              ctx_.ReportShowsSecondPage && ctx_.ReportShowsSecondPage(), ctx_.ShowMenu);
+                              ctx_.ReportShowsSecondPage && ctx_.ReportShowsSecondPage(), ctx_.ShowMenu,
+                              ctx_.RunOpen && ctx_.RunOpen(), ctx_.ShowPageAsLeft);
     });
     OnClick(SerwisKoniecButton, [this] {
         if (ctx_.Exit) ctx_.Exit();

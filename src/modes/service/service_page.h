@@ -66,6 +66,10 @@ struct TServicePageContext {
     std::function<bool()> ReportShowsSecondPage;
     // The main menu (pages without a page operation of their own).
     std::function<void()> ShowMenu;
+    // A run open (the pages' run flag, the recorder recording), and the
+    // page shown again exactly as it was left (a page holding a run or data).
+    std::function<bool()> RunOpen;
+    std::function<void(int page)> ShowPageAsLeft;
     // The main menu's exit button ("&Koniec").
     std::function<void()> Exit;
     // The settings file read again / written ("Odczytaj z rejestru", "Zapisz w rejestrze").

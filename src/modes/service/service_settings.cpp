@@ -149,7 +149,14 @@ const std::array<const char*, 6>& ConverterStateItems() {
 }
 
 void ReturnFromServicePage(IModeOperations& ops, int pageBeforeService, bool reportSecondPage,
-                           const std::function<void()>& showMenu) {
+                           const std::function<void()>& showMenu, bool runOpen,
+                           const std::function<void(int page)>& showAsLeft) {
+    // An entry would start the page afresh over what it holds: a run's
+    // next target, a cut run's stations, the results shown.
+    if (showAsLeft && PageRow(pageBeforeService) && (runOpen || ops.Face(pageBeforeService).HasData())) {
+        showAsLeft(pageBeforeService);
+        return;
+    }
     // The MPS page and the pages that hold no measurement give way to the menu.
     if (!PageRow(pageBeforeService) || pageBeforeService == pgMPS) {
         if (showMenu) showMenu();

@@ -11,6 +11,7 @@
 #include "core/measurement_mode.h"
 #include "core/message_boxes.h"
 #include "core/mode_dialogs.h"
+#include "modes/shell/navigation.h"
 #include "platform/rtl/encoding.h"
 #include "platform/rtl/files.h"
 
@@ -160,7 +161,9 @@ bool TFileCommands::Save(TSaveCommand command) { return SaveOf(state_.Modes.Prog
 
 bool TFileCommands::SaveRun() {
     const TModeGlobals& m = state_.Modes;
-    return SaveOf(RunPageOf(m.ProgramMode, state_.Fields.FlatnessLineMode, m.FlatnessPageMode), TSaveCommand::SaveAs);
+    // Asked under the service page, the run is the page's it was opened from.
+    const int page = PageHoldingRun(m.ProgramMode, state_.Fields.PageBeforeService);
+    return SaveOf(RunPageOf(page, state_.Fields.FlatnessLineMode, m.FlatnessPageMode), TSaveCommand::SaveAs);
 }
 
 bool TFileCommands::SaveOf(int page, TSaveCommand command) {

@@ -38,9 +38,36 @@ void ReenterCurrentMode(IModeOperations& ops, int page, bool rotaryMode) {
     if (const TPageRow* row = PageRow(page)) Reenter(ops, *row, rotaryMode);
 }
 
-int OpenServicePage(TMainFields& fields, int currentPage) {
-    if (currentPage != pgService) fields.PageBeforeService = currentPage;
+namespace {
+
+// The entries that throw the page's run away: its mode button (a new run of
+// the mode) and the fresh run of a method change. The others show again
+// what the page holds.
+bool EntryClearsRun(TReentry reentry) { return reentry == TReentry::ModeButton || reentry == TReentry::FreshRun; }
+
+}  // namespace
+
+bool MayReenterCurrentMode(IModeOperations& ops, const TMainState& state, int page,
+                           const std::function<bool()>& confirmLeave) {
+    const TPageRow* row = PageRow(page);
+    if (!row || row->Reentry == TReentry::None) return true;
+    // Every entry restarts the head under the page: a run open is left.
+    if (confirmLeave && !confirmLeave()) return false;
+    if (!EntryClearsRun(row->Reentry)) return true;
+    // The line of a flatness-family run is the family's to save.
+    const int runPage = RunPageOf(page, state.Fields.FlatnessLineMode, state.Modes.FlatnessPageMode);
+    return ops.QuerySave(CloseQueryForPage(runPage));
+}
+
+int OpenServicePage(TMainFields& fields, int currentPage, const std::function<bool()>& confirmLeave) {
+    if (currentPage == pgService) return pgService;
+    if (confirmLeave && !confirmLeave()) return currentPage;
+    fields.PageBeforeService = currentPage;
     return pgService;
+}
+
+int PageHoldingRun(int shownPage, int pageBeforeService) {
+    return shownPage == pgService ? pageBeforeService : shownPage;
 }
 
 bool IsGuardedPage(int page) { return page == pgService; }

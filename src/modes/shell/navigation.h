@@ -25,12 +25,32 @@ struct TModeGlobals;
 bool OpenMeasurementFileOnPage(IModeOperations& ops, TMeasurementFileMode mode, const std::string& fullPath);
 
 // Runs the entry of the current page again (after the rotary link or the
-// readout's status bar is clicked); other pages nothing.
+// readout's status bar is clicked); other pages nothing. Ask
+// MayReenterCurrentMode first: the entry clears or restarts what it finds.
 void ReenterCurrentMode(IModeOperations& ops, int page, bool rotaryMode);
 
+// Whether the current page may be entered again (a lamp of the state bar,
+// the laser switched on, the rotary link button). The entry starts the
+// page afresh, so it is a way out of what the page holds: a run open is
+// asked for first (confirmLeave, which finishes it as its Stop does when
+// left; it answers true unasked with no run open), then, where the entry
+// clears or restarts the run (positioning, velocity, straightness), the
+// mode's question whether to save its data. False: the operator kept them,
+// and the page, its run and its lamps stay as they were. Pages no entry
+// runs on answer true unasked.
+bool MayReenterCurrentMode(IModeOperations& ops, const TMainState& state, int page,
+                           const std::function<bool()>& confirmLeave);
+
 // The page the service page opens from, remembered for its back button;
-// returns the page to show (12).
-int OpenServicePage(TMainFields& fields, int currentPage);
+// returns the page to show (12). The service page takes the measuring
+// page's readings away: a run open there is asked for first (confirmLeave,
+// which finishes it as its Stop does when left); kept, the current page
+// stays and is returned.
+int OpenServicePage(TMainFields& fields, int currentPage, const std::function<bool()>& confirmLeave = {});
+
+// The page whose run, questions and files count while a page is shown:
+// that page, or under the service page the page it was opened from.
+int PageHoldingRun(int shownPage, int pageBeforeService);
 
 // Pages the menus open only through the service code (the service page).
 bool IsGuardedPage(int page);

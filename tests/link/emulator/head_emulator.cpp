@@ -28,7 +28,8 @@
 // the plan turns the axis under test, its millimetres read as degrees.
 // With --pty the first line on standard output is "PTY <device path>"; then
 // "READY". Control lines: "reset" (send the greeting), "drop", "quit",
-// "trigger" (the trigger button pressed once).
+// "trigger" (the trigger button pressed once), "signal off" and "signal
+// on" (the beam interrupted and back).
 #include <signal.h>
 #include <unistd.h>
 

@@ -300,6 +300,12 @@ void THeadEmulator::HandleControlLine(const std::string& line) {
     else if (line == "drop") dropRequested_ = true;
     else if (line == "quit") quit_ = true;
     else if (line == "trigger") PressTrigger();
+    else if (line == "signal off" || line == "signal on") {
+        // The beam interrupted and back, as the simulator's "Signal OK" box.
+        TSimulatorControls c = sim_->Controls();
+        c.SignalOk = line == "signal on";
+        sim_->SetControls(c);
+    }
 }
 
 void THeadEmulator::PressTrigger(int ms) {

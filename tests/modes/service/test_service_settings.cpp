@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/main_pages.h"
 #include "core/mode_operations.h"
 #include "modes/service/service_registers.h"
 #include "modes/service/service_settings.h"
@@ -152,6 +153,45 @@ TEST(ServiceReturn, ThroughThePageOperations) {
         EXPECT_EQ(
             ops.Calls,
             std::vector<std::string>{second ? "ShowPositioningReportPage true" : "ShowPositioningReportPage false"});
+    }
+}
+
+// "&Wróć" to a page holding a run open or measured data shows that page as
+// it was left: no entry runs over its run's next target, a cut run's
+// stations or its results. A page holding nothing comes back through its
+// page operation; the MPS page with its axes comes back too.
+TEST(ServiceReturn, APageHoldingARunComesBackAsItWasLeft) {
+    struct TCase {
+        const char* name;
+        int page;
+        bool runOpen;
+        bool data;
+        std::vector<std::string> calls;
+    };
+    const TCase cases[] = {
+        {"positioning run open", pgPositioning, true, true, {"as left 3"}},
+        {"positioning run open, no point yet", pgPositioning, true, false, {"as left 3"}},
+        {"velocity finished, unsaved", pgVelocity, false, true, {"as left 6"}},
+        {"straightness cut", pgStraightness, true, true, {"as left 7"}},
+        {"FFT with samples", pgFFT, false, true, {"as left 11"}},
+        {"MPS with axes", pgMPS, false, true, {"as left 14"}},
+        {"positioning report", pgPositioningReport, false, true, {"as left 4"}},
+        {"velocity empty", pgVelocity, false, false, {"ShowVelocityPage"}},
+        {"positioning empty", pgPositioning, false, false, {"ShowPositioningPage false"}},
+        {"readout", pgReadout, false, false, {"ShowReadoutPage"}},
+        {"MPS empty", pgMPS, false, false, {"menu"}},
+        // The pages of no measurement hold none: the menu, as before.
+        {"empty page", pgParallelism, true, true, {"menu"}},
+        {"menu page", pgMenu, true, true, {"menu"}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TRecordingModeOperations ops;
+        ops.HasData = [&](int page) { return c.data && page == c.page; };
+        ReturnFromServicePage(
+            ops, c.page, false, [&ops] { ops.Calls.push_back("menu"); }, c.runOpen,
+            [&ops](int page) { ops.Calls.push_back("as left " + std::to_string(page)); });
+        EXPECT_EQ(ops.Calls, c.calls);
     }
 }
 

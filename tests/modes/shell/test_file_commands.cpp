@@ -255,6 +255,34 @@ TEST_F(FileCommandsTest, SaveAnswersTrueOnlyWhenTheFileWasWritten) {
     pages.WriteResult = true;
 }
 
+// The save question's Save As writes the run of the page asked: under the
+// service page, the page it was opened from (a line: its map's file).
+TEST_F(FileCommandsTest, TheSaveQuestionUnderTheServicePageWritesThePagesRun) {
+    struct TCase {
+        int before;
+        bool lineMode;
+        std::string written;  // none: nothing written
+    };
+    const TCase cases[] = {
+        {pgVelocity, false, "WriteVelocityFile /data/run.dt3 false"},
+        {pgPositioning, false, "WritePositioningFile /data/run.dt3 false"},
+        {pgStraightness, true, "WriteFlatnessFile /data/run.dt3 false"},
+        {pgMenu, false, ""},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.before);
+        OnPage(pgService);
+        state.Fields.PageBeforeService = c.before;
+        state.Fields.FlatnessLineMode = c.lineMode;
+        dialogs = TScriptedDialogs();
+        pages.Calls.clear();
+        if (!c.written.empty()) dialogs.AnswerSave(std::string("/data/run.dt3"));
+        EXPECT_EQ(Commands().SaveRun(), !c.written.empty());
+        EXPECT_EQ(pages.Calls, c.written.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.written});
+        EXPECT_EQ(dialogs.PendingAnswers(), 0u);
+    }
+}
+
 TEST_F(FileCommandsTest, ExportWritesATextTableWithTheLinearKeysOnTheRotaryPagesAndNothingOnMPS) {
     for (const TFileRowCase& r : kRows) {
         for (const bool trailing : {true, false}) {

@@ -96,6 +96,96 @@ TEST(OpenServicePage, RemembersWhereItCameFrom) {
     EXPECT_EQ(f.PageBeforeService, pgVelocity);
 }
 
+// A re-entry (a lamp, the laser switched on, the rotary link button) is a
+// way out of what the page holds: a run open is asked for; where the entry
+// throws the run away (positioning, velocity, straightness) the mode's
+// unsaved data are asked for too; a refusal enters nothing. The other
+// entries show again what the page holds: only a run open is asked for.
+TEST(ReenterCurrentMode, AsksForWhatTheEntryWouldThrowAway) {
+    enum TLeave { NoRun, Stay, Leave };
+    struct TCase {
+        const char* name;
+        int page;
+        bool lineMode;  // the straightness page measures a flatness line
+        TLeave leave;
+        bool saveAnswer;  // false: the save question cancelled
+        bool reentered;
+        TCalls calls;
+    };
+    const char* pos = "ModeButtonClick MenuPozycjonowanieBitBtn";
+    const char* vel = "ModeButtonClick MenuPredkoscBitBtn";
+    const TCase cases[] = {
+        {"positioning running, stay", pgPositioning, false, Stay, true, false, {"leave?"}},
+        {"positioning running, leave, saved", pgPositioning, false, Leave, true, true, {"leave?", "QuerySave 1", pos}},
+        {"positioning running, leave, save cancelled", pgPositioning, false, Leave, false, false,
+         {"leave?", "QuerySave 1"}},
+        {"positioning stopped, unsaved kept", pgPositioning, false, NoRun, false, false, {"QuerySave 1"}},
+        {"positioning stopped", pgPositioning, false, NoRun, true, true, {"QuerySave 1", pos}},
+        {"velocity cut, stay", pgVelocity, false, Stay, true, false, {"leave?"}},
+        {"velocity cut, leave", pgVelocity, false, Leave, true, true, {"leave?", "QuerySave 2", vel}},
+        {"velocity stopped, kept", pgVelocity, false, NoRun, false, false, {"QuerySave 2"}},
+        {"straightness running, leave", pgStraightness, false, Leave, true, true,
+         {"leave?", "QuerySave 3", "PrepareStraightnessRun"}},
+        {"straightness stopped, kept", pgStraightness, false, NoRun, false, false, {"QuerySave 3"}},
+        // The line of a flatness map is the map's to save.
+        {"flatness line running, leave", pgStraightness, true, Leave, true, true,
+         {"leave?", "QuerySave 4", "PrepareStraightnessRun"}},
+        {"flatness line stopped, kept", pgStraightness, true, NoRun, false, false, {"QuerySave 4"}},
+        // Entries that keep the data: the run open only.
+        {"FFT running, stay", pgFFT, false, Stay, true, false, {"leave?"}},
+        {"FFT running, leave", pgFFT, false, Leave, false, true, {"leave?", "ShowFFTPage"}},
+        {"FFT stopped", pgFFT, false, NoRun, false, true, {"ShowFFTPage"}},
+        {"dynamic running, stay", pgDynamic, false, Stay, true, false, {"leave?"}},
+        {"readout recording, stay", pgReadout, false, Stay, true, false, {"leave?"}},
+        {"readout", pgReadout, false, NoRun, false, true, {"ShowReadoutPage"}},
+        {"positioning report", pgPositioningReport, false, NoRun, false, true, {"ShowPositioningReportPage false"}},
+        {"MPS", pgMPS, false, NoRun, false, true, {"ShowMPSPage true"}},
+        // No entry: nothing asked, nothing done.
+        {"service page", pgService, false, Stay, false, true, {}},
+        {"menu page", pgMenu, false, Stay, false, true, {}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TRecordingModeOperations ops;
+        ops.QuerySaveResult = c.saveAnswer;
+        TMainState state;
+        state.Fields.FlatnessLineMode = c.lineMode;
+        state.Modes.FlatnessPageMode = c.lineMode ? 0 : 3;
+        // As the window's question: asked only with a run open.
+        auto confirmLeave = [&] {
+            if (c.leave == NoRun) return true;
+            ops.Calls.push_back("leave?");
+            return c.leave == Leave;
+        };
+        const bool may = MayReenterCurrentMode(ops, state, c.page, confirmLeave);
+        if (may) ReenterCurrentMode(ops, c.page, false);
+        EXPECT_EQ(may, c.reentered);
+        EXPECT_EQ(ops.Calls, c.calls);
+    }
+}
+
+// The service code on a page with a run open asks first: kept, the page
+// stays and its origin is not overwritten; left, the service page opens.
+// Under the service page, the run and its questions are the page's it was
+// opened from.
+TEST(OpenServicePage, AsksForTheRunOpenFirst) {
+    TMainFields f;
+    f.PageBeforeService = pgFFT;
+    int asked = 0;
+    EXPECT_EQ(OpenServicePage(f, pgVelocity, [&] { return ++asked, false; }), pgVelocity);
+    EXPECT_EQ(f.PageBeforeService, pgFFT);
+    EXPECT_EQ(OpenServicePage(f, pgPositioning, [&] { return ++asked, true; }), pgService);
+    EXPECT_EQ(f.PageBeforeService, pgPositioning);
+    // Already there: nothing asked.
+    EXPECT_EQ(OpenServicePage(f, pgService, [&] { return ++asked, false; }), pgService);
+    EXPECT_EQ(asked, 2);
+
+    EXPECT_EQ(PageHoldingRun(pgService, pgVelocity), pgVelocity);
+    EXPECT_EQ(PageHoldingRun(pgService, pgMPS), pgMPS);
+    EXPECT_EQ(PageHoldingRun(pgStraightness, pgVelocity), pgStraightness);
+    EXPECT_EQ(PageHoldingRun(pgMenu, pgVelocity), pgMenu);
+}
+
 // "--page=N" shows a page the menus lead to freely; the service page only
 // through its code (the menu page shows and the code is asked for);
 // anything outside the notebook gives the menu page.

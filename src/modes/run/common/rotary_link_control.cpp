@@ -68,6 +68,7 @@ void TRotaryLinkControl::RunWhenFree(std::function<void()> request) {
 
 void TRotaryLinkControl::LinkButtonClick() {
     if (calibrating_) return;
+    if (ctx_.MayReenterCurrentMode && !ctx_.MayReenterCurrentMode()) return;
     if (ctx_.SetLinkButtonEnabled) ctx_.SetLinkButtonEnabled(false);
     const bool valid = ctx_.Link.ReadingValid;
     if (ctx_.SetLinkGlyph) ctx_.SetLinkGlyph(valid);

@@ -64,6 +64,10 @@ struct TRotaryLinkContext {
     std::function<void(bool on)> SetLinkGlyph;
     std::function<void(bool)> SetStepButtonsEnabled;
     std::function<void()> ReenterCurrentMode;
+    // Asked before the button changes the link: the page is entered again
+    // after it, and the table turned and the counter zeroed under a
+    // recording; false leaves everything as it was. Unset: allowed.
+    std::function<bool()> MayReenterCurrentMode;
 };
 
 // The link button's glyph (SetRotaryLinkGlyph): image 1 on, 0 off, loaded
