@@ -83,6 +83,7 @@ struct TEuColumn {
     TEuQuantity Quantity = TEuQuantity::None;  // None: not checked (number, time)
     std::string Unit;
     std::function<double(int row)> Stored;
+    std::string Word;  // the heading's text before its unit; empty: not checked
 };
 
 std::vector<std::string> EuFields(const std::string& line) {
@@ -141,6 +142,7 @@ void EuCheckExport(const std::vector<std::string>& lines, const std::string& num
             ASSERT_NE(unit, nullptr) << "no unit in the heading";
             EXPECT_EQ(unit->Quantity, c.Quantity) << "the heading's unit measures another quantity";
             EXPECT_EQ(unitName, c.Unit) << "not the unit the page shows";
+            if (!c.Word.empty()) EXPECT_EQ(headings[f].substr(0, headings[f].find(" [")), c.Word);
             for (size_t r = 0; r < rows.size(); ++r) {
                 ASSERT_LT(f, rows[r].size());
                 const std::string& cell = rows[r][f];
@@ -261,7 +263,9 @@ TEST_F(ExportUnits, PositioningFromTheFilesInEveryUnit) {
             [&](int table, int cycle, int k) -> TEuColumn {
                 const TCyklItem& cy = run.CurrentCycles[cycle];
                 const TPunkt& values = table == 0 ? cy.Punkt : table == 1 ? cy.Punkt_X : cy.Punkt_Y;
-                if (k == 0) return {position, c.Position, [&cy](int r) { return cy.Punkt[r].Dystans; }};
+                if (k == 0)
+                    return {position, c.Position, [&cy](int r) { return cy.Punkt[r].Dystans; },
+                            c.Rotary && table == 0 ? "Angle" : "Distance"};
                 return {table == 0 ? position : TEuQuantity::Length, c.Deviation,
                         [&values, k](int r) { return k == 1 ? values[r].Xa : values[r].Xr; }};
             },
@@ -304,7 +308,8 @@ TEST_F(ExportUnits, StraightnessOfEachMethodInEveryUnit) {
         EuCheckExport(
             StraightnessExportLines(header, points, units, Text(), format), NumberText(),
             [&](int, int, int k) -> TEuColumn {
-                if (k == 0) return {TEuQuantity::Length, c.Position, [&](int r) { return points[r].Dystans; }};
+                if (k == 0)
+                    return {TEuQuantity::Length, c.Position, [&](int r) { return points[r].Dystans; }, "Distance"};
                 return {deviation, c.Deviation, [&, k](int r) { return k == 1 ? points[r].Xa : points[r].Xr; }};
             },
             1);
@@ -410,7 +415,8 @@ TEST_F(ExportUnits, FFTAndCircularityInEveryUnit) {
                 switch (k) {
                     case 1: return {TEuQuantity::Length, length, [&](int r) { return p[r].Dystans; }};
                     case 2:
-                        if (c.Circularity) return {TEuQuantity::Length, length, [&](int r) { return p[r].Xa; }};
+                        if (c.Circularity)
+                            return {TEuQuantity::Length, length, [&](int r) { return p[r].Xa; }, "Distance, return pass"};
                         return {TEuQuantity::Velocity, std::string(kVelocityUnitNames[static_cast<size_t>(c.VelocityUnit)]),
                                 [&](int r) { return p[r].Xa; }};
                     case 3:
