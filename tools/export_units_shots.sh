@@ -10,6 +10,11 @@
 #                under inch: the page and File › Export of each
 #   pitchyaw     a pitch/yaw ".dt4" line under inch and microradians: the
 #                page and File › Export
+#   velocity     the readout page: the simulated axis moved, zeroed, moved
+#                again and left standing; the type list set to Velocity and
+#                the interval recorder run for a while: the display and every
+#                row saved are velocities (the axis stands: near 0 mm/s),
+#                never the distance count read as a velocity
 #
 #   tools/export_units_shots.sh [path/to/qmx] [screenshot-folder] PART
 #
@@ -22,8 +27,7 @@ tools="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 name=export_units default_shots=shots a11y=1 chart_pictures=1
 if [[ "${1:-}" == "--inner" ]]; then part="${4:-rotary}"; else part="${3:-rotary}"; fi
 case "$part" in
-rotary) settings='' ;;
-circularity) settings='' ;;
+rotary | circularity | velocity) settings='' ;;
 pitchyaw) settings='Distance_Unit=2\nAngle_Unit=1\n' ;;
 *) echo "$name: no part $part" >&2; exit 2 ;;
 esac
@@ -137,6 +141,54 @@ pitchyaw)
     xdotool windowactivate --sync "$main" 2>/dev/null || true
     snap 01_page
     export_to 02_export "$work/pitch.txt"
+    ;;
+velocity)
+    start_program
+    sim="$(wait_window "^Simulator$" 30)" || fail "no simulator window"
+    xdotool windowmove "$sim" 680 604
+    sleep 1
+    wait_button "$(en MenuLinioweBitBtn.caption)" 90 || fail "no main menu"
+    # The simulated axis moved by n steps (its track bar takes the arrow keys).
+    move_axis() {
+        local k
+        xdotool mousemove $((680 + 300)) $((604 + 361)) click 1
+        sleep 0.3
+        for ((k = 0; k < $1; k++)); do xdotool key Right; sleep 0.3; done
+    }
+    rec_press() { press "push button" "$(en "$1" RejestracjaForm)" "${2:-1}"; }
+    press "push button" "$(en MenuLinioweBitBtn.caption)" 5
+    move_axis 4
+    sleep 2
+    press "push button" "$(en LinioweZerowanieButton.caption)" 2
+    move_axis 4
+    sleep 3
+    snap 01_distance_after_zero
+    # The type list: Distance, Distance 3D, Velocity.
+    press "combo box" "$(en InfoDyst Strings)" 1
+    xdotool key Down Down Return
+    sleep 3
+    snap 02_velocity_standing
+    press "push button" "$(en LinioweRejestracjaButton.caption)" 2
+    rec="$(wait_window "^$(en RejestracjaForm.caption RejestracjaForm)$" 10)" || fail "no recorder window"
+    xdotool windowmove "$rec" 10 645
+    sleep 0.5
+    rec_press StartButton.caption 1
+    sleep 12
+    rec_press StopButton.caption 1
+    snap 03_recorded
+    xdotool windowactivate --sync "$rec" 2>/dev/null || true
+    rec_press ZapisButton.caption 2
+    xdotool key ctrl+a
+    xdotool type "$work/rows.txt"
+    xdotool key Return
+    sleep 2
+    [[ -s "$work/rows.txt" ]] || fail "no rows written"
+    [[ -z "$shots" ]] || iconv -f cp1250 -t utf-8 "$work/rows.txt" >"$shots/${shot_prefix}04_rows.txt"
+    iconv -f cp1250 -t utf-8 "$work/rows.txt" | tr -d '\r' | sed "s/^/$name: row: /"
+    # The reading column: none beyond what a standing axis's noise gives.
+    iconv -f cp1250 -t utf-8 "$work/rows.txt" | tr -d '\r' | awk -F'|' -v n="$name" \
+        'NR > 1 && NF > 2 {v = $3 + 0; if (v < 0) v = -v; if (v > max) max = v; rows++}
+         END {printf "%s: %d rows, largest |reading| %.3f\n", n, rows, max}'
     ;;
 esac
 /usr/bin/python3 "$tools/x11_close.py" "$main" || true
