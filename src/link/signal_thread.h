@@ -125,7 +125,9 @@ struct TSignalFrameView {
     int32_t Page = 0;
     int32_t SignalLevel = 0;  // smoothed
     double Wavelength = 0.0;  // compensated, nm
-    bool HasReadout = false;  // the value was computed from this frame
+    // The value was computed from this frame: not for a count of the
+    // stream the measurement kind does not read.
+    bool HasReadout = false;
     uint8_t Kind = mkDistance;
     double Value = 0.0;  // base unit of the kind
     double ChannelX = 0.0;  // mm
