@@ -15,8 +15,10 @@ namespace qmx {
 struct TSignalFields {
     double Value = 0.0;  // current value in the base unit of the measurement kind
     // Value was read from this frame. False for a frame that carries no
-    // count (a sample frame of the FFT's stream): Value is then the previous
-    // frame's, a repeated reading and no new sample of the axis.
+    // count (a sample frame of the FFT's stream) or a count of the other
+    // stream (a distance frame under the velocity kind, or the other way
+    // round): Value is then the previous reading's, repeated, and no new
+    // sample of the axis.
     bool NewReading = true;
     bool Triggered = false;  // a point acceptance or external trigger is pending; handlers clear it
     bool PreviousTriggered = false;

@@ -302,6 +302,10 @@ void TOdczytSygnaluThread::Execute() {
         link.CurrentSample.SignalLevel = 0;
     }
     previous_ = TMeasurementSample{};
+    previousVelocity_ = 0.0;
+    distanceCount_ = {};
+    velocityCount_ = {};
+    computedKind_.reset();
     owner_.channelXOffset_ = 0.0;
     owner_.channelYOffset_ = 0.0;
     owner_.restartRequested_ = true;
@@ -422,11 +426,12 @@ void TOdczytSygnaluThread::ProcessFrame(const TMeasurementSample& raw) {
         std::lock_guard<std::mutex> lock(link.ValuesLock);
         frameCommand = link.CurrentSample.FrameCommand;
     }
-    fields_.NewReading = IsDistanceCommand(frameCommand) || IsVelocityCommand(frameCommand);
-    Compute(frameCommand, settings);
+    const bool ownStream = Compute(frameCommand, settings);
 
     const bool levelOk = conn.IsSignalLevelOk();
-    view.HasReadout = true;
+    // A count of the other stream leaves the value as it was: no reading of
+    // the kind came with it.
+    view.HasReadout = ownStream;
     view.Kind = acq.MeasurementKind;
     view.Value = fields_.Value;
     view.ChannelX = fields_.ChannelX;
@@ -464,37 +469,56 @@ void TOdczytSygnaluThread::CountFilter(const TMeasurementSample& raw, bool znr, 
     std::lock_guard<std::mutex> lock(owner_.link_.ValuesLock);
     TMeasurementSample& cur = owner_.link_.CurrentSample;
     cur.FrameCommand = f;
+    // Each stream is smoothed against its own last count: with both streams
+    // on, a distance count is no step from a velocity count.
     if (IsDistanceCommand(f)) {
         const double filtered = settings.DistanceFilter ? SmoothValue(raw.Value, previous_.Value, k, limit) : raw.Value;
         previous_.Value = filtered;
         cur.Filtered = filtered;
         cur.Value = filtered - cur.ZeroOffset;
+        distanceCount_ = {cur.Value, f, true};
     } else if (IsVelocityCommand(f)) {
         // Velocity counts are not zeroed.
-        const double v = settings.VelocityFilter ? SmoothValue(raw.Value, previous_.Value, k, limit) : raw.Value;
-        previous_.Value = v;
+        const double v = settings.VelocityFilter ? SmoothValue(raw.Value, previousVelocity_, k, limit) : raw.Value;
+        previousVelocity_ = v;
         cur.Value = v;
+        velocityCount_ = {v, f, true};
     }
 }
 
-void TOdczytSygnaluThread::Compute(int32_t frameCommand, const TAcquisitionSettings& settings) {
+bool TOdczytSygnaluThread::Compute(int32_t frameCommand, const TAcquisitionSettings& settings) {
     TLinkState& link = owner_.link_;
     TAcquisitionState& acq = owner_.acq_;
 
     TValueInputs in;
+    in.Kind = acq.MeasurementKind;
+    // The velocity kind reads the velocity stream, every other kind the
+    // distance stream; the page may have both on (a kind changed while
+    // the other stream runs).
+    const bool velocityKind = in.Kind == mkVelocity;
+    const TStreamCount& stream = velocityKind ? velocityCount_ : distanceCount_;
+    const bool otherStream = velocityKind ? IsDistanceCommand(frameCommand) : IsVelocityCommand(frameCommand);
+    fields_.NewReading = velocityKind ? IsVelocityCommand(frameCommand) : IsDistanceCommand(frameCommand);
+    // A value of another kind is no reading of this one: until the kind's
+    // own stream brings a count it reads 0.
+    if (computedKind_ != in.Kind) {
+        computedKind_ = in.Kind;
+        fields_.Value = 0.0;
+        if (velocityKind) velocityCount_.Seen = fields_.NewReading;
+    }
+
     int32_t readingX, readingY;
     double scaleX, scaleY;
     {
         std::lock_guard<std::mutex> lock(link.ValuesLock);
-        in.Count = link.CurrentSample.Value;
         readingX = link.BeamReadingX;
         readingY = link.BeamReadingY;
         scaleX = link.BeamScaleX;
         scaleY = link.BeamScaleY;
     }
-    in.FrameCommand = frameCommand;
+    in.Count = stream.Count;
+    in.FrameCommand = stream.FrameCommand;
     in.Wavelength = fields_.Wavelength;
-    in.Kind = acq.MeasurementKind;
     in.OpticsResolution = settings.OpticsResolution;
     in.OpticsType = settings.OpticsType;
     in.SignMinus = settings.SignMinus;
@@ -506,9 +530,13 @@ void TOdczytSygnaluThread::Compute(int32_t frameCommand, const TAcquisitionSetti
     in.RotaryLinkValid = owner_.connection_.IsReadingValid();
     in.Geometry = acq.RotaryGeometry();
 
-    const TValueResult r = ComputeValue(in, followRotary_);
-    if (r.CalibrationReading) acq.AngleCalibrationReading = *r.CalibrationReading;
-    if (r.Value) fields_.Value = *r.Value;
+    // The distance stream's count starts at 0 (the start point); a velocity
+    // needs a count of its own stream.
+    if (!velocityKind || stream.Seen) {
+        const TValueResult r = ComputeValue(in, followRotary_);
+        if (r.CalibrationReading) acq.AngleCalibrationReading = *r.CalibrationReading;
+        if (r.Value) fields_.Value = *r.Value;
+    }
 
     double xRaw = 0.0, yRaw = 0.0;
     if (link.BeamPositionAvailable && scaleX != 0 && scaleY != 0) {
@@ -521,6 +549,7 @@ void TOdczytSygnaluThread::Compute(int32_t frameCommand, const TAcquisitionSetti
     fields_.ChannelY = FromDisplayUnit(1, yRaw - owner_.channelYOffset_);
     acq.BeamPositionX = fields_.ChannelX;
     acq.BeamPositionY = fields_.ChannelY;
+    return !otherStream;
 }
 
 void TOdczytSygnaluThread::Dispatch() {

@@ -126,7 +126,9 @@ struct TSignalFrameView {
     int32_t Page = 0;
     int32_t SignalLevel = 0;  // smoothed
     double Wavelength = 0.0;  // compensated, nm
-    bool HasReadout = false;  // the value was computed from this frame
+    // The value was computed from this frame: not for a count of the
+    // stream the measurement kind does not read.
+    bool HasReadout = false;
     uint8_t Kind = mkDistance;
     double Value = 0.0;  // base unit of the kind
     double ChannelX = 0.0;  // mm
@@ -253,7 +255,9 @@ private:
     bool NextFrame(TMeasurementSample& raw, bool& signalled);
     void ProcessFrame(const TMeasurementSample& raw);
     void CountFilter(const TMeasurementSample& raw, bool znr, const TAcquisitionSettings& settings);
-    void Compute(int32_t frameCommand, const TAcquisitionSettings& settings);
+    // Computes the value of the measurement kind from the last count of the
+    // kind's stream; false when the frame is a count of the other stream.
+    bool Compute(int32_t frameCommand, const TAcquisitionSettings& settings);
     void Dispatch();
     void RunDeviceCheck(const TAcquisitionSettings& settings);
     void LoseLink();
@@ -275,7 +279,18 @@ private:
     bool stableSeen_ = false;
     bool active_ = false;
     bool statusRepaintPending_ = false;
-    TMeasurementSample previous_;
+    TMeasurementSample previous_;  // the distance stream's filter state and the level's
+    double previousVelocity_ = 0.0;  // the velocity stream's filter state
+    // The last count of each stream and the frame command it came with: a
+    // value is computed from its own kind's stream only (a velocity never
+    // from a distance count, nor the other way round).
+    struct TStreamCount {
+        double Count = 0.0;
+        int32_t FrameCommand = 0;
+        bool Seen = false;
+    };
+    TStreamCount distanceCount_, velocityCount_;
+    std::optional<uint8_t> computedKind_;  // the kind fields_.Value was last computed for
     int64_t counterValue_ = 0;
     TSignalFields fields_;
     std::function<double(double)> followRotary_;

@@ -672,6 +672,88 @@ TEST(SignalThreadFrames, AFrameWithoutACountIsHandedOverAsNoNewReading) {
     EXPECT_TRUE(calls[before + 2].NewReading);
 }
 
+// With the distance (5) and velocity (6) streams both on, as after a kind
+// changed on the readout page, each kind is read from its own stream: a
+// distance count is never shown as a velocity, nor a velocity count as a
+// distance, and a frame of the other stream shows nothing. Worked by hand:
+// a count is a quarter wavelength, in mm for a distance and, as the head
+// counts velocities, a thousand times that in mm/s.
+TEST(SignalThreadFrames, EachKindShowsReadingsOfItsOwnStreamOnly) {
+    const double mm = kLambda * 1e-6 / 4.0;
+    const double mmPerS = kLambda * 1e-3 / 4.0;
+    struct TFrame {
+        int32_t Command;
+        double Count;
+    };
+    struct TCase {
+        const char* Name;
+        uint8_t Kind;  // the kind after the zero in distance kind
+        std::vector<TFrame> Frames;
+        std::vector<double> Shown;
+    } cases[] = {
+        {"velocity after a zero, both streams on",
+         mkVelocity,
+         {{5, 25000}, {6, 8}, {5, 25010}, {6, 12}, {9, 0}, {5, 25020}, {6, -4}},
+         {8 * mmPerS, 12 * mmPerS, 12 * mmPerS, -4 * mmPerS}},
+        {"velocity before its stream's first count", mkVelocity, {{5, 3000}, {5, 3010}, {6, 5}}, {5 * mmPerS}},
+        {"distance with the velocity stream on",
+         mkDistance,
+         {{6, 8}, {5, 1000.5}, {6, 9}, {5, 1010.5}},
+         {1000 * mm, 1010 * mm}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        SignalRig rig;
+        rig.acq.ProgramMode = pgReadout;
+        rig.Start();
+        rig.Arm();
+        // Zeroed: the fraction of the filtered count is the offset.
+        {
+            std::lock_guard<std::mutex> lock(rig.link.ValuesLock);
+            rig.link.CurrentSample.ZeroOffset = 0.5;
+        }
+        rig.Frame(5, 4000.5);
+        ASSERT_FALSE(rig.frames.empty());
+        EXPECT_NEAR(rig.frames.back().Value, 4000 * mm, 1e-12);
+        rig.acq.MeasurementKind.Set(c.Kind);
+        rig.frames.clear();
+        for (const TFrame& f : c.Frames) rig.Frame(f.Command, f.Count);
+        std::vector<double> shown;
+        for (const TSignalFrameView& v : rig.frames)
+            if (v.HasReadout) {
+                EXPECT_EQ(v.Kind, c.Kind);
+                shown.push_back(v.Value);
+            }
+        ASSERT_EQ(shown.size(), c.Shown.size());
+        for (size_t i = 0; i < shown.size(); ++i) EXPECT_NEAR(shown[i], c.Shown[i], 1e-9) << i;
+    }
+}
+
+// A velocity run's handler takes a new reading from velocity counts only; a
+// distance frame repeats the last velocity as no new reading.
+TEST(SignalThreadFrames, AVelocityRunTakesNoDistanceCountAsAReading) {
+    const double mmPerS = kLambda * 1e-3 / 4.0;
+    SignalRig rig;
+    rig.acq.ProgramMode = pgVelocity;
+    rig.acq.MeasurementKind.Set(mkVelocity);
+    rig.reader.SetPageHandler(TPageHandlerKind::Velocity, &rig.handler);
+    rig.acq.Run.Set(true);
+    rig.Start();
+    rig.Arm();
+    const size_t before = rig.handler.CallCount();
+    rig.Frame(6, 8);
+    rig.Frame(5, 25000);
+    rig.Frame(6, 12);
+    const auto calls = rig.handler.Calls();
+    ASSERT_EQ(calls.size(), before + 3);
+    EXPECT_NEAR(calls[before].Value, 8 * mmPerS, 1e-9);
+    EXPECT_TRUE(calls[before].NewReading);
+    EXPECT_NEAR(calls[before + 1].Value, 8 * mmPerS, 1e-9);
+    EXPECT_FALSE(calls[before + 1].NewReading);
+    EXPECT_NEAR(calls[before + 2].Value, 12 * mmPerS, 1e-9);
+    EXPECT_TRUE(calls[before + 2].NewReading);
+}
+
 TEST(SignalThreadFrames, SecondLineHeadIsNeverSmoothed) {
     SignalRig rig;
     rig.Change([](TAcquisitionSettings& s) { s.FilterCoeff = 0.1; });

@@ -217,7 +217,8 @@ TEST_F(ReadoutOnEmulator, TheMeteoStationReportsAfterTheEntryAndATypedValueStays
 TEST_F(ReadoutOnEmulator, VelocityAnd3DDistanceEntries) {
     view.Type = 2;
     page.ShowReadoutPage();
-    EXPECT_EQ(Received(), StableEntry({"B0 87 0 0", "B0 52 0 0", "B0 89 0 0"}, {"B0 52 0 0", "B0 89 0 0"}, Wireless()));
+    EXPECT_EQ(Received(), StableEntry({"B0 87 0 0", "B0 51 0 0", "B0 52 0 0", "B0 89 0 0"},
+                                     {"B0 51 0 0", "B0 52 0 0", "B0 89 0 0"}, Wireless()));
     Settle();
     view.Type = 1;
     page.ShowReadoutPage();

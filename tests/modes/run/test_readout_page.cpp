@@ -156,15 +156,17 @@ TEST_F(ReadoutPageTest, SpreadsheetButtonsNeedAStableLaserAndTheirApplication) {
     }
 }
 
+// The velocity kind stops the distance stream the entry started (51) before
+// it starts the velocity stream: its readings come from velocity counts only.
 TEST_F(ReadoutPageTest, VelocityRunsWithCommand52And3DDistanceWithTheXYChannelOn) {
     view.Type = 2;
     TTrace t = Enter();
     EXPECT_EQ(t,
               Join({kStart,
-                    {"B0 87 0 0", "B0 52 0 0", "B0 89 0 0"},
+                    {"B0 87 0 0", "B0 51 0 0", "B0 52 0 0", "B0 89 0 0"},
                     kSetUp,
-                    {"B0 58 0 0", "B0 87 0 0", "B0 72 0 0", "MeteoOn", "Zero", "B0 52 0 0", "B0 89 0 0", "RequestData",
-                     "Signal"}}));
+                    {"B0 58 0 0", "B0 87 0 0", "B0 72 0 0", "MeteoOn", "Zero", "B0 51 0 0", "B0 52 0 0", "B0 89 0 0",
+                     "RequestData", "Signal"}}));
     EXPECT_EQ(modes.MeasurementKind, 2);
 
     view.Type = 1;

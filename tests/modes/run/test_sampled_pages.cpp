@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -299,6 +300,63 @@ TEST_F(FFTPage, UnsavedRunAsksBeforeStartAndCancelKeepsIt) {
     page.FFTPomiarStartButtonClick();
     EXPECT_TRUE(modes.Run.Running());
     EXPECT_FALSE(run.HasData());
+}
+
+// The page's export names what its samples hold: in circularity a sample's
+// second reading is the return pass's distance, written in the distance
+// unit under its own heading, never headed and converted as a velocity; in
+// FFT mode it stays the velocity. Worked by hand: 0.005 mm is 5.0 µm and
+// 0.20 mils (0.005 / 25.4 · 1000), never 0.011811 in/min.
+TEST_F(FFTPage, TheExportHeadsAndConvertsTheReturnPassAsADistance) {
+    const std::string folder = ::testing::TempDir() + "fft_page_export_" + std::to_string(getpid());
+    std::filesystem::create_directories(folder);
+    TLanguage english{std::string(QMX_SOURCE_DIR) + "/data/Languages"};
+    english.LoadLanguageStrings("en");
+    TUnitSettings units;
+    TFFTPage files({head, clock, modes, run, saved, single, continuous, boxes, nullptr, nullptr, nullptr,
+                    [] { return uint8_t(3); }, {}, {},
+                    [&] {
+                        TSampledExportContext e;
+                        e.Text = [&](std::string_view k) { return english.GetLanguageText(k); };
+                        e.Units = units;
+                        e.DistanceUnit = units.DistanceUnit;
+                        e.VelocityUnit = units.VelocityUnit;
+                        e.Format.DecimalSeparator = '.';
+                        return e;
+                    }},
+                   view);
+    run.Cycles[0].Punkt.Add() = TPunktItem{0.012, 0.005, 0.0};
+    struct TCase {
+        bool Circularity;
+        int DistanceUnit, VelocityUnit;
+        std::string Titles, Row;
+    } cases[] = {
+        {true, 1, 3, "No.\tTime [s]\tDistance [\u00B5m]\tDistance, return pass [\u00B5m]", "0.\t0.00\t12.0\t5.0"},
+        {true, 3, 5, "No.\tTime [s]\tDistance [mils]\tDistance, return pass [mils]", "0.\t0.00\t0.47\t0.20"},
+        {false, 0, 5, "No.\tTime [s]\tDistance [mm]\tVelocity [in/min]\tAcceleration [m/s^2]",
+         "0.\t0.00\t0.0120\t0.011811\t0.00"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Titles);
+        modes.CircularityMode = c.Circularity;
+        units.DistanceUnit = c.DistanceUnit;
+        units.VelocityUnit = c.VelocityUnit;
+        const std::string name = folder + "/circle.txt";
+        ASSERT_TRUE(files.WriteFile(name, true));
+        std::ifstream in(name, std::ios::binary);
+        std::vector<std::string> lines;
+        for (std::string l; std::getline(in, l);) {
+            if (!l.empty() && l.back() == '\r') l.pop_back();
+            lines.push_back(l);
+        }
+        ASSERT_GE(lines.size(), 2u);
+        // The file is in the ANSI code page: the micro sign is one byte.
+        std::string titles = c.Titles;
+        for (size_t at; (at = titles.find("\u00B5")) != std::string::npos;) titles.replace(at, 2, "\xB5");
+        EXPECT_EQ(lines[lines.size() - 2], titles);
+        EXPECT_EQ(lines.back(), c.Row);
+    }
+    std::filesystem::remove_all(folder);
 }
 
 // ---- dynamic -------------------------------------------------------------------------

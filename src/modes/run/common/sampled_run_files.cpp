@@ -106,20 +106,27 @@ bool ReadDynamicFile(TDynamicRun& run, const std::string& fileName, TSampledFile
 bool WriteFFTExport(const TFFTRun& run, const std::string& fileName, const TSampledExportContext& ctx) {
     try {
         std::vector<std::string> lines = ctx.HeaderLines;
-        lines.push_back(ctx.Text("InfoNr") + "\t" + TimeColumn(ctx) + "\t" + ctx.Text("InfoDyst") + " [" +
-                        std::string(kUnitNames.at(static_cast<size_t>(ctx.DistanceUnit))) + "]\t" +
-                        ctx.Text("InfoPred") + " [" +
-                        std::string(kVelocityUnitNames.at(static_cast<size_t>(ctx.VelocityUnit))) + "]\t" +
-                        ctx.Text("InfoPrzysp") + " [m/s^2]");
+        const std::string distanceUnit(kUnitNames.at(static_cast<size_t>(ctx.DistanceUnit)));
+        std::string titles =
+            ctx.Text("InfoNr") + "\t" + TimeColumn(ctx) + "\t" + ctx.Text("InfoDyst") + " [" + distanceUnit + "]\t";
+        if (ctx.Circularity) titles += ctx.Text("InfoDystPowrot") + " [" + distanceUnit + "]";
+        else
+            titles += ctx.Text("InfoPred") + " [" +
+                std::string(kVelocityUnitNames.at(static_cast<size_t>(ctx.VelocityUnit))) + "]\t" +
+                ctx.Text("InfoPrzysp") + " [m/s^2]";
+        lines.push_back(titles);
         const TPunkt& points = FirstPoints(run.Cycles);
         for (int i = 0; i < points.Count(); ++i) {
             const TPunktItem& p = points[i];
-            lines.push_back(std::to_string(i) + ".\t" + FormatTwoDecimals(i / 1000.0, ctx.Format) + "\t" +
-                            FormatMeasuredInUnit(ctx.Units, ctx.DistanceUnit, p.Dystans, ctx.Format) + "\t" +
-                            MeasuredText(p.Xa, [&](double v) {
-                                return FormatInVelocityUnit(ctx.VelocityUnit, v, ctx.Format);
-                            }) +
-                            "\t" + MeasuredText(p.Xr, [&](double v) { return FormatAccelerationValue(v, ctx.Format); }));
+            std::string line = std::to_string(i) + ".\t" + FormatTwoDecimals(i / 1000.0, ctx.Format) + "\t" +
+                FormatMeasuredInUnit(ctx.Units, ctx.DistanceUnit, p.Dystans, ctx.Format) + "\t";
+            if (ctx.Circularity) {
+                line += FormatMeasuredInUnit(ctx.Units, ctx.DistanceUnit, p.Xa, ctx.Format);
+            } else {
+                line += MeasuredText(p.Xa, [&](double v) { return FormatInVelocityUnit(ctx.VelocityUnit, v, ctx.Format); }) +
+                    "\t" + MeasuredText(p.Xr, [&](double v) { return FormatAccelerationValue(v, ctx.Format); });
+            }
+            lines.push_back(line);
         }
         return SaveText(fileName, lines, ctx.CodePage);
     } catch (...) {

@@ -53,12 +53,17 @@ struct TSampledExportContext {
     TUnitSettings Units;
     int DistanceUnit = 0;  // ReadoutDistanceUnit
     int VelocityUnit = 0;  // ReadoutVelocityUnit
+    // The FFT page measures circularity: a sample's Xa is the return pass's
+    // reading (a distance), and there is no acceleration.
+    bool Circularity = false;
     // The dynamic run's conversion, as its chart is drawn.
     TSampleScalingContext DynamicScaling;
     TFormatSettings Format = LocaleFormatSettings();
     std::string CodePage{kDefaultAnsiCodePage};
 };
-// Time i / 1000 s with two decimals, distance, velocity and acceleration.
+// Time i / 1000 s with two decimals, distance, velocity and acceleration;
+// in circularity the first pass's and the return pass's readings, both in
+// the distance unit.
 bool WriteFFTExport(const TFFTRun& run, const std::string& fileName, const TSampledExportContext& ctx);
 // Time i / rate with two decimals, the distance as the distance chart draws
 // it (DynamicScaling: resolution, optics type, the head line; in its distance

@@ -124,7 +124,13 @@ bool TFFTPage::ReadFile(const std::string& fileName) {
 }
 
 bool TFFTPage::WriteFile(const std::string& fileName, bool asText) {
-    return sampled_page_files::WriteRunFileAndShow(ctx_, fileName, asText, WriteFFTFile, WriteFFTExport,
+    // In circularity a sample holds the two passes' readings: the export
+    // heads and converts them as distances.
+    const auto exportText = [this](const TFFTRun& run, const std::string& name, TSampledExportContext e) {
+        e.Circularity = ctx_.Modes.CircularityMode;
+        return WriteFFTExport(run, name, e);
+    };
+    return sampled_page_files::WriteRunFileAndShow(ctx_, fileName, asText, WriteFFTFile, exportText,
                                                    [this] { ShowFFTResults(); });
 }
 

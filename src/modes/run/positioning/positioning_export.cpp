@@ -38,10 +38,12 @@ public:
         const int devUnit = IndeksJednostki(units_, true);
         const std::string pos(kUnitNames[static_cast<size_t>(posUnit & 0x7f) % kUnitNames.size()]);
         const std::string dev(kUnitNames[static_cast<size_t>(devUnit & 0x7f) % kUnitNames.size()]);
+        // A rotary run's targets are angles, headed as the table page heads them.
+        const bool rotary = units_.RotaryMode && axis == TExportAxis::Main;
         line = Text("InfoNr") + "\t";
         for (int c = 0; c < cycles.Count(); ++c) {
             if (c > 0) line += "\t\t";
-            line += Text("InfoDyst") + " [" + pos + "]\tXa [" + dev + "]\tXr [" + dev + "]";
+            line += Text(rotary ? "InfoKat" : "InfoDyst") + " [" + pos + "]\tXa [" + dev + "]\tXr [" + dev + "]";
         }
         out.push_back(line);
 

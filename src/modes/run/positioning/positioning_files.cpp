@@ -124,8 +124,15 @@ bool TPositioningFiles::WriteText(const std::string& fileName) {
         if (list3D || env_.Modes.Positioning3D)
             sides = PreparePositioningStatistics(env_.Run,
                                                       env_.StraightnessReference ? env_.StraightnessReference() : 0);
-        const std::vector<std::string> lines =
-            PositioningExportLines(env_.Run, sides.get(), env_.CurrentHeader, env_.Units, env_.Language, env_.Format);
+        // A rotary run's targets and errors are angles: written in the
+        // angle unit, as the page shows them.
+        TUnitSettings units = env_.Units;
+        units.RotaryMode = env_.Modes.RotaryMode;
+        std::vector<std::string> lines =
+            PositioningExportLines(env_.Run, sides.get(), env_.CurrentHeader, units, env_.Language, env_.Format);
+        // The code page has the micro sign but no Greek mu ("μrad").
+        for (std::string& line : lines)
+            for (size_t at; (at = line.find("\u03BC")) != std::string::npos;) line.replace(at, 2, "\u00B5");
         // A failed export leaves whatever file was there before.
         if (SaveAnsiTextFile(fileName, lines, env_.CodePage)) return true;
     } catch (...) {}

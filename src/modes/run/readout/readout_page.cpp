@@ -141,7 +141,14 @@ void TReadoutPage::Layout(bool cycling) {
 }
 
 void TReadoutPage::SendRunCommand() {
-    Send(MeasurementKind() == 2 ? 52 : 50);
+    // The velocity kind takes the velocity stream alone: the distance stream
+    // the entry started is stopped first.
+    if (MeasurementKind() == 2) {
+        Send(51);
+        Send(52);
+    } else {
+        Send(50);
+    }
     Send(MeasurementKind() == 1 ? kXYOn : kXYOff);
 }
 

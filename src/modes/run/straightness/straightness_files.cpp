@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "core/ansi_text_file.h"
+#include "core/deviation_table.h"
 #include "core/measurement_file.h"
 #include "evaluation/sampled_runs.h"
 #include "evaluation/straightness.h"
@@ -148,7 +149,9 @@ std::vector<std::string> StraightnessExportLines(const TNaglowekPliku& h, const 
                                                  const std::function<std::string(std::string_view)>& text,
                                                  const TFormatSettings& fs) {
     std::vector<std::string> lines = ExportHeaderLines(h, text);
-    const int position = IndeksJednostki(units, false);
+    // Stations are lengths even where the deviations are angles (pitch and
+    // yaw), in the unit the page's table shows them.
+    const int position = DeviationTablePositionUnit(units);
     const int deviation = IndeksJednostki(units, true);
     const std::string ps(kUnitNames[static_cast<size_t>(position)]);
     const std::string ds(kUnitNames[static_cast<size_t>(deviation)]);
