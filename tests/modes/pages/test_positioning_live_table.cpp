@@ -91,7 +91,8 @@ TReplayOptions OptionsOf(TMethod m, int cycles) {
 // page (which counts the points stored).
 class TChartPairForwarder : public IPositioningLiveChart {
 public:
-    TChartPairForwarder(IPositioningLiveChart& live, IPositioningLiveChart& recording) : live_(live), recording_(recording) {}
+    TChartPairForwarder(IPositioningLiveChart& live, IPositioningLiveChart& recording)
+        : live_(live), recording_(recording) {}
     void SetPositioningChartTitles(int cycle, int point) override { live_.SetPositioningChartTitles(cycle, point); }
     void AddPositioningPointToChart(int cycle, int point, bool backward) override {
         recording_.AddPositioningPointToChart(cycle, point, backward);
