@@ -42,7 +42,7 @@ bool TMessageBoxes::AskEnterMachineData() const {
 }
 
 TFileDialogResult TMessageBoxes::SaveFileAskingToReplace(TFileDialogOptions options,
-                                                        const TFilesWritten& filesWritten) const {
+                                                         const TFilesWritten& filesWritten) const {
     return qmx::SaveFileAskingToReplace(
         dialogs_, [this](std::string_view key) { return Text(key); }, std::move(options), filesWritten);
 }

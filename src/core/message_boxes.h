@@ -54,8 +54,7 @@ public:
     // creates or replaces: the question names those that exist
     // ("InfoPlikiZastap" for more than one).
     using TFilesWritten = std::function<std::vector<std::string>(const std::string& chosen)>;
-    TFileDialogResult SaveFileAskingToReplace(TFileDialogOptions options,
-                                              const TFilesWritten& filesWritten = {}) const;
+    TFileDialogResult SaveFileAskingToReplace(TFileDialogOptions options, const TFilesWritten& filesWritten = {}) const;
 
     // The settings file that could not be read, or the damaged lines it held,
     // named under "ErrInfo" ("ErrUstNieOdcz" / "ErrUstUszkodz").

@@ -192,7 +192,6 @@ TEST_F(FlatnessFilesTest, FilesWithoutAWholeReadableTrailerAreRefused) {
         EXPECT_EQ(run.Lines.CurrentCycles[4].Punkt.Count(), 1);
         EXPECT_EQ(run.Lines.CurrentCycles[1].Punkt.Count(), 0);
     }
-
 }
 
 // The trailer ends a file of the family, as the cycles end a positioning

@@ -230,11 +230,12 @@ TEST_F(MPSPageTest, ASetIsReplacedWholeOrNotAtAll) {
     EXPECT_EQ(test::RunWithFileSizeLimit(limit, [&] { return page.WriteMPSFiles(list); }),
               test::TLimitedWrite::ReturnedFalse);
     const std::vector<std::string> files = page.FilesWritten(list);
-    for (size_t f = 0; f < files.size(); ++f) EXPECT_EQ(MPSFileBytes(files[f]), before[f]) << files[f];
+    for (size_t f = 0; f < files.size(); ++f)
+        EXPECT_TRUE(MPSFileBytes(files[f]) == before[f]) << files[f] << " changed";
     EXPECT_EQ(MPSFolderNames(dir), asked);
     // Written whole, the new set replaces all four.
     ASSERT_TRUE(page.WriteMPSFiles(list));
-    for (size_t f = 1; f < files.size(); ++f) EXPECT_NE(MPSFileBytes(files[f]), before[f]) << files[f];
+    for (size_t f = 1; f < files.size(); ++f) EXPECT_FALSE(MPSFileBytes(files[f]) == before[f]) << files[f] << " kept";
     EXPECT_EQ(MPSFolderNames(dir), asked);
 }
 

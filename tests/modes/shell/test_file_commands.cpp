@@ -405,12 +405,21 @@ TEST_F(FileCommandsTest, ASaveOfASetAsksBeforeItReplacesAnyOfItsFiles) {
     const TCase cases[] = {
         {"none exists", {}, std::nullopt, "", true},
         {"one beside it, cancel", {".2"}, mrCancel, "The file \"" + one + "\" already exists. Replace it?", false},
-        {"two beside it, cancel", {".1", ".2"}, mrCancel,
-         "The files \"" + two + "\", \"" + one + "\" already exist. Replace them?", false},
-        {"two beside it, yes", {".1", ".2"}, mrYes,
-         "The files \"" + two + "\", \"" + one + "\" already exist. Replace them?", true},
-        {"all three, no then cancel", {"", ".1", ".2"}, mrNo,
-         "The files \"" + chosen + "\", \"" + two + "\", \"" + one + "\" already exist. Replace them?", false},
+        {"two beside it, cancel",
+         {".1", ".2"},
+         mrCancel,
+         "The files \"" + two + "\", \"" + one + "\" already exist. Replace them?",
+         false},
+        {"two beside it, yes",
+         {".1", ".2"},
+         mrYes,
+         "The files \"" + two + "\", \"" + one + "\" already exist. Replace them?",
+         true},
+        {"all three, no then cancel",
+         {"", ".1", ".2"},
+         mrNo,
+         "The files \"" + chosen + "\", \"" + two + "\", \"" + one + "\" already exist. Replace them?",
+         false},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
