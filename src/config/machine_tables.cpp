@@ -5,6 +5,7 @@
 
 #include "config/paradox_import.h"
 #include "platform/rtl/files.h"
+#include "platform/rtl/streams.h"
 
 namespace qmx {
 
@@ -159,10 +160,14 @@ bool MachineFieldFromComponentName(std::string_view componentName, int& tableInd
 }
 
 TDaneMaszynaDataModule::TDaneMaszynaDataModule(const TProgramPaths& paths)
-    : TDaneMaszynaDataModule(paths.WritablePath(kMachineDatabaseFile), paths.ProgramFolder()) {}
+    : TDaneMaszynaDataModule(paths.WritablePath(kMachineDatabaseFile), paths.ProgramFolder(),
+                             paths.ProgramFolder() + kMachineDatabaseFile) {}
 
-TDaneMaszynaDataModule::TDaneMaszynaDataModule(std::string databaseFile, std::string importFolder)
-    : databaseFile_(std::move(databaseFile)), importFolder_(std::move(importFolder)) {
+TDaneMaszynaDataModule::TDaneMaszynaDataModule(std::string databaseFile, std::string importFolder,
+                                               std::string startingCopy)
+    : databaseFile_(std::move(databaseFile)),
+      importFolder_(std::move(importFolder)),
+      startingCopy_(startingCopy == databaseFile_ ? std::string() : std::move(startingCopy)) {
     for (const char* name : kMachineTableNames) tables_.push_back(std::make_unique<TTable>(db_, name));
     constexpr const char* kSourceNames[3] = {"DaneMaszynaDataSource", "DaneMaszynaXDataSource",
                                              "DaneMaszynaYDataSource"};
@@ -218,8 +223,22 @@ bool TDaneMaszynaDataModule::Open() {
     lastError_.clear();
     importedRecords_ = 0;
     skippedDuplicates_ = 0;
+    // An installation in a folder the program cannot write keeps its
+    // machines beside the program, as it keeps its qmx.ini: the user's
+    // database starts as a copy of them, and is read where it is while no
+    // copy can be made (never a new empty one in its place).
+    std::string file = databaseFile_;
+    if (!startingCopy_.empty() && !FileExists(databaseFile_) && FileExists(startingCopy_)) {
+        try {
+            WriteFileBytesAtomic(databaseFile_, ReadFileBytes(startingCopy_));
+        } catch (const std::exception& e) {
+            Log("machine tables: no copy of " + startingCopy_ + " in " + databaseFile_ + " (" + e.what() +
+                "); read where they are");
+            file = startingCopy_;
+        }
+    }
     try {
-        db_.Open(databaseFile_);
+        db_.Open(file);
         db_.StartTransaction();
         for (const char* name : kMachineTableNames)
             if (!db_.TableExists(name)) db_.CreateTable(name, MachineTableFields());

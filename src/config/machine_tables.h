@@ -65,9 +65,12 @@ bool MachineFieldFromComponentName(std::string_view componentName, int& tableInd
 class TDaneMaszynaDataModule {
 public:
     // The database in paths.WritableFolder(); the older Paradox tables are looked
-    // for in paths.ProgramFolder().
+    // for in paths.ProgramFolder(). When the program folder cannot be written,
+    // its database is the settings' rule's starting set-up: see startingCopy.
     explicit TDaneMaszynaDataModule(const TProgramPaths& paths);
-    TDaneMaszynaDataModule(std::string databaseFile, std::string importFolder);
+    // startingCopy: a database the first Open copies to databaseFile while
+    // that does not exist yet; while no copy can be made, it is read where it is.
+    TDaneMaszynaDataModule(std::string databaseFile, std::string importFolder, std::string startingCopy = {});
     ~TDaneMaszynaDataModule();
 
     // Opens (creating on first use) the database and all three tables, and
@@ -151,6 +154,7 @@ private:
 
     std::string databaseFile_;
     std::string importFolder_;
+    std::string startingCopy_;
     TDatabase db_;
     std::vector<std::unique_ptr<TTable>> tables_;
     std::vector<std::unique_ptr<TDataSource>> sources_;

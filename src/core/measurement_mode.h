@@ -7,6 +7,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "core/mode_operations.h"
 
@@ -55,6 +56,9 @@ public:
     virtual bool ReadFile(const std::string& fileName, bool add) { return (void)fileName, (void)add, false; }
     // Without asText the measurement file, with it the text table.
     virtual bool WriteFile(const std::string& fileName, bool asText) { return (void)fileName, (void)asText, false; }
+    // Every file the measurement file's write under fileName creates or
+    // replaces: the save asks before it replaces any of them.
+    virtual std::vector<std::string> FilesWritten(const std::string& fileName) const { return {fileName}; }
     virtual void ReportOutput(TReportOutput output) { (void)output; }
 
     // ---- keys and menu inputs the window forwards ----

@@ -41,22 +41,38 @@ bool TMessageBoxes::AskEnterMachineData() const {
                                TMsgButtons::YesNo, TMsgIcon::Question) == mrYes;
 }
 
-TFileDialogResult TMessageBoxes::SaveFileAskingToReplace(TFileDialogOptions options) const {
+TFileDialogResult TMessageBoxes::SaveFileAskingToReplace(TFileDialogOptions options,
+                                                         const TFilesWritten& filesWritten) const {
     return qmx::SaveFileAskingToReplace(
-        dialogs_, [this](std::string_view key) { return Text(key); }, std::move(options));
+        dialogs_, [this](std::string_view key) { return Text(key); }, std::move(options), filesWritten);
 }
 
 TFileDialogResult SaveFileAskingToReplace(IDialogService& dialogs,
                                           const std::function<std::string(std::string_view)>& text,
-                                          TFileDialogOptions options) {
+                                          TFileDialogOptions options,
+                                          const TMessageBoxes::TFilesWritten& filesWritten) {
     // The question is ours, in the operator's language, so the dialog must
     // not ask its own as well.
     options.OverwritePrompt = false;
     for (;;) {
         const TFileDialogResult r = dialogs.SaveFile(options);
-        if (!r.Ok || !FileExists(r.FileName)) return r;
-        const TModalResult answer = dialogs.MessageBox(FillLanguagePattern(text("InfoPlikZastap"), {r.FileName}),
-                                                       text("ErrUwag"), TMsgButtons::YesNoCancel, TMsgIcon::Warning);
+        if (!r.Ok) return r;
+        // A write of several files (a set) replaces any of them: each one
+        // that exists is named.
+        std::vector<std::string> existing;
+        for (const std::string& f : filesWritten ? filesWritten(r.FileName) : std::vector<std::string>{r.FileName})
+            if (FileExists(f)) existing.push_back(f);
+        if (existing.empty()) return r;
+        std::string question;
+        if (existing.size() == 1) {
+            question = FillLanguagePattern(text("InfoPlikZastap"), {existing.front()});
+        } else {
+            std::string names;
+            for (const std::string& f : existing) names += (names.empty() ? "\"" : ", \"") + f + "\"";
+            question = FillLanguagePattern(text("InfoPlikiZastap"), {names});
+        }
+        const TModalResult answer =
+            dialogs.MessageBox(question, text("ErrUwag"), TMsgButtons::YesNoCancel, TMsgIcon::Warning);
         if (answer == mrYes) return r;
         if (answer != mrNo) return TFileDialogResult{false, {}, r.FilterIndex};
         // No: choose again, starting from the name and type just refused.

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/settings.h"
 #include "platform/rtl/dialogs.h"
@@ -49,7 +50,11 @@ public:
     // A save dialog that never replaces a file unasked: a name that exists
     // asks "InfoPlikZastap" (Yes/No/Cancel). Yes takes the name, No shows the
     // dialog again on it, Cancel gives up as a cancelled dialog does.
-    TFileDialogResult SaveFileAskingToReplace(TFileDialogOptions options) const;
+    // filesWritten, when set, gives every file a write under the chosen name
+    // creates or replaces: the question names those that exist
+    // ("InfoPlikiZastap" for more than one).
+    using TFilesWritten = std::function<std::vector<std::string>(const std::string& chosen)>;
+    TFileDialogResult SaveFileAskingToReplace(TFileDialogOptions options, const TFilesWritten& filesWritten = {}) const;
 
     // The settings file that could not be read, or the damaged lines it held,
     // named under "ErrInfo" ("ErrUstNieOdcz" / "ErrUstUszkodz").
@@ -77,6 +82,7 @@ private:
 // The same for windows that hold only a text look-up.
 TFileDialogResult SaveFileAskingToReplace(IDialogService& dialogs,
                                           const std::function<std::string(std::string_view)>& text,
-                                          TFileDialogOptions options);
+                                          TFileDialogOptions options,
+                                          const TMessageBoxes::TFilesWritten& filesWritten = {});
 
 }  // namespace qmx

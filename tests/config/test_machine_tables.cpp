@@ -496,6 +496,49 @@ TEST_F(MachineTablesTest, OlderTablesPresentWhenAnyOfTheirFilesIsThere) {
     EXPECT_FALSE(dm.OlderTablesPresent());
 }
 
+// A program folder the program cannot write (an installation in a system
+// folder) keeps its machines beside the program, as it keeps qmx.ini: the
+// user's database starts as a copy of them, takes the operator's changes, and
+// leaves the installed file as it was. While no copy can be made they are
+// still read where they are.
+TEST_F(MachineTablesTest, AReadOnlyInstallationsMachinesStartTheUsersDatabase) {
+    const std::string installed = ProgramFolder() + kMachineDatabaseFile;
+    const auto names = [](TDaneMaszynaDataModule& dm) { return TDaneMaszynaDataModule::MachineNames(dm.Table(0)); };
+    {
+        TDaneMaszynaDataModule dm(installed, ProgramFolder());
+        ASSERT_TRUE(dm.Open()) << dm.LastError();
+        dm.Table(0).Append();
+        dm.Table(0).FieldByName("Machine_name").SetAsString("Installed mill");
+        dm.Table(0).Post();
+    }
+    const auto bytes = [](const std::string& f) {
+        std::ifstream in(f, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string installedBytes = bytes(installed);
+
+    // No user folder to copy into: read where they are.
+    {
+        TDaneMaszynaDataModule dm(tmp_.Path() + "gone/" + kMachineDatabaseFile, ProgramFolder(), installed);
+        ASSERT_TRUE(dm.Open()) << dm.LastError();
+        EXPECT_EQ(names(dm), std::vector<std::string>{"Installed mill"});
+    }
+    const TProgramPaths paths = TProgramPaths::ForFolders(ProgramFolder(), tmp_.Path() + "user/", "qmx");
+    {
+        TDaneMaszynaDataModule dm(paths);
+        ASSERT_TRUE(dm.Open()) << dm.LastError();
+        EXPECT_EQ(names(dm), std::vector<std::string>{"Installed mill"});
+        dm.Table(0).Append();
+        dm.Table(0).FieldByName("Machine_name").SetAsString("User lathe");
+        dm.Table(0).Post();
+    }
+    TDaneMaszynaDataModule dm(paths);
+    ASSERT_TRUE(dm.Open()) << dm.LastError();
+    EXPECT_EQ(names(dm), (std::vector<std::string>{"Installed mill", "User lathe"}));
+    EXPECT_TRUE(FileExists(Db()));
+    EXPECT_EQ(bytes(installed), installedBytes);
+}
+
 TEST_F(MachineTablesTest, UnusableDatabaseReportsFalse) {
     TDaneMaszynaDataModule dm(tmp_.Path() + "no/such/folder/" + kMachineDatabaseFile, ProgramFolder());
     EXPECT_FALSE(dm.Open());

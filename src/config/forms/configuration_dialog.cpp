@@ -1430,6 +1430,10 @@ bool TKonfiguracjaForm::SaveLogo(const std::string& name) {
         return true;
     } catch (const std::exception&) {
         std::filesystem::remove(partial, ec);
+        // The logo in force stays; the operator learns where the new one
+        // could not go.
+        context_.Dialogs.MessageBox({FillLanguagePattern(Text("ErrLogoNieZap"), {folder.string()}), Text("ErrInfo"),
+                                     TMsgButtons::OK, TMsgIcon::Error});
         return false;
     }
 }

@@ -145,12 +145,12 @@ void TFileCommands::Open(bool addToReport) {
     Read(*row, chosen, row->Page == pgPositioning && addToReport);
 }
 
-bool TFileCommands::ExecuteSave() {
+bool TFileCommands::ExecuteSave(const TMessageBoxes::TFilesWritten& filesWritten) {
     // Every run of one axis proposes the same name: accepting it must not
     // wipe the earlier run's file unasked.
     TFileDialogOptions options = saveDialog_.Options;
     if (!saveDialog_.FileName.empty()) options.FileName = saveDialog_.FileName;
-    const TFileDialogResult r = TMessageBoxes(dialogs_, language_).SaveFileAskingToReplace(options);
+    const TFileDialogResult r = TMessageBoxes(dialogs_, language_).SaveFileAskingToReplace(options, filesWritten);
     if (!r.Ok) return false;
     saveDialog_.FileName = r.FileName;
     saveDialog_.Options.FilterIndex = r.FilterIndex;
@@ -186,7 +186,9 @@ bool TFileCommands::SaveOf(int page, TSaveCommand command) {
             saveDialog_.FileName = MachineFileName(*row);
         }
         o.DefaultExt = std::string(row->Extension);
-        if (!ExecuteSave()) return false;
+        // A page that writes a set of files is asked for all of them.
+        IMeasurementMode& face = pages_.Face(row->Page);
+        if (!ExecuteSave([&face](const std::string& name) { return face.FilesWritten(name); })) return false;
         chosen = saveDialog_.FileName;
     } catch (const std::exception&) {
         ShowError("ErrBladZapPlikDane");

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/message_boxes.h"
 #include "core/mode_dialogs.h"
 #include "core/mode_operations.h"
 #include "core/page_table.h"
@@ -93,8 +94,9 @@ public:
     std::function<bool(const std::function<bool()>& read)> AroundRead;
 
 private:
-    // The save dialog on saveDialog_, asking before it replaces a file.
-    bool ExecuteSave();
+    // The save dialog on saveDialog_, asking before it replaces a file (any
+    // of filesWritten's when set).
+    bool ExecuteSave(const TMessageBoxes::TFilesWritten& filesWritten = {});
     bool SaveOf(int page, TSaveCommand command);
     // The row's file is one line of the flatness-family run shown.
     bool LineOfFlatnessRun(const TModeFileRow& row) const;

@@ -461,6 +461,96 @@ void TAtomicFileStream::Commit() {
     SyncFileFolder(target_);
 }
 
+// ---- TFileSetReplacement --------------------------------------------------------
+
+namespace {
+
+// A new empty file named after `near` with a random suffix, in its folder.
+std::string CreateFileBeside(const std::string& near, const char* tag) {
+    std::random_device rd;
+    int err = 0;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        char suffix[32];
+        std::snprintf(suffix, sizeof suffix, ".%s-%08x", tag, static_cast<unsigned>(rd()));
+        const std::string name = near + suffix;
+        const int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            ::close(fd);
+            return name;
+        }
+        err = errno;
+        if (err != EEXIST) break;
+    }
+    throw EFCreateError("Cannot create file \"" + near + "\". " + ErrnoText(err));
+}
+
+bool RegularFileExists(const std::string& name) {
+    struct stat st {};
+    return ::stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+}  // namespace
+
+TFileSetReplacement::~TFileSetReplacement() {
+    if (committed_) return;
+    for (const TEntry& e : entries_) ::unlink(e.Temp.c_str());
+}
+
+std::string TFileSetReplacement::Add(const std::string& target) {
+    TEntry e;
+    e.Target = target;
+    e.Temp = CreateFileBeside(target, "tmp");
+    entries_.push_back(e);
+    return e.Temp;
+}
+
+void TFileSetReplacement::Commit() {
+    if (committed_) return;
+    try {
+        // The old files stay reachable under names of their own until every
+        // new one is in place: a second link where the file system has them,
+        // else the old file moved aside.
+        for (TEntry& e : entries_) {
+            if (!RegularFileExists(e.Target)) continue;
+            const std::string kept = CreateFileBeside(e.Target, "old");
+            ::unlink(kept.c_str());
+            if (::link(e.Target.c_str(), kept.c_str()) != 0 && ::rename(e.Target.c_str(), kept.c_str()) != 0)
+                throw EWriteError(kWriteError);
+            e.Kept = kept;
+        }
+        for (TEntry& e : entries_) {
+            if (::rename(e.Temp.c_str(), e.Target.c_str()) != 0) throw EWriteError(kWriteError);
+            e.Placed = true;
+        }
+    } catch (...) {
+        RollBack();
+        throw EWriteError(kWriteError);
+    }
+    committed_ = true;
+    for (const TEntry& e : entries_) {
+        if (!e.Kept.empty()) ::unlink(e.Kept.c_str());
+        SyncFileFolder(e.Target);
+    }
+}
+
+void TFileSetReplacement::RollBack() {
+    for (TEntry& e : entries_) {
+        if (!e.Kept.empty()) {
+            // The old file back under its name (a new one placed is replaced);
+            // a second link of a target never replaced stays behind, removed.
+            if (::rename(e.Kept.c_str(), e.Target.c_str()) == 0) {
+                ::unlink(e.Kept.c_str());
+                e.Kept.clear();
+            }
+        } else if (e.Placed) {
+            ::unlink(e.Target.c_str());  // there was none before
+        }
+        if (!e.Placed) ::unlink(e.Temp.c_str());
+        e.Placed = false;
+    }
+    committed_ = true;  // nothing of ours left to remove
+}
+
 // ---- whole files --------------------------------------------------------------
 
 std::string ReadFileBytes(const std::string& fileName) {

@@ -133,6 +133,32 @@ private:
     bool committed_ = false;
 };
 
+// A set of files that belong together, replaced all or none: each new file
+// is written whole under a temporary name beside its target (Add gives the
+// name; the caller writes it), then Commit puts them all in place. Destroyed
+// without Commit, or when Commit fails, it removes every temporary, and every
+// target holds what it held before (an old file, or none).
+class TFileSetReplacement {
+public:
+    TFileSetReplacement() = default;
+    ~TFileSetReplacement();
+    TFileSetReplacement(const TFileSetReplacement&) = delete;
+    TFileSetReplacement& operator=(const TFileSetReplacement&) = delete;
+    // A fresh empty temporary beside target, for the new file. EFCreateError.
+    std::string Add(const std::string& target);
+    // EWriteError, the targets as they were.
+    void Commit();
+
+private:
+    struct TEntry {
+        std::string Target, Temp, Kept;  // Kept: the old file's name while the set is put in place
+        bool Placed = false;
+    };
+    void RollBack();
+    std::vector<TEntry> entries_;
+    bool committed_ = false;
+};
+
 // The 80-bit x87 extended format (10 bytes, little-endian) and double: reading
 // rounds to nearest (ties to even), overflows to infinity, keeps NaN and sign;
 // writing is exact.

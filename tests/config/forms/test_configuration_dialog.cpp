@@ -959,6 +959,38 @@ print("ok")
     EXPECT_TRUE(g->SciezkaDoLogoEdit->GetText().empty());
 }
 
+// A logo folder the program cannot write (here a file stands where the folder
+// should be): Apply says so, naming the folder, and the logo in force stays.
+TEST_F(ConfigurationDialogTest, ALogoThatCannotBeWrittenIsSaidAndTheOldOneStays) {
+    const std::string made = Python(R"(import struct, sys, os
+w, h = 8, 4
+px = (bytes((0, 0, 255)) * w + b"\0" * (32 - 3 * w)) * h
+data = struct.pack("<2sIHHI", b"BM", 54 + len(px), 0, 0, 54)
+data += struct.pack("<IiiHHIIiiII", 40, w, h, 1, 24, 0, len(px), 2835, 2835, 0, 0) + px
+open(os.path.join(sys.argv[1], "new.bmp"), "wb").write(data)
+print("ok")
+)",
+                                    dir_.string());
+    ASSERT_EQ(made, "ok\n");
+    File("blocked", "a file, not a folder");
+    fs::create_directories(dir_ / "program");
+    fs::copy_file(dir_ / "new.bmp", dir_ / "program" / "old.bmp");
+    const std::string folder = (dir_ / "blocked" / "Logo").string();
+    context_.LogoFolders = {folder, (dir_ / "program").string()};
+    target_.InForce.LogoPath = "old.bmp";
+    auto f = Make();
+    dialogs_.AnswerOpen((dir_ / "new.bmp").string());
+    f->SciezkaDoLogoButton->UserClick();
+    const size_t asked = dialogs_.Requests().size();
+    dialogs_.AnswerMessage(mrOk);
+    f->ZastosujButton->UserClick();
+    ASSERT_EQ(dialogs_.Requests().size(), asked + 1);
+    EXPECT_EQ(dialogs_.Requests().back().Text,
+              "The company logo could not be saved in the folder \"" + folder + "\". The logo in use stays.");
+    EXPECT_EQ(target_.InForce.LogoPath, "old.bmp");
+    EXPECT_EQ(dialogs_.PendingAnswers(), 0u);
+}
+
 // ---- rotary table ---------------------------------------------------------------------------
 
 // A serial port of the device tree (a USB converter, ttyUSB0, COM101) that

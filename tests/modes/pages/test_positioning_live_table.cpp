@@ -89,9 +89,10 @@ TReplayOptions OptionsOf(TMethod m, int cycles) {
 
 // The page's live display, each point also told to the replay's recording
 // page (which counts the points stored).
-class TTeeChart : public IPositioningLiveChart {
+class TChartPairForwarder : public IPositioningLiveChart {
 public:
-    TTeeChart(IPositioningLiveChart& live, IPositioningLiveChart& recording) : live_(live), recording_(recording) {}
+    TChartPairForwarder(IPositioningLiveChart& live, IPositioningLiveChart& recording)
+        : live_(live), recording_(recording) {}
     void SetPositioningChartTitles(int cycle, int point) override { live_.SetPositioningChartTitles(cycle, point); }
     void AddPositioningPointToChart(int cycle, int point, bool backward) override {
         recording_.AddPositioningPointToChart(cycle, point, backward);
@@ -170,7 +171,7 @@ TEST_P(LiveTable, ShowsEveryValueMeasuredAndNothingElse) {
     live.Options.Format.DecimalSeparator = '.';
     live.Options.Units.RotaryMode = k.Method == TMethod::Rotary;
     live.Options.Units.ProgramMode = pgPositioning;
-    TTeeChart chart(live, replay.View);
+    TChartPairForwarder chart(live, replay.View);
     replay.Session.AttachPage({&replay.View, &replay.View, &chart});
 
     // The page with "Stop after each cycle": a cycle's end finishes the run;

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -191,12 +192,30 @@ TEST_F(FlatnessFilesTest, FilesWithoutAWholeReadableTrailerAreRefused) {
         EXPECT_EQ(run.Lines.CurrentCycles[4].Punkt.Count(), 1);
         EXPECT_EQ(run.Lines.CurrentCycles[1].Punkt.Count(), 0);
     }
+}
 
-    // A file with more after its trailer is whole.
-    std::ofstream(good, std::ios::binary | std::ios::app) << "more";
+// The trailer ends a file of the family, as the cycles end a positioning
+// file: a map, squareness or parallelism file with bytes after it is refused
+// (one byte or a whole further record), and the run stays as it was.
+TEST_F(FlatnessFilesTest, BytesAfterTheTrailerAreRefused) {
+    const std::string good = Path("whole.dt5");
+    Py("write '" + good + "' 'methode: 1; axis number (h/v): 3 / 3' 0:0,1,1 4:10,2,2");
     TFlatnessLayout layout;
-    EXPECT_TRUE(LoadFlatnessFile(good, run, ctx, layout, recorded));
-    EXPECT_EQ(layout, (TFlatnessLayout{1, 3, 3}));
+    ASSERT_TRUE(LoadFlatnessFile(good, run, ctx, layout, recorded));
+    std::ifstream in(good, std::ios::binary);
+    const std::string whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (const std::string& extra : {std::string(1, '\0'), std::string("more"), std::string(256, 'x')}) {
+        SCOPED_TRACE(std::to_string(extra.size()) + " bytes after the trailer");
+        run.Lines.CurrentCycles[0].Punkt[0].Xa = 0.5;
+        run.SetSaved(false);
+        const std::string file = Path("longer.dt5");
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << whole << extra;
+        TFlatnessLayout kept{0, 6, 7};
+        EXPECT_FALSE(LoadFlatnessFile(file, run, ctx, kept, recorded));
+        EXPECT_EQ(kept, (TFlatnessLayout{0, 6, 7}));
+        EXPECT_FALSE(run.Saved());
+        EXPECT_EQ(run.Lines.CurrentCycles[0].Punkt[0].Xa, 0.5);
+    }
 }
 
 // Lines after the older header end the file, without a trailer: they are

@@ -59,7 +59,9 @@ public:
     bool PrintEnabled = false;
     int Choice = 0, Surfaces = 0, MainMenu = 0;
 
-    std::string Text(std::string_view key) const override { return std::string(key); }
+    std::string Text(std::string_view key) const override {
+        return key == "ErrMPSZestaw" ? "not one set: %s, %s" : std::string(key);
+    }
     void ShowPage() override { Trace.push_back("page 14"); }
     void ShowMainMenu() override { ++MainMenu; }
     void SetCaption(const std::string& c) override { Trace.push_back("caption " + c); }
@@ -179,6 +181,124 @@ TEST_F(MPSPageTest, AFailedSaveLeavesTheOldListFile) {
         std::sort(names.begin(), names.end());
         EXPECT_EQ(names, expected);
     }
+}
+
+std::string MPSFileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::vector<std::string> MPSFolderNames(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The four files are one measurement: a save failing at the second axis (the
+// disk full: it is the largest file) leaves every file of the old set byte
+// for byte and no temporary beside them. The files a save asks about are the
+// files it writes.
+TEST_F(MPSPageTest, ASetIsReplacedWholeOrNotAtAll) {
+    TMPSPage page = MakePage();
+    Fill(0, 0.001), Fill(1, 0.002), Fill(2, 0.003);
+    const std::string list = (dir / "table.dt9").string();
+    ASSERT_TRUE(page.WriteMPSFiles(list));
+    std::vector<std::string> asked;
+    for (const std::string& f : page.FilesWritten(list)) asked.push_back(fs::path(f).filename());
+    std::sort(asked.begin(), asked.end());
+    EXPECT_EQ(MPSFolderNames(dir), asked);
+    std::vector<std::string> before;
+    for (const std::string& f : page.FilesWritten(list)) before.push_back(MPSFileBytes(f));
+
+    // The new measurement: axis 1 as large as before, axis 2 twenty cycles
+    // of forty points.
+    Fill(0, 0.05), Fill(2, 0.07);
+    TCykl& large = run.Axis(1);
+    large.Clear();
+    for (int c = 0; c < 20; ++c) {
+        TCyklItem& cy = large.Add();
+        for (int i = 0; i < 40; ++i)
+            for (TPunkt* l : {&cy.Punkt, &cy.Punkt_X, &cy.Punkt_Y}) l->Add() = TPunktItem{5.0 * i, 0.001 * c, 0.002};
+    }
+    const std::string probe = (dir.parent_path() / (dir.filename().string() + "_probe.dt2")).string();
+    ASSERT_TRUE(MPSZapisDanych(large, probe, files));
+    const uintmax_t limit = std::max(fs::file_size(list), fs::file_size(dir / "table_os1.dt2"));
+    ASSERT_GT(fs::file_size(probe), 2 * limit);
+    fs::remove(probe);
+
+    EXPECT_EQ(test::RunWithFileSizeLimit(limit, [&] { return page.WriteMPSFiles(list); }),
+              test::TLimitedWrite::ReturnedFalse);
+    const std::vector<std::string> files = page.FilesWritten(list);
+    for (size_t f = 0; f < files.size(); ++f)
+        EXPECT_TRUE(MPSFileBytes(files[f]) == before[f]) << files[f] << " changed";
+    EXPECT_EQ(MPSFolderNames(dir), asked);
+    // Written whole, the new set replaces all four.
+    ASSERT_TRUE(page.WriteMPSFiles(list));
+    for (size_t f = 1; f < files.size(); ++f) EXPECT_FALSE(MPSFileBytes(files[f]) == before[f]) << files[f] << " kept";
+    EXPECT_EQ(MPSFolderNames(dir), asked);
+}
+
+// A set opens only when its three axis files come from one save: each axis
+// file carries the header the save wrote (machine, date and surroundings of
+// the measurement). An axis of another measurement, another machine's axis or
+// a file listed twice is refused with the file named, and the axes held stay.
+TEST_F(MPSPageTest, AxisFilesOfDifferentSavesAreNoSet) {
+    TMPSPage page = MakePage();
+    const std::string list = (dir / "table.dt9").string();
+    const auto save = [&](const std::string& machine, const std::string& date) {
+        header.TypMaszyny = machine;
+        header.DataPomiaru = date;
+        ASSERT_TRUE(page.WriteMPSFiles(list));
+    };
+    const fs::path aside = dir / "aside";
+    fs::create_directories(aside);
+    struct Case {
+        const char* Name;
+        std::function<void()> Mix;
+        std::string Named;  // the file the message names first
+    };
+    const std::string os1 = (dir / "table_os1.dt2").string(), os3 = (dir / "table_os3.dt2").string();
+    const Case cases[] = {
+        {"axis 1 of an earlier measurement",
+         [&] {
+             Fill(0, 0.001), Fill(1, 0.001), Fill(2, 0.001);
+             save("Mill", "2026-01-05 10:00:00");
+             fs::copy_file(os1, aside / "os1", fs::copy_options::overwrite_existing);
+             Fill(0, 0.002);
+             save("Mill", "2026-02-07 11:30:00");
+             fs::copy_file(aside / "os1", os1, fs::copy_options::overwrite_existing);
+         },
+         (dir / "table_os2.dt2").string()},
+        {"axis 3 of another machine",
+         [&] {
+             save("Lathe", "2026-02-07 11:30:00");
+             fs::copy_file(os3, aside / "os3", fs::copy_options::overwrite_existing);
+             save("Mill", "2026-02-07 11:30:00");
+             fs::copy_file(aside / "os3", os3, fs::copy_options::overwrite_existing);
+         },
+         os3},
+        {"one file listed twice",
+         [&] {
+             save("Mill", "2026-02-07 11:30:00");
+             std::ofstream(list, std::ios::binary | std::ios::trunc) << os1 << "\r\n" << os1 << "\r\n" << os3 << "\r\n";
+         },
+         os1},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.Name);
+        k.Mix();
+        Fill(0, 0.004), Fill(1, 0.005), Fill(2, 0.006);
+        const std::array<TCykl, 3> held{page.Axis(0), page.Axis(1), page.Axis(2)};
+        view.Trace.clear();
+        EXPECT_FALSE(page.ReadMPSFiles(list));
+        for (int a = 0; a < 3; ++a) EXPECT_EQ(page.Axis(a), held[static_cast<size_t>(a)]) << a;
+        ASSERT_FALSE(view.Trace.empty());
+        EXPECT_EQ(view.Trace.back().rfind("ask not one set: " + k.Named + ", ", 0), 0u) << view.Trace.back();
+    }
+    // Saved whole again, the set opens.
+    save("Mill", "2026-02-07 11:30:00");
+    EXPECT_TRUE(page.ReadMPSFiles(list));
 }
 
 TEST_F(MPSPageTest, ASetReadBackHoldsEveryValueAndDrawsTheSurfaces) {

@@ -391,6 +391,90 @@ TEST_F(FileCommandsTest, AnExistingFileIsReplacedOnlyWhenTheOperatorSaysYes) {
     std::filesystem::remove_all(dir);
 }
 
+// A page whose save writes a set: the file chosen and two more beside it.
+class TFileCmdSetFace final : public IMeasurementMode {
+public:
+    std::vector<std::string> Written;
+    int Page() const override { return pgMPS; }
+    void Enter(bool) override {}
+    bool WriteFile(const std::string& fileName, bool) override {
+        Written.push_back(fileName);
+        return true;
+    }
+    std::vector<std::string> FilesWritten(const std::string& fileName) const override {
+        return {fileName, fileName + ".1", fileName + ".2"};
+    }
+};
+
+class TFileCmdPagesWritingSets : public TRecordingModeOperations {
+public:
+    mutable TFileCmdSetFace SetFace;
+    IMeasurementMode& Face(int page) const override {
+        return page == pgMPS ? SetFace : TRecordingModeOperations::Face(page);
+    }
+};
+
+// A save that writes several files asks before it replaces any of them, the
+// chosen name free or not, and names each one that exists; Cancel writes
+// nothing and No chooses again.
+TEST_F(FileCommandsTest, ASaveOfASetAsksBeforeItReplacesAnyOfItsFiles) {
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "qmx_file_commands_set";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const std::string chosen = (dir / "fresh.dt9").string();
+    struct TCase {
+        const char* Name;
+        std::vector<std::string> Existing;  // suffixes after the chosen name
+        std::optional<TModalResult> Answer;  // none: no question
+        std::string Question;
+        bool Writes;
+    };
+    const std::string one = chosen + ".2", two = chosen + ".1";
+    const TCase cases[] = {
+        {"none exists", {}, std::nullopt, "", true},
+        {"one beside it, cancel", {".2"}, mrCancel, "The file \"" + one + "\" already exists. Replace it?", false},
+        {"two beside it, cancel",
+         {".1", ".2"},
+         mrCancel,
+         "The files \"" + two + "\", \"" + one + "\" already exist. Replace them?",
+         false},
+        {"two beside it, yes",
+         {".1", ".2"},
+         mrYes,
+         "The files \"" + two + "\", \"" + one + "\" already exist. Replace them?",
+         true},
+        {"all three, no then cancel",
+         {"", ".1", ".2"},
+         mrNo,
+         "The files \"" + chosen + "\", \"" + two + "\", \"" + one + "\" already exist. Replace them?",
+         false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        for (const char* suffix : {"", ".1", ".2"}) std::filesystem::remove(chosen + suffix);
+        for (const std::string& suffix : c.Existing) std::ofstream(chosen + suffix) << "the earlier set";
+        TFileCmdPagesWritingSets setPages;
+        OnPage(pgMPS);
+        dialogs = TScriptedDialogs();
+        dialogs.AnswerSave(chosen);
+        if (c.Answer) dialogs.AnswerMessage(*c.Answer);
+        if (c.Answer == mrNo) dialogs.AnswerSave(std::nullopt);
+        const bool saved = TFileCommands(state, setPages, modeDialogs.All(), dialogs, language, openDialog, saveDialog)
+                               .Save(TSaveCommand::SaveAs);
+        EXPECT_EQ(saved, c.Writes);
+        EXPECT_EQ(setPages.SetFace.Written, c.Writes ? std::vector<std::string>{chosen} : std::vector<std::string>{});
+        if (c.Answer) {
+            ASSERT_GE(dialogs.Requests().size(), 2u);
+            EXPECT_EQ(Request(1).Text, c.Question);
+        } else {
+            EXPECT_EQ(dialogs.Requests().size(), 1u);
+        }
+        EXPECT_EQ(dialogs.PendingAnswers(), 0u);
+        ExpectNoFailures();
+    }
+    std::filesystem::remove_all(dir);
+}
+
 TEST_F(FileCommandsTest, PagesWithoutFilesOpenSaveAndExportNothing) {
     for (const int page : {pgIntro, pgMenu, pgReadout, pgService, pgParallelism}) {
         SCOPED_TRACE(page);

@@ -528,6 +528,47 @@ TEST(AtomicFile, FailuresAreReportedAndLeaveNoTrace) {
     EXPECT_EQ(FindFiles(temp.Path(), "*"), std::vector<std::string>{"plain"});
 }
 
+// Files that belong together are put in place all or none: when one cannot be
+// (here its target is a folder, which fails as root too), every target is as
+// it was (the old file back, a name that was free free again) and no
+// temporary is left; abandoned before Commit, nothing changes.
+TEST(FileSetReplacement, AllNewFilesInPlaceOrEveryOldOneKept) {
+    TTempFolder temp;
+    const std::string a = temp.Path() + "a.dt9", b = temp.Path() + "b.dt2", folder = temp.Path() + "c.dt2";
+    WriteFileBytesAtomic(a, "old a");
+    ASSERT_TRUE(ForceDirectories(folder));
+    WriteFileBytesAtomic(folder + "/inside", "kept");
+    {
+        TFileSetReplacement set;
+        WriteFileBytesAtomic(set.Add(a), "new a");
+        WriteFileBytesAtomic(set.Add(b), "new b");
+        WriteFileBytesAtomic(set.Add(folder), "new c");
+        EXPECT_THROW(set.Commit(), EWriteError);
+    }
+    EXPECT_EQ(ReadFileBytes(a), "old a");
+    EXPECT_FALSE(FileExists(b));
+    EXPECT_EQ(ReadFileBytes(folder + "/inside"), "kept");
+    EXPECT_EQ(FindFiles(temp.Path(), "*"), std::vector<std::string>{"a.dt9"});
+
+    {
+        TFileSetReplacement set;
+        WriteFileBytesAtomic(set.Add(a), "new a");
+        WriteFileBytesAtomic(set.Add(b), "new b");
+        EXPECT_EQ(ReadFileBytes(a), "old a");  // untouched until the commit
+        set.Commit();
+    }
+    EXPECT_EQ(ReadFileBytes(a), "new a");
+    EXPECT_EQ(ReadFileBytes(b), "new b");
+    EXPECT_EQ(FindFiles(temp.Path(), "*"), (std::vector<std::string>{"a.dt9", "b.dt2"}));
+
+    {
+        TFileSetReplacement set;
+        WriteFileBytesAtomic(set.Add(a), "abandoned");
+    }
+    EXPECT_EQ(ReadFileBytes(a), "new a");
+    EXPECT_EQ(FindFiles(temp.Path(), "*"), (std::vector<std::string>{"a.dt9", "b.dt2"}));
+}
+
 // A write that fails half-way (here: the file size limit, which also binds
 // root) raises EWriteError and the previous file stays as it was. Runs in a
 // child process so the limit cannot leak into other tests.

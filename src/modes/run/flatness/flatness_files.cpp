@@ -118,10 +118,11 @@ bool LoadFlatnessFile(const std::string& fileName, TFlatnessRun& run, TMeasureme
     TFlatnessLayout found{-1, -1, -1};
     // The trailer alone places the lines on the plate: a file cut inside it,
     // or one whose text does not give the method and both counts, would have
-    // its lines drawn where they were not measured, so it is refused.
+    // its lines drawn where they were not measured, so it is refused. The
+    // trailer ends the file: bytes after it belong to no file of the family.
     const auto wholeTrailer = [&found](std::string_view text, int64_t bytesAfter) {
         found = ParseFlatnessTrailer(text);
-        return bytesAfter >= static_cast<int64_t>(kTrailerSize) && !(found == TFlatnessLayout{-1, -1, -1});
+        return bytesAfter == static_cast<int64_t>(kTrailerSize) && !(found == TFlatnessLayout{-1, -1, -1});
     };
     if (!WczytajCykle(read, fileName, true, trailer, reading, wholeTrailer)) {
         read.Clear();

@@ -1,6 +1,7 @@
 #include "modes/run/mps/mps_page.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -10,11 +11,13 @@
 #include <utility>
 
 #include "core/ansi_text_file.h"
+#include "core/language.h"
 #include "core/main_pages.h"
 #include "core/main_state.h"
 #include "core/units.h"
 #include "modes/run/common/head_start.h"
 #include "modes/run/common/page_family.h"
+#include "platform/rtl/streams.h"
 
 namespace qmx {
 
@@ -239,13 +242,29 @@ bool TMPSPage::WriteFile(const std::string& fileName, bool asText) { return asTe
 
 bool TMPSPage::ReadFile(const std::string& fileName, bool add) { return add ? false : ReadMPSFiles(fileName); }
 
+std::vector<std::string> TMPSPage::FilesWritten(const std::string& fileName) const {
+    std::vector<std::string> files{fileName};
+    for (std::string& axis : MPSAxisFileNames(fileName)) files.push_back(std::move(axis));
+    return files;
+}
+
 bool TMPSPage::WriteMPSFiles(const std::string& listFileName) {
     const std::vector<std::string> names = MPSAxisFileNames(listFileName);
-    // The list replaces an old one only once it is written whole.
     std::string list;
     for (const std::string& n : names) list += n + "\r\n";
-    bool ok = SaveBytesAtomically(listFileName, list);
-    for (int a = 0; ok && a < 3; ++a) ok = MPSZapisDanych(Axis(a), names[static_cast<size_t>(a)], ctx_.Files);
+    // The four files are one measurement: each is written whole beside the
+    // file it replaces, and only then are they all put in place, so a
+    // failure anywhere leaves the old set as it was.
+    bool ok = false;
+    try {
+        TFileSetReplacement set;
+        ok = SaveBytesAtomically(set.Add(listFileName), list);
+        for (int a = 0; ok && a < 3; ++a)
+            ok = MPSZapisDanych(Axis(a), set.Add(names[static_cast<size_t>(a)]), ctx_.Files);
+        if (ok) set.Commit();
+    } catch (const std::exception&) {
+        ok = false;
+    }
     if (!ok) {
         view_.MessageBox(view_.Text("ErrBladZapPlikDane"), view_.Text("ErrInfo"), TMsgButtons::OK, TMsgIcon::Error);
         return false;
@@ -283,13 +302,31 @@ bool TMPSPage::ReadMPSFiles(const std::string& listFileName) {
                                   ctx_.Files.CodePage,
                                   {}};
     bool ok = listed.size() == 3;
+    std::array<std::string, 3> names;
+    std::array<std::optional<TNaglowekPliku>, 3> headers;
     for (int a = 0; ok && a < 3; ++a) {
-        const std::string name = ResolveMPSAxisFile(listed[static_cast<size_t>(a)], listFileName);
-        ok = !name.empty() && MPSOdczytDanych(axes[static_cast<size_t>(a)], name, files);
+        const size_t i = static_cast<size_t>(a);
+        names[i] = ResolveMPSAxisFile(listed[i], listFileName);
+        fileHeader.reset();
+        ok = !names[i].empty() && MPSOdczytDanych(axes[i], names[i], files);
+        headers[i] = fileHeader;
     }
     if (!ok) {
         view_.MessageBox(view_.Text("ErrBladOdczPlikDane"), view_.Text("ErrInfo"), TMsgButtons::OK, TMsgIcon::Error);
         return false;
+    }
+    // One save writes the three axes under one header (machine, date and
+    // surroundings of the measurement): an axis file with another header, or
+    // one file listed twice, is not of this set, and a volume drawn from
+    // axes of different measurements shows no real machine.
+    for (size_t a = 1; a < 3; ++a) {
+        std::error_code ec;
+        const bool same = fs::equivalent(names[a], names[0], ec) || (a == 2 && fs::equivalent(names[2], names[1], ec));
+        if (same || headers[a] != headers[0]) {
+            view_.MessageBox(FillLanguagePattern(view_.Text("ErrMPSZestaw"), {names[a], names[0]}),
+                             view_.Text("ErrInfo"), TMsgButtons::OK, TMsgIcon::Error);
+            return false;
+        }
     }
     ctx_.Files.Positioning3D = threeAxis;
     if (fileHeader && ctx_.Files.ApplyHeader) ctx_.Files.ApplyHeader(*fileHeader);

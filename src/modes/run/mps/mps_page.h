@@ -7,7 +7,9 @@
 // Its files: a list file of three lines naming the three axis files (each a
 // positioning measurement file in micrometres, variant "1"). Sets copied or
 // moved to another folder or machine still open: a listed name that does
-// not exist is looked for by its file part in the list file's folder.
+// not exist is looked for by its file part in the list file's folder. A set
+// is written whole or not at all, all four files from one header, and read
+// only when its axis files carry one header (one save of one measurement).
 //
 // Window thread only. The window implements IMPSPageView over the page's
 // controls and its 3D chart.
@@ -149,6 +151,8 @@ public:
     bool HasData() const override { return ctx_.Run.MPSHasData(-1); }
     bool ReadFile(const std::string& fileName, bool add) override;
     bool WriteFile(const std::string& fileName, bool asText) override;
+    // The list file and its three axis files.
+    std::vector<std::string> FilesWritten(const std::string& fileName) const override;
     void ReportOutput(TReportOutput output) override;
 
     void MPSBitBtnClick();
