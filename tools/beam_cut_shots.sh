@@ -22,20 +22,10 @@ name=beam_cut default_shots=beam_cut_shots a11y=1
 # shellcheck source=program_session.sh
 source "$tools/program_session.sh" "$@"
 parts="${4:-positioning velocity}"
-seek() { /usr/bin/python3 "$tools/shown_texts.py" seek "$pid" "$@"; }
 
 told="$(en ErrPomiarPrzerwanySygnal Strings)"
 unsaved="$(en InfoPomNieZap Strings)"
 refused="$(en ErrStartBrakSygnalu Strings)"
-# Until a box saying $1 shows; false after $2 s (default 10).
-wait_text() {
-    local i
-    for ((i = 0; i < ${2:-10} * 2; i++)); do
-        texts 2>/dev/null | grep -qF "$1" && return 0
-        sleep 0.5
-    done
-    return 1
-}
 # The simulator's "Signal OK" box clicked: the beam cut or back.
 toggle_beam() {
     local at

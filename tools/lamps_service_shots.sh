@@ -34,20 +34,10 @@ settings='Positioning_Cycles_Number=1\n'
 source "$tools/program_session.sh" "$@"
 parts="${*:4}"
 parts="${parts:-lamp_positioning lamp_velocity service_exit service_back}"
-seek() { /usr/bin/python3 "$tools/shown_texts.py" seek "$pid" "$@"; }
 
 question="$(en InfoAplTrakPom Strings)"
 unsaved="$(en InfoPomNieZap Strings)"
 [[ -n "$question" && -n "$unsaved" ]] || fail "no question texts in the language file"
-# Until a box saying $1 shows; false after $2 s (default 10).
-wait_text() {
-    local i
-    for ((i = 0; i < ${2:-10} * 2; i++)); do
-        texts 2>/dev/null | grep -qF "$1" && return 0
-        sleep 0.5
-    done
-    return 1
-}
 # A click on lamp $1 of the state bar over the page's information line
 # (0 link, 1 laser, 2 signal, 3 velocity, 4 rotary table): five panels,
 # each a fifth wide.

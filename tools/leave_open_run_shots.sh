@@ -27,19 +27,9 @@ name=leave_open_run default_shots=leave_open_run_shots a11y=1
 # shellcheck source=program_session.sh
 source "$tools/program_session.sh" "$@"
 parts="${4:-fft velocity straightness}"
-seek() { /usr/bin/python3 "$tools/shown_texts.py" seek "$pid" "$@"; }
 
 question="$(en InfoAplTrakPom)"
 unsaved="$(en InfoPomNieZap)"
-# Until the box saying $1 shows; false after $2 s (default 10).
-wait_text() {
-    local i
-    for ((i = 0; i < ${2:-10} * 2; i++)); do
-        texts 2>/dev/null | grep -qF "$1" && return 0
-        sleep 0.5
-    done
-    return 1
-}
 # The measurement date a measurement file's header holds.
 file_date() {
     /usr/bin/python3 - "$1" <<'EOF'

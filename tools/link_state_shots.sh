@@ -20,7 +20,6 @@ build_folder=1 a11y=1
 # shellcheck source=program_session.sh
 source "$tools/program_session.sh" "$@"
 
-seek() { /usr/bin/python3 "$tools/shown_texts.py" seek "$pid" "$@"; }
 
 # One program on the emulator, started on a page; the emulator's drop after
 # a look at the working link.

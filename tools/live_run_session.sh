@@ -10,7 +10,7 @@
 # Afterwards: what tools/program_session.sh gives ($work, $program, $shots,
 # fail, shot, wait_window, keys, find_at, press, click_in, ...), $main (the
 # main window), $pid (the program), $emu (the emulator, waiting for
-# "$work/go") and seek, press_in, start_run, wait_run_end and
+# "$work/go") and press_in, start_run, wait_run_end and
 # open_chart_editor (which sets $editor). Needs xvfb-run, xdotool and the
 # accessibility bus (at-spi2-core, dbus-x11, python3-gi, gir1.2-atspi-2.0).
 
@@ -18,9 +18,6 @@ build_folder=1 a11y=1 chart_pictures=1
 # shellcheck source=program_session.sh
 source "$tools/program_session.sh" "$@"
 
-# Queries limited to the windows whose title starts with TITLE:
-#   seek find|state|checked TITLE ROLE TEXT
-seek() { /usr/bin/python3 "$tools/shown_texts.py" seek "$pid" "$@"; }
 # A press in the chart editor (or the window whose title starts with $4).
 press_in() {
     local at

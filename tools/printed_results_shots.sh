@@ -37,40 +37,6 @@ xvfb_options="-dpi 96" shot_prefix=pr_
 settings='Positioning_Cycles_Number=3\nStop_Every_Cycle=1\n'
 source "$tools/program_session.sh" "$@"
 
-# The points of a positioning file (one axis): per cycle its points as
-# target, forward and backward value in µm (None where not measured).
-read_points() {
-    /usr/bin/python3 - "$1" <<'EOF'
-import json, struct, sys
-data = open(sys.argv[1], "rb").read()
-at = 1187
-cycles, = struct.unpack_from("<i", data, at); at += 4
-out = []
-for c in range(cycles):
-    points, = struct.unpack_from("<i", data, at); at += 4
-    cycle = []
-    for p in range(points):
-        target, xa, xr = struct.unpack_from("<3d", data, at); at += 24
-        cycle.append([target, xa, None if xr >= 1e14 else xr])
-    out.append(cycle)
-print(json.dumps(out))
-EOF
-}
-# A file of the same header holding the cycles given as JSON (as read_points
-# prints them).
-write_points() {
-    /usr/bin/python3 - "$1" "$2" "$3" <<'EOF'
-import json, struct, sys
-head = open(sys.argv[1], "rb").read()[:1187]
-cycles = json.loads(sys.argv[3])
-out = bytearray(head) + struct.pack("<i", len(cycles))
-for c in cycles:
-    out += struct.pack("<i", len(c))
-    for target, xa, xr in c:
-        out += struct.pack("<3d", target, xa, 1e15 if xr is None else xr)
-open(sys.argv[2], "wb").write(bytes(out))
-EOF
-}
 # The ISO 230-2 figures (k = 3, as the program) of the complete cycles of a
 # points JSON: those holding every target both ways; µm, one decimal.
 hand_figures() {

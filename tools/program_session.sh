@@ -38,8 +38,11 @@
 #   click_in WINDOW X Y [CLICKS], title, texts, wait_button TEXT [SECONDS],
 #   menu MENU ITEM [PAUSE], mode_button TEXT, line_selector LINE,
 #   en KEY [SECTION], file_dialog_enter TITLE FILE,
+#   seek find|state|checked TITLE ROLE TEXT (queries of the windows whose
+#   title starts with TITLE), wait_text TEXT [SECONDS],
 #   machine_data_question [SHOT], machine_data_if_asked [SHOT],
 #   three_axes [SHOT],
+#   read_points FILE, write_points FILE NEW-FILE CYCLES-JSON,
 #   write_settings [LANGUAGE],
 #   start_emulator EMULATOR-ARGS... (sets $emu and $pty; its control on
 #   descriptor 7),
@@ -209,6 +212,53 @@ mode_button() {
         press "push button" ">" 0.7
     done
     fail "no mode button \"$1\""
+}
+# Queries limited to the windows whose title starts with TITLE:
+#   seek find|state|checked TITLE ROLE TEXT
+seek() { /usr/bin/python3 "$tools/shown_texts.py" seek "$pid" "$@"; }
+# Until a text showing holds $1; false after $2 s (default 10).
+wait_text() {
+    local i
+    for ((i = 0; i < ${2:-10} * 2; i++)); do
+        texts 2>/dev/null | grep -qF "$1" && return 0
+        sleep 0.5
+    done
+    return 1
+}
+# The points of a positioning file (one axis), as JSON: per cycle its points
+# as target, forward and backward value as the file holds them (None where
+# not measured).
+read_points() {
+    /usr/bin/python3 - "$1" <<'EOF'
+import json, struct, sys
+data = open(sys.argv[1], "rb").read()
+at = 1187
+cycles, = struct.unpack_from("<i", data, at); at += 4
+out = []
+for c in range(cycles):
+    points, = struct.unpack_from("<i", data, at); at += 4
+    cycle = []
+    for p in range(points):
+        target, xa, xr = struct.unpack_from("<3d", data, at); at += 24
+        cycle.append([target, xa, None if xr >= 1e14 else xr])
+    out.append(cycle)
+print(json.dumps(out))
+EOF
+}
+# A file of the same header holding the cycles given as JSON (as read_points
+# prints them).
+write_points() {
+    /usr/bin/python3 - "$1" "$2" "$3" <<'EOF'
+import json, struct, sys
+head = open(sys.argv[1], "rb").read()[:1187]
+cycles = json.loads(sys.argv[3])
+out = bytearray(head) + struct.pack("<i", len(cycles))
+for c in cycles:
+    out += struct.pack("<i", len(c))
+    for target, xa, xr in c:
+        out += struct.pack("<3d", target, xa, 1e15 if xr is None else xr)
+open(sys.argv[2], "wb").write(bytes(out))
+EOF
 }
 # A line selector of the flatness page (1..8): the two columns of the group
 # under the layout picture.

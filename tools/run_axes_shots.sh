@@ -34,9 +34,6 @@ settings='Positioning_Cycles_Number=1\n'
 # shellcheck source=program_session.sh
 source "$tools/program_session.sh" "$@"
 
-# Queries limited to the windows whose title starts with TITLE:
-#   seek find|state|checked TITLE ROLE TEXT
-seek() { /usr/bin/python3 "$tools/shown_texts.py" seek "$pid" "$@"; }
 failed=0
 pass() { echo "$name: PASS: $*"; }
 flunk() {

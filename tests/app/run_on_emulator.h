@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <functional>
 #include <memory>
 #include <string>
@@ -17,6 +18,7 @@
 #include "core/main_pages.h"
 #include "core/controls/real_spin_edit.h"
 #include "core/mode_operations.h"
+#include "core/recording_mode_dialogs.h"
 #include "evaluation/positioning_run.h"
 #include "head_emulator_core.h"
 #include "link/scaled_clock.h"
@@ -82,6 +84,29 @@ protected:
     void TearDown() override { Close(); }
 
     std::string Text(const char* key) const { return shell_->Language().GetLanguageText(key); }
+    // The message boxes asked since request `from`, by their texts.
+    std::vector<std::string> BoxesSince(size_t from) const {
+        std::vector<std::string> boxes;
+        for (size_t i = from; i < dialogs_.Requests().size(); ++i)
+            if (dialogs_.Requests()[i].Kind == TDialogKind::MessageBox) boxes.push_back(dialogs_.Requests()[i].Text);
+        return boxes;
+    }
+    // Once the queued messages are handled: the boxes since request `asked`
+    // are exactly `expected`, each answered, none failed.
+    void ExpectBoxes(size_t asked, const std::vector<std::string>& expected) {
+        shell_->App().ProcessMessages();
+        EXPECT_EQ(BoxesSince(asked), expected);
+        EXPECT_EQ(dialogs_.PendingAnswers(), 0u);
+        EXPECT_TRUE(dialogs_.Failures().empty()) << ::testing::PrintToString(dialogs_.Failures());
+    }
+    // The saves would ask the machine data: the recording dialogs stand in
+    // (the configuration's own dialogs kept).
+    void RecordModeDialogs() {
+        TMainForm& f = *form_;
+        IConfigurationDialogs* configuration = f.ModeDialogs().Configuration;
+        f.ModeDialogs() = recordedDialogs_.All();
+        f.ModeDialogs().Configuration = configuration;
+    }
     // The boxes since request `from` that tell of the lost link.
     size_t Told(size_t from) const {
         size_t n = 0;
@@ -152,6 +177,12 @@ protected:
         ASSERT_TRUE(rows) << "paused " << recorder.Paused() << ", held " << int(recorder.Hold()) << ", link "
                           << shell_->Link().State.LinkConnected.load();
     }
+    // The program opened and the readout's recorder recording.
+    void OpenRecording() {
+        Open();
+        if (HasFatalFailure()) return;
+        StartRecording();
+    }
     // The run of the case started and measured into, going on.
     void StartRun(const TLossCase& c) {
         Open();
@@ -186,7 +217,25 @@ protected:
     TScaledClock<20> clock_;
     std::unique_ptr<TQmxApplication> shell_;
     TMainForm* form_ = nullptr;
+    TRecordingModeDialogs recordedDialogs_;
 };
+
+// Every value a run holds, over its cycles and each cycle's lists.
+inline int RunValueCount(const TCykl& cycles) {
+    int n = 0;
+    for (int i = 0; i < cycles.Count(); ++i)
+        for (const TPunkt* p : {&cycles[i].Punkt, &cycles[i].Punkt_X, &cycles[i].Punkt_Y}) n += p->Count();
+    return n;
+}
+
+// A row's name as a test's name: its letters and digits, a comma as '_'.
+inline std::string RowTestName(const std::string& row) {
+    std::string name;
+    for (const char c : row)
+        if (std::isalnum(static_cast<unsigned char>(c))) name += c;
+        else if (c == ',') name += '_';
+    return name;
+}
 
 // A measured point in the last cycle of the positioning run, in every axis
 // an MPS run keeps.

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -20,6 +21,7 @@
 #include "core/recording_mode_dialogs.h"
 #include "core/recording_mode_operations.h"
 #include "test_util/gui_test_env.h"
+#include "test_util/run_command.h"
 
 namespace qmx::test {
 
@@ -69,6 +71,22 @@ public:
 
     std::filesystem::path Root, Program;
 };
+
+// The settings file's [Options] keys (`keys`, space-separated) as Python's
+// configparser reads them, "|" between them ("absent" for a key not there).
+inline std::string SettingsOptions(const TShellFolder& folder, const std::string& keys) {
+    const std::string py = (folder.Root / "ini_options.py").string();
+    std::ofstream(py) << R"(import configparser, sys
+ini = configparser.ConfigParser(interpolation=None)
+ini.optionxform = str
+ini.read(sys.argv[1], encoding="utf-8-sig")
+print("|".join(ini["Options"].get(k, "absent") for k in sys.argv[2].split()), end="")
+)";
+    const TCommandResult r =
+        RunCommand(std::string(QMX_PYTHON) + " '" + py + "' '" + folder.SettingsFile() + "' '" + keys + "' 2>&1");
+    EXPECT_EQ(r.ExitCode, 0) << r.Out;
+    return r.Out;
+}
 
 // The window thread serves the link's hand-overs until done() holds; false
 // when realMs of real time pass first.

@@ -7,7 +7,6 @@
 // with the beam back, Start measures.
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -15,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "core/recording_mode_dialogs.h"
 #include "link/link_watch.h"
 #include "modes/pages/velocity/velocity_window.h"
 #include "platform/controls/buttons.h"
@@ -27,14 +25,6 @@ namespace {
 namespace fs = std::filesystem;
 using test::TLossCase;
 using test::TRunOnEmulator;
-
-// Every value a run holds, over its cycles and lists.
-int BeamCutCount(const TCykl& cycles) {
-    int n = 0;
-    for (int i = 0; i < cycles.Count(); ++i)
-        for (const TPunkt* p : {&cycles[i].Punkt, &cycles[i].Punkt_X, &cycles[i].Punkt_Y}) n += p->Count();
-    return n;
-}
 
 struct TBeamCutPage {
     TLossCase Run;
@@ -51,38 +41,38 @@ struct TBeamCutPage {
 
 const TBeamCutPage kBeamPositioning{
     {"positioning", TModeButton::Positioning, pgPositioning, {}, test::MeasurePositioningPoint},
-    [](TRunOnEmulator& t) { return BeamCutCount(t.Form().PositioningRun().CurrentCycles); },
+    [](TRunOnEmulator& t) { return test::RunValueCount(t.Form().PositioningRun().CurrentCycles); },
     "PozycjonowanieCyklNowyButton",
     "PozycjonowaniePomiarStartButton"};
 const TBeamCutPage kBeamRotary{
     {"rotary", TModeButton::Rotary, pgPositioning, {}, test::MeasurePositioningPoint},
-    [](TRunOnEmulator& t) { return BeamCutCount(t.Form().PositioningRun().CurrentCycles); },
+    [](TRunOnEmulator& t) { return test::RunValueCount(t.Form().PositioningRun().CurrentCycles); },
     "PozycjonowanieCyklNowyButton",
     "PozycjonowaniePomiarStartButton"};
 const TBeamCutPage kBeamVelocity{
     {"velocity", TModeButton::Velocity, pgVelocity, {}, test::Streamed(pgVelocity)},
-    [](TRunOnEmulator& t) { return BeamCutCount(t.Form().VelocityPage()->Run().Cycles()); },
+    [](TRunOnEmulator& t) { return test::RunValueCount(t.Form().VelocityPage()->Run().Cycles()); },
     "PredkoscCyklNowyButton",
     "PredkoscPomiarStartButton",
     true};
 const TBeamCutPage kBeamStraightness{
     {"straightness", TModeButton::Straightness, pgStraightness, {}, test::MeasureStation},
-    [](TRunOnEmulator& t) { return BeamCutCount(test::StraightnessWindow(t).Logic().Run().CurrentCycles); },
+    [](TRunOnEmulator& t) { return test::RunValueCount(test::StraightnessWindow(t).Logic().Run().CurrentCycles); },
     "ProstoliniowoscCyklNowyButton",
     "ProstoliniowoscPomiarStartButton"};
 const TBeamCutPage kBeamFft{
     {"FFT", TModeButton::FFT, pgFFT, test::LongestFftWindow, test::FftSampled, {"InfoFFTOknoNiepelne"}},
-    [](TRunOnEmulator& t) { return BeamCutCount(t.Form().Sampling()->FftRun.Cycles); },
+    [](TRunOnEmulator& t) { return test::RunValueCount(t.Form().Sampling()->FftRun.Cycles); },
     "FFTCyklNowyButton",
     "FFTPomiarStartButton"};
 const TBeamCutPage kBeamCircularity{
     {"circularity", TModeButton::Circularity, pgFFT, {}, test::CircleUnderWay},
-    [](TRunOnEmulator& t) { return BeamCutCount(t.Form().Sampling()->FftRun.Cycles); },
+    [](TRunOnEmulator& t) { return test::RunValueCount(t.Form().Sampling()->FftRun.Cycles); },
     "FFTCyklNowyButton",
     "FFTPomiarStartButton"};
 const TBeamCutPage kBeamDynamic{
     {"dynamic", TModeButton::Dynamic, pgDynamic, test::LongDynamicRun, test::Streamed(pgDynamic)},
-    [](TRunOnEmulator& t) { return BeamCutCount(t.Form().Sampling()->DynamicRun.Cycles); },
+    [](TRunOnEmulator& t) { return test::RunValueCount(t.Form().Sampling()->DynamicRun.Cycles); },
     "DynamicNowyPomiarButton",
     "DynamicPomiarStartButton"};
 
@@ -103,12 +93,6 @@ class BeamCutRun : public TRunOnEmulator, public ::testing::WithParamInterface<T
 protected:
     BeamCutRun() : TRunOnEmulator("qmx_beam_cut_run_") {}
 
-    std::vector<std::string> BoxesSince(size_t from) const {
-        std::vector<std::string> boxes;
-        for (size_t i = from; i < dialogs_.Requests().size(); ++i)
-            if (dialogs_.Requests()[i].Kind == TDialogKind::MessageBox) boxes.push_back(dialogs_.Requests()[i].Text);
-        return boxes;
-    }
     size_t BoxesTold(size_t from, const char* key) const {
         size_t n = 0;
         for (const std::string& box : BoxesSince(from)) n += box == Text(key);
@@ -148,7 +132,6 @@ protected:
     }
     void CutMidRun(const TBeamCutPage& p);
     void StartWithBeamCut(const TBeamCutPage& p);
-    TRecordingModeDialogs recordedDialogs_;
 };
 
 // The run going is finished and told at once; the beam back takes nothing
@@ -158,9 +141,7 @@ void BeamCutRun::CutMidRun(const TBeamCutPage& p) {
     if (HasFatalFailure()) return;
     TMainForm& f = *form_;
     TMainState& s = f.State();
-    IConfigurationDialogs* configuration = f.ModeDialogs().Configuration;
-    f.ModeDialogs() = recordedDialogs_.All();
-    f.ModeDialogs().Configuration = configuration;
+    RecordModeDialogs();
     const int held = p.Values(*this);
 
     const size_t asked = dialogs_.Requests().size();
@@ -272,11 +253,7 @@ const TBeamCutRow kBeamCutRows[] = {
 
 INSTANTIATE_TEST_SUITE_P(MeasuringPages, BeamCutRun, ::testing::ValuesIn(kBeamCutRows),
                          [](const ::testing::TestParamInfo<TBeamCutRow>& info) {
-                             std::string name;
-                             for (const char c : BeamCutRowName(info.param))
-                                 if (std::isalnum(static_cast<unsigned char>(c))) name += c;
-                                 else if (c == ',') name += '_';
-                             return name;
+                             return test::RowTestName(BeamCutRowName(info.param));
                          });
 
 }  // namespace

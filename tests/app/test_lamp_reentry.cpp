@@ -9,7 +9,6 @@
 // holds every value. A run saved is entered again unasked.
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -17,7 +16,6 @@
 #include <string>
 #include <vector>
 
-#include "core/recording_mode_dialogs.h"
 #include "link/acquisition_state.h"
 #include "modes/pages/readout/recorder_form.h"
 #include "modes/pages/velocity/velocity_window.h"
@@ -34,14 +32,6 @@ namespace fs = std::filesystem;
 using test::TLossCase;
 using test::TRunOnEmulator;
 
-// Every value a run holds, over its cycles and lists.
-int LampValueCount(const TCykl& cycles) {
-    int n = 0;
-    for (int i = 0; i < cycles.Count(); ++i)
-        for (const TPunkt* p : {&cycles[i].Punkt, &cycles[i].Punkt_X, &cycles[i].Punkt_Y}) n += p->Count();
-    return n;
-}
-
 struct TLampPage {
     TLossCase Run;
     std::function<int(TRunOnEmulator&)> Values;
@@ -49,10 +39,12 @@ struct TLampPage {
     bool EntryClears;
 };
 
-int LampPositioningValues(TRunOnEmulator& t) { return LampValueCount(t.Form().PositioningRun().CurrentCycles); }
-int LampVelocityValues(TRunOnEmulator& t) { return LampValueCount(t.Form().VelocityPage()->Run().Cycles()); }
-int LampLineValues(TRunOnEmulator& t) { return LampValueCount(test::StraightnessWindow(t).Logic().Run().CurrentCycles); }
-int LampFftValues(TRunOnEmulator& t) { return LampValueCount(t.Form().Sampling()->FftRun.Cycles); }
+int LampPositioningValues(TRunOnEmulator& t) { return test::RunValueCount(t.Form().PositioningRun().CurrentCycles); }
+int LampVelocityValues(TRunOnEmulator& t) { return test::RunValueCount(t.Form().VelocityPage()->Run().Cycles()); }
+int LampLineValues(TRunOnEmulator& t) {
+    return test::RunValueCount(test::StraightnessWindow(t).Logic().Run().CurrentCycles);
+}
+int LampFftValues(TRunOnEmulator& t) { return test::RunValueCount(t.Form().Sampling()->FftRun.Cycles); }
 
 const TLampPage kLampPositioning{
     {"positioning", TModeButton::Positioning, pgPositioning, {}, test::MeasurePositioningPoint},
@@ -103,12 +95,6 @@ class LampReentry : public TRunOnEmulator {
 protected:
     LampReentry() : TRunOnEmulator("qmx_lamp_reentry_") {}
     void Row(const TLampRow& r);
-    std::vector<std::string> BoxesSince(size_t from) const {
-        std::vector<std::string> boxes;
-        for (size_t i = from; i < dialogs_.Requests().size(); ++i)
-            if (dialogs_.Requests()[i].Kind == TDialogKind::MessageBox) boxes.push_back(dialogs_.Requests()[i].Text);
-        return boxes;
-    }
     // The simulated head's check boxes changed; true once the lamps show state.
     bool HeadShows(const std::function<void(TSimulatorControls&)>& change, uint8_t state) {
         TSimulatorControls c = emu_->Simulator().Controls();
@@ -124,7 +110,6 @@ protected:
         const TRect r = bar->PanelRect(panel);
         test_input::SendMouseUp(*bar, mbLeft, {}, (r.Left + r.Right) / 2, 8);
     }
-    TRecordingModeDialogs recordedDialogs_;
 };
 
 void LampReentry::Row(const TLampRow& r) {
@@ -134,10 +119,7 @@ void LampReentry::Row(const TLampRow& r) {
     if (HasFatalFailure()) return;
     TMainForm& f = *form_;
     TMainState& s = f.State();
-    // The saves would ask the machine data: the recording dialogs stand in.
-    IConfigurationDialogs* configuration = f.ModeDialogs().Configuration;
-    f.ModeDialogs() = recordedDialogs_.All();
-    f.ModeDialogs().Configuration = configuration;
+    RecordModeDialogs();
     s.Fields.CurrentHeader.TypMaszyny = "TX";
     const int page = s.Modes.ProgramMode;
 
@@ -204,10 +186,7 @@ void LampReentry::Row(const TLampRow& r) {
         case TLampWay::Entry: f.ReenterCurrentMode(); break;
     }
     if (HasFatalFailure()) return;
-    shell_->App().ProcessMessages();
-    EXPECT_EQ(BoxesSince(asked), expected);
-    EXPECT_EQ(dialogs_.PendingAnswers(), 0u);
-    EXPECT_TRUE(dialogs_.Failures().empty()) << ::testing::PrintToString(dialogs_.Failures());
+    ExpectBoxes(asked, expected);
     EXPECT_EQ(s.Modes.ProgramMode, page);
 
     if (!left) {
@@ -267,18 +246,14 @@ const TLampRow kLampRows[] = {
     {&kLampStraightness, LampR::FinishedUnsaved, LampW::SignalPanel, LampA::Stay},
     {&kLampRotary, LampR::FinishedUnsaved, LampW::SignalPanel, LampA::Save},
     {&kLampFft, LampR::FinishedUnsaved, LampW::SignalPanel, LampA::Drop},
-    // Saved: nothing to lose, the Part's entry unasked.
+    // Saved: nothing to lose, the page entered unasked.
     {&kLampPositioning, LampR::Saved, LampW::SignalPanel, LampA::Drop},
     {&kLampVelocity, LampR::Saved, LampW::SignalPanel, LampA::Drop},
 };
 
 INSTANTIATE_TEST_SUITE_P(EveryLamp, LampReentryRow, ::testing::ValuesIn(kLampRows),
                          [](const ::testing::TestParamInfo<TLampRow>& info) {
-                             std::string name;
-                             for (const char c : LampRowName(info.param))
-                                 if (std::isalnum(static_cast<unsigned char>(c))) name += c;
-                                 else if (c == ',') name += '_';
-                             return name;
+                             return test::RowTestName(LampRowName(info.param));
                          });
 
 // The rotary link button on the readout page ends with the page's entry,
@@ -288,10 +263,7 @@ INSTANTIATE_TEST_SUITE_P(EveryLamp, LampReentryRow, ::testing::ValuesIn(kLampRow
 TEST_F(LampReentry, TheRotaryLinkButtonAsksForTheRecordingFirst) {
     for (const bool leave : {false, true}) {
         SCOPED_TRACE(leave ? "leave" : "stay");
-        Open();
-        ASSERT_FALSE(HasFatalFailure());
-        StartRecording();
-        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_NO_FATAL_FAILURE(OpenRecording());
         TMainForm& f = *form_;
         const TIntervalRecorder& recorder = f.RecorderForm()->Recorder();
         const size_t rows = recorder.Rows().size();

@@ -10,7 +10,6 @@
 // the leaving's date for a run the link cut earlier.
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -20,7 +19,6 @@
 #include <string>
 #include <vector>
 
-#include "core/recording_mode_dialogs.h"
 #include "core/program_date.h"
 #include "modes/pages/flatness/flatness_page_window.h"
 #include "modes/pages/mps/mps_page_window.h"
@@ -49,14 +47,6 @@ enum class TLeave { Menu, New, Open, Configuration, Exit, CloseBox };
 // unsaved.
 enum class TAnswer { Stay, Save, Drop };
 
-// Every value a run holds, over its cycles and lists.
-int Count(const TCykl& cycles) {
-    int n = 0;
-    for (int i = 0; i < cycles.Count(); ++i)
-        for (const TPunkt* p : {&cycles[i].Punkt, &cycles[i].Punkt_X, &cycles[i].Punkt_Y}) n += p->Count();
-    return n;
-}
-
 // A measuring page: how its run is made and counted, and its buttons.
 struct TPageCase {
     TLossCase Run;
@@ -72,11 +62,11 @@ struct TPageCase {
     int ReadPage = -1;
 };
 
-int PositioningCount(TRunOnEmulator& t) { return Count(t.Form().PositioningRun().CurrentCycles); }
-int LineValues(TRunOnEmulator& t) { return Count(StraightnessWindow(t).Logic().Run().CurrentCycles); }
-int VelocityValues(TRunOnEmulator& t) { return Count(t.Form().VelocityPage()->Run().Cycles()); }
-int FftValues(TRunOnEmulator& t) { return Count(t.Form().Sampling()->FftRun.Cycles); }
-int DynamicValues(TRunOnEmulator& t) { return Count(t.Form().Sampling()->DynamicRun.Cycles); }
+int PositioningCount(TRunOnEmulator& t) { return test::RunValueCount(t.Form().PositioningRun().CurrentCycles); }
+int LineValues(TRunOnEmulator& t) { return test::RunValueCount(StraightnessWindow(t).Logic().Run().CurrentCycles); }
+int VelocityValues(TRunOnEmulator& t) { return test::RunValueCount(t.Form().VelocityPage()->Run().Cycles()); }
+int FftValues(TRunOnEmulator& t) { return test::RunValueCount(t.Form().Sampling()->FftRun.Cycles); }
+int DynamicValues(TRunOnEmulator& t) { return test::RunValueCount(t.Form().Sampling()->DynamicRun.Cycles); }
 
 const std::vector<const char*> kPositioningMenu = {"PozycjonowaniePomiarMenuButton", "PozycjonowanieCyklMenuButton"};
 
@@ -168,13 +158,6 @@ class LeaveOpenRun : public TRunOnEmulator {
 protected:
     LeaveOpenRun() : TRunOnEmulator("qmx_leave_open_run_") {}
     void Row(const TLeaveRow& r);
-    // The boxes asked since request `from`, by their texts.
-    std::vector<std::string> BoxesSince(size_t from) const {
-        std::vector<std::string> boxes;
-        for (size_t i = from; i < dialogs_.Requests().size(); ++i)
-            if (dialogs_.Requests()[i].Kind == TDialogKind::MessageBox) boxes.push_back(dialogs_.Requests()[i].Text);
-        return boxes;
-    }
     // The first of the named buttons that the page shown shows enabled
     // (the window itself is never shown offscreen).
     TButton* Shown(const std::vector<const char*>& names) {
@@ -187,7 +170,6 @@ protected:
         }
         return nullptr;
     }
-    TRecordingModeDialogs recordedDialogs_;
 };
 
 // The date the run measured at, and the hour after it when the operator
@@ -202,10 +184,7 @@ void LeaveOpenRun::Row(const TLeaveRow& r) {
     if (HasFatalFailure()) return;
     TMainForm& f = *form_;
     TMainState& s = f.State();
-    // The saves would ask the machine data: the recording dialogs stand in.
-    IConfigurationDialogs* configuration = f.ModeDialogs().Configuration;
-    f.ModeDialogs() = recordedDialogs_.All();
-    f.ModeDialogs().Configuration = configuration;
+    RecordModeDialogs();
     TNaglowekPliku& h = s.Fields.CurrentHeader;
     h.TypMaszyny = "TX";
     // What an earlier run left in the header: none of it may reach this
@@ -279,10 +258,7 @@ void LeaveOpenRun::Row(const TLeaveRow& r) {
         case TLeave::Exit: f.KoniecMenuItem->Click(); break;
         case TLeave::CloseBox: test_input::SendCloseRequest(f); break;
     }
-    shell_->App().ProcessMessages();
-    EXPECT_EQ(BoxesSince(asked), expected);
-    EXPECT_EQ(dialogs_.PendingAnswers(), 0u);
-    EXPECT_TRUE(dialogs_.Failures().empty()) << ::testing::PrintToString(dialogs_.Failures());
+    ExpectBoxes(asked, expected);
     const bool ends = r.Leave == TLeave::Exit || r.Leave == TLeave::CloseBox;
 
     if (r.Answer == TAnswer::Stay) {
@@ -410,11 +386,7 @@ const TLeaveRow kRows[] = {
 
 INSTANTIATE_TEST_SUITE_P(EveryWayOut, LeaveOpenRunRow, ::testing::ValuesIn(kRows),
                          [](const ::testing::TestParamInfo<TLeaveRow>& info) {
-                             std::string name;
-                             for (const char c : RowName(info.param))
-                                 if (std::isalnum(static_cast<unsigned char>(c))) name += c;
-                                 else if (c == ',') name += '_';
-                             return name;
+                             return test::RowTestName(RowName(info.param));
                          });
 
 // The readout's recorder recording: leaving the page or the program asks
@@ -434,10 +406,7 @@ TEST_F(LeaveOpenRun, LeavingTheRecorderRecordingAsksFirstAndKeepsItsRows) {
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
-        Open();
-        ASSERT_FALSE(HasFatalFailure());
-        StartRecording();
-        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_NO_FATAL_FAILURE(OpenRecording());
         TMainForm& f = *form_;
         TRejestracjaForm& form = *f.RecorderForm();
         const TIntervalRecorder& recorder = form.Recorder();
@@ -454,10 +423,7 @@ TEST_F(LeaveOpenRun, LeavingTheRecorderRecordingAsksFirstAndKeepsItsRows) {
             case TLeave::CloseBox: test_input::SendCloseRequest(f); break;
             default: f.MenuKoniecBitBtn->Click(); break;
         }
-        shell_->App().ProcessMessages();
-        EXPECT_EQ(BoxesSince(asked), expected);
-        EXPECT_EQ(dialogs_.PendingAnswers(), 0u);
-        EXPECT_TRUE(dialogs_.Failures().empty()) << ::testing::PrintToString(dialogs_.Failures());
+        ExpectBoxes(asked, expected);
         EXPECT_EQ(recorder.Recording(), !c.Leaves);
         EXPECT_GE(recorder.Rows().size(), 2u);
         EXPECT_FALSE(recorder.Saved());

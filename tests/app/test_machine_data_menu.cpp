@@ -45,19 +45,7 @@ protected:
     }
     // qmx.ini's [Options] keys as Python's configparser reads them, "|"
     // between them.
-    std::string MachineIniOptions(const std::string& keys) {
-        const std::string py = (folder_->Root / "ini_keys.py").string();
-        std::ofstream(py) << R"(import configparser, sys
-ini = configparser.ConfigParser(interpolation=None)
-ini.optionxform = str
-ini.read(sys.argv[1], encoding="utf-8-sig")
-print("|".join(ini["Options"].get(k, "absent") for k in sys.argv[2].split()), end="")
-)";
-        const test::TCommandResult r = test::RunCommand(std::string(QMX_PYTHON) + " '" + py + "' '" +
-                                                        folder_->SettingsFile() + "' '" + keys + "' 2>&1");
-        EXPECT_EQ(r.ExitCode, 0) << r.Out;
-        return r.Out;
-    }
+    std::string MachineIniOptions(const std::string& keys) { return test::SettingsOptions(*folder_, keys); }
 };
 
 // The stamp takes the compensation values in force and the unit settings;

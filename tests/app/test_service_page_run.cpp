@@ -7,7 +7,6 @@
 // box asks that page's save question, whose Yes writes every value.
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -15,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "core/recording_mode_dialogs.h"
 #include "modes/pages/fft/fft_page_window.h"
 #include "modes/pages/flatness/flatness_page_window.h"
 #include "modes/pages/readout/recorder_form.h"
@@ -34,13 +32,6 @@ namespace fs = std::filesystem;
 using test::TLossCase;
 using test::TRunOnEmulator;
 
-int ServiceRunValueCount(const TCykl& cycles) {
-    int n = 0;
-    for (int i = 0; i < cycles.Count(); ++i)
-        for (const TPunkt* p : {&cycles[i].Punkt, &cycles[i].Punkt_X, &cycles[i].Punkt_Y}) n += p->Count();
-    return n;
-}
-
 struct TServiceRunPage {
     TLossCase Run;
     std::function<int(TRunOnEmulator&)> Values;
@@ -52,13 +43,13 @@ struct TServiceRunPage {
     std::function<TNotebook*(TMainForm&)> Results = {};
 };
 
-int ServiceRunPositioning(TRunOnEmulator& t) { return ServiceRunValueCount(t.Form().PositioningRun().CurrentCycles); }
-int ServiceRunVelocity(TRunOnEmulator& t) { return ServiceRunValueCount(t.Form().VelocityPage()->Run().Cycles()); }
+int ServiceRunPositioning(TRunOnEmulator& t) { return test::RunValueCount(t.Form().PositioningRun().CurrentCycles); }
+int ServiceRunVelocity(TRunOnEmulator& t) { return test::RunValueCount(t.Form().VelocityPage()->Run().Cycles()); }
 int ServiceRunLine(TRunOnEmulator& t) {
-    return ServiceRunValueCount(test::StraightnessWindow(t).Logic().Run().CurrentCycles);
+    return test::RunValueCount(test::StraightnessWindow(t).Logic().Run().CurrentCycles);
 }
-int ServiceRunFft(TRunOnEmulator& t) { return ServiceRunValueCount(t.Form().Sampling()->FftRun.Cycles); }
-int ServiceRunDynamic(TRunOnEmulator& t) { return ServiceRunValueCount(t.Form().Sampling()->DynamicRun.Cycles); }
+int ServiceRunFft(TRunOnEmulator& t) { return test::RunValueCount(t.Form().Sampling()->FftRun.Cycles); }
+int ServiceRunDynamic(TRunOnEmulator& t) { return test::RunValueCount(t.Form().Sampling()->DynamicRun.Cycles); }
 
 const TServiceRunPage kServicePositioning{
     {"positioning", TModeButton::Positioning, pgPositioning, {}, test::MeasurePositioningPoint},
@@ -118,19 +109,6 @@ class ServicePageRun : public TRunOnEmulator {
 protected:
     ServicePageRun() : TRunOnEmulator("qmx_service_page_run_") {}
     void Row(const TServiceRow& r);
-    std::vector<std::string> BoxesSince(size_t from) const {
-        std::vector<std::string> boxes;
-        for (size_t i = from; i < dialogs_.Requests().size(); ++i)
-            if (dialogs_.Requests()[i].Kind == TDialogKind::MessageBox) boxes.push_back(dialogs_.Requests()[i].Text);
-        return boxes;
-    }
-    void Check(size_t asked, const std::vector<std::string>& expected) {
-        shell_->App().ProcessMessages();
-        EXPECT_EQ(BoxesSince(asked), expected);
-        EXPECT_EQ(dialogs_.PendingAnswers(), 0u);
-        EXPECT_TRUE(dialogs_.Failures().empty()) << ::testing::PrintToString(dialogs_.Failures());
-    }
-    TRecordingModeDialogs recordedDialogs_;
 };
 
 void ServicePageRun::Row(const TServiceRow& r) {
@@ -140,9 +118,7 @@ void ServicePageRun::Row(const TServiceRow& r) {
     if (HasFatalFailure()) return;
     TMainForm& f = *form_;
     TMainState& s = f.State();
-    IConfigurationDialogs* configuration = f.ModeDialogs().Configuration;
-    f.ModeDialogs() = recordedDialogs_.All();
-    f.ModeDialogs().Configuration = configuration;
+    RecordModeDialogs();
     s.Fields.CurrentHeader.TypMaszyny = "TX";
     const int page = s.Modes.ProgramMode;
     switch (r.State) {
@@ -171,7 +147,7 @@ void ServicePageRun::Row(const TServiceRow& r) {
     }
     const int held = p.Values(*this);
     f.OpenServicePage();
-    Check(asked, expected);
+    ExpectBoxes(asked, expected);
     if (!leaves) {
         // The run measures on where it was.
         EXPECT_EQ(s.Modes.ProgramMode, page);
@@ -201,7 +177,7 @@ void ServicePageRun::Row(const TServiceRow& r) {
         case TServiceWay::Exit: f.ServicePage().SerwisKoniecButton->Click(); break;
         case TServiceWay::CloseBox: test_input::SendCloseRequest(f); break;
     }
-    Check(asked, expected);
+    ExpectBoxes(asked, expected);
     if (r.Way == TServiceWay::Back) {
         // The page as it was left: its run whole, its results still shown.
         EXPECT_FALSE(shell_->App().Terminated());
@@ -274,11 +250,7 @@ const TServiceRow kServiceRows[] = {
 
 INSTANTIATE_TEST_SUITE_P(ServiceCode, ServicePageRunRow, ::testing::ValuesIn(kServiceRows),
                          [](const ::testing::TestParamInfo<TServiceRow>& info) {
-                             std::string name;
-                             for (const char c : ServiceRowName(info.param))
-                                 if (std::isalnum(static_cast<unsigned char>(c))) name += c;
-                                 else if (c == ',') name += '_';
-                             return name;
+                             return test::RowTestName(ServiceRowName(info.param));
                          });
 
 // The recorder recording on the readout page: the service code asks first;
@@ -286,17 +258,14 @@ INSTANTIATE_TEST_SUITE_P(ServiceCode, ServicePageRunRow, ::testing::ValuesIn(kSe
 TEST_F(ServicePageRun, TheServiceCodeAsksForTheRecordingFirst) {
     for (const bool leave : {false, true}) {
         SCOPED_TRACE(leave ? "leave" : "stay");
-        Open();
-        ASSERT_FALSE(HasFatalFailure());
-        StartRecording();
-        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_NO_FATAL_FAILURE(OpenRecording());
         TMainForm& f = *form_;
         const TIntervalRecorder& recorder = f.RecorderForm()->Recorder();
         const size_t rows = recorder.Rows().size();
         const size_t asked = dialogs_.Requests().size();
         dialogs_.AnswerMessage(leave ? mrYes : mrNo);
         f.OpenServicePage();
-        Check(asked, {Text("InfoAplTrakPom")});
+        ExpectBoxes(asked, {Text("InfoAplTrakPom")});
         EXPECT_EQ(recorder.Recording(), !leave);
         EXPECT_GE(recorder.Rows().size(), rows);
         EXPECT_EQ(f.State().Modes.ProgramMode, leave ? pgService : pgReadout);
