@@ -236,6 +236,11 @@ inline std::string RowTestName(const std::string& row) {
         else if (c == ',') name += '_';
     return name;
 }
+// The name generator of a parameterised suite whose rows are named by `name`.
+template <class Row>
+auto RowTestNames(std::string (*name)(const Row&)) {
+    return [name](const ::testing::TestParamInfo<Row>& info) { return RowTestName(name(info.param)); };
+}
 
 // A measured point in the last cycle of the positioning run, in every axis
 // an MPS run keeps.

@@ -252,9 +252,7 @@ const TBeamCutRow kBeamCutRows[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(MeasuringPages, BeamCutRun, ::testing::ValuesIn(kBeamCutRows),
-                         [](const ::testing::TestParamInfo<TBeamCutRow>& info) {
-                             return test::RowTestName(BeamCutRowName(info.param));
-                         });
+                         test::RowTestNames(BeamCutRowName));
 
 }  // namespace
 }  // namespace qmx

@@ -251,10 +251,7 @@ const TLampRow kLampRows[] = {
     {&kLampVelocity, LampR::Saved, LampW::SignalPanel, LampA::Drop},
 };
 
-INSTANTIATE_TEST_SUITE_P(EveryLamp, LampReentryRow, ::testing::ValuesIn(kLampRows),
-                         [](const ::testing::TestParamInfo<TLampRow>& info) {
-                             return test::RowTestName(LampRowName(info.param));
-                         });
+INSTANTIATE_TEST_SUITE_P(EveryLamp, LampReentryRow, ::testing::ValuesIn(kLampRows), test::RowTestNames(LampRowName));
 
 // The rotary link button on the readout page ends with the page's entry,
 // after it zeroes the counter and turns the table: a recording of the

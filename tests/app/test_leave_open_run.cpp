@@ -384,10 +384,7 @@ const TLeaveRow kRows[] = {
     {&kDynamic, TCutBy::Link, TLeave::CloseBox, TAnswer::Save},
 };
 
-INSTANTIATE_TEST_SUITE_P(EveryWayOut, LeaveOpenRunRow, ::testing::ValuesIn(kRows),
-                         [](const ::testing::TestParamInfo<TLeaveRow>& info) {
-                             return test::RowTestName(RowName(info.param));
-                         });
+INSTANTIATE_TEST_SUITE_P(EveryWayOut, LeaveOpenRunRow, ::testing::ValuesIn(kRows), test::RowTestNames(RowName));
 
 // The readout's recorder recording: leaving the page or the program asks
 // first; No keeps it recording; Yes stops it with its rows kept, for its

@@ -249,9 +249,7 @@ const TServiceRow kServiceRows[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(ServiceCode, ServicePageRunRow, ::testing::ValuesIn(kServiceRows),
-                         [](const ::testing::TestParamInfo<TServiceRow>& info) {
-                             return test::RowTestName(ServiceRowName(info.param));
-                         });
+                         test::RowTestNames(ServiceRowName));
 
 // The recorder recording on the readout page: the service code asks first;
 // No keeps it recording on the readout page, Yes stops it with its rows.
