@@ -108,7 +108,7 @@ int main(int argc, char** argv) {
     // Base length in the inch system.
     shell.Language().LanguageId = "en";
     shell.Settings.Units.DistanceUnit = 2;
-    f.State().Fields.BaseLength = 100;
+    shell.Settings.BaseLength = 100;
     demo::WhenModal<TDlugoscPodstawkaForm>(app, [&app](TDlugoscPodstawkaForm& d) {
         demo::Shot(app, shots, "26_base_length_inch");
         d.AnulujButton->UserClick();

@@ -153,7 +153,7 @@ int main(int argc, char** argv) {
         stored = 0;
         profile = std::make_unique<test::TStraightnessProfile>(o, stored);
         emu.Simulator().SetMotionSource(profile->Source());
-        f.State().Fields.BaseLength = 100;
+        shell.Settings.BaseLength = 100;
     };
     // A run of n stations on time (a tenth of a second each, one every 10 ms).
     auto measure = [&](int n, const std::string& liveShot) {

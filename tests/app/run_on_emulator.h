@@ -136,13 +136,19 @@ protected:
     // check has cut the run and its page has finished it, the operator told
     // (the boxes answered OK, the page's own finish boxes first).
     bool CutBySignal(const std::vector<std::string>& finishBoxes = {}) {
+        return CutByHead([](TSimulatorControls& c) { c.SignalOk = false; }, "ErrPomiarPrzerwanySygnal", finishBoxes);
+    }
+    // The same for any of the head's own conditions (the reflector too fast,
+    // say): the controls changed, then the page's finish and the box `toldKey`.
+    bool CutByHead(const std::function<void(TSimulatorControls&)>& change, const char* toldKey,
+                   const std::vector<std::string>& finishBoxes = {}) {
         const size_t asked = dialogs_.Requests().size();
         for (size_t i = 0; i < finishBoxes.size(); ++i) dialogs_.AnswerMessage(mrOk);
         dialogs_.AnswerMessage(mrOk);
-        TSimulatorControls lost = emu_->Simulator().Controls();
-        lost.SignalOk = false;
-        emu_->Simulator().SetControls(lost);
-        const std::string told = Text("ErrPomiarPrzerwanySygnal");
+        TSimulatorControls cut = emu_->Simulator().Controls();
+        change(cut);
+        emu_->Simulator().SetControls(cut);
+        const std::string told = Text(toldKey);
         const auto heard = [&] {
             for (size_t i = asked; i < dialogs_.Requests().size(); ++i)
                 if (dialogs_.Requests()[i].Text == told) return true;

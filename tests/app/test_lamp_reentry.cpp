@@ -131,10 +131,13 @@ void LampReentry::Row(const TLampRow& r) {
     };
     switch (r.Run) {
         case TLampRun::Running: break;
-        case TLampRun::CutByBeam: ASSERT_TRUE(CutBySignal()) << "the beam cut no run"; break;
+        // The head's check finishes the run and tells why; the lamp then
+        // asks only for the data the entry would throw away.
+        case TLampRun::CutByBeam: ASSERT_TRUE(CutBySignal(p.Run.FinishBoxes)) << "the beam cut no run"; break;
         case TLampRun::CutByOverspeed:
-            ASSERT_TRUE(HeadShows([](TSimulatorControls& c) { c.Overspeed = true; }, dsVelocityTooHigh));
-            ASSERT_TRUE(Pump([&] { return s.Modes.Run.WasCut(); })) << "overspeed cut no run";
+            ASSERT_TRUE(CutByHead([](TSimulatorControls& c) { c.Overspeed = true; }, "ErrPomiarPrzerwanyPredkosc",
+                                  p.Run.FinishBoxes))
+                << "overspeed cut no run";
             break;
         case TLampRun::FinishedUnsaved: finish(); break;
         case TLampRun::Saved:

@@ -123,7 +123,7 @@ void ServicePageRun::Row(const TServiceRow& r) {
     const int page = s.Modes.ProgramMode;
     switch (r.State) {
         case TServiceRunState::Running: break;
-        case TServiceRunState::Cut: ASSERT_TRUE(CutBySignal()) << "the beam cut no run"; break;
+        case TServiceRunState::Cut: ASSERT_TRUE(CutBySignal(p.Run.FinishBoxes)) << "the beam cut no run"; break;
         case TServiceRunState::FinishedUnsaved:
             for (size_t i = 0; i < p.Run.FinishBoxes.size(); ++i) dialogs_.AnswerMessage(mrOk);
             ASSERT_TRUE(f.FinishOpenRun());
