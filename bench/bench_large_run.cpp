@@ -102,7 +102,10 @@ struct TLargeRunProgram : bench::TBenchProgram {
         fs::create_directories(root / "files");
         for (int n : {10, 100'000, 1'000'000}) {
             const std::string name = (root / "files" / ("run" + std::to_string(n) + ".dt2")).string();
+            // The file carries its machine, as a run measured for one is saved:
+            // an opened file without it asks for it before Save as and Print.
             TMainState state;
+            state.Fields.CurrentHeader.TypMaszyny = "BENCH";
             TPositioningRun run;
             TCyklItem& cycle = run.CurrentCycles.Add();
             cycle.Punkt.Reserve(n);
