@@ -289,12 +289,40 @@ TEST(ReportPageDelete, TheShownCycleGoesAndTheIndexMovesBackOrToTheLast) {
         ASSERT_EQ(f.Cycles().Count(), 2);
         EXPECT_EQ(f.Index(), c.after) << "deleting " << c.index;
         EXPECT_DOUBLE_EQ(f.Cycles()[0].Punkt[1].Xa, kept);
-        EXPECT_TRUE(f.run.DataSaved);
+        EXPECT_FALSE(f.run.DataSaved) << "the deletion is an edit to save";
     }
     TReportFixture no(Cycles(3));
     no.view.Answer = false;
     no.page->DeleteClick();
     EXPECT_EQ(no.Cycles().Count(), 3);
+}
+
+// A run read from a file counts as saved; an edit of it (a cycle or the
+// first or last points deleted) is lost on leaving unless the run then
+// counts as unsaved, so the save question comes. Nothing deleted (a cycle
+// of two points, the question answered No) leaves it saved.
+TEST(ReportPageDelete, AnEditMakesASavedRunUnsaved) {
+    struct Case {
+        const char* edit;
+        int points;
+        bool answer, unsaved;
+    };
+    const Case cases[] = {
+        {"cycle", 5, true, true},   {"cycle", 5, false, false}, {"first", 5, true, true},
+        {"last", 5, true, true},    {"first", 2, true, false},  {"last", 2, true, false},
+    };
+    for (const Case& c : cases) {
+        TReportFixture f(Cycles(2));
+        for (TCyklItem& cycle : f.Cycles())
+            while (cycle.Punkt.Count() > c.points) cycle.Punkt.Delete(cycle.Punkt.Count() - 1);
+        f.run.DataSaved = true;
+        f.view.Answer = c.answer;
+        const std::string edit = c.edit;
+        if (edit == "cycle") f.page->DeleteClick();
+        else if (edit == "first") f.page->DeleteFirstPoints();
+        else f.page->DeleteLastPoints();
+        EXPECT_EQ(f.run.DataSaved, !c.unsaved) << edit << " of " << c.points << (c.answer ? " yes" : " no");
+    }
 }
 
 TEST(ReportPageDelete, TheOnlyCycleLeavesIndexZeroAndTheStepButtonsOff) {

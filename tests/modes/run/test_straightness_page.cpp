@@ -617,6 +617,32 @@ TEST_F(StraightnessPageTest, MirrorAppliesTheChoiceToTheTakenOrderToo) {
     EXPECT_EQ(own.CurrentCycles[0].Punkt[0].Dystans, 0);
 }
 
+// A line read from a file counts as saved; a point deleted or the line
+// mirrored is an edit, lost on leaving unless the line then counts as
+// unsaved. A mirror cancelled or a line of two points changes nothing.
+TEST_F(StraightnessPageTest, AnEditMakesASavedLineUnsaved) {
+    struct Case {
+        const char* edit;
+        std::initializer_list<double> positions;
+        bool confirm, unsaved;
+    };
+    const Case cases[] = {
+        {"first", {0, 10, 20}, true, true},  {"last", {0, 10, 20}, true, true},
+        {"last", {0, 10}, true, false},      {"mirror", {0, 10, 20}, true, true},
+        {"mirror", {0, 10, 20}, false, false},
+    };
+    for (const Case& c : cases) {
+        modes.StraightnessMethod = smWollaston;
+        Measured(c.positions);
+        own.DataSaved = true;
+        mirror.Confirm = c.confirm;
+        const std::string edit = c.edit;
+        if (edit == "mirror") page.MirrorClick(1);
+        else page.DeletePoint(edit == "first");
+        EXPECT_EQ(own.DataSaved, !c.unsaved) << edit << " of " << c.positions.size();
+    }
+}
+
 // ---- files through the page -------------------------------------------------------------
 
 // Reference points chosen on one line belong to it: a file read afterwards

@@ -296,9 +296,12 @@ void TPositioningReportPage::DeleteClick() {
     const int shownCount = CycleCount();
     if (index >= 0 && index < shownCount) {
         const int source = shownSource[static_cast<size_t>(index)];
-        if (source < cycles.Count()) cycles.Delete(source);
+        if (source < cycles.Count()) {
+            cycles.Delete(source);
+            // An edit: unsaved until written, also when the run was read from a file.
+            ctx_.Run.DataSaved = false;
+        }
     }
-    // Deleting leaves DataSaved as it was.
     const int after = shownCount - 1;  // the shown cycles left
     if (index > after - 1) index = after > 0 ? after - 1 : 0;
     else index = index > 0 ? index - 1 : 0;
@@ -399,6 +402,8 @@ void TPositioningReportPage::DeletePoints(bool first) {
             if (std::as_const(c.Punkt)[i].Xr != kNoValue && k++ == wanted) at = i;
         if (at < 0 || at >= c.Punkt.Count()) continue;
         c.Punkt.Delete(at);
+        // An edit: unsaved until written, also when the run was read from a file.
+        ctx_.Run.DataSaved = false;
         // Index i of the side lists belongs to index i of Punkt (the report
         // lines them up by index), so they lose the same point.
         if (!threeAxis) continue;

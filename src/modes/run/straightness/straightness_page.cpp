@@ -493,6 +493,8 @@ void TStraightnessPage::DeletePoint(bool first) {
         if (points.Count() > 2) {
             const int removed = first ? 0 : points.Count() - 1;
             points.Delete(removed);
+            // An edit: unsaved until written, also when the line was read from a file.
+            run.DataSaved = false;
             // The reference points follow their points; one beyond the list
             // becomes the last.
             const int n = points.Count();
@@ -515,6 +517,7 @@ void TStraightnessPage::MirrorClick(int mode) {
     bool aboutMiddle = true;
     if (run.CurrentCycles[c].Punkt.Count() == 0 || !ctx_.Mirror->Ask(mode, aboutMiddle)) return;
     if (!MirrorPoints(run.CurrentCycles[c].Punkt, mode, aboutMiddle)) return;
+    run.DataSaved = false;
     // The taken-order list the same way, without asking again.
     if (c < run.StraightnessRawCycles.Count()) MirrorPoints(run.StraightnessRawCycles[c].Punkt, mode, aboutMiddle);
     ComputeStraightnessDeviations(c);
