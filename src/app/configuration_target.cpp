@@ -223,12 +223,13 @@ std::unique_ptr<TConfigurationDialogs> MakeConfigurationDialogs(TMainForm& windo
     // Whether a page holds data is its own answer (its run, not a store read
     // here), as is its save question.
     // The line page of a flatness-family run answers for the whole run.
-    const auto runPage = [w](int page) {
+    // A view (report, table, 3D view) answers with its run's page.
+    const auto runFace = [w](int page) -> IMeasurementMode& {
         const TMainState& s = w->State();
-        return RunPageOf(page, s.Fields.FlatnessLineMode, s.Modes.FlatnessPageMode);
+        return w->ModeOperations().RunFace(page, s.Fields.FlatnessLineMode, s.Modes.FlatnessPageMode);
     };
-    c.PageHasData = [w, runPage](int page) { return w->PageFace(runPage(page)).HasData(); };
-    c.QuerySavePage = [w, runPage](int page) { return w->PageFace(runPage(page)).QuerySave(); };
+    c.PageHasData = [runFace](int page) { return runFace(page).HasData(); };
+    c.QuerySavePage = [runFace](int page) { return runFace(page).QuerySave(); };
     c.RotaryConnected = [sh] { return sh->Link().Rotary.Connected(); };
     // The link's own state; while it is up, the start-up's status line and
     // the link's kind.

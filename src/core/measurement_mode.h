@@ -45,8 +45,10 @@ public:
     // cycle, a run the acquisition cut when the link was lost).
     virtual void Finish() {}
     // Unsaved data: ask whether to save; false when the operator cancelled
-    // or the file was not written (the run stays).
-    virtual bool QuerySave() { return true; }
+    // or the file was not written (the run stays). A face without a question
+    // of its own (a view of another page's run) never lets data go unasked:
+    // the run's own face asks (IModeOperations::RunFace).
+    virtual bool QuerySave() { return !HasData(); }
     // The page holds data to save, export or print (its own run's, not the
     // shared cycles').
     virtual bool HasData() const { return false; }

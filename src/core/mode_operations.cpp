@@ -21,6 +21,12 @@ bool IModeOperations::QuerySave(TCloseQuery mode) const {
     return page < 0 ? true : Face(page).QuerySave();
 }
 
+IMeasurementMode& IModeOperations::RunFace(int page, bool flatnessLineMode, int flatnessPageMode) const {
+    const int runPage = RunPageOf(page, flatnessLineMode, flatnessPageMode);
+    const TPageRow* row = PageRow(runPage);
+    return Face(row ? row->Family : runPage);
+}
+
 void IModeOperations::ReportOutput(int page, TReportOutput output) const {
     if (PageHasReport(page)) Face(page).ReportOutput(output);
 }

@@ -63,6 +63,11 @@ public:
     // The mode's question whether to save its data, asked by the page that
     // holds the mode's run; false: the operator cancelled.
     bool QuerySave(TCloseQuery mode) const;
+    // The face of the page that holds the run a page shows, which says
+    // whether it holds data and asks its save question: a view's (report,
+    // table, 3D view) is its measuring page's, a flatness-family line's the
+    // flatness page's, any other page's its own.
+    IMeasurementMode& RunFace(int page, bool flatnessLineMode, int flatnessPageMode) const;
     // The report of a page, previewed or printed (pages without a report
     // take nothing).
     void ReportOutput(int page, TReportOutput output) const;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -299,6 +300,77 @@ TEST(PageFaces, AFallbackAnswersOnlyForThePagesWithoutTheirOwnFace) {
     faces.SetFallback(nullptr);
     faces.Face(pgFFT).Enter(true);
     EXPECT_EQ(log.Calls.size(), 1u);
+}
+
+// A face that holds data (or not) and, when it has a question of its own,
+// writes down that it was asked and answers Cancel.
+class TRunFace : public IMeasurementMode {
+public:
+    TRunFace(int page, bool ownQuestion, std::vector<int>& asked) : page_(page), own_(ownQuestion), asked_(asked) {}
+    int Page() const override { return page_; }
+    void Enter(bool) override {}
+    bool HasData() const override { return Data; }
+    bool QuerySave() override {
+        if (!own_) return IMeasurementMode::QuerySave();
+        asked_.push_back(page_);
+        return false;
+    }
+    bool Data = true;
+
+private:
+    int page_;
+    bool own_;
+    std::vector<int>& asked_;
+};
+
+// Configuration's Apply on a view of a run (report, table, 3D view, a line
+// of a flatness-family run) asked the view's own face, which had no question
+// and answered "agreed": the unsaved run went unasked. The view's run is its
+// measuring page's, whose question comes; a face without a question of its
+// own never agrees while it holds data.
+TEST(PageFaces, AViewAnswersWithItsRunsPageAndNoFaceAgreesOverData) {
+    struct Case {
+        int shown;
+        bool lineMode;
+        int flatnessPageMode;
+        int runPage;
+    };
+    const Case cases[] = {
+        {pgPositioningReport, false, 3, pgPositioning}, {pgPositioningTable, false, 3, pgPositioning},
+        {pgStraightness3D, false, 3, pgStraightness},  {pgStraightnessTable, false, 3, pgStraightness},
+        {pgStraightnessTable, true, 0, pgFlatness},    {pgStraightness, true, 2, pgFlatness},
+        {pgPositioning, false, 3, pgPositioning},      {pgMPS, false, 3, pgMPS},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("page " + std::to_string(c.shown) + (c.lineMode ? " line" : ""));
+        std::vector<int> asked;
+        TPageFaces faces;
+        std::vector<std::unique_ptr<TRunFace>> owned;
+        for (int page : {pgPositioning, pgStraightness, pgFlatness, pgMPS}) {
+            owned.push_back(std::make_unique<TRunFace>(page, true, asked));
+            faces.SetFace(page, owned.back().get());
+        }
+        for (int page : {pgPositioningReport, pgPositioningTable, pgStraightness3D, pgStraightnessTable}) {
+            owned.push_back(std::make_unique<TRunFace>(page, false, asked));
+            faces.SetFace(page, owned.back().get());
+        }
+        IMeasurementMode& run = faces.RunFace(c.shown, c.lineMode, c.flatnessPageMode);
+        EXPECT_EQ(run.Page(), c.runPage);
+        EXPECT_TRUE(run.HasData());
+        EXPECT_FALSE(run.QuerySave()) << "Cancel keeps the run";
+        EXPECT_EQ(asked, std::vector<int>{c.runPage});
+        // A view itself, asked directly, does not agree over its data.
+        asked.clear();
+        IMeasurementMode& shown = faces.Face(c.shown);
+        if (c.shown == pgPositioning || c.shown == pgStraightness || c.shown == pgMPS) continue;
+        EXPECT_FALSE(shown.QuerySave());
+        EXPECT_TRUE(asked.empty());
+    }
+    // Without data a face without a question has nothing to ask.
+    std::vector<int> asked;
+    TRunFace view(pgPositioningReport, false, asked);
+    view.Data = false;
+    EXPECT_TRUE(view.QuerySave());
 }
 
 }  // namespace

@@ -275,6 +275,16 @@ TEST(ReportPageAllCycles, TheToggleShowsOrHidesTheReportChartsReadings) {
     EXPECT_FALSE(shown(TReportSeriesKind::ReadingsForward));
 }
 
+// The report has no save question of its own: over the run it shows it
+// must not answer one "agreed" (Configuration's Apply on the report asked it
+// and dropped an unsaved run); its run's page asks.
+TEST(ReportPage, HoldingARunItNeverAgreesToDropIt) {
+    TReportFixture f(Cycles(2));
+    f.run.DataSaved = false;
+    ASSERT_TRUE(f.page->HasData());
+    EXPECT_FALSE(f.page->QuerySave());
+}
+
 TEST(ReportPageDelete, TheShownCycleGoesAndTheIndexMovesBackOrToTheLast) {
     struct Case {
         int index, after;
