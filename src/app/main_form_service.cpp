@@ -369,7 +369,7 @@ void TMainForm::BuildServicePage() {
     c.LoadSettings = [this] {
         TSettingsModel& settings = shell_.Settings;
         settings.LoadSettings(shell_.Paths());
-        state_.ApplySettings(settings);
+        state_.ReloadSettings(settings, ModeOperations().RunHeld());
         ShowMenuSettings();
         shell_.Link().Acquisition.MirrorModes(state_.Modes);
         shell_.SettingsChanged();

@@ -54,13 +54,28 @@ void TMainState::SetStartValues() {
 }
 
 void TMainState::ApplySettings(const TSettingsValues& s) {
+    ApplyWindowSettings(s);
+    TakeRunFactsOfSettings(s);
+}
+
+void TMainState::ReloadSettings(const TSettingsValues& s, bool runHeld) {
+    ApplyWindowSettings(s);
+    // A held run keeps the date, conditions and methods it was measured
+    // with: the settings decide the next run only.
+    if (!runHeld) TakeRunFactsOfSettings(s);
+}
+
+void TMainState::ApplyWindowSettings(const TSettingsValues& s) {
     Fields.WindowMaximized = s.WindowMaximized;
     Fields.WindowHeight = s.WindowHeight;
     Fields.WindowWidth = s.WindowWidth;
     for (int i = 0; i < kModeFolderSlots && i < kModeFolderCount; ++i) Fields.ModeFolders[i] = s.ModeFolders[i];
-    Fields.CurrentHeader = s.CurrentHeader;
     Fields.MenuCarouselPos = s.MenuCarouselPos;
     Fields.DeviationGridMode = s.DeviationGridMode;
+}
+
+void TMainState::TakeRunFactsOfSettings(const TSettingsValues& s) {
+    Fields.CurrentHeader = s.CurrentHeader;
     Modes.PositioningMethod = static_cast<uint8_t>(s.PositioningMethod);
     Modes.StraightnessMethod = static_cast<uint8_t>(s.StraightnessMethod);
     Modes.StraightnessReference = static_cast<uint8_t>(s.StraightnessStatisticsType);

@@ -194,6 +194,11 @@ public:
     // come from the settings (read later at start-up: ApplySettings).
     void SetStartValues();
     void ApplySettings(const TSettingsValues& settings);
+    // The settings read again (the service page's "Reload settings"): the
+    // window's fields follow them; the run facts (header, methods, measured
+    // quantity) only when no run is held (runHeld: a page holds data, saved
+    // or not), as they are the next run's.
+    void ReloadSettings(const TSettingsValues& settings, bool runHeld);
     void CreateCollections();
     void FreeCollections();
     // Every mode folder the settings left empty becomes the program folder's
@@ -204,6 +209,9 @@ public:
     void PageChanged(int pageIndex) { Modes.ProgramMode = pageIndex; }
 
 private:
+    void ApplyWindowSettings(const TSettingsValues& settings);
+    void TakeRunFactsOfSettings(const TSettingsValues& settings);
+
     std::unique_ptr<TMainCollections> data_;
 };
 

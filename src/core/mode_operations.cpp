@@ -27,6 +27,12 @@ IMeasurementMode& IModeOperations::RunFace(int page, bool flatnessLineMode, int 
     return Face(row ? row->Family : runPage);
 }
 
+bool IModeOperations::RunHeld() const {
+    for (const TPageRow& row : PageTable())
+        if (row.Page == row.Family && Face(row.Page).HasData()) return true;
+    return false;
+}
+
 void IModeOperations::ReportOutput(int page, TReportOutput output) const {
     if (PageHasReport(page)) Face(page).ReportOutput(output);
 }

@@ -68,6 +68,8 @@ public:
     // table, 3D view) is its measuring page's, a flatness-family line's the
     // flatness page's, any other page's its own.
     IMeasurementMode& RunFace(int page, bool flatnessLineMode, int flatnessPageMode) const;
+    // Some measuring page holds data (a run measured or read, saved or not).
+    bool RunHeld() const;
     // The report of a page, previewed or printed (pages without a report
     // take nothing).
     void ReportOutput(int page, TReportOutput output) const;

@@ -77,5 +77,47 @@ TEST(MainState, CollectionsExistBetweenCreateAndFree) {
     EXPECT_EQ(state.Data(), nullptr);
 }
 
+// The service page's "Reload settings" with a run held (measured or read,
+// saved or not) copied the settings' header and methods over the run's: a
+// save afterwards wrote an empty date and meteo and a Wollaston line as
+// angular. The header's bytes and the run's methods stay exactly as they
+// were; the window's fields follow the file. Without a run the settings are
+// taken whole (they are the next run's).
+TEST(MainState, ReloadedSettingsLeaveAHeldRunsFactsAlone) {
+    for (const bool held : {true, false}) {
+        SCOPED_TRACE(held ? "run held" : "no run");
+        TMainState state;
+        TNaglowekPliku& h = state.Fields.CurrentHeader;
+        h.DataPomiaru = "2026-12-18 10:41";
+        h.TemperaturaPowietrza = "20.31";
+        h.Wilgotnosc = "41";
+        h.Cisnienie = "1013.2";
+        h.TypMaszyny = "VMC 850";
+        h.Wariant = "2";
+        state.Modes.PositioningMethod = 2;
+        state.Modes.StraightnessMethod = 1;  // Wollaston
+        state.Modes.StraightnessReference = 1;
+        state.Modes.FlatnessMethod = 1;
+        state.Modes.MeasurementKind.Set(4);
+        const auto before = h.ToBytes();
+
+        TSettingsValues settings;  // the file's: no date, no meteo, angular
+        settings.WindowWidth = 1111;
+        settings.ModeFolders[2] = "/data/straight/";
+        settings.CurrentHeader.Operator = "J. Kowalski";
+        state.ReloadSettings(settings, held);
+
+        EXPECT_EQ(state.Fields.WindowWidth, 1111);
+        EXPECT_EQ(state.Fields.ModeFolders[2], "/data/straight/");
+        EXPECT_EQ(h.ToBytes() == before, held);
+        EXPECT_EQ(h.DataPomiaru.empty(), !held);
+        EXPECT_EQ(state.Modes.PositioningMethod, held ? 2 : settings.PositioningMethod);
+        EXPECT_EQ(state.Modes.StraightnessMethod, held ? 1 : settings.StraightnessMethod);
+        EXPECT_EQ(state.Modes.StraightnessReference, held ? 1 : settings.StraightnessStatisticsType);
+        EXPECT_EQ(state.Modes.FlatnessMethod, held ? 1 : settings.FlatnessMethod);
+        EXPECT_EQ(state.Modes.MeasurementKind.Get(), held ? 4 : settings.MeasurementKind);
+    }
+}
+
 }  // namespace
 }  // namespace qmx
