@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/collections.h"
+#include "core/held_run.h"
 #include "core/main_pages.h"
 #include "core/measurement_file.h"
 #include "core/run_flag.h"
@@ -47,7 +48,10 @@ inline constexpr int kConnectionWaitMs = 20000;
 
 // ---- global mode switches ----------------------------------------------------------------
 
-struct TModeGlobals {
+// The held run's facts (core/held_run.h) are the switches' base: written
+// at a run's start, a file read or a fresh run, never by a setting while a
+// run is held.
+struct TModeGlobals : THeldRunFacts {
     TModeGlobals() = default;
     // The window's switches over the link's run flag, measured quantity and
     // rotary mode (the one value of each, which the signal thread reads).
@@ -60,14 +64,9 @@ struct TModeGlobals {
     // 0 distance, 1 3D distance, 2 velocity, 3 angle, 4 Wollaston.
     TSharedValue<uint8_t> MeasurementKind;
     TSharedValue<bool> RotaryMode;
-    bool Positioning3D = false;
-    uint8_t PositioningMethod = 0;  // 0 linear, 1..3 pilgrim step
     int32_t CycleCount = 0;
     // The positioning configuration's extended-report switch in force.
     bool ExtendedReport = false;
-    uint8_t StraightnessMethod = 0;  // 0 angular, 1 Wollaston, 2 3D, 3 pitch/yaw
-    uint8_t StraightnessReference = 0;  // 0 end points, 1 least squares, 2 none
-    uint8_t FlatnessMethod = 0;  // 0 envelope, 1 grid
     // 0 flatness map, 1 parallelism, 2 squareness, 3 none: no flatness-family
     // measurement is active (also before the first visit).
     uint8_t FlatnessPageMode = 3;
@@ -76,8 +75,6 @@ struct TModeGlobals {
     bool MethodChoiceFixed = false;
     bool CircularityMode = false;
     uint8_t FFTRunMode = 0;  // 1 continuous, otherwise single
-    // The positioning page measures one axis of a multi-axis (MPS) run.
-    bool MPSMode = false;
 };
 
 // ---- shared fields ---------------------------------------------------------------------------
