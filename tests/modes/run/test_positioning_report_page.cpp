@@ -5,17 +5,28 @@
 // table page's cells and growing columns; and, per run kind and backward
 // values measured, the backward values and backlash both pages show.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/main_pages.h"
+#include "core/language.h"
 #include "core/main_state.h"
+#include "core/settings.h"
 #include "evaluation/positioning_replay.h"
 #include "evaluation/positioning_run.h"
 #include "evaluation/recording_report_view.h"
 #include "evaluation/standards_evaluation.h"
+#include "platform/rtl/dialogs.h"
+#include "modes/run/common/page_faces.h"
+#include "modes/run/common/page_family.h"
+#include "modes/run/positioning/positioning_files.h"
 #include "modes/run/positioning/positioning_report_page.h"
 #include "modes/run/positioning/positioning_table.h"
 
@@ -333,6 +344,179 @@ TEST(ReportPageDelete, AnEditMakesASavedRunUnsaved) {
         else f.page->DeleteLastPoints();
         EXPECT_EQ(f.run.DataSaved, !c.unsaved) << edit << " of " << c.points << (c.answer ? " yes" : " no");
     }
+}
+
+// ---- the held run against the next run's settings ---------------------------------------
+
+// The held run's facts (its header: date, meteo, machine, operator; its
+// axes, method, line optics, reference, flatness method, measured quantity)
+// against the controls that change the next run's, on each view of the run
+// and in each state of it. A control either leaves the file the run saves
+// byte-identical, or asks the run's own save question, whose answer (Cancel
+// here) is kept: the run stays, unsaved, with every fact it had.
+class THeldRunProof {
+public:
+    enum class TState { FinishedUnsaved, Saved, Opened };
+    enum class TControl { ReloadSettings, ConfigurationRestart, DeleteFirstPoint, DeleteCycle };
+
+    THeldRunProof(TState state, bool threeAxis) : f_(Cycles(3, threeAxis)), language_("/nonexistent/") {
+        TNaglowekPliku& h = Header();
+        h.DataPomiaru = "2026-12-18 10:41";
+        h.TemperaturaPowietrza = "20.31";
+        h.TemperaturaMaterialu = "20.12";
+        h.Wilgotnosc = "41";
+        h.Cisnienie = "1013.2";
+        h.TypMaszyny = "VMC 850";
+        h.Operator = "A. Nowak";
+        TModeGlobals& m = f_.state.Modes;
+        m.StraightnessMethod = 1;
+        m.StraightnessReference = 1;
+        m.FlatnessMethod = 1;
+        m.MeasurementKind.Set(threeAxis ? 1 : 0);
+        f_.run.DataSaved = false;
+        if (state != TState::FinishedUnsaved) EXPECT_TRUE(Files().WritePositioningFile(File("held.dt2"), false));
+        if (state == TState::Opened) EXPECT_TRUE(Files().ReadPositioningFile(File("held.dt2"), false));
+        faces_.SetFace(pgPositioning, &measuring_);
+        faces_.SetFace(pgPositioningReport, f_.page.get());
+        faces_.SetFace(pgPositioningTable, &table_);
+    }
+    ~THeldRunProof() { std::filesystem::remove_all(dir_); }
+
+    // What a save now writes (the saved flag stays as it was).
+    std::string Saved() {
+        const bool saved = f_.run.DataSaved;
+        const std::string name = File("probe.dt2");
+        EXPECT_TRUE(Files().WritePositioningFile(name, false));
+        f_.run.DataSaved = saved;
+        std::ifstream in(name, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+
+    // The control, on the view shown (the service page: opened from it).
+    void Apply(TControl control, int shown) {
+        const int view = shown == pgService ? pgPositioningReport : shown;
+        switch (control) {
+            case TControl::ReloadSettings: {
+                // The settings file's: no date, no meteo, other methods.
+                TSettingsValues file;
+                file.CurrentHeader.Operator = "J. Kowalski";
+                file.PositioningMethod = 2;
+                f_.state.ReloadSettings(file, faces_.RunHeld());
+                break;
+            }
+            case TControl::ConfigurationRestart:
+                // Apply's restart of the view's run (RestartAgreed): the run
+                // goes only when its question agreed.
+                Agreed = faces_.RunFace(view, false, 3).QuerySave();
+                break;
+            case TControl::DeleteFirstPoint:
+                f_.page->DeleteFirstPoints();
+                Agreed = faces_.RunFace(view, false, 3).QuerySave();
+                break;
+            case TControl::DeleteCycle:
+                f_.page->DeleteClick();
+                Agreed = faces_.RunFace(view, false, 3).QuerySave();
+                break;
+        }
+    }
+
+    TNaglowekPliku& Header() { return f_.state.Fields.CurrentHeader; }
+    TReportFixture& Fixture() { return f_; }
+    int Asked() const { return asked_; }
+    bool Agreed = true;
+
+private:
+    // The measuring page's face: the save question of the run it holds,
+    // answered Cancel.
+    class TMeasuringFace final : public IMeasurementMode {
+    public:
+        explicit TMeasuringFace(THeldRunProof& p) : p_(p) {}
+        int Page() const override { return pgPositioning; }
+        void Enter(bool) override {}
+        bool HasData() const override { return p_.f_.run.HasData(); }
+        bool QuerySave() override {
+            return QuerySaveRun(HasData(), p_.f_.run.DataSaved, [this] { return ++p_.asked_, mrCancel; }, nullptr);
+        }
+
+    private:
+        THeldRunProof& p_;
+    };
+    // The table: a view of the measuring page's run, without a question.
+    class TTableFace final : public IMeasurementMode {
+    public:
+        explicit TTableFace(THeldRunProof& p) : p_(p) {}
+        int Page() const override { return pgPositioningTable; }
+        void Enter(bool) override {}
+        bool HasData() const override { return p_.f_.run.HasData(); }
+
+    private:
+        THeldRunProof& p_;
+    };
+
+    TPositioningFiles Files() {
+        TPositioningFileEnv env{f_.run, f_.state.Modes, units_, Header(), dialogs_, language_};
+        env.Format = Dot();
+        return TPositioningFiles(env);
+    }
+    std::string File(const std::string& name) const { return (dir_ / name).string(); }
+
+    TReportFixture f_;
+    TLanguage language_;
+    TUnitSettings units_;
+    TScriptedDialogs dialogs_;
+    std::filesystem::path dir_ = [] {
+        std::string t = (std::filesystem::temp_directory_path() / "qmx-heldrun-XXXXXX").string();
+        return std::filesystem::path(::mkdtemp(t.data()));
+    }();
+    TMeasuringFace measuring_{*this};
+    TTableFace table_{*this};
+    TPageFaces faces_;
+    int asked_ = 0;
+};
+
+TEST(HeldRun, ANextRunsControlLeavesTheRunOrAsksItsQuestionOnEveryView) {
+    using S = THeldRunProof::TState;
+    using C = THeldRunProof::TControl;
+    struct Control {
+        C control;
+        const char* name;
+        bool edits;  // the run changes by the operator's edit: asked in every state
+    };
+    const Control controls[] = {{C::ReloadSettings, "reload settings", false},
+                                {C::ConfigurationRestart, "Configuration restart", false},
+                                {C::DeleteFirstPoint, "delete first point", true},
+                                {C::DeleteCycle, "delete cycle", true}};
+    for (const Control& c : controls)
+        for (const S state : {S::FinishedUnsaved, S::Saved, S::Opened})
+            for (const int view : {pgPositioning, pgPositioningReport, pgPositioningTable, pgService})
+                for (const bool threeAxis : {false, true}) {
+                    SCOPED_TRACE(std::string(c.name) + ", state " + std::to_string(static_cast<int>(state)) +
+                                 ", view " + std::to_string(view) + (threeAxis ? ", 3D" : ", 1D"));
+                    THeldRunProof p(state, threeAxis);
+                    const TModeGlobals& m = p.Fixture().state.Modes;
+                    const auto facts = [&m] {
+                        return std::vector<int>{m.Positioning3D, m.PositioningMethod, m.StraightnessMethod,
+                                                m.StraightnessReference, m.FlatnessMethod, m.MeasurementKind.Get()};
+                    };
+                    const std::vector<int> factsBefore = facts();
+                    const std::string before = p.Saved();
+                    const auto header = p.Header().ToBytes();
+                    p.Apply(c.control, view);
+                    EXPECT_EQ(facts(), factsBefore);
+                    EXPECT_EQ(p.Header().ToBytes(), header);
+                    const bool unsaved = state == S::FinishedUnsaved || c.edits;
+                    if (c.control == C::ReloadSettings) {
+                        EXPECT_EQ(p.Asked(), 0);
+                        EXPECT_EQ(p.Saved(), before) << "the file saved after the reload";
+                        continue;
+                    }
+                    // Asked exactly when there is something unsaved; Cancel kept.
+                    EXPECT_EQ(p.Asked(), unsaved ? 1 : 0);
+                    EXPECT_EQ(p.Agreed, !unsaved);
+                    EXPECT_EQ(p.Fixture().run.DataSaved, !unsaved);
+                    EXPECT_TRUE(p.Fixture().page->HasData());
+                    if (!c.edits) EXPECT_EQ(p.Saved(), before);
+                }
 }
 
 TEST(ReportPageDelete, TheOnlyCycleLeavesIndexZeroAndTheStepButtonsOff) {
