@@ -6,8 +6,9 @@
 #   1. On the report page (Browse), Edit › Configuration, "Measure
 #      straightness and squareness at the same time" ticked, Apply: the run's
 #      save question comes; Cancel keeps the run (Menu asks again; Cancel).
-#   2. The service code, "Reload settings", Back, File › Save as: the file's
-#      header keeps the run's date and meteo.
+#   2. Back on the measuring page, the service code, "Reload settings",
+#      Back, File › Save as: the file's header keeps the run's date and
+#      meteo.
 #   3. That file opened again, the report chart's "Delete first point", then
 #      Menu: the save question comes (Cancel keeps the edited run).
 #
@@ -77,7 +78,9 @@ xdotool windowactivate --sync "$main" 2>/dev/null || true
 press "push button" "Menu" 2
 cancel_question 06_menu_still_asks
 
-# 2. The service page's Reload settings, Back, Save as.
+# 2. The service page's Reload settings, Back, Save as (the code typed on
+# the measuring page, to which the report's Back leads).
+press "push button" "Back" 3
 service_code
 wait_button "Reload settings" 60 || fail "no service page"
 snap 07_service_page
