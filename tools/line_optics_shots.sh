@@ -22,7 +22,7 @@ name=line_optics default_shots=line_optics_shots build_folder=1 a11y=1 chart_pic
 settings='Straightness_Method=0\n'
 # shellcheck source=program_session.sh
 source "$tools/program_session.sh" "$@"
-parts="${3:-b sq}"
+parts="${4:-b sq}"
 py="$tools/../tests/modes/run/straightness_dt4.py"
 unsaved="$(en InfoPomNieZap)"
 
