@@ -31,7 +31,9 @@ configuration_wollaston() {
     dlg="$(wait_window "^Configuration" 10)" || fail "no configuration dialog"
     sleep 1
     press "page tab" "Straightness" 1
-    press "radio button" "Wollaston" 1
+    # The method group paints its own items: Wollaston by its place.
+    xdotool mousemove "${WOLLASTON_X:-196}" "${WOLLASTON_Y:-266}" click 1
+    sleep 1
     shot "$1_configuration"
     press "push button" "Apply" 2
 }
