@@ -161,8 +161,10 @@ void TAppConfigurationTarget::ReenterPage(int page, bool changed) {
         RunPageOf(page, state.Fields.FlatnessLineMode, state.Modes.FlatnessPageMode) == pgFlatness)
         page = pgFlatness;
     // A positioning run restarted from its results or table starts afresh
-    // on its measuring page.
+    // on its measuring page; so does a straightness line shown in its table
+    // or 3D view: its points were measured with the optics it had.
     if (changed && (page == pgPositioningReport || page == pgPositioningTable)) page = pgPositioning;
+    if (changed && (page == pgStraightnessTable || page == pgStraightness3D)) page = pgStraightness;
     switch (page) {
         case pgPositioningTable:
         case pgStraightness3D:

@@ -302,11 +302,13 @@ TProtocolPageData MainProtocolData(TMainForm& main, const TLanguage& language, i
     const auto caption = [](const TLabel* label) { return label ? label->GetCaption() : std::string(); };
     if (const TVelocityPageWindow* velocity = main.VelocityPage())
         d.VelocityText = caption(velocity->PredkoscSredniaLabel);
+    d.Straightness3D = main.State().Modes.StraightnessMethod == sm3D;
     if (const TStraightnessPageWindow* straightness = main.StraightnessPage()) {
         d.VerticalSpan = caption(straightness->ProstoliniowoscWykresPionowyDsLabel);
         d.HorizontalSpan = caption(straightness->ProstoliniowoscWykresPoziomyDsLabel);
+        // The line's own optics, not a method chosen since.
+        d.Straightness3D = straightness->Method() == sm3D;
     }
-    d.Straightness3D = main.State().Modes.StraightnessMethod == sm3D;
     const TModeGlobals& modes = main.State().Modes;
     if (modes.ProgramMode == pgFlatness) d.ResultTexts = FlatnessResultTexts(main, language);
     if (modes.ProgramMode == pgFFT && modes.CircularityMode)
@@ -529,6 +531,11 @@ void TQmxApplication::InstallReportForms() {
         units.ProgramMode = main.State().Modes.ProgramMode;
         units.RotaryMode = main.State().Modes.RotaryMode;
         units.StraightnessMethod = main.State().Modes.StraightnessMethod;
+        // A straightness line's report is in the units of its own optics.
+        const int mode = units.ProgramMode;
+        if (mode == pgStraightness || mode == pgStraightness3D || mode == pgStraightnessTable)
+            if (const TStraightnessPageWindow* straightness = main.StraightnessPage())
+                units.StraightnessMethod = straightness->Method();
         return units;
     };
     s.Header = [&main] {

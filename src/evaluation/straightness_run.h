@@ -7,6 +7,8 @@
 // mode). Only the first point list (Punkt) of each cycle is used.
 #pragma once
 
+#include <cstdint>
+
 #include "core/collections.h"
 
 namespace qmx {
@@ -25,6 +27,10 @@ struct TStraightnessRun {
     int StraightnessRefLast = -1;
     // Cleared when a run starts measuring, set by a read or a write.
     bool DataSaved = true;
+    // The optics the points were measured with (TStraightnessMethod): set
+    // when a run starts or a file is read, never by a later choice of method,
+    // which is the next run's.
+    uint8_t Method = 0;
 
     void ResetReference() {
         StraightnessRefFirst = 0;

@@ -52,7 +52,7 @@ void TPageWiring::CreateStraightness(TMainForm& mf) {
             if (!app) return false;
             dialog = std::make_shared<TAxisScalingDialog>(TAxisScalingContext{
                 *app, mf.shell_.Language(), mf.state_.Fields,
-                [&mf] { return StraightnessUnitsOf(mf.shell_.Settings.Units, mf.state_.Modes.StraightnessMethod); }});
+                [&mf] { return StraightnessUnitsOf(mf.shell_.Settings.Units, mf.straightnessPage_->Method()); }});
         }
         return dialog->ShowAxisScalingForm(axis, 1, false, autoMaximum, autoMinimum);
     };
@@ -75,7 +75,7 @@ void TPageWiring::CreateStraightness(TMainForm& mf) {
             if (!app) return false;
             dialog = std::make_shared<TAxisScalingDialog>(TAxisScalingContext{
                 *app, mf.shell_.Language(), mf.state_.Fields,
-                [&mf] { return StraightnessUnitsOf(mf.shell_.Settings.Units, mf.state_.Modes.StraightnessMethod); }});
+                [&mf] { return StraightnessUnitsOf(mf.shell_.Settings.Units, mf.straightnessPage_->Method()); }});
         }
         return dialog->ShowAxisScalingForm(axis, kind, false, autoMaximum, autoMinimum);
     };

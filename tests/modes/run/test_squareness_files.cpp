@@ -38,10 +38,11 @@ protected:
         std::error_code ec;
         fs::remove_all(folder, ec);
     }
-    std::string Write(const std::string& name, const std::string& points) const {
+    // variant: the optics the file names ("3" 3D).
+    std::string Write(const std::string& name, const std::string& points, const std::string& variant = "3") const {
         const std::string file = (folder / name).string();
-        const std::string cmd =
-            std::string(QMX_PYTHON) + " '" + QMX_TEST_DIR + "/straightness_dt4.py' write '" + file + "' 3 " + points;
+        const std::string cmd = std::string(QMX_PYTHON) + " '" + QMX_TEST_DIR + "/straightness_dt4.py' write '" +
+            file + "' '" + variant + "' " + points;
         EXPECT_EQ(RunCommand(cmd).ExitCode, 0);
         return file;
     }
@@ -90,8 +91,8 @@ protected:
 // main window must keep its own (its next save writes it).
 TEST_F(SquarenessFiles, OpenMeasurementsHeaderIsUntouched) {
     const TNaglowekPliku before = mainHeader;
-    ASSERT_TRUE(dialog.ReadAxis(0, Write("x.dt4", kAxis1)));
-    ASSERT_TRUE(dialog.ReadAxis(1, Write("y.dt4", kAxis2)));
+    ASSERT_EQ(dialog.ReadAxis(0, Write("x.dt4", kAxis1)), TStraightnessFileRead::Read);
+    ASSERT_EQ(dialog.ReadAxis(1, Write("y.dt4", kAxis2)), TStraightnessFileRead::Read);
     EXPECT_EQ(mainHeader.ToBytes(), before.ToBytes());
     EXPECT_EQ(dialog.Header().TypMaszyny, "Mill");  // the file's, kept by the dialog
     EXPECT_EQ(dialog.Header().Wariant, "3");
@@ -100,8 +101,8 @@ TEST_F(SquarenessFiles, OpenMeasurementsHeaderIsUntouched) {
 TEST_F(SquarenessFiles, ReferenceLinesAgainstTheOracleWithoutANewRead) {
     standardError = 4.5;
     const std::string x = Write("x.dt4", kAxis1), y = Write("y.dt4", kAxis2);
-    ASSERT_TRUE(dialog.ReadAxis(0, x));
-    ASSERT_TRUE(dialog.ReadAxis(1, y));
+    ASSERT_EQ(dialog.ReadAxis(0, x), TStraightnessFileRead::Read);
+    ASSERT_EQ(dialog.ReadAxis(1, y), TStraightnessFileRead::Read);
     fs::remove(x);
     fs::remove(y);
     struct Case {
@@ -119,14 +120,14 @@ TEST_F(SquarenessFiles, ReferenceLinesAgainstTheOracleWithoutANewRead) {
 }
 
 TEST_F(SquarenessFiles, EmptiedOrUnreadableAxisShowsNoAngle) {
-    ASSERT_TRUE(dialog.ReadAxis(0, Write("x.dt4", kAxis1)));
-    ASSERT_TRUE(dialog.ReadAxis(1, Write("y.dt4", kAxis2)));
+    ASSERT_EQ(dialog.ReadAxis(0, Write("x.dt4", kAxis1)), TStraightnessFileRead::Read);
+    ASSERT_EQ(dialog.ReadAxis(1, Write("y.dt4", kAxis2)), TStraightnessFileRead::Read);
     EXPECT_NE(dialog.AngleText(), "---");
     dialog.ClearAxis(1);  // a file choice cancelled
     dialog.Compute();
     EXPECT_EQ(dialog.AngleText(), "---");
     EXPECT_EQ(dialog.SlopeTexts()[1], language.GetLanguageText("InfoKatNach") + ": ---");
-    EXPECT_FALSE(dialog.ReadAxis(1, (folder / "missing.dt4").string()));
+    EXPECT_EQ(dialog.ReadAxis(1, (folder / "missing.dt4").string()), TStraightnessFileRead::Refused);
     EXPECT_EQ(dialog.MeasuredCycles[1].Punkt.Count(), 0);
     EXPECT_EQ(dialog.AngleText(), "---");
 }
@@ -145,12 +146,12 @@ TEST_F(SquarenessFiles, ASlopeNeedsTwoDistinctPositionsOnTheLine) {
         {"two points at one position", "50,3,1 50,4,2", false},
         {"two points", "0,0,0 100,10,0", true},
     };
-    ASSERT_TRUE(dialog.ReadAxis(0, Write("x.dt4", kAxis1)));
+    ASSERT_EQ(dialog.ReadAxis(0, Write("x.dt4", kAxis1)), TStraightnessFileRead::Read);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         dialog.ClearAxis(1);
         if (c.points) {
-            ASSERT_TRUE(dialog.ReadAxis(1, Write("y.dt4", c.points)));
+            ASSERT_EQ(dialog.ReadAxis(1, Write("y.dt4", c.points)), TStraightnessFileRead::Read);
         }
         dialog.Compute();
         EXPECT_NE(dialog.SlopeTexts()[0], none);
@@ -160,9 +161,62 @@ TEST_F(SquarenessFiles, ASlopeNeedsTwoDistinctPositionsOnTheLine) {
 }
 
 TEST_F(SquarenessFiles, TwoIdenticalStraightLinesMakeARightAngle) {
-    ASSERT_TRUE(dialog.ReadAxis(0, Write("a.dt4", "0,0,0 100,10,0 200,20,0")));
-    ASSERT_TRUE(dialog.ReadAxis(1, Write("b.dt4", "0,0,0 100,10,0 200,20,0")));
+    ASSERT_EQ(dialog.ReadAxis(0, Write("a.dt4", "0,0,0 100,10,0 200,20,0")), TStraightnessFileRead::Read);
+    ASSERT_EQ(dialog.ReadAxis(1, Write("b.dt4", "0,0,0 100,10,0 200,20,0")), TStraightnessFileRead::Read);
     EXPECT_EQ(dialog.AngleText(), "324000.00 " + language.GetLanguageText("InfoSek") + " = 90\u00B0 0' 0\"");
+}
+
+// A file is read as the line pages read it: a figure comes only from a
+// component the file's optics measured; a pitch/yaw file (angles) and a
+// horizontal line asked of single-component optics are refused, the axis
+// left empty and the angle "---".
+TEST_F(SquarenessFiles, AFigureOnlyFromAComponentTheFilesOpticsMeasured) {
+    using R = TStraightnessFileRead;
+    struct Case {
+        const char* optics;
+        const char* variant;
+        bool vertical;
+        R read;
+    } const cases[] = {
+        {"angular", "1", true, R::Read},         {"angular", "1", false, R::NoHorizontal},
+        {"Wollaston", "2", true, R::Read},       {"Wollaston", "2", false, R::NoHorizontal},
+        {"3D", "3", true, R::Read},              {"3D", "3", false, R::Read},
+        {"pitch/yaw", "40", true, R::AnglesIntoLine}, {"pitch/yaw", "41", false, R::AnglesIntoLine},
+        {"no optics named", "", true, R::Read},  {"no optics named", "", false, R::NoHorizontal},
+    };
+    ASSERT_EQ(dialog.ReadAxis(0, Write("x.dt4", kAxis1)), R::Read);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.optics) + (c.vertical ? " vertical" : " horizontal"));
+        dialog.ClearAxis(1);
+        dialog.Vertical = {true, c.vertical};
+        EXPECT_EQ(dialog.ReadAxis(1, Write("y.dt4", kAxis2, c.variant)), c.read);
+        if (c.read == R::Read) {
+            EXPECT_EQ(dialog.MeasuredCycles[1].Punkt.Count(), 4);
+            ASSERT_TRUE(dialog.Angle().Valid);
+            EXPECT_NEAR(dialog.Angle().Seconds, OracleSeconds(false, true, c.vertical, 0), 1e-4);
+            // The horizontal line is offered only where it was measured.
+            EXPECT_EQ(dialog.HoldsHorizontal(1), std::string(c.variant) == "3");
+        } else {
+            EXPECT_EQ(dialog.MeasuredCycles[1].Punkt.Count(), 0);
+            EXPECT_FALSE(dialog.Angle().Valid);
+            EXPECT_EQ(dialog.AngleText(), "---");
+            EXPECT_EQ(dialog.SlopeTexts()[1], language.GetLanguageText("InfoKatNach") + ": ---");
+            EXPECT_TRUE(dialog.Charts()[1].Points.empty());
+        }
+    }
+}
+
+// A single-component line read as vertical and then asked for horizontally
+// gives no figure from its unmeasured zeros.
+TEST_F(SquarenessFiles, AnUnmeasuredComponentChosenLaterGivesNoFigure) {
+    ASSERT_EQ(dialog.ReadAxis(0, Write("x.dt4", kAxis1)), TStraightnessFileRead::Read);
+    ASSERT_EQ(dialog.ReadAxis(1, Write("y.dt4", "0,0,0 40,-2,0 80,1.5,0", "2")), TStraightnessFileRead::Read);
+    ASSERT_TRUE(dialog.Angle().Valid);
+    dialog.Vertical = {true, false};
+    dialog.Compute();
+    EXPECT_FALSE(dialog.Angle().Valid);
+    EXPECT_EQ(dialog.AngleText(), "---");
+    EXPECT_EQ(dialog.SlopeTexts()[1], language.GetLanguageText("InfoKatNach") + ": ---");
 }
 
 }  // namespace

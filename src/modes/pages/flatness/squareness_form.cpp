@@ -131,8 +131,16 @@ void TProstopadloscForm::OsNazwaPlikuButtonClick(int axis) {
     const TFileDialogResult r = context_.Dialogs.OpenFile(o);
     if (r.Ok) {
         OsNazwaPlikuEdit[axis]->SetText(ExtractFileName(r.FileName));
-        if (!data_->ReadAxis(axis, r.FileName)) boxes_->ShowErrorText("ErrBladOdczPlikDane");
+        // Refused as the line pages refuse it, with their words.
+        switch (data_->ReadAxis(axis, r.FileName)) {
+            case TStraightnessFileRead::Read: break;
+            case TStraightnessFileRead::AnglesIntoLine: boxes_->ShowErrorText("ErrLiniaPitchYaw"); break;
+            case TStraightnessFileRead::NoHorizontal: boxes_->ShowErrorText("ErrLiniaBezPoziomej"); break;
+            default: boxes_->ShowErrorText("ErrBladOdczPlikDane"); break;
+        }
     }
+    // The horizontal line is offered only where the file measured one.
+    OsPoziomaRadioButton[axis]->SetEnabled(data_->HoldsHorizontal(axis));
     ComputeSquareness();
 }
 

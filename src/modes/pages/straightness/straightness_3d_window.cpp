@@ -117,6 +117,8 @@ int TStraightness3DWindow::Page() const { return pgStraightness3D; }
 
 bool TStraightness3DWindow::HasData() const { return straightness_.HasData(); }
 
+bool TStraightness3DWindow::QuerySave() { return straightness_.QuerySave(); }
+
 void TStraightness3DWindow::Enter(bool startHead) {
     (void)startHead;
     host_.SetProgramMode(pgStraightness3D);

@@ -54,8 +54,10 @@ public:
     // the chart filled afresh.
     void Enter(bool startHead) override;
     void ReportOutput(TReportOutput output) override;
-    // The straightness page's run: the table and the 3D view show it.
+    // The straightness page's run: the table and the 3D view show it, and
+    // its page asks for it.
     bool HasData() const override;
+    bool QuerySave() override;
 
     // RedrawStraightness3DChart: the measurement's 3D view into the chart.
     void Redraw();

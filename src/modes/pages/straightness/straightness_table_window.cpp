@@ -79,6 +79,8 @@ int TStraightnessTableWindow::Page() const { return pgStraightnessTable; }
 
 bool TStraightnessTableWindow::HasData() const { return straightness_.HasData(); }
 
+bool TStraightnessTableWindow::QuerySave() { return straightness_.QuerySave(); }
+
 void TStraightnessTableWindow::Enter(bool startHead) {
     (void)startHead;
     TMainState& state = host_.State();
@@ -94,7 +96,7 @@ void TStraightnessTableWindow::Enter(bool startHead) {
     const TCykl& lines = logic.Run().StraightnessCycles;
     const TPunkt none;
     const TPunkt& points = c >= 0 && c < lines.Count() ? lines[c].Punkt : none;
-    const auto rows = StraightnessTableRows(points, state.Modes.StraightnessMethod, straightness_.Units(),
+    const auto rows = StraightnessTableRows(points, straightness_.Method(), straightness_.Units(),
                                             [this](std::string_view k) { return host_.Text(k); });
     TStringGrid& g = *ProstoliniowoscTabelaStringGrid;
     // The titles first; rows beyond the points go with the row count.

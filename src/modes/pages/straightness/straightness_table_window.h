@@ -30,8 +30,10 @@ public:
     // then the table.
     void Enter(bool startHead) override;
     void ReportOutput(TReportOutput output) override;
-    // The straightness page's run: the table and the 3D view show it.
+    // The straightness page's run: the table and the 3D view show it, and
+    // its page asks for it.
     bool HasData() const override;
+    bool QuerySave() override;
     void Layout() override;
 
     TStringGrid* ProstoliniowoscTabelaStringGrid = nullptr;

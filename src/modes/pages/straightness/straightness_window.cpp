@@ -119,13 +119,15 @@ TStraightnessPageWindow::~TStraightnessPageWindow() {
 
 void TStraightnessPageWindow::RefreshUnits() { ctx_.Units = StraightnessUnitsOf(ctx_.Settings.Units, Method()); }
 
-uint8_t TStraightnessPageWindow::Method() const { return ctx_.Host.State().Modes.StraightnessMethod; }
+uint8_t TStraightnessPageWindow::Method() const {
+    return logic_ ? logic_->HeldMethod() : ctx_.Host.State().Modes.StraightnessMethod;
+}
 
 TStraightnessOptions TStraightnessPageWindow::Options() {
     RefreshUnits();
     const TMainState& state = ctx_.Host.State();
     TStraightnessOptions o;
-    o.Method = state.Modes.StraightnessMethod;
+    o.Method = Method();
     o.BaseLength = ctx_.Settings.BaseLength;
     o.MeasurementRunning = state.Modes.Run.Running();
     o.VerticalByPointNumber = NumerPunktuMenuItems[0] && NumerPunktuMenuItems[0]->GetChecked();

@@ -17,10 +17,15 @@ void TSquarenessFromFiles::ClearAxis(int axis) {
     if (axis < 0 || axis > 1) return;
     MeasuredCycles[axis].Punkt.Clear();
     DeviationCycles[axis].Punkt.Clear();
+    horizontal_[static_cast<size_t>(axis)] = true;
 }
 
-bool TSquarenessFromFiles::ReadAxis(int axis, const std::string& fileName) {
-    if (axis < 0 || axis > 1) return false;
+bool TSquarenessFromFiles::HoldsHorizontal(int axis) const {
+    return axis >= 0 && axis <= 1 && horizontal_[static_cast<size_t>(axis)];
+}
+
+TStraightnessFileRead TSquarenessFromFiles::ReadAxis(int axis, const std::string& fileName) {
+    if (axis < 0 || axis > 1) return TStraightnessFileRead::Refused;
     ClearAxis(axis);
     // The program's settings, but the dialog's own header: the reader copies
     // the variant and the applied header into the header it is bound to.
@@ -30,14 +35,21 @@ bool TSquarenessFromFiles::ReadAxis(int axis, const std::string& fileName) {
     fc.CodePage = program.CodePage;
     fc.ApplyHeader = [this](const TNaglowekPliku& h) { header_ = h; };
     TPunkt points;
-    const bool ok = WczytajPunkty(points, fileName, true, fc);
-    if (ok) {
+    // A file that names no optics is not known to hold a horizontal line.
+    constexpr uint8_t kNoMethod = 0xFF;
+    uint8_t method = kNoMethod;
+    TStraightnessFileRead read = ReadStraightnessLine(fileName, fc, points, method);
+    const bool horizontal = method != kNoMethod && StraightnessMethodHoldsHorizontal(method);
+    if (read == TStraightnessFileRead::Read && !Vertical[static_cast<size_t>(axis)] && !horizontal)
+        read = TStraightnessFileRead::NoHorizontal;
+    if (read == TStraightnessFileRead::Read) {
+        horizontal_[static_cast<size_t>(axis)] = horizontal;
         TPunkt& line = MeasuredCycles[axis].Punkt;
         for (const TPunktItem& p : points) line.Add() = {p.Dystans, UmToMm(p.Xa), UmToMm(p.Xr)};
         SortCyclesByPosition(MeasuredCycles);
     }
     Compute();
-    return ok;
+    return read;
 }
 
 void TSquarenessFromFiles::Compute() {
@@ -47,8 +59,15 @@ void TSquarenessFromFiles::Compute() {
     o.Vertical1 = Vertical[0];
     o.Vertical2 = Vertical[1];
     o.LeastSquares = LeastSquares;
-    angle_ = ComputeAxesAngle(MeasuredCycles[0].Punkt, MeasuredCycles[1].Punkt, DeviationCycles[0].Punkt,
-                              DeviationCycles[1].Punkt, o);
+    // An axis whose chosen component was not measured gives no figure.
+    const TPunkt none;
+    const auto measured = [&](int a) -> const TPunkt& {
+        const size_t i = static_cast<size_t>(a);
+        return Vertical[i] || horizontal_[i] ? MeasuredCycles[a].Punkt : none;
+    };
+    for (int a = 0; a < 2; ++a)
+        if (&measured(a) == &none) DeviationCycles[a].Punkt.Clear();
+    angle_ = ComputeAxesAngle(measured(0), measured(1), DeviationCycles[0].Punkt, DeviationCycles[1].Punkt, o);
     auto text = [this](std::string_view key) { return ctx_.Language.GetLanguageText(key); };
     for (int a = 0; a < 2; ++a)
         charts_[static_cast<size_t>(a)] =

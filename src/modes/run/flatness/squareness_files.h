@@ -3,7 +3,9 @@
 // deviations from the chosen reference line (end points or least squares),
 // the slope of each and the angle between the axes. The files are read
 // through a header record of the dialog's own, so the measurement open in
-// the main window keeps its header. Window thread only.
+// the main window keeps its header. A file is read as the line pages read
+// it: a pitch/yaw file is no line, and a horizontal line is taken only from
+// a file whose optics measured one. Window thread only.
 #pragma once
 
 #include <array>
@@ -15,6 +17,7 @@
 #include "core/units.h"
 #include "evaluation/axes_angle.h"
 #include "modes/run/flatness/flatness_page.h"
+#include "modes/run/straightness/straightness_files.h"
 
 namespace qmx {
 
@@ -45,9 +48,16 @@ public:
     // Empties the axis (as the file choice does before its dialog opens).
     void ClearAxis(int axis);
     // Reads a ".dt4" file into the axis (deviations from µm to mm) and sorts
-    // both lines by position; false when the file does not read (the axis
-    // stays empty). Computes afresh either way.
-    bool ReadAxis(int axis, const std::string& fileName);
+    // both lines by position. Anything but Read leaves the axis empty: an
+    // unreadable file, a pitch/yaw file, or a file without horizontal
+    // deviations while the axis' horizontal line is chosen. Computes afresh
+    // either way.
+    TStraightnessFileRead ReadAxis(int axis, const std::string& fileName);
+    // Whether the axis' file holds horizontal deviations (no file: the
+    // choice is still open).
+    bool HoldsHorizontal(int axis) const;
+    // No figure comes from an axis whose chosen component its file did not
+    // measure: such an axis counts as empty.
     void Compute();
 
     // The result of the last computation.
@@ -61,6 +71,7 @@ public:
 private:
     TSquarenessFilesContext ctx_;
     TNaglowekPliku header_;
+    std::array<bool, 2> horizontal_{true, true};
     bool positioning3D_ = false;
     int angleUnit_ = 0;
     TAxesAngle angle_;

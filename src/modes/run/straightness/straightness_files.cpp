@@ -48,6 +48,18 @@ void ApplyStraightnessVariant(std::string_view variant, uint8_t& method, int& an
     else angleUnit = variant[1] == '0' ? 0 : 1;
 }
 
+bool StraightnessMethodHoldsHorizontal(uint8_t method) { return method == sm3D; }
+
+TStraightnessFileRead ReadStraightnessLine(const std::string& fileName, TMeasurementFileContext& ctx, TPunkt& points,
+                                           uint8_t& method) {
+    ctx.AcceptsVariant = IsStraightnessVariant;
+    if (!WczytajPunkty(points, fileName, true, ctx)) return TStraightnessFileRead::Refused;
+    // A file of an earlier version that names no method keeps the one given.
+    int unit = ctx.AngleUnit;
+    ApplyStraightnessVariant(ctx.CurrentHeader.Wariant, method, unit);
+    return method == smPitchYaw ? TStraightnessFileRead::AnglesIntoLine : TStraightnessFileRead::Read;
+}
+
 TStraightnessFileRead LoadStraightnessFile(const std::string& fileName, TStraightnessRun& run, bool lineMode,
                                            int lineCycle, TMeasurementFileContext& ctx, uint8_t& method,
                                            int& angleUnit) {
@@ -70,14 +82,11 @@ TStraightnessFileRead LoadStraightnessFile(const std::string& fileName, TStraigh
                                       ctx.Progress,
                                       ctx.CodePage,
                                       IsStraightnessVariant};
-        if (!WczytajPunkty(read, fileName, true, aside)) return TStraightnessFileRead::Refused;
-        // A pitch/yaw file holds angles: taken as a line's heights they would
-        // be plainly wrong.
         // A file of an earlier version that names no method is read as the
         // run's line.
         uint8_t fileMethod = method;
-        ApplyStraightnessVariant(header.Wariant, fileMethod, unit);
-        if (fileMethod == smPitchYaw) return TStraightnessFileRead::AnglesIntoLine;
+        const TStraightnessFileRead line = ReadStraightnessLine(fileName, aside, read, fileMethod);
+        if (line != TStraightnessFileRead::Read) return line;
         // A Wollaston or angular line holds no horizontal component, and a 3D
         // line would be recorded under optics it was not measured with.
         if (fileMethod != method) {
@@ -93,6 +102,7 @@ TStraightnessFileRead LoadStraightnessFile(const std::string& fileName, TStraigh
     } else {
         if (!WczytajPunkty(read, fileName, true, own)) return TStraightnessFileRead::Refused;
         ApplyStraightnessVariant(ctx.CurrentHeader.Wariant, method, angleUnit);
+        run.Method = method;
     }
     int cycle = 0;
     if (lineMode) {

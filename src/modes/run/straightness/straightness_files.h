@@ -31,7 +31,21 @@ enum class TStraightnessFileRead {
     Refused,  // unreadable or damaged
     AnglesIntoLine,  // a pitch/yaw file offered as a line of a flatness-family run
     OtherOptics,  // a line measured with optics other than the flatness-family run's lines
+    NoHorizontal,  // a horizontal line asked of a file whose optics measured none
 };
+
+// Whether a line measured with the method holds horizontal deviations:
+// only the 3D optics measure them; the others leave them zero.
+bool StraightnessMethodHoldsHorizontal(uint8_t method);
+
+// Reads a straightness file as one line of another measurement (a
+// flatness-family run, the squareness of two files): its points as stored
+// (deviations in thousandths) and the method its variant names (method
+// stays as given for a file that names none). The context's header takes
+// the file's. Refused: unreadable, or another page's file; AnglesIntoLine:
+// a pitch/yaw file, whose values are angles, not heights.
+TStraightnessFileRead ReadStraightnessLine(const std::string& fileName, TMeasurementFileContext& ctx, TPunkt& points,
+                                           uint8_t& method);
 
 // Reads fileName into the run: in line mode only the cycle lineCycle is
 // replaced, otherwise the whole run becomes that one line (cycle 0). The raw

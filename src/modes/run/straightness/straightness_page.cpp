@@ -156,6 +156,7 @@ void TStraightnessPage::ClearForRun() {
     }
     ctx_.Measurement.UseRun(run);
     ctx_.Measurement.ClearStraightnessCycles();
+    run.Method = ctx_.Modes.StraightnessMethod;
 }
 
 std::string TStraightnessPage::Caption() const {
@@ -286,6 +287,13 @@ bool TStraightnessPage::QuerySaveStraightness() {
     return QuerySaveRun(data, run.DataSaved, ask, [this] { return view_.SaveFile(); });
 }
 
+uint8_t TStraightnessPage::HeldMethod() const {
+    if (LineMode()) return ctx_.Modes.StraightnessMethod;
+    const TStraightnessRun& run = ctx_.OwnRun;
+    const bool held = run.CurrentCycles.Count() > 0 && run.CurrentCycles[0].Punkt.Count() > 0;
+    return held ? run.Method : ctx_.Modes.StraightnessMethod;
+}
+
 bool TStraightnessPage::HasStraightnessData() const {
     const TCykl& cycles = Run().CurrentCycles;
     const int c = ctx_.Fields.CurrentCycleIndex;
@@ -321,6 +329,9 @@ void TStraightnessPage::FinishStraightnessMeasurement() {
     view_.UpdateMenusAndStatus();
     view_.StampMeasurementHeader();
     TStraightnessRun& run = Run();
+    // The optics the points were taken with (the choice is locked while a
+    // run goes on).
+    if (!LineMode()) run.Method = ctx_.Modes.StraightnessMethod;
     run.StraightnessRawCycles.Assign(run.CurrentCycles);
     SortCyclesByPosition(run.CurrentCycles);
     ShowStraightnessResults();
@@ -329,7 +340,7 @@ void TStraightnessPage::FinishStraightnessMeasurement() {
 void TStraightnessPage::ShowStraightnessResults() {
     using C = TStraightnessControl;
     if (ctx_.RestartSignal) ctx_.RestartSignal();
-    const uint8_t method = ctx_.Modes.StraightnessMethod;
+    const uint8_t method = HeldMethod();
     view_.ShowNotebookPages(1);
     for (C c : {C::ReadoutPanel, C::VerticalDisplayPanel, C::HorizontalDisplayPanel}) view_.SetVisible(c, false);
     view_.SetVisible(C::ResultMenu, !LineMode());
@@ -413,7 +424,7 @@ void TStraightnessPage::ShowStraightnessSpans() {
     ctx_.Measurement.GetStraightnessVerticalRange(c, Options(), visible.Vertical, visible.Horizontal, range);
     const TStraightnessCycleSpan s = ComputeStraightnessCycleSpan(Run(), c, range.VerticalFirst, range.VerticalLast,
                                                                   range.HorizontalFirst, range.HorizontalLast);
-    const uint8_t m = ctx_.Modes.StraightnessMethod;
+    const uint8_t m = HeldMethod();
     view_.SetSpanTexts(StraightnessSpanText(s.MinXa, s.MaxXa, s.SpanXa, m, ctx_.Units),
                        StraightnessSpanText(s.MinXr, s.MaxXr, s.SpanXr, m, ctx_.Units));
     for (TStraightnessControl k : {TStraightnessControl::VerticalSpan, TStraightnessControl::HorizontalSpan,
@@ -422,7 +433,7 @@ void TStraightnessPage::ShowStraightnessSpans() {
 }
 
 void TStraightnessPage::LayoutStraightnessGrid() {
-    view_.SetGridWidths(StraightnessGridWidths(ctx_.Modes.StraightnessMethod, view_.GridClientWidth()));
+    view_.SetGridWidths(StraightnessGridWidths(HeldMethod(), view_.GridClientWidth()));
 }
 
 bool TStraightnessPage::MethodChange(int index, bool tablePage) {
@@ -433,7 +444,13 @@ bool TStraightnessPage::MethodChange(int index, bool tablePage) {
         return false;
     }
     ctx_.Modes.StraightnessMethod = static_cast<uint8_t>(index);
-    if (!tablePage) ReapplyStraightnessPage(true);
+    if (!tablePage) {
+        ReapplyStraightnessPage(true);
+        return true;
+    }
+    // The table shows the fresh run the next method measures.
+    ClearForRun();
+    view_.ClearOpenFileName();
     return true;
 }
 
@@ -578,7 +595,7 @@ void TStraightnessPage::WriteStraightnessFile(const std::string& fileName, bool 
             view_.ErrorBox("ErrBladZapPlikDane");
         return;
     }
-    if (SaveStraightnessFile(fileName, run, LineMode(), c, ctx_.Modes.StraightnessMethod, files.AngleUnit, files))
+    if (SaveStraightnessFile(fileName, run, LineMode(), c, HeldMethod(), files.AngleUnit, files))
         view_.AddRecentFile(fileName);
     else view_.ErrorBox("ErrBladZapPlikDane");
     ShowStraightnessResults();

@@ -228,6 +228,10 @@ public:
     // The run shown holds points in its current line: File/Save, Export,
     // Print and the table have something to take.
     bool HasStraightnessData() const;
+    // The optics of the line shown: a run of its own holding points keeps
+    // those it was measured with (a method chosen since is the next run's);
+    // a flatness-family line is measured by the family's method.
+    uint8_t HeldMethod() const;
     void ComputeStraightnessDeviations(int cycle);
     void ShowStraightnessSpans();
     void LayoutStraightnessGrid();
@@ -237,7 +241,8 @@ public:
 
     // ---- handlers ----
     // The method selector; false when the operator kept the data (the
-    // selector's item stays the method in force).
+    // selector's item stays the method in force). Agreed, the run starts
+    // afresh: its points were measured with the optics it had.
     bool MethodChange(int index, bool tablePage);
     void LineChange(int index);
     void NewClick();
