@@ -12,7 +12,7 @@ namespace qmx {
 
 TPositioningRun& PositioningReportShown(TMainForm& main) {
     TPositioningRun& run = main.PositioningRun();
-    return run.ReportCopy().Prepare(run, ReportCopySettings(main.State(), run));
+    return run.ReportCopy().Prepare(run, ReportCopySettings(run));
 }
 
 // The cycles the report evaluates and their mean cycle: the targets counted

@@ -151,14 +151,17 @@ bool ApplyRestartsRun(int page, bool rotary, const TSettingsValues& inForce,
     // A rotary run measures one axis whatever the box says.
     const bool axesChange = !rotary && chosen.Positioning3D != positioning3D;
     switch (page) {
+        // The results and the table show the positioning page's run: a run
+        // held is evaluated by the method it was measured with, so another
+        // method starts afresh there as on the page itself.
         case pgPositioning:
+        case pgPositioningReport:
+        case pgPositioningTable:
             // An unloaded rotary tab leaves the rotary method in force.
             if (rotary)
                 return chosen.RotaryTabLoaded &&
                     inForce.RotaryPositioningConfig.MetodaPomiaru != c.RotaryPositioningConfig.MetodaPomiaru;
             return inForce.PositioningMethod != c.LinearPositioningConfig.MetodaPomiaru || axesChange;
-        case pgPositioningReport:
-        case pgPositioningTable: return axesChange;
         case pgStraightness:
         case pgStraightness3D:
         case pgStraightnessTable:

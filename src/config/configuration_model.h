@@ -222,9 +222,9 @@ bool PageReenteredAfterApply(int page);
 
 // Whether Apply of `chosen` changes how the shown page's run is read, so the
 // run is started anew (its data go) or, on the straightness table and 3D
-// pages, read by another method: on the positioning page its method (the
-// rotary one in rotary mode, when the dialog loaded the rotary tab); on the
-// linear positioning pages (measuring, results, table) the number of axes,
+// pages, read by another method: on the positioning pages (measuring,
+// results, table) its method (the rotary one in rotary mode, when the
+// dialog loaded the rotary tab), and on the linear ones the number of axes,
 // which is the held run's (positioning3D) and never another's; on the
 // straightness pages the method the run measures with (a flatness-family
 // line's is its family's); on the flatness page the method of parallelism

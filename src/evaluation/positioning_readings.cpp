@@ -10,6 +10,7 @@ void ClearPositioningCycles(TPositioningSession& s) {
     if (s.TargetsAutomatic()) d.TargetPoints.Clear();
     // The run is measured the way the setting stands now, to its end.
     d.MeasuredForwardOnly = s.Settings.ForwardOnly;
+    d.MeasuredMethod = s.State.Modes.PositioningMethod;
     // The linear method adds each further cycle when the previous one ends;
     // the pilgrim-step methods measure all cycles interleaved.
     // An unset count still gets one cycle to store into.

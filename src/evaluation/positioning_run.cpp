@@ -36,11 +36,35 @@ bool PositioningBackwardMeasured(const TCykl& cycles) {
     return false;
 }
 
+uint8_t PositioningMethodOfCycles(const TCykl& cycles) {
+    if (cycles.Count() < 2) return 0;
+    const TPunkt& first = cycles[0].Punkt;
+    bool stopped = false;
+    int previous = first.Count();
+    for (const TCyklItem& c : cycles) {
+        const TPunkt& points = c.Punkt;
+        const int n = points.Count();
+        if (n > previous || n < first.Count() - 1) return 0;
+        if (n != first.Count()) stopped = true;
+        for (int i = 0; i < n; ++i) {
+            if (points[i].Dystans != first[i].Dystans) return 0;
+            if (IsNoValue(points[i].Xr)) {
+                if (i < n - 2) return 0;
+                stopped = true;
+            }
+        }
+        previous = n;
+    }
+    return stopped ? 1 : 0;
+}
+
 bool TPositioningRun::HasData() const { return PositioningHasData(CurrentCycles); }
 
 bool TPositioningRun::ForwardOnly() const {
     return MeasuredForwardOnly.value_or(!PositioningBackwardMeasured(CurrentCycles));
 }
+
+uint8_t TPositioningRun::Method() const { return MeasuredMethod.value_or(PositioningMethodOfCycles(CurrentCycles)); }
 
 bool TPositioningRun::AppendExtraTarget(double step) {
     if (ExtraTargetAppended || TargetPoints.Count() == 0) return false;
@@ -64,6 +88,7 @@ bool TPositioningRun::RemoveExtraTarget() {
 void TPositioningRun::ClearResults() {
     CurrentCycles.Clear();
     MeasuredForwardOnly.reset();
+    MeasuredMethod.reset();
     BackwardNotMeasured = false;
     for (TPunkt* p : {&MeanPoints, &MeanPointsX, &MeanPointsY, &SigmaPoints, &SigmaPointsX, &SigmaPointsY,
                       &StraightnessXPoints, &StraightnessYPoints})

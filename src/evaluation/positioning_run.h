@@ -37,6 +37,14 @@ bool PositioningHasData(const TCykl& cycles);
 // it was measured (a run measured forward only stores none).
 bool PositioningBackwardMeasured(const TCykl& cycles);
 
+// The positioning method the cycles show, for a run whose files record none:
+// 1 (pilgrim step) when they hold what only a stopped pilgrim-step pass
+// leaves (every cycle the first one's leading targets, the cycles shorter
+// by at most one target from the first to the last, and backward values
+// missing only at a cycle's last two points, in some cycle), else 0
+// (linear). A complete run is linear: every method evaluates it alike.
+uint8_t PositioningMethodOfCycles(const TCykl& cycles);
+
 // Method 3 with a target list measures one target beyond the list's last,
 // this far: mm on a linear axis, the angle unit in force on a rotary one.
 inline constexpr double kMethod3ExtraTargetStep = 2.0;
@@ -84,6 +92,10 @@ public:
     // one-way setting stood at its start (ClearPositioningCycles). None for
     // a run read from a file, or emptied.
     std::optional<bool> MeasuredForwardOnly;
+    // The positioning method this session measures the run by, as the
+    // setting stood at its start (ClearPositioningCycles). None for a run
+    // read from a file, or emptied.
+    std::optional<uint8_t> MeasuredMethod;
     TPositioningReportState ReportState;
     // Set on a report copy made of a run holding no backward value: the 0
     // its preparation puts in every backward value is no measurement, so
@@ -106,6 +118,10 @@ public:
     // measured; the report evaluates what the run holds
     // (ReportCopySettings).
     bool ForwardOnly() const;
+    // The method the run is evaluated by (0 linear, 1..3 pilgrim step): as
+    // this session measures it, else by what it holds
+    // (PositioningMethodOfCycles); never the setting for the next run.
+    uint8_t Method() const;
     // The extra target of method 3 appended step (base unit) beyond the last
     // target in the list's direction (a single target counts as ascending);
     // false, appending nothing, when there is no target or it is already in.

@@ -253,6 +253,38 @@ void DropPoints(TPunkt& list, const std::vector<int>& dropped) {
     list = std::move(kept);
 }
 
+// The list cut to its first n points (a shorter list stays as it is).
+void KeepLeading(TPunkt& list, int n) {
+    if (n >= list.Count()) return;
+    const TPunkt& from = list;
+    TPunkt kept;
+    kept.Reserve(n);
+    for (int i = 0; i < n; ++i) kept.Add() = from[i];
+    list = std::move(kept);
+}
+
+// The list holds exactly n points, with the targets of the other's first n.
+bool SameTargets(const TPunkt& list, const TPunkt& other, int n) {
+    if (list.Count() != n || other.Count() < n) return false;
+    for (int i = 0; i < n; ++i)
+        if (list[i].Dystans != other[i].Dystans) return false;
+    return true;
+}
+
+// The cycles as a stopped pilgrim-step pass leaves them: each holds the last
+// cycle's targets first, and at most one target more.
+bool FitsPilgrimTrim(const TCykl& cycles) {
+    const TPunkt& last = cycles[cycles.Count() - 1].Punkt;
+    const int n = last.Count();
+    for (const TCyklItem& cycle : cycles) {
+        const TPunkt& main = cycle.Punkt;
+        if (main.Count() < n || main.Count() > n + 1) return false;
+        for (int i = 0; i < n; ++i)
+            if (main[i].Dystans != last[i].Dystans) return false;
+    }
+    return true;
+}
+
 // source: null, or one entry per cycle that follows the cycles deleted.
 void PrepareCycles(TCykl& cycles, uint8_t method, bool forwardOnly, std::vector<int>* source) {
     // A cycle begun but not measured (the axis moved off, then Stop) holds
@@ -298,35 +330,43 @@ void PrepareCycles(TCykl& cycles, uint8_t method, bool forwardOnly, std::vector<
         else DropPoints(cycle.Punkt_Y, dropped);
     }
     if (cycles.Count() == 0) return;
-    if (method == 0) {
-        // A complete cycle holds every target of the list: the most points
-        // any cycle holds (no cycle holds more). A cycle stopped short, the
-        // first one too when the run went on with Next, is left out; when
-        // none is complete, the longest stopped one stays.
-        int length = 0;
-        for (const TCyklItem& cycle : cycles) length = std::max(length, cycle.Punkt.Count());
-        for (int c = cycles.Count() - 1; c >= 0; --c)
-            if (cycles[c].Punkt.Count() != length) {
-                cycles.Delete(c);
-                if (source) source->erase(source->begin() + c);
+    // Pilgrim step: every target is visited by all cycles in one pass, so a
+    // pass stopped part way leaves the earlier cycles one target longer. They
+    // are shortened to the last cycle's targets, but only where their leading
+    // targets are the last cycle's: cycles of another pattern (a linear run
+    // evaluated under a pilgrim-step method) are taken as linear, so that no
+    // reading is ever counted as another target's.
+    if (method != 0 && FitsPilgrimTrim(cycles)) {
+        const TCyklItem& last = cycles[cycles.Count() - 1];
+        const int counts[3] = {last.Punkt.Count(), last.Punkt_X.Count(), last.Punkt_Y.Count()};
+        for (int c = cycles.Count() - 2; c >= 0; --c) {
+            TCyklItem& cycle = cycles[c];
+            if (cycle.Punkt.Count() <= counts[0]) continue;
+            const TSidesSharingMain sharing(cycle);
+            const bool shares[3] = {false, sharing.X, sharing.Y};
+            TPunkt* lists[3] = {&cycle.Punkt, &cycle.Punkt_X, &cycle.Punkt_Y};
+            for (int k = 0; k < 3; ++k) {
+                // A side list holding the main list's points, trimmed at the
+                // same place, stays one list with it.
+                if (shares[k] && counts[k] == counts[0]) lists[k]->Share(cycle.Punkt);
+                else KeepLeading(*lists[k], counts[k]);
             }
+        }
         return;
     }
-    const TCyklItem& last = cycles[cycles.Count() - 1];
-    const int counts[3] = {last.Punkt.Count(), last.Punkt_X.Count(), last.Punkt_Y.Count()};
-    for (int c = cycles.Count() - 2; c >= 0; --c) {
-        TCyklItem& cycle = cycles[c];
-        if (cycle.Punkt.Count() <= counts[0]) continue;
-        const TSidesSharingMain sharing(cycle);
-        const bool shares[3] = {false, sharing.X, sharing.Y};
-        TPunkt* lists[3] = {&cycle.Punkt, &cycle.Punkt_X, &cycle.Punkt_Y};
-        for (int k = 0; k < 3; ++k) {
-            // A side list holding the main list's points, trimmed at the same
-            // place, stays one list with it.
-            if (shares[k] && counts[k] == counts[0]) lists[k]->Share(cycle.Punkt);
-            else if (counts[k] < lists[k]->Count()) lists[k]->Delete(counts[k]);
+    // Linear: a complete cycle holds every target of the list: those of the
+    // cycle holding the most points. A cycle stopped short, the first one too
+    // when the run went on with Next, is left out; when none is complete, the
+    // longest stopped one stays.
+    int longest = 0;
+    for (int c = 1; c < cycles.Count(); ++c)
+        if (cycles[c].Punkt.Count() > cycles[longest].Punkt.Count()) longest = c;
+    const TPunkt complete = cycles[longest].Punkt;
+    for (int c = cycles.Count() - 1; c >= 0; --c)
+        if (!SameTargets(cycles[c].Punkt, complete, complete.Count())) {
+            cycles.Delete(c);
+            if (source) source->erase(source->begin() + c);
         }
-    }
 }
 
 }  // namespace

@@ -105,7 +105,8 @@ TEST(PositioningReportCopy, TheCopyIsMadeAgainOnlyWhenTheRunOrItsSettingsChange)
          {0, false},
          true,
          1},
-        {"another method", [](TPositioningRun&) {}, {1, false}, true, 2},
+        // No pilgrim-step pass leaves a later cycle longer: taken as linear.
+        {"another method", [](TPositioningRun&) {}, {1, false}, true, 1},
         {"a cycle deleted", [](TPositioningRun& r) { r.CurrentCycles.Delete(0); }, {1, false}, true, 1},
         {"the run cleared", [](TPositioningRun& r) { r.ClearResults(); }, {1, false}, true, 0},
     };

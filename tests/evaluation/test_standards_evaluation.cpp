@@ -622,10 +622,42 @@ TEST(PreparePositioningCycles, PilgrimStepRunTrimsTheExtraPointOfEarlierCycles) 
         EXPECT_EQ(cycles[0].Punkt[2].Dystans, 2);
     }
     // A run of one axis whose side lists stay empty.
-    TCykl cycles = Cycles({{1, M}, {1, 2}});
+    TCykl cycles = Cycles({{1, 2, M}, {1, 2}});
     for (TCyklItem& c : cycles) c.Punkt_X.Clear(), c.Punkt_Y.Clear();
     PreparePositioningCyclesForReport(cycles, 1, false);
-    EXPECT_EQ(Lengths(cycles), (std::vector<int>{1, 2}));  // only longer cycles than the last are trimmed
+    EXPECT_EQ(Lengths(cycles), (std::vector<int>{2, 2}));
+    EXPECT_EQ(Lengths(cycles, &TCyklItem::Punkt_X), (std::vector<int>{0, 0}));
+}
+
+// Cycles no pilgrim-step pass leaves (a linear run stopped on its way back or
+// going forward, an earlier cycle shorter than the last) are never cut by
+// index under a pilgrim-step method: they are taken as a linear run's, so
+// that every reading stays at its target.
+TEST(PreparePositioningCycles, APilgrimStepMethodNeverCountsAReadingAtAnotherTarget) {
+    constexpr double M = kNoValue;
+    struct Case {
+        const char* name;
+        std::vector<std::vector<double>> backward;
+        std::vector<int> lengths, source;
+    };
+    const Case cases[] = {
+        {"stopped on its way back", {{1, 2, 3, 4, 5}, {1, 2, 3, 4, 5}, {M, M, M, 4, 5}}, {5, 5}, {0, 1}},
+        {"stopped going forward", {{1, 2, 3, 4, 5}, {1, 2, 3, 4, 5}, {M, M, M}}, {5, 5}, {0, 1}},
+        {"an earlier cycle shorter", {{1, 2, M}, {1, 2, 3, 4}}, {4}, {1}},
+        {"a pass stopped part way", {{1, 2, 3, 4}, {1, 2, 3, M}, {1, 2, 3}}, {3, 3, 3}, {0, 1, 2}},
+    };
+    for (const Case& c : cases)
+        for (uint8_t method : {1, 2, 3}) {
+            SCOPED_TRACE(testing::Message() << c.name << ", method " << int(method));
+            const TReportCycleCopy copy = PositioningCyclesForReport(Cycles(c.backward), method, false);
+            EXPECT_EQ(Lengths(copy.Cycles), c.lengths);
+            EXPECT_EQ(Lengths(copy.Cycles, &TCyklItem::Punkt_Y), c.lengths);
+            EXPECT_EQ(copy.Source, c.source);
+            // Every point at its own target: the same as in the run.
+            for (size_t k = 0; k < copy.Source.size(); ++k)
+                for (int j = 0; j < copy.Cycles[static_cast<int>(k)].Punkt.Count(); ++j)
+                    EXPECT_EQ(copy.Cycles[static_cast<int>(k)].Punkt[j].Dystans, j);
+        }
 }
 
 TEST(PreparePositioningCycles, AnEmptyLastCycleIsLeftOutByEveryMethod) {

@@ -1501,7 +1501,6 @@ void TKonfiguracjaForm::KeepRestartingSettings() {
                 copy_.Positioning3D = context_.Target.Positioning3D();
                 s.LinearPositioningConfig.Pomiar3D = copy_.Positioning3D;
             }
-            if (context_.Target.CurrentPage() != pgPositioning) break;
             if (context_.Target.RotaryMode()) keepMethod(s.RotaryPositioningConfig, inForce.RotaryPositioningConfig);
             else keepMethod(s.LinearPositioningConfig, inForce.LinearPositioningConfig);
             break;

@@ -668,6 +668,37 @@ TEST_F(ConfigurationDialogTest, TheAxesBoxOverARunHeldAsksItsSaveQuestion) {
     }
 }
 
+// The method chosen over a run held on its results or table page: the run
+// is evaluated by the method it was measured with, so Apply asks its save
+// question; answered, the run starts afresh under the method chosen;
+// refused, the run and the method in force stay as they were.
+TEST_F(ConfigurationDialogTest, TheMethodOverARunHeldOnItsResultsAsksItsSaveQuestion) {
+    hasData_ = true;
+    for (const int page : {pgPositioningReport, pgPositioningTable})
+        for (const bool saved : {false, true}) {
+            SCOPED_TRACE(std::to_string(page) + (saved ? " saved or given up" : " cancelled"));
+            int asked = 0;
+            context_.QuerySavePage = [&](int p) {
+                EXPECT_EQ(p, page);
+                ++asked;
+                return saved;
+            };
+            target_.Page = page;
+            target_.Calls.clear();
+            target_.InForce.PositioningMethod = 0;
+            target_.InForce.LinearPositioningConfig.MetodaPomiaru = 0;
+            auto f = Make();
+            dialogs_.AnswerMessage(mrYes);
+            f->PozycjonowanieMetodaPomiaruButtons->Button(1).UserClick();
+            f->ZastosujButton->UserClick();
+            EXPECT_EQ(asked, 1);
+            EXPECT_EQ(target_.InForce.PositioningMethod, saved ? 1 : 0);
+            EXPECT_EQ(target_.InForce.LinearPositioningConfig.MetodaPomiaru, saved ? 1 : 0);
+            ASSERT_FALSE(target_.Calls.empty());
+            EXPECT_EQ(target_.Calls.back(), "reenter " + std::to_string(page) + (saved ? " changed" : ""));
+        }
+}
+
 // A click on the button already down changes nothing and asks nothing; No
 // to the question puts the method in force back down.
 TEST_F(ConfigurationDialogTest, MethodButtonDownStaysAndNoPutsTheOldOneBack) {

@@ -515,6 +515,47 @@ TEST(ThreeAxis, TheListOverARunHeldAsksAndStartsAfreshOrGoesBack) {
     }
 }
 
+// A rotary run measures no straightness: its page never offers the 1D/3D
+// list, not on entry, not in a run, not over a run held; a choice reaching
+// the page anyway asks nothing, keeps the run and leaves it one axis.
+TEST(RotaryAxis, ThePageNeverOffersTheAxesListAndNoChoiceMakesTheRunThreeAxis) {
+    struct Case {
+        const char* name;
+        bool held, saved;
+    };
+    for (const Case& c : {Case{"run held, unsaved", true, false}, Case{"run held, saved", true, true},
+                          Case{"no run", false, false}}) {
+        SCOPED_TRACE(c.name);
+        TPageReplay r(Linear(1));
+        r.head.ReadingValid = true;
+        r.page.ModeButtonClick(TModeButton::Rotary);
+        ASSERT_TRUE(r.replay.State.Modes.RotaryMode);
+        EXPECT_FALSE(r.view.TypeListEnabled) << "on entry";
+        if (c.held) {
+            r.Measure();
+            ASSERT_FALSE(r.replay.Running());
+            ASSERT_EQ(r.view.ButtonPageShown, 1);
+            EXPECT_FALSE(r.view.TypeListEnabled) << "after the run";
+        }
+        ASSERT_EQ(r.replay.Data.HasData(), c.held);
+        r.replay.Data.DataSaved = c.saved;
+        const TCykl before = r.replay.Data.CurrentCycles;
+        r.view.AskSaveAnswer = 0;  // No: would give the run up
+        r.view.Type = 1;
+        r.page.TypeListChosen();
+        EXPECT_EQ(r.view.AskSaveCalls, 0);
+        EXPECT_FALSE(r.replay.State.Modes.Positioning3D);
+        EXPECT_TRUE(r.replay.State.Modes.RotaryMode);
+        EXPECT_EQ(r.view.Type, 0);
+        EXPECT_FALSE(r.view.SideTabs);
+        EXPECT_FALSE(r.view.TypeListEnabled);
+        EXPECT_EQ(r.replay.Data.CurrentCycles, before);
+        // The head start's step reads the list: one axis still.
+        r.page.PozycjonowanieTypPomiaruComboBoxChange();
+        EXPECT_FALSE(r.replay.State.Modes.Positioning3D);
+    }
+}
+
 TEST(ThreeAxis, SideReadingsAveragedByTheTimerFillTheSideListsChartsAndGrids) {
     TReplayOptions o = Linear(1);
     o.ThreeAxis = true;

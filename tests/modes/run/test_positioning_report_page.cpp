@@ -7,11 +7,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -20,6 +22,7 @@
 #include "core/main_state.h"
 #include "core/settings.h"
 #include "evaluation/positioning_replay.h"
+#include "evaluation/point_statistics.h"
 #include "evaluation/positioning_run.h"
 #include "evaluation/recording_report_view.h"
 #include "evaluation/standards_evaluation.h"
@@ -29,6 +32,7 @@
 #include "modes/run/positioning/positioning_files.h"
 #include "modes/run/positioning/positioning_report_page.h"
 #include "modes/run/positioning/positioning_table.h"
+#include "test_util/run_command.h"
 
 namespace qmx::test {
 namespace {
@@ -107,6 +111,7 @@ struct TReportFixture {
         run.CurrentCycles.Assign(r.Cycles);
         run.TargetPoints.Assign(r.Targets);
         state.Modes.PositioningMethod = method;
+        run.MeasuredMethod = method;  // measured by the method set
         state.Modes.Positioning3D = o.ThreeAxis;
         state.Modes.ProgramMode = pgPositioningReport;
         TPositioningReportContext c{state, run};
@@ -696,6 +701,156 @@ TEST(ReportPagePrint, ThePrintedResultsAreTheRunsOwnWhicheverViewAndWhateverCame
                     EXPECT_GT(printed[0].Lines.size(), 10u);
                 }
             }
+}
+
+// ---- the run's own method -------------------------------------------------------------------
+
+// A file as the reader leaves it: per cycle the targets it reached and the
+// values it holds (kNoValue not measured). The values differ from target to
+// target and from cycle to cycle, so that a reading counted at another
+// target, or a cycle counted that should not be, shows in every figure.
+struct TFileCycle {
+    int Targets;  // the leading targets held (of kFileTargets)
+    int BackwardFrom;  // first target holding its backward value (Targets: none)
+};
+constexpr int kFileTargets = 6;
+double FileForward(int c, int j) { return 0.8 * j - 0.09 * j * j + 1.3 * c + 0.37 * ((c * 7 + j * 3) % 5); }
+double FileBackward(int c, int j) { return FileForward(c, j) - 2.5 + 0.4 * j - 0.61 * ((c * 5 + j * 2) % 3); }
+
+TCykl FileCycles(const std::vector<TFileCycle>& file) {
+    TCykl cycles;
+    for (size_t c = 0; c < file.size(); ++c) {
+        TCyklItem& cycle = cycles.Add();
+        for (int j = 0; j < file[c].Targets; ++j) {
+            const int ci = static_cast<int>(c);
+            const double back = j >= file[c].BackwardFrom ? FileBackward(ci, j) / 1000 : kNoValue;
+            cycle.Punkt.Add() = TPunktItem{10.0 * j, FileForward(ci, j) / 1000, back};
+        }
+        // A one-axis file: the side lists hold the main list's points.
+        cycle.Punkt_X.Share(cycle.Punkt);
+        cycle.Punkt_Y.Share(cycle.Punkt);
+    }
+    return cycles;
+}
+
+// The figures of the given cycles and targets, computed with numpy by the
+// positioning oracle (µm, k = 3).
+std::map<std::string, double> OracleFigures(const std::vector<int>& cycles, int targets, bool forwardOnly) {
+    const std::string file = testing::TempDir() + "qmx_run_method_" + std::to_string(::getpid()) + ".json";
+    {
+        std::ofstream out(file);
+        out.precision(17);
+        for (const bool forward : {true, false}) {
+            out << (forward ? "{\"forward\": [" : ", \"backward\": [");
+            for (size_t i = 0; i < cycles.size(); ++i) {
+                out << (i ? ", [" : "[");
+                for (int j = 0; j < targets; ++j)
+                    out << (j ? ", " : "")
+                        << (forward || forwardOnly ? FileForward(cycles[i], j) : FileBackward(cycles[i], j));
+                out << "]";
+            }
+            out << "]";
+        }
+        out << "}\n";
+    }
+    const std::string oracle = std::string(QMX_SOURCE_DIR) + "/tests/evaluation/iso230_oracle.py";
+    const TCommandResult r = RunCommand(std::string(QMX_PYTHON) + " '" + oracle + "' '" + file + "' --k 3");
+    std::remove(file.c_str());
+    EXPECT_EQ(r.ExitCode, 0) << r.Out;
+    std::map<std::string, double> o;
+    std::istringstream lines(r.Out);
+    std::string name;
+    double value;
+    while (lines >> name >> value) o[name] = value;
+    return o;
+}
+
+// A file records no method: whatever method is set for the next run, it is
+// evaluated by what it holds. Its readings are paired by target; the cycles
+// a stopped run left short are left out, those a stopped pilgrim-step pass
+// left one target longer are shortened to its targets; the means (the
+// compensation tables' values) and ISO 230-2 figures are the file's own.
+TEST(ReportRunMethod, AFileIsEvaluatedByWhatItHoldsWhateverMethodIsSet) {
+    struct Case {
+        const char* name;
+        std::vector<TFileCycle> file;
+        std::vector<int> counted;  // the cycles its figures come from
+        int targets;  // the leading targets they cover
+        bool forwardOnly;
+        bool pilgrim;  // the file shows a pilgrim-step pass
+    };
+    constexpr int N = kFileTargets;
+    const Case cases[] = {
+        {"complete", {{N, 0}, {N, 0}, {N, 0}}, {0, 1, 2}, N, false, false},
+        {"stopped forward", {{N, 0}, {N, 0}, {4, 4}}, {0, 1}, N, false, false},
+        {"stopped back", {{N, 0}, {N, 0}, {N, 4}}, {0, 1}, N, false, false},
+        {"first cycle stopped, then Next", {{3, 3}, {N, 0}, {N, 0}, {N, 0}}, {1, 2, 3}, N, false, false},
+        {"one way", {{N, N}, {N, N}, {N, N}}, {0, 1, 2}, N, true, false},
+        {"pilgrim step stopped mid pass", {{N, 0}, {N, 0}, {N - 1, 0}}, {0, 1, 2}, N - 1, false, true},
+    };
+    for (const Case& c : cases) {
+        const std::map<std::string, double> o = OracleFigures(c.counted, c.targets, c.forwardOnly);
+        ASSERT_EQ(o.size(), 21u);
+        for (uint8_t setting : {0, 1, 2, 3}) {
+            SCOPED_TRACE(testing::Message() << c.name << ", method set " << int(setting));
+            TReportFixture f(Cycles(2), setting);
+            f.run.CurrentCycles = FileCycles(c.file);
+            f.run.MeasuredMethod.reset();  // read from a file
+            f.run.MeasuredForwardOnly.reset();
+            f.view.Standards = {pnISO230_2, pnISO230_2, pnISO230_2};
+            f.page->ReportClick();
+            const TPositioningRun& shown = f.run.ReportCopy().Shown();
+
+            // The means by target: each the average of the counted cycles' readings there.
+            ASSERT_EQ(shown.MeanPoints.Count(), c.targets);
+            for (int j = 0; j < c.targets; ++j) {
+                double forward = 0, backward = 0;
+                for (int k : c.counted) forward += FileForward(k, j), backward += FileBackward(k, j);
+                const double n = static_cast<double>(c.counted.size());
+                EXPECT_DOUBLE_EQ(shown.MeanPoints[j].Dystans, 10.0 * j);
+                EXPECT_NEAR(shown.MeanPoints[j].Xa * 1000, forward / n, 1e-9) << "target " << j;
+                if (!c.forwardOnly) EXPECT_NEAR(shown.MeanPoints[j].Xr * 1000, backward / n, 1e-9) << "target " << j;
+            }
+            // The figures the report prints.
+            const TAccuracyFigures acc = ComputeAccuracyFigures(shown.MeanPoints, shown.SigmaPoints);
+            const TRepeatabilityFigures rep = ComputeRepeatabilityFigures(shown.MeanPoints, shown.SigmaPoints);
+            const TDeviationFigures dev = ComputePositionDeviationFigures(shown.MeanPoints);
+            EXPECT_NEAR(acc.AccuracyForward * 1000, o.at("A_fwd"), 1e-9);
+            EXPECT_NEAR(rep.RepeatabilityForward * 1000, o.at("R_fwd"), 1e-9);
+            EXPECT_NEAR(dev.DeviationForward * 1000, o.at("E_fwd"), 1e-9);
+            if (!c.forwardOnly) {
+                EXPECT_NEAR(acc.AccuracyBidirectional * 1000, o.at("A"), 1e-9);
+                EXPECT_NEAR(rep.RepeatabilityBidirectional * 1000, o.at("R"), 1e-9);
+                EXPECT_NEAR(dev.DeviationBidirectional * 1000, o.at("E"), 1e-9);
+            }
+            EXPECT_GT(f.view.Lists[0].Lines.size(), 3u);
+            // Shown under a method of the other kind, the page says which
+            // one the run was evaluated by.
+            const bool otherKind = c.pilgrim != (setting != 0);
+            const std::string said = c.pilgrim ? "InfoOcenaPielgrzym" : "InfoOcenaLiniowa";
+            EXPECT_EQ(f.view.DirectionText.find(said) != std::string::npos, otherKind) << f.view.DirectionText;
+            // The run keeps every value its file holds.
+            EXPECT_EQ(f.run.CurrentCycles, FileCycles(c.file));
+        }
+    }
+}
+
+// A run measured in this session is evaluated by the method it was measured
+// with, whatever was set after its start.
+TEST(ReportRunMethod, ARunMeasuredIsEvaluatedByItsOwnMethod) {
+    constexpr int N = kFileTargets;
+    // A linear run stopped on its way back, measured under the linear method.
+    for (uint8_t setting : {0, 1, 3}) {
+        SCOPED_TRACE(int(setting));
+        TReportFixture f(Cycles(2), setting);
+        f.run.CurrentCycles = FileCycles({{N, 0}, {N, 0}, {N, 3}});
+        f.run.MeasuredMethod = 0;
+        f.page->Enter(false);
+        EXPECT_EQ(f.run.ReportCopy().Shown().CurrentCycles.Count(), 2);
+        EXPECT_EQ(f.run.ReportCopy().Shown().CurrentCycles[0].Punkt.Count(), N);
+        // Cycles are deleted and added on a linear run only.
+        EXPECT_TRUE(f.view.Visible(B::Delete));
+    }
 }
 
 // ---- adding, lists, references -------------------------------------------------------------

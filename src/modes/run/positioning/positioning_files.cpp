@@ -216,7 +216,7 @@ bool TPositioningFiles::Read(const std::string& fileName, bool append, TDelayedP
             env_.Modes.Positioning3D = file3D;
         }
         // Taken into a run without data, the cycles are what the run holds.
-        if (!run.HasData()) run.MeasuredForwardOnly.reset();
+        if (!run.HasData()) run.MeasuredForwardOnly.reset(), run.MeasuredMethod.reset();
         for (const TCyklItem& cycle : read) run.CurrentCycles.Add().Assign(cycle);
         if (env_.Modes.RotaryMode) env_.Units.AngleUnit = angleUnit;
         // Only a file that was taken enters the recent list.

@@ -221,7 +221,8 @@ void TPositioningPage::FinishPositioningMeasurement() {
     const bool mps = ctx_.MPSMode && ctx_.MPSMode();
     // 1.-3.
     SetRunning(false);
-    if (!mps) view_.SetTypeListEnabled(true);
+    // A rotary run measures one axis: its page never offers the list.
+    if (!mps && !g.RotaryMode) view_.SetTypeListEnabled(true);
     view_.HideTargetIndicators();
     view_.SetMessage(std::string(), false);
     view_.SetNextEnabled(g.PositioningMethod == 0);
@@ -402,12 +403,20 @@ void TPositioningPage::PozycjonowanieRaportPrzegladanieMenuButtonClick() {
 }
 
 void TPositioningPage::PozycjonowanieTypPomiaruComboBoxChange() {
-    ctx_.State.Modes.Positioning3D = view_.TypeIndex() != 0;
+    // A rotary run measures no straightness: one axis whatever the list says.
+    ctx_.State.Modes.Positioning3D = !ctx_.State.Modes.RotaryMode && view_.TypeIndex() != 0;
     view_.ShowSideTabs(ctx_.State.Modes.Positioning3D);
 }
 
 void TPositioningPage::TypeListChosen() {
     TModeGlobals& g = ctx_.State.Modes;
+    // The rotary page offers no list; a choice reaching it anyway changes
+    // nothing, and the list goes back to its one axis.
+    if (g.RotaryMode) {
+        view_.SetTypeListEnabled(false);
+        view_.SetTypeIndex(0);
+        return PozycjonowanieTypPomiaruComboBoxChange();
+    }
     const bool threeAxis = view_.TypeIndex() != 0;
     if (threeAxis == g.Positioning3D || !HasData()) return PozycjonowanieTypPomiaruComboBoxChange();
     // Written, reported or printed with another axis count, the run would

@@ -41,8 +41,8 @@ bool TPositioningReportPage::HasData() const { return ctx_.Run.HasData(); }
 
 int TPositioningReportPage::CycleCount() const { return ctx_.Run.ReportCopy().Shown().CurrentCycles.Count(); }
 
-TReportCopySettings ReportCopySettings(const TMainState& state, const TPositioningRun& run) {
-    return {state.Modes.PositioningMethod, !PositioningBackwardMeasured(run.CurrentCycles)};
+TReportCopySettings ReportCopySettings(const TPositioningRun& run) {
+    return {run.Method(), !PositioningBackwardMeasured(run.CurrentCycles)};
 }
 
 std::string_view EvaluationDirectionKey(const TReportCopySettings& evaluated, bool settingForwardOnly) {
@@ -51,8 +51,14 @@ std::string_view EvaluationDirectionKey(const TReportCopySettings& evaluated, bo
     return oneWay ? "InfoOcenaTylkoWPrzod" : "InfoOcenaDwukierunkowa";
 }
 
+std::string_view EvaluationMethodKey(const TReportCopySettings& evaluated, uint8_t settingMethod) {
+    const bool linear = evaluated.Method == 0;
+    if (linear == (settingMethod == 0)) return {};
+    return linear ? "InfoOcenaLiniowa" : "InfoOcenaPielgrzym";
+}
+
 TPositioningRun& TPositioningReportPage::PrepareShownCycles() {
-    return ctx_.Run.ReportCopy().Prepare(ctx_.Run, ReportCopySettings(ctx_.State, ctx_.Run));
+    return ctx_.Run.ReportCopy().Prepare(ctx_.Run, ReportCopySettings(ctx_.Run));
 }
 
 const TCykl& TPositioningReportPage::ShownSideAxes() {
@@ -163,7 +169,10 @@ void TPositioningReportPage::ShowPositioningReportPage(bool evaluate) {
     view_.SetCaption(Caption());
     const std::string_view direction =
         EvaluationDirectionKey(ctx_.Run.ReportCopy().Settings(), ctx_.ForwardOnly && ctx_.ForwardOnly());
-    view_.SetDirectionLabel(direction.empty() ? std::string() : view_.Text(direction));
+    const std::string_view method = EvaluationMethodKey(ctx_.Run.ReportCopy().Settings(), g.PositioningMethod);
+    std::string evaluatedAs = direction.empty() ? std::string() : view_.Text(direction);
+    if (!method.empty()) evaluatedAs += (evaluatedAs.empty() ? "" : " ") + view_.Text(method);
+    view_.SetDirectionLabel(evaluatedAs);
     view_.SetDistanceCaption(view_.Text(g.RotaryMode ? "InfoKat" : "InfoDyst"));
     view_.LayoutGrids();
     // 3.
@@ -199,7 +208,7 @@ void TPositioningReportPage::ShowPositioningReportPage(bool evaluate) {
     } else {
         // 6.
         const int last = CycleCount() - 1;
-        const bool linear = g.PositioningMethod == 0;
+        const bool linear = ctx_.Run.Method() == 0;
         view_.SetButton(TReportBrowseButton::First, true, index > 0);
         view_.SetButton(TReportBrowseButton::Previous, true, index > 0);
         view_.SetButton(TReportBrowseButton::Next, true, index < last);

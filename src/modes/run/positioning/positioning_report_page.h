@@ -57,15 +57,19 @@ std::array<std::string, 2> SideAxisSpanTexts(const TPositioningRun& run, int cyc
                                              const TFormatSettings& fs);
 
 // What the report copy's preparation reads besides the run's points: the
-// method in force and the way the run was measured, by what it holds: a
-// run without a backward value (measured forward only, or a two-way run
-// stopped in its first forward pass) is evaluated forward only, live as
-// from its file; never by the setting for the next run.
-TReportCopySettings ReportCopySettings(const TMainState& state, const TPositioningRun& run);
+// run's own method (TPositioningRun::Method) and the way the run was
+// measured, by what it holds: a run without a backward value (measured
+// forward only, or a two-way run stopped in its first forward pass) is
+// evaluated forward only, live as from its file; never by the setting for
+// the next run.
+TReportCopySettings ReportCopySettings(const TPositioningRun& run);
 
 // The language key of the line saying that the run is evaluated another
 // way than the setting in force measures the next run ("" when they agree).
 std::string_view EvaluationDirectionKey(const TReportCopySettings& evaluated, bool settingForwardOnly);
+// Likewise for the method: the run is evaluated as a linear or as a
+// pilgrim-step run while the method in force is of the other kind.
+std::string_view EvaluationMethodKey(const TReportCopySettings& evaluated, uint8_t settingMethod);
 
 // The browse buttons whose state the entry sets.
 enum class TReportBrowseButton : uint8_t { First, Previous, Next, Last, Report, Delete, Add };

@@ -180,7 +180,7 @@ void TPositioningTablePage::WrocClick() {
 }
 
 TPositioningRun& TPositioningTablePage::Prepared() {
-    return ctx_.Run.ReportCopy().Prepare(ctx_.Run, ReportCopySettings(ctx_.State, ctx_.Run));
+    return ctx_.Run.ReportCopy().Prepare(ctx_.Run, ReportCopySettings(ctx_.Run));
 }
 
 void TPositioningTablePage::PrepareReportCycles() {
