@@ -831,14 +831,15 @@ TEST_F(DynamicHeldRun, TheListDecidesTheNextRunAndTheRecordKeepsItsRate) {
         const bool saveAnswered = std::find(r.Answers.begin(), r.Answers.end(), mrYes) != r.Answers.end();
         EXPECT_EQ(written, saveAnswered ? 1 : 0);
         // The record written on the question's Yes carries its own rate.
-        if (saveAnswered) EXPECT_EQ(FileBytes(Path("asked")), FileBytes(reference));
+        if (saveAnswered)
+            EXPECT_TRUE(FileBytes(Path("asked")) == FileBytes(reference)) << "the saved record differs from the record";
 
         if (r.Kept) {
             EXPECT_FALSE(modes.Run.Running());
             ASSERT_EQ(run.Cycles[0].Punkt.Count(), 1000);
             EXPECT_EQ(view.Rate, DynamicItemOfRate(100)) << "the list shows the record's rate again";
             ASSERT_TRUE(files.WriteFile(Path("after"), false));
-            EXPECT_EQ(FileBytes(Path("after")), FileBytes(reference));
+            EXPECT_TRUE(FileBytes(Path("after")) == FileBytes(reference)) << "the record's file changed";
             const std::string text = folder + "/after.txt";
             ASSERT_TRUE(files.WriteFile(text, true));
             EXPECT_EQ(LastTime(text), "9.99") << "10 s at 100 Hz";
