@@ -62,9 +62,9 @@ const std::array<TPageRow, 12> kPageRows{{
     {pgStraightness3D, pgStraightness, {}, Q::Straightness, kStraightnessFiles, V::Single, true, true, E::Enter},
     {pgStraightnessTable, pgStraightness, {}, Q::Straightness, kStraightnessFiles, V::Single, true, true, E::Enter},
     {pgFlatness, pgFlatness, kFlatnessButtons, Q::Flatness, kFlatnessFiles, V::ByFlatnessPageMode, true, true, E::Enter},
-    {pgFFT, pgFFT, kFFTButtons, Q::FFT, kFFTFiles, V::Single, true, true, E::Enter},
+    {pgFFT, pgFFT, kFFTButtons, Q::FFT, kFFTFiles, V::Single, true, true, E::ModeButton},
     {pgMPS, pgMPS, kMPSButtons, Q::MPS, kMPSFiles, V::Single, false, true, E::Enter},
-    {pgDynamic, pgDynamic, kDynamicButtons, Q::Dynamic, kDynamicFiles, V::Single, true, true, E::Enter},
+    {pgDynamic, pgDynamic, kDynamicButtons, Q::Dynamic, kDynamicFiles, V::Single, true, true, E::ModeButton},
 }};
 // clang-format on
 

@@ -58,6 +58,10 @@ double FFTSampleRate(int sampleCount, bool znrHead, uint8_t linkKind) {
     return ((znrHead && linkKind == 0) || sampleCount > 65000) ? 100000.0 : 1000.0;
 }
 
+double FFTSampleRate(int sampleCount, const TFFTViewOptions& options) {
+    return options.SampleRate > 0 ? options.SampleRate : FFTSampleRate(sampleCount, options.ZnrHead, options.LinkKind);
+}
+
 std::optional<TLiveFFTPoint> AddFFTSampleToChart(const TCykl& cycles, const TFFTViewOptions& options, bool secondPass,
                                                  int i) {
     if (i < 0 || cycles.Count() == 0) return std::nullopt;
@@ -67,7 +71,7 @@ std::optional<TLiveFFTPoint> AddFFTSampleToChart(const TCykl& cycles, const TFFT
     // Over time as the redraw places the sample, so a run is watched on
     // either axis.
     const double x =
-        options.SampleNumbers ? i + 1.0 : i / FFTSampleRate(points.Count(), options.ZnrHead, options.LinkKind);
+        options.SampleNumbers ? i + 1.0 : i / FFTSampleRate(points.Count(), options);
     const double reading = secondPass ? p.Xa : p.Dystans;
     if (!SampleMeasured(reading)) return std::nullopt;
     if (secondPass) return TLiveFFTPoint{2, {x, ToDisplayUnit(kFFTDistanceUnit, reading)}};
@@ -238,7 +242,7 @@ TFFTChartData RedrawFFTCharts(const TCykl& cycles, TPunkt& spectrum, TFFTWorkspa
         const TPunkt& samples = cycles[0].Punkt;
         const int n = samples.Count();
         out.HasSamples = n > 0;
-        out.SampleRate = FFTSampleRate(n, options.ZnrHead, options.LinkKind);
+        out.SampleRate = FFTSampleRate(n, options);
 
         if (options.ShowTimeChart) {
             out.HasTimeSeries = true;

@@ -38,6 +38,9 @@ struct TFFTViewOptions {
     bool CircularityMode = false;
     bool ZnrHead = false;  // head of the second line
     uint8_t LinkKind = 3;  // 0 USB
+    // The record's samples per second (TFFTRun::RecordRate); 0 while a run
+    // samples: by the count and the head sampling.
+    double SampleRate = 0;
     int VelocityUnit = 0;
     int Quantity = fqDistance;
     int SpectrumView = svAmplitude;
@@ -76,6 +79,8 @@ bool FFTHasData(const TCykl& cycles);
 // Samples per second: 100000 for a second-line head on USB or for more than
 // 65000 samples, else 1000.
 double FFTSampleRate(int sampleCount, bool znrHead, uint8_t linkKind);
+// The rate the charts draw by: the options' record rate, else FFTSampleRate.
+double FFTSampleRate(int sampleCount, const TFFTViewOptions& options);
 
 // A live point while recording: which series (2 the return-pass series, 1
 // the first) and where, over sample numbers or time as the time chart

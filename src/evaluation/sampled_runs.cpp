@@ -7,9 +7,18 @@
 
 namespace qmx {
 
-void TFFTRun::Clear() { ClearFFTCycles(Cycles, SpectrumPoints); }
+void TFFTRun::Clear() {
+    ClearFFTCycles(Cycles, SpectrumPoints);
+    SampleRate = 0;
+}
 
 bool TFFTRun::HasData() const { return FFTHasData(Cycles); }
+
+double TFFTRun::RecordRate() const {
+    if (SampleRate > 0) return SampleRate;
+    const int count = Cycles.Count() > 0 ? Cycles[0].Punkt.Count() : 0;
+    return FFTSampleRate(count, /*znrHead=*/false, /*linkKind=*/3);
+}
 
 int32_t DynamicRateOfItem(int item) {
     return kDynamicRates[static_cast<size_t>(std::clamp(item, 0, static_cast<int>(kDynamicRates.size()) - 1))];

@@ -26,9 +26,16 @@ struct TFFTRun {
     TPunkt SpectrumPoints;
     // The transform and its buffers, kept from window to window.
     TFFTWorkspace Transform;
+    // Samples per second the record was taken at; 0 when it does not say
+    // (a file, a circularity record).
+    double SampleRate = 0;
 
-    void Clear();  // ClearFFTCycles
+    void Clear();  // ClearFFTCycles; the record's rate with it
     bool HasData() const;  // FFTHasData
+    // The record's time base: its own rate, else the rate its length tells
+    // (a second-line head's window on USB holds more than 65000 samples),
+    // never the head connected now.
+    double RecordRate() const;
 };
 
 // Window exponents: 9..14 for a single run, 9..11 for a continuous one.
@@ -75,8 +82,13 @@ struct TDynamicRun {
     explicit TDynamicRun(TCykl& cycles) : Cycles(cycles) {}
     // One cycle whose first point list holds the samples.
     TCykl& Cycles;
+    // The held record's facts, taken when its run starts or its file is
+    // read; the page's lists decide the next run only.
     int32_t DynamicSampleRate = 50;
     bool DynamicFastMode = false;
+    // The run was taken by a head of the second line (its samples come at
+    // the rate itself, in length units). A file does not say: none.
+    std::optional<bool> DynamicSecondLine;
     int32_t DynamicSampleBudget = 0;
     uint8_t DynamicDisplayKind = 0;  // 0 distance … 4 Wollaston
     bool DynamicResultsShown = false;

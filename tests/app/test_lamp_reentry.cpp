@@ -3,7 +3,7 @@
 // head emulator. The entry starts the page afresh, so it is a way out of
 // what the page holds: a run open is asked for first ("A measurement is in
 // progress…"), and where the entry throws the run away (positioning linear
-// and rotary, velocity, straightness) the save question follows. No, or the
+// and rotary, velocity, straightness, FFT, dynamic) the save question follows. No, or the
 // save question cancelled, keeps the run and the page as they were; Yes
 // finishes the run as its Stop does, and the file its save question writes
 // holds every value. A run saved is entered again unasked.
@@ -45,6 +45,7 @@ int LampLineValues(TRunOnEmulator& t) {
     return test::RunValueCount(test::StraightnessWindow(t).Logic().Run().CurrentCycles);
 }
 int LampFftValues(TRunOnEmulator& t) { return test::RunValueCount(t.Form().Sampling()->FftRun.Cycles); }
+int LampDynamicValues(TRunOnEmulator& t) { return test::RunValueCount(t.Form().Sampling()->DynamicRun.Cycles); }
 
 const TLampPage kLampPositioning{
     {"positioning", TModeButton::Positioning, pgPositioning, {}, test::MeasurePositioningPoint},
@@ -58,11 +59,15 @@ const TLampPage kLampVelocity{{"velocity", TModeButton::Velocity, pgVelocity, {}
                               true};
 const TLampPage kLampStraightness{
     {"straightness", TModeButton::Straightness, pgStraightness, {}, test::MeasureStation}, LampLineValues, true};
-// The FFT page's entry shows again what the page holds.
+// The sampled pages' entries start a new record, at the rate now chosen.
 const TLampPage kLampFft{
     {"FFT", TModeButton::FFT, pgFFT, test::LongestFftWindow, test::FftSampled, {"InfoFFTOknoNiepelne"}},
     LampFftValues,
-    false};
+    true};
+const TLampPage kLampDynamic{
+    {"dynamic", TModeButton::Dynamic, pgDynamic, test::LongDynamicRun, test::Streamed(pgDynamic)},
+    LampDynamicValues,
+    true};
 
 // How the run stands when the lamp is clicked.
 enum class TLampRun { Running, CutByBeam, CutByOverspeed, FinishedUnsaved, Saved };
@@ -156,7 +161,7 @@ void LampReentry::Row(const TLampRow& r) {
     const bool wasCut = s.Modes.Run.WasCut();
     const int held = p.Values(*this);
     // A running FFT window keeps its samples on the link until it is full.
-    if (p.EntryClears) {
+    if (p.EntryClears && !(open && r.Page == &kLampFft)) {
         ASSERT_GE(held, 1);
     }
 
@@ -249,6 +254,8 @@ const TLampRow kLampRows[] = {
     {&kLampStraightness, LampR::FinishedUnsaved, LampW::SignalPanel, LampA::Stay},
     {&kLampRotary, LampR::FinishedUnsaved, LampW::SignalPanel, LampA::Save},
     {&kLampFft, LampR::FinishedUnsaved, LampW::SignalPanel, LampA::Drop},
+    {&kLampDynamic, LampR::FinishedUnsaved, LampW::SignalPanel, LampA::Stay},
+    {&kLampDynamic, LampR::FinishedUnsaved, LampW::SignalPanel, LampA::Save},
     // Saved: nothing to lose, the page entered unasked.
     {&kLampPositioning, LampR::Saved, LampW::SignalPanel, LampA::Drop},
     {&kLampVelocity, LampR::Saved, LampW::SignalPanel, LampA::Drop},

@@ -129,6 +129,7 @@ void TFftSampling::TakeBlock(int32_t n, double wavelength, const TFftSamplingSet
     // A window of up to 2^21 samples: its list takes the size at once.
     run_.Cycles[0].Punkt.Reserve(n);
     const double rate = ZnrOnUsb() ? 100000.0 : 1000.0;
+    run_.SampleRate = rate;
     const bool znr = Znr();
     const auto scaled = [&](double v) {
         if (!znr) v = ScaleByResolution(s.Units, v);

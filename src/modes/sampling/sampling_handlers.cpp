@@ -61,8 +61,9 @@ TSampleScalingContext DynamicScalingContextOf(const TSettingsValues& settings, c
     TSampleScalingContext c;
     c.DynamicQuantity = run.DynamicDisplayKind;
     c.DynamicSampleRate = run.DynamicSampleRate;
-    // Only a second-line head takes the fast mode.
-    c.ZnrHead = znrHead || run.DynamicFastMode;
+    // Only a second-line head takes the fast mode. A run says which head
+    // took it; a file read says so only of fast-mode data.
+    c.ZnrHead = run.DynamicFastMode || run.DynamicSecondLine.value_or(znrHead);
     c.Units = settings.Units;
     c.Units.ProgramMode = pgDynamic;
     c.Units.DynamicQuantity = run.DynamicDisplayKind;

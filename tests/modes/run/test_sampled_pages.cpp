@@ -4,7 +4,10 @@
 // indicator, each table written from the pages' descriptions.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <iterator>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -463,7 +466,8 @@ public:
     void StampMeasurementHeader() override { Log("stamp"); }
     bool ConfirmLeaveMeasurement() override { return true; }
     void ShowMainMenu() override {}
-    bool SaveDialog() override { return DialogSaves; }
+    bool SaveDialog() override { return Save ? Save() : DialogSaves; }
+    std::function<bool()> Save;  // the save dialog's file written
     void SetFileName(const std::string&) override {}
     void SetAxisAuto(bool, bool) override {}
     bool PrintChart(TReportOutput) override { return true; }
@@ -524,8 +528,11 @@ TEST_F(DynamicPage, EntryCommandsInEachBranch) {
         view.DcBlock = c.DcBlock;
         view.Rate = c.RateItem;
         view.Threshold_ = c.Threshold;
+        modes.Run.Set(false);
         trace.clear();
-        page.ShowDynamicPage();
+        // A run's rate is taken at its start.
+        if (c.Running) page.DynamicPomiarStartButtonClick();
+        else page.ShowDynamicPage();
         EXPECT_EQ(Frames(trace), c.Frames);
     }
 }
@@ -611,7 +618,8 @@ TEST_F(DynamicPage, BudgetByHeadLineAndLink) {
         linkKind = c.Link;
         view.Rate = c.RateItem;
         view.Time = c.Time;
-        page.ShowDynamicPage();
+        modes.Run.Set(false);
+        page.DynamicPomiarStartButtonClick();
         EXPECT_EQ(run.DynamicSampleBudget, c.Budget);
         EXPECT_EQ(run.DynamicSampleRate, kDynamicRates[size_t(c.RateItem)]);
     }
@@ -659,6 +667,242 @@ TEST_F(DynamicPage, StartTakesFastModeFromTheHeadOfTheRun) {
     page.ShowDynamicResults();
     EXPECT_TRUE(run.DynamicFastMode);
     EXPECT_EQ(view.RateItems.size(), 11u);
+}
+
+// ---- the held record's rate --------------------------------------------------------
+
+std::string FileBytes(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The time column of an export's last line.
+std::string LastTime(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    std::string line, last;
+    while (std::getline(in, line))
+        if (!line.empty() && line != "\r") last = line;
+    const size_t a = last.find('\t');
+    return a == std::string::npos ? "" : last.substr(a + 1, last.find('\t', a + 1) - a - 1);
+}
+
+// A record on the dynamic page and its files, written through the page as
+// File › Save and File › Open do.
+class DynamicHeldRun : public DynamicPage {
+protected:
+    DynamicHeldRun()
+        : folder(::testing::TempDir() + "dynamic_held_" + std::to_string(getpid())),
+          files({head,
+                 clock,
+                 modes,
+                 run,
+                 saved,
+                 boxes,
+                 nullptr,
+                 [this] { return linkKind; },
+                 [] { return TDynamicChartData{}; },
+                 {},
+                 [] { return true; },
+                 {},
+                 [this] { return FileContext(); },
+                 [this] {
+                     TSampledExportContext e;
+                     e.Text = [](std::string_view key) { return std::string(key); };
+                     e.Format = format;
+                     return e;
+                 },
+                 {},
+                 {}},
+                view) {
+        std::filesystem::create_directories(folder);
+        format.DecimalSeparator = '.';
+        view.Save = [this] {
+            ++written;
+            return files.WriteFile(Path("asked"), false);
+        };
+    }
+    ~DynamicHeldRun() override { std::filesystem::remove_all(folder); }
+    TSampledFileContext FileContext() {
+        return TSampledFileContext{header, [this](const TNaglowekPliku& h) { header = h; }};
+    }
+    std::string Path(const std::string& name) const { return folder + "/" + name + ".dt10"; }
+    // A 10 s record at 100 Hz, finished and not saved: 1000 samples.
+    void Record() {
+        head.Znr = false;
+        linkKind = 0;
+        view.Rate = DynamicItemOfRate(100);
+        view.Time = 10;
+        modes.Run.Set(false);
+        files.DynamicPomiarStartButtonClick();
+        ASSERT_TRUE(modes.Run.Running());
+        for (int i = 0; i < 1000; ++i) run.Cycles[0].Punkt.Add() = TPunktItem{1e-7 * (i % 13), 0.0, 0.0};
+        files.FinishDynamicMeasurement();
+        saved = false;
+    }
+    std::string folder;
+    TNaglowekPliku header;
+    TFormatSettings format = LocaleFormatSettings();
+    int written = 0;
+    TDynamicPage files;
+};
+
+enum class THeld { Unsaved, Saved, Opened };
+// What the operator does over the record: the rate list (it is disabled in
+// the results; a key or a stray handler still reaches it), an entry of the
+// page (a lamp of earlier versions, the configuration's re-entry) and then
+// the list, the same followed by Start, or Start alone after the entry.
+enum class TOver { ListInResults, EntryThenList, EntryListStart, EntryStart };
+
+struct THeldRow {
+    const char* Name;
+    THeld Held;
+    TOver Over;
+    std::vector<TModalResult> Answers;  // the save questions asked, in order
+    // The record is still held afterwards; otherwise the rate the page goes on
+    // with (the new run's when Start was pressed, else the list's).
+    bool Kept;
+    int32_t NextRate;
+};
+
+TEST_F(DynamicHeldRun, TheListDecidesTheNextRunAndTheRecordKeepsItsRate) {
+    const THeldRow rows[] = {
+        {"unsaved, list in the results, cancelled", THeld::Unsaved, TOver::ListInResults, {mrCancel}, true, 0},
+        {"unsaved, list in the results, saved", THeld::Unsaved, TOver::ListInResults, {mrYes}, false, 500},
+        {"unsaved, list in the results, dropped", THeld::Unsaved, TOver::ListInResults, {mrNo}, false, 500},
+        {"unsaved, entry then list, cancelled", THeld::Unsaved, TOver::EntryThenList, {mrCancel}, true, 0},
+        {"unsaved, entry then list, saved", THeld::Unsaved, TOver::EntryThenList, {mrYes}, false, 500},
+        // The list put back on the record's rate: Start's question saves the
+        // record at 100 Hz and the new run samples at 100 Hz.
+        {"unsaved, entry, list cancelled, Start saved", THeld::Unsaved, TOver::EntryListStart, {mrCancel, mrYes}, false,
+         100},
+        {"unsaved, entry, list saved, Start", THeld::Unsaved, TOver::EntryListStart, {mrYes}, false, 500},
+        {"unsaved, entry, Start cancelled", THeld::Unsaved, TOver::EntryStart, {mrCancel}, true, 0},
+        {"saved, list in the results", THeld::Saved, TOver::ListInResults, {}, false, 500},
+        {"saved, entry, list, Start", THeld::Saved, TOver::EntryListStart, {}, false, 500},
+        {"opened, list in the results", THeld::Opened, TOver::ListInResults, {}, false, 500},
+        {"opened, entry then list", THeld::Opened, TOver::EntryThenList, {}, false, 500},
+        {"opened, entry, list, Start", THeld::Opened, TOver::EntryListStart, {}, false, 500},
+    };
+    const std::string reference = Path("reference");
+    for (const THeldRow& r : rows) {
+        SCOPED_TRACE(r.Name);
+        std::filesystem::remove(Path("asked"));
+        Record();
+        if (HasFatalFailure()) return;
+        if (r.Held == THeld::Saved) ASSERT_TRUE(files.WriteFile(Path("saved"), false));
+        if (r.Held == THeld::Opened) {
+            TSampledFileContext fc = FileContext();
+            ASSERT_TRUE(WriteDynamicFile(run, Path("opened"), fc));
+            files.DynamicBitBtnClick();
+            view.Rate = DynamicItemOfRate(1000);  // another rate chosen before the file
+            ASSERT_TRUE(files.ReadFile(Path("opened")));
+        }
+        // The record as it stands, written before anything changes.
+        {
+            TSampledFileContext fc = FileContext();
+            ASSERT_TRUE(WriteDynamicFile(run, reference, fc));
+        }
+        EXPECT_EQ(view.Rate, DynamicItemOfRate(100)) << "the list shows the record's rate";
+
+        const size_t asked = dialogs.Requests().size();
+        written = 0;
+        for (const TModalResult a : r.Answers) dialogs.AnswerMessage(a);
+        auto chooseNext = [&] {
+            view.Rate = DynamicItemOfRate(500);
+            files.RateChange();
+        };
+        switch (r.Over) {
+            case TOver::ListInResults: chooseNext(); break;
+            case TOver::EntryThenList:
+                files.ShowDynamicPage();
+                chooseNext();
+                break;
+            case TOver::EntryListStart:
+                files.ShowDynamicPage();
+                chooseNext();
+                files.DynamicPomiarStartButtonClick();
+                break;
+            case TOver::EntryStart:
+                files.ShowDynamicPage();
+                files.DynamicPomiarStartButtonClick();
+                break;
+        }
+        EXPECT_EQ(dialogs.Requests().size() - asked, r.Answers.size()) << "the save questions";
+        const bool saveAnswered = std::find(r.Answers.begin(), r.Answers.end(), mrYes) != r.Answers.end();
+        EXPECT_EQ(written, saveAnswered ? 1 : 0);
+        // The record written on the question's Yes carries its own rate.
+        if (saveAnswered)
+            EXPECT_TRUE(FileBytes(Path("asked")) == FileBytes(reference)) << "the saved record differs from the record";
+
+        if (r.Kept) {
+            EXPECT_FALSE(modes.Run.Running());
+            ASSERT_EQ(run.Cycles[0].Punkt.Count(), 1000);
+            EXPECT_EQ(view.Rate, DynamicItemOfRate(100)) << "the list shows the record's rate again";
+            ASSERT_TRUE(files.WriteFile(Path("after"), false));
+            EXPECT_TRUE(FileBytes(Path("after")) == FileBytes(reference)) << "the record's file changed";
+            const std::string text = folder + "/after.txt";
+            ASSERT_TRUE(files.WriteFile(text, true));
+            EXPECT_EQ(LastTime(text), "9.99") << "10 s at 100 Hz";
+            continue;
+        }
+        EXPECT_EQ(run.Cycles.Count() > 0 ? run.Cycles[0].Punkt.Count() : 0, 0) << "the record still held";
+        if (modes.Run.Running()) {
+            EXPECT_EQ(run.DynamicSampleRate, r.NextRate) << "the new run's rate";
+            files.FinishDynamicMeasurement();
+        } else {
+            EXPECT_EQ(DynamicRateOfItem(view.Rate), r.NextRate) << "the next run's rate";
+        }
+    }
+}
+
+// The FFT page draws and exports a record by the rate it was taken at: a
+// run's own (the sampling records it), a file's by its length (a window of
+// a second-line head on USB holds more than 65000 samples), whatever head
+// is connected when it is drawn.
+TEST_F(FFTPage, ARecordIsDrawnAndExportedByItsOwnRate) {
+    struct TCase {
+        const char* Name;
+        int Samples;
+        double TakenAt;  // the run's rate; 0 for a file
+        double Rate;
+        const char* LastTime;  // the export's time column, two decimals
+    };
+    const TCase cases[] = {
+        {"1 kHz run of 2048", 2048, 1000, 1000, "2.05"},
+        {"100 kHz run stopped early at 1024", 1024, 100000, 100000, "0.01"},
+        {"file of 2048", 2048, 0, 1000, "2.05"},
+        {"file of 65536", 65536, 0, 100000, "0.66"},
+    };
+    const std::string folder = ::testing::TempDir() + "fft_rate_" + std::to_string(getpid());
+    std::filesystem::create_directories(folder);
+    TFormatSettings format = LocaleFormatSettings();
+    format.DecimalSeparator = '.';
+    uint8_t linkKind = 2;
+    TFFTPage files({head, clock, modes, run, saved, single, continuous, boxes, nullptr, nullptr, nullptr,
+                    [&] { return linkKind; }, {}, {}, [&] {
+                        TSampledExportContext e;
+                        e.Text = [](std::string_view key) { return std::string(key); };
+                        e.Format = format;
+                        return e;
+                    }},
+                   view);
+    for (const TCase& c : cases) {
+        for (const bool fastHeadNow : {false, true}) {
+            SCOPED_TRACE(std::string(c.Name) + (fastHeadNow ? ", second-line head on USB now" : ", first-line head now"));
+            run.Clear();
+            for (int i = 0; i < c.Samples; ++i) run.Cycles[0].Punkt.Add() = TPunktItem{1e-3 * (i % 5), 0.0, 0.0};
+            run.SampleRate = c.TakenAt;
+            head.Znr = fastHeadNow;
+            linkKind = fastHeadNow ? 0 : 2;
+            files.Redraw(true);
+            EXPECT_EQ(view.LastCharts.SampleRate, c.Rate);
+            EXPECT_DOUBLE_EQ(view.LastCharts.FrequencyStep, c.Rate / c.Samples);
+            const std::string text = folder + "/export.txt";
+            ASSERT_TRUE(files.WriteFile(text, true));
+            EXPECT_EQ(LastTime(text), c.LastTime);
+        }
+    }
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -5,12 +5,16 @@
 
 #include <atomic>
 #include <chrono>
+#include <optional>
 #include <thread>
 #include <vector>
 
 #include "evaluation/dynamic_measurement.h"
 #include "evaluation/sample_scaling.h"
+#include "core/settings.h"
+#include "evaluation/sampled_runs.h"
 #include "modes/sampling/dynamic_sampling.h"
+#include "modes/sampling/sampling_handlers.h"
 #include "sampling_fixture.h"
 
 namespace qmx::test {
@@ -167,6 +171,39 @@ TEST_F(DynamicSampling, NoSampleIsLostWhileTheReceiveThreadAppendsDuringStoring)
     ASSERT_FALSE(running);
     ASSERT_EQ(Samples().Count(), kTotal);
     for (int i = 0; i < kTotal; ++i) ASSERT_EQ(Samples()[i].Dystans, (i + 1) * 1e-10) << i;
+}
+
+// The held record is scaled as the head that took it delivered its samples:
+// a run says which head that was; a file says so only of fast-mode data, so
+// a file of standard data goes by the head connected.
+TEST(DynamicScalingContext, TheRecordSaysWhichHeadTookIt) {
+    struct TCase {
+        const char* Name;
+        std::optional<bool> SecondLine;
+        bool FastMode;
+        bool HeadNow;  // a second-line head connected now
+        bool Znr;
+    };
+    const TCase cases[] = {
+        {"run of a first-line head, second line now", false, false, true, false},
+        {"run of a second-line head on Bluetooth, first line now", true, false, false, true},
+        {"fast-mode file, first line now", std::nullopt, true, false, true},
+        {"standard file, second line now", std::nullopt, false, true, true},
+        {"standard file, first line now", std::nullopt, false, false, false},
+    };
+    TSettingsValues settings;
+    TMainState state;
+    TCykl cycles;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TDynamicRun run(cycles);
+        run.DynamicSampleRate = 200;
+        run.DynamicSecondLine = c.SecondLine;
+        run.DynamicFastMode = c.FastMode;
+        const TSampleScalingContext ctx = DynamicScalingContextOf(settings, state, run, c.HeadNow, 51.0, 0.0);
+        EXPECT_EQ(ctx.ZnrHead, c.Znr);
+        EXPECT_EQ(ctx.DynamicSampleRate, 200);
+    }
 }
 
 }  // namespace

@@ -99,6 +99,8 @@ TEST_F(FftSampling, ASingleBlockIsReadOnceAllOfItIsThereAndEndsTheRun) {
                                             "FinishFFTMeasurement"}));
         EXPECT_EQ(run.SpectrumPoints.Count(), c.Wanted / 2);
         EXPECT_TRUE(pages.LastFftCharts.HasSpectrumSeries);
+        // The record keeps the rate it was taken at, whatever head draws it later.
+        EXPECT_EQ(run.SampleRate, c.Rate);
         // Nothing more is read in this run.
         Sample(handler, 0);
         EXPECT_EQ(pages.Count("FftChartsRedrawn"), 1);

@@ -71,9 +71,9 @@ TEST(ReenterCurrentMode, RunsThePageEntry) {
         {pgStraightness3D, false, {"ShowStraightness3DPage"}},
         {pgStraightnessTable, false, {"ShowStraightnessTablePage"}},
         {pgFlatness, false, {"ShowFlatnessPage true"}},
-        {pgFFT, false, {"ShowFFTPage"}},
+        {pgFFT, false, {"ModeButtonClick MenuFFTBitBtn"}},
         {pgMPS, false, {"ShowMPSPage true"}},
-        {pgDynamic, false, {"ShowDynamicPage"}},
+        {pgDynamic, false, {"ModeButtonClick DynamicBitBtn"}},
         {pgIntro, false, {}},
         {pgMenu, false, {}},
         {pgService, false, {}},
@@ -98,9 +98,9 @@ TEST(OpenServicePage, RemembersWhereItCameFrom) {
 
 // A re-entry (a lamp, the laser switched on, the rotary link button) is a
 // way out of what the page holds: a run open is asked for; where the entry
-// throws the run away (positioning, velocity, straightness) the mode's
-// unsaved data are asked for too; a refusal enters nothing. The other
-// entries show again what the page holds: only a run open is asked for.
+// throws the run away (positioning, velocity, straightness, FFT, dynamic)
+// the mode's unsaved data are asked for too; a refusal enters nothing. The
+// other entries show again what the page holds: only a run open is asked for.
 TEST(ReenterCurrentMode, AsksForWhatTheEntryWouldThrowAway) {
     enum TLeave { NoRun, Stay, Leave };
     struct TCase {
@@ -114,6 +114,8 @@ TEST(ReenterCurrentMode, AsksForWhatTheEntryWouldThrowAway) {
     };
     const char* pos = "ModeButtonClick MenuPozycjonowanieBitBtn";
     const char* vel = "ModeButtonClick MenuPredkoscBitBtn";
+    const char* fft = "ModeButtonClick MenuFFTBitBtn";
+    const char* dyn = "ModeButtonClick DynamicBitBtn";
     const TCase cases[] = {
         {"positioning running, stay", pgPositioning, false, Stay, true, false, {"leave?"}},
         {"positioning running, leave, saved", pgPositioning, false, Leave, true, true, {"leave?", "QuerySave 1", pos}},
@@ -131,11 +133,16 @@ TEST(ReenterCurrentMode, AsksForWhatTheEntryWouldThrowAway) {
         {"flatness line running, leave", pgStraightness, true, Leave, true, true,
          {"leave?", "QuerySave 4", "PrepareStraightnessRun"}},
         {"flatness line stopped, kept", pgStraightness, true, NoRun, false, false, {"QuerySave 4"}},
-        // Entries that keep the data: the run open only.
+        // The sampled pages start a new record of the mode, as the mode
+        // buttons do: the one held is asked for, its rate with it.
         {"FFT running, stay", pgFFT, false, Stay, true, false, {"leave?"}},
-        {"FFT running, leave", pgFFT, false, Leave, false, true, {"leave?", "ShowFFTPage"}},
-        {"FFT stopped", pgFFT, false, NoRun, false, true, {"ShowFFTPage"}},
+        {"FFT running, leave, save cancelled", pgFFT, false, Leave, false, false, {"leave?", "QuerySave 5"}},
+        {"FFT stopped", pgFFT, false, NoRun, true, true, {"QuerySave 5", fft}},
+        {"FFT stopped, kept", pgFFT, false, NoRun, false, false, {"QuerySave 5"}},
         {"dynamic running, stay", pgDynamic, false, Stay, true, false, {"leave?"}},
+        {"dynamic running, leave", pgDynamic, false, Leave, true, true, {"leave?", "QuerySave 7", dyn}},
+        {"dynamic stopped, kept", pgDynamic, false, NoRun, false, false, {"QuerySave 7"}},
+        {"dynamic stopped", pgDynamic, false, NoRun, true, true, {"QuerySave 7", dyn}},
         {"readout recording, stay", pgReadout, false, Stay, true, false, {"leave?"}},
         {"readout", pgReadout, false, NoRun, false, true, {"ShowReadoutPage"}},
         {"positioning report", pgPositioningReport, false, NoRun, false, true, {"ShowPositioningReportPage false"}},

@@ -98,6 +98,7 @@ bool ReadDynamicFile(TDynamicRun& run, const std::string& fileName, TSampledFile
     Apply(*header, ctx);
     run.DynamicFastMode = variant->FastMode;
     run.DynamicSampleRate = variant->Rate;
+    run.DynamicSecondLine.reset();
     run.Clear();
     run.Cycles[0].Punkt = std::move(points);
     return true;
@@ -116,9 +117,12 @@ bool WriteFFTExport(const TFFTRun& run, const std::string& fileName, const TSamp
                 ctx.Text("InfoPrzysp") + " [m/s^2]";
         lines.push_back(titles);
         const TPunkt& points = FirstPoints(run.Cycles);
+        // The record's own time base: a second-line head's window on USB
+        // is sampled at 100 kHz.
+        const double rate = run.RecordRate();
         for (int i = 0; i < points.Count(); ++i) {
             const TPunktItem& p = points[i];
-            std::string line = std::to_string(i) + ".\t" + FormatTwoDecimals(i / 1000.0, ctx.Format) + "\t" +
+            std::string line = std::to_string(i) + ".\t" + FormatTwoDecimals(i / rate, ctx.Format) + "\t" +
                 FormatMeasuredInUnit(ctx.Units, ctx.DistanceUnit, p.Dystans, ctx.Format) + "\t";
             if (ctx.Circularity) {
                 line += FormatMeasuredInUnit(ctx.Units, ctx.DistanceUnit, p.Xa, ctx.Format);

@@ -61,7 +61,7 @@ struct TSampledExportContext {
     TFormatSettings Format = LocaleFormatSettings();
     std::string CodePage{kDefaultAnsiCodePage};
 };
-// Time i / 1000 s with two decimals, distance, velocity and acceleration;
+// Time i / the record's rate (s) with two decimals, distance, velocity and acceleration;
 // in circularity the first pass's and the return pass's readings, both in
 // the distance unit.
 bool WriteFFTExport(const TFFTRun& run, const std::string& fileName, const TSampledExportContext& ctx);

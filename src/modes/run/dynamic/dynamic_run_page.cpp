@@ -1,5 +1,6 @@
 #include "modes/run/dynamic/dynamic_run_page.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/main_state.h"
@@ -53,13 +54,10 @@ THeadStartResult TDynamicPage::ShowDynamicPage() {
     sampled_page_files::ShowHeadStarting(view_);
 
     const bool znr = ctx_.Link.ZnrHead();
+    // Over a held run the list shows the run's rate: a change asks for the run.
+    if (HasData()) ShowHeldRate();
     view_.EnableParameters(true, true, znr, true);
     DynamicUstawCRC(true);
-    ctx_.Run.DynamicSampleRate = DynamicRateOfItem(view_.RateIndex());
-    const bool fastHead = FastModeHead();
-    ctx_.Run.DynamicSampleBudget = view_.DisplayItem() == kVibrometerItem
-        ? kVibrometerBudget
-        : DynamicSampleBudgetOf(view_.MeasuringTime(), ctx_.Run.DynamicSampleRate, fastHead);
     Changed();
     Redraw();
     return sampled_page_files::ContinueHeadStart(ctx_, view_, sequence, [this](int step, bool running) {
@@ -84,7 +82,7 @@ void TDynamicPage::DynamicPomiarStartButtonClick() {
     sampled_page_files::StartOrFinish(
         ctx_, view_, [this] { FinishDynamicMeasurement(); },
         [this] {
-            ctx_.Run.DynamicFastMode = FastModeHead();
+            TakeRunParameters();
             view_.SetAxisAuto(true, true);
             Redraw();
         },
@@ -155,13 +153,45 @@ void TDynamicPage::ReportOutput(TReportOutput output) {
     sampled_page_files::ChartReportOutput(ctx_, view_, output, [this](TReportOutput o) { return view_.PrintChart(o); });
 }
 
+void TDynamicPage::TakeRunParameters() {
+    TDynamicRun& run = ctx_.Run;
+    run.DynamicSampleRate = NextRate();
+    run.DynamicFastMode = FastModeHead();
+    run.DynamicSecondLine = ctx_.Link.ZnrHead();
+    run.DynamicSampleBudget = view_.DisplayItem() == kVibrometerItem
+        ? kVibrometerBudget
+        : DynamicSampleBudgetOf(view_.MeasuringTime(), run.DynamicSampleRate, run.DynamicFastMode);
+    Changed();
+}
+
+int32_t TDynamicPage::NextRate() const { return DynamicRateOfItem(view_.RateIndex()); }
+
+void TDynamicPage::ShowHeldRate() {
+    const int item = DynamicItemOfRate(ctx_.Run.DynamicSampleRate);
+    view_.SetRateList(DynamicRateLabels(ctx_.Run.DynamicFastMode || FastModeHead()), item < 0 ? 0 : item);
+}
+
 void TDynamicPage::RateChange() {
-    ctx_.Run.DynamicSampleRate = DynamicRateOfItem(view_.RateIndex());
-    const int top = DynamicMaxMeasuringTime(ctx_.Run.DynamicSampleRate);
+    // The list sets the next run's rate; the samples held keep the rate
+    // they were taken at, their only time base.
+    if (ctx_.Modes.Run.Running()) {
+        ShowHeldRate();
+        return;
+    }
+    if (HasData()) {
+        const int chosen = view_.RateIndex();
+        if (!QuerySaveDynamic()) {
+            ShowHeldRate();
+            return;
+        }
+        // The run answered for, the page starts afresh with the rate chosen.
+        const bool full = FastModeHead();
+        view_.SetRateList(DynamicRateLabels(full), std::clamp(chosen, 0, DynamicRateCount(full) - 1));
+        DynamicBitBtnClick();
+    }
+    const int top = DynamicMaxMeasuringTime(NextRate());
     view_.SetMeasuringTimeMax(top);
     if (view_.MeasuringTime() > top) view_.SetMeasuringTime(top);
-    Changed();
-    Redraw();
 }
 
 void TDynamicPage::DcBlockClick() { Send(186, view_.DcBlockChecked() ? 1 : 0, 0); }

@@ -108,7 +108,10 @@ public:
     bool WriteFile(const std::string& fileName, bool asText);
     void ReportOutput(TReportOutput output);
 
-    void RateChange();  // DynamicSampleRateComboBoxClick
+    // DynamicSampleRateComboBoxClick: the next run's rate. Over a held run
+    // its save question comes first; kept, the list shows the run's rate
+    // again, otherwise the page starts afresh at the rate chosen.
+    void RateChange();
     void DcBlockClick();  // DynamicUstawDCCheckBoxClick
     void DisplayChange();  // DynamicParametryWyswietlaniaRadioGroupClick
     void DynamicUstawCRC(bool ok);
@@ -121,6 +124,10 @@ public:
 
 private:
     void Send(int command, int p1 = 0, int p2 = 0);
+    // A run's start: its rate, mode and budget from the lists and the head.
+    void TakeRunParameters();
+    int32_t NextRate() const;  // the rate list's
+    void ShowHeldRate();  // the rate list at the held run's rate
     void SetRunning(bool running);
     void Changed();
 

@@ -200,8 +200,10 @@ TFFTViewOptions TFFTPage::ViewOptions(bool znrHead, uint8_t linkKind) const {
 void TFFTPage::Redraw(bool computeSpectrum, bool keepView) {
     const TTextLookup text = [this](std::string_view key) { return view_.Text(key); };
     const TTickSource ticks = ctx_.Ticks ? TTickSource(ctx_.Ticks) : TTickSource([] { return 0u; });
-    view_.FFTChartsRedrawn(RedrawFFTCharts(ctx_.Run.Cycles, ctx_.Run.SpectrumPoints, ctx_.Run.Transform,
-                                           ViewOptions(ctx_.Link.ZnrHead(), ctx_.LinkKind ? ctx_.LinkKind() : 3),
+    TFFTViewOptions options = ViewOptions(ctx_.Link.ZnrHead(), ctx_.LinkKind ? ctx_.LinkKind() : 3);
+    // A record is drawn by the rate it was taken at, whatever head is connected now.
+    if (!ctx_.Modes.Run.Running()) options.SampleRate = ctx_.Run.RecordRate();
+    view_.FFTChartsRedrawn(RedrawFFTCharts(ctx_.Run.Cycles, ctx_.Run.SpectrumPoints, ctx_.Run.Transform, options,
                                            keepView, computeSpectrum, text, ctx_.Clock.Now(), ticks));
 }
 
