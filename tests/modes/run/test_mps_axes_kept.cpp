@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -276,6 +277,8 @@ std::string AxisCaseName(const ::testing::TestParamInfo<TAxisCase>& i) {
         if (ch == ' ') ch = '_';
     return name;
 }
+
+void PrintTo(const TAxisCase& c, std::ostream* os) { *os << AxisCaseName({c, 0}); }
 
 INSTANTIATE_TEST_SUITE_P(EveryWay, MPSAxisWayOut, ::testing::ValuesIn(kAxisCases), AxisCaseName);
 
