@@ -417,8 +417,8 @@ TEST_F(MPSPageTest, APartialSetHoldsDataAndIsWrittenOnlyWhole) {
     }
 }
 
-// A list names full names, and a copied set names the original's files,
-// which a later save may have replaced with another measurement: the axes
+// A list names full names, and a copied set names the files it was copied
+// from, which a later save may have replaced with another measurement: the axes
 // of a set are the files beside its list whenever they are there. A name
 // elsewhere is read only when none of its name is beside the list, and the
 // operator is told which file was read.
@@ -429,7 +429,7 @@ TEST_F(MPSPageTest, ASetOpensTheAxisFilesBesideItsList) {
     Fill(0, 0.011), Fill(1, 0.012), Fill(2, 0.013);
     ASSERT_TRUE(page.WriteMPSFiles((orig / "x.dt9").string()));
     fs::copy(orig, copy, fs::copy_options::recursive);
-    // Another measurement saved over the original afterwards.
+    // Another measurement saved over the first folder's set afterwards.
     Fill(0, 0.021), Fill(1, 0.022), Fill(2, 0.023);
     ASSERT_TRUE(page.WriteMPSFiles((orig / "x.dt9").string()));
     // The first set's values, by axis.

@@ -37,8 +37,9 @@ std::string ResolveMPSAxisFile(const std::string& listed, const std::string& lis
     if (elsewhere) *elsewhere = false;
     std::error_code ec;
     // The listed names are full ones (earlier versions' with drive letters
-    // and backslashes): the file a copied set names is still the original's,
-    // which a later save may have replaced with another measurement.
+    // and backslashes): a copied set still names the files of the folder it
+    // came from, which a later save may have replaced with another
+    // measurement.
     const size_t cut = listed.find_last_of("\\/");
     const std::string part = cut == std::string::npos ? listed : listed.substr(cut + 1);
     if (!part.empty()) {
