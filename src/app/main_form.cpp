@@ -680,10 +680,9 @@ void TMainForm::FormCloseQuery(TObject&, bool& canClose) {
         return;
     }
     // On the line page of a flatness-family run the family's run is asked
-    // for; under the service page the run of the page it was opened from.
-    const TCloseQuery mode = CloseQueryForPage(
-        RunPageOf(PageHoldingRun(MainNotebook->GetPageIndex(), state_.Fields.PageBeforeService),
-                  state_.Fields.FlatnessLineMode, state_.Modes.FlatnessPageMode));
+    // for; under the service page the run of the page it was opened from;
+    // on the way to an MPS axis the set.
+    const TCloseQuery mode = CloseQueryOfProgram(MainNotebook->GetPageIndex(), state_);
     canClose = (mode == TCloseQuery::None || ModeOperations().QuerySave(mode)) && OpenWindowsMayClose();
 }
 

@@ -379,8 +379,8 @@ void TMainForm::ShowChartAxisSettings() {
 void TMainForm::UpdateMenus() {
     PullMenuStates();
     TApplication* app = Application();
-    qmx::UpdateMenus(menuModel_, MenuInputsOf(state_, PageFace(state_.Modes.ProgramMode).HasData()), shell_.RecentFiles,
-                     [app] {
+    qmx::UpdateMenus(menuModel_, MenuInputsOf(state_, PageFace(state_.Modes.ProgramMode).Writable()),
+                     shell_.RecentFiles, [app] {
                          if (app) app->ProcessMessages();
                      });
     PushMenuStates();
@@ -493,8 +493,13 @@ void TMainForm::OpenServicePage() {
 }
 
 bool TMainForm::MayReenterCurrentMode() {
-    return qmx::MayReenterCurrentMode(ModeOperations(), state_, MainNotebook->GetPageIndex(),
-                                      [this] { return ConfirmLeaveMeasurement(); });
+    return qmx::MayReenterCurrentMode(
+        ModeOperations(), state_, MainNotebook->GetPageIndex(), [this] { return ConfirmLeaveMeasurement(); },
+        [this] {
+            // The positioning page's Back: the axis to its set, the set shown.
+            if (TPositioningPageForm* page = PositioningWindow())
+                page->Page().PozycjonowanieRaportPrzegladanieMenuButtonClick();
+        });
 }
 
 void TMainForm::ReenterCurrentMode() {

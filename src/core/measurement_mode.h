@@ -52,6 +52,10 @@ public:
     // The page holds data to save, export or print (its own run's, not the
     // shared cycles').
     virtual bool HasData() const { return false; }
+    // What the page holds can be written, previewed and printed now: as
+    // HasData, except where the file takes only a whole measurement (an
+    // MPS set of three axes).
+    virtual bool Writable() const { return HasData(); }
 
     // ---- files and reports ----
     // True when the file was read; add: appended to the run in memory.

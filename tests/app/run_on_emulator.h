@@ -24,6 +24,8 @@
 #include "link/scaled_clock.h"
 #include "modes/pages/dynamic/dynamic_page_window.h"
 #include "modes/pages/fft/fft_page_window.h"
+#include "modes/pages/mps/mps_page_window.h"
+#include "modes/pages/positioning/positioning_page_form.h"
 #include "modes/pages/readout/readout_window.h"
 #include "modes/pages/straightness/straightness_window.h"
 #include "modes/run/straightness/straightness_page.h"
@@ -303,6 +305,25 @@ inline void LongDynamicRun(TRunOnEmulator& t) { t.Form().DynamicPage()->DynamicC
 // The straightness page's window, which the flatness family's lines share.
 inline TStraightnessPageWindow& StraightnessWindow(TRunOnEmulator& t) {
     return dynamic_cast<TStraightnessPageWindow&>(t.Form().PageFace(pgStraightness));
+}
+
+// An axis of the MPS page (1..3) measured on the positioning page as the
+// page's "Pomiar" leads there: a fresh run, Start and a point; finished
+// (the run stopped) and taken to the set by the page's Back when asked.
+inline void MeasureMPSAxis(TRunOnEmulator& t, int axis, bool finishAndBack) {
+    TMainForm& f = t.Form();
+    ASSERT_TRUE(f.State().Modes.MPSMode);
+    f.MPSWindow()->Logic().ShowMPSAxis(axis);
+    IMeasurementMode& page = f.PageFace(pgPositioning);
+    page.ModeButtonClick(TModeButton::Positioning);
+    ASSERT_EQ(f.State().Modes.ProgramMode, pgPositioning);
+    page.StartClick();
+    ASSERT_TRUE(f.State().Modes.Run.Running());
+    ASSERT_TRUE(MeasurePositioningPoint(t));
+    if (!finishAndBack) return;
+    ASSERT_TRUE(f.FinishOpenRun());
+    f.PositioningWindow()->Page().PozycjonowanieRaportPrzegladanieMenuButtonClick();
+    ASSERT_EQ(f.State().Modes.ProgramMode, pgMPS);
 }
 
 }  // namespace qmx::test

@@ -263,6 +263,53 @@ const TLampRow kLampRows[] = {
 
 INSTANTIATE_TEST_SUITE_P(EveryLamp, LampReentryRow, ::testing::ValuesIn(kLampRows), test::RowTestNames(LampRowName));
 
+// An axis of the MPS page held on the positioning page: the lamp takes it
+// to its set as the page's Back does (a run open asked for first) and shows
+// the set, never the plain run's save question, which wrote a file of no
+// set and cleared the axis.
+TEST_F(LampReentry, AnMPSAxisGoesToItsSet) {
+    enum class TAxis { CutByBeam, Running, Finished };
+    for (const TAxis state : {TAxis::CutByBeam, TAxis::Running, TAxis::Finished}) {
+        SCOPED_TRACE(static_cast<int>(state));
+        Open();
+        ASSERT_FALSE(HasFatalFailure());
+        TMainForm& f = *form_;
+        TMainState& s = f.State();
+        RecordModeDialogs();
+        f.ModeButton(TModeButton::MPS)->Click();
+        TMPSPage& mps = f.MPSWindow()->Logic();
+        ASSERT_NO_FATAL_FAILURE(test::MeasureMPSAxis(*this, 1, true));
+        ASSERT_NO_FATAL_FAILURE(test::MeasureMPSAxis(*this, 2, false));
+        std::vector<std::string> expected;
+        switch (state) {
+            case TAxis::CutByBeam: ASSERT_TRUE(CutBySignal()); break;
+            case TAxis::Running:
+                expected.push_back(Text("InfoAplTrakPom"));
+                dialogs_.AnswerMessage(mrYes);
+                break;
+            case TAxis::Finished:
+                ASSERT_TRUE(f.FinishOpenRun());
+                ASSERT_TRUE(HeadShows([](TSimulatorControls& c) { c.SignalOk = false; }, dsSignalTooLow));
+                break;
+        }
+        const int held = test::RunValueCount(f.PositioningRun().CurrentCycles);
+        const size_t asked = dialogs_.Requests().size();
+        if (state == TAxis::Running) f.ReenterCurrentMode();
+        else ClickLamp(pgPositioning, 2);
+        if (HasFatalFailure()) return;
+        ExpectBoxes(asked, expected);
+        EXPECT_EQ(s.Modes.ProgramMode, pgMPS);
+        EXPECT_FALSE(s.Modes.Run.Open());
+        EXPECT_EQ(mps.Run().AxesWithData(), 2);
+        EXPECT_EQ(test::RunValueCount(mps.Run().Axis(1)), held);
+        std::vector<std::string> files;
+        for (const auto& e : fs::directory_iterator(folder_->Root))
+            if (e.path().extension() == ".dt2") files.push_back(e.path().string());
+        EXPECT_TRUE(files.empty()) << "a positioning file of no set";
+        Close();
+    }
+}
+
 // The rotary link button on the readout page ends with the page's entry,
 // after it zeroes the counter and turns the table: a recording of the
 // recorder is asked for before anything happens. No keeps it recording

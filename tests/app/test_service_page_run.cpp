@@ -251,6 +251,49 @@ const TServiceRow kServiceRows[] = {
 INSTANTIATE_TEST_SUITE_P(ServiceCode, ServicePageRunRow, ::testing::ValuesIn(kServiceRows),
                          test::RowTestNames(ServiceRowName));
 
+// The MPS page with one or two axes measured: the service code and Back
+// show the set again with every axis, and its Menu then asks the set's own
+// question, whose No keeps them; Exit asks it too.
+TEST_F(ServicePageRun, TheMPSPageComesBackWithEveryAxisMeasured) {
+    for (const int axes : {1, 2}) {
+        SCOPED_TRACE(axes);
+        Open();
+        ASSERT_FALSE(HasFatalFailure());
+        TMainForm& f = *form_;
+        TMainState& s = f.State();
+        RecordModeDialogs();
+        f.ModeButton(TModeButton::MPS)->Click();
+        TMPSPage& mps = f.MPSWindow()->Logic();
+        for (int a = 1; a <= axes; ++a) ASSERT_NO_FATAL_FAILURE(test::MeasureMPSAxis(*this, a, true));
+        ASSERT_EQ(mps.Run().AxesWithData(), axes);
+
+        size_t asked = dialogs_.Requests().size();
+        f.OpenServicePage();
+        ASSERT_EQ(s.Modes.ProgramMode, pgService);
+        f.ServicePage().SerwisWrocButton->Click();
+        ExpectBoxes(asked, {});
+        EXPECT_EQ(s.Modes.ProgramMode, pgMPS);
+        EXPECT_TRUE(s.Modes.MPSMode);
+        EXPECT_EQ(mps.Run().AxesWithData(), axes);
+
+        asked = dialogs_.Requests().size();
+        dialogs_.AnswerMessage(mrNo);
+        mps.MPSMenuButtonClick();
+        ExpectBoxes(asked, {Text("InfoAplTrakPom")});
+        EXPECT_EQ(s.Modes.ProgramMode, pgMPS);
+        EXPECT_EQ(mps.Run().AxesWithData(), axes);
+
+        f.OpenServicePage();
+        asked = dialogs_.Requests().size();
+        dialogs_.AnswerMessage(mrNo);
+        f.ServicePage().SerwisKoniecButton->Click();
+        ExpectBoxes(asked, {Text("InfoAplTrakPom")});
+        EXPECT_FALSE(shell_->App().Terminated());
+        EXPECT_EQ(mps.Run().AxesWithData(), axes);
+        Close();
+    }
+}
+
 // The recorder recording on the readout page: the service code asks first;
 // No keeps it recording on the readout page, Yes stops it with its rows.
 TEST_F(ServicePageRun, TheServiceCodeAsksForTheRecordingFirst) {

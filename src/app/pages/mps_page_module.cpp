@@ -26,6 +26,14 @@ void TPageWiring::WireMPSReturn(TMainForm& mf, TPositioningPageContext& c) {
     c.ShowMPSPage = [&mf] {
         if (TMPSPageWindow* page = mf.MPSWindow()) page->Logic().ShowMPSPage(false);
     };
+    c.QuerySaveMPS = [&mf] {
+        TMPSPageWindow* page = mf.MPSWindow();
+        return page ? page->Logic().QuerySaveMPS() : true;
+    };
+    c.ConfirmMPSAxisOverwrite = [&mf] {
+        TMPSPageWindow* page = mf.MPSWindow();
+        return page ? page->Logic().ConfirmAxisOverwrite() : true;
+    };
 }
 
 void TPageWiring::CreateMPS(TMainForm& mf) {

@@ -152,12 +152,15 @@ void ReturnFromServicePage(IModeOperations& ops, int pageBeforeService, bool rep
                            const std::function<void()>& showMenu, bool runOpen,
                            const std::function<void(int page)>& showAsLeft) {
     // An entry would start the page afresh over what it holds: a run's
-    // next target, a cut run's stations, the results shown.
-    if (showAsLeft && PageRow(pageBeforeService) && (runOpen || ops.Face(pageBeforeService).HasData())) {
+    // next target, a cut run's stations, the results shown. The MPS page
+    // always comes back: its set spans until its own Menu, which asks for
+    // the axes measured and ends the multi-axis mode.
+    if (showAsLeft && PageRow(pageBeforeService) &&
+        (runOpen || pageBeforeService == pgMPS || ops.Face(pageBeforeService).HasData())) {
         showAsLeft(pageBeforeService);
         return;
     }
-    // The MPS page and the pages that hold no measurement give way to the menu.
+    // The pages that hold no measurement give way to the menu.
     if (!PageRow(pageBeforeService) || pageBeforeService == pgMPS) {
         if (showMenu) showMenu();
         return;

@@ -90,9 +90,10 @@ struct TServiceSettingsView {
 // "&Wróć": the page the service page was opened from. A measuring page that
 // holds a run open (runOpen) or measured data comes back exactly as it was
 // left (showAsLeft: its run, targets, results and look unchanged, no entry
-// run over them). Any other through its page operation; reportSecondPage:
-// the report's button notebook shows its second page. Pages without an
-// operation (0, 1, 13, 14 and any other) call showMenu.
+// run over them), and so does the MPS page with whatever axes it holds. Any
+// other through its page operation; reportSecondPage: the report's button
+// notebook shows its second page. Pages without an operation (0, 1, 13,
+// 14 without showAsLeft, and any other) call showMenu.
 void ReturnFromServicePage(IModeOperations& ops, int pageBeforeService, bool reportSecondPage,
                            const std::function<void()>& showMenu, bool runOpen = false,
                            const std::function<void(int page)>& showAsLeft = {});

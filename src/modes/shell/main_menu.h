@@ -62,7 +62,7 @@ std::string RecentFileItemName(int place);
 struct TMenuInputs {
     int Page = pgIntro;
     bool Running = false;  // R: a run is open (going, or cut and not finished yet)
-    bool HasData = false;  // D: the current mode has data
+    bool HasData = false;  // D: the current mode has data to write (IMeasurementMode::Writable)
     bool RotaryMode = false;
     uint8_t PositioningMethod = 0;
     uint8_t StraightnessMethod = 0;

@@ -48,11 +48,17 @@ bool EntryClearsRun(TReentry reentry) { return reentry == TReentry::ModeButton |
 }  // namespace
 
 bool MayReenterCurrentMode(IModeOperations& ops, const TMainState& state, int page,
-                           const std::function<bool()>& confirmLeave) {
+                           const std::function<bool()>& confirmLeave, const std::function<void()>& returnToMPSSet) {
     const TPageRow* row = PageRow(page);
     if (!row || row->Reentry == TReentry::None) return true;
     // Every entry restarts the head under the page: a run open is left.
     if (confirmLeave && !confirmLeave()) return false;
+    // A fresh positioning run would drop the axis, or its own save question
+    // write it as a run of no set.
+    if (state.Modes.MPSMode && row->Family == pgPositioning && returnToMPSSet) {
+        returnToMPSSet();
+        return false;
+    }
     if (!EntryClearsRun(row->Reentry)) return true;
     // The line of a flatness-family run is the family's to save.
     const int runPage = RunPageOf(page, state.Fields.FlatnessLineMode, state.Modes.FlatnessPageMode);
@@ -68,6 +74,12 @@ int OpenServicePage(TMainFields& fields, int currentPage, const std::function<bo
 
 int PageHoldingRun(int shownPage, int pageBeforeService) {
     return shownPage == pgService ? pageBeforeService : shownPage;
+}
+
+TCloseQuery CloseQueryOfProgram(int shownPage, const TMainState& state) {
+    const TCloseQuery mode = CloseQueryForPage(RunPageOf(PageHoldingRun(shownPage, state.Fields.PageBeforeService),
+                                                         state.Fields.FlatnessLineMode, state.Modes.FlatnessPageMode));
+    return mode == TCloseQuery::None && state.Modes.MPSMode ? TCloseQuery::MPS : mode;
 }
 
 bool IsGuardedPage(int page) { return page == pgService; }

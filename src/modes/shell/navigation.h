@@ -38,8 +38,12 @@ void ReenterCurrentMode(IModeOperations& ops, int page, bool rotaryMode);
 // mode's question whether to save its data. False: the operator kept them,
 // and the page, its run and its lamps stay as they were. Pages no entry
 // runs on answer true unasked.
+// A positioning run measured for an MPS axis is its set's: after the run
+// open is asked for, returnToMPSSet takes it to the set as the page's own
+// Back does (the MPS page shown) and the answer is false, nothing more to
+// enter; no positioning run of its own is asked for or started.
 bool MayReenterCurrentMode(IModeOperations& ops, const TMainState& state, int page,
-                           const std::function<bool()>& confirmLeave);
+                           const std::function<bool()>& confirmLeave, const std::function<void()>& returnToMPSSet = {});
 
 // The page the service page opens from, remembered for its back button;
 // returns the page to show (12). The service page takes the measuring
@@ -51,6 +55,11 @@ int OpenServicePage(TMainFields& fields, int currentPage, const std::function<bo
 // The page whose run, questions and files count while a page is shown:
 // that page, or under the service page the page it was opened from.
 int PageHoldingRun(int shownPage, int pageBeforeService);
+
+// The save question closing the program asks over the page shown: that of
+// the page holding the run (a flatness line's: its map's). Under the
+// multi-axis mode the readout, the road to an axis, holds the set.
+TCloseQuery CloseQueryOfProgram(int shownPage, const TMainState& state);
 
 // Pages the menus open only through the service code (the service page).
 bool IsGuardedPage(int page);

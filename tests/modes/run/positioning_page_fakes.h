@@ -4,6 +4,7 @@
 // recording head.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -162,6 +163,15 @@ struct TPageReplay {
             return SaveWrites;
         };
         c.MPSMode = [this] { return MPS; };
+        // The MPS page's side of an axis, when a test puts one in.
+        c.CopyCyclesToMPS = [this] {
+            if (MPSSet.CopyCycles) MPSSet.CopyCycles();
+        };
+        c.ShowMPSPage = [this] {
+            if (MPSSet.Show) MPSSet.Show();
+        };
+        c.QuerySaveMPS = [this] { return MPSSet.QuerySave ? MPSSet.QuerySave() : true; };
+        c.ConfirmMPSAxisOverwrite = [this] { return MPSSet.ConfirmOverwrite ? MPSSet.ConfirmOverwrite() : true; };
         return c;
     }
     // Start, then every visit of the method; a run stopped after a cycle goes
@@ -198,6 +208,10 @@ struct TPageReplay {
 
     bool SaveWrites = true;
     bool MPS = false;  // the page measures an axis of the MPS page
+    struct {
+        std::function<void()> CopyCycles, Show;
+        std::function<bool()> QuerySave, ConfirmOverwrite;
+    } MPSSet;
     TTrace trace;
     TPositioningReplay replay;
     TRecordingHead head;

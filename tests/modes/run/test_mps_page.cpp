@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <sstream>
 #include <string>
@@ -60,7 +61,9 @@ public:
     int Choice = 0, Surfaces = 0, MainMenu = 0;
 
     std::string Text(std::string_view key) const override {
-        return key == "ErrMPSZestaw" ? "not one set: %s, %s" : std::string(key);
+        if (key == "ErrMPSZestaw") return "not one set: %s, %s";
+        if (key == "InfoMPSOsSpoza") return "read elsewhere:%s";
+        return std::string(key);
     }
     void ShowPage() override { Trace.push_back("page 14"); }
     void ShowMainMenu() override { ++MainMenu; }
@@ -373,6 +376,110 @@ TEST_F(MPSPageTest, AFailedReadKeepsAllThreeAxesAndSaysSo) {
         EXPECT_FALSE(page.ReadMPSFiles(list));
         for (int a = 0; a < 3; ++a) EXPECT_EQ(page.Axis(a), before[static_cast<size_t>(a)]) << a;
         EXPECT_EQ(view.Trace.back(), "ask ErrBladOdczPlikDane");
+    }
+}
+
+// Any axis measured is held data ("holds data" is one answer for every
+// caller: the service page's Back, Configuration, the menus), while the
+// set's files, preview and print take the three axes whole. The page's own
+// entry (a lamp) keeps the axes; leaving asks by the number measured.
+TEST_F(MPSPageTest, APartialSetHoldsDataAndIsWrittenOnlyWhole) {
+    struct TCase {
+        int axes;
+        bool hasData, writable;
+        std::vector<std::string> asked;  // by the set's question (the page's Menu, closing)
+    };
+    const TCase cases[] = {
+        {0, false, false, {}},
+        {1, true, false, {"ask InfoAplTrakPom"}},
+        {2, true, false, {"ask InfoAplTrakPom"}},
+        {3, true, true, {"ask InfoPomNieZap"}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.axes);
+        TMPSPage page = MakePage();
+        page.MPSBitBtnClick();
+        for (int a = 0; a < c.axes; ++a) Fill(a == 0 ? 2 : a - 1, 0.001 * (a + 1));
+        run.DataSaved = c.axes == 0;
+        EXPECT_EQ(page.HasData(), c.hasData);
+        EXPECT_EQ(page.Writable(), c.writable);
+        page.Enter(true);
+        EXPECT_EQ(run.AxesWithData(), c.axes) << "the entry dropped axes";
+        EXPECT_EQ(view.PrintEnabled, c.writable);
+        view.Trace.clear();
+        view.Answers = {mrNo};
+        page.QuerySave();
+        std::vector<std::string> asked;
+        for (const std::string& t : view.Trace)
+            if (t.rfind("ask ", 0) == 0) asked.push_back(t);
+        EXPECT_EQ(asked, c.asked);
+        EXPECT_EQ(run.AxesWithData(), c.axes);
+    }
+}
+
+// A list names full names, and a copied set names the files it was copied
+// from, which a later save may have replaced with another measurement: the axes
+// of a set are the files beside its list whenever they are there. A name
+// elsewhere is read only when none of its name is beside the list, and the
+// operator is told which file was read.
+TEST_F(MPSPageTest, ASetOpensTheAxisFilesBesideItsList) {
+    const fs::path orig = dir / "orig", copy = dir / "copy";
+    fs::create_directories(orig);
+    TMPSPage page = MakePage();
+    Fill(0, 0.011), Fill(1, 0.012), Fill(2, 0.013);
+    ASSERT_TRUE(page.WriteMPSFiles((orig / "x.dt9").string()));
+    fs::copy(orig, copy, fs::copy_options::recursive);
+    // Another measurement saved over the first folder's set afterwards.
+    Fill(0, 0.021), Fill(1, 0.022), Fill(2, 0.023);
+    ASSERT_TRUE(page.WriteMPSFiles((orig / "x.dt9").string()));
+    // The first set's values, by axis.
+    const double first[3] = {0.011, 0.012, 0.013}, other[3] = {0.021, 0.022, 0.023};
+
+    struct TCase {
+        const char* name;
+        std::function<std::string()> arrange;  // the list file opened
+        const double* values;
+        bool told;  // the operator told that files elsewhere were read
+    };
+    const TCase cases[] = {
+        {"copied folder", [&] { return (copy / "x.dt9").string(); }, first, false},
+        {"copied folder, list renamed",
+         [&] {
+             fs::copy_file(copy / "x.dt9", copy / "renamed.dt9", fs::copy_options::overwrite_existing);
+             return (copy / "renamed.dt9").string();
+         },
+         first, false},
+        {"folder moved",
+         [&] {
+             fs::rename(copy, dir / "moved");
+             return (dir / "moved" / "x.dt9").string();
+         },
+         first, false},
+        {"list alone, its neighbours missing",
+         [&] {
+             fs::create_directories(dir / "alone");
+             fs::copy_file(dir / "moved" / "x.dt9", dir / "alone" / "x.dt9");
+             return (dir / "alone" / "x.dt9").string();
+         },
+         other, true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string list = c.arrange();
+        Fill(0, 0.5), Fill(1, 0.5), Fill(2, 0.5);
+        view.Trace.clear();
+        ASSERT_TRUE(page.ReadMPSFiles(list));
+        for (int a = 0; a < 3; ++a) EXPECT_NEAR(run.Axis(a)[0].Punkt[0].Xa, c.values[a], 1e-12) << a;
+        std::vector<std::string> asked;
+        for (const std::string& t : view.Trace)
+            if (t.rfind("ask ", 0) == 0) asked.push_back(t);
+        if (c.told) {
+            std::string told = "ask read elsewhere:";
+            for (const char* axis : {"x_os1.dt2", "x_os2.dt2", "x_os3.dt2"}) told += "\n" + (orig / axis).string();
+            EXPECT_EQ(asked, std::vector<std::string>{told});
+        } else {
+            EXPECT_TRUE(asked.empty()) << asked.front();
+        }
     }
 }
 

@@ -159,7 +159,7 @@ TEST(ServiceReturn, ThroughThePageOperations) {
 // "&Wróć" to a page holding a run open or measured data shows that page as
 // it was left: no entry runs over its run's next target, a cut run's
 // stations or its results. A page holding nothing comes back through its
-// page operation; the MPS page with its axes comes back too.
+// page operation; the MPS page comes back with whatever axes it holds.
 TEST(ServiceReturn, APageHoldingARunComesBackAsItWasLeft) {
     struct TCase {
         const char* name;
@@ -179,7 +179,9 @@ TEST(ServiceReturn, APageHoldingARunComesBackAsItWasLeft) {
         {"velocity empty", pgVelocity, false, false, {"ShowVelocityPage"}},
         {"positioning empty", pgPositioning, false, false, {"ShowPositioningPage false"}},
         {"readout", pgReadout, false, false, {"ShowReadoutPage"}},
-        {"MPS empty", pgMPS, false, false, {"menu"}},
+        // The set's page always: its Menu ends the multi-axis mode, which the
+        // main menu would leave on under a positioning run of no set.
+        {"MPS empty", pgMPS, false, false, {"as left 14"}},
         // The pages of no measurement hold none: the menu, as before.
         {"empty page", pgParallelism, true, true, {"menu"}},
         {"menu page", pgMenu, true, true, {"menu"}},

@@ -171,6 +171,76 @@ TEST(ReenterCurrentMode, AsksForWhatTheEntryWouldThrowAway) {
     }
 }
 
+// Under the MPS page a positioning run is an axis of the set: the lamp
+// takes it there as the page's own Back does, the run open asked for
+// first; neither the plain run's save question nor a fresh run of its own.
+// The MPS page's own entry keeps its axes, the readout's the road to one.
+TEST(ReenterCurrentMode, AnMPSAxisGoesToItsSet) {
+    struct TCase {
+        const char* name;
+        int page;
+        bool runOpen, leave;
+        bool reentered;
+        TCalls calls;
+    };
+    const TCase cases[] = {
+        {"axis running, left", pgPositioning, true, true, false, {"leave?", "to the set"}},
+        {"axis running, kept", pgPositioning, true, false, false, {"leave?"}},
+        {"axis finished", pgPositioning, false, true, false, {"to the set"}},
+        {"MPS page", pgMPS, false, true, true, {"ShowMPSPage true"}},
+        {"readout on the way to an axis", pgReadout, false, true, true, {"ShowReadoutPage"}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TRecordingModeOperations ops;
+        TMainState state;
+        state.Modes.MPSMode = true;
+        auto confirmLeave = [&] {
+            if (!c.runOpen) return true;
+            ops.Calls.push_back("leave?");
+            return c.leave;
+        };
+        const bool may =
+            MayReenterCurrentMode(ops, state, c.page, confirmLeave, [&ops] { ops.Calls.push_back("to the set"); });
+        if (may) ReenterCurrentMode(ops, c.page, false);
+        EXPECT_EQ(may, c.reentered);
+        EXPECT_EQ(ops.Calls, c.calls);
+    }
+}
+
+// Closing the program asks the question of the run held: under the
+// service page the page's it was opened from, on a flatness line its
+// map's; under the multi-axis mode the set's on the road to an axis too
+// (the readout, which holds no run of its own).
+TEST(CloseQueryOfProgram, AsksForTheRunHeld) {
+    struct TCase {
+        const char* name;
+        int shown, before;
+        bool mps, line;
+        TCloseQuery query;
+    };
+    const TCase cases[] = {
+        {"readout", pgReadout, pgMenu, false, false, TCloseQuery::None},
+        {"readout to an MPS axis", pgReadout, pgMenu, true, false, TCloseQuery::MPS},
+        {"service over that readout", pgService, pgReadout, true, false, TCloseQuery::MPS},
+        {"MPS page", pgMPS, pgMenu, true, false, TCloseQuery::MPS},
+        {"service over the MPS page", pgService, pgMPS, true, false, TCloseQuery::MPS},
+        {"MPS axis on the positioning page", pgPositioning, pgMenu, true, false, TCloseQuery::Positioning},
+        {"service over velocity", pgService, pgVelocity, false, false, TCloseQuery::Velocity},
+        {"flatness line", pgStraightness, pgMenu, false, true, TCloseQuery::Flatness},
+        {"menu page", pgMenu, pgMenu, false, false, TCloseQuery::None},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TMainState state;
+        state.Modes.MPSMode = c.mps;
+        state.Fields.PageBeforeService = c.before;
+        state.Fields.FlatnessLineMode = c.line;
+        state.Modes.FlatnessPageMode = c.line ? 0 : 3;
+        EXPECT_EQ(CloseQueryOfProgram(c.shown, state), c.query);
+    }
+}
+
 // The service code on a page with a run open asks first: kept, the page
 // stays and its origin is not overwritten; left, the service page opens.
 // Under the service page, the run and its questions are the page's it was

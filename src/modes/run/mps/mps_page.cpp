@@ -33,16 +33,22 @@ std::vector<std::string> MPSAxisFileNames(const std::string& listFileName) {
     return names;
 }
 
-std::string ResolveMPSAxisFile(const std::string& listed, const std::string& listFileName) {
+std::string ResolveMPSAxisFile(const std::string& listed, const std::string& listFileName, bool* elsewhere) {
+    if (elsewhere) *elsewhere = false;
     std::error_code ec;
-    if (!listed.empty() && fs::is_regular_file(listed, ec)) return listed;
-    // Earlier versions listed absolute names with drive letters and
-    // backslashes: the file part, in the list file's own folder.
+    // The listed names are full ones (earlier versions' with drive letters
+    // and backslashes): a copied set still names the files of the folder it
+    // came from, which a later save may have replaced with another
+    // measurement.
     const size_t cut = listed.find_last_of("\\/");
     const std::string part = cut == std::string::npos ? listed : listed.substr(cut + 1);
-    if (part.empty()) return {};
-    const fs::path local = fs::path(listFileName).parent_path() / part;
-    return fs::is_regular_file(local, ec) ? local.string() : std::string();
+    if (!part.empty()) {
+        const fs::path local = fs::path(listFileName).parent_path() / part;
+        if (fs::is_regular_file(local, ec)) return local.string();
+    }
+    if (listed.empty() || !fs::is_regular_file(listed, ec)) return {};
+    if (elsewhere) *elsewhere = true;
+    return listed;
 }
 
 namespace {
@@ -205,12 +211,14 @@ void TMPSPage::MPSPomiarButtonClick() {
         view_.MessageBox(view_.Text(refused), view_.Text("ErrInfo"), TMsgButtons::OK, TMsgIcon::Error);
         return;
     }
-    if (ctx_.Run.MPSHasData(ctx_.Run.MPSAxis) &&
-        view_.MessageBox(view_.Text("InfoPomNadpisz"), view_.Text("ErrUwag"), TMsgButtons::YesNo, TMsgIcon::Warning) !=
-            mrYes)
-        return;
+    if (ctx_.Run.MPSHasData(ctx_.Run.MPSAxis) && !ConfirmAxisOverwrite()) return;
     ctx_.Run.ClearMPSAxis(ctx_.Run.MPSAxis);
     if (ctx_.ReadoutButtonClick) ctx_.ReadoutButtonClick();
+}
+
+bool TMPSPage::ConfirmAxisOverwrite() {
+    return view_.MessageBox(view_.Text("InfoPomNadpisz"), view_.Text("ErrUwag"), TMsgButtons::YesNo,
+                            TMsgIcon::Warning) == mrYes;
 }
 
 void TMPSPage::StorePositioningRun(const TCykl& cycles) {
@@ -304,9 +312,12 @@ bool TMPSPage::ReadMPSFiles(const std::string& listFileName) {
     bool ok = listed.size() == 3;
     std::array<std::string, 3> names;
     std::array<std::optional<TNaglowekPliku>, 3> headers;
+    std::string readElsewhere;
     for (int a = 0; ok && a < 3; ++a) {
         const size_t i = static_cast<size_t>(a);
-        names[i] = ResolveMPSAxisFile(listed[i], listFileName);
+        bool elsewhere = false;
+        names[i] = ResolveMPSAxisFile(listed[i], listFileName, &elsewhere);
+        if (elsewhere) readElsewhere += "\n" + names[i];
         fileHeader.reset();
         ok = !names[i].empty() && MPSOdczytDanych(axes[i], names[i], files);
         headers[i] = fileHeader;
@@ -338,6 +349,10 @@ bool TMPSPage::ReadMPSFiles(const std::string& listFileName) {
     ctx_.Run.DataSaved = true;
     if (ctx_.AddRecentFile) ctx_.AddRecentFile(TRecentList::MPS, listFileName);
     ShowMPSPage(false);
+    // The set shown is not wholly the files beside its list.
+    if (!readElsewhere.empty())
+        view_.MessageBox(FillLanguagePattern(view_.Text("InfoMPSOsSpoza"), {readElsewhere}), view_.Text("ErrInfo"),
+                         TMsgButtons::OK, TMsgIcon::Information);
     return true;
 }
 

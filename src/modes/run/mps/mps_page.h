@@ -5,9 +5,11 @@
 // positioning page, whose return stores the run as the chosen axis.
 //
 // Its files: a list file of three lines naming the three axis files (each a
-// positioning measurement file in micrometres, variant "1"). Sets copied or
-// moved to another folder or machine still open: a listed name that does
-// not exist is looked for by its file part in the list file's folder. A set
+// positioning measurement file in micrometres, variant "1"). The list holds
+// full names, but a set's axes are the files beside its list: a set copied
+// or moved to another folder or machine opens its own, and a listed name
+// elsewhere is read only when no file of its name is beside the list, the
+// operator then told which file was read. A set
 // is written whole or not at all, all four files from one header, and read
 // only when its axis files carry one header (one save of one measurement).
 //
@@ -37,10 +39,11 @@ class TMainState;
 // The three axis-file names of a list file: its folder and name without the
 // extension, then "_os1.dt2", "_os2.dt2", "_os3.dt2".
 std::vector<std::string> MPSAxisFileNames(const std::string& listFileName);
-// The axis file a list file names: the name as listed when it exists, else
-// its file part (after the last "\" or "/") in the list file's folder when
-// that exists; empty when neither does.
-std::string ResolveMPSAxisFile(const std::string& listed, const std::string& listFileName);
+// The axis file a list file names: its file part (after the last "\" or
+// "/") in the list file's own folder whenever that exists, so a set copied
+// or moved opens its own axes; else the name as listed when that exists
+// (elsewhere, when given, set true); empty when neither does.
+std::string ResolveMPSAxisFile(const std::string& listed, const std::string& listFileName, bool* elsewhere = nullptr);
 // One axis written: deviations of each cycle's first list mm -> µm, variant
 // "1", no trailer. False on any error.
 bool MPSZapisDanych(const TCykl& cycles, const std::string& fileName, TMeasurementFileContext& ctx);
@@ -148,7 +151,10 @@ public:
     void Enter(bool init) override { ShowMPSPage(init); }
     void ModeButtonClick(TModeButton button) override;
     bool QuerySave() override { return QuerySaveMPS(); }
-    bool HasData() const override { return ctx_.Run.MPSHasData(-1); }
+    // Any axis measured: a partial set is held data, kept and asked for.
+    bool HasData() const override { return ctx_.Run.AxesWithData() > 0; }
+    // The set's files take three axes: written, previewed and printed whole.
+    bool Writable() const override { return ctx_.Run.MPSHasData(-1); }
     bool ReadFile(const std::string& fileName, bool add) override;
     bool WriteFile(const std::string& fileName, bool asText) override;
     // The list file and its three axis files.
@@ -166,6 +172,8 @@ public:
     // A click on the selection chart, in chart values.
     void SelectionChartClick(double x, double y) { ShowMPSAxis(MPSAxisAtChartValue(x, y)); }
     void MPSPomiarButtonClick();
+    // "InfoPomNadpisz": the chosen axis, measured, is measured again; true on Yes.
+    bool ConfirmAxisOverwrite();
     void MPSMenuButtonClick();
     // The positioning page's return with a run that holds points.
     void StorePositioningRun(const TCykl& cycles);

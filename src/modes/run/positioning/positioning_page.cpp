@@ -278,6 +278,22 @@ bool TPositioningPage::QuerySavePositioning() {
     return QuerySaveRun(HasData(), ctx_.Run.DataSaved, ask, ctx_.Save);
 }
 
+bool TPositioningPage::QuerySave() {
+    if (!(ctx_.MPSMode && ctx_.MPSMode())) return QuerySavePositioning();
+    // The axis would otherwise be asked for as a run of no set, a file of
+    // its own, while the set's other axes went unasked.
+    if (HasData() && ctx_.CopyCyclesToMPS) {
+        ctx_.CopyCyclesToMPS();
+        ctx_.Run.DataSaved = false;
+    }
+    return ctx_.QuerySaveMPS ? ctx_.QuerySaveMPS() : true;
+}
+
+bool TPositioningPage::MayMeasureAfresh() {
+    if (!(ctx_.MPSMode && ctx_.MPSMode())) return QuerySavePositioning();
+    return !HasData() || !ctx_.ConfirmMPSAxisOverwrite || ctx_.ConfirmMPSAxisOverwrite();
+}
+
 bool TPositioningPage::HasData() const { return ctx_.Run.HasData(); }
 
 bool TPositioningPage::ReadFile(const std::string& fileName, bool add) {
@@ -308,7 +324,7 @@ void TPositioningPage::StartClick() {
         view_.ShowError("ErrBrakPunktListy");
         return;
     }
-    if (!QuerySavePositioning()) return;
+    if (!MayMeasureAfresh()) return;
     TakeMenuSwitches();
     ClearPositioningCycles(ctx_.Session);
     // A fresh run is this session's: its finish stamps the header.
@@ -370,7 +386,7 @@ void TPositioningPage::PozycjonowanieCyklPowtorzButtonClick() {
 }
 
 void TPositioningPage::PozycjonowanieCyklNowyButtonClick() {
-    if (!view_.ConfirmLeaveMeasurement() || !QuerySavePositioning()) return;
+    if (!view_.ConfirmLeaveMeasurement() || !MayMeasureAfresh()) return;
     if (ctx_.State.Modes.RotaryMode) RotaryBitBtnClick();
     else MenuPozycjonowanieBitBtnClick();
 }

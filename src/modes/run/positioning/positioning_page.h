@@ -128,6 +128,11 @@ struct TPositioningPageContext {
     std::function<void(bool evaluate)> ShowReportPage;
     std::function<void()> ShowMPSPage;
     std::function<void()> CopyCyclesToMPS;  // the cycles to the MPS axis in force
+    // The MPS set's own question (QuerySaveMPS): false when the operator
+    // kept the set or its files were not written.
+    std::function<bool()> QuerySaveMPS;
+    // "InfoPomNadpisz", the MPS axis measured is measured again: true on Yes.
+    std::function<bool()> ConfirmMPSAxisOverwrite;
     // File/Save As (ZapiszMenuItemClick): true when the file was written now.
     std::function<bool()> Save;
     // The start point (mm) the operator set on the page: the readout's
@@ -164,7 +169,9 @@ public:
     void Reapply(bool force) override { ReapplyPositioningPage(force); }
     void HeadRestarted() override;
     void Finish() override { FinishPositioningMeasurement(); }
-    bool QuerySave() override { return QuerySavePositioning(); }
+    // Plain runs: QuerySavePositioning. An MPS axis goes to its set first,
+    // then the set's own question covers every axis (the program closed).
+    bool QuerySave() override;
     bool HasData() const override;
     bool ReadFile(const std::string& fileName, bool add) override;
     bool WriteFile(const std::string& fileName, bool asText) override;
@@ -189,6 +196,9 @@ public:
     void FinishPositioningMeasurement() override;
     void ReapplyPositioningPage(bool force);
     bool QuerySavePositioning();
+    // Before a fresh run replaces the one held (Start, New): a plain run's
+    // save question; an MPS axis measured asks whether to measure it again.
+    bool MayMeasureAfresh();
     void SetUpLinearMeasurement();
     // "&Rotary" of the main menu: a fresh rotary run on this page.
     void RotaryBitBtnClick();
