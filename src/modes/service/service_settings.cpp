@@ -150,11 +150,18 @@ const std::array<const char*, 6>& ConverterStateItems() {
 
 void ReturnFromServicePage(IModeOperations& ops, int pageBeforeService, bool reportSecondPage,
                            const std::function<void()>& showMenu, bool runOpen,
-                           const std::function<void(int page)>& showAsLeft) {
+                           const std::function<void(int page)>& showAsLeft,
+                           const std::function<void(int page)>& headStartedHere) {
     // An entry would start the page afresh over what it holds: a run's
-    // next target, a cut run's stations, the results shown.
-    if (showAsLeft && PageRow(pageBeforeService) && (runOpen || ops.Face(pageBeforeService).HasData())) {
+    // next target, a cut run's stations, the results shown. A head started
+    // up on this page (a reconnect made here) streams to no page yet: the
+    // page comes back as left and the head is started for it as a
+    // reconnect made on that page starts it, whatever the page holds.
+    const bool restart = headStartedHere && pageBeforeService != pgMPS;
+    if (showAsLeft && PageRow(pageBeforeService) &&
+        (runOpen || restart || ops.Face(pageBeforeService).HasData())) {
         showAsLeft(pageBeforeService);
+        if (restart) headStartedHere(pageBeforeService);
         return;
     }
     // The MPS page and the pages that hold no measurement give way to the menu.

@@ -92,10 +92,14 @@ struct TServiceSettingsView {
 // left (showAsLeft: its run, targets, results and look unchanged, no entry
 // run over them). Any other through its page operation; reportSecondPage:
 // the report's button notebook shows its second page. Pages without an
-// operation (0, 1, 13, 14 and any other) call showMenu.
+// operation (0, 1, 13, 14 and any other) call showMenu. headStartedHere,
+// given when the head was started up while the service page was shown (a
+// reconnect made there): every measuring page but MPS comes back as it was
+// left, then headStartedHere(page) starts the head for it.
 void ReturnFromServicePage(IModeOperations& ops, int pageBeforeService, bool reportSecondPage,
                            const std::function<void()>& showMenu, bool runOpen = false,
-                           const std::function<void(int page)>& showAsLeft = {});
+                           const std::function<void(int page)>& showAsLeft = {},
+                           const std::function<void(int page)>& headStartedHere = {});
 
 // ---- the meteo tab's calibration tables ----
 struct TMeteoTablePointView {
