@@ -333,7 +333,7 @@ simulator)
         press "push button" "Configuration" 2
         dialog="$(wait_window "^Configuration" 10)" || fail "no configuration dialog (the main window blocked?)"
         press "page tab" "Interface" 1
-        press "radio button" "Simulator" 1
+        find_at "radio button" "Simulator" >/dev/null 2>&1 && press "radio button" "Simulator" 1
         [[ "$(state_of Reconnect)" == enabled ]] || fail "Reconnect not offered"
         press "push button" "Reconnect" 1
         for ((i = 0; i < 120; i++)); do
