@@ -19,6 +19,13 @@
 #   interface_open  Configuration › Interface open while the head drops the
 #                   link: Reconnect is offered at once and brings a fresh
 #                   head up
+#   service_page    a positioning cycle measured on the emulated machine;
+#                   the head dropped and replaced; the service code, the
+#                   service page's Connect and "Load head program", Back
+#                   and Next: the next cycle shows Stop and measures
+#   simulator       on the built-in simulator: Configuration › Interface ›
+#                   Reconnect shows the simulator's window again; Esc,
+#                   Cancel and the close box each close Configuration
 #
 #   tools/reconnect_shots.sh [build-folder] [screenshot-folder] PART
 #
@@ -274,6 +281,86 @@ interface_open)
     echo "$name: reconnected: Reconnect $(state_of Reconnect), Apply $(state_of Apply)"
     press "push button" "Cancel" 2
     shot 04_page
+    ;;
+service_page)
+    start_head --motion 5 1 "$work/go1"
+    pty="$device"
+    greet 12
+    start_program --page=3
+    sleep 8
+    xdotool windowactivate --sync "$main" 2>/dev/null || true
+    press "push button" "Start" 3
+    touch "$work/go1"
+    wait_button "Repeat" 120 || fail "the first cycle did not end"
+    shot 01_finished
+    drop_head
+    shot 03_lost
+    start_head --motion 5 1 "$work/go2"
+    xdotool windowactivate --sync "$main" 2>/dev/null || true
+    send_keys 4 7 1 2 0 5 8 3
+    wait_button "Load head program" 10 || fail "the service code opened no service page"
+    shot 04_service_page
+    press "push button" "Connect" 4
+    press "push button" "Load head program" 1
+    greet 20
+    wait_text "System ready" 90 || fail "the start-up on the service page did not end"
+    sleep 2
+    snap 05_started_up
+    press "push button" "Back" 3
+    snap 06_back
+    press "push button" "Next" 5
+    snap 07_next
+    stop="$(/usr/bin/python3 "$tools/shown_texts.py" seek "$pid" state "QMX50" "push button" "Stop" || echo absent)"
+    echo "$name: Stop after Next: $stop"
+    [[ "$stop" == enabled ]] || fail "the next cycle offers no Stop"
+    touch "$work/go2"
+    sleep 12
+    shot 08_measuring
+    wait_button "Repeat" 120 || fail "the second cycle did not end"
+    shot 09_finished
+    press "push button" "Browse" 3
+    snap 10_browse
+    press "push button" ">|" 2
+    snap 11_browse_second_cycle
+    ;;
+simulator)
+    start_program --page=1
+    sleep 4
+    for way in esc cancel close_box; do
+        # The menu page's own button: each press after the first also shows
+        # the main window taking input again.
+        xdotool windowactivate --sync "$main" 2>/dev/null || true
+        press "push button" "Configuration" 2
+        dialog="$(wait_window "^Configuration" 10)" || fail "no configuration dialog (the main window blocked?)"
+        press "page tab" "Interface" 1
+        find_at "radio button" "Simulator" >/dev/null 2>&1 && press "radio button" "Simulator" 1
+        [[ "$(state_of Reconnect)" == enabled ]] || fail "Reconnect not offered"
+        press "push button" "Reconnect" 1
+        for ((i = 0; i < 120; i++)); do
+            [[ "$(state_of Apply)" == enabled ]] && break
+            sleep 0.5
+        done
+        sleep 2
+        wait_window "^Simulator$" 5 >/dev/null || echo "$name: $way: no simulator window after the reconnect"
+        shot "01_${way}_reconnected"
+        case "$way" in
+        esc) keys "$dialog" Escape ;;
+        cancel) press "push button" "Cancel" 1 ;;
+        close_box) /usr/bin/python3 "$tools/x11_close.py" "$dialog"; sleep 1 ;;
+        esac
+        if wait_gone "^Configuration" 5; then
+            echo "$name: $way: Configuration closed"
+        else
+            shot "02_${way}_stuck"
+            fail "$way did not close Configuration"
+        fi
+        shot "02_${way}_closed"
+    done
+    xdotool windowactivate --sync "$main" 2>/dev/null || true
+    press "push button" "Configuration" 2
+    wait_window "^Configuration" 10 >/dev/null || fail "the main window is blocked"
+    shot 03_main_again
+    press "push button" "Cancel" 1
     ;;
 *) fail "no part $part" ;;
 esac

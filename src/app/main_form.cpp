@@ -561,19 +561,11 @@ void TMainForm::LoadTerminated() {
         // A start-up after a reconnect: the page shown starts the head as
         // its entry does, so its readings come back in place; a report or
         // table view has the head started by its run's page, whose Next or
-        // New it leads back to, and so has a positioning or straightness page
-        // the service page was opened from, which its Back shows as it was
-        // left. A run cannot be open here (the loss finished it); should one
-        // be, it is left as it is.
-        int page = MainNotebook->GetPageIndex();
-        // Only the positioning and straightness pages start the head in place
-        // under another page; the others would show themselves.
-        if (page == pgService) {
-            const int before = MeasuringPageOf(state_.Fields.PageBeforeService);
-            if (before == pgPositioning || before == pgStraightness) page = before;
-        }
-        if (shell_.Link().Acquisition.HeadReady.load() && !state_.Modes.Run.Open())
-            PageFace(MeasuringPageOf(page)).HeadRestarted();
+        // New it leads back to. On the service page no page is shown to
+        // stream to: its "&Wróć" starts the head for the page it returns to.
+        const int page = MainNotebook->GetPageIndex();
+        if (page == pgService) headStartedOnServicePage_ = shell_.Link().Acquisition.HeadReady.load();
+        else HeadStartedUnder(page);
         ShowLinkCondition();
         return;
     }
@@ -585,6 +577,13 @@ void TMainForm::LoadTerminated() {
     if (!EnterPageAsTheMenusDo(ModeOperations(), start.Page)) SetProgramMode(start.Page);
     if (start.AskServiceCode)
         shell_.Dialogs().MessageBox(Text("InfoKodSerwisowy"), ProgramCaption(), TMsgButtons::OK, TMsgIcon::Information);
+}
+
+void TMainForm::HeadStartedUnder(int page) {
+    // A run cannot be open here (a loss finishes it); should one be, it is
+    // left as it is.
+    if (shell_.Link().Acquisition.HeadReady.load() && !state_.Modes.Run.Open())
+        PageFace(MeasuringPageOf(page)).HeadRestarted();
 }
 
 void TMainForm::ShowStartupStatus(const std::string& text) {

@@ -201,6 +201,11 @@ public:
     void SetProgramMode(int page);
     // The head start-up has ended: the intro page gives way to the menu.
     void LoadTerminated();
+    // The head was started up again (a reconnect) under `page`: the page whose
+    // run it shows starts the head as its entry does, its run and results
+    // kept (IMeasurementMode::HeadRestarted). Nothing while a run is open or
+    // the head is not ready.
+    void HeadStartedUnder(int page);
     // The intro page's status line and progress bar (the head start-up).
     void ShowStartupStatus(const std::string& text);
     // A status made from language texts: shown now and, while it stands,
@@ -759,6 +764,9 @@ private:
     TMeasuringBar measuringBar_{state_.Fields};
     std::vector<TStatusBar*> stateBars_;
     TLinkCondition shownCondition_ = TLinkCondition::Closed;  // as ShowLinkCondition last showed it
+    // A start-up ended while the service page was shown: its "&Wróć" starts
+    // the head for the page it returns to.
+    bool headStartedOnServicePage_ = false;
     std::vector<TStatusBar*> infoBars_;  // by page, as BuildMeasuringPageControls made them
     TSequenceReport creationReport_;
     TSequenceReport closeReport_;

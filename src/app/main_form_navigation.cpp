@@ -488,6 +488,8 @@ void TMainForm::PreviewKeyDown(TWinControl& control, uint16_t& key, TShiftState 
 }
 
 void TMainForm::OpenServicePage() {
+    // A start-up seen on an earlier visit is no longer this visit's.
+    if (MainNotebook->GetPageIndex() != pgService) headStartedOnServicePage_ = false;
     SetProgramMode(qmx::OpenServicePage(state_.Fields, MainNotebook->GetPageIndex(),
                                         [this] { return ConfirmLeaveMeasurement(); }));
 }

@@ -365,6 +365,8 @@ void TMainForm::BuildServicePage() {
     c.ShowMenu = [this] { ShowMenuPage(); };
     c.RunOpen = [this] { return MeasurementOpen(); };
     c.ShowPageAsLeft = [this](int page) { SetProgramMode(page); };
+    c.TakeHeadStartedHere = [this] { return std::exchange(headStartedOnServicePage_, false); };
+    c.HeadStartedUnder = [this](int page) { HeadStartedUnder(page); };
     c.Exit = [this] { MenuKoniecBitBtn->Click(); };
     c.LoadSettings = [this] {
         TSettingsModel& settings = shell_.Settings;

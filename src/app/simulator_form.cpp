@@ -9,6 +9,7 @@
 #include "platform/controls/buttons.h"
 #include "platform/controls/extctrls.h"
 #include "platform/controls/stdctrls.h"
+#include "platform/controls/window_modality.h"
 
 namespace qmx {
 
@@ -50,6 +51,9 @@ TSymulatorForm::TSymulatorForm(TComponent* owner, THeadSimulator& simulator, con
     SetCaption("Simulator");
     SetClientWidth(600);
     SetClientHeight(420);
+    // Each reset of the simulated link shows it, a reconnect made from the
+    // configuration dialog too: it never holds that dialog open.
+    SetShownOfItsOwnAccord(*this);
 
     KolowoscChart = new TChart(this, library);
     KolowoscChart->SetName("KolowoscChart");

@@ -12,9 +12,11 @@
 #include <functional>
 #include <iterator>
 #include <string>
+#include <thread>
 
 #include "app/main_form.h"
 #include "app/qmx_application.h"
+#include "app/simulator_form.h"
 #include "config/forms/configuration_dialog.h"
 #include "config/forms/machine_dialogs.h"
 #include "core/controls/real_spin_edit.h"
@@ -31,6 +33,7 @@
 #include "platform/controls/menus.h"
 #include "platform/controls/qt_dispatcher.h"
 #include "platform/controls/stdctrls.h"
+#include "platform/controls/test_window_input.h"
 #include "shell_fixture.h"
 #include "test_util/run_command.h"
 #include "test_util/when_modal.h"
@@ -114,6 +117,56 @@ TEST_F(ConfigurationMenuTest, ReconnectArmsTheWindowsTimer) {
     EXPECT_FALSE(armedEarly);
     EXPECT_TRUE(armedLater);
     EXPECT_TRUE(shell_->Link().State.SimulationMode);  // the reconnect hands the choice on
+}
+
+// A reconnect on the built-in simulator resets the simulated link, whose
+// reset shows the simulator's window again over the open dialog (from a link
+// thread, as the reconnect's start-up makes it); the dialog still closes by
+// each of the operator's ways (Cancel, Apply, Esc, the close box) as the
+// window system hands them over, and the main window takes input again.
+TEST_F(ConfigurationMenuTest, TheSimulatorsWindowShownAgainLeavesTheDialogClosable) {
+    enum class TWay { Cancel, Apply, Escape, CloseBox };
+    const std::pair<TWay, const char*> ways[] = {
+        {TWay::Cancel, "Cancel"}, {TWay::Apply, "Apply"}, {TWay::Escape, "Esc"}, {TWay::CloseBox, "close box"}};
+    TMainForm& f = StartWindow();
+    shell_->CreateSimulatorWindow();
+    TSymulatorForm& simulator = *shell_->SimulatorForm();
+    f.SetProgramMode(pgMenu);
+    f.Show();
+    for (const auto& [way, name] : ways) {
+        SCOPED_TRACE(name);
+        bool shown = false, closed = false;
+        WhenModal([&](TKonfiguracjaForm& d) {
+            std::thread([this] { shell_->Link().Simulator.Start(); }).join();
+            shown = test::PumpUntil(*shell_, [&] { return simulator.GetVisible(); }, 5000);
+            const auto click = [](TControl& c) { test_input::SendWindowClick(c, c.GetWidth() / 2, c.GetHeight() / 2); };
+            switch (way) {
+                case TWay::Cancel: click(*d.AnulujButton); break;
+                case TWay::Apply: click(*d.ZastosujButton); break;
+                case TWay::Escape: test_input::SendWindowKey(*d.AnulujButton, vk::Escape); break;
+                case TWay::CloseBox: test_input::SendWindowCloseRequest(d); break;
+            }
+            shell_->App().ProcessMessages();
+            closed = !d.Modal() || d.GetModalResult() != mrNone;
+            // What held it: only the simulator window's own close freed it.
+            if (!closed) {
+                simulator.Close();
+                d.SetModalResult(mrCancel);
+            }
+        });
+        f.MenuKonfiguracjaBitBtn->Click();
+        std::thread([this] { shell_->Link().Simulator.Stop(); }).join();
+        shell_->App().ProcessMessages();
+        EXPECT_TRUE(shown) << "the simulated reset did not show the simulator's window";
+        EXPECT_TRUE(closed) << "the dialog did not close";
+        EXPECT_FALSE(f.ConfigurationDialogs().ConfigurationDialogExists());
+        int clicks = 0;
+        const auto open = f.MenuKonfiguracjaBitBtn->OnClick;
+        f.MenuKonfiguracjaBitBtn->OnClick = [&clicks](TObject&) { ++clicks; };
+        test_input::SendWindowClick(*f.MenuKonfiguracjaBitBtn, 5, 5);
+        EXPECT_EQ(clicks, 1) << "the main window is blocked";
+        f.MenuKonfiguracjaBitBtn->OnClick = open;
+    }
 }
 
 // "WiMeteo Reconnect" with no head connected: nothing is claimed sent, and

@@ -30,6 +30,7 @@
 #include "link/scaled_clock.h"
 #include "modes/pages/common/state_status_bar.h"
 #include "modes/pages/dynamic/dynamic_page_window.h"
+#include "modes/pages/fft/fft_page_window.h"
 #include "modes/pages/positioning/positioning_page_form.h"
 #include "modes/pages/positioning/positioning_report_form.h"
 #include "modes/pages/positioning/positioning_table_form.h"
@@ -39,6 +40,7 @@
 #include "modes/pages/readout/readout_window.h"
 #include "modes/pages/readout/recorder_form.h"
 #include "modes/run/readout/interval_recorder.h"
+#include "modes/service/service_page.h"
 #include "core/controls/real_spin_edit.h"
 #include "evaluation/positioning_run.h"
 #include "platform/controls/buttons.h"
@@ -83,6 +85,7 @@ public:
     }
     THeadLink& Link() { return shell_->Link(); }
     test::THeadEmulator& Head() { return *head_.load(); }
+    std::string Text(const char* key) const { return shell_->Language().GetLanguageText(key); }
 
 protected:
     void SetUp() override {
@@ -118,8 +121,6 @@ protected:
         heads_.clear();
         folder_.reset();
     }
-
-    std::string Text(const char* key) const { return shell_->Language().GetLanguageText(key); }
 
     // A fresh head behind the device path (the one before it stays dropped).
     void NewHead(const test::TEmulatorFaults& faults = {}) {
@@ -713,6 +714,106 @@ TEST_P(ReconnectFromAView, TheRunsPageMeasuresAfterward) {
 
 INSTANTIATE_TEST_SUITE_P(Views, ReconnectFromAView, ::testing::ValuesIn(kRcvViews),
                          [](const ::testing::TestParamInfo<TRcvViewCase>& info) {
+                             std::string name;
+                             for (const char* p = info.param.Name; *p; ++p)
+                                 if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
+                             return name;
+                         });
+
+// ---- a reconnect made on the service page ------------------------------------------------
+
+// A page the link was lost on, the link made again with the service page's
+// own controls (Connect, then the head program) and the page shown again by
+// the service page's Back.
+struct TSvcReconnectCase {
+    const char* Name;
+    TModeButton Button;
+    int Page;
+    // On the page before the loss: a run measured and finished, or nothing.
+    std::function<void(ReconnectInPlace&, TMainForm&)> Before;
+    // After Back: the page measures (Next, New and Start, or the live
+    // readout), true when it does.
+    std::function<bool(ReconnectInPlace&, TMainForm&)> Measures;
+};
+
+void PrintTo(const TSvcReconnectCase& c, std::ostream* os) { *os << c.Name; }
+
+class ReconnectOnTheServicePage : public ReconnectInPlace,
+                                  public ::testing::WithParamInterface<TSvcReconnectCase> {};
+
+// A run going on shows its Stop and the head streams to it; Stop ends it.
+bool SvcRunMeasures(ReconnectInPlace& t, TMainForm& f, bool measuringLook) {
+    const bool measures = measuringLook && f.State().Modes.Run.Running() && t.Streaming();
+    if (f.State().Modes.Run.Open()) f.PageFace(f.MainNotebook->GetPageIndex()).StartClick();
+    return measures && !f.State().Modes.Run.Open();
+}
+
+const TSvcReconnectCase kSvcReconnects[] = {
+    {"positioning, a cycle finished, Next", TModeButton::Positioning, pgPositioning, RcvPositioningRun,
+     [](ReconnectInPlace& t, TMainForm& f) {
+         const int cycles = f.PositioningRun().CurrentCycles.Count();
+         f.PositioningWindow()->NextButton->Click();
+         const bool look = RcvPositioningMeasures(f, t.Text("InfoStopBut"));
+         // The cycle measured before the loss is kept beside the new one.
+         return SvcRunMeasures(t, f, look) && f.PositioningRun().CurrentCycles.Count() == cycles + 1 &&
+             f.PositioningRun().CurrentCycles[0].Punkt.Count() == 3;
+     }},
+    {"straightness results, New and Start", TModeButton::Straightness, pgStraightness, RcvStraightnessRun,
+     [](ReconnectInPlace& t, TMainForm& f) {
+         RcvStraightnessNewAndStart(f);
+         return SvcRunMeasures(t, f, RcvStraightnessMeasures(f, t.Text("InfoStopBut")));
+     }},
+    {"velocity results, New and Start", TModeButton::Velocity, pgVelocity,
+     [](ReconnectInPlace& t, TMainForm& f) {
+         ASSERT_TRUE(SampledRunMeasures(t, f, pgVelocity));
+         f.VelocityPage()->Run().SetSaved(true);
+     },
+     [](ReconnectInPlace& t, TMainForm& f) {
+         TVelocityPageWindow& w = *f.VelocityPage();
+         w.PredkoscCyklNowyButton->Click();
+         w.PredkoscPomiarStartButton->Click();
+         return SvcRunMeasures(t, f, w.PredkoscWyswietlaczPanel->GetVisible());
+     }},
+    {"FFT, Start", TModeButton::FFT, pgFFT, {},
+     [](ReconnectInPlace& t, TMainForm& f) { return SampledRunMeasures(t, f, pgFFT); }},
+    {"dynamic, Start", TModeButton::Dynamic, pgDynamic,
+     [](ReconnectInPlace&, TMainForm& f) { f.DynamicPage()->DynamicCzasPomiaruSpinEdit->SetValue(60); },
+     [](ReconnectInPlace& t, TMainForm& f) { return SampledRunMeasures(t, f, pgDynamic); }},
+    {"readout", TModeButton::Readout, pgReadout, {},
+     [](ReconnectInPlace& t, TMainForm& f) {
+         return t.Streaming() && t.Pump([&] { return f.ReadoutWindow()->ReadingShownLive(); });
+     }},
+};
+
+// After a lost link, the link made again from the service page (Connect, the
+// head program) leaves the page its Back returns to able to measure, as a
+// reconnect from Configuration does: Next, New and Start show the run's Stop
+// and the head streams to it; the readout reads live.
+TEST_P(ReconnectOnTheServicePage, BackLeavesThePageAbleToMeasure) {
+    const TSvcReconnectCase& c = GetParam();
+    NewHead();
+    ASSERT_TRUE(ConnectAndStartUp());
+    TMainForm& f = *form_;
+    f.SetProgramMode(pgMenu);
+    f.ModeButton(c.Button)->Click();
+    ASSERT_EQ(f.MainNotebook->GetPageIndex(), c.Page);
+    if (c.Before) c.Before(*this, f);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(Streaming());
+
+    ASSERT_TRUE(DropHead());
+    f.OpenServicePage();
+    ASSERT_EQ(f.MainNotebook->GetPageIndex(), pgService);
+    NewHead();
+    ASSERT_TRUE(ConnectAndStartUp());
+    f.ServicePage().SerwisWrocButton->Click();
+    ASSERT_EQ(f.MainNotebook->GetPageIndex(), c.Page);
+    EXPECT_EQ(Link().Condition(), TLinkCondition::Up);
+    EXPECT_TRUE(c.Measures(*this, f)) << "the page does not measure after Back";
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, ReconnectOnTheServicePage, ::testing::ValuesIn(kSvcReconnects),
+                         [](const ::testing::TestParamInfo<TSvcReconnectCase>& info) {
                              std::string name;
                              for (const char* p = info.param.Name; *p; ++p)
                                  if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;

@@ -172,9 +172,11 @@ void TServicePage::BuildFrame() {
     OnClick(SerwisWrocButton, [this] {
         IModeOperations* ops = ctx_.Operations ? &ctx_.Operations() : nullptr;
         if (!ops || !ctx_.PageBeforeService) return;
+        const bool headStarted = ctx_.TakeHeadStartedHere && ctx_.TakeHeadStartedHere();
         ReturnFromServicePage(*ops, ctx_.PageBeforeService(),
                               ctx_.ReportShowsSecondPage && ctx_.ReportShowsSecondPage(), ctx_.ShowMenu,
-                              ctx_.RunOpen && ctx_.RunOpen(), ctx_.ShowPageAsLeft);
+                              ctx_.RunOpen && ctx_.RunOpen(), ctx_.ShowPageAsLeft,
+                              headStarted ? ctx_.HeadStartedUnder : std::function<void(int)>{});
     });
     OnClick(SerwisKoniecButton, [this] {
         if (ctx_.Exit) ctx_.Exit();

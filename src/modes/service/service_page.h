@@ -70,6 +70,11 @@ struct TServicePageContext {
     // page shown again exactly as it was left (a page holding a run or data).
     std::function<bool()> RunOpen;
     std::function<void(int page)> ShowPageAsLeft;
+    // True once after the head was started up while the page was shown (a
+    // reconnect made here); HeadStartedUnder starts it for the page "&Wróć"
+    // shows, as a reconnect made on that page does.
+    std::function<bool()> TakeHeadStartedHere;
+    std::function<void(int page)> HeadStartedUnder;
     // The main menu's exit button ("&Koniec").
     std::function<void()> Exit;
     // The settings file read again / written ("Odczytaj z rejestru", "Zapisz w rejestrze").

@@ -150,14 +150,20 @@ const std::array<const char*, 6>& ConverterStateItems() {
 
 void ReturnFromServicePage(IModeOperations& ops, int pageBeforeService, bool reportSecondPage,
                            const std::function<void()>& showMenu, bool runOpen,
-                           const std::function<void(int page)>& showAsLeft) {
+                           const std::function<void(int page)>& showAsLeft,
+                           const std::function<void(int page)>& headStartedHere) {
     // An entry would start the page afresh over what it holds: a run's
     // next target, a cut run's stations, the results shown. The MPS page
     // always comes back: its set spans until its own Menu, which asks for
-    // the axes measured and ends the multi-axis mode.
+    // the axes measured and ends the multi-axis mode. A head started up on
+    // this page (a reconnect made here) streams to no page yet: the page
+    // comes back as left and the head is started for it as a reconnect made
+    // on that page starts it, whatever the page holds.
+    const bool restart = headStartedHere && pageBeforeService != pgMPS;
     if (showAsLeft && PageRow(pageBeforeService) &&
-        (runOpen || pageBeforeService == pgMPS || ops.Face(pageBeforeService).HasData())) {
+        (runOpen || restart || pageBeforeService == pgMPS || ops.Face(pageBeforeService).HasData())) {
         showAsLeft(pageBeforeService);
+        if (restart) headStartedHere(pageBeforeService);
         return;
     }
     // The pages that hold no measurement give way to the menu.

@@ -93,10 +93,14 @@ struct TServiceSettingsView {
 // run over them), and so does the MPS page with whatever axes it holds. Any
 // other through its page operation; reportSecondPage: the report's button
 // notebook shows its second page. Pages without an operation (0, 1, 13,
-// 14 without showAsLeft, and any other) call showMenu.
+// 14 without showAsLeft, and any other) call showMenu. headStartedHere,
+// given when the head was started up while the service page was shown (a
+// reconnect made there): every measuring page but MPS comes back as it was
+// left, then headStartedHere(page) starts the head for it.
 void ReturnFromServicePage(IModeOperations& ops, int pageBeforeService, bool reportSecondPage,
                            const std::function<void()>& showMenu, bool runOpen = false,
-                           const std::function<void(int page)>& showAsLeft = {});
+                           const std::function<void(int page)>& showAsLeft = {},
+                           const std::function<void(int page)>& headStartedHere = {});
 
 // ---- the meteo tab's calibration tables ----
 struct TMeteoTablePointView {

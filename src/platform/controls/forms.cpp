@@ -1,4 +1,5 @@
 #include "platform/controls/forms.h"
+#include "platform/controls/window_modality.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -80,6 +81,10 @@ void RaiseWindow(QWidget* window, bool activate) {
 
 // Marks a window made modal because a dialog was up when it was shown.
 constexpr const char* kModalOverDialog = "qmxModalOverDialog";
+// Marks a window the program shows of its own accord (window_modality.h).
+constexpr const char* kOwnAccord = "qmxShownOfItsOwnAccord";
+
+bool OwnAccord(const QWidget* window) { return window->property(kOwnAccord).toBool(); }
 
 // Such a window, the dialogs gone: back to blocking nothing.
 void EndModalOverDialog(QWidget* window) {
@@ -388,8 +393,11 @@ void TCustomForm::SetVisible(bool visible) {
         // could neither be used nor closed, and code waiting for it would
         // wait for ever. It is modal itself until hidden. ShowModal sets its
         // own modality first; the main window stays behind every dialog.
+        // A window the program shows of its own accord (the simulator's at a
+        // reconnect) stays one of its own: made modal, it would leave the
+        // dialog it came up over unable to close.
         if (peer_->isWindow() && peer_->windowModality() == Qt::NonModal && QApplication::activeModalWidget() &&
-            !(app_ && app_->MainForm() == this)) {
+            !(app_ && app_->MainForm() == this) && !OwnAccord(peer_)) {
             peer_->setWindowModality(Qt::ApplicationModal);
             peer_->setProperty(kModalOverDialog, true);
         }
@@ -413,7 +421,19 @@ void TCustomForm::SetVisible(bool visible) {
 
 void TCustomForm::Show() {
     SetVisible(true);
-    RaiseWindow(peer_, true);
+    // Shown of its own accord over a dialog: the dialog keeps the keys.
+    QWidget* dialog = QApplication::activeModalWidget();
+    if (dialog && dialog != peer_ && OwnAccord(peer_)) RaiseWindow(dialog, true);
+    else RaiseWindow(peer_, true);
+}
+
+void SetShownOfItsOwnAccord(TCustomForm& form, bool own) {
+    if (QWidget* window = form.Widget()) window->setProperty(kOwnAccord, own);
+}
+
+bool ShownOfItsOwnAccord(const TCustomForm& form) {
+    const QWidget* window = form.Widget();
+    return window && OwnAccord(window);
 }
 
 void TCustomForm::DoShow() {

@@ -1,6 +1,7 @@
 #include "platform/controls/test_window_input.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QVariant>
 #include <QWidget>
 #include <QWindow>
@@ -56,6 +57,17 @@ void SendWindowKey(TControl& control, uint16_t key, TShiftState shift, char text
     qt_handleKeyEvent(&window, QEvent::KeyPress, RuntimeKeyCode(key), modifiers, t, false, 1);
     qt_handleKeyEvent(&window, QEvent::KeyRelease, RuntimeKeyCode(key), modifiers, t, false, 1);
     QApplication::processEvents();
+}
+
+bool SendWindowCloseRequest(TControl& control) {
+    QWidget* window = PeerOf(control).window();
+    // A window under a modal one is blocked: the runtime drops the window
+    // system's close events for it.
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != window) return false;
+    QCloseEvent e;
+    QApplication::sendEvent(window, &e);
+    QApplication::processEvents();
+    return true;
 }
 
 }  // namespace qmx::test_input

@@ -18,5 +18,9 @@ void SendWindowClick(TControl& control, int x, int y);
 // the control; it reaches that window's focused control. text: the
 // character it types (0: none).
 void SendWindowKey(TControl& control, uint16_t key, TShiftState shift = {}, char text = 0);
+// The close box of the window holding the control, as the window system
+// hands it over: the runtime drops it while a modal window other than this
+// one is up (false), else the window gets its close request (true).
+bool SendWindowCloseRequest(TControl& control);
 
 }  // namespace qmx::test_input

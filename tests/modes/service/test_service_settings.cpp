@@ -197,6 +197,42 @@ TEST(ServiceReturn, APageHoldingARunComesBackAsItWasLeft) {
     }
 }
 
+// A head started up while the service page was shown (a reconnect made
+// there) streams to no page: "&Wróć" shows every measuring page as it was
+// left, held data or not, and has the head started for it; the MPS page and
+// the pages of no measurement come back as before, with no head start.
+TEST(ServiceReturn, AHeadStartedUpHereIsStartedForThePageItReturnsTo) {
+    struct TCase {
+        const char* name;
+        int page;
+        bool data;
+        std::vector<std::string> calls;
+    };
+    const TCase cases[] = {
+        {"positioning with a cycle", pgPositioning, true, {"as left 3", "head 3"}},
+        {"positioning empty", pgPositioning, false, {"as left 3", "head 3"}},
+        {"positioning report", pgPositioningReport, true, {"as left 4", "head 4"}},
+        {"straightness empty", pgStraightness, false, {"as left 7", "head 7"}},
+        {"velocity results", pgVelocity, true, {"as left 6", "head 6"}},
+        {"FFT empty", pgFFT, false, {"as left 11", "head 11"}},
+        {"dynamic results", pgDynamic, true, {"as left 15", "head 15"}},
+        {"readout", pgReadout, false, {"as left 2", "head 2"}},
+        {"MPS with axes", pgMPS, true, {"as left 14"}},
+        {"MPS empty", pgMPS, false, {"menu"}},
+        {"menu page", pgMenu, false, {"menu"}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TRecordingModeOperations ops;
+        ops.HasData = [&](int page) { return c.data && page == c.page; };
+        ReturnFromServicePage(
+            ops, c.page, false, [&ops] { ops.Calls.push_back("menu"); }, false,
+            [&ops](int page) { ops.Calls.push_back("as left " + std::to_string(page)); },
+            [&ops](int page) { ops.Calls.push_back("head " + std::to_string(page)); });
+        EXPECT_EQ(ops.Calls, c.calls);
+    }
+}
+
 // "Pokaż tablice": sensors then channels, each with its heading, eight
 // points and a blank line.
 TEST(ServiceMeteoTables, Lines) {

@@ -19,6 +19,7 @@
 #include "platform/controls/stdctrls.h"
 #include "platform/controls/test_input.h"
 #include "platform/controls/test_window_input.h"
+#include "platform/controls/window_modality.h"
 
 #include <QWidget>
 
@@ -853,6 +854,74 @@ TEST_F(FormsTest, AWindowShownFromADialogTakesInputAndGivesTheDialogBack) {
     EXPECT_EQ(mainClicks, 1) << "the window left over blocks the main window";
     click(*windowButton);
     EXPECT_EQ(windowClicks, 2);
+}
+
+}  // namespace
+}  // namespace qmx
+
+namespace qmx {
+namespace {
+
+// A window the program shows of its own accord while a dialog runs modally
+// (the simulator's at a reconnect) is not made modal over it: the dialog
+// still takes the operator's clicks, keys and close box, and the window comes
+// to hand once the dialog has gone. Unmarked, the same window holds the
+// dialog (the rule for a window opened from the dialog).
+TEST_F(FormsTest, AWindowShownOfItsOwnAccordLeavesTheDialogBeneathItClosable) {
+    enum class TWay { Click, Key, CloseBox };
+    struct TCase {
+        const char* Name;
+        bool OwnAccord;
+        TWay Way;
+    };
+    const TCase cases[] = {
+        {"own accord, button", true, TWay::Click},
+        {"own accord, Escape", true, TWay::Key},
+        {"own accord, close box", true, TWay::CloseBox},
+        {"opened from the dialog, close box", false, TWay::CloseBox},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TApplication app;
+        auto* main = app.CreateForm<TForm>();
+        main->Show();
+        auto* dialog = new TForm(&app);
+        auto* cancel = MakeControl<TButton>(dialog, dialog, "CancelButton", 8, 8, 80, 24);
+        cancel->ModalResult = mrCancel;
+        cancel->Cancel = true;  // Esc
+        auto* window = new TForm(&app);
+        window->SetBounds(400, 300, 200, 120);
+        if (c.OwnAccord) SetShownOfItsOwnAccord(*window);
+        EXPECT_EQ(ShownOfItsOwnAccord(*window), c.OwnAccord);
+        int windowClicks = 0;
+        auto* windowButton = MakeControl<TButton>(window, window, "WindowButton", 8, 8, 80, 24);
+        windowButton->OnClick = [&](TObject&) { ++windowClicks; };
+        TWatchdog dog(*dialog, 5000);
+        bool closed = false;
+        app.Dispatcher().Post([&] {
+            window->Show();
+            ASSERT_TRUE(window->GetVisible());
+            switch (c.Way) {
+                case TWay::Click: test_input::SendWindowClick(*cancel, 10, 10); break;
+                case TWay::Key: test_input::SendWindowKey(*cancel, vk::Escape); break;
+                case TWay::CloseBox: test_input::SendWindowCloseRequest(*dialog); break;
+            }
+            closed = !dialog->Modal() || dialog->GetModalResult() != mrNone;
+            // What a broken rule leaves: the window's own close frees the dialog.
+            if (!closed) window->Close();
+            if (dialog->GetModalResult() == mrNone) dialog->SetModalResult(mrAbort);
+        });
+        const TModalResult result = dialog->ShowModal();
+        EXPECT_EQ(closed, c.OwnAccord);
+        EXPECT_EQ(result, c.OwnAccord ? mrCancel : mrAbort);
+        app.ProcessMessages();
+        if (c.OwnAccord) {
+            // Still shown, and no longer behind a dialog.
+            ASSERT_TRUE(window->GetVisible());
+            test_input::SendWindowClick(*windowButton, 10, 10);
+            EXPECT_EQ(windowClicks, 1);
+        }
+    }
 }
 
 }  // namespace
