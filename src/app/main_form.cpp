@@ -905,7 +905,7 @@ TRejestracjaForm* TMainForm::MakeRecorderForm() {
     TReadoutPageWindow* readout = ReadoutWindow();
     TRecorderFormContext c{shell_.Clock(),
                            *readout,
-                           [readout] { return readout->ReadingCurrent(); },
+                           [readout] { return readout->Reading(); },
                            [this] { return static_cast<uint64_t>(shell_.Link().State.CounterZeroings.load()); },
                            LocaleFormatSettings(),
                            shell_.Dialogs(),

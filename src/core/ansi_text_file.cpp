@@ -5,6 +5,17 @@
 
 namespace qmx {
 
+std::string MicroSignFor(std::string_view utf8, std::string_view codePage) {
+    std::string s(utf8);
+    auto replaceAll = [&s](std::string_view from, std::string_view to) {
+        for (size_t at = 0; (at = s.find(from, at)) != std::string::npos; at += to.size()) s.replace(at, from.size(), to);
+    };
+    replaceAll("\u03BC", "\u00B5");
+    if (s.find("\u00B5") != std::string::npos && AnsiToUtf8(Utf8ToAnsi("\u00B5", codePage), codePage) != "\u00B5")
+        replaceAll("\u00B5", "u");
+    return s;
+}
+
 std::string AnsiTextBytes(const std::vector<std::string>& lines, std::string_view codePage) {
     // One conversion of the whole text: the line ends are the same bytes in
     // every code page, and a converter per line made a day of recorder rows

@@ -11,6 +11,9 @@
 
 namespace qmx {
 
+// A unit's "µ" as the code page can hold it: Greek mu becomes the micro
+// sign, and in a code page without one "u" ("urad"), so the text reads back.
+std::string MicroSignFor(std::string_view utf8, std::string_view codePage = kDefaultAnsiCodePage);
 // The file's bytes: each line in the code page, CR LF after each.
 std::string AnsiTextBytes(const std::vector<std::string>& lines, std::string_view codePage = kDefaultAnsiCodePage);
 // Writes the bytes under a temporary name and renames them over the file, so

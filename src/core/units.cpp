@@ -93,7 +93,8 @@ double ToVelocityUnit(int index, double x) {
 
 double ToSmallLengthUnit(int index, double x) {
     if (index == 1) return Checked(x);
-    if (index == 3) return Checked(static_cast<long double>(x) * 1000 / 25.4L);
+    // The reading is in µm: a mil is 25.4 µm (earlier versions took it for mm).
+    if (index == 3) return Checked(static_cast<long double>(x) / 25.4L);
     return 0;
 }
 

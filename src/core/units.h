@@ -54,7 +54,7 @@ int IndeksJednostki(const TUnitSettings& units, bool deviation);
 double ToDisplayUnit(int index, double x);
 double FromDisplayUnit(int index, double x);
 double ToVelocityUnit(int index, double x);
-// Wollaston readings: 1 keeps x, 3 gives mils, anything else 0.
+// Wollaston readings (µm): 1 keeps x, 3 gives mils, anything else 0.
 double ToSmallLengthUnit(int index, double x);
 
 // Fixed decimals per unit; "0" for an unknown index or a failure.

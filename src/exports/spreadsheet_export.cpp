@@ -77,12 +77,7 @@ std::array<std::string, 10> TSpreadsheetExport::RowTexts(bool forCalc) const {
     std::array<std::string, 10> cells;
     cells[0] = IntToStr(OleRowCounter);
     cells[1] = (forCalc ? "_" : "") + TimeToStr(source_.Now(), fs_);
-    std::string unit;
-    switch (source_.MeasurementKind()) {
-        case 2: unit = source_.VelocityUnitSuffix(); break;
-        case 3: unit = source_.AngleUnitSuffix(); break;
-        default: unit = source_.LengthUnitSuffix(); break;
-    }
+    const std::string unit = source_.ReadingUnitSuffix();
     // Always a point, whatever the system's separator.
     TFormatSettings dot = fs_;
     dot.DecimalSeparator = '.';

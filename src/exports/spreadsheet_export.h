@@ -51,9 +51,9 @@ public:
     virtual int MeasurementKind() const = 0;
     virtual double DisplayValue() const = 0;
     virtual int DisplayPrecision() const = 0;
-    virtual std::string LengthUnitSuffix() const = 0;
-    virtual std::string VelocityUnitSuffix() const = 0;
-    virtual std::string AngleUnitSuffix() const = 0;
+    // The unit the display shows its value in (a Wollaston reading in the
+    // Wollaston unit, not the distance unit).
+    virtual std::string ReadingUnitSuffix() const = 0;
     virtual std::string PressureUnitSuffix() const = 0;
     virtual std::string TemperatureUnitSuffix() const = 0;
     virtual std::string LabelText(TReadoutLabel label) const = 0;

@@ -176,7 +176,7 @@ protected:
         clock_.Hold();
         const bool rows = Pump([&] {
             if (link.LastReceiveTick.load() >= clock_.TickCount()) {
-                if (readout.ReadingCurrent()) timers_.Advance(200);
+                if (readout.Reading() == TReadoutReading::Live) timers_.Advance(200);
                 clock_.Step(kFrameDeliveryIntervalMs);
             }
             return recorder.Rows().size() >= 2;

@@ -399,10 +399,11 @@ TEST_F(ReconnectInPlace, AStartUpThatFailedOffersReconnectUntilTheHeadIsReady) {
     }
 }
 
-// The readout's recorder holds itself on the stale reading before the loss
-// is declared; the operator is told of the loss all the same, and the
-// recorder is stopped with its rows kept, ready to start again.
-TEST_F(ReconnectInPlace, ALossIsToldThoughTheRecorderHeldItselfFirst) {
+// The readout's recorder rides out the silence of a dropped link (no row of
+// the stale reading, no pause of its own while the link counts as up); the
+// loss, once declared, ends the recording and is told, the rows kept and
+// the recorder ready to start again.
+TEST_F(ReconnectInPlace, ALossIsToldAndEndsTheRecording) {
     NewHead();
     ASSERT_TRUE(ConnectAndStartUp());
     TMainForm& f = *form_;
@@ -416,14 +417,17 @@ TEST_F(ReconnectInPlace, ALossIsToldThoughTheRecorderHeldItselfFirst) {
     const int stops = Link().LinkLossStops();
     Head().DropLink();
     // The recorder's timer runs while the window hears nothing of the loss
-    // yet: the reading goes stale and the recording holds.
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (recorder.Recording() && std::chrono::steady_clock::now() < until) {
-        timers_.Advance(200);
-        clock_.Sleep(100);
-    }
-    ASSERT_FALSE(recorder.Recording());
-    ASSERT_EQ(recorder.Hold(), TRecorderHold::NoReading);
+    // yet: the reading goes stale, and the recording waits for it.
+    bool heldWhileUp = false;
+    ASSERT_TRUE(Pump(
+        [&] {
+            timers_.Advance(200);
+            if (Link().Condition() == TLinkCondition::Up && !recorder.Recording()) heldWhileUp = true;
+            clock_.Sleep(100);
+            return Link().LinkLossStops() > stops;
+        },
+        60000));
+    EXPECT_FALSE(heldWhileUp);
     ASSERT_TRUE(Pump([&] { return Link().LinkLossStops() > stops; }, 60000));
     Pump([] { return false; }, 50);
     EXPECT_EQ(Told(asked, "ErrUtrataPolaczeniaPomiar"), 1u);

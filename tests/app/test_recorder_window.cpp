@@ -140,16 +140,21 @@ TEST_F(RecorderWindowTest, RecordsOnlyReadingsTheReadoutPageShows) {
     for (size_t i = onPage; i < form.Recorder().Rows().size(); ++i)
         EXPECT_DOUBLE_EQ(std::stod(RecorderField(form.Recorder().Rows()[i], 2)), 2.5) << i;
 
-    // On the page, frames that stop leave the display with an old value.
+    // On the page, frames that stop leave the display with an old value: no
+    // row of it while the link is up, the window says it waits, and the
+    // recording goes on with the frames again.
     const size_t before = form.Recorder().Rows().size();
     Ticks(form, 600);
     const size_t stopped = form.Recorder().Rows().size();
     EXPECT_LE(stopped, before + 1) << "at most the row of the last frame's moment";
-    Ticks(form, 5000, [&](int t) {
-        if (t > 3000) Frame(f, 7.0);  // frames again: still held
-    });
-    EXPECT_EQ(form.Recorder().Rows().size(), stopped);
+    Ticks(form, 2400);
+    EXPECT_EQ(form.Recorder().Rows().size(), stopped) << "no row of a stale reading";
     EXPECT_TRUE(form.PauzaLabel->GetVisible());
+    EXPECT_TRUE(form.Recorder().Recording());
+    Ticks(form, 3000, [&](int) { Frame(f, 7.0); });
+    ASSERT_GT(form.Recorder().Rows().size(), stopped);
+    for (size_t i = stopped; i < form.Recorder().Rows().size(); ++i)
+        EXPECT_DOUBLE_EQ(std::stod(RecorderField(form.Recorder().Rows()[i], 2)), 7.0) << i;
     for (const std::string& row : form.Recorder().Rows())
         EXPECT_NE(std::stod(RecorderField(row, 2)), -1.582) << "the value shown before leaving: " << row;
     EXPECT_TRUE(dialogs_.Failures().empty());

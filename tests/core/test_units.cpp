@@ -92,7 +92,8 @@ TEST(Units, VelocityAndWollastonConversions) {
                            Case{5, 25.4, 60}, Case{6, 10, 0}, Case{-1, 10, 0}})
         EXPECT_NEAR(ToVelocityUnit(tc.index, tc.x), tc.expected, 1e-15 * std::fabs(tc.expected)) << tc.index;
     EXPECT_EQ(ToSmallLengthUnit(1, 2.5), 2.5);
-    EXPECT_NEAR(ToSmallLengthUnit(3, 25.4), 1000, 1e-12);
+    EXPECT_NEAR(ToSmallLengthUnit(3, 25.4), 1, 1e-15) << "25.4 um is one mil";
+    EXPECT_NEAR(ToSmallLengthUnit(3, 147130.5), 5792.539370, 1e-6);
     EXPECT_EQ(ToSmallLengthUnit(0, 2.5), 0);
     EXPECT_EQ(ToSmallLengthUnit(2, 2.5), 0);
 }

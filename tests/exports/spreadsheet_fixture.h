@@ -12,7 +12,7 @@ struct TFakeReadout : IReadoutSource {
     int Kind = 0;
     double Value = 12.34567;
     int Precision = 4;
-    std::string Length = "mm", Velocity = "mm/s", Angle = "asec", Pressure = "hPa", Temperature = "°C";
+    std::string Unit = "mm", Pressure = "hPa", Temperature = "°C";
     std::string Labels[kReadoutLabelCount] = {"45.3 %",    "1013.25 hPa", "20.15 °C", "20.40 °C",
                                               "-10.00 °C", "--",          "19.95 °C"};
     bool Znr = false;
@@ -21,9 +21,7 @@ struct TFakeReadout : IReadoutSource {
     int MeasurementKind() const override { return Kind; }
     double DisplayValue() const override { return Value; }
     int DisplayPrecision() const override { return Precision; }
-    std::string LengthUnitSuffix() const override { return Length; }
-    std::string VelocityUnitSuffix() const override { return Velocity; }
-    std::string AngleUnitSuffix() const override { return Angle; }
+    std::string ReadingUnitSuffix() const override { return Unit; }
     std::string PressureUnitSuffix() const override { return Pressure; }
     std::string TemperatureUnitSuffix() const override { return Temperature; }
     std::string LabelText(TReadoutLabel l) const override { return Labels[static_cast<int>(l)]; }

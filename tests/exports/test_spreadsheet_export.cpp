@@ -94,20 +94,24 @@ TEST_F(SpreadsheetExport, ZnrHeadNamesOnlyTheExcelSheetAndCaption) {
     EXPECT_EQ(calc.Cell(0, 0), "Odczyt QMX");
 }
 
+// The title names the kind; the reading's cell the unit the display shows
+// (the readout page's own is checked against its display in its tests).
 TEST_F(SpreadsheetExport, QuantityTitleAndUnitFollowTheKind) {
     struct Case {
         int kind;
+        const char* unit;
         const char* title;
         const char* value;
     };
-    const Case cases[] = {{0, "InfoDyst", "12.3457 mm"},
-                          {1, "InfoDyst3D", "12.3457 mm"},
-                          {2, "InfoPred", "12.3457 mm/s"},
-                          {3, "InfoKat", "12.3457 asec"},
-                          {4, "InfoWoll", "12.3457 mm"}};
+    const Case cases[] = {{0, "mm", "InfoDyst", "12.3457 mm"},
+                          {1, "inch", "InfoDyst3D", "12.3457 inch"},
+                          {2, "mm/s", "InfoPred", "12.3457 mm/s"},
+                          {3, "asec", "InfoKat", "12.3457 asec"},
+                          {4, "\u00b5m", "InfoWoll", "12.3457 \u00b5m"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.kind);
         readout.Kind = c.kind;
+        readout.Unit = c.unit;
         ASSERT_TRUE(exporter.StartExcelExport());
         ASSERT_TRUE(exporter.AddExcelRow());
         EXPECT_EQ(excel.Cell(2, 4), c.title);

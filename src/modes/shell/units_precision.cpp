@@ -4,6 +4,7 @@
 #include <array>
 
 #include "link/meteo_format.h"
+#include "modes/run/readout/readout_page.h"
 
 namespace qmx {
 
@@ -44,7 +45,6 @@ TUnitsAndPrecision ApplyUnitsAndPrecision(const TUnitsInputs& in, const std::fun
     TUnitsAndPrecision r;
 
     auto lengthKindControls = [&] {
-        r.ReadoutUnit = lengthUnit;
         r.StartPointEnabled = true;
         r.StartPoint = TSpinSetting{ToDisplayUnit(u.DistanceUnit, -50000.0), ToDisplayUnit(u.DistanceUnit, 50000.0),
                                     ToDisplayUnit(u.DistanceUnit, in.DistanceStartPoint), d, 1.0};
@@ -76,7 +76,6 @@ TUnitsAndPrecision ApplyUnitsAndPrecision(const TUnitsInputs& in, const std::fun
             const int v = VelocityDigits(u.VelocityUnit);
             const std::string unit = Name(kVelocityUnitNames, u.VelocityUnit);
             r.Readout = {fine ? v + 1 : v, std::nullopt};
-            r.ReadoutUnit = unit;
             r.Velocity = TUpDownSetting{v, std::nullopt};
             r.VelocityUnitLabel = text("InfoPred") + "  [" + unit + "]";
             break;
@@ -85,7 +84,6 @@ TUnitsAndPrecision ApplyUnitsAndPrecision(const TUnitsInputs& in, const std::fun
             const int a = AngleDigits(u.AngleUnit);
             const std::string unit = Name(kAngleUnitNames, u.AngleUnit);
             r.Readout = {fine ? a + 1 : a, std::nullopt};
-            r.ReadoutUnit = unit;
             r.Straightness = TUpDownSetting{a, std::nullopt};
             r.StraightnessUnit = unit;
             break;
@@ -94,12 +92,15 @@ TUnitsAndPrecision ApplyUnitsAndPrecision(const TUnitsInputs& in, const std::fun
             const int w = WollastonDigits(u.WollastonUnit);
             const std::string unit = Name(kUnitNames, u.WollastonUnit);
             r.Readout = {fine ? w + 1 : w, std::nullopt};
-            r.ReadoutUnit = unit;
             r.Straightness = TUpDownSetting{w, std::nullopt};
             r.StraightnessUnit = unit;
             break;
         }
     }
+
+    // The readout's caption names the unit its display converts to, as the
+    // recorder and the spreadsheet rows do.
+    r.ReadoutUnit = ReadoutUnitName(static_cast<uint8_t>(in.MeasurementKind >= 0 && in.MeasurementKind < 4 ? in.MeasurementKind : 4), u);
 
     r.Humidity = {5, 95, std::clamp(in.ManualHumidity, 5.0, 95.0), std::nullopt, std::nullopt};
     r.Pressure = {PressureIn(in.PressureUnit, 800), PressureIn(in.PressureUnit, 1100),

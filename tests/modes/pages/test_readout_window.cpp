@@ -7,8 +7,11 @@
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/picture.h"
 
+#include <cmath>
 #include <filesystem>
 #include <memory>
+#include <sstream>
+#include <vector>
 
 #include "charts/engine/chart.h"
 #include "charts/engine/series.h"
@@ -31,6 +34,9 @@
 #include "platform/rtl/dispatcher.h"
 #include "test_util/gui_test_env.h"
 #include "test_util/stand_in_page_host.h"
+#include "test_util/run_command.h"
+#include "exports/spreadsheet_export.h"
+#include "modes/run/readout/interval_recorder.h"
 
 namespace qmx::test {
 namespace {
@@ -165,6 +171,172 @@ TEST_F(ReadoutWindowTest, AFrameWritesTheDisplaysInTheUnitInForce) {
     v.Value = 9;
     page->ShowFrame(v);
     EXPECT_DOUBLE_EQ(Named<TDisplay>("LinioweWyswietlaczDisplay")->GetValue(), 1250);
+}
+
+// The recorder and the spreadsheet name each reading by the unit the
+// display converts it to, and hold the value the display shows: every kind
+// in each of its units (the Wollaston kind in the Wollaston unit, whatever
+// the distance unit; before, "Reading [mm]" over a value in µm), the saved
+// file read back by Python. Expected units and factors as the readout lists
+// them: mm, µm, inch, mils; mm/s, mm/min, m/s, m/min, in/s, in/min; arc
+// seconds, µrad, degrees; Wollaston µm or mils.
+TEST_F(ReadoutWindowTest, TheRecorderAndTheSheetNameTheUnitTheDisplayShows) {
+    constexpr double kMmPerInch = 25.4;
+    const struct {
+        uint8_t Kind;
+        int Distance, Velocity, Angle, Wollaston;
+        double Base;  // mm, mm/s, arc seconds or (Wollaston) µm
+        const char* Unit;  // the display's
+        const char* FileUnit;  // in the file's code page
+        double Shown;
+    } cases[] = {
+        {0, 0, 0, 0, 1, 147.1305, "mm", "mm", 147.1305},
+        {0, 1, 0, 0, 1, 0.1471305, "\u00b5m", "\u00b5m", 147.1305},
+        {0, 2, 0, 0, 1, 25.4, "inch", "inch", 1.0},
+        {0, 3, 0, 0, 3, 2.54, "mils", "mils", 100.0},
+        {1, 1, 0, 0, 1, 1.25, "\u00b5m", "\u00b5m", 1250.0},
+        {2, 0, 0, 0, 1, 12.5, "mm/s", "mm/s", 12.5},
+        {2, 0, 1, 0, 1, 12.5, "mm/min", "mm/min", 750.0},
+        {2, 0, 2, 0, 1, 12.5, "m/s", "m/s", 0.0125},
+        {2, 0, 3, 0, 1, 12.5, "m/min", "m/min", 0.75},
+        {2, 2, 4, 0, 3, 12.7, "in/s", "in/s", 0.5},
+        {2, 2, 5, 0, 3, 12.7, "in/min", "in/min", 30.0},
+        {3, 0, 0, 0, 1, 100.0, "asec", "asec", 100.0},
+        {3, 0, 0, 1, 1, 206.2648, "\u03bcrad", "\u00b5rad", 1000.0},
+        {3, 2, 0, 2, 3, 1800.0, "deg", "deg", 0.5},
+        {4, 0, 0, 0, 1, 147130.5, "\u00b5m", "\u00b5m", 147130.5},
+        {4, 2, 0, 0, 1, 9808.7, "\u00b5m", "\u00b5m", 9808.7},
+        {4, 0, 0, 0, 3, 25.4, "mils", "mils", 1.0},
+        {4, 2, 0, 0, 3, 2540.0, "mils", "mils", 100.0},
+    };
+    TFormatSettings fs;
+    fs.DecimalSeparator = '.';
+    fs.TimeSeparator = ':';
+    const std::string file = (std::filesystem::temp_directory_path() /
+                              ("qmx_readout_units_" + std::to_string(::getpid()) + ".txt"))
+                                 .string();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.Unit) + " kind " + std::to_string(c.Kind));
+        settings.Units.DistanceUnit = c.Distance;
+        settings.Units.VelocityUnit = c.Velocity;
+        settings.Units.AngleUnit = c.Angle;
+        settings.Units.WollastonUnit = c.Wollaston;
+        host->State().Modes.MeasurementKind.Set(c.Kind);
+        TSignalFrameView v;
+        v.Page = pgReadout;
+        v.HasReadout = true;
+        v.Kind = c.Kind;
+        v.Value = c.Base;
+        page->ShowFrame(v);
+        ASSERT_NEAR(page->DisplayValue(), c.Shown, std::abs(c.Shown) * 1e-6);
+        EXPECT_EQ(page->ReadingUnitSuffix(), c.Unit);
+
+        TIntervalRecorder recorder{clock, *page, fs, [] { return TReadoutReading::Live; }};
+        recorder.AddRecord(45000.5);
+        ASSERT_TRUE(recorder.SaveToFile(file, {"No.", "Time", "Reading"}));
+        const TCommandResult r = RunCommand(
+            "/usr/bin/python3 -c \"import sys; ls=open(sys.argv[1],'rb').read().decode('cp1250').split('\\r\\n'); "
+            "print(ls[0].split('|')[2]); print(repr(float(ls[1].split('|')[2])))\" " +
+            file);
+        ASSERT_EQ(r.ExitCode, 0) << r.Out;
+        std::istringstream out(r.Out);
+        std::string heading, value;
+        std::getline(out, heading);
+        std::getline(out, value);
+        EXPECT_EQ(heading, std::string("Reading [") + c.FileUnit + "]");
+        // The row is the display at the display's decimals.
+        const double half = 0.6 * std::pow(10.0, -page->DisplayPrecision());
+        EXPECT_NEAR(std::stod(value), page->DisplayValue(), half);
+
+        TSpreadsheetExport sheet(nullptr, nullptr, *page, [](std::string_view k) { return std::string(k); }, fs);
+        const std::string cell = sheet.RowTexts(false)[2];
+        EXPECT_EQ(cell.substr(cell.find(' ') + 1), c.Unit);
+        EXPECT_NEAR(std::stod(cell), page->DisplayValue(), half);
+    }
+    std::filesystem::remove(file);
+}
+
+// A recording rides out a moment without a fresh reading and never pauses
+// while the reading is live: frames every 40 ms with gaps of 0.3, 0.7 and
+// 1.5 s (another program took the core), and a slow link losing every third
+// frame; each row holds the reading of the last frame, never a stale one
+// twice, and rows come again after every gap. The link lost ends it.
+// Before, the first tick 500 ms after a frame ended the recording for good.
+TEST_F(ReadoutWindowTest, ARecordingRidesOutGapsInTheReading) {
+    const struct {
+        const char* Name;
+        int64_t Period;  // ms between frames
+        std::function<bool(int64_t t)> Sent;  // a frame at t reaches the window
+    } cases[] = {
+        {"frames every 40 ms", 40, [](int64_t) { return true; }},
+        {"a 0.3 s gap", 40, [](int64_t t) { return t < 3000 || t >= 3300; }},
+        {"a 0.7 s gap", 40, [](int64_t t) { return t < 3000 || t >= 3700; }},
+        {"a 1.5 s gap", 40, [](int64_t t) { return t < 3000 || t >= 4500; }},
+        {"gaps of 0.3, 0.7 and 1.5 s",
+         40,
+         [](int64_t t) { return !(t >= 2000 && t < 2300) && !(t >= 4000 && t < 4700) && !(t >= 6000 && t < 7500); }},
+        {"every third frame lost, 250 ms frames", 250, [](int64_t t) { return (t / 250) % 3 != 2; }},
+    };
+    TFormatSettings fs;
+    fs.DecimalSeparator = '.';
+    settings.Units.DistanceUnit = 0;
+    host->State().Modes.MeasurementKind.Set(mkDistance);
+    host->SetProgramMode(pgReadout);
+    page->ShowDisplayPage(true);
+    link.State.LinkConnected = true;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TIntervalRecorder recorder{clock, *page, fs, [this] { return page->Reading(); }};
+        recorder.SetInterval({0, 0, 1});
+        ASSERT_TRUE(recorder.Start());
+        double lastShown = 0;
+        int64_t lastFrame = -1;
+        bool pausedWhileLive = false;
+        constexpr int64_t kEnd = 10000;
+        for (int64_t t = 0; t < kEnd; t += 10) {
+            clock.Advance(10);
+            if (t % c.Period == 0 && c.Sent(t)) {
+                TSignalFrameView v;
+                v.Page = pgReadout;
+                v.HasReadout = true;
+                v.Kind = mkDistance;
+                v.Value = 1.0 + t / 1000.0;  // each frame its own reading
+                page->ShowFrame(v);
+                lastShown = v.Value;
+                lastFrame = t;
+            }
+            if (t % 200 != 0) continue;
+            const size_t rows = recorder.Rows().size();
+            if (recorder.Tick()) {
+                ASSERT_EQ(recorder.Rows().size(), rows + 1);
+                EXPECT_NEAR(std::stod(RecorderField(recorder.Rows().back(), 2)), lastShown, 1e-3) << "at " << t;
+                EXPECT_LE(t - lastFrame, 500) << "a row of a stale reading at " << t;
+            }
+            if (recorder.Paused() && lastFrame >= 0 && t - lastFrame < 100) pausedWhileLive = true;
+            ASSERT_TRUE(recorder.Recording()) << "ended at " << t << ", hold " << int(recorder.Hold());
+        }
+        EXPECT_FALSE(pausedWhileLive);
+        // A row at least every 1.2 s of live frames; after the last gap too.
+        ASSERT_GE(recorder.Rows().size(), 5u);
+        std::vector<double> values;
+        for (const std::string& row : recorder.Rows()) values.push_back(std::stod(RecorderField(row, 2)));
+        for (size_t i = 1; i < values.size(); ++i) EXPECT_GT(values[i], values[i - 1]) << "row " << i + 1;
+        EXPECT_GT(values.back(), 1.0 + (kEnd - 1500) / 1000.0) << "rows go on to the end";
+    }
+    // The link lost: the reading is gone and the recording held, rows kept.
+    TIntervalRecorder recorder{clock, *page, fs, [this] { return page->Reading(); }};
+    ASSERT_TRUE(recorder.Start());
+    TSignalFrameView v;
+    v.Page = pgReadout;
+    v.HasReadout = true;
+    page->ShowFrame(v);
+    clock.Advance(200);
+    ASSERT_TRUE(recorder.Tick());
+    link.State.LinkConnected = false;
+    clock.Advance(200);
+    EXPECT_FALSE(recorder.Tick());
+    EXPECT_EQ(recorder.Hold(), TRecorderHold::NoReading);
+    EXPECT_EQ(recorder.Rows().size(), 1u);
 }
 
 // The message's level bar, hidden most of the time, shows the level of the

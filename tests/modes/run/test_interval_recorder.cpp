@@ -24,9 +24,7 @@ public:
     int MeasurementKind() const override { return Kind; }
     double DisplayValue() const override { return Value; }
     int DisplayPrecision() const override { return Precision; }
-    std::string LengthUnitSuffix() const override { return LengthUnit; }
-    std::string VelocityUnitSuffix() const override { return "mm/s"; }
-    std::string AngleUnitSuffix() const override { return "asec"; }
+    std::string ReadingUnitSuffix() const override { return Unit; }
     std::string PressureUnitSuffix() const override { return PressureUnit; }
     std::string TemperatureUnitSuffix() const override { return TemperatureUnit; }
     std::string LabelText(TReadoutLabel l) const override { return Labels[static_cast<size_t>(l)]; }
@@ -34,7 +32,7 @@ public:
     TDateTime Now() const override { return 0; }
 
     int Kind = 0;
-    std::string LengthUnit = "mm", PressureUnit = "hPa", TemperatureUnit = "\u00b0C";
+    std::string Unit = "mm", PressureUnit = "hPa", TemperatureUnit = "\u00b0C";
     double Value = 123.4567;
     int Precision = 3;
     std::array<std::string, kReadoutLabelCount> Labels = {
@@ -63,9 +61,9 @@ protected:
     TFakeReadout readout;
     TFormatSettings format;
     TFormatSettings kept;
-    bool current = true;  // the readout's display holds a reading taken just now
+    TReadoutReading reading = TReadoutReading::Live;  // what the readout's display holds
     uint64_t zeroings = 0;  // the counter's zeroings so far
-    TIntervalRecorder recorder{clock, readout, format, [this] { return current; }, [this] { return zeroings; }};
+    TIntervalRecorder recorder{clock, readout, format, [this] { return reading; }, [this] { return zeroings; }};
 };
 
 // With a 1 s interval and the 200 ms tick rows lie 1.0 to 1.2 s apart; the
@@ -93,23 +91,23 @@ TEST_F(IntervalRecorderTest, RowSpacingAtTheTick) {
 
 // A row holds a reading taken at its moment: before the first live reading
 // after Start the recorder waits; once it has recorded, a reading that goes
-// away (its page left, the head not ready, the frames stopped) holds the
+// away (its page left, the head not ready, the link or beam lost) holds the
 // recording with its rows, and it stays held when a reading comes again (it
 // may be on another zero) until the operator's Start; then the rows go on
 // at once when the interval has passed.
 TEST_F(IntervalRecorderTest, RowsOnlyFromALiveReadingAndNoResumingUnasked) {
     recorder.SetInterval({0, 0, 1});
-    current = false;
+    reading = TReadoutReading::Gone;
     recorder.Start();
     EXPECT_TRUE(Run(1000).empty());
     EXPECT_TRUE(recorder.Paused()) << "waiting for a live reading";
     EXPECT_TRUE(recorder.Recording());
-    current = true;
+    reading = TReadoutReading::Live;
     const auto first = Run(3000);
     ASSERT_EQ(first.size(), 3u);
     EXPECT_FALSE(recorder.Paused());
 
-    current = false;
+    reading = TReadoutReading::Gone;
     readout.Value = -1.582;  // what the display kept showing
     EXPECT_TRUE(Run(5000).empty());
     EXPECT_FALSE(recorder.Recording());
@@ -118,7 +116,7 @@ TEST_F(IntervalRecorderTest, RowsOnlyFromALiveReadingAndNoResumingUnasked) {
     EXPECT_FALSE(recorder.Saved());
     for (const std::string& row : recorder.Rows()) EXPECT_EQ(RecorderField(row, 2), "123.457");
 
-    current = true;
+    reading = TReadoutReading::Live;
     readout.Value = 2.5;
     EXPECT_TRUE(Run(5000).empty()) << "a reading again does not resume the recording";
     EXPECT_EQ(recorder.Hold(), TRecorderHold::NoReading);
@@ -131,10 +129,79 @@ TEST_F(IntervalRecorderTest, RowsOnlyFromALiveReadingAndNoResumingUnasked) {
 
     // Stopped, the recorder is neither paused nor held, whatever the reading.
     recorder.Stop();
-    current = false;
+    reading = TReadoutReading::Gone;
     Run(400);
     EXPECT_FALSE(recorder.Paused());
     EXPECT_EQ(recorder.Hold(), TRecorderHold::None);
+}
+
+// A moment without a fresh reading (frames late or dropped, the program
+// held up) writes no row, holds nothing and the recording goes on with the
+// next live reading, each row the display at its tick; a zero during the
+// gap still holds the recording at the next live tick, a reading gone holds
+// it at once. Before the fix any such tick ended the recording for good.
+TEST_F(IntervalRecorderTest, ALateReadingWritesNoRowAndTheRecordingGoesOn) {
+    const struct {
+        const char* Name;
+        int LateTicks;  // ticks of 200 ms without a fresh reading
+        bool Zeroed;  // the counter zeroed during them
+        TRecorderHold Hold;  // after the next live tick
+    } cases[] = {
+        {"0.3 s", 2, false, TRecorderHold::None},
+        {"0.7 s", 4, false, TRecorderHold::None},
+        {"1.5 s", 8, false, TRecorderHold::None},
+        {"a minute", 300, false, TRecorderHold::None},
+        {"zeroed meanwhile", 4, true, TRecorderHold::Zeroed},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        readout = TFakeReadout();
+        reading = TReadoutReading::Live;
+        recorder.Stop();
+        recorder.Clear();
+        clock.Advance(5000);
+        recorder.SetInterval({0, 0, 1});
+        ASSERT_TRUE(recorder.Start());
+        ASSERT_EQ(Run(2000).size(), 2u);
+        reading = TReadoutReading::Late;
+        readout.Value = -7.0;  // what the display kept while no frame came
+        for (int t = 0; t < c.LateTicks; ++t) {
+            clock.Advance(200);
+            EXPECT_FALSE(recorder.Tick());
+        }
+        EXPECT_TRUE(recorder.Recording());
+        EXPECT_TRUE(recorder.Paused()) << "the window says it waits for a reading";
+        EXPECT_EQ(recorder.Hold(), TRecorderHold::None);
+        if (c.Zeroed) ++zeroings;
+        reading = TReadoutReading::Live;
+        std::vector<std::string> shown;
+        for (int t = 0; t < 3000; t += 200) {
+            readout.Value = 2.0 + t / 1000.0;
+            clock.Advance(200);
+            if (recorder.Tick()) shown.push_back(RecorderField(recorder.Rows().back(), 2));
+        }
+        EXPECT_EQ(recorder.Hold(), c.Hold);
+        EXPECT_EQ(recorder.Recording(), c.Hold == TRecorderHold::None);
+        for (const std::string& row : recorder.Rows()) EXPECT_NE(RecorderField(row, 2), "-7.000") << "a stale value";
+        if (c.Hold != TRecorderHold::None) {
+            EXPECT_TRUE(shown.empty());
+            continue;
+        }
+        // The interval passed during the gap: a row at the first live tick.
+        ASSERT_EQ(shown.size(), 3u);
+        EXPECT_EQ(shown, (std::vector<std::string>{"2.000", "3.200", "4.400"}));
+        EXPECT_FALSE(recorder.Paused());
+    }
+    // A reading gone (the page left, the link or the beam lost) holds at once.
+    ASSERT_TRUE(recorder.Start());
+    Run(1000);
+    reading = TReadoutReading::Late;
+    Run(400);
+    EXPECT_TRUE(recorder.Recording());
+    reading = TReadoutReading::Gone;
+    Run(200);
+    EXPECT_EQ(recorder.Hold(), TRecorderHold::NoReading);
+    EXPECT_FALSE(recorder.Recording());
 }
 
 // What may come between two rows, while recording: the saved rows are
@@ -153,19 +220,19 @@ TEST_F(IntervalRecorderTest, RecordingAcrossEachBreakKeepsOneUnitAndOneZero) {
     } cases[] = {
         {"menu and back (the entry zeroes)",
          [this] {
-             current = false;
+             reading = TReadoutReading::Gone;
              Run(2000);
              ++zeroings;
              readout.Value = 0.0004;
-             current = true;
+             reading = TReadoutReading::Live;
          },
          TRecorderHold::NoReading, true},
         {"link lost and back",
          [this] {
-             current = false;
+             reading = TReadoutReading::Gone;
              Run(8000);
              readout.Value = 0.0;
-             current = true;
+             reading = TReadoutReading::Live;
          },
          TRecorderHold::NoReading, true},
         {"zeroed on the page",
@@ -176,13 +243,14 @@ TEST_F(IntervalRecorderTest, RecordingAcrossEachBreakKeepsOneUnitAndOneZero) {
          TRecorderHold::Zeroed, true},
         {"mm to um",
          [this] {
-             readout.LengthUnit = "\u00b5m";
+             readout.Unit = "\u00b5m";
              readout.Value *= 1000;
          },
          TRecorderHold::Units, false},
         {"distance to velocity",
          [this] {
              readout.Kind = 2;
+             readout.Unit = "mm/s";
              readout.Value = 0.0;
          },
          TRecorderHold::Units, false},
@@ -202,7 +270,7 @@ TEST_F(IntervalRecorderTest, RecordingAcrossEachBreakKeepsOneUnitAndOneZero) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         readout = TFakeReadout();
-        current = true;
+        reading = TReadoutReading::Live;
         recorder.Stop();
         recorder.Clear();
         clock.Advance(5000);  // the last case's last row long ago
@@ -335,6 +403,33 @@ TEST_F(IntervalRecorderTest, SaveReadBackByScript) {
     EXPECT_FALSE(SaveRecorderRows(recorder, in));
     EXPECT_EQ(dialogs.Requests().at(1).File.InitialDir, "");
     EXPECT_FALSE(recorder.Saved());
+}
+
+// The reading's unit in the title line reads back from the file: µrad in a
+// code page with the micro sign (Greek mu has no place in one), "urad" in
+// one without; before, the file said "?rad".
+TEST_F(IntervalRecorderTest, MicroradiansReadBack) {
+    readout.Kind = 3;
+    readout.Unit = "\u03BCrad";  // as the angle units are named
+    recorder.AddRecord(45000.5);
+    const struct {
+        const char* CodePage;
+        const char* Python;
+        const char* Title;
+    } cases[] = {{"CP1250", "cp1250", "Reading [\u00b5rad]"}, {"CP874", "cp874", "Reading [urad]"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.CodePage);
+        const std::string file = (std::filesystem::temp_directory_path() /
+                                  ("qmx_recorder_urad_" + std::to_string(::getpid()) + ".txt"))
+                                     .string();
+        ASSERT_TRUE(recorder.SaveToFile(file, {"No.", "Time", "Reading"}, c.CodePage));
+        const TCommandResult r = RunCommand(std::string("/usr/bin/python3 -c \"import sys; "
+                                                        "print(open(sys.argv[1],'rb').read().decode('") +
+                                            c.Python + "').split('\\r\\n')[0].split('|')[2])\" " + file);
+        ASSERT_EQ(r.ExitCode, 0) << r.Out;
+        EXPECT_EQ(r.Out, std::string(c.Title) + "\n");
+        std::filesystem::remove(file);
+    }
 }
 
 // A write that fails shows the message and keeps the rows unsaved.

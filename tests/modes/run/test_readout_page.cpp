@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <set>
 #include <string>
 
@@ -157,7 +158,8 @@ TEST_F(ReadoutPageTest, SpreadsheetButtonsNeedAStableLaserAndTheirApplication) {
 }
 
 // The velocity kind stops the distance stream the entry started (51) before
-// it starts the velocity stream: its readings come from velocity counts only.
+// it starts the velocity stream: its readings come from velocity counts only;
+// the next kind stops the velocity stream (53) once before it starts its own.
 TEST_F(ReadoutPageTest, VelocityRunsWithCommand52And3DDistanceWithTheXYChannelOn) {
     view.Type = 2;
     TTrace t = Enter();
@@ -173,7 +175,7 @@ TEST_F(ReadoutPageTest, VelocityRunsWithCommand52And3DDistanceWithTheXYChannelOn
     t = Enter();
     EXPECT_EQ(t,
               Join({kStart,
-                    {"B0 94 0 0", "B0 87 0 0", "B0 50 0 0", "B0 88 0 0"},
+                    {"B0 94 0 0", "B0 87 0 0", "B0 53 0 0", "B0 50 0 0", "B0 88 0 0"},
                     kSetUp,
                     {"B0 58 0 0", "B0 87 0 0", "B0 72 0 0", "MeteoOn", "Zero", "B0 50 0 0", "B0 88 0 0", "RequestData",
                      "Signal"}}));
@@ -580,6 +582,53 @@ TEST_F(ReadoutPageTest, HeadModeOn3DDistanceCyclesOnceFromWollastonToDistance) {
     // Cycling lays the display out for distance and restarts the reading.
     EXPECT_FALSE(view.Layout.XYDisplays);
     EXPECT_EQ(trace, (TTrace{"XYZ checked", "B0 59 0 0", "B0 87 0 0", "B0 50 0 0", "B0 89 0 0", "B0 93 0 0"}));
+}
+
+// The head's streams after the commands sent, by the head's command table:
+// 50/51 the measurement stream on/off, 52/53 the velocity stream on/off,
+// 57..60 every stream off.
+struct THeadStreams {
+    bool Measurement = false, Velocity = false;
+    void Apply(const TTrace& trace) {
+        for (const std::string& t : trace) {
+            int command = 0;
+            if (std::sscanf(t.c_str(), "B0 %d", &command) != 1) continue;
+            if (command == 50) Measurement = true;
+            if (command == 51) Measurement = false;
+            if (command == 52) Velocity = true;
+            if (command == 53) Velocity = false;
+            if (command >= 57 && command <= 60) Measurement = Velocity = false;
+        }
+    }
+};
+
+// Every kind, after every other in every order (with a zero between some),
+// leaves the head streaming exactly the kind's own stream: the velocity
+// stream for velocity, the measurement stream for the rest. The link hands
+// the signal thread only the latest frame, so a velocity stream left on
+// after velocity was shown took the place of the distance frames and greyed
+// the reading; before the fix, distance after velocity left both on.
+TEST_F(ReadoutPageTest, EachKindLeavesOnlyItsOwnStream) {
+    std::vector<int> kinds = {0, 1, 2, 3, 4};
+    int orders = 0;
+    do {
+        SCOPED_TRACE(::testing::PrintToString(kinds));
+        THeadStreams streams;
+        view.Type = 0;
+        streams.Apply(Enter());
+        for (size_t i = 0; i < kinds.size(); ++i) {
+            trace.clear();
+            view.Type = kinds[i];  // the first-line list: the index is the kind
+            page.TypeChange();
+            if (i % 2 == 1) page.ZeroClick();
+            streams.Apply(trace);
+            ASSERT_EQ(modes.MeasurementKind, kinds[i]);
+            EXPECT_EQ(streams.Velocity, kinds[i] == 2) << "after kind " << kinds[i];
+            EXPECT_EQ(streams.Measurement, kinds[i] != 2) << "after kind " << kinds[i];
+        }
+        ++orders;
+    } while (std::next_permutation(kinds.begin(), kinds.end()));
+    EXPECT_EQ(orders, 120);
 }
 
 TEST_F(ReadoutPageTest, TypeCyclingGoesRoundTheFiveKinds) {

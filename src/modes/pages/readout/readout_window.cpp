@@ -647,17 +647,8 @@ void TReadoutPageWindow::PositioningButtonClick() {
 int TReadoutPageWindow::MeasurementKind() const { return ctx_.Host.State().Modes.MeasurementKind; }
 double TReadoutPageWindow::DisplayValue() const { return LinioweWyswietlaczDisplay->GetValue(); }
 int TReadoutPageWindow::DisplayPrecision() const { return LinioweWyswietlaczDisplay->GetPrecision(); }
-std::string TReadoutPageWindow::LengthUnitSuffix() const {
-    const int u = ctx_.Settings.Units.DistanceUnit;
-    return u >= 0 && u < 4 ? std::string(kUnitNames[static_cast<size_t>(u)]) : std::string();
-}
-std::string TReadoutPageWindow::VelocityUnitSuffix() const {
-    const int u = ctx_.Settings.Units.VelocityUnit;
-    return u >= 0 && u < 6 ? std::string(kVelocityUnitNames[static_cast<size_t>(u)]) : std::string();
-}
-std::string TReadoutPageWindow::AngleUnitSuffix() const {
-    const int u = ctx_.Settings.Units.AngleUnit;
-    return u >= 0 && u < 3 ? std::string(kAngleUnitNames[static_cast<size_t>(u)]) : std::string();
+std::string TReadoutPageWindow::ReadingUnitSuffix() const {
+    return ReadoutUnitName(static_cast<uint8_t>(MeasurementKind()), ctx_.Settings.Units);
 }
 std::string TReadoutPageWindow::PressureUnitSuffix() const {
     static const char* const kUnits[] = {"hPa", "mmHg", "inHg"};
@@ -685,9 +676,12 @@ std::string TReadoutPageWindow::LabelText(TReadoutLabel label) const {
 }
 bool TReadoutPageWindow::ZnrHead() const { return ctx_.Link.State.ZnrHead; }
 TDateTime TReadoutPageWindow::Now() const { return ctx_.Clock.Now(); }
-bool TReadoutPageWindow::ReadingCurrent() const {
-    if (ctx_.Host.State().Modes.ProgramMode != pgReadout || LinioweNotebook->GetPageIndex() != 0) return false;
-    return lastReadingTick_ && ctx_.Clock.TickCount() - *lastReadingTick_ <= kReadingCurrentMs;
+TReadoutReading TReadoutPageWindow::Reading() const {
+    if (ctx_.Host.State().Modes.ProgramMode != pgReadout || LinioweNotebook->GetPageIndex() != 0 ||
+        ctx_.Link.Condition() != TLinkCondition::Up)
+        return TReadoutReading::Gone;
+    const bool fresh = lastReadingTick_ && ctx_.Clock.TickCount() - *lastReadingTick_ <= kReadingCurrentMs;
+    return fresh ? TReadoutReading::Live : TReadoutReading::Late;
 }
 
 }  // namespace qmx

@@ -20,6 +20,7 @@
 #include "link/link_watch.h"
 #include "link/signal_thread.h"
 #include "modes/run/common/head_start_link.h"
+#include "modes/run/readout/interval_recorder.h"
 #include "modes/run/readout/readout_page.h"
 #include "modes/run/common/rotary_link_control.h"
 #include "modes/run/readout/spreadsheet_transfer.h"
@@ -150,18 +151,19 @@ public:
     int MeasurementKind() const override;
     double DisplayValue() const override;
     int DisplayPrecision() const override;
-    std::string LengthUnitSuffix() const override;
-    std::string VelocityUnitSuffix() const override;
-    std::string AngleUnitSuffix() const override;
+    std::string ReadingUnitSuffix() const override;
     std::string PressureUnitSuffix() const override;
     std::string TemperatureUnitSuffix() const override;
     std::string LabelText(TReadoutLabel label) const override;
     bool ZnrHead() const override;
     TDateTime Now() const override;
-    // The main display holds a reading taken just now: the page is shown,
-    // with its display, and a frame wrote the display within
-    // kReadingCurrentMs. Off the page the display keeps its last value.
-    bool ReadingCurrent() const;
+    // What the main display holds for the recorder: a reading taken just
+    // now (the page shown with its display, a frame wrote it within
+    // kReadingCurrentMs), a late one (no frame that long, on the page still
+    // reading over a working link) or none (the page left or waiting for
+    // the head, the link closed or lost, the beam's signal lost). Off the
+    // page the display keeps its last value.
+    TReadoutReading Reading() const;
     // The main display (and the side displays) in black while its reading
     // is current on a working link, greyed once it is an old one: a signal
     // lost, a link lost or closed, no frame for kReadingCurrentMs.

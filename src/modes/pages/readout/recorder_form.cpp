@@ -28,7 +28,7 @@ constexpr int kTickMs = 200;
 TRejestracjaForm::TRejestracjaForm(TComponent* owner, TRecorderFormContext context)
     : TForm(owner),
       ctx_(std::move(context)),
-      recorder_(ctx_.Clock, ctx_.Source, ctx_.Format, ctx_.ReadingCurrent, ctx_.Zeroings) {
+      recorder_(ctx_.Clock, ctx_.Source, ctx_.Format, ctx_.Reading, ctx_.Zeroings) {
     SetName("RejestracjaForm");
     SetCaption("Rejestracja");
     SetFormStyle(fsStayOnTop);

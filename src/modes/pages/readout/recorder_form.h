@@ -29,8 +29,8 @@ class THeaderListbox;
 struct TRecorderFormContext {
     IClock& Clock;
     const IReadoutSource& Source;
-    // The source's display holds a reading taken just now.
-    std::function<bool()> ReadingCurrent;
+    // What the source's display holds now.
+    std::function<TReadoutReading()> Reading;
     // How often the counter has been zeroed so far.
     std::function<uint64_t()> Zeroings;
     const TFormatSettings& Format;

@@ -46,11 +46,7 @@ std::string RecorderField(std::string_view row, int column) {
 TRecorderSeries RecorderSeriesOf(const IReadoutSource& source) {
     TRecorderSeries s;
     s.Kind = source.MeasurementKind();
-    switch (s.Kind) {
-        case 2: s.ReadingUnit = source.VelocityUnitSuffix(); break;
-        case 3: s.ReadingUnit = source.AngleUnitSuffix(); break;
-        default: s.ReadingUnit = source.LengthUnitSuffix(); break;
-    }
+    s.ReadingUnit = source.ReadingUnitSuffix();
     s.PressureUnit = source.PressureUnitSuffix();
     s.TemperatureUnit = source.TemperatureUnitSuffix();
     return s;
@@ -73,11 +69,11 @@ std::string RecorderTitleLine(const std::vector<std::string>& titles, const TRec
 }
 
 TIntervalRecorder::TIntervalRecorder(IClock& clock, const IReadoutSource& source, const TFormatSettings& format,
-                                     std::function<bool()> readingCurrent, std::function<uint64_t()> zeroings)
+                                     std::function<TReadoutReading()> reading, std::function<uint64_t()> zeroings)
     : clock_(clock),
       source_(source),
       format_(format),
-      readingCurrent_(std::move(readingCurrent)),
+      reading_(std::move(reading)),
       zeroings_(std::move(zeroings)) {}
 
 void TIntervalRecorder::SetInterval(TRecorderInterval interval) { interval_ = NormalizeInterval(interval); }
@@ -114,10 +110,12 @@ bool TIntervalRecorder::Tick() {
         return false;
     };
     // A display no frame has written lately shows an old value: no row. A
-    // live reading that went away may come back on another zero.
-    const bool current = readingCurrent_ && readingCurrent_();
-    if (!current) {
-        if (live_) return holdFor(TRecorderHold::NoReading);
+    // reading that went away may come back on another zero; one only late
+    // (frames dropped, the program held up) comes back on the same count,
+    // and a zero meanwhile is seen by its count at the next live tick.
+    const TReadoutReading reading = reading_ ? reading_() : TReadoutReading::Gone;
+    if (reading != TReadoutReading::Live) {
+        if (reading == TReadoutReading::Gone && live_) return holdFor(TRecorderHold::NoReading);
         paused_ = true;
         return false;
     }
@@ -179,12 +177,14 @@ std::string TIntervalRecorder::SuggestedFileName(TDateTime today) const {
     return FormatDateTime(fs.ShortDateFormat, today, fs);
 }
 
-bool TIntervalRecorder::SaveToFile(const std::string& fileName, const std::vector<std::string>& titles) {
+bool TIntervalRecorder::SaveToFile(const std::string& fileName, const std::vector<std::string>& titles,
+                                   std::string_view codePage) {
     std::vector<std::string> lines;
     lines.reserve(rows_.size() + 1);
-    lines.push_back(RecorderTitleLine(titles, series_.value_or(SeriesNow())));
+    // The units as the code page can hold them ("µrad", never "?rad").
+    lines.push_back(MicroSignFor(RecorderTitleLine(titles, series_.value_or(SeriesNow())), codePage));
     lines.insert(lines.end(), rows_.begin(), rows_.end());
-    if (!SaveAnsiTextFile(fileName, lines)) return false;
+    if (!SaveAnsiTextFile(fileName, lines, codePage)) return false;
     saved_ = true;
     return true;
 }
@@ -201,7 +201,7 @@ bool SaveRecorderRows(TIntervalRecorder& recorder, TRecorderSaveInputs& in) {
     const TFileDialogResult r = SaveFileAskingToReplace(in.Dialogs, in.Text, o);
     if (!r.Ok) return false;
     in.LastFileName = r.FileName;
-    if (recorder.SaveToFile(r.FileName, in.ColumnTitles)) return true;
+    if (recorder.SaveToFile(r.FileName, in.ColumnTitles, in.CodePage)) return true;
     in.Dialogs.MessageBox(in.Text("ErrBladZapPlikDane"), in.Text("ErrInfo"), TMsgButtons::OK, TMsgIcon::Error);
     return false;
 }

@@ -3,12 +3,14 @@
 // environment labels; the rows kept across Start and Stop until cleared,
 // saved as text lines under a title line that names the units. A row holds a
 // reading taken at its moment, on the zero and in the units of the rows
-// before it: while the readout shows no live reading (its page left, the
-// head not ready, no frames coming), after the reading was zeroed and when
-// its kind or a unit changed, the recording pauses, keeping its rows, and
-// goes on only when the operator starts it again (a pause may have hidden a
-// new zero); rows in other units are never added to a recording. The
-// interval is measured on the monotonic clock, so the recording goes on
+// before it. A moment without a fresh reading (frames late or dropped, the
+// program held up) writes no row and the recording goes on with the next
+// reading. The recording pauses, keeping its rows, when the readout has no
+// reading at all (its page left, the head not ready, the link or the beam
+// lost), after the reading was zeroed and when its kind or a unit changed,
+// and goes on only when the operator starts it again (a pause may have
+// hidden a new zero); rows in other units are never added to a recording.
+// The interval is measured on the monotonic clock, so the recording goes on
 // across midnight; the time of day is only the row's text. Times and dates
 // are formatted with a copy of the program's format settings: the recorder
 // never changes them. Window thread only.
@@ -22,12 +24,20 @@
 #include <vector>
 
 #include "platform/rtl/dialogs.h"
+#include "platform/rtl/encoding.h"
 #include "platform/rtl/sysutils.h"
 
 namespace qmx {
 
 class IClock;
 class IReadoutSource;
+
+// What the readout's display holds at a tick.
+enum class TReadoutReading : uint8_t {
+    Live,  // a reading taken just now
+    Late,  // no fresh reading for a moment, on a page that reads over a working link
+    Gone,  // none: the page left or not reading, the link closed or lost, the beam's signal lost
+};
 
 struct TRecorderInterval {
     int Hours = 0;  // 0..12
@@ -68,7 +78,7 @@ TRecorderSeries RecorderSeriesOf(const IReadoutSource& source);
 // Why a recording waits for the operator's Start.
 enum class TRecorderHold : uint8_t {
     None,
-    NoReading,  // the readout showed no live reading
+    NoReading,  // the readout's reading went (page left, link or beam lost)
     Zeroed,  // the reading was zeroed
     Units,  // the readout's kind or a unit is not the rows'
 };
@@ -79,11 +89,11 @@ std::string RecorderTitleLine(const std::vector<std::string>& titles, const TRec
 
 class TIntervalRecorder {
 public:
-    // format: the program's settings in force (only read); readingCurrent:
-    // whether the source's display holds a reading taken just now;
-    // zeroings: how often the counter has been zeroed so far.
+    // format: the program's settings in force (only read); reading: what
+    // the source's display holds now; zeroings: how often the counter has
+    // been zeroed so far.
     TIntervalRecorder(IClock& clock, const IReadoutSource& source, const TFormatSettings& format,
-                      std::function<bool()> readingCurrent, std::function<uint64_t()> zeroings = {});
+                      std::function<TReadoutReading()> reading, std::function<uint64_t()> zeroings = {});
 
     void SetInterval(TRecorderInterval interval);
     TRecorderInterval Interval() const { return interval_; }
@@ -97,10 +107,12 @@ public:
     // The 200 ms timer: a row when recording, the reading is live, on the
     // zero and in the units the recording goes on with, and more than the
     // interval has passed since the last row (the first row at the first
-    // live tick after Start). A live reading that is lost, zeroed or changes
-    // kind or unit holds the recording. True when a row was added.
+    // live tick after Start). A late reading writes no row and holds
+    // nothing; a reading that is gone, zeroed or changes kind or unit holds
+    // the recording. True when a row was added.
     bool Tick();
-    // Recording, but no live reading has come since Start.
+    // Recording, but waiting for a live reading (none since Start, or none
+    // fresh at the last tick).
     bool Paused() const { return paused_; }
     // Stopped by a pause until the operator's Start.
     TRecorderHold Hold() const { return hold_; }
@@ -123,15 +135,16 @@ public:
     // Today's date in the short date format with "_" as date separator.
     std::string SuggestedFileName(TDateTime today) const;
 
-    // The title line (the column titles given) and every row as one line;
-    // saved on success. False on any failure.
-    bool SaveToFile(const std::string& fileName, const std::vector<std::string>& titles);
+    // The title line (the column titles given) and every row as one line,
+    // in the code page; saved on success. False on any failure.
+    bool SaveToFile(const std::string& fileName, const std::vector<std::string>& titles,
+                    std::string_view codePage = kDefaultAnsiCodePage);
 
 private:
     IClock& clock_;
     const IReadoutSource& source_;
     const TFormatSettings& format_;
-    std::function<bool()> readingCurrent_;
+    std::function<TReadoutReading()> reading_;
     std::function<uint64_t()> zeroings_;
     TRecorderInterval interval_;
     int32_t counter_ = 1;
@@ -157,6 +170,7 @@ struct TRecorderSaveInputs {
     std::string LastFileName;  // the dialog's file name so far
     TDateTime Today = 0;
     std::vector<std::string> ColumnTitles;  // the list's, for the title line
+    std::string CodePage{kDefaultAnsiCodePage};  // the file's
 };
 bool SaveRecorderRows(TIntervalRecorder& recorder, TRecorderSaveInputs& inputs);
 

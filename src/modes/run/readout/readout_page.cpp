@@ -17,6 +17,7 @@ constexpr int kGroupService = 0xAD;
 constexpr int kMaterialCommand = 47;
 constexpr int kUserMaterial = 4;
 constexpr int kXYOn = 88, kXYOff = 89, kXYZOn = 93, kXYZOff = 94;
+constexpr int kStopVelocityStream = 53;
 
 constexpr TReadoutTypeEntry kTypes[] = {
     {"InfoDyst", 0, false}, {"InfoDyst3D", 1, false}, {"InfoPred", 2, false},
@@ -86,6 +87,21 @@ double ReadoutDisplayValue(uint8_t kind, double value, const TUnitSettings& u) {
     }
 }
 
+std::string ReadoutUnitName(uint8_t kind, const TUnitSettings& u) {
+    auto name = [](const auto& names, int index) {
+        return index >= 0 && index < static_cast<int>(names.size()) ? std::string(names[static_cast<size_t>(index)])
+                                                                      : std::string();
+    };
+    switch (kind) {
+        case 0:
+        case 1: return name(kUnitNames, u.DistanceUnit);
+        case 2: return name(kVelocityUnitNames, u.VelocityUnit);
+        case 3: return name(kAngleUnitNames, u.AngleUnit);
+        case 4: return name(kUnitNames, u.WollastonUnit);
+        default: return {};
+    }
+}
+
 TReadoutLayout ReadoutLayout(uint8_t kind, int h, bool extendedPrecision, bool cycling) {
     TReadoutLayout l;
     if (kind == 1) {
@@ -142,11 +158,17 @@ void TReadoutPage::Layout(bool cycling) {
 
 void TReadoutPage::SendRunCommand() {
     // The velocity kind takes the velocity stream alone: the distance stream
-    // the entry started is stopped first.
+    // the entry started is stopped first. Any other kind stops the velocity
+    // stream a velocity shown before started: the link hands the signal
+    // thread the latest frame only, and velocity frames coming with every
+    // distance frame would leave the reading without its own.
     if (MeasurementKind() == 2) {
         Send(51);
         Send(52);
+        velocityStream_ = true;
     } else {
+        if (velocityStream_) Send(kStopVelocityStream);
+        velocityStream_ = false;
         Send(50);
     }
     Send(MeasurementKind() == 1 ? kXYOn : kXYOff);

@@ -75,6 +75,9 @@ void PutStoredMaterialInForce(IHeadStartLink& link, const TSettingsValues& setti
 // in its velocity unit, angles as arc seconds (unit 0, shown in angle mode),
 // µrad or degrees, Wollaston values in the Wollaston unit.
 double ReadoutDisplayValue(uint8_t kind, double value, const TUnitSettings& units);
+// The unit that value is shown in, as the display's caption names it; what
+// records or sends a reading names it by this, never by the distance unit.
+std::string ReadoutUnitName(uint8_t kind, const TUnitSettings& units);
 
 // ---- layout -------------------------------------------------------------------------
 
@@ -214,6 +217,7 @@ private:
     TReadoutContext ctx_;
     IReadoutView& view_;
     bool firstDataCame_ = false;
+    bool velocityStream_ = false;  // a run command started the velocity stream, none stopped it since
 };
 
 }  // namespace qmx
