@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "config/configuration_model.h"
 #include "config/header_services.h"
 #include "core/controls/control_placement.h"
 #include "core/controls/real_spin_edit.h"
@@ -410,7 +411,11 @@ void TDlugoscPodstawkaForm::FormCreate(TObject&) {
 }
 
 void TDlugoscPodstawkaForm::ZastosujButtonClick(TObject&) {
-    context_.BaseLength = FromDisplayUnit(unit_, WartoscRealSpinEdit->GetValue());
+    // The field shows whole units: an inch value left as shown keeps the
+    // stored millimetres rather than its rounding.
+    context_.BaseLength =
+        TypedOrStored(WartoscRealSpinEdit->GetValue(), context_.BaseLength, ToDisplayUnit(unit_, context_.BaseLength),
+                      WartoscRealSpinEdit->GetPrecision(), [this](double v) { return FromDisplayUnit(unit_, v); });
     SetModalResult(mrOk);
 }
 
