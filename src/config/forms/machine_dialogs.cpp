@@ -426,6 +426,18 @@ void TDlugoscPodstawkaForm::FormClose(TObject&, TCloseAction& action) {
     action = caFree;
 }
 
+bool SayUnreadableMachineDatabase(TDaneMaszynaDataModule& tables, TLanguage& language, IDialogService& dialogs) {
+    const std::string file = tables.DatabaseFile();
+    const std::string text = FillLanguagePattern(language.GetLanguageText("ErrBazaMaszynUszkodzona"),
+                                                 {file, tables.LastError(), tables.DamagedFileKeptAs()});
+    if (dialogs.MessageBox(text, language.GetLanguageText("ErrUwag"), TMsgButtons::YesNo, TMsgIcon::Warning) != mrYes)
+        return false;
+    if (!tables.StartFresh().empty()) return true;
+    dialogs.MessageBox(FillLanguagePattern(language.GetLanguageText("ErrBazaMaszynNowa"), {file}),
+                       language.GetLanguageText("ErrInfo"), TMsgButtons::OK, TMsgIcon::Error);
+    return false;
+}
+
 // ---- TMachineDataDialogs -----------------------------------------------------------------
 
 TMachineDataDialogs::TMachineDataDialogs(const TMachineDialogContext& context)
@@ -445,7 +457,12 @@ bool TMachineDataDialogs::ShowDlugoscPodstawkaForm() {
 }
 
 bool TMachineDataDialogs::ShowMachineErrorsDialog(int tabIndex) {
-    if (!context_.Tables || !context_.Tables->Active()) return false;
+    if (!context_.Tables) return false;
+    // Tables that cannot be read are said, naming their file, rather than
+    // a dialog that does not open.
+    if (!context_.Tables->Active() &&
+        !SayUnreadableMachineDatabase(*context_.Tables, context_.Language, context_.Dialogs))
+        return false;
     // A new dialog each time (it frees itself when it closes).
     machineErrors_.Free();
     return machineErrors_.ShowModal([tabIndex](TDaneMaszynaBladForm& form) {

@@ -172,6 +172,12 @@ private:
 inline constexpr double kBaseLengthMin = kBaseLengthMinMm;
 inline constexpr double kBaseLengthMax = kBaseLengthMaxMm;
 
+// A machine database that could not be opened, said naming its file: the
+// operator goes on without it (machine data typed by hand) or starts a
+// fresh, empty one while the damaged file is kept beside it. Whether the
+// tables are open afterwards.
+bool SayUnreadableMachineDatabase(TDaneMaszynaDataModule& tables, TLanguage& language, IDialogService& dialogs);
+
 // ---- the main window's machine-data family ---------------------------------------------
 
 class TMachineDataDialogs : public IMachineDataDialogs {
