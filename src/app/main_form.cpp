@@ -334,9 +334,16 @@ void TMainForm::FormCreate(TObject&) {
         // The database opens when first needed (the report page's
         // evaluation, the machine dialogs, the lists read), not at every
         // start. Older tables to take over open it now: a failed import is
-        // told at start, as it always was.
+        // told at start, as it always was; so does a database file, whose
+        // damage is then told at start too.
         TDaneMaszynaDataModule& tables = shell_.MachineTables();
         tables.OpenOnFirstUse([this](bool ok) {
+            TDaneMaszynaDataModule& t = shell_.MachineTables();
+            if (!ok) {
+                shell_.Log("machine tables not opened: " + t.DatabaseFile() + ": " + t.LastError());
+                // Said, naming the file; a fresh database may take its place.
+                ok = SayUnreadableMachineDatabase(t, shell_.Language(), shell_.Dialogs());
+            }
             machineTablesOpen_ = ok;
             if (ok) {
                 ReadMachineNames();
@@ -344,9 +351,8 @@ void TMainForm::FormCreate(TObject&) {
             }
             // The program runs without machine data.
             if (positioningReportPage_) positioningReportPage_->MachineLists[0]->SetEnabled(false);
-            shell_.Log("machine tables not opened: " + shell_.MachineTables().LastError());
         });
-        if (tables.OlderTablesPresent()) tables.EnsureOpen();
+        if (tables.OlderTablesPresent() || tables.DatabasePresent()) tables.EnsureOpen();
     });
     steps.SetHook(LoadSettings, [this] {
         TSettingsModel& settings = shell_.Settings;

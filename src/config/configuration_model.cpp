@@ -76,6 +76,18 @@ bool MethodChangeAsks(int page, bool runHasData) { return page != pgReadout && r
 
 double RotaryStored(double arcSeconds) { return std::round(arcSeconds); }
 
+bool FieldTyped(double shown, double storedAsShown, int decimals) {
+    return !(std::abs(shown - storedAsShown) <= std::pow(10.0, -decimals) / 2);
+}
+
+double ErrorWindowStored(double mm) {
+    return std::clamp(std::round(mm * 1000.0), static_cast<double>(kErrorWindowMinUm),
+                      static_cast<double>(kErrorWindowMaxUm)) /
+        1000.0;
+}
+
+int ErrorWindowDecimals(TUnitSystem system) { return system == usInch ? kDetectionDecimals : 0; }
+
 void TrimDeviceList(std::vector<std::string>& items, int linkKind, int bluetoothCount) {
     if (items.empty()) return;
     const auto n = static_cast<size_t>(std::max(bluetoothCount, 0));

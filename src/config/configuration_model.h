@@ -58,6 +58,10 @@ std::string_view DetectionUnitCaption(TUnitSystem system);
 
 // Detection bounds (mm).
 inline constexpr double kWindowMin = 1e-5, kVibrationMin = 5e-6, kDetectionMax = 10.0;
+inline constexpr double kErrorWindowMin = kErrorWindowMinUm / 1000.0, kErrorWindowMax = kErrorWindowMaxUm / 1000.0;
+// Decimals of the permissible error: whole µm (the file's unit); in mils
+// those of every detection value.
+int ErrorWindowDecimals(TUnitSystem system);
 
 struct TWindowVibration {
     double Window = 0;  // mm
@@ -95,6 +99,22 @@ bool MethodChangeAsks(int page, bool runHasData);
 
 // A rotary detection value (arc seconds) as stored: whole arc seconds.
 double RotaryStored(double arcSeconds);
+
+// Whether a field showing a stored value with the given decimals holds
+// something the operator typed: a value within half its last digit of the
+// stored one as shown is the stored value, which then stays untouched
+// (a display rounded by a unit or its decimals never goes back).
+bool FieldTyped(double shown, double storedAsShown, int decimals);
+// The stored value a field gives: the stored one when it was left as shown,
+// else what was typed, taken back by `fromShown`.
+template <typename FromShown>
+double TypedOrStored(double shown, double stored, double storedAsShown, int decimals, FromShown fromShown) {
+    return FieldTyped(shown, storedAsShown, decimals) ? fromShown(shown) : stored;
+}
+
+// The permissible error of linear detection as the file keeps it: whole
+// micrometres, inside its range (mm).
+double ErrorWindowStored(double mm);
 
 // ---- link -----------------------------------------------------------------------------
 

@@ -1,5 +1,6 @@
 #include "config/machine_tables.h"
 
+#include <cstdio>
 #include <iterator>
 #include <optional>
 
@@ -196,6 +197,34 @@ void TDaneMaszynaDataModule::OpenOnFirstUse(std::function<void(bool opened)> ope
     openPending_ = true;
 }
 
+std::string TDaneMaszynaDataModule::DamagedFileKeptAs() const {
+    // The damaged file keeps its bytes under a free name beside it.
+    const std::string damaged = usedFile_.empty() ? databaseFile_ : usedFile_;
+    for (int n = 1; n < 1000; ++n) {
+        const std::string name = damaged + ".damaged" + (n > 1 ? "-" + std::to_string(n) : std::string());
+        if (!FileExists(name)) return name;
+    }
+    return {};
+}
+
+bool TDaneMaszynaDataModule::DatabasePresent() const {
+    return FileExists(databaseFile_) || (!startingCopy_.empty() && FileExists(startingCopy_));
+}
+
+std::string TDaneMaszynaDataModule::StartFresh() {
+    Close();
+    openPending_ = false;
+    const std::string damaged = usedFile_.empty() ? databaseFile_ : usedFile_;
+    const std::string kept = DamagedFileKeptAs();
+    if (kept.empty() || (FileExists(damaged) && std::rename(damaged.c_str(), kept.c_str()) != 0)) return {};
+    if (Open()) return kept;
+    // The fresh one could not be opened either: the old file goes back.
+    Close();
+    std::remove(damaged.c_str());
+    std::rename(kept.c_str(), damaged.c_str());
+    return {};
+}
+
 bool TDaneMaszynaDataModule::EnsureOpen() {
     if (openPending_) {
         // Cleared first: what `opened` does with the tables finds them open.
@@ -228,6 +257,7 @@ bool TDaneMaszynaDataModule::Open() {
     // database starts as a copy of them, and is read where it is while no
     // copy can be made (never a new empty one in its place).
     std::string file = databaseFile_;
+    usedFile_ = file;
     if (!startingCopy_.empty() && !FileExists(databaseFile_) && FileExists(startingCopy_)) {
         try {
             WriteFileBytesAtomic(databaseFile_, ReadFileBytes(startingCopy_));
@@ -235,10 +265,15 @@ bool TDaneMaszynaDataModule::Open() {
             Log("machine tables: no copy of " + startingCopy_ + " in " + databaseFile_ + " (" + e.what() +
                 "); read where they are");
             file = startingCopy_;
+            usedFile_ = file;
         }
     }
     try {
         db_.Open(file);
+        // A damaged file is found now, not by a later read that would fail
+        // with the dialog open; machines are never written into it.
+        if (const std::string fault = db_.FirstFault(); !fault.empty())
+            throw EDatabaseError("The database file is damaged (" + fault + ")");
         db_.StartTransaction();
         for (const char* name : kMachineTableNames)
             if (!db_.TableExists(name)) db_.CreateTable(name, MachineTableFields());

@@ -90,6 +90,19 @@ public:
     void Close();
     bool Active();
     const std::string& LastError() const { return lastError_; }
+    // The database file the last Open read or tried (the starting copy
+    // while no copy of it could be made), for the operator's messages.
+    const std::string& DatabaseFile() const { return usedFile_; }
+    // Whether a database file stands where Open reads (an open at start can
+    // then say at once whether it is sound).
+    bool DatabasePresent() const;
+    // A fresh, empty database in place of one that cannot be read: the old
+    // file is kept beside it under a name of its own (returned), then the
+    // database is opened anew. "" and nothing changed when the old file
+    // could not be moved aside or the fresh one not opened.
+    std::string StartFresh();
+    // The free name StartFresh keeps the damaged file under.
+    std::string DamagedFileKeptAs() const;
     // Records taken over from the Paradox tables by this Open (all three).
     int ImportedRecords() const { return importedRecords_; }
     // Records of the Paradox tables left out because an earlier record of
@@ -155,6 +168,7 @@ private:
     std::string databaseFile_;
     std::string importFolder_;
     std::string startingCopy_;
+    std::string usedFile_;
     TDatabase db_;
     std::vector<std::unique_ptr<TTable>> tables_;
     std::vector<std::unique_ptr<TDataSource>> sources_;

@@ -35,6 +35,16 @@ double ReadClampedFloat(const TIniFile& ini, std::string_view section, std::stri
 
 // ---- values ------------------------------------------------------------------
 
+// Ranges of values that more than one field takes: the settings file keeps
+// them over a restart, and every dialog that edits them offers the same.
+// The base length of the angular optics' stand, mm.
+inline constexpr double kBaseLengthMinMm = 10, kBaseLengthMaxMm = 500;
+// A point's acceptance time, tenths of a second (linear, rotary, straightness).
+inline constexpr int32_t kAcceptTimeMinTenths = 5, kAcceptTimeMaxTenths = 50;
+// The permissible error of linear point detection: the file holds whole
+// micrometres, so no field takes a finer value; zero would accept no point.
+inline constexpr int32_t kErrorWindowMinUm = 1, kErrorWindowMaxUm = 10000;
+
 inline constexpr int kModeFolderCount = 10;
 // Point acceptance menu items, by the number stored under "Point_Capture".
 enum class TPointCapture : int32_t { Automatic = 0, Timed = 1, Manual = 2 };

@@ -546,5 +546,72 @@ TEST_F(MachineTablesTest, UnusableDatabaseReportsFalse) {
     EXPECT_NE(dm.LastError(), "");
 }
 
+// ---- a damaged database -------------------------------------------------------------
+
+std::string Bytes(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A database of random bytes, or a sound header with damaged pages after it:
+// Open refuses it naming the damage (machines are never written into it),
+// and StartFresh keeps its bytes under a name of their own beside a new,
+// empty database; the damaged file is never changed.
+TEST_F(MachineTablesTest, ADamagedDatabaseIsRefusedAndAFreshOneKeepsItBeside) {
+    const auto sound = [this] {
+        std::remove(Db().c_str());
+        TDaneMaszynaDataModule dm(Db(), tmp_.Path() + "none/");
+        ASSERT_TRUE(dm.Open()) << dm.LastError();
+        for (int i = 0; i < 60; ++i) dm.AddMachine(i % 3, "Machine " + std::to_string(i));
+        dm.Close();
+    };
+    const struct {
+        const char* name;
+        std::function<void()> make;
+    } cases[] = {
+        {"random bytes",
+         [this] {
+             std::string bytes(20000, '\0');
+             uint32_t x = 12345;
+             for (char& c : bytes) c = static_cast<char>((x = x * 1103515245u + 12345u) >> 24);
+             std::ofstream(Db(), std::ios::binary | std::ios::trunc) << bytes;
+         }},
+        {"damaged pages after a sound header",
+         [&] {
+             sound();
+             std::string bytes = Bytes(Db());
+             ASSERT_GT(bytes.size(), 3 * 4096u);
+             for (size_t i = 4096; i < bytes.size(); ++i) bytes[i] = static_cast<char>(0xA5 ^ (i & 0xFF));
+             std::ofstream(Db(), std::ios::binary | std::ios::trunc) << bytes;
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int n = 1; n <= 2; ++n) std::remove((Db() + ".damaged" + (n > 1 ? "-2" : "")).c_str());
+        c.make();
+        const std::string damaged = Bytes(Db());
+        TDaneMaszynaDataModule dm(Db(), tmp_.Path() + "none/");
+        EXPECT_TRUE(dm.DatabasePresent());
+        EXPECT_FALSE(dm.Open());
+        EXPECT_FALSE(dm.Active());
+        EXPECT_NE(dm.LastError(), "");
+        EXPECT_EQ(dm.DatabaseFile(), Db());
+        EXPECT_EQ(Bytes(Db()), damaged);
+
+        const std::string kept = dm.DamagedFileKeptAs();
+        EXPECT_EQ(kept, Db() + ".damaged");
+        EXPECT_EQ(dm.StartFresh(), kept);
+        EXPECT_TRUE(dm.Active());
+        EXPECT_TRUE(TDaneMaszynaDataModule::MachineNames(dm.DaneMaszynaTable()).empty());
+        EXPECT_EQ(Bytes(kept), damaged);
+        dm.AddMachine(0, "Mill");
+        dm.Close();
+        // The next start reads the fresh one.
+        TDaneMaszynaDataModule again(Db(), tmp_.Path() + "none/");
+        ASSERT_TRUE(again.Open()) << again.LastError();
+        EXPECT_EQ(TDaneMaszynaDataModule::MachineNames(again.DaneMaszynaTable()), std::vector<std::string>{"Mill"});
+    }
+}
+
 }  // namespace
 }  // namespace qmx

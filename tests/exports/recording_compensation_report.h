@@ -20,9 +20,13 @@ public:
     // Runs during the call (tests look at the dialog's buttons then).
     std::function<void()> OnCall;
 
-    void PrintCompensationTableReport(const std::vector<std::string>& lines, bool preview) override {
+    // What the call answers (false: the table was not printed).
+    bool Result = true;
+
+    bool PrintCompensationTableReport(const std::vector<std::string>& lines, bool preview) override {
         if (OnCall) OnCall();
         Calls.push_back({lines, preview});
+        return Result;
     }
 };
 

@@ -353,21 +353,21 @@ void TKonfiguracjaForm::BuildPositioningTab() {
 
     auto* g = MakeControl<TGroupBox>(this, t, "PozycjonowanieDetekcjaPunktuGroupBox", 12, 222, 470, 140);
     g->SetCaption("Detekcja punktu");
-    const auto [linear, linearUnits] =
-        BuildDetectionRows(this, g,
-                           {{{"PozycjonowanieDetekcjaPunktuOdstepLabel", "Minimalny odst\u0119p mi\u0119dzy punktami",
-                              "PozycjonowanieDetekcjaPunktuOdstepRealSpinEdit", 0, 1e7, 1, 3,
-                              "PozycjonowanieDetekcjaPunktuOdstepJednostkaLabel", "\u00B5m"},
-                             {"PozycjonowanieDetekcjaPunktuDrganiaLabel", "Drgania mniejsze ni\u017C",
-                              "PozycjonowanieDetekcjaPunktuDrganiaRealSpinEdit", 0, 1e7, 1, 3,
-                              "PozycjonowanieDetekcjaPunktuDrganiaJednostkaLabel", "\u00B5m"},
-                             {"PozycjonowanieDetekcjaPunktuZaliczenieLabel", "Zaliczenie punktu po oko\u0142o",
-                              "PozycjonowanieDetekcjaPunktuZaliczenieRealSpinEdit", 0.5, 5, 0.5, 1,
-                              "PozycjonowanieDetekcjaPunktuZaliczenieJednostkaLabel", "s"},
-                             {"PozycjonowanieDetekcjaPunktuBladLabel", "Dopuszczalny b\u0142\u0105d",
-                              "PozycjonowanieDetekcjaPunktuBladRealSpinEdit", 0, 1e7, 1, 3,
-                              "PozycjonowanieDetekcjaPunktuBladJednostkaLabel", "\u00B5m"}}},
-                           10, 24, 28);
+    const auto [linear, linearUnits] = BuildDetectionRows(
+        this, g,
+        {{{"PozycjonowanieDetekcjaPunktuOdstepLabel", "Minimalny odst\u0119p mi\u0119dzy punktami",
+           "PozycjonowanieDetekcjaPunktuOdstepRealSpinEdit", 0, 1e7, 1, 3,
+           "PozycjonowanieDetekcjaPunktuOdstepJednostkaLabel", "\u00B5m"},
+          {"PozycjonowanieDetekcjaPunktuDrganiaLabel", "Drgania mniejsze ni\u017C",
+           "PozycjonowanieDetekcjaPunktuDrganiaRealSpinEdit", 0, 1e7, 1, 3,
+           "PozycjonowanieDetekcjaPunktuDrganiaJednostkaLabel", "\u00B5m"},
+          {"PozycjonowanieDetekcjaPunktuZaliczenieLabel", "Zaliczenie punktu po oko\u0142o",
+           "PozycjonowanieDetekcjaPunktuZaliczenieRealSpinEdit", kAcceptTimeMinTenths / 10.0,
+           kAcceptTimeMaxTenths / 10.0, 0.5, 1, "PozycjonowanieDetekcjaPunktuZaliczenieJednostkaLabel", "s"},
+          {"PozycjonowanieDetekcjaPunktuBladLabel", "Dopuszczalny b\u0142\u0105d",
+           "PozycjonowanieDetekcjaPunktuBladRealSpinEdit", 0, 1e7, 1, 3,
+           "PozycjonowanieDetekcjaPunktuBladJednostkaLabel", "\u00B5m"}}},
+        10, 24, 28);
     PozycjonowanieDetekcjaPunktuOdstepRealSpinEdit = linear[0];
     PozycjonowanieDetekcjaPunktuDrganiaRealSpinEdit = linear[1];
     PozycjonowanieDetekcjaPunktuZaliczenieRealSpinEdit = linear[2];
@@ -421,8 +421,8 @@ void TKonfiguracjaForm::BuildPageTabs() {
     ProstoliniowoscDetekcjaDrganiaRealSpinEdit = MakeSpin(
         this, ProstoliniowoscDetekcjaGroupBox, "ProstoliniowoscDetekcjaDrganiaRealSpinEdit", 270, 48, 0, 1e7, 1, 3);
     ProstoliniowoscDetekcjaZaliczenieRealSpinEdit =
-        MakeSpin(this, ProstoliniowoscDetekcjaGroupBox, "ProstoliniowoscDetekcjaZaliczenieRealSpinEdit", 270, 76, 0.5,
-                 5, 0.5, 1);
+        MakeSpin(this, ProstoliniowoscDetekcjaGroupBox, "ProstoliniowoscDetekcjaZaliczenieRealSpinEdit", 270, 76,
+                 kAcceptTimeMinTenths / 10.0, kAcceptTimeMaxTenths / 10.0, 0.5, 1);
     ProstoliniowoscMetodaPomiarRadioGroup->OnClick = [this](TObject&) {
         const bool threeD = ProstoliniowoscMetodaPomiarRadioGroup->GetItemIndex() == 2;
         for (TRealSpinEdit* e : {ProstoliniowoscDetekcjaOdstepRealSpinEdit, ProstoliniowoscDetekcjaDrganiaRealSpinEdit,
@@ -550,8 +550,8 @@ void TKonfiguracjaForm::BuildCoefficientsTab() {
                                 {"KonfiguracjaBladKataLabel", "B\u0142\u0105d wzorca k\u0105ta"},
                                 {"KonfiguracjaWspolczynnikIK1Label", "Wsp\u00F3\u0142czynnik IK1: "}};
     for (int i = 0; i < 4; ++i) MakeLabel(this, t, labels[i][0], labels[i][1], 12, 16 + i * 32, 190);
-    KonfiguracjaWspolczynnikiPodstawkaRealSpinEdit =
-        MakeSpin(this, t, "KonfiguracjaWspolczynnikiPodstawkaRealSpinEdit", 210, 12, 10, 1000, 1, 0);
+    KonfiguracjaWspolczynnikiPodstawkaRealSpinEdit = MakeSpin(this, t, "KonfiguracjaWspolczynnikiPodstawkaRealSpinEdit",
+                                                              210, 12, kBaseLengthMinMm, kBaseLengthMaxMm, 1, 0);
     KonfiguracjaWspolczynnikWollastonRealSpinEdit =
         MakeSpin(this, t, "KonfiguracjaWspolczynnikWollastonRealSpinEdit", 210, 44, 5, 200, 0.01, 2);
     KonfiguracjaBladKataRealSpinEdit =
@@ -682,9 +682,11 @@ void TKonfiguracjaForm::BuildRotaryTab() {
               {"RotaryDetekcjaPunktuDrganiaLabel", "Drgania mniejsze ni\u017C",
                "RotaryDetekcjaPunktuDrganiaRealSpinEdit", 1, 200, 1, 0, "RotaryJednostka1Label", "asec"},
               {"RotaryDetekcjaPunktuZaliczenieLabel", "Zaliczenie punktu po oko\u0142o",
-               "RotaryDetekcjaPunktuZaliczenieRealSpinEdit", 1, 20, 0.5, 1, nullptr, nullptr},
+               "RotaryDetekcjaPunktuZaliczenieRealSpinEdit", kAcceptTimeMinTenths / 10.0, kAcceptTimeMaxTenths / 10.0,
+               0.5, 1, nullptr, nullptr},
+              // Whole arc seconds, as stored; none would accept no point.
               {"RotaryDetekcjaPunktuBladLabel", "Dopuszczalny b\u0142\u0105d", "RotaryDetekcjaPunktuBladRealSpinEdit",
-               0.01, 9999999, 1, 0, "RotaryJednostka3Label", "asec"}}},
+               1, 9999999, 1, 0, "RotaryJednostka3Label", "asec"}}},
             12, 16, 32)
             .first;
     RotaryDetekcjaPunktuOdstepRealSpinEdit = rotary[0];
@@ -926,16 +928,22 @@ void TKonfiguracjaForm::ShowDetection() {
     const TPozycjonowanieKonfiguracja& l = copy_.Settings.LinearPositioningConfig;
     const struct {
         TRealSpinEdit* Edit;
-        double Mm, Min;
-    } rows[] = {{PozycjonowanieDetekcjaPunktuOdstepRealSpinEdit, l.DetekcjaOdstep, kWindowMin},
-                {PozycjonowanieDetekcjaPunktuDrganiaRealSpinEdit, l.DetekcjaDrgania, kVibrationMin},
-                {PozycjonowanieDetekcjaPunktuBladRealSpinEdit, l.DetekcjaBlad, kWindowMin},
-                {ProstoliniowoscDetekcjaOdstepRealSpinEdit, copy_.Settings.StraightnessPointDistance, kWindowMin},
-                {ProstoliniowoscDetekcjaDrganiaRealSpinEdit, copy_.Settings.StraightnessPointVibration, kVibrationMin}};
+        double Mm, Min, Max;
+        int Decimals;
+    } rows[] = {{PozycjonowanieDetekcjaPunktuOdstepRealSpinEdit, l.DetekcjaOdstep, kWindowMin, kDetectionMax,
+                 kDetectionDecimals},
+                {PozycjonowanieDetekcjaPunktuDrganiaRealSpinEdit, l.DetekcjaDrgania, kVibrationMin, kDetectionMax,
+                 kDetectionDecimals},
+                {PozycjonowanieDetekcjaPunktuBladRealSpinEdit, l.DetekcjaBlad, kErrorWindowMin, kErrorWindowMax,
+                 ErrorWindowDecimals(sys)},
+                {ProstoliniowoscDetekcjaOdstepRealSpinEdit, copy_.Settings.StraightnessPointDistance, kWindowMin,
+                 kDetectionMax, kDetectionDecimals},
+                {ProstoliniowoscDetekcjaDrganiaRealSpinEdit, copy_.Settings.StraightnessPointVibration, kVibrationMin,
+                 kDetectionMax, kDetectionDecimals}};
     for (const auto& r : rows) {
-        r.Edit->SetPrecision(kDetectionDecimals);
+        r.Edit->SetPrecision(r.Decimals);
         r.Edit->SetMinValue(DetectionShown(r.Min, sys));
-        r.Edit->SetMaxValue(DetectionShown(kDetectionMax, sys));
+        r.Edit->SetMaxValue(DetectionShown(r.Max, sys));
         r.Edit->SetValue(DetectionShown(r.Mm, sys));
     }
     for (TLabel* label : PozycjonowanieDetekcjaJednostkaLabels)
@@ -1353,7 +1361,11 @@ void TKonfiguracjaForm::Collect() {
     // Enter takes the fields without leaving them: the window and vibration
     // rule is applied here too, and the pair stored is the pair shown.
     TakeDetectionPair(DetectionTaken({l.DetekcjaOdstep, l.DetekcjaDrgania}, DetectionPairShown()));
-    l.DetekcjaBlad = lengthOf(PozycjonowanieDetekcjaPunktuBladRealSpinEdit, l.DetekcjaBlad);
+    // Typed, it is kept as the file keeps it (whole µm); left, untouched.
+    l.DetekcjaBlad = TypedOrStored(PozycjonowanieDetekcjaPunktuBladRealSpinEdit->GetValue(), l.DetekcjaBlad,
+                                   DetectionShown(l.DetekcjaBlad, copy_.System),
+                                   PozycjonowanieDetekcjaPunktuBladRealSpinEdit->GetPrecision(),
+                                   [this](double v) { return ErrorWindowStored(DetectionStored(v, copy_.System)); });
     l.DetekcjaZaliczenie =
         static_cast<int32_t>(std::lround(PozycjonowanieDetekcjaPunktuZaliczenieRealSpinEdit->GetValue() * 10));
     l.RozszerzonyRaport = PozycjonowanieRozszerzonyRaportCheckBox->GetChecked();
@@ -1398,7 +1410,10 @@ void TKonfiguracjaForm::Collect() {
     s.AirTemperatureSensor = MeteoCzujnikCheckBoxes[2]->GetChecked();
     s.MaterialTemperatureSensor = MeteoCzujnikCheckBoxes[3]->GetChecked();
 
-    s.BaseLength = KonfiguracjaWspolczynnikiPodstawkaRealSpinEdit->GetValue();
+    // Whole millimetres shown: left as shown, the stored value stays.
+    s.BaseLength =
+        TypedOrStored(KonfiguracjaWspolczynnikiPodstawkaRealSpinEdit->GetValue(), s.BaseLength, s.BaseLength,
+                      KonfiguracjaWspolczynnikiPodstawkaRealSpinEdit->GetPrecision(), [](double v) { return v; });
     s.WollastonCoeff = KonfiguracjaWspolczynnikWollastonRealSpinEdit->GetValue();
     s.EthalonError = KonfiguracjaBladKataRealSpinEdit->GetValue();
     s.AngularOpticsCoeff = KonfiguracjaWspolczynnikIK1RealSpinEdit->GetValue();

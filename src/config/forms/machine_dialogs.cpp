@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "config/configuration_model.h"
 #include "config/header_services.h"
 #include "core/controls/control_placement.h"
 #include "core/controls/real_spin_edit.h"
@@ -410,7 +411,11 @@ void TDlugoscPodstawkaForm::FormCreate(TObject&) {
 }
 
 void TDlugoscPodstawkaForm::ZastosujButtonClick(TObject&) {
-    context_.BaseLength = FromDisplayUnit(unit_, WartoscRealSpinEdit->GetValue());
+    // The field shows whole units: an inch value left as shown keeps the
+    // stored millimetres rather than its rounding.
+    context_.BaseLength =
+        TypedOrStored(WartoscRealSpinEdit->GetValue(), context_.BaseLength, ToDisplayUnit(unit_, context_.BaseLength),
+                      WartoscRealSpinEdit->GetPrecision(), [this](double v) { return FromDisplayUnit(unit_, v); });
     SetModalResult(mrOk);
 }
 
@@ -419,6 +424,18 @@ void TDlugoscPodstawkaForm::AnulujButtonClick(TObject&) { SetModalResult(mrCance
 void TDlugoscPodstawkaForm::FormClose(TObject&, TCloseAction& action) {
     context_.Fields.MeasuringBarReset = true;
     action = caFree;
+}
+
+bool SayUnreadableMachineDatabase(TDaneMaszynaDataModule& tables, TLanguage& language, IDialogService& dialogs) {
+    const std::string file = tables.DatabaseFile();
+    const std::string text = FillLanguagePattern(language.GetLanguageText("ErrBazaMaszynUszkodzona"),
+                                                 {file, tables.LastError(), tables.DamagedFileKeptAs()});
+    if (dialogs.MessageBox(text, language.GetLanguageText("ErrUwag"), TMsgButtons::YesNo, TMsgIcon::Warning) != mrYes)
+        return false;
+    if (!tables.StartFresh().empty()) return true;
+    dialogs.MessageBox(FillLanguagePattern(language.GetLanguageText("ErrBazaMaszynNowa"), {file}),
+                       language.GetLanguageText("ErrInfo"), TMsgButtons::OK, TMsgIcon::Error);
+    return false;
 }
 
 // ---- TMachineDataDialogs -----------------------------------------------------------------
@@ -440,7 +457,12 @@ bool TMachineDataDialogs::ShowDlugoscPodstawkaForm() {
 }
 
 bool TMachineDataDialogs::ShowMachineErrorsDialog(int tabIndex) {
-    if (!context_.Tables || !context_.Tables->Active()) return false;
+    if (!context_.Tables) return false;
+    // Tables that cannot be read are said, naming their file, rather than
+    // a dialog that does not open.
+    if (!context_.Tables->Active() &&
+        !SayUnreadableMachineDatabase(*context_.Tables, context_.Language, context_.Dialogs))
+        return false;
     // A new dialog each time (it frees itself when it closes).
     machineErrors_.Free();
     return machineErrors_.ShowModal([tabIndex](TDaneMaszynaBladForm& form) {

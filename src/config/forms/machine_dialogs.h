@@ -15,6 +15,7 @@
 #include "config/machine_tables.h"
 #include "core/main_state.h"
 #include "core/mode_dialogs.h"
+#include "core/settings.h"
 #include "core/units.h"
 #include "platform/controls/forms.h"
 
@@ -154,7 +155,8 @@ public:
     TButton* AnulujButton = nullptr;
 
     void FormCreate(TObject& sender);
-    // Stores the value, converted back to millimetres, in BaseLength.
+    // Stores the value, converted back to millimetres, in BaseLength; a
+    // value left as shown keeps the stored millimetres.
     void ZastosujButtonClick(TObject& sender);
     void AnulujButtonClick(TObject& sender);
     void FormClose(TObject& sender, TCloseAction& action);
@@ -166,9 +168,15 @@ private:
     int unit_ = 0;
 };
 
-// The range of the base length in millimetres.
-inline constexpr double kBaseLengthMin = 10;
-inline constexpr double kBaseLengthMax = 500;
+// The range of the base length in millimetres: the settings' own.
+inline constexpr double kBaseLengthMin = kBaseLengthMinMm;
+inline constexpr double kBaseLengthMax = kBaseLengthMaxMm;
+
+// A machine database that could not be opened, said naming its file: the
+// operator goes on without it (machine data typed by hand) or starts a
+// fresh, empty one while the damaged file is kept beside it. Whether the
+// tables are open afterwards.
+bool SayUnreadableMachineDatabase(TDaneMaszynaDataModule& tables, TLanguage& language, IDialogService& dialogs);
 
 // ---- the main window's machine-data family ---------------------------------------------
 

@@ -322,7 +322,10 @@ void TTabelaKompensacjiForm::RunReport(bool preview) {
         TButton* button;
         ~TEnableAgain() { button->SetEnabled(true); }
     } again{DrukujButton};
-    context_.Report.PrintCompensationTableReport(lines, preview);
+    // A table not printed is said, as every print of the program says it.
+    if (!context_.Report.PrintCompensationTableReport(lines, preview))
+        context_.Dialogs.MessageBox(context_.Language.GetLanguageText("ErrDrukTab"),
+                                    context_.Language.GetLanguageText("ErrInfo"), TMsgButtons::OK, TMsgIcon::Error);
 }
 
 void TTabelaKompensacjiForm::PodgladButtonClick(TObject&) { RunReport(true); }

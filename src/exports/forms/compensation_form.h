@@ -132,7 +132,7 @@ private:
     TCompensationDialogsContext context_;
     TCompensationState state_;
     struct TNoReport final : ICompensationReport {
-        void PrintCompensationTableReport(const std::vector<std::string>&, bool) override {}
+        bool PrintCompensationTableReport(const std::vector<std::string>&, bool) override { return true; }
     } noReport_;
     ICompensationReport* report_ = &noReport_;
 };

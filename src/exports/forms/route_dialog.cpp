@@ -282,9 +282,16 @@ void TGcodesForm::ZapisButtonClick(TObject&) {
     }
 }
 
-void TGcodesForm::PodgladButtonClick(TObject&) { context_.Report.PrintRouteReport(MemoLines(), false); }
+void TGcodesForm::RunReport(bool print) {
+    // A listing not printed is said, as every print of the program says it.
+    if (!context_.Report.PrintRouteReport(MemoLines(), print))
+        context_.Dialogs.MessageBox(context_.Language.GetLanguageText("ErrDrukRap"),
+                                    context_.Language.GetLanguageText("ErrInfo"), TMsgButtons::OK, TMsgIcon::Error);
+}
 
-void TGcodesForm::DrukujButtonClick(TObject&) { context_.Report.PrintRouteReport(MemoLines(), true); }
+void TGcodesForm::PodgladButtonClick(TObject&) { RunReport(false); }
+
+void TGcodesForm::DrukujButtonClick(TObject&) { RunReport(true); }
 
 void TGcodesForm::ZamknijButtonClick(TObject&) { SetModalResult(mrOk); }
 

@@ -102,6 +102,8 @@ public:
 
 private:
     void SetMemoLines(const std::vector<std::string>& lines);
+    // Previews or prints the listing; a failure is said.
+    void RunReport(bool print);
 
     TRouteDialogContext context_;
     TRouteMoveAway moveAway_;

@@ -278,6 +278,12 @@ std::string TDatabase::GetMeta(const std::string& key, const std::string& def) {
     return st.Step() ? st.Text(0) : def;
 }
 
+std::string TDatabase::FirstFault() {
+    TStatement st(db_, "PRAGMA quick_check(1)");
+    const std::string result = st.Step() ? st.Text(0) : std::string("no answer");
+    return result == "ok" ? std::string() : result;
+}
+
 void TDatabase::SetMeta(const std::string& key, const std::string& value) {
     Exec(std::string("CREATE TABLE IF NOT EXISTS ") + QuoteIdentifier(kMetaTable) +
          " (key TEXT PRIMARY KEY, value TEXT)");

@@ -98,6 +98,9 @@ public:
     // A small key/value store of the database itself (markers such as "done
     // once" flags); values bound as parameters.
     std::string GetMeta(const std::string& key, const std::string& def = {});
+    // SQLite's quick check of the whole file: empty when sound, else the
+    // first fault it names. EDatabaseError when the file cannot be read at all.
+    std::string FirstFault();
     void SetMeta(const std::string& key, const std::string& value);
 
     // Runs one statement whose text names only fixed tables and columns

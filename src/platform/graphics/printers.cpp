@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 
-#include <QFile>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -11,10 +10,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 
 #include "platform/graphics/canvas.h"
 #include "platform/graphics/qt_canvas.h"
 #include "platform/rtl/dialogs.h"
+#include "platform/rtl/streams.h"
 
 namespace qmx {
 
@@ -147,6 +148,20 @@ constexpr int kPdfResolution = 600;
 constexpr int kPdfResolutions[] = {72, 150, 300, 600, 1200};
 // Device-mode members a PDF target honours (no duplex, no paper source sent
 // anywhere, but kept like a driver keeps them).
+// Whether a PDF file was written to its end: a writer cut short (a full
+// disk) leaves no end-of-file marker in its last bytes.
+bool PdfWrittenWhole(const std::string& fileName) {
+    std::ifstream in(fileName, std::ios::binary | std::ios::ate);
+    if (!in) return false;
+    const std::streamoff size = in.tellg();
+    if (size < 16) return false;
+    const std::streamoff tail = std::min<std::streamoff>(size, 64);
+    std::string last(static_cast<size_t>(tail), '\0');
+    in.seekg(size - tail);
+    if (!in.read(last.data(), tail)) return false;
+    return last.find("%%EOF") != std::string::npos;
+}
+
 constexpr uint32_t kPdfFields = DM_ORIENTATION | DM_PAPERSIZE | DM_PAPERLENGTH | DM_PAPERWIDTH | DM_COPIES |
     DM_DEFAULTSOURCE | DM_PRINTQUALITY | DM_COLOR | DM_YRESOLUTION | DM_COLLATE;
 }  // namespace
@@ -170,6 +185,8 @@ struct TPrinter::Impl {
     bool printing = false;
     bool aborted = false;
     int page = 0;
+    // The PDF being written beside its target, put in place by EndDoc.
+    std::unique_ptr<TAtomicFileStream> pdfOut;
     std::unique_ptr<TQtCanvasDevice> pageDevice;  // paints on qp while printing
     TCanvas canvas;  // on pageDevice while printing, else on idleDevice
     std::unique_ptr<ICanvasDevice> idleDevice;
@@ -514,11 +531,23 @@ bool TPrinter::BeginDoc() {
     if (!d_->qp) return false;
     // The file entry prints only into a file the operator chose.
     if (d_->IsPdf() && d_->OutputFile().empty()) return false;
-    if (d_->IsPdf()) d_->qp->setOutputFileName(Q(d_->OutputFile()));
+    if (d_->IsPdf()) {
+        // Written beside the chosen file, which keeps what it holds until
+        // the new one is whole.
+        try {
+            d_->pdfOut = std::make_unique<TAtomicFileStream>(d_->OutputFile());
+        } catch (const std::exception&) {
+            return false;
+        }
+        d_->qp->setOutputFileName(Q(d_->pdfOut->TempName()));
+    }
     d_->qp->setDocName(Q(Title));
     auto device = std::make_unique<TQtCanvasDevice>(d_->qp.get(), d_->qp->resolution(), d_->qp->resolution());
     // Painting on the printer is what starts the job.
-    if (!device->Painter().isActive()) return false;
+    if (!device->Painter().isActive()) {
+        d_->pdfOut.reset();
+        return false;
+    }
     d_->pageDevice = std::move(device);
     d_->SwitchCanvas(d_->pageDevice.get());
     d_->printing = true;
@@ -535,18 +564,32 @@ bool TPrinter::NewPage() {
 
 bool TPrinter::EndDoc() {
     if (!d_->printing) return false;
-    d_->EndJob();
+    const std::unique_ptr<TAtomicFileStream> pdf = std::move(d_->pdfOut);
+    const std::string target = pdf ? d_->OutputFile() : std::string();
+    d_->EndJob();  // the PDF writer finishes its file
+    if (pdf) {
+        // Put in place only whole; otherwise the temporary goes and the
+        // chosen file keeps what it held.
+        bool placed = PdfWrittenWhole(pdf->TempName());
+        if (placed) {
+            try {
+                pdf->Commit();
+            } catch (const std::exception&) {
+                placed = false;
+            }
+        }
+        if (!placed) throw EPrinter("The file \"" + target + "\" could not be written");
+    }
     return true;
 }
 
 bool TPrinter::Abort() {
     if (!d_->printing) return false;
-    // The print system drops a spooled job; a PDF target must not leave a
-    // half-written document behind.
-    const std::string pdf = d_->IsPdf() ? d_->OutputFile() : std::string();
+    // The print system drops a spooled job; a PDF goes with its temporary
+    // file, the chosen file keeping what it held.
     d_->qp->abort();
     d_->EndJob();
-    if (!pdf.empty()) QFile::remove(Q(pdf));
+    d_->pdfOut.reset();
     d_->aborted = true;
     return true;
 }

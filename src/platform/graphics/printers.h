@@ -164,9 +164,11 @@ public:
     bool BeginDoc();
     // Finishes the page and starts the next sheet; false when not printing.
     bool NewPage();
-    // Finishes the job; false when not printing.
+    // Finishes the job; false when not printing. A PDF file is written
+    // beside its target and put in place only when whole: EPrinter, naming
+    // the file, when it could not be (a full disk), the old file kept.
     bool EndDoc();
-    // Drops the job (a PDF target file is removed); false when not printing.
+    // Drops the job (a PDF target keeps what it held); false when not printing.
     bool Abort();
     bool Printing() const;
     bool Aborted() const;

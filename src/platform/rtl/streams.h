@@ -125,6 +125,8 @@ public:
     int64_t Seek(int64_t offset, TSeekOrigin origin) override;
     void SetSize(int64_t newSize) override;
     void Commit();  // EWriteError when flushing or renaming fails
+    // The temporary file, for a writer that opens it by name.
+    const std::string& TempName() const { return temp_; }
 
 private:
     std::string target_;

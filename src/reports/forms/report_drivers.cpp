@@ -209,13 +209,13 @@ bool TReportDrivers::PrintStraightnessTableReport(TReportOutput output) {
     }
 }
 
-void TReportDrivers::PrintCompensationTableReport(const std::vector<std::string>& lines, bool preview) {
+bool TReportDrivers::PrintCompensationTableReport(const std::vector<std::string>& lines, bool preview) {
     try {
         TRaportTabelaKompensacjiForm form(context_, lines);
         form.PrintOrPreview(!preview);
-        LastCompensationResult = true;
+        return true;
     } catch (...) {
-        LastCompensationResult = false;
+        return false;
     }
 }
 

@@ -29,10 +29,8 @@ public:
     bool PrintStraightnessTableReport(TReportOutput output) override;
     bool ShowReportChartParametersDialog() override;
 
-    void PrintCompensationTableReport(const std::vector<std::string>& lines, bool preview) override;
+    bool PrintCompensationTableReport(const std::vector<std::string>& lines, bool preview) override;
     bool PrintRouteReport(const std::vector<std::string>& lines, bool print) override;
-    // The compensation listing's own result (the dialog's call answers none).
-    bool LastCompensationResult = true;
 
     // The page files the last table driver wrote, in document order.
     const std::vector<std::string>& WrittenFiles() const { return written_; }

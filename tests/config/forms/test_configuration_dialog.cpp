@@ -14,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <thread>
 
 #include "config/recording_configuration_target.h"
@@ -425,16 +426,21 @@ TEST_F(ConfigurationDialogTest, WindowAndVibrationAsShown) {
 }
 
 // Every detection length shows three decimals of its unit, with or without
-// extended precision, and a choice of precision leaves what was typed.
+// extended precision, and a choice of precision leaves what was typed; the
+// permissible error, kept in whole micrometres, shows whole µm (three
+// decimals of mils).
 TEST_F(ConfigurationDialogTest, DetectionLengthsShowThreeDecimals) {
     auto f = Make();
     TRealSpinEdit* const lengths[] = {f->PozycjonowanieDetekcjaPunktuOdstepRealSpinEdit,
-                                      f->PozycjonowanieDetekcjaPunktuDrganiaRealSpinEdit,
-                                      f->PozycjonowanieDetekcjaPunktuBladRealSpinEdit};
+                                      f->PozycjonowanieDetekcjaPunktuDrganiaRealSpinEdit};
     for (const int precision : {0, 1, 0}) {
         f->OgolneRozszerzonaPrecyzjaRadioGroup->UserSelect(precision);
         for (TRealSpinEdit* e : lengths) EXPECT_EQ(e->GetPrecision(), 3) << e->GetName() << precision;
+        EXPECT_EQ(f->PozycjonowanieDetekcjaPunktuBladRealSpinEdit->GetPrecision(), 0);
     }
+    f->OgolneSystemJednostekRadioGroup->UserSelect(1);
+    EXPECT_EQ(f->PozycjonowanieDetekcjaPunktuBladRealSpinEdit->GetPrecision(), 3);
+    f->OgolneSystemJednostekRadioGroup->UserSelect(0);
     f->PozycjonowanieDetekcjaPunktuOdstepRealSpinEdit->SetValue(250);
     f->OgolneRozszerzonaPrecyzjaRadioGroup->UserSelect(1);
     EXPECT_DOUBLE_EQ(f->PozycjonowanieDetekcjaPunktuOdstepRealSpinEdit->GetValue(), 250);
@@ -1123,6 +1129,143 @@ TEST_F(ConfigurationDialogTest, SsidSearch) {
         EXPECT_EQ(again.Open(), kCommSuccess);
         again.Close();
         api.Unload();
+    }
+}
+
+// ---- a stored value left as shown stays --------------------------------------------------
+
+// The lines of two settings files that differ ("" when none).
+std::string LinesDiffering(const std::string& a, const std::string& b) {
+    std::istringstream x(a), y(b);
+    std::string out;
+    while (x || y) {
+        std::string l, m;
+        std::getline(x, l);
+        std::getline(y, m);
+        if (l != m) out += l + " | " + m + "\n";
+    }
+    return out;
+}
+
+// The settings file as saved from a model holding `values`.
+std::string SavedBytes(const TSettingsValues& values, const fs::path& dir, const std::string& name) {
+    TSettingsModel m;
+    static_cast<TSettingsValues&>(m) = values;
+    const fs::path ini = dir / name;
+    EXPECT_TRUE(m.SaveSettings(ini.string(), (dir / "defp.txt").string()));
+    std::ifstream in(ini, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Stored values a rounded field shows otherwise (base length 101.6 mm shows
+// as 102, the error window of 777 µm as 30.591 mils...) under each unit, the
+// dialog opened and applied untouched, the unit system switched there and
+// back, then a restart (written and read back): the settings file is byte
+// for byte the one saved before the dialog opened.
+TEST_F(ConfigurationDialogTest, StoredValuesLeftAsShownStayByteForByte) {
+    const struct {
+        const char* name;
+        const char* options;  // lines of [Options] beyond the unit
+        const char* points;  // lines of [Point_Parameter]
+    } files[] = {
+        {"defaults", "", ""},
+        {"base length 101.6 mm, reference 20.123 C", "Base_Lenght=101600\nTemperature_Ref=2012\n", ""},
+        {"base length 123.456 mm", "Base_Lenght=123456\n", ""},
+        {"base length at the top", "Base_Lenght=500000\n", ""},
+        {"odd detection", "",
+         "Positioning_Point_Distance=123457\nPositioning_Point_Vibration=17001\nPositioning_Point_Error_Window=777\n"
+         "Straightness_Point_Distance=99\nStraightness_Point_Vibration=21\n"},
+        {"rotary at the ends", "",
+         "Rotary_Point_Check_Number=50\nRotary_Point_Error_Window=1\nPositioning_Point_Check_Number=5\n"},
+        {"error window 1 um", "", "Positioning_Point_Error_Window=1\n"},
+    };
+    enum class TWay { ApplyUntouched, SystemSwitched };
+    for (const auto& file : files) {
+        for (const int unit : {0, 1, 2, 3}) {
+            for (const TWay way : {TWay::ApplyUntouched, TWay::SystemSwitched}) {
+                SCOPED_TRACE(std::string(file.name) + ", distance unit " + std::to_string(unit) +
+                             (way == TWay::ApplyUntouched ? ", untouched" : ", system switched"));
+                const fs::path ini = dir_ / "in.ini";
+                std::ofstream(ini, std::ios::binary)
+                    << "[Options]\nDistance_Unit=" << unit << "\nVelocity_Unit=" << (unit >= 2 ? 4 : 0) << "\n"
+                    << file.options << "[Point_Parameter]\n"
+                    << file.points;
+                TSettingsModel loaded;
+                ASSERT_TRUE(loaded.LoadSettings(ini.string(), (dir_ / "defp.txt").string()));
+                const std::string before = SavedBytes(loaded, dir_, "before.ini");
+                target_.InForce = loaded;
+                target_.InForce.Units.DistanceUnit = unit;
+
+                target_.Page = pgPositioning;
+                target_.Rotary = true;  // the rotary tab in the dialog too
+                auto f = Make();
+                if (way == TWay::SystemSwitched) {
+                    const int system = unit >= 2 ? 1 : 0;
+                    f->OgolneSystemJednostekRadioGroup->UserSelect(1 - system);
+                    f->OgolneSystemJednostekRadioGroup->UserSelect(system);
+                    f->OgolneJednostkaDlugosciRadioGroup->UserSelect(unit % 2);
+                }
+                f->ZastosujButton->UserClick();
+                ASSERT_EQ(f->GetModalResult(), mrOk);
+                EXPECT_EQ(LinesDiffering(SavedBytes(target_.InForce, dir_, "after.ini"), before), "");
+
+                // A restart: the file written is read back and written again.
+                TSettingsModel restarted;
+                ASSERT_TRUE(restarted.LoadSettings((dir_ / "after.ini").string(), (dir_ / "defp.txt").string()));
+                EXPECT_EQ(LinesDiffering(SavedBytes(restarted, dir_, "restarted.ini"), before), "");
+            }
+        }
+    }
+}
+
+// Each value Configuration takes has the range the settings file keeps: its
+// field's ends are the key's, and a value typed at either end comes back
+// after a restart as typed.
+TEST_F(ConfigurationDialogTest, ATypedValueComesBackAfterARestart) {
+    const auto keyOf = [](std::string_view name) {
+        for (const TSettingKey& k : SettingsKeys())
+            if (k.Key == name) return k;
+        ADD_FAILURE() << name;
+        return TSettingKey{};
+    };
+    using Field = TRealSpinEdit* TKonfiguracjaForm::*;
+    const struct {
+        const char* key;
+        Field field;
+        double perShown;  // file units per shown unit
+        std::function<double(const TSettingsValues&)> inFile;  // the value in file units
+    } cases[] = {
+        {"Base_Lenght", &TKonfiguracjaForm::KonfiguracjaWspolczynnikiPodstawkaRealSpinEdit, 1000,
+         [](const TSettingsValues& s) { return s.BaseLength * 1000; }},
+        {"Rotary_Point_Check_Number", &TKonfiguracjaForm::RotaryDetekcjaPunktuZaliczenieRealSpinEdit, 10,
+         [](const TSettingsValues& s) { return double(s.RotaryPositioningConfig.DetekcjaZaliczenie); }},
+        {"Positioning_Point_Check_Number", &TKonfiguracjaForm::PozycjonowanieDetekcjaPunktuZaliczenieRealSpinEdit, 10,
+         [](const TSettingsValues& s) { return double(s.LinearPositioningConfig.DetekcjaZaliczenie); }},
+        {"Straightness_Point_Check_Number", &TKonfiguracjaForm::ProstoliniowoscDetekcjaZaliczenieRealSpinEdit, 10,
+         [](const TSettingsValues& s) { return double(s.StraightnessPointCheckNumber); }},
+        // µm shown, µm in the file.
+        {"Positioning_Point_Error_Window", &TKonfiguracjaForm::PozycjonowanieDetekcjaPunktuBladRealSpinEdit, 1,
+         [](const TSettingsValues& s) { return s.LinearPositioningConfig.DetekcjaBlad * 1000; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        const TSettingKey key = keyOf(c.key);
+        for (const bool top : {false, true}) {
+            target_.InForce = TSettingsValues{};
+            target_.Page = pgPositioning;
+            target_.Rotary = true;
+            auto f = Make();
+            TRealSpinEdit& e = *(f.get()->*c.field);
+            EXPECT_DOUBLE_EQ(e.GetMinValue() * c.perShown, static_cast<double>(key.Min));
+            EXPECT_DOUBLE_EQ(e.GetMaxValue() * c.perShown, static_cast<double>(key.Max));
+            e.SetText(FloatToStr(top ? e.GetMaxValue() : e.GetMinValue()));
+            f->ZastosujButton->UserClick();
+            ASSERT_EQ(f->GetModalResult(), mrOk);
+            SavedBytes(target_.InForce, dir_, "typed.ini");
+            TSettingsModel restarted;
+            ASSERT_TRUE(restarted.LoadSettings((dir_ / "typed.ini").string(), (dir_ / "defp.txt").string()));
+            EXPECT_DOUBLE_EQ(c.inFile(restarted), static_cast<double>(top ? key.Max : key.Min)) << top;
+        }
     }
 }
 

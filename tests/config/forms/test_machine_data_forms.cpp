@@ -212,8 +212,13 @@ TEST_F(BaseLengthFormTest, ShownInTheDisplayUnitAndStoredInMillimetres) {
     } cases[] = {
         {"metric unchanged", 0, 100, nullptr, true, "100", "mm", 100},
         {"metric typed", 1, 100, "250", true, "100", "mm", 250},
-        {"inch unchanged", 2, 100, nullptr, true, "4", "inch", 101.6},
+        // A whole-inch display left as shown keeps the stored millimetres.
+        {"inch unchanged", 2, 100, nullptr, true, "4", "inch", 100},
+        {"inch 150 unchanged", 2, 150, nullptr, true, "6", "inch", 150},
+        {"inch odd millimetres unchanged", 3, 123.456, nullptr, true, "5", "inch", 123.456},
         {"inch typed", 3, 100, "10", true, "4", "inch", 254},
+        {"inch typed next to the shown", 2, 100, "5", true, "4", "inch", 127},
+        {"metric odd millimetres unchanged", 0, 123.456, nullptr, true, "123", "mm", 123.456},
         {"cancel keeps", 0, 100, "250", false, "100", "mm", 100},
     };
     TMachineDataDialogs dialogs(Context());
@@ -236,7 +241,7 @@ TEST_F(BaseLengthFormTest, ShownInTheDisplayUnitAndStoredInMillimetres) {
         EXPECT_EQ(shown, c.shown);
         EXPECT_EQ(unit, c.unit);
         EXPECT_EQ(caption, "Enter the base length");
-        EXPECT_NEAR(baseLength_, c.result, 1e-9);
+        EXPECT_DOUBLE_EQ(baseLength_, c.result);
         // 10 to 500 mm, in inches in the inch system.
         const double scale = c.distanceUnit >= 2 ? 1 / 25.4 : 1;
         EXPECT_NEAR(minValue, 10 * scale, 1e-9);

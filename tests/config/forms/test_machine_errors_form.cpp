@@ -320,5 +320,41 @@ TEST_F(MachineErrorsFormTest, ClosingCancelsAnUnpostedEdit) {
     EXPECT_DOUBLE_EQ(limits.Limit(0, "Iso_dok_p"), 1.0);
 }
 
+// A machine database that cannot be read: Edit › Permissible machine errors…
+// says so naming the file instead of opening nothing; No goes on without it
+// (the file untouched), Yes starts a fresh one, the damaged file kept beside
+// it, and the dialog opens on it.
+TEST_F(MachineErrorsFormTest, ADamagedDatabaseIsSaidNamingTheFileAndAFreshOneMayTakeItsPlace) {
+    language_.LoadLanguageStrings("en");
+    const std::string db = DatabaseFile();
+    tables_->Close();
+    std::ofstream(db, std::ios::binary | std::ios::trunc) << std::string(8192, '\x5A');
+    tables_ = std::make_unique<TDaneMaszynaDataModule>(db, dir_.string());
+    ASSERT_FALSE(tables_->Open());
+    TMachineDataDialogs dialogs(Context());
+
+    dialogs_.AnswerMessage(mrNo);
+    EXPECT_FALSE(dialogs.ShowMachineErrorsDialog(0));
+    ASSERT_EQ(dialogs_.Requests().size(), 1u);
+    const auto& said = dialogs_.Requests().back();
+    EXPECT_NE(said.Text.find("The machine database \"" + db + "\" cannot be read"), std::string::npos) << said.Text;
+    EXPECT_NE(said.Text.find(db + ".damaged"), std::string::npos) << said.Text;
+    EXPECT_EQ(said.Buttons, TMsgButtons::YesNo);
+    EXPECT_EQ(std::filesystem::file_size(db), 8192u);
+    EXPECT_FALSE(std::filesystem::exists(db + ".damaged"));
+
+    dialogs_.AnswerMessage(mrYes);
+    bool opened = false;
+    WhenModal<TDaneMaszynaBladForm>([&](TDaneMaszynaBladForm& f) {
+        opened = true;
+        f.ZamknijButton->UserClick();
+    });
+    EXPECT_TRUE(dialogs.ShowMachineErrorsDialog(0));
+    EXPECT_TRUE(opened);
+    EXPECT_TRUE(tables_->Active());
+    EXPECT_EQ(std::filesystem::file_size(db + ".damaged"), 8192u);
+    EXPECT_TRUE(dialogs_.Failures().empty()) << dialogs_.Failures().front();
+}
+
 }  // namespace
 }  // namespace qmx

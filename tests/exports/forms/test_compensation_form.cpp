@@ -245,6 +245,23 @@ TEST_F(CompensationFormTest, AFailedSaveSaysSoAndTheDialogStays) {
     EXPECT_TRUE(dialogs_.Failures().empty());
 }
 
+// A table the report could not print or preview is said, as every table.
+TEST_F(CompensationFormTest, ATableNotPrintedIsSaid) {
+    source_.Set({0, 10, 20});
+    auto f = Open();
+    report_.Result = false;
+    for (TButton* b : {f->PodgladButton, f->DrukujButton}) {
+        SCOPED_TRACE(b->GetName());
+        dialogs_.AnswerMessage(mrOk);
+        b->Click();
+        ASSERT_FALSE(dialogs_.Requests().empty());
+        EXPECT_EQ(dialogs_.Requests().back().Text, "The table could not be printed!");
+        EXPECT_EQ(dialogs_.Requests().back().Icon, TMsgIcon::Error);
+    }
+    EXPECT_TRUE(f->DrukujButton->GetEnabled());
+    EXPECT_TRUE(dialogs_.Failures().empty());
+}
+
 TEST_F(CompensationFormTest, ReportGetsTheMemoWithPrintOffMeanwhileAndCloseResetsTheBar) {
     source_.Set({0, 10, 20});
     auto f = Open();

@@ -269,6 +269,26 @@ TEST_F(RouteDialogTest, PreviewAndPrintHandTheMemoToTheListing) {
     EXPECT_EQ(report_.Calls[0].Lines, Memo());
 }
 
+// A listing the report could not print or preview (a printer refusing it,
+// a file not written) is said, in the words the measurement report uses.
+TEST_F(RouteDialogTest, AListingNotPrintedIsSaid) {
+    TGcodesForm& f = Form();
+    report_.Result = false;
+    for (TButton* b : {f.PodgladButton, f.DrukujButton}) {
+        SCOPED_TRACE(b->GetName());
+        dialogs_.AnswerMessage(mrOk);
+        b->UserClick();
+        ASSERT_FALSE(dialogs_.Requests().empty());
+        EXPECT_EQ(dialogs_.Requests().back().Text, "The report could not be printed!");
+        EXPECT_EQ(dialogs_.Requests().back().Icon, TMsgIcon::Error);
+    }
+    report_.Result = true;
+    const size_t said = dialogs_.Requests().size();
+    f.DrukujButton->UserClick();
+    EXPECT_EQ(dialogs_.Requests().size(), said);
+    EXPECT_TRUE(dialogs_.Failures().empty());
+}
+
 // Every parameter takes only its range. 99999999 typed key by key into
 // "Number of points" is refused at once, at the first digit that passes
 // 1024, with the field's message; the field gets its value back and no

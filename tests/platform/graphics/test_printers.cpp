@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "test_util/failing_writes.h"
 #include "test_util/gui_test_env.h"
 #include "platform/graphics/canvas.h"
 #include "platform/graphics/printers.h"
@@ -485,6 +486,98 @@ TEST_F(PrintersTest, AbortLeavesNoDocument) {
     p.Canvas().TextOut(100, 100, "printed");
     ASSERT_TRUE(p.EndDoc());
     EXPECT_TRUE(fs::exists(pdf));
+}
+
+// A PDF is written beside the chosen file and put in place whole: on a full
+// disk (files held to 4 KB) or in a folder that cannot hold it the old file
+// stays as it was (or none appears), nothing is left beside it, and the
+// failure is raised or refused; with room the new file replaces the old one
+// and reads back whole.
+TEST_F(PrintersTest, APdfIsPutInPlaceOnlyWhole) {
+    ASSERT_TRUE(HavePoppler()) << "poppler-utils (pdfinfo, pdftotext) are needed";
+    // Ten pages of text: far more than 4 KB once written.
+    const auto print = [](const std::string& pdf) {
+        TPrinters printers({{"PDF", pdf, 0, true}});
+        TPrinter& p = printers.Printer();
+        if (!p.BeginDoc()) return false;
+        p.Canvas().Font().SetName("Arial");
+        p.Canvas().Font().SetSize(12);
+        for (int page = 1; page <= 10; ++page) {
+            for (int row = 0; row < 40; ++row)
+                p.Canvas().TextOut(300, 300 + row * 120,
+                                   "Page " + std::to_string(page) + " row " + std::to_string(row) + " X 123.4567 mm");
+            if (page < 10) p.NewPage();
+        }
+        return p.EndDoc();
+    };
+    std::ofstream(Path("file"), std::ios::binary) << "a file, not a folder";
+    const std::string oldPdf = "%PDF-1.4 the old report, kept\n";
+    enum class TWhere { FullDisk, UnwritableFolder, Room };
+    const struct {
+        const char* name;
+        TWhere where;
+        bool oldFile;
+    } cases[] = {
+        {"full disk over an old file", TWhere::FullDisk, true},
+        {"full disk, no file before", TWhere::FullDisk, false},
+        {"folder that cannot hold it", TWhere::UnwritableFolder, false},
+        {"room over an old file", TWhere::Room, true},
+        {"room, no file before", TWhere::Room, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path folder = dir_ / "out";
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        const std::string pdf =
+            c.where == TWhere::UnwritableFolder ? Path("file") + "/report.pdf" : (folder / "report.pdf").string();
+        if (c.oldFile) std::ofstream(pdf, std::ios::binary) << oldPdf;
+        test::TLimitedWrite result = test::TLimitedWrite::NotRun;
+        if (c.where == TWhere::FullDisk) {
+            result = test::RunWithFileSizeLimit(4096, [&] { return print(pdf); });
+        } else {
+            try {
+                result = print(pdf) ? test::TLimitedWrite::ReturnedTrue : test::TLimitedWrite::ReturnedFalse;
+            } catch (const EPrinter&) {
+                result = test::TLimitedWrite::Raised;
+            }
+        }
+        ASSERT_NE(result, test::TLimitedWrite::NotRun);
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename());
+        if (c.where == TWhere::Room) {
+            EXPECT_EQ(result, test::TLimitedWrite::ReturnedTrue);
+            EXPECT_EQ(names, std::vector<std::string>{"report.pdf"});
+            const std::string text = Shell("pdftotext -f 10 -l 10 '" + pdf + "' - 2>&1");
+            EXPECT_NE(text.find("Page 10 row 39"), std::string::npos) << text;
+            continue;
+        }
+        // Said: raised (the disk filled) or refused (no file could be begun).
+        EXPECT_EQ(result,
+                  c.where == TWhere::FullDisk ? test::TLimitedWrite::Raised : test::TLimitedWrite::ReturnedFalse);
+        if (c.oldFile) {
+            std::ifstream in(pdf, std::ios::binary);
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), oldPdf);
+            EXPECT_EQ(names, std::vector<std::string>{"report.pdf"});
+        } else {
+            EXPECT_FALSE(fs::exists(pdf));
+            EXPECT_TRUE(names.empty()) << names.front();
+        }
+    }
+}
+
+// Aborting over an old file keeps it.
+TEST_F(PrintersTest, AnAbortedJobKeepsTheOldFile) {
+    const std::string pdf = Path("kept.pdf");
+    std::ofstream(pdf, std::ios::binary) << "old";
+    TPrinters printers({{"PDF", pdf, 0, true}});
+    TPrinter& p = printers.Printer();
+    ASSERT_TRUE(p.BeginDoc());
+    p.Canvas().TextOut(100, 100, "never printed");
+    ASSERT_TRUE(p.Abort());
+    std::ifstream in(pdf, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
 }
 
 TEST_F(PrintersTest, RefusedJobIsReportedAndNothingRuns) {

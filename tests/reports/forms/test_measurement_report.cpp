@@ -17,6 +17,7 @@
 #include "reports/chart/rp_chart.h"
 #include "reports/engine/rp_printer.h"
 #include "reports/forms/chart_page.h"
+#include "test_util/failing_writes.h"
 
 namespace qmx::test {
 namespace {
@@ -298,6 +299,94 @@ TEST_F(MeasurementReport, AFailingPrinterGivesFalseAndNoDocument) {
     EXPECT_FALSE(drivers_->PrintMeasurementReport(TReportOutput::Print, *screen_, "Positioning chart", ""));
     EXPECT_FALSE(context_->Numbering.CompositeReportActive);
     EXPECT_FALSE(fs::exists(Path("missing/folder/out.pdf")));
+}
+
+// Every print to file × a full disk (files held to 4 KB), a folder that
+// cannot hold the file, and room: with no room the driver answers false
+// (its caller says so) and the file chosen keeps what it held, nothing left
+// beside it; with room the new file replaces it whole.
+TEST_F(MeasurementReport, APrintToFileIsWholeOrLeavesTheOldFile) {
+    if (!HavePoppler()) GTEST_SKIP() << "poppler-utils missing";
+    FillCycles();
+    const std::vector<std::string> listing = {"N10 G90", "N20 G1 X100.000 F1000", "N30 M30"};
+    struct TWriter {
+        const char* name;
+        std::function<bool()> run;  // queues the operator's answers, then prints
+    };
+    const TWriter writers[] = {
+        {"measurement report",
+         [&] {
+             dialogs_.AnswerMessage(mrNo);
+             AcceptPrint();
+             return drivers_->PrintMeasurementReport(TReportOutput::Print, *screen_, "Positioning chart", "");
+         }},
+        {"composite report",
+         [&] {
+             dialogs_.AnswerMessage(mrNo);
+             AcceptPrint();
+             return drivers_->PrintMeasurementReportCharts(TReportOutput::Print, {screen_, screen_}, {"a", "b"},
+                                                           {"", ""});
+         }},
+        {"table",
+         [&] {
+             AcceptPrint();
+             return drivers_->PrintPositioningTableReport(TReportOutput::Print);
+         }},
+        {"route listing",
+         [&] {
+             AcceptPrint();
+             return drivers_->PrintRouteReport(listing, true);
+         }},
+        {"compensation table",
+         [&] {
+             AcceptPrint();
+             return drivers_->PrintCompensationTableReport(listing, false);
+         }},
+    };
+    enum class TWhere { FullDisk, UnwritableFolder, Room };
+    const std::string old = "%PDF-1.4 the report printed before\n";
+    std::ofstream(Path("file"), std::ios::binary) << "a file, not a folder";
+    for (const TWriter& w : writers) {
+        for (const TWhere where : {TWhere::FullDisk, TWhere::UnwritableFolder, TWhere::Room}) {
+            SCOPED_TRACE(std::string(w.name) +
+                         (where == TWhere::FullDisk               ? ", full disk"
+                              : where == TWhere::UnwritableFolder ? ", unwritable folder"
+                                                                  : ", room"));
+            const fs::path folder = dir_ / "chosen";
+            fs::remove_all(folder);
+            fs::create_directories(folder);
+            const std::string pdf =
+                where == TWhere::UnwritableFolder ? Path("file") + "/report.pdf" : (folder / "report.pdf").string();
+            if (where != TWhere::UnwritableFolder) std::ofstream(pdf, std::ios::binary) << old;
+            UsePrinters({PdfPrinter("PDF", pdf)});
+            context_->Services().Engine = engine_.get();
+            bool printed = false;
+            if (where == TWhere::FullDisk) {
+                // In a child process: its answers and its limit stay there.
+                const TLimitedWrite r = RunWithFileSizeLimit(4096, w.run);
+                ASSERT_NE(r, TLimitedWrite::NotRun);
+                printed = r == TLimitedWrite::ReturnedTrue;
+            } else {
+                printed = w.run();
+            }
+            std::vector<std::string> names;
+            for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename());
+            EXPECT_EQ(printed, where == TWhere::Room);
+            if (where == TWhere::UnwritableFolder) {
+                EXPECT_TRUE(names.empty());
+                continue;
+            }
+            EXPECT_EQ(names, std::vector<std::string>{"report.pdf"});
+            std::ifstream in(pdf, std::ios::binary);
+            const std::string now{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+            if (where == TWhere::FullDisk) {
+                EXPECT_EQ(now, old);
+            } else {
+                EXPECT_NE(now, old);
+                EXPECT_GE(PdfInfo(pdf).Pages, 1);
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -63,15 +63,14 @@ TEST_F(ReportForms, CompensationTablesPrintedFramedAndNumbered) {
         all.insert(all.end(), lines.begin(), lines.end());
         fs::remove(Path("out.pdf"));
         AcceptPrint();
-        drivers_->PrintCompensationTableReport(lines, false);
-        ASSERT_TRUE(drivers_->LastCompensationResult);
+        ASSERT_TRUE(drivers_->PrintCompensationTableReport(lines, false));
         CheckListingPdf(Path("out.pdf"), lines, Path("c"));
     }
     // All of them in one listing: 308 lines over nine pages.
     SCOPED_TRACE("all tables");
     fs::remove(Path("out.pdf"));
     AcceptPrint();
-    drivers_->PrintCompensationTableReport(all, false);
+    ASSERT_TRUE(drivers_->PrintCompensationTableReport(all, false));
     Keep(Path("out.pdf"), "compensation_all.pdf");
     CheckListingPdf(Path("out.pdf"), all, Path("all"));
     EXPECT_NE(LayoutText(Path("out.pdf"), 1).find("Compensation table - positioning"), std::string::npos);
@@ -91,8 +90,7 @@ TEST_F(ReportForms, CompensationTableValuesStandUnderTheirHeadings) {
         }
         fs::remove(Path("out.pdf"));
         AcceptPrint();
-        drivers_->PrintCompensationTableReport(lines, false);
-        ASSERT_TRUE(drivers_->LastCompensationResult);
+        ASSERT_TRUE(drivers_->PrintCompensationTableReport(lines, false));
         Keep(Path("out.pdf"), "columns_" + fs::path(file).stem().string() + ".pdf");
         const auto check = RunCommand(std::string(QMX_PYTHON) + " " + QMX_TEST_DIR + "/compensation_columns_check.py '" +
                                       Path("memo.txt") + "' '" + Path("out.pdf") + "' 2>&1");
