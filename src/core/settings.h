@@ -42,8 +42,8 @@ inline constexpr double kBaseLengthMinMm = 10, kBaseLengthMaxMm = 500;
 // A point's acceptance time, tenths of a second (linear, rotary, straightness).
 inline constexpr int32_t kAcceptTimeMinTenths = 5, kAcceptTimeMaxTenths = 50;
 // The permissible error of linear point detection: the file holds whole
-// micrometres, so no field takes a finer value; zero would accept no point.
-inline constexpr int32_t kErrorWindowMinUm = 1, kErrorWindowMaxUm = 10000;
+// micrometres, so no field takes a finer value.
+inline constexpr int32_t kErrorWindowMinUm = 0, kErrorWindowMaxUm = 10000;
 
 inline constexpr int kModeFolderCount = 10;
 // Point acceptance menu items, by the number stored under "Point_Capture".

@@ -122,11 +122,12 @@ TEST_F(PageFacesWindowTest, TheHostReachesTheWindow) {
     f.State().Fields.MeasuringBarReset = false;
     host.MeasuringBarReset();
     EXPECT_TRUE(f.State().Fields.MeasuringBarReset);
-    // Re-entering the page in force asks its face.
+    // Re-entering the FFT page starts a new record as its mode button does,
+    // through its face.
     TFaceLog fft(pgFFT);
     f.SetPageFace(pgFFT, &fft);
     host.ReenterCurrentMode();
-    EXPECT_EQ(fft.Calls, std::vector<std::string>{"Enter true"});
+    EXPECT_EQ(fft.Calls, std::vector<std::string>{"Button MenuFFTBitBtn"});
     f.SetPageFace(pgFFT, nullptr);
 }
 

@@ -75,7 +75,7 @@ const TStateCase kStates[] = {
     {"two cycles, Repeat, stopped", TState::AfterRepeat, true, false},
     {"a pilgrim run stopped with its last cycle empty", TState::PilgrimEmptyLast, true, false},
     {"a file read (its last cycle empty)", TState::FileRead, true, true},
-    {"a file read and a point deleted", TState::FileReadPointDeleted, true, true},
+    {"a file read and a point deleted", TState::FileReadPointDeleted, true, false},  // an edit unsaves
     {"the link lost during a run", TState::LinkLost, true, false},
 };
 

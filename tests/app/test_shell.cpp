@@ -537,12 +537,17 @@ TEST_F(ShellTest, MachineNamesFillAllThreeBoxesAndTheRememberedNameGivesTheIndex
 TEST_F(ShellTest, UnusableMachineTablesDisableTheMachineChoiceAndStartUpGoesOn) {
     // The database's place is a folder: it cannot be opened.
     fs::create_directories(folder_->Program / kMachineDatabaseFile / "x");
+    // Said at the start, naming the file; No goes on without the tables.
+    dialogs_.AnswerMessage(mrNo);
     TQmxApplication& s = Built();
     TMainForm& f = *s.MainForm();
     EXPECT_TRUE(f.CreationReport().Complete());
-    // Found out at their first use.
     EXPECT_FALSE(s.MachineTables().Active());
     EXPECT_FALSE(f.PositioningReportWindow()->MachineLists[0]->GetEnabled());
+    s.App().ProcessMessages();
+    ASSERT_EQ(dialogs_.PendingAnswers(), 0u);
+    const std::string told = dialogs_.Requests().back().Text;
+    EXPECT_NE(told.find(kMachineDatabaseFile), std::string::npos) << told;
 }
 
 // SQLite's start is not paid at every start: with no older tables to take

@@ -220,11 +220,11 @@ TEST_F(ReadoutOnEmulator, VelocityAnd3DDistanceEntries) {
     EXPECT_EQ(Received(), StableEntry({"B0 87 0 0", "B0 51 0 0", "B0 52 0 0", "B0 89 0 0"},
                                      {"B0 51 0 0", "B0 52 0 0", "B0 89 0 0"}, Wireless()));
     Settle();
+    // Leaving velocity stops its stream (53) before the distance starts.
     view.Type = 1;
     page.ShowReadoutPage();
-    EXPECT_EQ(
-        Received(),
-        StableEntry({"B0 94 0 0", "B0 87 0 0", "B0 50 0 0", "B0 88 0 0"}, {"B0 50 0 0", "B0 88 0 0"}, Wireless()));
+    EXPECT_EQ(Received(), StableEntry({"B0 94 0 0", "B0 87 0 0", "B0 53 0 0", "B0 50 0 0", "B0 88 0 0"},
+                                      {"B0 50 0 0", "B0 88 0 0"}, Wireless()));
 }
 
 TEST_F(ReadoutOnEmulator, AStoredAlignmentModeSwitchesTheXYChannelOnAtTheFirstEntry) {

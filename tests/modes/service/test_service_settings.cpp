@@ -218,7 +218,7 @@ TEST(ServiceReturn, AHeadStartedUpHereIsStartedForThePageItReturnsTo) {
         {"dynamic results", pgDynamic, true, {"as left 15", "head 15"}},
         {"readout", pgReadout, false, {"as left 2", "head 2"}},
         {"MPS with axes", pgMPS, true, {"as left 14"}},
-        {"MPS empty", pgMPS, false, {"menu"}},
+        {"MPS empty", pgMPS, false, {"as left 14"}},
         {"menu page", pgMenu, false, {"menu"}},
     };
     for (const TCase& c : cases) {
