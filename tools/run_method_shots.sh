@@ -27,16 +27,16 @@ xvfb_options="-dpi 96" shot_prefix=rm_
 settings='Positioning_Cycles_Number=3\nStop_Every_Cycle=1\nPositioning_One_Way_Measurement=0\nPositioning_Method=0\n'
 source "$tools/program_session.sh" "$@"
 
-# The cycles of a linear file (JSON as read_points prints them, mm): six
-# targets, the readings differing per target and cycle (µm below); the
-# third cycle of "stopped_back" holds the backward values of its last two
+# The cycles of a linear file (JSON as read_points prints them; a
+# positioning file holds its deviations in µm): six targets, the readings
+# differing per target and cycle; the third cycle of "stopped_back" holds the backward values of its last two
 # targets only, "one_way" none.
 linear_cycles() {
     /usr/bin/python3 - "$@" <<'EOF'
 import json, sys
 kind = sys.argv[1]
-def fwd(c, j): return (0.8 * j - 0.09 * j * j + 1.3 * c + 0.37 * ((c * 7 + j * 3) % 5)) / 1000
-def bwd(c, j): return fwd(c, j) - (2.5 - 0.4 * j + 0.61 * ((c * 5 + j * 2) % 3)) / 1000
+def fwd(c, j): return (0.8 * j - 0.09 * j * j + 1.3 * c + 0.37 * ((c * 7 + j * 3) % 5))
+def bwd(c, j): return fwd(c, j) - (2.5 - 0.4 * j + 0.61 * ((c * 5 + j * 2) % 3))
 cycles = []
 for c in range(3):
     cycle = []
