@@ -29,8 +29,8 @@ source "$tools/program_session.sh" "$@"
 
 # The cycles of a linear file (JSON as read_points prints them; a
 # positioning file holds its deviations in µm): six targets, the readings
-# differing per target and cycle; the third cycle of "stopped_back" holds the backward values of its last two
-# targets only, "one_way" none.
+# differing per target and cycle; the third cycle of "stopped_back" holds
+# the backward values of its last two targets only, "one_way" none.
 linear_cycles() {
     /usr/bin/python3 - "$@" <<'EOF'
 import json, sys
