@@ -824,6 +824,38 @@ INSTANTIATE_TEST_SUITE_P(Pages, ReconnectOnTheServicePage, ::testing::ValuesIn(k
                              return name;
                          });
 
+// The link made again on the service page by Connect alone, the head
+// program never loaded: the link is open but the head streams nothing.
+// Back, then Next says the head must be started and adds no cycle, so no
+// empty cycle reaches the file.
+TEST_F(ReconnectInPlace, ConnectWithoutTheHeadProgramThenNextRefusesAndAddsNoCycle) {
+    NewHead();
+    ASSERT_TRUE(ConnectAndStartUp());
+    TMainForm& f = *form_;
+    f.SetProgramMode(pgMenu);
+    f.ModeButton(TModeButton::Positioning)->Click();
+    RcvPositioningRun(*this, f);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(DropHead());
+    f.OpenServicePage();
+    NewHead();
+    f.SerwisPolaczenieRSRadioButton->UserClick();
+    f.SerwisPolaczenieSzukajButton->UserClick();
+    f.SerwisPolaczenieUSBRadioButton->UserClick();
+    f.SerwisPolaczeniePolaczButton->UserClick();
+    ASSERT_TRUE(Link().State.LinkConnected.load());
+    ASSERT_FALSE(Link().Acquisition.HeadReady.load());
+    f.ServicePage().SerwisWrocButton->Click();
+    ASSERT_EQ(f.MainNotebook->GetPageIndex(), pgPositioning);
+    const size_t asked = dialogs_.Requests().size();
+    f.PositioningWindow()->NextButton->Click();
+    EXPECT_FALSE(f.State().Modes.Run.Open());
+    ASSERT_EQ(f.PositioningRun().CurrentCycles.Count(), 1) << "Next added a cycle the head cannot fill";
+    EXPECT_EQ(f.PositioningRun().CurrentCycles[0].Punkt.Count(), 3);
+    ASSERT_EQ(dialogs_.Requests().size(), asked + 1);
+    EXPECT_EQ(dialogs_.Requests().back().Text, Text("ErrStartGlowicaNieUruchomiona"));
+}
+
 // Configuration › Interface left open follows the link: when the head drops
 // the link, the state says so and Reconnect is offered at once; pressed, it
 // brings a fresh head up and is greyed again.

@@ -60,6 +60,7 @@ public:
     bool IsHeadOn() override { return HeadOn; }
     bool IsReadingValid() override { return ReadingValid; }
     bool LinkOpen() override { return Link; }
+    bool HeadReady() override { return Ready; }
     TLinkCondition Condition() override {
         return Link ? TLinkCondition::Up : Lost ? TLinkCondition::Lost : TLinkCondition::Closed;
     }
@@ -69,7 +70,7 @@ public:
     bool HeadHasXYZ() override { return HasXYZ; }
     void ClearDeviceState() override { ++DeviceStateClears; }
 
-    bool Stable = true, HeadOn = true, Link = true, Simulation = false, Znr = false, HasXY = true, HasXYZ = true;
+    bool Stable = true, HeadOn = true, Link = true, Ready = true, Simulation = false, Znr = false, HasXY = true, HasXYZ = true;
     bool ReadingValid = true;  // the rotary table link
     bool Lost = false;  // with Link false: lost rather than closed
     int DeviceStateClears = 0;

@@ -163,12 +163,15 @@ TEST(LinearRunControl, RepeatReplacesTheLastCycleByAnEmptyOne) {
     EXPECT_EQ(r.Count("B0 50 0 1"), 1);  // no head start for a repeat
 }
 
-// On a link that is lost, or none open (the program working on files only),
-// Start, Next and Repeat of a finished run say why and start nothing: no
-// cycle comes or goes, nothing is sent and nothing asked about the run.
+// On a link that is lost, none open (the program working on files only), or
+// open without the head started up (connected by hand on the service page,
+// its program never loaded), Start, Next and Repeat of a finished run say
+// why and start nothing: no cycle comes or goes, nothing is sent and nothing
+// asked about the run.
 TEST(LinearRunControl, OverALinkNotOpenStartNextAndRepeatRefuseAndKeepEveryCycle) {
     struct TLinkCase {
         const char* Name;
+        bool Open;
         bool Lost;
         const char* Told;
     };
@@ -177,7 +180,8 @@ TEST(LinearRunControl, OverALinkNotOpenStartNextAndRepeatRefuseAndKeepEveryCycle
         void (TPositioningPage::*Press)();
     };
     for (const TLinkCase& link :
-         {TLinkCase{"lost", true, "ErrStartPolUtracone"}, TLinkCase{"closed", false, "ErrStartBrakPol"}}) {
+         {TLinkCase{"lost", false, true, "ErrStartPolUtracone"}, TLinkCase{"closed", false, false, "ErrStartBrakPol"},
+          TLinkCase{"open, head not started", true, false, "ErrStartGlowicaNieUruchomiona"}}) {
         for (const TControl& control : {TControl{"Start", &TPositioningPage::StartClick},
                                         TControl{"Next", &TPositioningPage::PozycjonowanieCyklNastepnyButtonClick},
                                         TControl{"Repeat", &TPositioningPage::PozycjonowanieCyklPowtorzButtonClick}}) {
@@ -188,7 +192,8 @@ TEST(LinearRunControl, OverALinkNotOpenStartNextAndRepeatRefuseAndKeepEveryCycle
             ASSERT_EQ(r.replay.Data.CurrentCycles.Count(), 1);
             ASSERT_EQ(r.replay.Data.CurrentCycles[0].Punkt.Count(), 5);
             ASSERT_FALSE(r.replay.Data.DataSaved);
-            r.head.Link = false;
+            r.head.Link = link.Open;
+            r.head.Ready = false;
             r.head.Lost = link.Lost;
             r.trace.clear();
             (r.page.*control.Press)();

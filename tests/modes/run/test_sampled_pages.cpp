@@ -905,5 +905,28 @@ TEST_F(FFTPage, ARecordIsDrawnAndExportedByItsOwnRate) {
     std::filesystem::remove_all(folder);
 }
 
+// A link open without the head started up (connected by hand, its program
+// never loaded) streams nothing: Start says how to start the head and
+// starts no run, keeping the record held.
+TEST_F(FFTPage, StartOverALinkWhoseHeadIsNotStartedRefusesAndKeepsTheRecord) {
+    run.Cycles[0].Punkt.Add().Dystans = 1;
+    head.Ready = false;
+    dialogs.AnswerMessage(mrOk);
+    page.FFTPomiarStartButtonClick();
+    EXPECT_FALSE(modes.Run.Running());
+    EXPECT_EQ(run.Cycles[0].Punkt.Count(), 1);
+    ASSERT_EQ(dialogs.Requests().size(), 1u);
+    EXPECT_EQ(dialogs.Requests()[0].Text, language.GetLanguageText("ErrStartGlowicaNieUruchomiona"));
+}
+
+TEST_F(DynamicPage, StartOverALinkWhoseHeadIsNotStartedRefuses) {
+    head.Ready = false;
+    dialogs.AnswerMessage(mrOk);
+    page.DynamicPomiarStartButtonClick();
+    EXPECT_FALSE(modes.Run.Running());
+    ASSERT_EQ(dialogs.Requests().size(), 1u);
+    EXPECT_EQ(dialogs.Requests()[0].Text, language.GetLanguageText("ErrStartGlowicaNieUruchomiona"));
+}
+
 }  // namespace
 }  // namespace qmx::test

@@ -761,5 +761,16 @@ TEST_F(StraightnessPageTest, FilesReportTheirFailuresAndShowTheResultsOfAFileRea
     std::remove(file.c_str());
 }
 
+// A link open without the head started up streams nothing: Start says how
+// to start the head and starts no run.
+TEST_F(StraightnessPageTest, StartOverALinkWhoseHeadIsNotStartedRefuses) {
+    Enter(smWollaston);
+    head.Ready = false;
+    trace.clear();
+    page.StartButtonClick();
+    EXPECT_FALSE(modes.Run.Running());
+    EXPECT_EQ(trace, (TTrace{"error ErrStartGlowicaNieUruchomiona"}));
+}
+
 }  // namespace
 }  // namespace qmx::test

@@ -474,5 +474,16 @@ TEST(VelocityLayout, ChartMessageAndColumns) {
     EXPECT_EQ(VelocityGridColumnWidth(600, 8), 192);
 }
 
+// A link open without the head started up streams nothing: Start says how
+// to start the head and starts no run.
+TEST_F(VelocityPageTest, StartOverALinkWhoseHeadIsNotStartedRefuses) {
+    head.Ready = false;
+    dialogs.AnswerMessage(mrOk);
+    page->StartClick();
+    EXPECT_FALSE(state.Modes.Run.Running());
+    ASSERT_EQ(dialogs.Requests().size(), 1u);
+    EXPECT_EQ(dialogs.Requests()[0].Text, language.GetLanguageText("ErrStartGlowicaNieUruchomiona"));
+}
+
 }  // namespace
 }  // namespace qmx::test

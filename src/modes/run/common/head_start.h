@@ -52,6 +52,9 @@ public:
     virtual bool IsHeadOn() = 0;
     virtual bool IsReadingValid() = 0;
     virtual bool LinkOpen() = 0;
+    // The head started up on the link (its program running, identified,
+    // its tables read). A link opened without it streams no readings.
+    virtual bool HeadReady() = 0;
     // The link's state as every display shows it.
     virtual TLinkCondition Condition() = 0;
     virtual bool SimulationMode() = 0;

@@ -16,6 +16,7 @@ bool THeadLinkStart::IsLaserStable() { return link_.Connection.IsLaserStable(); 
 bool THeadLinkStart::IsHeadOn() { return link_.Connection.IsHeadOn(); }
 bool THeadLinkStart::IsReadingValid() { return link_.Connection.IsReadingValid(); }
 bool THeadLinkStart::LinkOpen() { return link_.State.LinkConnected; }
+bool THeadLinkStart::HeadReady() { return link_.Acquisition.HeadReady.load(); }
 TLinkCondition THeadLinkStart::Condition() { return link_.Condition(); }
 bool THeadLinkStart::SimulationMode() { return link_.State.SimulationMode; }
 bool THeadLinkStart::ZnrHead() { return link_.State.ZnrHead; }

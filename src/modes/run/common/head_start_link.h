@@ -22,6 +22,7 @@ public:
     bool IsHeadOn() override;
     bool IsReadingValid() override;
     bool LinkOpen() override;
+    bool HeadReady() override;
     TLinkCondition Condition() override;
     bool SimulationMode() override;
     bool ZnrHead() override;

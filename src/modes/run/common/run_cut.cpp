@@ -26,4 +26,10 @@ std::string_view MeasuringStartRefusalKey(TLinkCondition condition, bool measure
     return RunRefusalKey(condition);
 }
 
+std::string_view MeasuringStartRefusalKey(IHeadStartLink& link, bool measuresOnLowSignal) {
+    const std::string_view refused = MeasuringStartRefusalKey(link.Condition(), measuresOnLowSignal);
+    if (!refused.empty() || link.HeadReady()) return refused;
+    return "ErrStartGlowicaNieUruchomiona";
+}
+
 }  // namespace qmx

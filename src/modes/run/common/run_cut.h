@@ -22,6 +22,8 @@
 
 namespace qmx {
 
+class IHeadStartLink;
+
 struct TRunCutNotice {
     // The run's page finishes the run as its Stop does.
     bool Finish = false;
@@ -38,5 +40,9 @@ TRunCutNotice RunCutNotice(uint8_t cause, bool runStillCut);
 // language key of the refusal, or empty. measuresOnLowSignal: the run is
 // one the device check keeps on a low signal (3D straightness).
 std::string_view MeasuringStartRefusalKey(TLinkCondition condition, bool measuresOnLowSignal = false);
+// The same over the page's link, and refused too while the link is open but
+// the head has not been started up on it (a link opened by hand without the
+// head program): such a run would take no reading and leave an empty cycle.
+std::string_view MeasuringStartRefusalKey(IHeadStartLink& link, bool measuresOnLowSignal = false);
 
 }  // namespace qmx

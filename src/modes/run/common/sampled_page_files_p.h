@@ -116,7 +116,7 @@ void StartOrFinish(Context& ctx, ISampledPageView& view, const std::function<voi
         return;
     }
     // Asked before the save question: nothing goes for a run that cannot be.
-    if (const std::string_view refused = MeasuringStartRefusalKey(ctx.Link.Condition()); !refused.empty()) {
+    if (const std::string_view refused = MeasuringStartRefusalKey(ctx.Link); !refused.empty()) {
         ctx.Boxes.ShowErrorText(refused);
         return;
     }

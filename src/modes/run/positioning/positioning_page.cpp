@@ -357,7 +357,7 @@ bool TPositioningPage::AcceptCurrentPoint() {
 }
 
 bool TPositioningPage::LinkTakesRun() {
-    const std::string_view refused = MeasuringStartRefusalKey(ctx_.Link.Condition());
+    const std::string_view refused = MeasuringStartRefusalKey(ctx_.Link);
     if (refused.empty()) return true;
     view_.ShowError(refused);
     return false;

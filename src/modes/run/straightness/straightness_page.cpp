@@ -462,7 +462,7 @@ void TStraightnessPage::LineChange(int index) {
 
 bool TStraightnessPage::LinkTakesRun() {
     const std::string_view refused =
-        MeasuringStartRefusalKey(ctx_.Link.Condition(), ctx_.Modes.StraightnessMethod == 2);
+        MeasuringStartRefusalKey(ctx_.Link, ctx_.Modes.StraightnessMethod == 2);
     if (refused.empty()) return true;
     view_.ErrorBox(refused);
     return false;

@@ -130,7 +130,7 @@ void TVelocityPage::StartClick() {
         return;
     }
     // Asked before the save question: nothing goes for a run that cannot be.
-    if (const std::string_view refused = MeasuringStartRefusalKey(ctx_.Link.Condition()); !refused.empty()) {
+    if (const std::string_view refused = MeasuringStartRefusalKey(ctx_.Link); !refused.empty()) {
         ctx_.Boxes.ShowErrorText(refused);
         return;
     }
