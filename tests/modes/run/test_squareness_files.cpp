@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include "core/language.h"
@@ -168,8 +169,8 @@ TEST_F(SquarenessFiles, TwoIdenticalStraightLinesMakeARightAngle) {
 
 // A file is read as the line pages read it: a figure comes only from a
 // component the file's optics measured; a pitch/yaw file (angles) and a
-// horizontal line asked of single-component optics are refused, the axis
-// left empty and the angle "---".
+// horizontal line asked of single-component optics are refused, the emptied
+// axis stays empty and the angle "---".
 TEST_F(SquarenessFiles, AFigureOnlyFromAComponentTheFilesOpticsMeasured) {
     using R = TStraightnessFileRead;
     struct Case {
@@ -204,6 +205,64 @@ TEST_F(SquarenessFiles, AFigureOnlyFromAComponentTheFilesOpticsMeasured) {
             EXPECT_TRUE(dialog.Charts()[1].Points.empty());
         }
     }
+}
+
+// A refused file changes nothing: the axis keeps its line, its file name, the
+// header and the figures; a file read takes the line's place.
+TEST_F(SquarenessFiles, ARefusedFileLeavesTheAxisAsItWas) {
+    using R = TStraightnessFileRead;
+    const std::string garbage = (folder / "garbage.dt4").string();
+    {
+        std::ofstream out(garbage, std::ios::binary);
+        out << std::string("\x01\x7fnot a measurement\xff\x00\x13", 22);
+    }
+    struct Case {
+        const char* name;
+        bool vertical;  // axis 2's choice when the file is refused
+        const char* variant;  // nullptr: the unreadable file
+        R read;
+    } const cases[] = {
+        {"pitch/yaw", true, "40", R::AnglesIntoLine},
+        {"Wollaston as horizontal", false, "2", R::NoHorizontal},
+        {"unreadable bytes", true, nullptr, R::Refused},
+        {"no such file", true, "missing", R::Refused},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialog.Vertical = {true, c.vertical};
+        ASSERT_EQ(dialog.ReadAxis(0, Write("x.dt4", kAxis1)), R::Read);
+        ASSERT_EQ(dialog.ReadAxis(1, Write("good.dt4", kAxis2, "3")), R::Read);
+        ASSERT_TRUE(dialog.Angle().Valid);
+        const double seconds = dialog.Angle().Seconds;
+        const std::string angle = dialog.AngleText();
+        const auto slopes = dialog.SlopeTexts();
+        const auto chart = dialog.Charts()[1].Points;
+        const auto header = dialog.Header().ToBytes();
+
+        std::string refused = garbage;
+        if (c.variant && std::string(c.variant) == "missing") refused = (folder / "missing.dt4").string();
+        else if (c.variant) refused = Write("refused.dt4", "0,0,0 10,1,1", c.variant);
+        EXPECT_EQ(dialog.ReadAxis(1, refused), c.read);
+
+        EXPECT_EQ(dialog.MeasuredCycles[1].Punkt.Count(), 4);
+        EXPECT_EQ(dialog.FileName(1), "good.dt4");
+        EXPECT_TRUE(dialog.HoldsHorizontal(1));
+        EXPECT_EQ(dialog.Header().ToBytes(), header);
+        EXPECT_TRUE(dialog.Angle().Valid);
+        EXPECT_EQ(dialog.Angle().Seconds, seconds);
+        EXPECT_EQ(dialog.AngleText(), angle);
+        EXPECT_EQ(dialog.SlopeTexts(), slopes);
+        EXPECT_EQ(dialog.Charts()[1].Points, chart);
+    }
+    // A file that is read replaces the line and its name; emptying forgets both.
+    dialog.Vertical = {true, true};
+    ASSERT_EQ(dialog.ReadAxis(1, Write("short.dt4", "0,0,0 10,1,1", "2")), R::Read);
+    EXPECT_EQ(dialog.MeasuredCycles[1].Punkt.Count(), 2);
+    EXPECT_EQ(dialog.FileName(1), "short.dt4");
+    EXPECT_FALSE(dialog.HoldsHorizontal(1));
+    dialog.ClearAxis(1);
+    EXPECT_EQ(dialog.FileName(1), "");
+    EXPECT_EQ(dialog.FileName(0), "x.dt4");
 }
 
 // A single-component line read as vertical and then asked for horizontally

@@ -10,7 +10,6 @@
 #include "platform/controls/stdctrls.h"
 #include "platform/graphics/colors.h"
 #include "platform/rtl/dialogs.h"
-#include "platform/rtl/files.h"
 
 namespace qmx {
 
@@ -120,18 +119,18 @@ TProstopadloscForm::TProstopadloscForm(TComponent* owner, const TSquarenessFormC
 TProstopadloscForm::~TProstopadloscForm() = default;
 
 void TProstopadloscForm::OsNazwaPlikuButtonClick(int axis) {
-    // The axis is emptied first: a cancelled choice leaves it so.
-    data_->ClearAxis(axis);
-    OsNazwaPlikuEdit[axis]->SetText("");
     const std::string pattern = context_.Language.GetLanguageText("FileProstDane");
     TFileDialogOptions o;
     o.Title = FileDialogTitle(pattern);
     o.InitialDir = context_.Fields.ModeFolders[2];  // "Directory_Straighness"
     o.Filter = FillLanguagePattern(pattern, {"dt4", "dt4"}) + context_.Language.GetLanguageText("FileAll");
     const TFileDialogResult r = context_.Dialogs.OpenFile(o);
-    if (r.Ok) {
-        OsNazwaPlikuEdit[axis]->SetText(ExtractFileName(r.FileName));
-        // Refused as the line pages refuse it, with their words.
+    if (!r.Ok) {
+        // A cancelled choice empties the axis.
+        data_->ClearAxis(axis);
+    } else {
+        // Refused as the line pages refuse it, with their words; a refused
+        // file leaves the axis' line and name as they were.
         switch (data_->ReadAxis(axis, r.FileName)) {
             case TStraightnessFileRead::Read: break;
             case TStraightnessFileRead::AnglesIntoLine: boxes_->ShowErrorText("ErrLiniaPitchYaw"); break;
@@ -139,6 +138,7 @@ void TProstopadloscForm::OsNazwaPlikuButtonClick(int axis) {
             default: boxes_->ShowErrorText("ErrBladOdczPlikDane"); break;
         }
     }
+    OsNazwaPlikuEdit[axis]->SetText(data_->FileName(axis));
     // The horizontal line is offered only where the file measured one.
     OsPoziomaRadioButton[axis]->SetEnabled(data_->HoldsHorizontal(axis));
     ComputeSquareness();

@@ -2,6 +2,7 @@
 
 #include "core/language.h"
 #include "evaluation/straightness.h"
+#include "platform/rtl/files.h"
 
 namespace qmx {
 
@@ -18,6 +19,12 @@ void TSquarenessFromFiles::ClearAxis(int axis) {
     MeasuredCycles[axis].Punkt.Clear();
     DeviationCycles[axis].Punkt.Clear();
     horizontal_[static_cast<size_t>(axis)] = true;
+    fileNames_[static_cast<size_t>(axis)].clear();
+}
+
+const std::string& TSquarenessFromFiles::FileName(int axis) const {
+    static const std::string none;
+    return axis >= 0 && axis <= 1 ? fileNames_[static_cast<size_t>(axis)] : none;
 }
 
 bool TSquarenessFromFiles::HoldsHorizontal(int axis) const {
@@ -26,24 +33,34 @@ bool TSquarenessFromFiles::HoldsHorizontal(int axis) const {
 
 TStraightnessFileRead TSquarenessFromFiles::ReadAxis(int axis, const std::string& fileName) {
     if (axis < 0 || axis > 1) return TStraightnessFileRead::Refused;
-    ClearAxis(axis);
+    const size_t i = static_cast<size_t>(axis);
+    // Read aside, header included: a refused file leaves the axis' line, its
+    // name and the header as they were.
+    TNaglowekPliku header = header_;
+    bool positioning3D = positioning3D_;
+    int angleUnit = angleUnit_;
     // The program's settings, but the dialog's own header: the reader copies
     // the variant and the applied header into the header it is bound to.
     const TMeasurementFileContext program = ctx_.FileContext();
-    TMeasurementFileContext fc{header_, positioning3D_, angleUnit_};
+    TMeasurementFileContext fc{header, positioning3D, angleUnit};
     fc.ProgramMode = program.ProgramMode;
     fc.CodePage = program.CodePage;
-    fc.ApplyHeader = [this](const TNaglowekPliku& h) { header_ = h; };
+    fc.ApplyHeader = [&header](const TNaglowekPliku& h) { header = h; };
     TPunkt points;
     // A file that names no optics is not known to hold a horizontal line.
     constexpr uint8_t kNoMethod = 0xFF;
     uint8_t method = kNoMethod;
     TStraightnessFileRead read = ReadStraightnessLine(fileName, fc, points, method);
     const bool horizontal = method != kNoMethod && StraightnessMethodHoldsHorizontal(method);
-    if (read == TStraightnessFileRead::Read && !Vertical[static_cast<size_t>(axis)] && !horizontal)
+    if (read == TStraightnessFileRead::Read && !Vertical[i] && !horizontal)
         read = TStraightnessFileRead::NoHorizontal;
     if (read == TStraightnessFileRead::Read) {
-        horizontal_[static_cast<size_t>(axis)] = horizontal;
+        ClearAxis(axis);
+        header_ = header;
+        positioning3D_ = positioning3D;
+        angleUnit_ = angleUnit;
+        horizontal_[i] = horizontal;
+        fileNames_[i] = ExtractFileName(fileName);
         TPunkt& line = MeasuredCycles[axis].Punkt;
         for (const TPunktItem& p : points) line.Add() = {p.Dystans, UmToMm(p.Xa), UmToMm(p.Xr)};
         SortCyclesByPosition(MeasuredCycles);

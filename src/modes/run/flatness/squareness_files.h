@@ -45,14 +45,17 @@ public:
     std::array<bool, 2> Vertical{true, true};  // "pionowa" per axis
     bool LeastSquares = false;  // "Metoda &najmniejszych kwadratów"
 
-    // Empties the axis (as the file choice does before its dialog opens).
+    // Empties the axis and forgets its file name (a cancelled file choice).
     void ClearAxis(int axis);
-    // Reads a ".dt4" file into the axis (deviations from µm to mm) and sorts
-    // both lines by position. Anything but Read leaves the axis empty: an
-    // unreadable file, a pitch/yaw file, or a file without horizontal
-    // deviations while the axis' horizontal line is chosen. Computes afresh
-    // either way.
+    // Reads a ".dt4" file into the axis in place of its line (deviations from
+    // µm to mm) and sorts both lines by position. Anything but Read leaves
+    // the axis, its name and the header as they were: an unreadable file, a
+    // pitch/yaw file, or a file without horizontal deviations while the
+    // axis' horizontal line is chosen. Computes afresh either way.
     TStraightnessFileRead ReadAxis(int axis, const std::string& fileName);
+    // The file part of the name of the file the axis' line was read from;
+    // empty for an empty axis.
+    const std::string& FileName(int axis) const;
     // Whether the axis' file holds horizontal deviations (no file: the
     // choice is still open).
     bool HoldsHorizontal(int axis) const;
@@ -72,6 +75,7 @@ private:
     TSquarenessFilesContext ctx_;
     TNaglowekPliku header_;
     std::array<bool, 2> horizontal_{true, true};
+    std::array<std::string, 2> fileNames_;
     bool positioning3D_ = false;
     int angleUnit_ = 0;
     TAxesAngle angle_;
