@@ -116,6 +116,7 @@ TEST_F(PositioningPageWindowTest, TheConfigurationInForceReachesTheRun) {
     TMainForm& f = StartWindow();
     // A head connected but silent: runs start on it (none would with no link).
     shell_->Link().State.LinkConnected = true;
+    shell_->Link().Acquisition.HeadReady = true;  // a head started up
     TPozycjonowanieKonfiguracja& c = shell_->Settings.LinearPositioningConfig;
     c.DetekcjaOdstep = 2.5;
     c.DetekcjaDrgania = 0.05;
@@ -207,6 +208,7 @@ TEST_F(PositioningPageWindowTest, TheListsTargetsStayTheRunsThroughApplyReentryO
         TMainForm& f = StartWindow();
         // A head connected but silent: runs start on it (none would with no link).
         shell_->Link().State.LinkConnected = true;
+        shell_->Link().Acquisition.HeadReady = true;  // a head started up
         f.State().Fields.CurrentHeader.TypMaszyny = "TX";
         enter(f);
         // The operator's list through the target dialog, then the list chosen.

@@ -97,6 +97,7 @@ protected:
         TMainForm& f = StartWindow();
         // A head connected but silent: runs start on it (none would with no link).
         shell_->Link().State.LinkConnected = true;
+        shell_->Link().Acquisition.HeadReady = true;  // a head started up
         f.State().Fields.CurrentHeader.TypMaszyny = "TX";
         // The saves ask the machine data: the recording dialogs stand in,
         // the window's own configuration dialog stays.

@@ -283,6 +283,7 @@ TEST_F(StraightnessWindowTest, DuringANewRunTheSpanLabelsNeverShowTheLastRunsFig
     TMainForm& f = StartWindow();
     // A head connected but silent: runs start on it (none would with no link).
     shell_->Link().State.LinkConnected = true;
+    shell_->Link().Acquisition.HeadReady = true;  // a head started up
     TStraightnessPageWindow& w = Results(f, sm3D, 6);
     TLabel& vertical = *w.ProstoliniowoscWykresPionowyDsLabel;
     TLabel& horizontal = *w.ProstoliniowoscWykresPoziomyDsLabel;
