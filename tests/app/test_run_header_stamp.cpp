@@ -57,6 +57,7 @@ TEST_F(RunHeaderStampTest, AFinishedRunOnEveryPageStampsTheDateAndConditions) {
         TMainForm& f = StartWindow();
         // A head connected but silent: runs start on it (none would with no link).
         shell_->Link().State.LinkConnected = true;
+        shell_->Link().Acquisition.HeadReady = true;  // a head started up
         f.SetProgramMode(pgMenu);
         f.ModeButton(c.Button)->Click();
         if (c.Prepare) c.Prepare(f);

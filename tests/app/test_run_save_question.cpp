@@ -89,6 +89,7 @@ protected:
         TMainForm& f = StartWindow();
         // A head connected but silent: runs start on it (none would with no link).
         shell_->Link().State.LinkConnected = true;
+        shell_->Link().Acquisition.HeadReady = true;  // a head started up
         f.State().Fields.CurrentHeader.TypMaszyny = "TX";
         // The save questions save as by Save As: the recording machine-data
         // dialog stands in for the modal one.
