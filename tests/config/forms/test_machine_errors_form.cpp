@@ -192,7 +192,9 @@ TEST_F(MachineErrorsFormTest, StoredValuesLeftAsShownStayByteForByte) {
         double stored;
         const char* typed;
         double typedValue;
-    } cases[] = {{12.3456789, "7.123456", 7.123456}, {0.1, "0.0005", 0.0005}, {1e-4, "1234.5678", 1234.5678},
+    } cases[] = {{12.3456789, "7.123456", 7.123456},
+                 {0.1, "0.0005", 0.0005},
+                 {1e-4, "1234.5678", 1234.5678},
                  {777.6, "12", 12.0}};
     const int distanceUnits[] = {0, 1, 2, 3};
     for (int unit : distanceUnits) {

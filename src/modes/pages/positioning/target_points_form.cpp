@@ -322,8 +322,9 @@ void TPunktyForm::TakeCellEdit() {
     // A point closed as shown keeps its value: the table rounds it by the unit.
     const int index = edit.Row - 1;
     if (index >= 0 && index < EditedPoints.Count() &&
-        edit.Text == FormatInUnit(context_.Units ? context_.Units() : TUnitSettings{}, UnitIndex(),
-                                  EditedPoints[index].Dystans)) {
+        edit.Text ==
+            FormatInUnit(context_.Units ? context_.Units() : TUnitSettings{}, UnitIndex(),
+                         EditedPoints[index].Dystans)) {
         RefreshPointsGrid();
         return;
     }
