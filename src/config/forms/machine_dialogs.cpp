@@ -1,6 +1,8 @@
 #include "config/forms/machine_dialogs.h"
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "config/configuration_model.h"
 #include "config/header_services.h"
@@ -348,7 +350,14 @@ void TDaneMaszynaForm::ZastosujButtonClick(TObject&) {
     h.Operator = StoredHeaderText(OperatorEdit->GetText(), H::kTextMax);
     h.Firma = StoredHeaderText(FirmaEdit->GetText(), H::kTextMax);
     const TStrings& lines = InformacjeMemo->Lines();
-    for (size_t i = 0; i < H::kInformacjeCount; ++i) {
+    // The memo shows the non-empty notes only: left as shown, the notes
+    // keep their lines, empty ones between them included.
+    std::vector<std::string> shown;
+    for (const std::string& note : h.Informacje)
+        if (!note.empty()) shown.push_back(note);
+    bool untouched = lines.Count() == static_cast<int>(shown.size());
+    for (int i = 0; untouched && i < lines.Count(); ++i) untouched = lines.Get(i) == shown[static_cast<size_t>(i)];
+    for (size_t i = 0; !untouched && i < H::kInformacjeCount; ++i) {
         const int index = static_cast<int>(i);
         h.Informacje[i] = index < lines.Count() ? StoredHeaderText(lines.Get(index), H::kTextMax) : std::string();
     }

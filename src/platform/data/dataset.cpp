@@ -1048,6 +1048,22 @@ void TTable::InternalLoad(int index) {
 int TTable::InternalPost(bool inserting, int index) {
     const int n = static_cast<int>(FieldDefs().size());
     std::string sql;
+    if (!inserting) {
+        // A record posted as it is stored writes nothing: the file stays
+        // byte for byte as it was.
+        sql = "SELECT ";
+        for (int i = 0; i < n; ++i) {
+            if (i) sql += ", ";
+            sql += QuoteIdentifier(Fields(i).FieldName());
+        }
+        sql += " FROM " + QuoteIdentifier(tableName_) + " WHERE rowid = ?";
+        TStatement st(db_.Handle(), sql);
+        st.BindInt(1, rowids_.at(static_cast<size_t>(index)));
+        bool same = st.Step();
+        for (int col = 0; same && col < n; ++col)
+            same = ColumnValue(st, col, Fields(col).DataType()) == Buffer(Fields(col));
+        if (same) return index;
+    }
     if (inserting) {
         sql = "INSERT INTO " + QuoteIdentifier(tableName_) + " (";
         std::string marks;

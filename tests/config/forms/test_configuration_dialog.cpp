@@ -1178,6 +1178,7 @@ TEST_F(ConfigurationDialogTest, StoredValuesLeftAsShownStayByteForByte) {
         {"rotary at the ends", "",
          "Rotary_Point_Check_Number=50\nRotary_Point_Error_Window=1\nPositioning_Point_Check_Number=5\n"},
         {"error window 1 um", "", "Positioning_Point_Error_Window=1\n"},
+        {"flatness grid 7 x 5", "Flatness_Method=1\nFlatness_Horizontal_Axis=7\nFlatness_Vertical_Axis=5\n", ""},
     };
     enum class TWay { ApplyUntouched, SystemSwitched };
     for (const auto& file : files) {

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -105,6 +107,50 @@ TEST_F(MachineDataFormTest, ApplyStoresTheTextsAsTheFileHoldsThem) {
         // The read-only values are written back unchanged.
         EXPECT_EQ(h.DataPomiaru, "15/03/2024 14:05:09");
         EXPECT_EQ(h.Wilgotnosc, "45%");
+    }
+}
+
+// "&Zastosuj" with nothing typed leaves the header, and so the file written
+// from it, as it was: notes with empty lines between them, texts filling
+// their fields, under every length unit (the dialog shows no length).
+TEST_F(MachineDataFormTest, ApplyWithNothingTypedKeepsTheHeaderByteForByte) {
+    const struct {
+        const char* name;
+        std::vector<std::string> notes;
+        std::string machine;
+    } cases[] = {
+        {"notes with gaps", {"pierwsza", "", "trzecia", "", ""}, "FV-580"},
+        {"only the last note", {"", "", "", "", "pi\u0105ta"}, "FV-580"},
+        {"full notes and machine", {"1", "2", "3", "4", "5"}, std::string(100, 'm')},
+    };
+    const auto written = [this](const TNaglowekPliku& header) {
+        TNaglowekPliku h = header;
+        bool positioning3D = false;
+        int angleUnit = 0;
+        TMeasurementFileContext ctx{h, positioning3D, angleUnit};
+        TPunkt points;
+        const auto file = dir_ / "header.dt3";
+        EXPECT_TRUE(ZapiszPunkty(points, file.string(), ctx));
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    for (const auto& c : cases) {
+        for (const int unit : {0, 1, 2, 3}) {
+            SCOPED_TRACE(std::string(c.name) + ", distance unit " + std::to_string(unit));
+            units_.DistanceUnit = unit;
+            TNaglowekPliku stored = Header();
+            for (size_t i = 0; i < stored.Informacje.size(); ++i) stored.Informacje[i] = c.notes[i];
+            stored.TypMaszyny = c.machine;
+            fields_.CurrentHeader = stored;
+            const std::string before = written(stored);
+            form_.reset();
+            TDaneMaszynaForm& f = Form();
+            f.ZastosujButton->UserClick();
+            EXPECT_EQ(f.GetModalResult(), mrOk);
+            for (size_t i = 0; i < c.notes.size(); ++i) EXPECT_EQ(fields_.CurrentHeader.Informacje[i], c.notes[i]) << i;
+            EXPECT_TRUE(fields_.CurrentHeader == stored);
+            EXPECT_TRUE(written(fields_.CurrentHeader) == before);
+        }
     }
 }
 

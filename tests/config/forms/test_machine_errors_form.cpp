@@ -174,6 +174,71 @@ TEST_F(MachineErrorsFormTest, InsertEditPostAndCancel) {
     EXPECT_DOUBLE_EQ(limits.Limit(0, "Iso_dok_p"), 7.25);
 }
 
+// The database file as it stands on disk (with any journal beside it).
+std::string DatabaseBytes(const std::string& file) {
+    std::string bytes;
+    for (const std::string& f : {file, file + "-wal", file + "-journal"}) {
+        std::ifstream in(f, std::ios::binary);
+        bytes += f + ":" + std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    return bytes;
+}
+
+// A value left as shown never goes back: the dialog opened and closed, or
+// Edit and Post with nothing typed, leave the database byte for byte under
+// every distance unit; a typed value is stored as typed, to its last digit.
+TEST_F(MachineErrorsFormTest, StoredValuesLeftAsShownStayByteForByte) {
+    const struct {
+        double stored;
+        const char* typed;
+        double typedValue;
+    } cases[] = {{12.3456789, "7.123456", 7.123456},
+                 {0.1, "0.0005", 0.0005},
+                 {1e-4, "1234.5678", 1234.5678},
+                 {777.6, "12", 12.0}};
+    const int distanceUnits[] = {0, 1, 2, 3};
+    for (int unit : distanceUnits) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << "unit " << unit << " value " << c.stored);
+            units_.DistanceUnit = unit;
+            const std::string name = "M" + std::to_string(unit) + "_" + std::to_string(c.stored);
+            tables_->AddMachine(0, name);
+            Table(0).Edit();
+            Table(0).FieldByName("Iso_dok_p").SetAsFloat(c.stored);
+            Table(0).Post();
+            const std::string before = DatabaseBytes(DatabaseFile());
+
+            Form();
+            form_.reset();
+            EXPECT_TRUE(DatabaseBytes(DatabaseFile()) == before) << "opened and closed";
+
+            ASSERT_TRUE(Table(0).Locate(kMachineNameField, name));
+            Form();
+            ASSERT_EQ(Table(0).FieldByName(kMachineNameField).AsString(), name);
+            Click(nbEdit);
+            Click(nbPost);
+            form_.reset();
+            EXPECT_TRUE(DatabaseBytes(DatabaseFile()) == before) << "Edit and Post unchanged";
+            {
+                TMachineTablesLimits limits(*tables_);
+                ASSERT_TRUE(limits.LocateMachine(0, name));
+                EXPECT_EQ(limits.Limit(0, "Iso_dok_p"), c.stored);
+            }
+
+            ASSERT_TRUE(Table(0).Locate(kMachineNameField, name));
+            Form();
+            Click(nbEdit);
+            EditOf("Iso_dok_p").UserType(c.typed);
+            Click(nbPost);
+            form_.reset();
+            EXPECT_TRUE(DatabaseBytes(DatabaseFile()) != before) << "typed";
+            TMachineTablesLimits limits(*tables_);
+            ASSERT_TRUE(limits.LocateMachine(0, name));
+            EXPECT_EQ(limits.Limit(0, "Iso_dok_p"), c.typedValue);
+        }
+    }
+}
+
 // Axis Y on a machine without a record in the second table: the dialog asks,
 // creates it, and Edit and Post then change that record alone.
 TEST_F(MachineErrorsFormTest, SideAxisWithoutRecordIsCreatedOnRequest) {

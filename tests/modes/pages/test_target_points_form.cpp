@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -18,6 +20,7 @@
 #include "core/main_state.h"
 #include "modes/pages/positioning/target_points_form.h"
 #include "modes/pages/positioning/target_value_form.h"
+#include "modes/run/positioning/target_points.h"
 #include "platform/controls/extctrls.h"
 #include "platform/controls/qt_dispatcher.h"
 #include "platform/controls/stdctrls.h"
@@ -227,6 +230,69 @@ TEST_F(TargetPointsForm, SavesAndLoadsThroughTheFileDialogs) {
     EXPECT_EQ(dialogs_.Requests()[0].File.DefaultExt, "txt");
     EXPECT_TRUE(dialogs_.Requests()[0].File.OverwritePrompt);
     std::filesystem::remove(file);
+}
+
+// The points as the target points file holds them, byte for byte.
+std::string PointsFileBytes(const TPunkt& points) {
+    const std::string file = ::testing::TempDir() + "qmx_target_points_bytes.txt";
+    EXPECT_TRUE(SavePointsFile(points, file));
+    std::ifstream in(file, std::ios::binary);
+    std::string bytes{std::istreambuf_iterator<char>(in), {}};
+    in.close();
+    std::filesystem::remove(file);
+    return bytes;
+}
+
+// A table shown rounded by its unit never goes back: applied unchanged, or
+// with a cell opened and closed by Enter untyped, the run's points (and so
+// the file written from them) stay byte for byte under every length unit; a
+// typed point is taken at full precision.
+TEST_F(TargetPointsForm, PointsLeftAsShownStayByteForByte) {
+    const struct {
+        int distanceUnit;
+        const char* typed;
+        double typedMm;
+    } cases[] = {{0, "3.1234567", 3.1234567},
+                 {1, "3.1234567", 3.1234567},  // points are shown in mm or inch
+                 {2, "0.12345678", 0.12345678 * 25.4},
+                 {3, "0.12345678", 0.12345678 * 25.4}};
+    const std::vector<double> stored{123.4567891, 12.3456789, 1.00012345, 0.0001};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.distanceUnit);
+        units_.DistanceUnit = c.distanceUnit;
+        for (int typed = 0; typed < 3; ++typed) {
+            SCOPED_TRACE(typed);
+            targets_.Clear();
+            for (double v : stored) targets_.Add().Dystans = v;
+            const std::string before = PointsFileBytes(targets_);
+            WhenModal<TPunktyForm>([&](TPunktyForm& f) {
+                TStringGrid& g = *f.TabelaPunktowStringGrid;
+                if (typed == 1) {
+                    // Opened on the second point and closed by Enter as shown.
+                    g.SetRow(2);
+                    g.SetFocus();
+                    g.ShowEditor();
+                    g.InplaceEditByUser(g.Cells(1, 2));
+                    test_input::SendKey(g, vk::Return);
+                } else if (typed == 2) {
+                    g.SetRow(g.GetRowCount() - 1);
+                    TypeCell(g, Loc(c.typed));
+                }
+                f.ZastosujButton->UserClick();
+            });
+            EXPECT_TRUE(dialog_.ShowTargetPoints());
+            if (typed < 2) {
+                EXPECT_EQ(Values(targets_), stored);
+                EXPECT_EQ(PointsFileBytes(targets_), before);
+            } else {
+                std::vector<double> v = Values(targets_);
+                ASSERT_EQ(v.size(), stored.size() + 1);
+                EXPECT_NEAR(v[2], c.typedMm, 1e-12);
+                v.erase(v.begin() + 2);
+                EXPECT_EQ(v, stored);
+            }
+        }
+    }
 }
 
 class TargetValueForm : public DialogTest {

@@ -319,6 +319,15 @@ void TPunktyForm::TakeCellEdit() {
     const TPendingEdit edit = *pending_;
     pending_.reset();
     TabelaPunktowStringGrid->HideEditor();
+    // A point closed as shown keeps its value: the table rounds it by the unit.
+    const int index = edit.Row - 1;
+    if (index >= 0 && index < EditedPoints.Count() &&
+        edit.Text ==
+            FormatInUnit(context_.Units ? context_.Units() : TUnitSettings{}, UnitIndex(),
+                         EditedPoints[index].Dystans)) {
+        RefreshPointsGrid();
+        return;
+    }
     if (!EditTargetCell(EditedPoints, edit.Row, edit.Text, UnitIndex())) ShowError("ErrBladWprWartLiczb");
     RefreshPointsGrid();
 }
