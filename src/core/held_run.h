@@ -25,14 +25,4 @@ struct THeldRunFacts {
     bool MPSMode = false;
 };
 
-// Where the held run stands: none held, open (a run taking data),
-// finished unsaved, saved (written or read, and not edited since).
-enum class THeldRunState : uint8_t { None, Open, Finished, Saved };
-
-constexpr THeldRunState HeldRunState(bool hasData, bool running, bool dataSaved) {
-    if (running) return THeldRunState::Open;
-    if (!hasData) return THeldRunState::None;
-    return dataSaved ? THeldRunState::Saved : THeldRunState::Finished;
-}
-
 }  // namespace qmx
