@@ -32,9 +32,7 @@ public:
     int MeasurementKind() const override { return 0; }
     double DisplayValue() const override { return value_ += 0.0001; }
     int DisplayPrecision() const override { return 4; }
-    std::string LengthUnitSuffix() const override { return "mm"; }
-    std::string VelocityUnitSuffix() const override { return "mm/s"; }
-    std::string AngleUnitSuffix() const override { return "asec"; }
+    std::string ReadingUnitSuffix() const override { return "mm"; }
     std::string PressureUnitSuffix() const override { return "hPa"; }
     std::string TemperatureUnitSuffix() const override { return "\u00b0C"; }
     std::string LabelText(TReadoutLabel l) const override {
@@ -62,7 +60,7 @@ struct TDayRecorder {
     TDayRecorder() {
         form = std::make_unique<TRejestracjaForm>(
             &app,
-            TRecorderFormContext{clock, readout, [] { return true; }, [] { return uint64_t{0}; }, format, dialogs,
+            TRecorderFormContext{clock, readout, [] { return TReadoutReading::Live; }, [] { return uint64_t{0}; }, format, dialogs,
                                  [](std::string_view k) { return std::string(k); }, [] { return std::string(); },
                                  [](TComponent&) {}});
         form->SetBounds(0, 0, 640, 420);
