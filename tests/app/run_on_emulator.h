@@ -71,9 +71,15 @@ protected:
         emu_ = std::make_unique<THeadEmulator>();
         ASSERT_TRUE(emu_->OpenPty());
         ASSERT_TRUE(emu_->Start());
+        // The start-up's waits pass quickly; the run then judges the head's
+        // answers and silences in real time, as on a machine: a loaded
+        // computer that holds the threads up for a moment neither misses an
+        // acknowledgement nor loses the link under a healthy head.
+        clock_.RealTime(false);
         ASSERT_NO_FATAL_FAILURE(MenuPageOnEmulator(
             shell_, form_, *folder_,
             folder_->Options(dialogs_, timers_, clock_, [] { return std::vector<std::string>{}; }), emu_->PtyPath()));
+        clock_.RealTime(true);
     }
     void Close() {
         if (shell_) shell_->Link().Shutdown();
@@ -124,6 +130,8 @@ protected:
         for (size_t i = 0; i < finishBoxes.size(); ++i) dialogs_.AnswerMessage(mrOk);
         dialogs_.AnswerMessage(mrOk);
         emu_->DropLink();
+        // The head is gone for good: its silence may run out quickly.
+        clock_.RealTime(false);
         const bool told = Pump([&] { return Told(asked) > 0; });
         EXPECT_EQ(Told(asked), 1u);
         std::vector<std::string> boxes;

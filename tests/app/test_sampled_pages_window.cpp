@@ -54,6 +54,10 @@ protected:
         ASSERT_NO_FATAL_FAILURE(test::MenuPageOnEmulator(
             shell_, form_, *folder_,
             folder_->Options(dialogs_, timers_, clock_, [] { return std::vector<std::string>{}; }), emu_->PtyPath()));
+        // The start-up's waits passed quickly; the runs judge the head's
+        // answers and silences in real time, as on a machine, so a loaded
+        // computer neither misses an acknowledgement nor loses the link.
+        clock_.RealTime(true);
     }
     void TearDown() override {
         if (shell_) shell_->Link().Shutdown();
