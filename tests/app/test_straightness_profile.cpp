@@ -114,6 +114,16 @@ protected:
             emu_->Reset();
         };
         link.Driver.SetExtraDevices({{emu_->PtyPath(), "QMX50 emulated", "EMU1"}});
+        // The program's clock keeps the pace of the frames it takes, from
+        // the start-up on: its requests, whose replies are no frames, wait
+        // for the head in real time, as on a machine, however long a loaded
+        // computer keeps either side waiting.
+        const auto show = link.Signal.Display.ShowFrame;
+        link.Signal.Display.ShowFrame = [this, show](const TSignalFrameView& v) {
+            NoteFrame(clock_);
+            if (show) show(v);
+        };
+        StartPacing(clock_);
         f.SetProgramMode(pgService);
         f.SerwisPolaczenieRSRadioButton->UserClick();
         f.SerwisPolaczenieSzukajButton->UserClick();
@@ -123,13 +133,6 @@ protected:
         if (!link.Acquisition.HeadReady.load()) link.StartHeadStartup();
         ASSERT_TRUE(test::PumpUntil(
             *shell_, [&] { return link.Acquisition.HeadReady.load(); }, 30000));
-        // From here on the program's clock keeps the pace of the frames it takes.
-        const auto show = link.Signal.Display.ShowFrame;
-        link.Signal.Display.ShowFrame = [this, show](const TSignalFrameView& v) {
-            NoteFrame(clock_);
-            if (show) show(v);
-        };
-        StartPacing(clock_);
         f.SetProgramMode(pgMenu);
     }
 
