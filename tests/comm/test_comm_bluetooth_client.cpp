@@ -219,7 +219,9 @@ TEST_F(CommBluetoothClient, AConnectThatNeverCompletesGives43AfterConnectTimeout
     client.SetConnectTimeout(300);
     const auto start = std::chrono::steady_clock::now();
     ASSERT_EQ(client.Connect(), kCommSuccess);
-    ASSERT_TRUE(RunUntil([&] { return !connects.empty(); }, 5000));
+    // The outcome waits for the worker's time-out however long a loaded
+    // machine takes to run it; the limit only ends a hung test.
+    ASSERT_TRUE(RunUntil([&] { return !connects.empty(); }, 60000));
     const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(connects, std::vector<int>{43});
     EXPECT_GE(took, std::chrono::milliseconds(300));
@@ -233,7 +235,8 @@ TEST_F(CommBluetoothClient, AStopWhileConnectingStaysSilent) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     const auto start = std::chrono::steady_clock::now();
     client.Disconnect();  // wakes the worker in its connect wait
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    // Well inside the 20 s ConnectTimeout it would otherwise wait out.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
     EXPECT_EQ(client.State(), csIdle);
     dispatcher.RunUntil([] { return false; }, 100);
     EXPECT_TRUE(connects.empty());
