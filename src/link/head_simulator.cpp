@@ -40,7 +40,6 @@ constexpr int kDynamicFramesPerPass = 50;
 // A reader runs the passes of active streams, except the dynamic stream's,
 // which wait for room in the queue the reader empties.
 bool ReaderMayRunPasses(uint8_t streams) { return streams != 0 && (streams & ssDynamic) == 0; }
-constexpr int64_t kDataWaitMs = 100;
 // The next pass after a pass's second half.
 constexpr uint64_t kNextPassAfterMs = 1;
 constexpr int kSampleTableEnd = kCircularityPoints - 1;
@@ -359,7 +358,7 @@ bool THeadSimulator::WaitForRoom(int64_t limitMs, bool dataThread) {
             if (queue_.size() <= kSimulatorQueueCap) return true;
         }
         if (dataThread && stopFlag_) return false;
-        if (waited >= limitMs) return false;
+        if (limitMs >= 0 && waited >= limitMs) return false;
         clock_.Sleep(stepMs);
         waited += stepMs;
     }
@@ -373,7 +372,7 @@ void THeadSimulator::QueueFrame(uint8_t group, uint8_t command, const std::vecto
 void THeadSimulator::QueueRaw(const std::vector<uint8_t>& bytes) { Enqueue(bytes.data(), bytes.size()); }
 
 void THeadSimulator::QueueData(const uint8_t* bytes, size_t n) {
-    if (!WaitForRoom(passByReader_ ? 0 : kDataWaitMs, true)) {
+    if (!WaitForRoom(passByReader_ ? 0 : dataWaitMs_.load(), true)) {
         ++droppedData_;
         return;
     }

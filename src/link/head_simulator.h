@@ -46,6 +46,9 @@ enum : uint8_t {
 // The queue holds at most this many bytes before a writer waits (one
 // write's replies or one data frame may go beyond it).
 inline constexpr size_t kSimulatorQueueCap = 100 * 16;
+// How long a data frame waits for room in a full queue before it is dropped,
+// as a head drops what its line cannot carry.
+inline constexpr int64_t kSimulatorDataWaitMs = 100;
 
 // The data bytes of a 16-byte frame (3..14).
 using TSimulatorFrameData = std::array<uint8_t, 12>;
@@ -168,6 +171,9 @@ public:
         passWake_.SetEvent();  // the passes may be the data thread's again
     }
     void SetWriteWaitLimit(int64_t ms) { writeWaitMs_ = ms; }
+    // How long the data thread's frames wait for room (negative: until there
+    // is room, none dropped; a host that reads late then gets them late).
+    void SetDataWaitLimit(int64_t ms) { dataWaitMs_ = ms; }
 
     // Queues a 16-byte frame: 0xAA, group, command, data at 3..14 (missing
     // bytes 0, more than 12 dropped), CRC-8 at 15.
@@ -249,6 +255,7 @@ private:
     std::atomic<uint64_t> droppedData_{0};
     std::atomic<uint64_t> rewinds_{0};
     int64_t writeWaitMs_ = 1000;
+    std::atomic<int64_t> dataWaitMs_{kSimulatorDataWaitMs};
 
     // Command frame assembly across writes (writer side only).
     std::array<uint8_t, 8> cmd_{};

@@ -281,6 +281,43 @@ TEST(HeadSimulatorRealTime, WriterOverTheCapResumesWhenTheReaderTakesBytes) {
     EXPECT_EQ(sim.QueuedBytes(), 16u);
 }
 
+// Without a limit on the data thread's wait, a reader that comes late (a
+// test's host held up by a loaded machine) gets every frame of the pass, in
+// order, none dropped.
+TEST(HeadSimulatorRealTime, DataFramesWithoutAWaitLimitWaitForALateReader) {
+    TLinkState state;
+    TSteadyClock clock;
+    THeadSimulator sim(state, clock);
+    sim.SetDataWaitLimit(-1);
+    TRamkaKomendy start = MakeCommandFrame(0xB0, 174, 0, 0);
+    ASSERT_EQ(sim.Write(start.Data(), 8), 8);
+    sim.SetDistancePosition(-7);
+    Bytes got;
+    std::atomic<bool> passDone{false};
+    TFunctionThread reader([&](TFunctionThread&) {
+        clock.Sleep(3 * kSimulatorDataWaitMs);
+        uint8_t buf[4096];
+        // Whatever is queued until the pass is over, then what is left.
+        for (bool last = false; !last;) {
+            last = passDone.load();
+            const size_t n = sim.Read(buf, sizeof buf);
+            got.insert(got.end(), buf, buf + n);
+            if (n == 0 && !last) clock.Sleep(1);
+        }
+    });
+    reader.Start();
+    sim.RunDataPass();
+    passDone = true;
+    reader.WaitFor();
+    EXPECT_EQ(sim.DroppedDataFrames(), 0u);
+    // The block frames of the pass, after the command's acknowledgement.
+    std::vector<Bytes> blocks;
+    for (const Bytes& f : SplitFrames(got))
+        if (f.size() == 115) blocks.push_back(f);
+    ASSERT_EQ(blocks.size(), 50u);
+    for (const Bytes& f : blocks) ASSERT_EQ(Unpack22(f.data() + 5, 0), -7000);
+}
+
 TEST_F(HeadSimulatorTest, MeasurementFramesCarryDistanceStatusAndLevel) {
     Command(0xB0, 50);
     ReadAll();

@@ -86,9 +86,14 @@ THeadEmulator::THeadEmulator(const TEmulatorFaults& faults, IClock* machineClock
     : faults_(faults), rng_(faults.Seed ? faults.Seed : 1) {
     machineClock_ = machineClock ? machineClock : &clock_;
     sim_ = std::make_unique<THeadSimulator>(state_, *machineClock_);
+    // The line takes what the head sends: a frame waits for this side's
+    // threads, which a loaded machine holds up, and is never lost to them.
+    sim_->SetDataWaitLimit(-1);
 }
 
 void THeadEmulator::SetLineSpeed(int bytesPerSecond) {
+    // A line of its own speed drops what it cannot carry, as a head does.
+    sim_->SetDataWaitLimit(bytesPerSecond > 0 ? kSimulatorDataWaitMs : -1);
     std::lock_guard<std::mutex> lock(mutex_);
     lineBytesPerSecond_ = bytesPerSecond;
     lineTick_ = 0;

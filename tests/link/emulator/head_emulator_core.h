@@ -67,8 +67,9 @@ public:
 
     bool Start();
     void Stop();
-    // Bytes a second the line carries on the head's clock (0: as fast as
-    // the descriptor takes them); frames beyond it wait in the head, which
+    // Bytes a second the line carries on the head's clock (0, the start's:
+    // as fast as the descriptor takes them, a frame waiting for a late
+    // reader rather than lost); frames beyond it wait in the head, which
     // drops what it cannot queue, as a head on a serial line does.
     void SetLineSpeed(int bytesPerSecond);
     // Faults from now on.
