@@ -92,6 +92,25 @@ measure_axis() {
     [[ "${3:-}" == stay ]] && return 0
     press "push button" "Back" 3
 }
+# On the head emulator's machine, the MPS page: axis 1 measured and taken
+# to the set, axis 2 measured by hand and, unless $1 is "stay", taken too.
+two_axes() {
+    start_emulator --motion 5 1 "$work/go" --dwell 4000
+    start_program
+    sleep 8
+    xdotool windowactivate --sync "$main" 2>/dev/null || true
+    mode_button "MPS"
+    measure_axis 1 2
+    measure_axis 2 1 "$1" by_hand
+}
+# The MPS page's Menu asks "A measurement is in progress…"; No keeps the
+# set.
+menu_keeps_the_set() {
+    press "push button" "Menu" 2
+    wait_text "$question" 10 || fail "the MPS page's Menu asked nothing"
+    shot 04_menu_asks
+    press "push button" "No" 2
+}
 # Axis files of a set $1 (list file), every deviation $2 mm.
 write_set() {
     local stem="${1%.dt9}" a points=""
@@ -109,13 +128,7 @@ for part in $parts; do
     shot_prefix="${part}_"
     case "$part" in
     service_back)
-        start_emulator --motion 5 1 "$work/go" --dwell 4000
-        start_program
-        sleep 8
-        xdotool windowactivate --sync "$main" 2>/dev/null || true
-        mode_button "MPS"
-        measure_axis 1 2
-        measure_axis 2 1 back by_hand
+        two_axes back
         snap 01_two_axes
         service_code
         find_at "push button" "Back" >/dev/null 2>&1 || fail "no service page"
@@ -123,20 +136,11 @@ for part in $parts; do
         press "push button" "Back" 3
         snap 03_back_on_the_set
         find_at "push button" "Measure" >/dev/null 2>&1 || fail "Back did not show the MPS page"
-        press "push button" "Menu" 2
-        wait_text "$question" 10 || fail "the MPS page's Menu asked nothing"
-        shot 04_menu_asks
-        press "push button" "No" 2
+        menu_keeps_the_set
         snap 05_set_kept
         ;;
     lamp)
-        start_emulator --motion 5 1 "$work/go" --dwell 4000
-        start_program
-        sleep 8
-        xdotool windowactivate --sync "$main" 2>/dev/null || true
-        mode_button "MPS"
-        measure_axis 1 2
-        measure_axis 2 1 stay by_hand
+        two_axes stay
         echo "signal off" >&7
         sleep 3
         snap 01_axis_held_beam_cut
@@ -155,10 +159,7 @@ for part in $parts; do
             snap "03_axis${axis}_measured"
             press "push button" "No" 2
         done
-        press "push button" "Menu" 2
-        wait_text "$question" 10 || fail "the MPS page's Menu asked nothing"
-        shot 04_menu_asks
-        press "push button" "No" 2
+        menu_keeps_the_set
         snap 05_set_kept
         ;;
     copied)

@@ -30,6 +30,9 @@
 #   service_straightness  a line measured by hand (Space); the same
 #                   reconnect on the service page, Back, New and Start: the
 #                   new line shows Stop and takes stations
+#   service_velocity, service_fft, service_dynamic  a sampled page's run
+#                   measured; the same reconnect, Back, (New and) Start:
+#                   the run shows Stop and measures
 #   service_readout the readout page; the same reconnect, Back: the
 #                   recorder records
 #   simulator       on the built-in simulator: Configuration › Interface ›
@@ -103,18 +106,21 @@ drop_head() {
     fi
     sleep 2
 }
+# An error box of the start-up, when one shows: shot ($1 the screenshot
+# prefix), its words logged, answered OK.
+answer_error_box() {
+    find_at "push button" "OK" >/dev/null 2>&1 || return 0
+    snap "$1_error"
+    texts 2>/dev/null | grep -i "error\|interrupted\|cannot" | sed "s/^/$name: box: /" || true
+    press "push button" "OK" 1
+}
 # Until the Interface tab's state reads "System ready" or "System not
 # ready" after a reconnect; false after 90 s.
 wait_started() {
     local i
     for ((i = 0; i < 180; i++)); do
         texts 2>/dev/null | grep -q "System ready\|System not ready" && return 0
-        # An error box of the start-up: shot and answered.
-        if find_at "push button" "OK" >/dev/null 2>&1; then
-            snap "$1_error"
-            texts 2>/dev/null | grep -i "error\|interrupted" | sed "s/^/$name: box: /" || true
-            press "push button" "OK" 1
-        fi
+        answer_error_box "$1"
         sleep 0.5
     done
     return 1
@@ -146,11 +152,7 @@ reconnect() {
     local i
     for ((i = 0; i < 240; i++)); do
         [[ "$(state_of Apply)" == enabled ]] && break
-        if find_at "push button" "OK" >/dev/null 2>&1; then
-            snap "$1_error"
-            texts 2>/dev/null | grep -i "error\|interrupted\|cannot" | sed "s/^/$name: box: /" || true
-            press "push button" "OK" 1
-        fi
+        answer_error_box "$1"
         sleep 0.5
     done
     [[ "$(state_of Apply)" == enabled ]] || fail "the start-up did not end"
@@ -169,16 +171,21 @@ unsaved="$(en InfoPomNieZap Strings)"
 # A positioning cycle measured on the emulated machine (its next cycle
 # waits for "$work/go2").
 positioning_cycle() {
-    start_head --motion 5 1 "$work/go1"
-    pty="$device"
-    greet 12
-    start_program --page=3
-    sleep 8
-    xdotool windowactivate --sync "$main" 2>/dev/null || true
+    program_on_head 3 --motion 5 1 "$work/go1"
     press "push button" "Start" 3
     touch "$work/go1"
     wait_button "Repeat" 120 || fail "the first cycle did not end"
     shot 01_finished
+}
+# The program on page $1 over a fresh head (emulator arguments after the
+# page) that greets the start-up.
+program_on_head() {
+    start_head "${@:2}"
+    pty="$device"
+    greet 12
+    start_program --page="$1"
+    sleep 8
+    xdotool windowactivate --sync "$main" 2>/dev/null || true
 }
 # Stations taken by hand (Space) on the straightness page, $1 of them.
 stations() {
@@ -239,6 +246,19 @@ next_cycle_measures() {
     shot 10_finished
     browse_cycles 11
 }
+# A sampled page's Start: Stop offered (shot $2, when given), the run
+# measuring a few seconds, then Stop unless it ended on its own (shot $1).
+sampled_run() {
+    press "push button" "Start" 2
+    [[ -z "${2:-}" ]] || snap "$2"
+    stop="$(seek state "QMX50" "push button" "Stop" || echo absent)"
+    echo "$name: Stop after Start: $stop"
+    [[ "$stop" == enabled ]] || fail "Start offers no Stop"
+    sleep 6
+    [[ -z "${2:-}" ]] || shot 09_measuring
+    find_at "push button" "Stop" >/dev/null 2>&1 && press "push button" "Stop" 3
+    snap "$1"
+}
 # Browse, and its last cycle ($1 the screenshots' number).
 browse_cycles() {
     press "push button" "Browse" 3
@@ -247,43 +267,34 @@ browse_cycles() {
     snap "$1_browse_last_cycle"
 }
 
-case "$part" in
-readout)
-    start_head
-    pty="$device"
-    greet 12
-    start_program --page=2
-    sleep 8
-    xdotool windowactivate --sync "$main" 2>/dev/null || true
-    press "push button" "Recording" 2
-    wait_window "^Interval recording" 10 >/dev/null || fail "no recorder"
-    press "push button" "Start" 6
-    shot 01_recording
+# The head dropped, a fresh one, Configuration › Interface › Reconnect;
+# the page after it shot.
+drop_and_reconnect() {
     drop_head
     shot 03_lost
     start_head
     reconnect 04_reconnect greet
     sleep 3
     shot 05_live
+}
+
+case "$part" in
+readout)
+    program_on_head 2
+    press "push button" "Recording" 2
+    wait_window "^Interval recording" 10 >/dev/null || fail "no recorder"
+    press "push button" "Start" 6
+    shot 01_recording
+    drop_and_reconnect
     xdotool windowactivate --sync "$(wait_window "^Interval recording" 5)" 2>/dev/null || true
     press "push button" "Start" 6
     shot 06_recording_again
     texts | grep -c "^list item" | sed "s/^/$name: recorder list items: /" || true
     ;;
 positioning)
-    start_head
-    pty="$device"
-    greet 12
-    start_program --page=3
-    sleep 8
-    xdotool windowactivate --sync "$main" 2>/dev/null || true
+    program_on_head 3
     shot 01_page
-    drop_head
-    shot 03_lost
-    start_head
-    reconnect 04_reconnect greet
-    sleep 3
-    shot 05_live
+    drop_and_reconnect
     press "push button" "Start" 4
     shot 06_new_run
     find_at "push button" "Stop" >/dev/null 2>&1 && echo "$name: a new run goes (Stop shown)"
@@ -320,12 +331,7 @@ report)
     next_cycle_measures
     ;;
 interface_open)
-    start_head
-    pty="$device"
-    greet 12
-    start_program --page=3
-    sleep 8
-    xdotool windowactivate --sync "$main" 2>/dev/null || true
+    program_on_head 3
     menu "Edit" "Configuration..." 2
     wait_window "^Configuration" 10 >/dev/null || fail "no configuration dialog"
     press "page tab" "Interface" 1
@@ -370,12 +376,7 @@ service_connect_only)
     browse_cycles 09
     ;;
 service_straightness)
-    start_head
-    pty="$device"
-    greet 12
-    start_program --page=1
-    sleep 8
-    xdotool windowactivate --sync "$main" 2>/dev/null || true
+    program_on_head 1
     press "push button" "Straightness" 4
     menu "Measurement" "Manual capture" 1
     press "push button" "Start" 4
@@ -399,22 +400,36 @@ service_straightness)
     press "push button" "Stop" 3
     snap 10_finished
     ;;
+service_velocity | service_fft | service_dynamic)
+    case "$part" in
+    service_velocity) page=6 ;;
+    service_fft) page=11 ;;
+    *) page=15 ;;
+    esac
+    program_on_head $page
+    sampled_run 01_finished
+    service_reconnect load
+    # The velocity page shows the run's results: New first (its save
+    # question answered No).
+    if find_at "push button" "New" >/dev/null 2>&1; then
+        press "push button" "New" 3
+        if wait_text "$unsaved" 3; then
+            snap 07_new_asks
+            press "push button" "No" 2
+        fi
+    fi
+    sampled_run 10_finished 08_start
+    ;;
 service_readout)
-    start_head
-    pty="$device"
-    greet 12
-    start_program --page=2
-    sleep 8
-    xdotool windowactivate --sync "$main" 2>/dev/null || true
+    program_on_head 2
     snap 01_live
     service_reconnect load
     press "push button" "Recording" 2
     wait_window "^Interval recording" 10 >/dev/null || fail "no recorder"
     press "push button" "Start" 6
-    snap 07_recording
-    rows="$(texts | grep -c "^list item" || true)"
-    echo "$name: recorder list items after the reconnect: $rows"
-    (( rows > 0 )) || fail "the recorder took no rows after the reconnect"
+    # The recorder's rows are drawn, not on the accessibility bus: seen on
+    # the screenshot.
+    shot 07_recording
     ;;
 simulator)
     start_program --page=1
