@@ -247,16 +247,26 @@ next_cycle_measures() {
     browse_cycles 11
 }
 # A sampled page's Start: Stop offered (shot $2, when given), the run
-# measuring a few seconds, then Stop unless it ended on its own (shot $1).
+# measuring until it ends on its own (an FFT window full) or for 20 s, then
+# Stop, its box (a window cut short) shot and answered (shot $1 after).
 sampled_run() {
     press "push button" "Start" 2
     [[ -z "${2:-}" ]] || snap "$2"
     stop="$(seek state "QMX50" "push button" "Stop" || echo absent)"
     echo "$name: Stop after Start: $stop"
     [[ "$stop" == enabled ]] || fail "Start offers no Stop"
-    sleep 6
+    sleep 4
     [[ -z "${2:-}" ]] || shot 09_measuring
+    local i
+    for ((i = 0; i < 20; i++)); do
+        find_at "push button" "Stop" >/dev/null 2>&1 || break
+        sleep 1
+    done
     find_at "push button" "Stop" >/dev/null 2>&1 && press "push button" "Stop" 3
+    if find_at "push button" "OK" >/dev/null 2>&1; then
+        snap "$1_box"
+        press "push button" "OK" 2
+    fi
     snap "$1"
 }
 # Browse, and its last cycle ($1 the screenshots' number).
