@@ -254,7 +254,9 @@ sampled_run() {
     [[ -z "${2:-}" ]] || snap "$2"
     stop="$(seek state "QMX50" "push button" "Stop" || echo absent)"
     echo "$name: Stop after Start: $stop"
-    [[ "$stop" == enabled ]] || fail "Start offers no Stop"
+    # A short record (the dynamic page's) may have ended already: its New
+    # offered again.
+    [[ "$stop" == enabled ]] || find_at "push button" "New" >/dev/null 2>&1 || fail "Start offers no Stop"
     sleep 4
     [[ -z "${2:-}" ]] || shot 09_measuring
     local i
@@ -429,6 +431,11 @@ service_velocity | service_fft | service_dynamic)
         fi
     fi
     sampled_run 10_finished 08_start
+    # The record taken after the reconnect holds data: New asks for it.
+    press "push button" "New" 3
+    wait_text "$unsaved" 5 || fail "the record after the reconnect holds nothing"
+    snap 11_new_asks_again
+    press "push button" "Cancel" 2
     ;;
 service_readout)
     program_on_head 2
