@@ -204,8 +204,11 @@ service_reconnect() {
     drop_head
     shot 03_lost
     start_head --motion 5 1 "$work/go2"
+    # Keys typed while the window had not yet taken the focus back (after a
+    # box) are lost: the code typed again once.
     service_code
-    wait_button "Load head program" 10 || fail "the service code opened no service page"
+    wait_button "Load head program" 10 || { service_code; wait_button "Load head program" 10; } ||
+        fail "the service code opened no service page"
     shot 04_service_page
     press "check box" "RS / Bluetooth" 1
     press "push button" "Search" 1
@@ -226,6 +229,14 @@ service_reconnect() {
         # accessibility bus: the start-up's time (the head greets within
         # its 20 s), seen on the screenshot that follows.
         sleep 25
+        # A start-up the head's greeting missed says so: answered, and the
+        # head program loaded again, as the operator would.
+        if find_at "push button" "OK" >/dev/null 2>&1; then
+            answer_error_box 05_startup
+            press "push button" "Load head program" 1
+            greet 20
+            sleep 25
+        fi
     fi
     snap 05_connected
     press "push button" "Back" 3
