@@ -38,20 +38,6 @@ parts="${parts:-lamp_positioning lamp_velocity service_exit service_back}"
 question="$(en InfoAplTrakPom Strings)"
 unsaved="$(en InfoPomNieZap Strings)"
 [[ -n "$question" && -n "$unsaved" ]] || fail "no question texts in the language file"
-# A click on lamp $1 of the state bar over the page's information line
-# (0 link, 1 laser, 2 signal, 3 velocity, 4 rotary table): five panels,
-# each a fifth wide.
-lamp() {
-    eval "$(xdotool getwindowgeometry --shell "$main")"
-    xdotool mousemove $((X + WIDTH * (2 * $1 + 1) / 10)) $((Y + HEIGHT - 33)) click 1
-    sleep 1.5
-}
-# The service code typed on the main window's keyboard row.
-service_code() {
-    xdotool windowactivate --sync "$main" 2>/dev/null || true
-    xdotool key --delay 120 4 7 1 2 0 5 8 3
-    sleep 2
-}
 # The simulator's "Signal OK" box cleared: the beam cut.
 cut_simulator_beam() {
     local at

@@ -37,6 +37,7 @@
 #   raise_keys WINDOW KEY..., find_at ROLE TEXT, press ROLE TEXT [PAUSE],
 #   click_in WINDOW X Y [CLICKS], title, texts, wait_button TEXT [SECONDS],
 #   menu MENU ITEM [PAUSE], mode_button TEXT, line_selector LINE,
+#   lamp PANEL (a click on the state bar's lamp), service_code,
 #   en KEY [SECTION], file_dialog_enter TITLE FILE,
 #   seek find|state|checked TITLE ROLE TEXT (queries of the windows whose
 #   title starts with TITLE), wait_text TEXT [SECONDS],
@@ -203,6 +204,20 @@ menu() {
     xdotool windowactivate --sync "$main" 2>/dev/null || true
     press "menu item" "$1" 1
     press "menu item" "$2" "${3:-1.5}"
+}
+# A click on lamp $1 of the state bar over the page's information line
+# (0 link, 1 laser, 2 signal, 3 velocity, 4 rotary table): five panels,
+# each a fifth wide.
+lamp() {
+    eval "$(xdotool getwindowgeometry --shell "$main")"
+    xdotool mousemove $((X + WIDTH * (2 * $1 + 1) / 10)) $((Y + HEIGHT - 33)) click 1
+    sleep 1.5
+}
+# The service code typed on the main window's keyboard row.
+service_code() {
+    xdotool windowactivate --sync "$main" 2>/dev/null || true
+    xdotool key --delay 120 4 7 1 2 0 5 8 3
+    sleep 2
 }
 # A mode button of the menu page, the carousel turned until it shows.
 mode_button() {

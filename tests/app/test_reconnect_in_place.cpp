@@ -135,15 +135,22 @@ protected:
         heads_.push_back(std::move(head));
     }
 
-    // The service page's connection tab: the head found, connected and
-    // started up (true when "System ready").
-    bool ConnectAndStartUp() {
+    // The service page's connection tab: the head found (the RS /
+    // Bluetooth choice's Search lists the converter's device too), USB
+    // chosen and Connect; true when the link is open.
+    bool Connect() {
         TMainForm& f = *form_;
         f.SerwisPolaczenieRSRadioButton->UserClick();
         f.SerwisPolaczenieSzukajButton->UserClick();
         f.SerwisPolaczenieUSBRadioButton->UserClick();
         f.SerwisPolaczeniePolaczButton->UserClick();
-        if (!Link().State.LinkConnected.load()) return false;
+        return Link().State.LinkConnected.load();
+    }
+    // The same, and the head program loaded: the head started up (true
+    // when "System ready").
+    bool ConnectAndStartUp() {
+        TMainForm& f = *form_;
+        if (!Connect()) return false;
         const int ended = startupsEnded_.load();
         f.LadowanieProgramuButton->UserClick();
         if (!Pump([&] { return startupsEnded_.load() > ended; }, 60000)) return false;
@@ -232,6 +239,15 @@ protected:
     std::unique_ptr<TQmxApplication> shell_;
     TMainForm* form_ = nullptr;
 };
+
+// A case's name as a test's name: its letters and digits.
+template <class Case>
+std::string CaseTestName(const ::testing::TestParamInfo<Case>& info) {
+    std::string name;
+    for (const char* p = info.param.Name; *p; ++p)
+        if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
+    return name;
+}
 
 struct TReconnectCase {
     const char* Name;
@@ -717,12 +733,7 @@ TEST_P(ReconnectFromAView, TheRunsPageMeasuresAfterward) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Views, ReconnectFromAView, ::testing::ValuesIn(kRcvViews),
-                         [](const ::testing::TestParamInfo<TRcvViewCase>& info) {
-                             std::string name;
-                             for (const char* p = info.param.Name; *p; ++p)
-                                 if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
-                             return name;
-                         });
+                         CaseTestName<TRcvViewCase>);
 
 // ---- a reconnect made on the service page ------------------------------------------------
 
@@ -817,12 +828,7 @@ TEST_P(ReconnectOnTheServicePage, BackLeavesThePageAbleToMeasure) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, ReconnectOnTheServicePage, ::testing::ValuesIn(kSvcReconnects),
-                         [](const ::testing::TestParamInfo<TSvcReconnectCase>& info) {
-                             std::string name;
-                             for (const char* p = info.param.Name; *p; ++p)
-                                 if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
-                             return name;
-                         });
+                         CaseTestName<TSvcReconnectCase>);
 
 // The link made again on the service page by Connect alone, the head
 // program never loaded: the link is open but the head streams nothing.
@@ -839,11 +845,7 @@ TEST_F(ReconnectInPlace, ConnectWithoutTheHeadProgramThenNextRefusesAndAddsNoCyc
     ASSERT_TRUE(DropHead());
     f.OpenServicePage();
     NewHead();
-    f.SerwisPolaczenieRSRadioButton->UserClick();
-    f.SerwisPolaczenieSzukajButton->UserClick();
-    f.SerwisPolaczenieUSBRadioButton->UserClick();
-    f.SerwisPolaczeniePolaczButton->UserClick();
-    ASSERT_TRUE(Link().State.LinkConnected.load());
+    ASSERT_TRUE(Connect());
     ASSERT_FALSE(Link().Acquisition.HeadReady.load());
     f.ServicePage().SerwisWrocButton->Click();
     ASSERT_EQ(f.MainNotebook->GetPageIndex(), pgPositioning);

@@ -16,25 +16,21 @@
 
 #include "modes/pages/fft/fft_page_window.h"
 #include "modes/pages/flatness/flatness_page_window.h"
-#include "modes/pages/readout/recorder_form.h"
-#include "modes/pages/velocity/velocity_window.h"
-#include "modes/run/readout/interval_recorder.h"
 #include "modes/service/service_page.h"
 #include "platform/controls/notebook.h"
 #include "platform/controls/stdctrls.h"
 #include "platform/controls/test_input.h"
-#include "run_on_emulator.h"
+#include "page_runs_on_emulator.h"
 
 namespace qmx {
 namespace {
 
 namespace fs = std::filesystem;
-using test::TLossCase;
-using test::TRunOnEmulator;
+using test::TPageRun;
+using test::TPageRunOnEmulator;
 
 struct TServiceRunPage {
-    TLossCase Run;
-    std::function<int(TRunOnEmulator&)> Values;
+    TPageRun Run;
     // The page whose reader takes the file saved (a line's: the map's).
     int ReadPage = -1;
     TModeButton ReadButton = TModeButton::Readout;
@@ -43,42 +39,24 @@ struct TServiceRunPage {
     std::function<TNotebook*(TMainForm&)> Results = {};
 };
 
-int ServiceRunPositioning(TRunOnEmulator& t) { return test::RunValueCount(t.Form().PositioningRun().CurrentCycles); }
-int ServiceRunVelocity(TRunOnEmulator& t) { return test::RunValueCount(t.Form().VelocityPage()->Run().Cycles()); }
-int ServiceRunLine(TRunOnEmulator& t) {
-    return test::RunValueCount(test::StraightnessWindow(t).Logic().Run().CurrentCycles);
-}
-int ServiceRunFft(TRunOnEmulator& t) { return test::RunValueCount(t.Form().Sampling()->FftRun.Cycles); }
-int ServiceRunDynamic(TRunOnEmulator& t) { return test::RunValueCount(t.Form().Sampling()->DynamicRun.Cycles); }
-
-const TServiceRunPage kServicePositioning{
-    {"positioning", TModeButton::Positioning, pgPositioning, {}, test::MeasurePositioningPoint},
-    ServiceRunPositioning};
-const TServiceRunPage kServiceVelocity{{"velocity", TModeButton::Velocity, pgVelocity, {}, test::Streamed(pgVelocity)},
-                                       ServiceRunVelocity,
-                                       -1,
-                                       TModeButton::Readout,
+const TServiceRunPage kServicePositioning{test::kPositioningRun};
+const TServiceRunPage kServiceVelocity{test::kVelocityRun, -1, TModeButton::Readout,
                                        [](TMainForm& f) { return f.VelocityPage()->PredkoscButtonNotebook; }};
-const TServiceRunPage kServiceStraightness{
-    {"straightness", TModeButton::Straightness, pgStraightness, {}, test::MeasureStation}, ServiceRunLine};
+const TServiceRunPage kServiceStraightness{test::kStraightnessRun};
 const TServiceRunPage kServiceFlatnessLine{
-    {"flatness line", TModeButton::FlatnessMap, pgStraightness,
-     [](TRunOnEmulator& t) { t.Form().FlatnessPage()->MapaPlaskosciPomiarButton->Click(); }, test::MeasureStation},
-    ServiceRunLine,
+    {{"flatness line", TModeButton::FlatnessMap, pgStraightness,
+      [](test::TRunOnEmulator& t) { t.Form().FlatnessPage()->MapaPlaskosciPomiarButton->Click(); },
+      test::MeasureStation},
+     test::LineValues},
     pgFlatness,
     TModeButton::FlatnessMap};
-const TServiceRunPage kServiceFft{
-    {"FFT", TModeButton::FFT, pgFFT, test::LongestFftWindow, test::FftSampled, {"InfoFFTOknoNiepelne"}},
-    ServiceRunFft,
-    -1,
-    TModeButton::Readout,
-    [](TMainForm& f) { return f.FFTPage()->FFTButtonNotebook; }};
-const TServiceRunPage kServiceDynamic{
-    {"dynamic", TModeButton::Dynamic, pgDynamic, test::LongDynamicRun, test::Streamed(pgDynamic)}, ServiceRunDynamic};
-const TServiceRunPage kServiceMpsAxis{{"MPS axis", TModeButton::MPS, pgPositioning,
-                                       [](TRunOnEmulator& t) { t.Form().PageFace(pgPositioning).Enter(true); },
-                                       test::MeasurePositioningPoint},
-                                      ServiceRunPositioning};
+const TServiceRunPage kServiceFft{test::kFftRun, -1, TModeButton::Readout,
+                                  [](TMainForm& f) { return f.FFTPage()->FFTButtonNotebook; }};
+const TServiceRunPage kServiceDynamic{test::kDynamicRun};
+const TServiceRunPage kServiceMpsAxis{
+    {{"MPS axis", TModeButton::MPS, pgPositioning,
+      [](test::TRunOnEmulator& t) { t.Form().PageFace(pgPositioning).Enter(true); }, test::MeasurePositioningPoint},
+     test::PositioningValues}};
 
 enum class TServiceRunState { Running, Cut, FinishedUnsaved };
 // After the service code: the service page's "&Wróć", its "&Koniec", the
@@ -99,35 +77,31 @@ std::string ServiceRowName(const TServiceRow& r) {
     static const char* states[] = {"running", "cut by the beam", "finished unsaved"};
     static const char* ways[] = {"Back", "Exit", "close box"};
     static const char* answers[] = {"stay", "save", "drop"};
-    return std::string(r.Page->Run.Name) + ", " + states[static_cast<int>(r.State)] + ", service code, " +
+    return std::string(r.Page->Run.Run.Name) + ", " + states[static_cast<int>(r.State)] + ", service code, " +
         ways[static_cast<int>(r.Way)] + ", " + answers[static_cast<int>(r.Answer)];
 }
 
 void PrintTo(const TServiceRow& r, std::ostream* os) { *os << ServiceRowName(r); }
 
-class ServicePageRun : public TRunOnEmulator {
+class ServicePageRun : public TPageRunOnEmulator {
 protected:
-    ServicePageRun() : TRunOnEmulator("qmx_service_page_run_") {}
+    ServicePageRun() : TPageRunOnEmulator("qmx_service_page_run_") {}
     void Row(const TServiceRow& r);
 };
 
 void ServicePageRun::Row(const TServiceRow& r) {
     SCOPED_TRACE(ServiceRowName(r));
-    const TServiceRunPage& p = *r.Page;
-    StartRun(p.Run);
+    const TServiceRunPage& sp = *r.Page;
+    const TPageRun& p = sp.Run;
+    StartHeldRun(p.Run);
     if (HasFatalFailure()) return;
     TMainForm& f = *form_;
     TMainState& s = f.State();
-    RecordModeDialogs();
-    s.Fields.CurrentHeader.TypMaszyny = "TX";
     const int page = s.Modes.ProgramMode;
     switch (r.State) {
         case TServiceRunState::Running: break;
         case TServiceRunState::Cut: ASSERT_TRUE(CutBySignal(p.Run.FinishBoxes)) << "the beam cut no run"; break;
-        case TServiceRunState::FinishedUnsaved:
-            for (size_t i = 0; i < p.Run.FinishBoxes.size(); ++i) dialogs_.AnswerMessage(mrOk);
-            ASSERT_TRUE(f.FinishOpenRun());
-            break;
+        case TServiceRunState::FinishedUnsaved: ASSERT_NO_FATAL_FAILURE(FinishRun(p.Run)); break;
     }
     const bool open = s.Modes.Run.Open();
     const bool wasCut = s.Modes.Run.WasCut();
@@ -136,31 +110,21 @@ void ServicePageRun::Row(const TServiceRow& r) {
     size_t asked = dialogs_.Requests().size();
     std::vector<std::string> expected;
     const bool leaves = !open || r.Answer != TServiceAnswer::Stay;
-    if (open) {
-        expected.push_back(Text("InfoAplTrakPom"));
-        dialogs_.AnswerMessage(leaves ? mrYes : mrNo);
-        if (leaves)
-            for (const std::string& key : p.Run.FinishBoxes) {
-                expected.push_back(Text(key.c_str()));
-                dialogs_.AnswerMessage(mrOk);
-            }
-    }
+    if (open) AnswerLeaveQuestion(p.Run, leaves, expected);
     const int held = p.Values(*this);
     f.OpenServicePage();
     ExpectBoxes(asked, expected);
     if (!leaves) {
         // The run measures on where it was.
         EXPECT_EQ(s.Modes.ProgramMode, page);
-        EXPECT_TRUE(s.Modes.Run.Open());
-        EXPECT_EQ(s.Modes.Run.WasCut(), wasCut);
-        EXPECT_GE(p.Values(*this), held);
+        ExpectRunGoesOn(p, wasCut, held);
         return;
     }
     ASSERT_EQ(s.Modes.ProgramMode, pgService);
     EXPECT_FALSE(s.Modes.Run.Open()) << "the run went on behind the service page";
     const int finished = p.Values(*this);
     EXPECT_GE(finished, std::max(held, 1));
-    TNotebook* results = p.Results ? p.Results(f) : nullptr;
+    TNotebook* results = sp.Results ? sp.Results(f) : nullptr;
     const int resultsShown = results ? results->GetPageIndex() : -1;
 
     asked = dialogs_.Requests().size();
@@ -168,9 +132,7 @@ void ServicePageRun::Row(const TServiceRow& r) {
     const std::string file = (folder_->Root / "serviced").string();
     if (r.Way != TServiceWay::Back) {
         // The run's own save question, asked on the service page.
-        expected.push_back(Text("InfoPomNieZap"));
-        dialogs_.AnswerMessage(r.Answer == TServiceAnswer::Save ? mrYes : mrNo);
-        if (r.Answer == TServiceAnswer::Save) dialogs_.AnswerSave(file);
+        AnswerSaveQuestion(r.Answer == TServiceAnswer::Save ? mrYes : mrNo, file, expected);
     }
     switch (r.Way) {
         case TServiceWay::Back: f.ServicePage().SerwisWrocButton->Click(); break;
@@ -190,9 +152,7 @@ void ServicePageRun::Row(const TServiceRow& r) {
         return;
     }
     EXPECT_TRUE(shell_->App().Terminated());
-    std::optional<fs::path> written;
-    for (const auto& e : fs::directory_iterator(folder_->Root))
-        if (e.path().stem() == "serviced") written = e.path();
+    const std::optional<fs::path> written = WrittenFile("serviced");
     if (r.Answer != TServiceAnswer::Save) {
         EXPECT_FALSE(written) << "a file nobody asked for";
         return;
@@ -206,11 +166,11 @@ void ServicePageRun::Row(const TServiceRow& r) {
     Open();
     ASSERT_FALSE(HasFatalFailure());
     TMainForm& g = *form_;
-    const int readPage = p.ReadPage >= 0 ? p.ReadPage : p.Run.RunPage;
-    g.ModeButton(p.ReadPage >= 0 ? p.ReadButton : p.Run.Button)->Click();
+    const int readPage = sp.ReadPage >= 0 ? sp.ReadPage : p.Run.RunPage;
+    g.ModeButton(sp.ReadPage >= 0 ? sp.ReadButton : p.Run.Button)->Click();
     ASSERT_TRUE(g.PageFace(readPage).ReadFile(kept.string(), false)) << kept.string();
     // A line comes back as a line of its map.
-    if (p.ReadPage < 0) {
+    if (sp.ReadPage < 0) {
         EXPECT_EQ(p.Values(*this), finished) << "not every value written";
     } else {
         EXPECT_GE(p.Values(*this), 1);
@@ -257,15 +217,10 @@ INSTANTIATE_TEST_SUITE_P(ServiceCode, ServicePageRunRow, ::testing::ValuesIn(kSe
 TEST_F(ServicePageRun, TheMPSPageComesBackWithEveryAxisMeasured) {
     for (const int axes : {1, 2}) {
         SCOPED_TRACE(axes);
-        Open();
-        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_NO_FATAL_FAILURE(OpenMPSSet(axes, false));
         TMainForm& f = *form_;
         TMainState& s = f.State();
-        RecordModeDialogs();
-        f.ModeButton(TModeButton::MPS)->Click();
         TMPSPage& mps = f.MPSWindow()->Logic();
-        for (int a = 1; a <= axes; ++a) ASSERT_NO_FATAL_FAILURE(test::MeasureMPSAxis(*this, a, true));
-        ASSERT_EQ(mps.Run().AxesWithData(), axes);
 
         size_t asked = dialogs_.Requests().size();
         f.OpenServicePage();
@@ -297,22 +252,8 @@ TEST_F(ServicePageRun, TheMPSPageComesBackWithEveryAxisMeasured) {
 // The recorder recording on the readout page: the service code asks first;
 // No keeps it recording on the readout page, Yes stops it with its rows.
 TEST_F(ServicePageRun, TheServiceCodeAsksForTheRecordingFirst) {
-    for (const bool leave : {false, true}) {
-        SCOPED_TRACE(leave ? "leave" : "stay");
-        ASSERT_NO_FATAL_FAILURE(OpenRecording());
-        TMainForm& f = *form_;
-        const TIntervalRecorder& recorder = f.RecorderForm()->Recorder();
-        const size_t rows = recorder.Rows().size();
-        const size_t asked = dialogs_.Requests().size();
-        dialogs_.AnswerMessage(leave ? mrYes : mrNo);
-        f.OpenServicePage();
-        ExpectBoxes(asked, {Text("InfoAplTrakPom")});
-        EXPECT_EQ(recorder.Recording(), !leave);
-        EXPECT_GE(recorder.Rows().size(), rows);
-        EXPECT_EQ(f.State().Modes.ProgramMode, leave ? pgService : pgReadout);
-        f.RecorderForm()->Hide();
-        Close();
-    }
+    ExpectRecordingAskedFirst([](TMainForm& f) { f.OpenServicePage(); },
+                              [](bool leave) { return leave ? pgService : pgReadout; });
 }
 
 }  // namespace
