@@ -17,6 +17,7 @@
 #include "platform/controls/extctrls.h"
 #include "platform/controls/grids.h"
 #include "platform/controls/notebook.h"
+#include "platform/controls/qt_dispatcher.h"
 #include "platform/controls/stdctrls.h"
 #include "platform/graphics/bitmap.h"
 
@@ -422,14 +423,22 @@ void TServiceTools::ShowTerminalLine(const std::string& line) {
     AddLine(SerwisTerminalListBox, line, kTerminalListBound);
 }
 
-void TServiceTools::WriteTerminalFileLine(const std::string& line) { terminalRecording_.WriteLine(line); }
+void TServiceTools::WriteTerminalFileLine(const std::string& line) {
+    const std::string file = terminalRecording_.FileName();
+    if (!terminalRecording_.WriteLine(line))
+        RecordingFileNotWritten(file, SerwisTerminalZapisDaneCheckBox, shell_.Link().Receive.Flags.TerminalSaveData);
+}
 
 void TServiceTools::ShowFrameViewLine(const std::string& line) {
     if (!SerwisRamkaListBox) return;
     AddLine(SerwisRamkaListBox, line, kFrameViewListBound);
 }
 
-void TServiceTools::WriteChartFileLine(const std::string& line) { chartRecording_.WriteLine(line); }
+void TServiceTools::WriteChartFileLine(const std::string& line) {
+    const std::string file = chartRecording_.FileName();
+    if (!chartRecording_.WriteLine(line))
+        RecordingFileNotWritten(file, SerwisWykresZapisWykresCheckBox, shell_.Link().Receive.Flags.ChartSaveData);
+}
 
 void TServiceTools::ShowCrcErrorCount(int32_t count) {
     if (!SnifferLiczbaBledowCRCValueLabel) return;
@@ -483,6 +492,24 @@ std::optional<std::string> TServiceTools::AskRecordingFile() {
 void TServiceTools::RecordingFileNotCreated(const std::string& fileName) {
     shell_.Dialogs().MessageBox(FillLanguagePattern(Text("ErrUtwPlikZapis"), {fileName}), Text("ErrInfo"),
                                 TMsgButtons::OK, TMsgIcon::Error);
+}
+
+// A recording whose file stopped taking lines (a full disk) is off: the box
+// says so at once, the message once the frame's hand-over has returned (a
+// box shown inside it would hold the reading thread).
+void TServiceTools::RecordingFileNotWritten(const std::string& fileName, TCheckBox* box, std::atomic<bool>& flag) {
+    flag = false;
+    if (box && box->GetChecked()) {
+        showing_ = true;
+        box->SetChecked(false);
+        showing_ = false;
+    }
+    std::weak_ptr<int> alive = life_;
+    shell_.App().Dispatcher().Post([this, alive, fileName] {
+        if (alive.expired()) return;
+        shell_.Dialogs().MessageBox(FillLanguagePattern(Text("ErrZapPlikZapis"), {fileName}), Text("ErrInfo"),
+                                    TMsgButtons::OK, TMsgIcon::Error);
+    });
 }
 
 void TServiceTools::SerwisTerminalZapisDaneCheckBoxClick(TObject&) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <string>
@@ -142,6 +143,7 @@ private:
     std::optional<std::string> AskRecordingFile();
     // The operator is told which recording file could not be created.
     void RecordingFileNotCreated(const std::string& fileName);
+    void RecordingFileNotWritten(const std::string& fileName, TCheckBox* box, std::atomic<bool>& flag);
     std::string Text(const char* key) const;
 
     TMainForm& form_;

@@ -5,10 +5,12 @@
 // its bound; the recording box follows its dialog.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "app/main_form.h"
@@ -21,6 +23,7 @@
 #include "link/scaled_clock.h"
 #include "platform/controls/comctrls.h"
 #include "platform/controls/stdctrls.h"
+#include "platform/controls/test_input.h"
 #include "platform/rtl/dialogs.h"
 #include "service_tab_shell.h"
 #include "shell_fixture.h"
@@ -181,6 +184,50 @@ TEST_F(ServiceToolsTest, ARecordingFileThatCannotBeCreatedIsReportedAndUnchecked
     EXPECT_FALSE(shell_->Link().Receive.Flags.TerminalSaveData.load());
     EXPECT_FALSE(shell_->Link().Receive.Flags.ChartSaveData.load());
     EXPECT_TRUE(dialogs_.Failures().empty());
+}
+
+// A recording whose file stops taking lines (a full disk) is off
+// at once, its box unchecked, and the operator is told which file, once the
+// frame's hand-over has returned; later frames write nothing.
+TEST_F(ServiceToolsTest, ARecordingFileThatStopsTakingLinesIsReportedAndUnchecked) {
+    TServiceTools& t = Tools();
+    // A file on a full disk: a name in the folder that leads to /dev/full.
+    const std::string full = (folder_->Root / "full.txt").string();
+    fs::create_symlink("/dev/full", full);
+    const std::string expected = FillLanguagePattern(shell_->Language().GetLanguageText("ErrZapPlikZapis"), {full});
+    ASSERT_NE(expected.find(full), std::string::npos);
+    struct TCase {
+        TCheckBox* Box;
+        std::function<void(const std::string&)> Write;
+        std::atomic<bool>& Flag;
+    } const cases[] = {
+        {t.SerwisTerminalZapisDaneCheckBox, [&](const std::string& l) { t.WriteTerminalFileLine(l); },
+         shell_->Link().Receive.Flags.TerminalSaveData},
+        {t.SerwisWykresZapisWykresCheckBox, [&](const std::string& l) { t.WriteChartFileLine(l); },
+         shell_->Link().Receive.Flags.ChartSaveData},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Box->GetName());
+        dialogs_.AnswerSave(full).AnswerMessage(mrYes);  // the file is there: replaced
+        c.Box->UserClick();
+        ASSERT_TRUE(c.Box->GetChecked());
+        ASSERT_TRUE(c.Flag.load());
+        const size_t before = dialogs_.Requests().size();
+        dialogs_.AnswerMessage(mrOk);
+        c.Write("AA,B0,05,");
+        EXPECT_FALSE(c.Box->GetChecked());
+        EXPECT_FALSE(c.Flag.load());
+        c.Write("AA,B0,06,");
+        test_input::ProcessEvents();
+        ASSERT_EQ(dialogs_.Requests().size(), before + 1);
+        const auto& shown = dialogs_.Requests().back();
+        EXPECT_EQ(shown.Kind, TDialogKind::MessageBox);
+        EXPECT_EQ(shown.Text, expected);
+        EXPECT_EQ(shown.Caption, shell_->Language().GetLanguageText("ErrInfo"));
+        EXPECT_EQ(shown.Icon, TMsgIcon::Error);
+    }
+    EXPECT_TRUE(dialogs_.Failures().empty());
+    EXPECT_EQ(dialogs_.PendingAnswers(), 0u);
 }
 
 }  // namespace

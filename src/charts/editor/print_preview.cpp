@@ -156,6 +156,7 @@ void TChartPreview::SetChart(TCustomPlotPanel* chart) { chart_ = chart; }
 void TChartPreview::SetupPage(TChartEditorHost& dialog, TCustomChart* chart) {
     PanelClose->SetVisible(false);
     Dialogs = dialog.Context().Dialogs;
+    EditorContext = &dialog.Context();
     SetChart(chart);
     FormShow();
 }
@@ -372,11 +373,21 @@ void TChartPreview::ShowMarginsClick() { PlotPreview->Margins().SetVisible(ShowM
 void TChartPreview::CBSmoothClick() { PlotPreview->SetAsBitmap(CBSmooth->GetChecked()); }
 
 // The panel shows the hourglass while it prints. "Print to file (PDF)" asks
-// for its file first; cancelled, nothing is printed.
+// for its file first; cancelled, nothing is printed. A print that failed (a
+// folder that cannot take the file, a full disk: the chosen file keeps what
+// it held) is said in the words every chart print of the program uses.
 void TChartPreview::BPrintClick() {
     if (!HasPrinter() || !chart_) return;  // as the disabled button
     if (Dialogs && !ChoosePdfFile(*printer_, *Dialogs)) return;
-    PlotPreview->Print();
+    try {
+        PlotPreview->Print();
+    } catch (const std::exception&) {
+        if (!Dialogs) throw;
+        const auto text = [this](std::string_view key) {
+            return EditorContext ? EditorContext->GetLanguageText(key) : std::string(key);
+        };
+        Dialogs->MessageBox(text("ErrDrukWykr"), text("ErrInfo"), TMsgButtons::OK, TMsgIcon::Error);
+    }
 }
 
 TPlotPreviewForm::TPlotPreviewForm(TComponent* owner) : TChartPreview(owner) {}

@@ -71,8 +71,11 @@ public:
     // The printer list the dialog's printer object is made on (nullptr: the
     // chart's library's list).
     void SetPrinterList(TPrinters* printers) { printerList_ = printers; }
-    // Where the printer set-up asks (nullptr: no set-up).
+    // Where the printer set-up asks and a print that failed is said
+    // (nullptr: no set-up, and the failure goes on to the application).
     IDialogService* Dialogs = nullptr;
+    // The program's words for that failure (nullptr: the language keys).
+    const TChartEditorContext* EditorContext = nullptr;
     // The dialog's own printer object (nullptr without a printer list).
     TPrinter* OwnPrinter() const { return printer_.get(); }
     const TRect& SavedMargins() const { return savedMargins_; }

@@ -35,14 +35,16 @@ bool TRecordingFile::BoxClicked(bool checked, const std::function<std::optional<
     return true;
 }
 
-void TRecordingFile::WriteLine(const std::string& utf8Line) {
-    if (!file_) return;
+bool TRecordingFile::WriteLine(const std::string& utf8Line) {
+    if (!file_) return true;
     buffer_ = RecordingLine(utf8Line);
     try {
         file_->WriteBuffer(buffer_.data(), buffer_.size());
     } catch (...) {
         Stop();
+        return false;
     }
+    return true;
 }
 
 void TRecordingFile::Stop() {

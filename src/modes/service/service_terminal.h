@@ -53,9 +53,9 @@ public:
     // show: checked only while recording.
     bool BoxClicked(bool checked, const std::function<std::optional<std::string>()>& askFile,
                     const std::function<void(const std::string& fileName)>& cannotCreate = {});
-    // Writes one line when recording; a write error stops the recording and
-    // closes the file.
-    void WriteLine(const std::string& utf8Line);
+    // Writes one line when recording; a write error (a full disk) stops the
+    // recording, closes the file and answers false, for the caller to say it.
+    bool WriteLine(const std::string& utf8Line);
     void Stop();
     bool Recording() const { return static_cast<bool>(file_); }
     const std::string& FileName() const { return fileName_; }

@@ -1,11 +1,15 @@
 // The print preview dialog: its place in the editor's Print tab, the margin
 // fields and what they refuse, a drag in the preview, "Reset Margins",
 // "Detail:", working without a printer, the application's printer left as
-// it was, the printer set-up, and a chart printed through the dialog into a
-// PDF checked by pdfinfo, pdftoppm with numpy, and pdftotext.
+// it was, the printer set-up, a chart printed through the dialog into a
+// PDF checked by pdfinfo, pdftoppm with numpy, and pdftotext, and a print to
+// file that cannot be written.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <iostream>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -22,6 +26,7 @@
 #include "platform/graphics/printers.h"
 #include "platform/rtl/dialogs.h"
 #include "platform/rtl/files.h"
+#include "test_util/failing_writes.h"
 #include "test_util/gui_test_env.h"
 #include "test_util/run_command.h"
 
@@ -280,6 +285,87 @@ TEST_F(PreviewDialogFixture, PrintedThroughTheDialogTheChartSitsAtItsMarginsOnAL
     EXPECT_EQ(r.ExitCode, 0) << r.Out;
     RecordProperty("check", r.Out);
     std::cout << r.Out;
+}
+
+// "Print to file (PDF)" × a full disk (files held to 4 KB), a folder that
+// cannot take the file, and an existing file with room: with no room the
+// chosen file keeps what it held, nothing is left beside it, and the
+// failure is said in the words of every chart print; with room the new
+// file replaces the old one whole.
+TEST_F(PreviewDialogFixture, APrintToFileIsWholeOrLeavesTheOldFileAndAFailureIsSaid) {
+    if (std::system("command -v pdftotext >/dev/null") != 0) GTEST_SKIP() << "pdftotext missing";
+    namespace fs = std::filesystem;
+    TPrinterEntry entry;
+    entry.Name = "Print to file (PDF)";
+    entry.AsksFile = true;
+    entry.IsDefault = true;
+    TPrinters toFile{{entry}};
+    lib.Printers = &toFile;
+    chart->LeftAxis().Title().SetCaption("Deviation check");
+    context.LanguageText = [](std::string_view key) -> std::string {
+        if (key == "ErrDrukWykr") return "The chart could not be printed!";
+        if (key == "ErrInfo") return "Error";
+        return "?" + std::string(key);
+    };
+    TChartPreview& d = Open();
+    d.EditorContext = &context;
+    ASSERT_TRUE(d.BPrint->GetEnabled());
+    // True when the print said exactly one thing: that the chart was not printed.
+    const auto printSaysItFailed = [&] {
+        const size_t before = dialogs.Requests().size();
+        d.BPrint->Click();
+        const std::vector<TScriptedDialogs::TRequest> asked(dialogs.Requests().begin() + before,
+                                                            dialogs.Requests().end());
+        return asked.size() == 2 && asked[0].Kind == TDialogKind::Save &&
+            asked[1].Kind == TDialogKind::MessageBox && asked[1].Text == "The chart could not be printed!" &&
+            asked[1].Caption == "Error" && asked[1].Icon == TMsgIcon::Error;
+    };
+    enum class TWhere { FullDisk, UnwritableFolder, ExistingFile };
+    const std::string old = "%PDF-1.4 the chart printed before\n";
+    const std::string notAFolder = temp.Path() + "file";
+    std::ofstream(notAFolder, std::ios::binary) << "a file, not a folder";
+    for (const TWhere where : {TWhere::FullDisk, TWhere::UnwritableFolder, TWhere::ExistingFile}) {
+        SCOPED_TRACE(where == TWhere::FullDisk               ? "full disk"
+                         : where == TWhere::UnwritableFolder ? "unwritable folder"
+                                                             : "an existing file, room");
+        const fs::path folder = fs::path(temp.Path()) / "chosen";
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        const std::string pdf =
+            where == TWhere::UnwritableFolder ? notAFolder + "/chart.pdf" : (folder / "chart.pdf").string();
+        if (where != TWhere::UnwritableFolder) std::ofstream(pdf, std::ios::binary) << old;
+        dialogs.AnswerSave(pdf);
+        if (where != TWhere::ExistingFile) dialogs.AnswerMessage(mrOk);
+        if (where == TWhere::FullDisk) {
+            // In a child process: its answers and its limit stay there.
+            EXPECT_EQ(test::RunWithFileSizeLimit(4096, printSaysItFailed), test::TLimitedWrite::ReturnedTrue);
+            dialogs = TScriptedDialogs();
+        } else if (where == TWhere::UnwritableFolder) {
+            bool said = false;
+            EXPECT_NO_THROW(said = printSaysItFailed());
+            EXPECT_TRUE(said);
+        } else {
+            EXPECT_NO_THROW(d.BPrint->Click());
+        }
+        EXPECT_TRUE(dialogs.Failures().empty()) << dialogs.Failures().front();
+        EXPECT_EQ(dialogs.PendingAnswers(), 0u);
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename());
+        if (where == TWhere::UnwritableFolder) {
+            EXPECT_TRUE(names.empty());
+            continue;
+        }
+        EXPECT_EQ(names, std::vector<std::string>{"chart.pdf"});
+        std::ifstream in(pdf, std::ios::binary);
+        const std::string now{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        if (where == TWhere::FullDisk) {
+            EXPECT_EQ(now, old);
+        } else {
+            const std::string text = test::RunCommand("pdftotext '" + pdf + "' - 2>&1").Out;
+            EXPECT_NE(text.find("Deviation check"), std::string::npos) << text;
+        }
+    }
+    dialog.reset();
 }
 
 }  // namespace

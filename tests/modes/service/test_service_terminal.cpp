@@ -80,11 +80,13 @@ TEST(Recording, DialogCancelledOpenFailureAndWriteFailure) {
         [&](const std::string& name) { told.push_back(name); }));
     EXPECT_FALSE(rec.Recording());
     EXPECT_EQ(told, std::vector<std::string>{missing});
-    // A failing write switches the recording off.
+    // A failing write switches the recording off and answers false, for the
+    // caller to say it; with the recording off a line is no failure.
     EXPECT_TRUE(rec.BoxClicked(true, [] { return std::optional<std::string>("/dev/full"); }));
     ASSERT_TRUE(rec.Recording());
-    rec.WriteLine("AA,B0,");
+    EXPECT_FALSE(rec.WriteLine("AA,B0,"));
     EXPECT_FALSE(rec.Recording());
+    EXPECT_TRUE(rec.WriteLine("AA,B0,"));
 }
 
 // The read-out requests of "Odstęp" over three seconds of 100 ms timer ticks

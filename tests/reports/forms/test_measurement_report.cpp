@@ -308,6 +308,7 @@ TEST_F(MeasurementReport, AFailingPrinterGivesFalseAndNoDocument) {
 TEST_F(MeasurementReport, APrintToFileIsWholeOrLeavesTheOldFile) {
     if (!HavePoppler()) GTEST_SKIP() << "poppler-utils missing";
     FillCycles();
+    straightness_ = cycles_;
     const std::vector<std::string> listing = {"N10 G90", "N20 G1 X100.000 F1000", "N30 M30"};
     struct TWriter {
         const char* name;
@@ -331,6 +332,19 @@ TEST_F(MeasurementReport, APrintToFileIsWholeOrLeavesTheOldFile) {
          [&] {
              AcceptPrint();
              return drivers_->PrintPositioningTableReport(TReportOutput::Print);
+         }},
+        {"three-axis table (pages joined)",
+         [&] {
+             threeAxes_ = true;
+             AcceptPrint();
+             const bool printed = drivers_->PrintPositioningTableReport(TReportOutput::Print);
+             threeAxes_ = false;
+             return printed;
+         }},
+        {"straightness table",
+         [&] {
+             AcceptPrint();
+             return drivers_->PrintStraightnessTableReport(TReportOutput::Print);
          }},
         {"route listing",
          [&] {
