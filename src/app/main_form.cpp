@@ -887,7 +887,8 @@ bool TMainForm::FinishRunOnLinkLoss() {
 void TMainForm::ShowPageCaption(int page, bool results) {
     const std::string caption = FamilyPageCaption(page, state_.Modes, shell_.Link().State.ZnrHead,
                                                   state_.Fields.CurrentFileName,
-                                                  [this](const char* key) { return Text(key); }, results);
+                                                  [this](const char* key) { return Text(key); }, results,
+                                                  HeldRunMethod(page));
     // Pages of no measurement keep the caption they have.
     if (!caption.empty()) SetCaption(caption);
 }

@@ -165,10 +165,21 @@ TStatusBar* TMainForm::ShownInfoStatusBar() const {
     return InfoStatusBar(MainNotebook->GetPageIndex());
 }
 
+std::optional<uint8_t> TMainForm::HeldRunMethod(int page) const {
+    if (page >= pgPositioning && page <= pgPositioningTable)
+        return positioningRun_.HasData() ? std::optional<uint8_t>(positioningRun_.Method()) : std::nullopt;
+    if (page >= pgStraightness && page <= pgStraightnessTable && straightnessPage_ &&
+        PageFace(pgStraightness).HasData())
+        return straightnessPage_->Logic().Run().Method;
+    return std::nullopt;
+}
+
 void TMainForm::UpdateStatusInfo() {
     const int page = MainNotebook->GetPageIndex();
     TStatusInfoInputs in;
     in.Page = page;
+    if (page >= pgPositioning && page <= pgPositioningTable) in.HeldPositioningMethod = HeldRunMethod(page);
+    else in.HeldStraightnessMethod = HeldRunMethod(page);
     const TMainCollections* data = state_.Data();
     // Pages 3-5 count the positioning run's cycles, pages 7-9 the line the
     // straightness page measures (its own run, or the flatness run's).
