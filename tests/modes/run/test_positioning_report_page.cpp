@@ -642,21 +642,27 @@ std::vector<std::string> Texts(const TResultLines& list) {
 }
 
 // A print's results are those the report shows for the run now held, judged
-// afresh whichever view the page shows and whatever run was judged before;
-// a run with nothing to evaluate says so.
+// afresh whichever view the page shows and whatever run was judged before,
+// under what the page says of how it was evaluated ("Evaluated as a linear
+// run…" where the method in force is another); a run with nothing to
+// evaluate says so.
 TEST(ReportPagePrint, ThePrintedResultsAreTheRunsOwnWhicheverViewAndWhateverCameBefore) {
     struct Case {
         const char* name;
         bool threeAxis;
         bool stoppedInFirstForwardPass;
+        uint8_t methodInForce = 0;  // the next run's; the run is measured linear
     };
     for (const Case c : {Case{"one axis", false, false}, Case{"three axes", true, false},
-                         Case{"stopped in its first forward pass", false, true}})
+                         Case{"stopped in its first forward pass", false, true},
+                         Case{"linear under a pilgrim setting", false, false, 2},
+                         Case{"three axes linear under a pilgrim setting", true, false, 1}})
         for (const bool judgedBefore : {false, true})
             for (const bool reportView : {false, true}) {
                 SCOPED_TRACE(std::string(c.name) + (judgedBefore ? ", after another run" : ", fresh") +
                              (reportView ? ", report view" : ", browse view"));
                 TReportFixture f(Cycles(3, c.threeAxis));
+                f.state.Modes.PositioningMethod = c.methodInForce;
                 TCykl run = f.Cycles();
                 if (c.stoppedInFirstForwardPass) {
                     while (run.Count() > 1) run.Delete(1);
@@ -684,14 +690,22 @@ TEST(ReportPagePrint, ThePrintedResultsAreTheRunsOwnWhicheverViewAndWhateverCame
                 // What the report shows for this run.
                 for (TResultLines& l : f.view.Lists) l.Lines.clear();
                 f.page->ReportClick();
+                // Evaluated otherwise than the next run is measured: the
+                // page's words above the results, printed above them too.
+                const std::string evaluatedAs = c.stoppedInFirstForwardPass ? "InfoOcenaTylkoWPrzod"
+                    : c.methodInForce != 0                                  ? "InfoOcenaLiniowa"
+                                                                            : "";
+                EXPECT_EQ(f.view.DirectionText, evaluatedAs);
                 for (int a = 0; a < axes; ++a) {
-                    EXPECT_EQ(printed[a].Lines, Texts(f.view.Lists[a])) << "axis " << a;
+                    std::vector<std::string> shown = Texts(f.view.Lists[a]);
+                    if (!evaluatedAs.empty()) shown.insert(shown.begin(), evaluatedAs);
+                    EXPECT_EQ(printed[a].Lines, shown) << "axis " << a;
                     EXPECT_EQ(printed[a].Standard, "ISO 230-2");
                 }
                 if (c.stoppedInFirstForwardPass) {
                     // The forward rows alone, under the line saying so.
-                    ASSERT_FALSE(printed[0].Lines.empty());
-                    EXPECT_EQ(printed[0].Lines.front(), kForwardOnlyKey);
+                    ASSERT_GT(printed[0].Lines.size(), 1u);
+                    EXPECT_EQ(printed[0].Lines[1], kForwardOnlyKey);
                     std::vector<std::string> names;
                     for (const std::string& l : printed[0].Lines)
                         if (l.find('|') != std::string::npos) names.push_back(l.substr(0, l.find('|')));
