@@ -367,10 +367,6 @@ public:
     void SetLanguageTexts(const void* window, std::function<void()> show);
     // results: the page's results view, which names the file.
     void ShowPageCaption(int page, bool results = false);
-    // The method of the run a positioning or straightness page (or view)
-    // holds: the run's own, which its status line and caption name; none
-    // without a run held (the next run's method is named).
-    std::optional<uint8_t> HeldRunMethod(int page) const;
 
     // ---- file commands: open, save, export, print, recent files ----
     // File/Open; also the report page's add-file button, which passes itself.
