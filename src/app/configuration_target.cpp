@@ -125,7 +125,7 @@ void TAppConfigurationTarget::SetPageMethods(int straightness, int straightnessR
 TStraightnessRunInForce TAppConfigurationTarget::StraightnessRunInForce() const {
     const TMainState& state = window_.State();
     return {FlatnessRunShown(CurrentPage(), state.Fields.FlatnessLineMode, state.Modes.FlatnessPageMode),
-            state.Modes.StraightnessMethod};
+            state.Modes.StraightnessMethod, state.Modes.StraightnessReference};
 }
 
 bool TAppConfigurationTarget::ZnrHead() const { return shell_.Link().State.ZnrHead; }

@@ -16,6 +16,7 @@
 
 #include "app/chart_measuring_bar.h"
 #include "app/configuration_target.h"
+#include "app/held_run_method.h"
 #include "app/main_page_host.h"
 #include "app/pages/page_modules_p.h"
 #include "app/qmx_application.h"
@@ -887,7 +888,8 @@ bool TMainForm::FinishRunOnLinkLoss() {
 void TMainForm::ShowPageCaption(int page, bool results) {
     const std::string caption = FamilyPageCaption(page, state_.Modes, shell_.Link().State.ZnrHead,
                                                   state_.Fields.CurrentFileName,
-                                                  [this](const char* key) { return Text(key); }, results);
+                                                  [this](const char* key) { return Text(key); }, results,
+                                                  HeldRunMethod(*this, page));
     // Pages of no measurement keep the caption they have.
     if (!caption.empty()) SetCaption(caption);
 }

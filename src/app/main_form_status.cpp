@@ -16,6 +16,7 @@
 
 #include "app/chart_measuring_bar.h"
 #include "app/configuration_target.h"
+#include "app/held_run_method.h"
 #include "app/main_page_host.h"
 #include "app/pages/page_modules_p.h"
 #include "app/qmx_application.h"
@@ -165,10 +166,24 @@ TStatusBar* TMainForm::ShownInfoStatusBar() const {
     return InfoStatusBar(MainNotebook->GetPageIndex());
 }
 
+std::optional<uint8_t> HeldRunMethod(TMainForm& window, int page) {
+    if (page >= pgPositioning && page <= pgPositioningTable) {
+        const TPositioningRun& run = window.PositioningRun();
+        return run.HasData() ? std::optional<uint8_t>(run.Method()) : std::nullopt;
+    }
+    // The straightness pages are made when one of them is shown.
+    if (page >= pgStraightness && page <= pgStraightnessTable && window.PageFace(pgStraightness).HasData())
+        if (TStraightnessPageWindow* straightness = window.StraightnessPage())
+            return straightness->Logic().Run().Method;
+    return std::nullopt;
+}
+
 void TMainForm::UpdateStatusInfo() {
     const int page = MainNotebook->GetPageIndex();
     TStatusInfoInputs in;
     in.Page = page;
+    if (page >= pgPositioning && page <= pgPositioningTable) in.HeldPositioningMethod = HeldRunMethod(*this, page);
+    else in.HeldStraightnessMethod = HeldRunMethod(*this, page);
     const TMainCollections* data = state_.Data();
     // Pages 3-5 count the positioning run's cycles, pages 7-9 the line the
     // straightness page measures (its own run, or the flatness run's).

@@ -162,6 +162,7 @@ bool ApplyRestartsRun(int page, bool rotary, const TSettingsValues& inForce,
     const TSettingsValues& c = chosen.Settings;
     // A rotary run measures one axis whatever the box says.
     const bool axesChange = !rotary && chosen.Positioning3D != positioning3D;
+    const bool referenceChanges = c.StraightnessStatisticsType != straightness.Reference;
     switch (page) {
         // The results and the table show the positioning page's run: a run
         // held is evaluated by the method it was measured with, so another
@@ -173,7 +174,9 @@ bool ApplyRestartsRun(int page, bool rotary, const TSettingsValues& inForce,
             if (rotary)
                 return chosen.RotaryTabLoaded &&
                     inForce.RotaryPositioningConfig.MetodaPomiaru != c.RotaryPositioningConfig.MetodaPomiaru;
-            return inForce.PositioningMethod != c.LinearPositioningConfig.MetodaPomiaru || axesChange;
+            // The side axes of a three-axis run are its straightness.
+            return inForce.PositioningMethod != c.LinearPositioningConfig.MetodaPomiaru || axesChange ||
+                (positioning3D && referenceChanges);
         case pgStraightness:
         case pgStraightness3D:
         case pgStraightnessTable:
@@ -187,8 +190,11 @@ bool ApplyRestartsRun(int page, bool rotary, const TSettingsValues& inForce,
             if (straightness.FlatnessRun == 0 || (page == pgFlatness && straightness.FlatnessRun < 0))
                 return layoutChanges;
             // The method the run's points were measured with, not the one the
-            // settings last named: the pages choose it too.
-            return StraightnessMethodApplied(straightness, chosen) != straightness.Method;
+            // settings last named: the pages choose it too. A line of its
+            // own is evaluated against the reference; the flatness family
+            // takes its lines' end points whatever the reference.
+            return StraightnessMethodApplied(straightness, chosen) != straightness.Method ||
+                (straightness.FlatnessRun < 0 && referenceChanges);
         }
         default: return false;
     }

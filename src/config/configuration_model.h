@@ -175,11 +175,14 @@ struct TConfigurationCopy {
 };
 
 // The straightness run the page shown measures: the flatness-family run it
-// shows (0 map, 1 parallelism, 2 squareness, -1 none: FlatnessRunShown) and
-// the method its points were measured with.
+// shows (0 map, 1 parallelism, 2 squareness, -1 none: FlatnessRunShown),
+// the method its points were measured with and the reference line its
+// straightness (and a three-axis positioning run's side axes) is evaluated
+// against.
 struct TStraightnessRunInForce {
     int FlatnessRun = -1;
     uint8_t Method = 0;
+    uint8_t Reference = 0;
 };
 
 // What Apply acts on, one call per effect, in the order Apply makes them.
@@ -248,7 +251,10 @@ bool PageReenteredAfterApply(int page);
 // which is the held run's (positioning3D) and never another's; on the
 // straightness pages the method the run measures with (a flatness-family
 // line's is its family's); on the flatness page the method of parallelism
-// and squareness, or the map's method or line counts.
+// and squareness, or the map's method or line counts. The straightness
+// reference is evaluated into a straightness line's figures and a linear
+// three-axis positioning run's side axes: another one starts such a run
+// anew (files record none, so a file read takes the one in force).
 bool ApplyRestartsRun(int page, bool rotary, const TSettingsValues& inForce,
                       const TStraightnessRunInForce& straightness, const TConfigurationCopy& chosen,
                       bool positioning3D);

@@ -396,5 +396,38 @@ TEST_F(PrintedResultsTest, ARunWithoutBackwardValuesPrintsItsForwardFiguresAlone
     }
 }
 
+// A linear file opened while a pilgrim method is set is evaluated as the
+// linear run it is; the report page says so above its results, and the
+// print says the same above the same figures.
+TEST_F(PrintedResultsTest, ARunEvaluatedByAnotherMethodThanTheSettingSaysSoOnPaper) {
+    if (std::system("command -v pdftotext >/dev/null") != 0) GTEST_SKIP() << "pdftotext missing";
+    for (const char* name : {"complete_two_way", "three_axes"}) {
+        SCOPED_TRACE(name);
+        const TRunFile* r = nullptr;
+        for (const TRunFile& each : Runs())
+            if (std::string(each.Name) == name) r = &each;
+        ASSERT_NE(r, nullptr);
+        TMainForm& f = StartReporting();
+        Settings(f, false);
+        if (HasFatalFailure()) return;
+        // The next run is measured by pilgrim step 2.
+        shell_->Settings.LinearPositioningConfig.MetodaPomiaru = 2;
+        f.State().Modes.PositioningMethod = 2;
+        dialogs_.AnswerOpen(Write(*r));
+        f.OtworzMenuItemClick(nullptr);
+        ASSERT_TRUE(dialogs_.Failures().empty()) << dialogs_.Failures().front();
+        ASSERT_EQ(f.State().Modes.ProgramMode, pgPositioningReport);
+        const std::string linear = Text("InfoOcenaLiniowa");
+        ASSERT_FALSE(linear.empty());
+        const std::string text = Print(f, TPrintRoute::ReportThenPrint);
+        if (HasFatalFailure()) return;
+        // pdftotext breaks the line where the memo wraps it: its first words.
+        EXPECT_NE(text.find(linear.substr(0, 20)), std::string::npos) << text;
+        EXPECT_EQ(text.find(Text("InfoOcenaPielgrzym").substr(0, 20)), std::string::npos) << text;
+        ExpectPrintedRows(text, Evaluated(f, r->ThreeAxis));
+        Restart();
+    }
+}
+
 }  // namespace
 }  // namespace qmx

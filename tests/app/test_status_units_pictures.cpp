@@ -16,6 +16,8 @@
 #include "app/qmx_application.h"
 #include "core/controls/real_spin_edit.h"
 #include "evaluation/flatness_run.h"
+#include "evaluation/straightness_run.h"
+#include "evaluation/positioning_run.h"
 #include "link/head_link.h"
 #include "modes/sampling/sampling_handlers.h"
 #include "modes/sampling/sampling_view.h"
@@ -319,6 +321,65 @@ TEST_F(StatusUnitsPictures, PositioningResultBarsSplitTheirWidthOnEveryResize) {
         EXPECT_EQ(bar->Panels()[0]->GetWidth(), w / 4);
         EXPECT_EQ(bar->Panels()[1]->GetWidth(), w / 4);
         EXPECT_EQ(bar->Panels()[2]->GetWidth(), w - 2 * (w / 4));
+    }
+}
+
+// The status line and caption name the method of the run held (a linear
+// file read under a pilgrim setting, a Wollaston line under the angular
+// one), the setting only while no run is held.
+TEST_F(StatusUnitsPictures, TheMethodNamedIsTheHeldRunsNotTheSettings) {
+    TMainForm& f = Built(false);
+    TSamplingHandlers& sampling = *f.Sampling();
+    const auto text = [this](const char* key) { return shell_->Language().GetLanguageText(key); };
+    const auto method = [&](const char* key) { return text("InfoMetPom") + ": " + text(key); };
+    struct Case {
+        const char* name;
+        int page, panel;
+        bool held;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"positioning results, linear run held", pgPositioningReport, 2, true, "InfoLin"},
+        {"positioning table, linear run held", pgPositioningTable, 2, true, "InfoLin"},
+        {"positioning page, linear run held", pgPositioning, 2, true, "InfoLin"},
+        {"positioning results, no run", pgPositioningReport, 2, false, "InfoPiel2"},
+        {"straightness page, Wollaston line held", pgStraightness, 1, true, "InfoWoll"},
+        {"straightness table, Wollaston line held", pgStraightnessTable, 1, true, "InfoWoll"},
+        {"straightness page, no line", pgStraightness, 1, false, "InfoKatowa"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        f.State().Fields.FlatnessLineMode = false;
+        f.State().Fields.CurrentCycleIndex = 0;
+        f.SetProgramMode(c.page);
+        // The settings name the next run: pilgrim step 2, angular optics.
+        f.State().Modes.PositioningMethod = 2;
+        f.State().Modes.StraightnessMethod = 0;
+        TPositioningRun& run = f.PositioningRun();
+        run.ClearResults();
+        run.CurrentCycles.Clear();
+        run.MeasuredMethod.reset();  // read from a file
+        TStraightnessRun& line = sampling.StraightnessRun;
+        line.CurrentCycles.Clear();
+        line.CurrentCycles.Add();
+        line.Method = 1;
+        if (c.held) {
+            for (int k = 0; k < 2; ++k) {
+                TCyklItem& cycle = run.CurrentCycles.Add();
+                for (int i = 0; i < 5; ++i) cycle.Punkt.Add() = TPunktItem{10.0 * i, 0.001 * i, 0.002 * i};
+            }
+            for (int i = 0; i < 6; ++i) line.CurrentCycles[0].Punkt.Add() = TPunktItem{20.0 * i, 0.001 * i, 0};
+        }
+        f.UpdateStatusInfo();
+        TStatusBar* bar = f.InfoStatusBar(c.page);
+        ASSERT_NE(bar, nullptr);
+        ASSERT_GT(bar->Panels().Count(), c.panel);
+        EXPECT_EQ(bar->Panels()[c.panel]->GetText(), method(c.expected));
+        if (c.page == pgPositioning || c.page == pgStraightness) {
+            f.ShowPageCaption(c.page);
+            const std::string caption = f.GetCaption();
+            EXPECT_TRUE(caption.ends_with(method(c.expected))) << caption;
+        }
     }
 }
 

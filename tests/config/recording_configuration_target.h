@@ -25,6 +25,8 @@ public:
     // unless set.
     int FlatnessRun = -1;
     int RunMethod = -1;
+    // The reference the run shown is evaluated against (-1: the settings').
+    int RunReference = -1;
     // The positioning run in force measures three axes.
     bool RunThreeAxis = false;
 
@@ -51,7 +53,8 @@ public:
                         std::to_string(flatness));
     }
     TStraightnessRunInForce StraightnessRunInForce() const override {
-        return {FlatnessRun, static_cast<uint8_t>(RunMethod >= 0 ? RunMethod : InForce.StraightnessMethod)};
+        return {FlatnessRun, static_cast<uint8_t>(RunMethod >= 0 ? RunMethod : InForce.StraightnessMethod),
+                static_cast<uint8_t>(RunReference >= 0 ? RunReference : InForce.StraightnessStatisticsType)};
     }
     bool ZnrHead() const override { return Znr; }
     void SendFrame(int group, int command, int p1, int p2) override {

@@ -12,6 +12,7 @@
 #include "config/configuration_model.h"
 #include "config/recording_configuration_target.h"
 #include "core/main_pages.h"
+#include "core/page_table.h"
 
 namespace qmx {
 namespace {
@@ -493,6 +494,70 @@ TEST_F(ApplyTest, TheAxesBoxRestartsALinearPositioningRunOfAnotherCount) {
         // The box is the next linear run's setting in any case.
         EXPECT_EQ(target_.InForce.LinearPositioningConfig.Pomiar3D, k.chosen3D);
     }
+}
+
+// The straightness reference is evaluated into a straightness line's
+// figures and a linear three-axis positioning run's side axes (their report,
+// table and export): another reference starts such a run anew on its page,
+// after its save question; runs it does not reach (one axis, rotary, the
+// flatness family, which takes its lines' end points) keep theirs, and the
+// reference is the next run's in every case.
+TEST_F(ApplyTest, AnotherReferenceRestartsTheRunsEvaluatedAgainstIt) {
+    const struct {
+        int page;
+        bool rotary, threeAxis;
+        int flatnessRun;
+        int held, chosen;  // reference: 0 end points, 1 least squares, 2 none
+        const char* reenter;
+    } cases[] = {
+        {pgStraightness, false, false, -1, 0, 1, "reenter 7 changed"},
+        {pgStraightness, false, false, -1, 1, 2, "reenter 7 changed"},
+        {pgStraightness, false, false, -1, 1, 1, "reenter 7"},
+        {pgStraightnessTable, false, false, -1, 1, 0, "reenter 9 changed"},
+        {pgStraightness3D, false, false, -1, 2, 0, "reenter 8 changed"},
+        {pgPositioning, false, true, -1, 0, 1, "reenter 3 changed"},
+        {pgPositioningReport, false, true, -1, 1, 0, "reenter 4 changed"},
+        {pgPositioningTable, false, true, -1, 1, 2, "reenter 5 changed"},
+        {pgPositioningReport, false, false, -1, 1, 0, "reenter 4"},  // no side axes
+        {pgPositioningReport, true, false, -1, 1, 0, "reenter 4"},   // rotary: one axis
+        {pgStraightness, false, false, 1, 0, 1, "reenter 7"},        // a parallelism line
+        {pgFlatness, false, false, 0, 0, 1, "reenter 10"},           // the map
+        {pgReadout, false, false, -1, 0, 1, "reenter 2"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(std::to_string(k.page) + (k.rotary ? " rotary" : "") + (k.threeAxis ? " 3D" : "") + " run " +
+                     std::to_string(k.flatnessRun) + ", " + std::to_string(k.held) + " -> " +
+                     std::to_string(k.chosen));
+        target_.Calls.clear();
+        target_.InForce = {};
+        target_.Page = k.page;
+        target_.Rotary = k.rotary;
+        target_.RunThreeAxis = k.threeAxis;
+        target_.FlatnessRun = k.flatnessRun;
+        // A flatness-family line keeps the optics its family measures with.
+        target_.RunMethod = StraightnessMethodOfRun(k.flatnessRun, 0);
+        target_.InForce.StraightnessStatisticsType = k.held;
+        TConfigurationCopy c = TakeConfiguration(target_.InForce, "pl", link_, k.threeAxis, false);
+        c.Settings.StraightnessStatisticsType = k.chosen;
+        EXPECT_EQ(ApplyRestartsRun(k.page, k.rotary, target_.InForce, target_.StraightnessRunInForce(), c, k.threeAxis),
+                  std::string(k.reenter).ends_with("changed"));
+        ApplyConfiguration(c, target_, "");
+        ASSERT_FALSE(target_.Calls.empty());
+        EXPECT_EQ(target_.Calls.back(), k.reenter);
+        EXPECT_EQ(target_.InForce.StraightnessStatisticsType, k.chosen);
+    }
+    // The run's own reference, not the settings' (a reload with the run held
+    // leaves the two apart): the same choice as the settings' still restarts.
+    target_.Calls.clear();
+    target_.InForce = {};
+    target_.Page = pgStraightness;
+    target_.FlatnessRun = -1;
+    target_.RunMethod = -1;
+    target_.RunReference = 1;
+    TConfigurationCopy c = Copy();
+    ASSERT_EQ(c.Settings.StraightnessStatisticsType, 0);
+    ApplyConfiguration(c, target_, "");
+    EXPECT_EQ(target_.Calls.back(), "reenter 7 changed");
 }
 
 // The reference temperature goes to a second-line head only, in hundredths

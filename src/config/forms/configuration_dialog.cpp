@@ -1518,6 +1518,9 @@ void TKonfiguracjaForm::KeepRestartingSettings() {
             }
             if (context_.Target.RotaryMode()) keepMethod(s.RotaryPositioningConfig, inForce.RotaryPositioningConfig);
             else keepMethod(s.LinearPositioningConfig, inForce.LinearPositioningConfig);
+            // The reference a linear three-axis run's side axes are evaluated against.
+            if (!context_.Target.RotaryMode() && context_.Target.Positioning3D())
+                s.StraightnessStatisticsType = context_.Target.StraightnessRunInForce().Reference;
             break;
         case pgStraightness:
         case pgStraightness3D:
@@ -1532,6 +1535,7 @@ void TKonfiguracjaForm::KeepRestartingSettings() {
                 s.FlatnessHorizontalLines = inForce.FlatnessHorizontalLines;
             } else {
                 s.StraightnessMethod = run.Method;
+                if (run.FlatnessRun < 0) s.StraightnessStatisticsType = run.Reference;
             }
             break;
         }

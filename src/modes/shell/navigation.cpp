@@ -195,18 +195,21 @@ void SetUpModeButton(TMainState& state, TModeButton button) {
 }
 
 std::string ModePageCaption(int page, const TModeGlobals& modes, const std::string& fileName,
-                            const std::function<std::string(const char*)>& text, bool results) {
+                            const std::function<std::string(const char*)>& text, bool results,
+                            std::optional<uint8_t> heldMethod) {
     const std::string positioning = text(modes.RotaryMode ? "CapRotary" : "CapPoz");
     auto method = [&](const char* key) { return " - " + text("InfoMetPom") + ": " + text(key); };
     const std::string file = " - " + FilePart(fileName);
     switch (page) {
         case pgReadout: return text("CapPomLiniow");
-        case pgPositioning: return positioning + method(MethodKey(kPositioningMethodKeys, modes.PositioningMethod));
+        case pgPositioning:
+            return positioning + method(MethodKey(kPositioningMethodKeys, heldMethod.value_or(modes.PositioningMethod)));
         case pgPositioningReport:
         case pgPositioningTable: return positioning + file;
         case pgVelocity: return text("CapPomPred") + (results ? file : "");
         case pgStraightness:
-            return text("CapProsto") + method(MethodKey(kStraightnessMethodKeys, modes.StraightnessMethod));
+            return text("CapProsto") +
+                method(MethodKey(kStraightnessMethodKeys, heldMethod.value_or(modes.StraightnessMethod)));
         case pgStraightness3D:
         case pgStraightnessTable: return text("CapProsto") + file;
         case pgFlatness:
@@ -222,8 +225,9 @@ std::string ModePageCaption(int page, const TModeGlobals& modes, const std::stri
 }
 
 std::string FamilyPageCaption(int page, const TModeGlobals& modes, bool znrHead, const std::string& fileName,
-                              const std::function<std::string(const char*)>& text, bool results) {
-    const std::string mode = ModePageCaption(page, modes, fileName, text, results);
+                              const std::function<std::string(const char*)>& text, bool results,
+                              std::optional<uint8_t> heldMethod) {
+    const std::string mode = ModePageCaption(page, modes, fileName, text, results, heldMethod);
     if (mode.empty()) return {};
     return text(znrHead ? "CapKalvimorZNR" : "CapKalvimor") + " - " + mode;
 }

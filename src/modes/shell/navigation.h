@@ -5,7 +5,9 @@
 // Window thread.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -100,16 +102,20 @@ void SetUpModeButton(TMainState& state, TModeButton button);
 // the positioning pages has its own key, "CapRotary". The velocity, FFT and
 // dynamic pages are measuring pages until their results show (results):
 // then they name the file too. Empty for the pages that are no
-// measurement's (the caller leaves the caption alone).
+// measurement's (the caller leaves the caption alone). heldMethod: the
+// method of the run the page holds (the positioning run's, the straightness
+// line's optics), named instead of the next run's from the mode switches.
 std::string ModePageCaption(int page, const TModeGlobals& modes, const std::string& fileName,
-                            const std::function<std::string(const char*)>& text, bool results = false);
+                            const std::function<std::string(const char*)>& text, bool results = false,
+                            std::optional<uint8_t> heldMethod = std::nullopt);
 
 // The whole window caption of a page of the measurement family: the
 // program's name ("CapKalvimorZNR" for a second-line head, else
 // "CapKalvimor"), then " - " and ModePageCaption. Empty for the pages that
 // are no measurement's (the caller leaves the caption alone).
 std::string FamilyPageCaption(int page, const TModeGlobals& modes, bool znrHead, const std::string& fileName,
-                              const std::function<std::string(const char*)>& text, bool results = false);
+                              const std::function<std::string(const char*)>& text, bool results = false,
+                              std::optional<uint8_t> heldMethod = std::nullopt);
 
 // A caption that names the file before (its file part, "untitled" for
 // none) as its last part names the file after instead; any other caption

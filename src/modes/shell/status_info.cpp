@@ -67,9 +67,11 @@ std::optional<TStatusInfo> UpdateStatusInfo(const TStatusInfoInputs& in, const T
     const bool hasCycles = in.CycleCount > 0;
     const std::string points = hasCycles ? std::to_string(in.LastCyclePoints) : std::string();
     const int cw = in.ClientWidth;
+    const uint8_t positioningMethod = in.HeldPositioningMethod.value_or(modes.PositioningMethod);
+    const uint8_t straightnessMethod = in.HeldStraightnessMethod.value_or(modes.StraightnessMethod);
     auto straightnessStart = [&](TStatusInfo& s) {
         s.Texts = {item("InfoLiczPunkt", points),
-                   item("InfoMetPom", text(StraightnessMethodKey(modes.StraightnessMethod)))};
+                   item("InfoMetPom", text(StraightnessMethodKey(straightnessMethod)))};
         s.Widths = Widths(cw, {6, 3});
     };
     const std::string reference = item("InfoRodzStat", text(ReferenceKey(modes.StraightnessReference)));
@@ -85,7 +87,7 @@ std::optional<TStatusInfo> UpdateStatusInfo(const TStatusInfoInputs& in, const T
                 cycles += " / " + std::to_string(modes.CycleCount);
             s.Texts = {WithoutFirstAmpersand(in.PointListChecked ? in.PointListCaption : in.AutomaticPointsCaption),
                        item("InfoLiczCykl", cycles),
-                       item("InfoMetPom", text(PositioningMethodKey(modes.PositioningMethod))),
+                       item("InfoMetPom", text(PositioningMethodKey(positioningMethod))),
                        in.StopAfterCycleChecked ? WithoutFirstAmpersand(in.StopAfterCycleCaption) : std::string()};
             s.Widths = Widths(cw, {3, 6, 4});
             return s;
@@ -95,7 +97,7 @@ std::optional<TStatusInfo> UpdateStatusInfo(const TStatusInfoInputs& in, const T
             s.StatusBar =
                 in.Page == pgPositioningReport ? "PozycjonowanieRaportStatusBar" : "PozycjonowanieTabelaStatusBar";
             s.Texts = {item("InfoLiczCykl", count), hasCycles ? item("InfoLiczPunkt", points) : std::string(),
-                       item("InfoMetPom", text(PositioningMethodKey(modes.PositioningMethod)))};
+                       item("InfoMetPom", text(PositioningMethodKey(positioningMethod)))};
             s.Widths = Widths(cw, {4, 4});
             return s;
         case pgVelocity:

@@ -25,6 +25,10 @@ struct TStatusInfoInputs {
     bool AutomaticAcceptanceChecked = false;
     bool StopAfterCycleChecked = false;
     std::string StopAfterCycleCaption;
+    // The method of the run the page holds (positioning: the run's; the
+    // straightness pages: the line's optics); none without a run held, when
+    // the status line names the next run's from the mode switches.
+    std::optional<uint8_t> HeldPositioningMethod, HeldStraightnessMethod;
     // Straightness.
     bool StraightnessHasData = false;
     double BaseLength = 0;  // in the length unit shown

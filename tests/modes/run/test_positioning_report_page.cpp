@@ -20,7 +20,9 @@
 #include "core/main_pages.h"
 #include "core/language.h"
 #include "core/main_state.h"
+#include "core/message_boxes.h"
 #include "core/settings.h"
+#include "evaluation/flatness_run.h"
 #include "evaluation/positioning_replay.h"
 #include "evaluation/point_statistics.h"
 #include "evaluation/positioning_run.h"
@@ -29,6 +31,8 @@
 #include "platform/rtl/dialogs.h"
 #include "modes/run/common/page_faces.h"
 #include "modes/run/common/page_family.h"
+#include "modes/run/flatness/flatness_page.h"
+#include "modes/run/flatness_page_fakes.h"
 #include "modes/run/positioning/positioning_files.h"
 #include "modes/run/positioning/positioning_report_page.h"
 #include "modes/run/positioning/positioning_table.h"
@@ -358,11 +362,12 @@ TEST(ReportPageDelete, AnEditMakesASavedRunUnsaved) {
 // against the controls that change the next run's, on each view of the run
 // and in each state of it. A control either leaves the file the run saves
 // byte-identical, or asks the run's own save question, whose answer (Cancel
-// here) is kept: the run stays, unsaved, with every fact it had.
+// here) is kept: the run stays, unsaved, with every fact it had. A
+// three-axis run's export (its side axes against the reference) counts too.
 class THeldRunProof {
 public:
     enum class TState { FinishedUnsaved, Saved, Opened };
-    enum class TControl { ReloadSettings, ConfigurationRestart, DeleteFirstPoint, DeleteCycle };
+    enum class TControl { ReloadSettings, ConfigurationRestart, DeleteFirstPoint, DeleteCycle, StandardList };
 
     THeldRunProof(TState state, bool threeAxis) : f_(Cycles(3, threeAxis)), language_("/nonexistent/") {
         TNaglowekPliku& h = Header();
@@ -397,6 +402,15 @@ public:
         return {std::istreambuf_iterator<char>(in), {}};
     }
 
+    // What the text export writes now: a three-axis run's side axes are
+    // evaluated against the run's reference.
+    std::string Exported() {
+        const std::string name = File("probe.txt");
+        EXPECT_TRUE(Files().WritePositioningFile(name, true));
+        std::ifstream in(name, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+
     // The control, on the view shown (the service page: opened from it).
     void Apply(TControl control, int shown) {
         const int view = shown == pgService ? pgPositioningReport : shown;
@@ -406,9 +420,17 @@ public:
                 TSettingsValues file;
                 file.CurrentHeader.Operator = "J. Kowalski";
                 file.PositioningMethod = 2;
+                file.StraightnessStatisticsType = 2;
                 f_.state.ReloadSettings(file, faces_.RunHeld());
                 break;
             }
+            case TControl::StandardList:
+                // The report's own list: another standard judges the run
+                // shown, and changes nothing of it.
+                f_.page->ReportClick();
+                f_.view.Standards = {pnNMTBA, pnNMTBA, pnNMTBA};
+                f_.page->StandardChange();
+                break;
             case TControl::ConfigurationRestart:
                 // Apply's restart of the view's run (RestartAgreed): the run
                 // goes only when its question agreed.
@@ -461,6 +483,8 @@ private:
     TPositioningFiles Files() {
         TPositioningFileEnv env{f_.run, f_.state.Modes, units_, Header(), dialogs_, language_};
         env.Format = Dot();
+        // The side axes' export as the window's: against the run's reference.
+        env.StraightnessReference = [this] { return static_cast<int>(f_.state.Modes.StraightnessReference); };
         return TPositioningFiles(env);
     }
     std::string File(const std::string& name) const { return (dir_ / name).string(); }
@@ -479,6 +503,169 @@ private:
     int asked_ = 0;
 };
 
+// A flatness-family run held (a map by either method, parallelism or
+// squareness) against the controls that reach it, on the views that show
+// it: the flatness page, its line on the straightness page (line mode) and
+// the service page. Its facts: the map's method and grid, the lines'
+// optics, the page's mode, the quantity measured, the reference and the
+// header.
+class THeldFlatnessProof {
+public:
+    enum class TKind { Envelope, Grid, Parallelism, Squareness };
+    enum class TControl { ReloadSettings, ConfigurationRestart, MethodList, ReEntry };
+
+    THeldFlatnessProof(TKind kind, THeldRunProof::TState state) : kind_(kind) {
+        TModeGlobals& m = state_.Modes;
+        settings_.FlatnessHorizontalLines = 3;
+        settings_.FlatnessVerticalLines = 4;
+        m.FlatnessMethod = kind == TKind::Grid ? 1 : 0;
+        m.StraightnessMethod = kind == TKind::Parallelism ? 1 : 2;
+        m.StraightnessReference = 1;
+        TNaglowekPliku& h = state_.Fields.CurrentHeader;
+        h.DataPomiaru = "2026-12-18 11:02";
+        h.TemperaturaPowietrza = "20.44";
+        h.TypMaszyny = "Surface plate 1000x630";
+        h.Operator = "A. Nowak";
+        switch (kind) {
+            case TKind::Envelope:
+            case TKind::Grid: page_.MenuMapaPlaskosciClick(); break;
+            case TKind::Parallelism: page_.RownolegloscClick(); break;
+            case TKind::Squareness: page_.ProstopadloscClick(); break;
+        }
+        const int lines = kind == TKind::Grid ? 7 : kind == TKind::Envelope ? 8 : 2;
+        for (int line = 0; line < lines && line < run_.Lines.CurrentCycles.Count(); ++line) {
+            TPunkt& p = run_.Lines.CurrentCycles[line].Punkt;
+            p.Clear();
+            for (int i = 0; i < 5; ++i)
+                p.Add() = {25.0 * i, 0.0004 * i + (i % 2 ? 0.001 : 0) + 0.0001 * line, 0.0002 * i - 0.0001 * line};
+        }
+        run_.SetSaved(false);
+        if (state != THeldRunProof::TState::FinishedUnsaved) EXPECT_TRUE(page_.WriteFlatnessFile(File("held.dt5"), false));
+        if (state == THeldRunProof::TState::Opened) EXPECT_TRUE(page_.ReadFlatnessFile(File("held.dt5")));
+        faces_.SetFace(pgFlatness, &face_);
+    }
+    ~THeldFlatnessProof() { std::filesystem::remove_all(dir_); }
+
+    bool TwoLines() const { return kind_ == TKind::Parallelism || kind_ == TKind::Squareness; }
+
+    // What a save now writes (the saved flag stays as it was).
+    std::string Saved() {
+        const bool saved = run_.Saved();
+        const std::string name = File("probe.dt5");
+        EXPECT_TRUE(page_.WriteFlatnessFile(name, false));
+        run_.SetSaved(saved);
+        std::ifstream in(name, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+
+    std::vector<int> Facts() const {
+        const TModeGlobals& m = state_.Modes;
+        std::vector<int> facts{m.FlatnessMethod, m.StraightnessMethod, m.FlatnessPageMode, m.MeasurementKind.Get(),
+                               m.StraightnessReference};
+        // A grid's lines lie where its line counts put them.
+        if (kind_ == TKind::Grid) {
+            const TFlatnessLayout layout = page_.Layout();
+            facts.insert(facts.end(), {layout.HorizontalLines, layout.VerticalLines});
+        }
+        return facts;
+    }
+    auto Header() const { return state_.Fields.CurrentHeader.ToBytes(); }
+
+    void Apply(TControl control, int shown) {
+        // The straightness page in line mode shows a line of the run.
+        state_.Fields.FlatnessLineMode = shown == pgStraightness;
+        const int view = shown == pgService ? pgFlatness : shown;
+        IMeasurementMode& face = faces_.RunFace(view, state_.Fields.FlatnessLineMode, state_.Modes.FlatnessPageMode);
+        switch (control) {
+            case TControl::ReloadSettings: {
+                // The settings file's: no date, no meteo, other methods,
+                // another grid; the window keeps one copy of the settings.
+                TSettingsValues file;
+                file.CurrentHeader.Operator = "J. Kowalski";
+                file.FlatnessMethod = kind_ == TKind::Grid ? 0 : 1;
+                file.StraightnessMethod = 0;
+                file.StraightnessStatisticsType = 2;
+                file.FlatnessHorizontalLines = 5;
+                file.FlatnessVerticalLines = 2;
+                settings_ = file;
+                state_.ReloadSettings(settings_, faces_.RunHeld());
+                break;
+            }
+            case TControl::ConfigurationRestart:
+                // Apply's restart of the run shown (RestartAgreed): the run
+                // goes only when its question agreed.
+                Agreed = face.QuerySave();
+                break;
+            case TControl::MethodList:
+                // The page's list of the lines' optics.
+                Agreed = page_.MethodChange(state_.Modes.StraightnessMethod == 1 ? 1 : 0);
+                break;
+            case TControl::ReEntry:
+                // Back from the service page, or the page entered again
+                // without a new run (a lamp's re-entry over a saved run).
+                page_.ReapplyFlatnessPage(false);
+                break;
+        }
+    }
+
+    TScriptedDialogs& Dialogs() { return dialogs_; }
+    bool HasData() const { return page_.HasData(); }
+    bool RunSaved() const { return run_.Saved(); }
+    bool Agreed = true;
+
+private:
+    // The flatness page's face: the run's data and its save question.
+    class TFace final : public IMeasurementMode {
+    public:
+        explicit TFace(THeldFlatnessProof& p) : p_(p) {}
+        int Page() const override { return pgFlatness; }
+        void Enter(bool) override {}
+        bool HasData() const override { return p_.page_.HasData(); }
+        bool QuerySave() override { return p_.page_.QuerySaveFlatness(); }
+
+    private:
+        THeldFlatnessProof& p_;
+    };
+
+    std::string File(const std::string& name) const { return (dir_ / name).string(); }
+
+    TKind kind_;
+    std::filesystem::path dir_ = [] {
+        std::string t = (std::filesystem::temp_directory_path() / "qmx-heldmap-XXXXXX").string();
+        return std::filesystem::path(::mkdtemp(t.data()));
+    }();
+    TMainState state_;
+    TSettingsValues settings_;
+    TFlatnessRun run_;
+    TLanguage language_{std::string(QMX_SOURCE_DIR) + "/data/Languages"};
+    TUnitSettings units_;
+    TScriptedDialogs dialogs_;
+    TMessageBoxes boxes_{dialogs_, language_};
+    bool positioning3D_ = false;
+    int angleUnit_ = 0;
+    TFakeFlatnessView view_;
+    TFlatnessPage page_{{state_.Modes, state_.Fields, run_, language_, units_, boxes_,
+                         [this] {
+                             return std::array<int, 2>{settings_.FlatnessHorizontalLines,
+                                                       settings_.FlatnessVerticalLines};
+                         },
+                         [this](int h, int v) {
+                             settings_.FlatnessHorizontalLines = h;
+                             settings_.FlatnessVerticalLines = v;
+                         },
+                         [] { return 0.0; },
+                         [this] {
+                             TMeasurementFileContext c{state_.Fields.CurrentHeader, positioning3D_, angleUnit_};
+                             c.ProgramMode = pgFlatness;
+                             c.ApplyHeader = [this](const TNaglowekPliku& h) { state_.Fields.CurrentHeader = h; };
+                             return c;
+                         },
+                         nullptr, nullptr},
+                        view_};
+    TFace face_{*this};
+    TPageFaces faces_;
+};
+
 TEST(HeldRun, ANextRunsControlLeavesTheRunOrAsksItsQuestionOnEveryView) {
     using S = THeldRunProof::TState;
     using C = THeldRunProof::TControl;
@@ -490,7 +677,8 @@ TEST(HeldRun, ANextRunsControlLeavesTheRunOrAsksItsQuestionOnEveryView) {
     const Control controls[] = {{C::ReloadSettings, "reload settings", false},
                                 {C::ConfigurationRestart, "Configuration restart", false},
                                 {C::DeleteFirstPoint, "delete first point", true},
-                                {C::DeleteCycle, "delete cycle", true}};
+                                {C::DeleteCycle, "delete cycle", true},
+                                {C::StandardList, "the report's standard list", false}};
     for (const Control& c : controls)
         for (const S state : {S::FinishedUnsaved, S::Saved, S::Opened})
             for (const int view : {pgPositioning, pgPositioningReport, pgPositioningTable, pgService})
@@ -505,14 +693,16 @@ TEST(HeldRun, ANextRunsControlLeavesTheRunOrAsksItsQuestionOnEveryView) {
                     };
                     const std::vector<int> factsBefore = facts();
                     const std::string before = p.Saved();
+                    const std::string exported = p.Exported();
                     const auto header = p.Header().ToBytes();
                     p.Apply(c.control, view);
                     EXPECT_EQ(facts(), factsBefore);
                     EXPECT_EQ(p.Header().ToBytes(), header);
                     const bool unsaved = state == S::FinishedUnsaved || c.edits;
-                    if (c.control == C::ReloadSettings) {
+                    if (c.control == C::ReloadSettings || c.control == C::StandardList) {
                         EXPECT_EQ(p.Asked(), 0);
-                        EXPECT_EQ(p.Saved(), before) << "the file saved after the reload";
+                        EXPECT_EQ(p.Saved(), before) << "the file saved after the control";
+                        EXPECT_EQ(p.Exported(), exported) << "the export after the control";
                         continue;
                     }
                     // Asked exactly when there is something unsaved; Cancel kept.
@@ -521,6 +711,49 @@ TEST(HeldRun, ANextRunsControlLeavesTheRunOrAsksItsQuestionOnEveryView) {
                     EXPECT_EQ(p.Fixture().run.DataSaved, !unsaved);
                     EXPECT_TRUE(p.Fixture().page->HasData());
                     if (!c.edits) EXPECT_EQ(p.Saved(), before);
+                }
+
+    // The flatness family. Configuration's tabs that reach it (the map's
+    // method and grid, the lines' optics, the reference) restart the run
+    // shown only when its question agrees (which tab restarts which run:
+    // the configuration's own case table); here the run's face answers.
+    // The method list is the two-line runs' (a map shows none: skipped);
+    // the lamps' re-entry runs on the head emulator (the window's tests).
+    using K = THeldFlatnessProof::TKind;
+    using F = THeldFlatnessProof::TControl;
+    const std::pair<F, const char*> flatnessControls[] = {{F::ReloadSettings, "reload settings"},
+                                                          {F::ConfigurationRestart, "Configuration restart"},
+                                                          {F::MethodList, "the page's optics list"},
+                                                          {F::ReEntry, "re-entry"}};
+    for (const auto& [control, name] : flatnessControls)
+        for (const K kind : {K::Envelope, K::Grid, K::Parallelism, K::Squareness})
+            for (const S state : {S::FinishedUnsaved, S::Saved, S::Opened})
+                for (const int view : {pgFlatness, pgStraightness, pgService}) {
+                    SCOPED_TRACE(std::string(name) + ", flatness run " + std::to_string(static_cast<int>(kind)) +
+                                 ", state " + std::to_string(static_cast<int>(state)) + ", view " +
+                                 std::to_string(view));
+                    THeldFlatnessProof p(kind, state);
+                    if (control == F::MethodList && !p.TwoLines()) continue;  // no list on a map
+                    ASSERT_TRUE(p.HasData());
+                    const auto facts = p.Facts();
+                    const auto header = p.Header();
+                    const std::string before = p.Saved();
+                    const size_t asked = p.Dialogs().Requests().size();
+                    const bool unsaved = state == S::FinishedUnsaved;
+                    const bool questioned = control == F::ConfigurationRestart || control == F::MethodList;
+                    if (questioned && unsaved) p.Dialogs().AnswerMessage(mrCancel);
+                    p.Apply(control, view);
+                    EXPECT_EQ(p.Dialogs().Requests().size() - asked, questioned && unsaved ? 1u : 0u);
+                    EXPECT_EQ(p.Dialogs().PendingAnswers(), 0u);
+                    if (questioned) EXPECT_EQ(p.Agreed, !unsaved);
+                    // Agreed over a saved run, the next run starts afresh:
+                    // what was measured is in its file.
+                    if (questioned && !unsaved) continue;
+                    EXPECT_EQ(p.Facts(), facts);
+                    EXPECT_EQ(p.Header(), header);
+                    EXPECT_TRUE(p.HasData());
+                    EXPECT_EQ(p.RunSaved(), !unsaved);
+                    EXPECT_EQ(p.Saved(), before) << "the file saved after the control";
                 }
 }
 
@@ -642,21 +875,27 @@ std::vector<std::string> Texts(const TResultLines& list) {
 }
 
 // A print's results are those the report shows for the run now held, judged
-// afresh whichever view the page shows and whatever run was judged before;
-// a run with nothing to evaluate says so.
+// afresh whichever view the page shows and whatever run was judged before,
+// under what the page says of how it was evaluated ("Evaluated as a linear
+// run…" where the method in force is another); a run with nothing to
+// evaluate says so.
 TEST(ReportPagePrint, ThePrintedResultsAreTheRunsOwnWhicheverViewAndWhateverCameBefore) {
     struct Case {
         const char* name;
         bool threeAxis;
         bool stoppedInFirstForwardPass;
+        uint8_t methodInForce = 0;  // the next run's; the run is measured linear
     };
     for (const Case c : {Case{"one axis", false, false}, Case{"three axes", true, false},
-                         Case{"stopped in its first forward pass", false, true}})
+                         Case{"stopped in its first forward pass", false, true},
+                         Case{"linear under a pilgrim setting", false, false, 2},
+                         Case{"three axes linear under a pilgrim setting", true, false, 1}})
         for (const bool judgedBefore : {false, true})
             for (const bool reportView : {false, true}) {
                 SCOPED_TRACE(std::string(c.name) + (judgedBefore ? ", after another run" : ", fresh") +
                              (reportView ? ", report view" : ", browse view"));
                 TReportFixture f(Cycles(3, c.threeAxis));
+                f.state.Modes.PositioningMethod = c.methodInForce;
                 TCykl run = f.Cycles();
                 if (c.stoppedInFirstForwardPass) {
                     while (run.Count() > 1) run.Delete(1);
@@ -684,14 +923,22 @@ TEST(ReportPagePrint, ThePrintedResultsAreTheRunsOwnWhicheverViewAndWhateverCame
                 // What the report shows for this run.
                 for (TResultLines& l : f.view.Lists) l.Lines.clear();
                 f.page->ReportClick();
+                // Evaluated otherwise than the next run is measured: the
+                // page's words above the results, printed above them too.
+                const std::string evaluatedAs = c.stoppedInFirstForwardPass ? "InfoOcenaTylkoWPrzod"
+                    : c.methodInForce != 0                                  ? "InfoOcenaLiniowa"
+                                                                            : "";
+                EXPECT_EQ(f.view.DirectionText, evaluatedAs);
                 for (int a = 0; a < axes; ++a) {
-                    EXPECT_EQ(printed[a].Lines, Texts(f.view.Lists[a])) << "axis " << a;
+                    std::vector<std::string> shown = Texts(f.view.Lists[a]);
+                    if (!evaluatedAs.empty()) shown.insert(shown.begin(), evaluatedAs);
+                    EXPECT_EQ(printed[a].Lines, shown) << "axis " << a;
                     EXPECT_EQ(printed[a].Standard, "ISO 230-2");
                 }
                 if (c.stoppedInFirstForwardPass) {
                     // The forward rows alone, under the line saying so.
-                    ASSERT_FALSE(printed[0].Lines.empty());
-                    EXPECT_EQ(printed[0].Lines.front(), kForwardOnlyKey);
+                    ASSERT_GT(printed[0].Lines.size(), 1u);
+                    EXPECT_EQ(printed[0].Lines[1], kForwardOnlyKey);
                     std::vector<std::string> names;
                     for (const std::string& l : printed[0].Lines)
                         if (l.find('|') != std::string::npos) names.push_back(l.substr(0, l.find('|')));

@@ -394,6 +394,18 @@ TEST(ModeButtons, SetTheModeUpAndNameItInTheCaption) {
     }
 }
 
+// The measuring pages' captions name the method of the run they hold, the
+// next run's (the mode switches') only while none is held.
+TEST(ModePageCaption, AHeldRunIsNamedByItsOwnMethod) {
+    TModeGlobals modes;
+    modes.PositioningMethod = 2;
+    modes.StraightnessMethod = 3;
+    EXPECT_EQ(ModePageCaption(pgPositioning, modes, "", Key, false, 0), "<CapPoz> - <InfoMetPom>: <InfoLin>");
+    EXPECT_EQ(ModePageCaption(pgPositioning, modes, "", Key), "<CapPoz> - <InfoMetPom>: <InfoPiel2>");
+    EXPECT_EQ(ModePageCaption(pgStraightness, modes, "", Key, false, 1), "<CapProsto> - <InfoMetPom>: <InfoWoll>");
+    EXPECT_EQ(ModePageCaption(pgStraightness, modes, "", Key), "<CapProsto> - <InfoMetPom>: <InfoPitch>");
+}
+
 // The result pages name the file shown (its file part); the pages of no
 // measurement leave the caption to the window.
 TEST(ModePageCaption, ResultPagesNameTheFile) {

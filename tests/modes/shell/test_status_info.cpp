@@ -2,6 +2,7 @@
 // their keys here, so the expected lines read as the table of the pages.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -206,6 +207,41 @@ TEST(StatusInfo, EachPagesLine) {
         EXPECT_EQ(info->StatusBar, c.bar);
         EXPECT_EQ(info->Texts, c.texts);
         EXPECT_EQ(info->Widths, c.widths);
+    }
+}
+
+// A run held is named by the method it was measured (or is evaluated) by;
+// the mode switches name the next run's only while none is held.
+TEST(StatusInfo, TheMethodNamedIsTheHeldRunsOwn) {
+    struct Case {
+        int page;
+        std::optional<uint8_t> held;
+        uint8_t setting;
+        int panel;
+        const char* text;
+    };
+    const Case cases[] = {
+        {pgPositioning, 0, 2, 2, "InfoMetPom: InfoLin"},
+        {pgPositioningReport, 0, 3, 2, "InfoMetPom: InfoLin"},
+        {pgPositioningTable, 1, 0, 2, "InfoMetPom: InfoPiel1"},
+        {pgPositioningReport, std::nullopt, 3, 2, "InfoMetPom: InfoPiel3"},
+        {pgStraightness, 1, 0, 1, "InfoMetPom: InfoWoll"},
+        {pgStraightnessTable, 0, 3, 1, "InfoMetPom: InfoKatowa"},
+        {pgStraightness3D, 2, 1, 1, "InfoMetPom: Info3D"},
+        {pgStraightness, std::nullopt, 3, 1, "InfoMetPom: InfoPitch"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.page) + " " + c.text);
+        TStatusInfoInputs in;
+        in.Page = c.page;
+        TModeGlobals m;
+        m.PositioningMethod = m.StraightnessMethod = c.setting;
+        const bool positioning = c.page >= pgPositioning && c.page <= pgPositioningTable;
+        (positioning ? in.HeldPositioningMethod : in.HeldStraightnessMethod) = c.held;
+        const auto info = UpdateStatusInfo(in, m, Key);
+        ASSERT_TRUE(info.has_value());
+        ASSERT_GT(info->Texts.size(), static_cast<size_t>(c.panel));
+        EXPECT_EQ(info->Texts[c.panel], c.text);
     }
 }
 

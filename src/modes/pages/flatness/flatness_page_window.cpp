@@ -348,8 +348,9 @@ void TFlatnessPageWindow::Layout() {
     PlaceRight();
     // The picture's bitmap follows its control; the layout is drawn again.
     const TMainState& s = ctx_.Host.State();
-    DrawLineLayout(s.Modes.FlatnessPageMode, s.Modes.FlatnessMethod, ctx_.Settings.FlatnessHorizontalLines,
-                   ctx_.Settings.FlatnessVerticalLines, s.Fields.CurrentCycleIndex);
+    const TFlatnessLayout l = logic_->Layout();  // the run held's
+    DrawLineLayout(s.Modes.FlatnessPageMode, static_cast<uint8_t>(l.Method), l.HorizontalLines, l.VerticalLines,
+                   s.Fields.CurrentCycleIndex);
 }
 
 // ---- the view -----------------------------------------------------------------------------------

@@ -83,7 +83,9 @@ TFlatnessPage::TFlatnessPage(TFlatnessPageContext context, IFlatnessPageView& vi
 bool TFlatnessPage::TwoLines() const { return ctx_.Modes.FlatnessPageMode == 1 || ctx_.Modes.FlatnessPageMode == 2; }
 
 TFlatnessLayout TFlatnessPage::Layout() const {
-    const std::array<int, 2> lines = ctx_.GridLines ? ctx_.GridLines() : std::array<int, 2>{3, 3};
+    const std::array<int, 2> lines = runLines_ && map_.FlatnessHasData() ? *runLines_
+        : ctx_.GridLines                                                 ? ctx_.GridLines()
+                                                                         : std::array<int, 2>{3, 3};
     return {ctx_.Modes.FlatnessMethod, lines[0], lines[1]};
 }
 
@@ -106,6 +108,10 @@ std::string TFlatnessPage::CaptionKey() const {
 }
 
 void TFlatnessPage::StartNew() {
+    // A new run takes the line counts in force.
+    runLines_.reset();
+    const TFlatnessLayout inForce = Layout();
+    runLines_ = std::array<int, 2>{inForce.HorizontalLines, inForce.VerticalLines};
     map_.ClearStraightnessCycle(-1);
     ctx_.Run.Lines.StraightnessRawCycles.Clear();
     PadLines(ctx_.Run.Lines);
@@ -335,6 +341,7 @@ bool TFlatnessPage::ReadFlatnessFile(const std::string& fileName) {
         view_.AddRecentFile(ctx_.Modes.FlatnessPageMode, fileName);
         ctx_.Modes.FlatnessMethod = static_cast<uint8_t>(layout.Method);
         if (ctx_.SetGridLines) ctx_.SetGridLines(layout.HorizontalLines, layout.VerticalLines);
+        runLines_ = std::array<int, 2>{layout.HorizontalLines, layout.VerticalLines};
         // The lines are shown, evaluated, printed and exported by the optics
         // they were measured with; a file of an earlier version does not say
         // which, and is read under the method in force.

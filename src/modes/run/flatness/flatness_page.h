@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -206,6 +207,10 @@ public:
 
     // The angle of the last entry in parallelism or squareness.
     const TAxesAngle& Angle() const { return angle_; }
+    // The map's method and line counts: a run held keeps the counts it
+    // was started with or read with (a settings reload gives the next run
+    // its own); otherwise the settings'.
+    TFlatnessLayout Layout() const;
 
 private:
     void ParallelOrSquare(uint8_t pageMode);
@@ -213,7 +218,6 @@ private:
     void AxisChoiceRule();
     void ComputeAngle();
     void RedrawMap();
-    TFlatnessLayout Layout() const;
     // The straightness method the run's lines are measured with.
     uint8_t LinesMethod() const;
     // Puts in force the method a read file records (-1: none); false when
@@ -228,6 +232,8 @@ private:
     TFlatnessMap map_;
     std::vector<TFlatnessSelector> selectors_;
     TAxesAngle angle_;
+    // The line counts of the run held (Layout).
+    std::optional<std::array<int, 2>> runLines_;
 };
 
 }  // namespace qmx

@@ -167,12 +167,7 @@ void TPositioningReportPage::ShowPositioningReportPage(bool evaluate) {
     if (Index() < 0) Index() = 0;
     // 2.
     view_.SetCaption(Caption());
-    const std::string_view direction =
-        EvaluationDirectionKey(ctx_.Run.ReportCopy().Settings(), ctx_.ForwardOnly && ctx_.ForwardOnly());
-    const std::string_view method = EvaluationMethodKey(ctx_.Run.ReportCopy().Settings(), g.PositioningMethod);
-    std::string evaluatedAs = direction.empty() ? std::string() : view_.Text(direction);
-    if (!method.empty()) evaluatedAs += (evaluatedAs.empty() ? "" : " ") + view_.Text(method);
-    view_.SetDirectionLabel(evaluatedAs);
+    view_.SetDirectionLabel(EvaluatedAs());
     view_.SetDistanceCaption(view_.Text(g.RotaryMode ? "InfoKat" : "InfoDyst"));
     view_.LayoutGrids();
     // 3.
@@ -450,6 +445,16 @@ void TPositioningReportPage::PrepareReportCycles() {
 
 void TPositioningReportPage::ReleaseReportCycles() { ctx_.Run.ReportCopy().ReleaseSideAxes(); }
 
+std::string TPositioningReportPage::EvaluatedAs() {
+    PrepareShownCycles();
+    const TReportCopySettings& evaluated = ctx_.Run.ReportCopy().Settings();
+    const std::string_view direction = EvaluationDirectionKey(evaluated, ctx_.ForwardOnly && ctx_.ForwardOnly());
+    const std::string_view method = EvaluationMethodKey(evaluated, ctx_.State.Modes.PositioningMethod);
+    std::string text = direction.empty() ? std::string() : view_.Text(direction);
+    if (!method.empty()) text += (text.empty() ? "" : " ") + view_.Text(method);
+    return text;
+}
+
 TPositioningReportPage::TPrintedResults TPositioningReportPage::PrintedResults(int axis) {
     TPrintedResults out;
     if (axis < 0 || axis >= kReportCharts) return out;
@@ -461,6 +466,9 @@ TPositioningReportPage::TPrintedResults TPositioningReportPage::PrintedResults(i
     EvaluatePreparedRun(env, PrepareShownCycles(), results, standard, axis);
     if (standard >= 0 && standard < kPositioningNormCount)
         out.Standard = std::string(kPositioningNormNames[static_cast<size_t>(standard)]);
+    // What the page says above its results when the run is evaluated
+    // otherwise than the next run would be measured, printed above them.
+    if (std::string note = EvaluatedAs(); !note.empty()) out.Lines.push_back(std::move(note));
     for (TResultLine& line : results.Lines) out.Lines.push_back(std::move(line.Text));
     return out;
 }

@@ -230,6 +230,10 @@ public:
         std::vector<std::string> Lines;  // as the results list holds them
     };
     TPrintedResults PrintedResults(int axis);
+    // "Evaluated as …": how the run held is evaluated where that differs
+    // from how the settings measure the next run (direction, method);
+    // empty where it does not.
+    std::string EvaluatedAs();
 
     std::string Caption() const;
 
