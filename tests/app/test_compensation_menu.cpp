@@ -56,7 +56,7 @@ TEST_F(CompensationMenuTest, EveryDialogFamilyIsItsOwnImplementation) {
 TEST_F(CompensationMenuTest, TheFileCommandOpensTheDialogModallyAndItsCloseResetsTheBar) {
     TMainForm& main = StartWindow();
     shell_->InstallExportDialogs();
-    main.State().Fields.CurrentHeader.TypMaszyny = "TX";
+    main.State().HeldRun().Header.TypMaszyny = "TX";
     TPositioningRun& data = main.PositioningRun();
     data.CurrentCycles.Clear();
     TPunkt& first = data.CurrentCycles.Add().Punkt;
@@ -90,7 +90,7 @@ TEST_F(CompensationMenuTest, TheFileCommandOpensTheDialogModallyAndItsCloseReset
 TEST_F(CompensationMenuTest, ARotaryRunOffersNoTableAndTheCommandSaysWhy) {
     TMainForm& main = StartWindow();
     shell_->InstallExportDialogs();
-    main.State().Fields.CurrentHeader.TypMaszyny = "TX";
+    main.State().HeldRun().Header.TypMaszyny = "TX";
     TPositioningRun& data = main.PositioningRun();
     data.CurrentCycles.Clear();
     TPunkt& first = data.CurrentCycles.Add().Punkt;

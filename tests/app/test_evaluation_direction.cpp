@@ -158,7 +158,7 @@ protected:
 
     TMainForm& Start() {
         TMainForm& f = StartWindow();
-        f.State().Fields.CurrentHeader.TypMaszyny = "TX";
+        f.State().HeldRun().Header.TypMaszyny = "TX";
         files_ = folder_->Root / "files";
         fs::create_directories(files_);
         return f;

@@ -125,7 +125,7 @@ void LampReentry::Row(const TLampRow& r) {
     TMainForm& f = *form_;
     TMainState& s = f.State();
     RecordModeDialogs();
-    s.Fields.CurrentHeader.TypMaszyny = "TX";
+    s.HeldRun().Header.TypMaszyny = "TX";
     const int page = s.Modes.ProgramMode;
 
     // The run brought to the state of the row, and the lamp of the way lit.

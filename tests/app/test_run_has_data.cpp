@@ -98,7 +98,7 @@ protected:
         // A head connected but silent: runs start on it (none would with no link).
         shell_->Link().State.LinkConnected = true;
         shell_->Link().Acquisition.HeadReady = true;  // a head started up
-        f.State().Fields.CurrentHeader.TypMaszyny = "TX";
+        f.State().HeldRun().Header.TypMaszyny = "TX";
         // The saves ask the machine data: the recording dialogs stand in,
         // the window's own configuration dialog stays.
         IConfigurationDialogs* configuration = f.ModeDialogs().Configuration;

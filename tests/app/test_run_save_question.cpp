@@ -90,7 +90,7 @@ protected:
         // A head connected but silent: runs start on it (none would with no link).
         shell_->Link().State.LinkConnected = true;
         shell_->Link().Acquisition.HeadReady = true;  // a head started up
-        f.State().Fields.CurrentHeader.TypMaszyny = "TX";
+        f.State().HeldRun().Header.TypMaszyny = "TX";
         // The save questions save as by Save As: the recording machine-data
         // dialog stands in for the modal one.
         IConfigurationDialogs* configuration = f.ModeDialogs().Configuration;
@@ -672,7 +672,7 @@ TEST_F(FlatnessFamilySaveTest, ALineOpenedFromAFileLeavesTheRunsHeader) {
         for (const bool liveFirst : {true, false}) {
             SCOPED_TRACE(std::string(c.Name) + (liveFirst ? ", live line then a file's" : ", a file's then live"));
             Begun(f, c, 0);
-            TNaglowekPliku& header = f.State().Fields.CurrentHeader;
+            TNaglowekPliku& header = f.State().HeldRun().Header;
             header.TypMaszyny = "Lathe";
             header.Operator = "Kowalski";
             header.DataPomiaru = "";

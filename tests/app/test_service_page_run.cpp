@@ -119,7 +119,7 @@ void ServicePageRun::Row(const TServiceRow& r) {
     TMainForm& f = *form_;
     TMainState& s = f.State();
     RecordModeDialogs();
-    s.Fields.CurrentHeader.TypMaszyny = "TX";
+    s.HeldRun().Header.TypMaszyny = "TX";
     const int page = s.Modes.ProgramMode;
     switch (r.State) {
         case TServiceRunState::Running: break;

@@ -95,7 +95,7 @@ protected:
 
     TMainForm& Built() {
         TMainForm& f = StartWindow();
-        f.State().Fields.CurrentHeader.TypMaszyny = "TX";
+        f.State().HeldRun().Header.TypMaszyny = "TX";
         // A save asks the machine data: the recording dialog stands in.
         f.ModeDialogs() = recordedDialogs_.All();
         files_ = folder_->Root / "files";

@@ -74,7 +74,7 @@ protected:
     FileCommandsTest() {
         language.LoadLanguageStrings("en");
         for (int i = 0; i < kModeFolderSlots; ++i) Folders()[i] = "/res/mode" + std::to_string(i) + "/";
-        TNaglowekPliku& h = state.Fields.CurrentHeader;
+        TNaglowekPliku& h = state.HeldRun().Header;
         h.TypMaszyny = "Tokarka \u0141";
         h.NumerSeryjny = "SN 12";
         h.Os = "X.1";
@@ -554,7 +554,7 @@ TEST_F(FileCommandsTest, SaveAsOpensTheMachineDataDialogAndProposesTheMachineNam
 }
 
 TEST_F(FileCommandsTest, MissingMachineDataOpenTheDialogAtOnceOnPositioningAndAfterTheQuestionElsewhere) {
-    state.Fields.CurrentHeader.TypMaszyny.clear();
+    state.HeldRun().Header.TypMaszyny.clear();
     struct Row {
         const char* Name;
         int Page;
@@ -595,7 +595,7 @@ TEST_F(FileCommandsTest, MissingMachineDataOpenTheDialogAtOnceOnPositioningAndAf
 }
 
 TEST_F(FileCommandsTest, ExportAsksForMissingMachineDataOnEveryPage) {
-    state.Fields.CurrentHeader.TypMaszyny.clear();
+    state.HeldRun().Header.TypMaszyny.clear();
     OnPage(pgPositioning);
     dialogs.AnswerMessage(mrYes).AnswerSave(std::nullopt);
     Commands().Export();
@@ -609,9 +609,9 @@ TEST_F(FileCommandsTest, ExportAsksForMissingMachineDataOnEveryPage) {
 
 TEST_F(FileCommandsTest, MachineTextIsCutTo255CharactersBeforeItBecomesAName) {
     OnPage(pgVelocity);
-    state.Fields.CurrentHeader.TypMaszyny = std::string(200, 'M');
-    state.Fields.CurrentHeader.NumerSeryjny = std::string(50, 'S');
-    state.Fields.CurrentHeader.Os = "\u0141\u0141\u0141\u0141\u0141\u0141\u0141\u0141\u0141\u0141";  // 10 letters
+    state.HeldRun().Header.TypMaszyny = std::string(200, 'M');
+    state.HeldRun().Header.NumerSeryjny = std::string(50, 'S');
+    state.HeldRun().Header.Os = "\u0141\u0141\u0141\u0141\u0141\u0141\u0141\u0141\u0141\u0141";  // 10 letters
     dialogs.AnswerSave(std::nullopt);
     Commands().Save(TSaveCommand::Save);
     ASSERT_EQ(dialogs.Requests().size(), 1u);
@@ -754,7 +754,7 @@ TEST_F(FileCommandsTest, PrintAndPreviewCallThePagesReportAndPrintAsksForMachine
     }
     EXPECT_TRUE(dialogs.Requests().empty());
 
-    state.Fields.CurrentHeader.TypMaszyny.clear();
+    state.HeldRun().Header.TypMaszyny.clear();
     OnPage(pgFFT);
     pages.Calls.clear();
     dialogs.AnswerMessage(mrNo).AnswerMessage(mrYes);
@@ -772,7 +772,7 @@ TEST_F(FileCommandsTest, RouteAndCompensationTableOpenTheirDialogs) {
     Commands().CompensationTable();
     EXPECT_EQ(modeDialogs.Calls, (std::vector<std::string>{"ShowGcodesForm", "ShowCompensationTableDialog"}));
 
-    state.Fields.CurrentHeader.TypMaszyny.clear();
+    state.HeldRun().Header.TypMaszyny.clear();
     modeDialogs.Calls.clear();
     dialogs.AnswerMessage(mrYes).AnswerMessage(mrNo);
     Commands().CompensationTable();

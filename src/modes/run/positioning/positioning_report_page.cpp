@@ -117,7 +117,7 @@ std::string PositioningResultsCaption(const std::function<std::string(std::strin
 
 std::string TPositioningReportPage::Caption() const {
     return PositioningResultsCaption([this](std::string_view k) { return view_.Text(k); },
-                                     ctx_.ZnrHead && ctx_.ZnrHead(), ctx_.State.Modes.RotaryMode,
+                                     ctx_.ZnrHead && ctx_.ZnrHead(), ctx_.State.Modes.RotaryRun,
                                      ctx_.FileName ? ctx_.FileName() : std::string());
 }
 
@@ -173,7 +173,7 @@ void TPositioningReportPage::ShowPositioningReportPage(bool evaluate) {
     std::string evaluatedAs = direction.empty() ? std::string() : view_.Text(direction);
     if (!method.empty()) evaluatedAs += (evaluatedAs.empty() ? "" : " ") + view_.Text(method);
     view_.SetDirectionLabel(evaluatedAs);
-    view_.SetDistanceCaption(view_.Text(g.RotaryMode ? "InfoKat" : "InfoDyst"));
+    view_.SetDistanceCaption(view_.Text(g.RotaryRun ? "InfoKat" : "InfoDyst"));
     view_.LayoutGrids();
     // 3.
     view_.ShowPage();
@@ -432,7 +432,7 @@ TPositioningReportRequest TPositioningReportPage::ReportRequest(const std::strin
     TPositioningReportRequest r;
     r.ThreeAxis = ctx_.State.Modes.Positioning3D;
     if (!r.ThreeAxis) {
-        r.Titles = {view_.Text(ctx_.State.Modes.RotaryMode ? "InfoWykPozAng" : "InfoWykPoz")};
+        r.Titles = {view_.Text(ctx_.State.Modes.RotaryRun ? "InfoWykPozAng" : "InfoWykPoz")};
         r.Descriptions = {reversalText};
         return r;
     }
