@@ -116,6 +116,7 @@ TEST_F(CompensationMenuTest, ARotaryRunOffersNoTableAndTheCommandSaysWhy) {
     for (const bool rotary : {false, true}) {
         SCOPED_TRACE(rotary ? "rotary" : "linear");
         main.State().Modes.RotaryMode.Set(rotary);
+        main.State().Modes.RotaryRun = rotary;
         main.SetProgramMode(pgPositioningReport);
         main.UpdateMenus();
         TMenuItem* item = main.MenuItem("TabelaKompensacjiMenuItem");

@@ -196,6 +196,7 @@ protected:
         shell_->Settings.RotaryPositioningConfig.MetodaPomiaru = 0;
         s.Modes.Run.Set(false);
         s.Modes.RotaryMode.Set(rotary);
+        s.Modes.RotaryRun = rotary;
         s.Modes.MPSMode = false;
         s.Modes.Positioning3D = false;
         f.SetProgramMode(pgPositioning);

@@ -36,6 +36,7 @@ protected:
     }
     static void OnVariant(TMainForm& f, const TPageRow& row, size_t variant) {
         f.State().Modes.RotaryMode.Set(row.Variant == TFileVariant::ByRotaryMode && variant == 1);
+        f.State().Modes.RotaryRun = row.Variant == TFileVariant::ByRotaryMode && variant == 1;
         f.State().Modes.FlatnessPageMode =
             static_cast<uint8_t>(row.Variant == TFileVariant::ByFlatnessPageMode ? variant : 0);
     }

@@ -128,6 +128,7 @@ protected:
         TMainState& s = f.State();
         s.Modes.Run.Set(false);
         s.Modes.RotaryMode.Set(rotary);
+        s.Modes.RotaryRun = rotary;
         s.Modes.MPSMode = false;
         s.Modes.Positioning3D = false;
         s.Fields.CurrentFileName.clear();
@@ -328,6 +329,7 @@ TEST_F(RunHasDataTest, AnMpsAxisRunWithAnEmptyLastCycleComesBackMeasuredAndIsAsk
         TMainState& s = f.State();
         s.Modes.Run.Set(false);
         s.Modes.RotaryMode.Set(false);
+        s.Modes.RotaryRun = false;
         s.Modes.MPSMode = true;
         s.Modes.PositioningMethod = 0;
         TMPSRun& mps = f.MPSRun();

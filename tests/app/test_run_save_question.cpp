@@ -106,6 +106,7 @@ protected:
         TMainState& s = f.State();
         s.Modes.Run.Set(false);
         s.Modes.RotaryMode.Set(p.Kind == TRunPage::Rotary);
+        s.Modes.RotaryRun = p.Kind == TRunPage::Rotary;
         s.Modes.MPSMode = p.Kind == TRunPage::MPS;
         s.Modes.FlatnessPageMode = 0;
         s.Fields.FlatnessLineMode = false;

@@ -110,6 +110,7 @@ protected:
         TMainState& s = f.State();
         s.Modes.Run.Set(false);
         s.Modes.RotaryMode.Set(r.Rotary);
+        s.Modes.RotaryRun = r.Rotary;
         s.Modes.MPSMode = false;
         s.Modes.Positioning3D = false;
         s.Fields.CurrentFileName.clear();

@@ -84,6 +84,7 @@ protected:
     void OnPage(int page, bool rotary = false, int flatnessPageMode = 0) {
         state.Modes.ProgramMode = page;
         state.Modes.RotaryMode.Set(rotary);
+        state.Modes.RotaryRun = rotary;
         state.Modes.FlatnessPageMode = static_cast<uint8_t>(flatnessPageMode);
     }
     TFileCommands Commands(IDialogService& d) {
@@ -184,6 +185,26 @@ TEST_F(FileCommandsTest, OpenBuildsThePagesDialogAndCallsItsReader) {
         // The page's own save question comes first: the file replaces its run.
         EXPECT_EQ(pages.Calls, (std::vector<std::string>{QuestionOf(r.Page), r.Reader + " " + chosen + r.ReaderTail}));
         ExpectNoFailures();
+    }
+}
+
+// A held positioning run is saved as the kind it was measured as (its
+// dialog, extension and folder), whatever the link's rotary switch says now.
+TEST_F(FileCommandsTest, SaveOffersTheHeldRunsKindWhateverTheLinkSaysNow) {
+    for (const TFileRowCase& r : kRows) {
+        if (r.Page != pgPositioning && r.Page != pgPositioningReport && r.Page != pgPositioningTable) continue;
+        SCOPED_TRACE(r.Name);
+        OnPage(r.Page, r.Rotary, r.FlatnessPageMode);
+        state.Modes.RotaryMode.Set(!r.Rotary);
+        Folders()[r.Folder] = "/res/held/";
+        dialogs = TScriptedDialogs();
+        pages.Calls.clear();
+        dialogs.AnswerSave("/data/held." + r.Extension);
+        Commands().Save(TSaveCommand::SaveAs);
+        ASSERT_EQ(dialogs.Requests().size(), 1u);
+        EXPECT_EQ(Request(0).File.Title, TitleOf(r.Description));
+        EXPECT_EQ(Request(0).File.DefaultExt, r.Extension);
+        EXPECT_EQ(Request(0).File.InitialDir, "/res/held/");
     }
 }
 
