@@ -32,10 +32,10 @@ bool TApplicationCompensationSource::BackwardMeasured() const {
 }
 
 const TNaglowekPliku& TApplicationCompensationSource::CurrentHeader() const {
-    return shell_.MainForm()->State().Fields.CurrentHeader;
+    return shell_.MainForm()->State().HeldRun().Header;
 }
 
-bool TApplicationCompensationSource::RotaryAxis() const { return shell_.MainForm()->State().Modes.RotaryMode; }
+bool TApplicationCompensationSource::RotaryAxis() const { return shell_.MainForm()->State().Modes.RotaryRun; }
 
 double TApplicationCompensationSource::ExpansionCoefficient() const {
     return shell_.Link().Compensation.Snapshot().MaterialCoefficient;

@@ -725,8 +725,8 @@ TSettingsModel::TFileProblem TMainForm::WriteSettings(const std::string& setting
     settings.StraightnessMethod = state_.Modes.StraightnessMethod;
     settings.FlatnessMethod = state_.Modes.FlatnessMethod;
     settings.MeasurementKind = state_.Modes.MeasurementKind;
-    settings.CurrentHeader.Operator = f.CurrentHeader.Operator;
-    settings.CurrentHeader.Firma = f.CurrentHeader.Firma;
+    settings.CurrentHeader.Operator = state_.HeldRun().Header.Operator;
+    settings.CurrentHeader.Firma = state_.HeldRun().Header.Firma;
     // The menu's check marks as the operator left them.
     PullMenuStates();
     TakeMenuIntoSettings(menuModel_, settings);
@@ -945,7 +945,7 @@ void TMainForm::StampMeasurementHeader() {
     meteo.ReferenceTemperature = v.ReferenceTemperature;
     meteo.AirHumidity = v.AirHumidity;
     meteo.AirPressure = v.AirPressure;
-    qmx::StampMeasurementHeader(state_.Fields.CurrentHeader, meteo, shell_.Settings.TemperatureUnit,
+    qmx::StampMeasurementHeader(state_.HeldRun().Header, meteo, shell_.Settings.TemperatureUnit,
                                 shell_.Settings.PressureUnit, shell_.Clock().Now(), LocaleFormatSettings());
 }
 

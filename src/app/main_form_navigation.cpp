@@ -244,7 +244,7 @@ void TMainForm::BuildNavigation() {
     absentFaces_.OnRefusedRead = pageFaces_.OnRefusedRead;
     // ---- machine data: its three dialogs ----
     machineDialogs_ = std::make_unique<TMachineDataDialogs>(TMachineDialogContext{
-        shell_.App(), shell_.Language(), shell_.Dialogs(), state_.Fields, shell_.Settings.BaseLength,
+        shell_.App(), shell_.Language(), shell_.Dialogs(), state_.Fields, state_.HeldRun(), shell_.Settings.BaseLength,
         [this] { return shell_.Settings.Units; }, &shell_.MachineTables()});
     modeDialogs_.MachineData = machineDialogs_.get();
     // ---- routes: the route dialog ----

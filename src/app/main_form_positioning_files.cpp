@@ -38,7 +38,7 @@ void TMainForm::WirePositioningFiles(TPositioningPageContext& c) {
     TSettingsModel& settings = shell_.Settings;
     const auto units = [this] {
         TUnitSettings u = shell_.Settings.Units;
-        u.RotaryMode = state_.Modes.RotaryMode;
+        u.RotaryMode = state_.Modes.RotaryRun;
         u.ProgramMode = state_.Modes.ProgramMode;
         return u;
     };
@@ -49,9 +49,11 @@ void TMainForm::WirePositioningFiles(TPositioningPageContext& c) {
         ApplyUnitsAndPrecision();
     };
 
-    TPositioningFileEnv env{positioningRun_,  state_.Modes,     settings.Units, state_.Fields.CurrentHeader,
+    TPositioningFileEnv env{positioningRun_,  state_.Modes,     settings.Units, state_.HeldRun().Header,
                             shell_.Dialogs(), shell_.Language()};
-    env.ApplyHeader = [this](const TNaglowekPliku& h) { ApplyFileHeader(state_.Fields.CurrentHeader, h); };
+    env.ApplyHeader = [this](const TNaglowekPliku& h) {
+        ReadFileIntoHeldRun(state_.HeldRun(), state_.Modes.KindInForce(), h);
+    };
     env.AddRecentFile = [this](TRecentList list, const std::string& name) {
         shell_.RecentFiles.AddRecentFile(list, name);
         UpdateMenus();

@@ -38,7 +38,8 @@ bool TMainPageHost::ConfirmLeaveMeasurement() { return form_.ConfirmLeaveMeasure
 void TMainPageHost::OtworzMenuItemClick(TObject* sender) { form_.OtworzMenuItemClick(sender); }
 void TMainPageHost::StampMeasurementHeader() { form_.StampMeasurementHeader(); }
 void TMainPageHost::ApplyFileHeader(const TNaglowekPliku& fromFile) {
-    qmx::ApplyFileHeader(form_.State().Fields.CurrentHeader, fromFile);
+    TMainState& state = form_.State();
+    ReadFileIntoHeldRun(state.HeldRun(), state.Modes.KindInForce(), fromFile);
 }
 void TMainPageHost::AttachMeasuringBar(TCustomChart& chart, bool moveOnly) {
     form_.AttachMeasuringBar(chart, moveOnly);

@@ -529,7 +529,7 @@ void TQmxApplication::InstallReportForms() {
     s.Units = [this, &main] {
         TUnitSettings units = Settings.Units;
         units.ProgramMode = main.State().Modes.ProgramMode;
-        units.RotaryMode = main.State().Modes.RotaryMode;
+        units.RotaryMode = main.State().Modes.RotaryRun;
         units.StraightnessMethod = main.State().Modes.StraightnessMethod;
         // A straightness line's report is in the units of its own optics.
         const int mode = units.ProgramMode;
@@ -539,7 +539,7 @@ void TQmxApplication::InstallReportForms() {
         return units;
     };
     s.Header = [&main] {
-        const TNaglowekPliku& h = main.State().Fields.CurrentHeader;
+        const TNaglowekPliku& h = main.State().HeldRun().Header;
         TReportHeader r{h.TypMaszyny, h.NumerSeryjny, h.Os, h.DataPomiaru,
                         ExtractFileName(main.State().Fields.CurrentFileName)};
         r.Humidity = h.Wilgotnosc;

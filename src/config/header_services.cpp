@@ -33,6 +33,12 @@ void ApplyFileHeader(TNaglowekPliku& current, const TNaglowekPliku& fromFile) {
         CopyCut(current.Informacje[i], fromFile.Informacje[i], H::kTextMax);
 }
 
+void ReadFileIntoHeldRun(THeldRunFacts& run, THeldRunKind kind, const TNaglowekPliku& fromFile) {
+    TNaglowekPliku header = run.Header;
+    ApplyFileHeader(header, fromFile);
+    run.ReadFile(kind, &header);
+}
+
 void StampMeasurementHeader(TNaglowekPliku& current, const THeaderMeteoValues& meteo, int temperatureUnit,
                             int pressureUnit, TDateTime now, const TFormatSettings& fs) {
     current.Sygnatura = std::string(kHeaderSignature);

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/held_run.h"
 #include "core/measurement_file.h"
 #include "platform/rtl/encoding.h"
 #include "platform/rtl/sysutils.h"
@@ -17,6 +18,10 @@ namespace qmx {
 // Wariant, not the reserved bytes), each as the file holds it, an empty one
 // included: the file saved again keeps the header it was read with.
 void ApplyFileHeader(TNaglowekPliku& current, const TNaglowekPliku& fromFile);
+
+// A file read into the held run: its header taken over the run's as
+// ApplyFileHeader does, and the run of the kind given.
+void ReadFileIntoHeldRun(THeldRunFacts& run, THeldRunKind kind, const TNaglowekPliku& fromFile);
 
 // The meteo values in force when a measurement ends.
 struct THeaderMeteoValues {

@@ -1,18 +1,34 @@
 // The run held in memory owns the facts that decide how it is read,
 // written, evaluated and asked for. They are written when a run starts,
-// when a file is read and when a fresh run replaces the held one, and read
-// from here by every writer, evaluation and question; the settings
-// (TSettingsValues, the configuration) are the next run's and reach these
-// facts only at a fresh run (TMainState::ApplySettings, ReloadSettings
-// without a run held). The window's mode switches (TModeGlobals) carry
-// them; the run's header is TMainFields::CurrentHeader, its data and its
-// saved flag its run object's (evaluation/*_run.h, TMainFields::DataSaved
-// for the sampled pages). Window thread only.
+// when a file is read and when a fresh run replaces the held one (the
+// calls below, one for each moment), and read from here by every writer,
+// export, print, evaluation, chart and question. The settings
+// (TSettingsValues, the configuration) and the link's switches
+// (TModeGlobals::RotaryMode/MeasurementKind, which the signal thread reads
+// for the next reading) are the next run's: they reach these facts only at
+// those moments. The page lists that change a fact of a held run ask its
+// save question first. The record is the base of the window's mode
+// switches (TModeGlobals); TMainState::HeldRun() names it. Window thread
+// only.
+//
+// Not copied here, one source each: the run's data and saved flag are its
+// run object's (evaluation/*_run.h; TMainFields::DataSaved for the sampled
+// pages), and so are the sampled pages' rate and parameters (TFFTRun,
+// the dynamic run's rate).
 #pragma once
 
 #include <cstdint>
 
+#include "core/measurement_file.h"
+
 namespace qmx {
+
+// The axis kind and measured quantity a run is measured with.
+struct THeldRunKind {
+    bool Rotary = false;
+    uint8_t Kind = 0;  // 0 distance, 1 3D distance, 2 velocity, 3 angle, 4 Wollaston
+    bool operator==(const THeldRunKind&) const = default;
+};
 
 struct THeldRunFacts {
     // Three axes: the distance and the two side axes of the beam.
@@ -23,6 +39,35 @@ struct THeldRunFacts {
     uint8_t FlatnessMethod = 0;  // 0 envelope, 1 grid
     // The positioning page measures one axis of a multi-axis (MPS) run.
     bool MPSMode = false;
+    // A rotary-table run (angles, the rotary file variants and reports).
+    bool RotaryRun = false;
+    // The run's measured quantity (THeldRunKind::Kind).
+    uint8_t RunKind = 0;
+    // Date, conditions, machine and operator: what its files and prints
+    // name. The finish of a run this session measured stamps its date and
+    // conditions; the machine data dialog edits it.
+    TNaglowekPliku Header{};
+
+    bool operator==(const THeldRunFacts&) const = default;
+
+    // A run starts with the axis kind and quantity in force on the link.
+    void StartRun(THeldRunKind kind) { TakeKind(kind); }
+    // A page empties its run for the next one (entered afresh, its run
+    // cleared after the save question).
+    void FreshRun(THeldRunKind kind) { TakeKind(kind); }
+    // A file was read into the run: its kind, and its header as the file
+    // reader merged it (the header services' ApplyFileHeader); a file
+    // without one (the older layout) leaves the header as it was.
+    void ReadFile(THeldRunKind kind, const TNaglowekPliku* header = nullptr) {
+        TakeKind(kind);
+        if (header) Header = *header;
+    }
+
+private:
+    void TakeKind(THeldRunKind kind) {
+        RotaryRun = kind.Rotary;
+        RunKind = kind.Kind;
+    }
 };
 
 }  // namespace qmx

@@ -75,12 +75,13 @@ void TMainState::ApplyWindowSettings(const TSettingsValues& s) {
 }
 
 void TMainState::TakeRunFactsOfSettings(const TSettingsValues& s) {
-    Fields.CurrentHeader = s.CurrentHeader;
+    HeldRun().Header = s.CurrentHeader;
     Modes.PositioningMethod = static_cast<uint8_t>(s.PositioningMethod);
     Modes.StraightnessMethod = static_cast<uint8_t>(s.StraightnessMethod);
     Modes.StraightnessReference = static_cast<uint8_t>(s.StraightnessStatisticsType);
     Modes.FlatnessMethod = static_cast<uint8_t>(s.FlatnessMethod);
     Modes.MeasurementKind.Set(static_cast<uint8_t>(s.MeasurementKind));
+    Modes.FreshRun(Modes.KindInForce());
 }
 
 void TMainState::CreateCollections() { data_ = std::make_unique<TMainCollections>(); }

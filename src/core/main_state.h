@@ -58,6 +58,10 @@ struct TModeGlobals : THeldRunFacts {
     TModeGlobals(TRunFlag& run, TSharedValue<uint8_t>& kind, TSharedValue<bool>& rotary)
         : Run(run), MeasurementKind(kind), RotaryMode(rotary) {}
 
+    // The axis kind and quantity the link is set to for the page shown: a
+    // run started or a file read there is of this kind.
+    THeldRunKind KindInForce() const { return {RotaryMode.Get(), MeasurementKind.Get()}; }
+
     int32_t ProgramMode = pgIntro;
     // A measurement run is in progress (core/run_flag.h).
     TRunFlag Run;
@@ -132,7 +136,6 @@ struct TMainFields {
     std::array<std::vector<std::string>, kRecentFileModes> RecentFiles{};
     int CurrentCycleIndex = 0;
     bool DataSaved = true;
-    TNaglowekPliku CurrentHeader{};
     int AveragingCountdown = 0;
     std::array<TReportSeriesSet, 3> ReportSeries{};
     int GridScrollMargin = 0;
@@ -184,6 +187,10 @@ public:
 
     TModeGlobals Modes;
     TMainFields Fields;
+    // The held run's record (core/held_run.h): the base of the mode
+    // switches, named for what it is.
+    THeldRunFacts& HeldRun() { return Modes; }
+    const THeldRunFacts& HeldRun() const { return Modes; }
     // Null until CreateCollections and after FreeCollections.
     TMainCollections* Data() const { return data_.get(); }
 

@@ -65,7 +65,7 @@ void TPositioningLiveChart::SetPositioningChartTitles(int cycle, int point) {
     for (int c = 0; c < kLiveCharts; ++c) sink_.SetChartTitle(c, {});
     const std::string today = Options.Today ? Options.Today() : std::string();
     std::array<std::vector<std::string>, kLiveCharts> titles;
-    titles[0].push_back(state_.Modes.RotaryMode ? Text("InfoWykPozAng") : Text("InfoWykPoz") + " - X - " + today);
+    titles[0].push_back(state_.Modes.RotaryRun ? Text("InfoWykPozAng") : Text("InfoWykPoz") + " - X - " + today);
     titles[1].push_back(Text("InfoWykPoz") + " - Y -" + today);
     titles[2].push_back(Text("InfoWykPoz") + " - Z -" + today);
     if (state_.Modes.Run.Running()) {
@@ -82,7 +82,7 @@ void TPositioningLiveChart::SetPositioningAxisTitles() {
     const std::string unit = " [ " + std::string(kUnitNames[PositionUnit()]) + " ]";
     std::string bottom;
     if (Options.PointNumberAxis) bottom = Text("InfoNrPunkt");
-    else bottom = Text(state_.Modes.RotaryMode ? "InfoKat" : "InfoDyst") + unit;
+    else bottom = Text(state_.Modes.RotaryRun ? "InfoKat" : "InfoDyst") + unit;
     sink_.SetAxisTitles(kMain, left, bottom);
     for (int c = 1; c < kLiveCharts; ++c) sink_.SetAxisTitles(c, left, Text("InfoDyst") + unit);
     sink_.ShowProgress();
@@ -90,7 +90,7 @@ void TPositioningLiveChart::SetPositioningAxisTitles() {
 
 std::string TPositioningLiveChart::MainTargetCell(double shown, int point) const {
     if (!Options.ShowTargetColumn) return std::to_string(point + 1);
-    if (state_.Modes.RotaryMode) {
+    if (state_.Modes.RotaryRun) {
         if (PositionUnit() == kArcSeconds) return FormatArcSecAsDegMin(static_cast<int>(std::trunc(shown)));
         return FloatToStrF(shown, TFloatFormat::ffFixed, 15, 3, Options.Format);
     }
@@ -109,7 +109,7 @@ void TPositioningLiveChart::Show(int c, int p, bool backward, bool redraw, int s
     if (!Pilgrim()) {
         ShowLines(c, p, backward);
         const double x = Pos(m.Dystans);
-        const bool rotary = state_.Modes.RotaryMode;
+        const bool rotary = state_.Modes.RotaryRun;
         if (!backward) {
             // A redraw has set the rows for the whole cycle already.
             if (p + 2 > rows_[kMain]) SetRows(p + 2);
@@ -183,7 +183,7 @@ IPositioningLiveSink::TCellSource TPositioningLiveChart::CycleCells(int table, i
     TPositioningLiveOptions o = Options;
     o.Text = nullptr;
     o.Today = nullptr;
-    const bool rotary = state_.Modes.RotaryMode;
+    const bool rotary = state_.Modes.RotaryRun;
     const TPositioningRun* run = &run_;
     return [o = std::move(o), rotary, run, table, c](int column, int row, std::string& text) {
         if (c < 0 || c >= run->CurrentCycles.Count()) return false;

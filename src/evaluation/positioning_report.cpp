@@ -103,7 +103,7 @@ void TPositioningReport::AddLine(int chart, TReportSeriesKind kind, double x, do
 void TPositioningReport::SetPositioningReportChartTitles(int cycle, int view) {
     for (int c = 0; c < kReportCharts; ++c) {
         std::string title;
-        if (view == 1) title = Text(c == kMain && state_.Modes.RotaryMode ? "InfoWykPozAng" : "InfoWykPoz");
+        if (view == 1) title = Text(c == kMain && state_.Modes.RotaryRun ? "InfoWykPozAng" : "InfoWykPoz");
         else title = Text("InfoNrCykl") + " - " + std::to_string(cycle + 1);
         view_.SetChartTitle(c, title);
     }
@@ -116,7 +116,7 @@ void TPositioningReport::SetPositioningReportAxisTitles() {
     for (int c = 0; c < kReportCharts; ++c) {
         std::string bottom;
         if (Options.PointNumberAxis) bottom = Text("InfoNrPunkt");
-        else bottom = Text(c == kMain && state_.Modes.RotaryMode ? "InfoKat" : "InfoDyst") + unit;
+        else bottom = Text(c == kMain && state_.Modes.RotaryRun ? "InfoKat" : "InfoDyst") + unit;
         view_.SetAxisTitles(c, left, bottom);
     }
     view_.ShowProgress();
@@ -417,7 +417,7 @@ bool TPositioningReport::RunsShown(int chart, TReportSeriesKind kind) const {
 IPositioningReportView::TCellSource TPositioningReport::CycleCells(int shown, bool forwardOnly) const {
     TPositioningReportOptions options = Options;
     options.Text = nullptr;
-    const bool rotary = state_.Modes.RotaryMode;
+    const bool rotary = state_.Modes.RotaryRun;
     const TPositioningRun* run = &run_;
     return [options = std::move(options), rotary, run, shown, forwardOnly](int column, int row, std::string& text) {
         if (shown < 0 || shown >= run->CurrentCycles.Count()) return false;

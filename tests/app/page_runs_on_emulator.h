@@ -56,7 +56,7 @@ protected:
         StartRun(run);
         if (HasFatalFailure()) return;
         RecordModeDialogs();
-        form_->State().Fields.CurrentHeader.TypMaszyny = "TX";
+        form_->State().HeldRun().Header.TypMaszyny = "TX";
     }
     // The run stopped as its Stop stops it (its page's own boxes answered).
     void FinishRun(const TLossCase& run) {

@@ -47,7 +47,7 @@ protected:
         TMainForm& f = StartWindow();
         shell_->InstallExportDialogs();
         shell_->InstallReportForms();
-        f.State().Fields.CurrentHeader.TypMaszyny = "TX";
+        f.State().HeldRun().Header.TypMaszyny = "TX";
         f.ModeDialogs() = recordedDialogs_.All();
         files_ = folder_->Root / "files";
         std::filesystem::create_directories(files_);

@@ -20,13 +20,14 @@ inline void WritePositioningRunFile(const std::string& name, TPositioningRun& ru
     TMainState state;
     // A file with machine data, as a run measured for a machine is saved:
     // its print asks for none once it is read.
-    state.Fields.CurrentHeader.TypMaszyny = "TX";
+    state.HeldRun().Header.TypMaszyny = "TX";
     state.Modes.Positioning3D = threeAxes;
     state.Modes.RotaryMode.Set(rotary);
+    state.HeldRun().StartRun(state.Modes.KindInForce());
     TUnitSettings units;
     TScriptedDialogs dialogs;
     TPositioningFiles writer(
-        TPositioningFileEnv{run, state.Modes, units, state.Fields.CurrentHeader, dialogs, language});
+        TPositioningFileEnv{run, state.Modes, units, state.HeldRun().Header, dialogs, language});
     EXPECT_TRUE(writer.WritePositioningFile(name, false)) << name;
 }
 

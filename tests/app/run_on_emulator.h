@@ -209,7 +209,7 @@ protected:
         if (c.Prepare) c.Prepare(*this);
         ASSERT_EQ(s.Modes.ProgramMode, c.RunPage);
         IMeasurementMode& page = f.PageFace(c.RunPage);
-        s.Fields.CurrentHeader.DataPomiaru = "--";
+        s.HeldRun().Header.DataPomiaru = "--";
         page.StartClick();
         ASSERT_TRUE(s.Modes.Run.Running());
         ASSERT_TRUE(c.Measure(*this));

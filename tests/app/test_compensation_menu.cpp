@@ -56,7 +56,7 @@ TEST_F(CompensationMenuTest, EveryDialogFamilyIsItsOwnImplementation) {
 TEST_F(CompensationMenuTest, TheFileCommandOpensTheDialogModallyAndItsCloseResetsTheBar) {
     TMainForm& main = StartWindow();
     shell_->InstallExportDialogs();
-    main.State().Fields.CurrentHeader.TypMaszyny = "TX";
+    main.State().HeldRun().Header.TypMaszyny = "TX";
     TPositioningRun& data = main.PositioningRun();
     data.CurrentCycles.Clear();
     TPunkt& first = data.CurrentCycles.Add().Punkt;
@@ -90,7 +90,7 @@ TEST_F(CompensationMenuTest, TheFileCommandOpensTheDialogModallyAndItsCloseReset
 TEST_F(CompensationMenuTest, ARotaryRunOffersNoTableAndTheCommandSaysWhy) {
     TMainForm& main = StartWindow();
     shell_->InstallExportDialogs();
-    main.State().Fields.CurrentHeader.TypMaszyny = "TX";
+    main.State().HeldRun().Header.TypMaszyny = "TX";
     TPositioningRun& data = main.PositioningRun();
     data.CurrentCycles.Clear();
     TPunkt& first = data.CurrentCycles.Add().Punkt;
@@ -116,6 +116,7 @@ TEST_F(CompensationMenuTest, ARotaryRunOffersNoTableAndTheCommandSaysWhy) {
     for (const bool rotary : {false, true}) {
         SCOPED_TRACE(rotary ? "rotary" : "linear");
         main.State().Modes.RotaryMode.Set(rotary);
+        main.State().Modes.RotaryRun = rotary;
         main.SetProgramMode(pgPositioningReport);
         main.UpdateMenus();
         TMenuItem* item = main.MenuItem("TabelaKompensacjiMenuItem");

@@ -385,7 +385,7 @@ TEST_F(ConfigurationMenuTest, OtherFlatnessLineCountsAskTheSaveQuestionFirst) {
         ASSERT_EQ(shell_->Settings.FlatnessHorizontalLines, 8);
         // As after a line measured in this session.
         const_cast<TFlatnessRun&>(f.FlatnessRun()).SetSaved(false);
-        f.State().Fields.CurrentHeader.TypMaszyny = "Plate";
+        f.State().HeldRun().Header.TypMaszyny = "Plate";
         const std::string saved = (folder_->Root / (std::string("saved_") + c.Name[0] + ".dt5")).string();
         dialogs_.AnswerMessage(c.Answer);
         if (c.Written) {

@@ -161,7 +161,7 @@ TEST_F(DamagedFilesTest, RefusedFilesChangeNothingAndGoodOnesAreNamed) {
         f.ModeButton(row.Button)->Click();
         row.Prepare(f);
         // A good file of the page's own writer, under its own header.
-        TNaglowekPliku& header = f.State().Fields.CurrentHeader;
+        TNaglowekPliku& header = f.State().HeldRun().Header;
         header.TypMaszyny = "Machine of the file";
         header.NumerSeryjny = "SN-7";
         const std::string goodPath = File("good." + ext, "");
@@ -404,7 +404,7 @@ TEST_F(DamagedFilesTest, AnotherPagesFileIsRefusedAndChangesNothing) {
         // As the rotary page's Menu button leaves it for the menu.
         f.State().Modes.RotaryMode.Set(false);
         f.ModeButton(row.Button)->Click();
-        TNaglowekPliku& header = f.State().Fields.CurrentHeader;
+        TNaglowekPliku& header = f.State().HeldRun().Header;
         header.TypMaszyny = "Kept machine";
         header.NumerSeryjny = "Kept serial";
         const TNaglowekPliku headerBefore = header;

@@ -136,7 +136,7 @@ protected:
         TMainForm& main = StartWindow();
         shell_->InstallExportDialogs();
         shell_->InstallReportForms();
-        main.State().Fields.CurrentHeader.TypMaszyny = "Frezarka FX-7";
+        main.State().HeldRun().Header.TypMaszyny = "Frezarka FX-7";
         return main;
     }
 

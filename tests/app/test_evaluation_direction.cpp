@@ -158,7 +158,7 @@ protected:
 
     TMainForm& Start() {
         TMainForm& f = StartWindow();
-        f.State().Fields.CurrentHeader.TypMaszyny = "TX";
+        f.State().HeldRun().Header.TypMaszyny = "TX";
         files_ = folder_->Root / "files";
         fs::create_directories(files_);
         return f;
@@ -196,6 +196,7 @@ protected:
         shell_->Settings.RotaryPositioningConfig.MetodaPomiaru = 0;
         s.Modes.Run.Set(false);
         s.Modes.RotaryMode.Set(rotary);
+        s.Modes.RotaryRun = rotary;
         s.Modes.MPSMode = false;
         s.Modes.Positioning3D = false;
         f.SetProgramMode(pgPositioning);

@@ -29,7 +29,7 @@ protected:
 
     TMainForm& Built() {
         TMainForm& f = StartWindow();
-        f.State().Fields.CurrentHeader.TypMaszyny = "TX";
+        f.State().HeldRun().Header.TypMaszyny = "TX";
         // The readers answer as recorded: the commands are under test here,
         // not what the stand-in pages say about a file.
         RecordedPages(f).OnRead = nullptr;
@@ -174,7 +174,7 @@ TEST_F(FileMenuTest, RouteCompensationAndExportItemsReachTheirCommands) {
 TEST_F(FileMenuTest, AFileOpenedAndSavedAgainKeepsItsHeaderByteForByte) {
     TMainForm& f = Built();
     f.SetProgramMode(pgPositioning);
-    TNaglowekPliku& current = f.State().Fields.CurrentHeader;
+    TNaglowekPliku& current = f.State().HeldRun().Header;
     current = TNaglowekPliku{};
     current.Operator = "Jan";
     current.Cisnienie = "1013.2 hPa";
@@ -205,7 +205,7 @@ TEST_F(FileMenuTest, AFileOpenedAndSavedAgainKeepsItsHeaderByteForByte) {
     f.MenuItem("ZapiszMenuItem")->Click();
     ASSERT_TRUE(std::filesystem::exists(saved));
     EXPECT_TRUE(headerOf(saved) == before);
-    EXPECT_EQ(f.State().Fields.CurrentHeader.TypMaszyny, "");
+    EXPECT_EQ(f.State().HeldRun().Header.TypMaszyny, "");
     std::filesystem::remove(opened);
     std::filesystem::remove(saved);
 }

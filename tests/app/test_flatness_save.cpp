@@ -99,7 +99,7 @@ TEST_F(FlatnessSaveTest, FullGridSavesAndSavesAsWithTheSameLines) {
     f.SetProgramMode(pgFlatness);
     ASSERT_TRUE(f.PageFace(pgFlatness).ReadFile(source, false));
     ASSERT_EQ(f.FlatnessRun().Lines.CurrentCycles.Count(), 16);
-    f.State().Fields.CurrentHeader.TypMaszyny.clear();
+    f.State().HeldRun().Header.TypMaszyny.clear();
 
     // File/Save: the question for the missing machine data, then the name.
     const std::string saved = Path("saved.dt5");
@@ -121,7 +121,7 @@ TEST_F(FlatnessSaveTest, FullGridSavesAndSavesAsWithTheSameLines) {
     f.MenuItem("ZapiszJakoMenuItem")->Click();
     EXPECT_TRUE(dialogs_.Failures().empty()) << dialogs_.Failures().front();
     EXPECT_EQ(dialogs_.PendingAnswers(), 0u);
-    EXPECT_EQ(f.State().Fields.CurrentHeader.TypMaszyny, "Plate 8 x 8");
+    EXPECT_EQ(f.State().HeldRun().Header.TypMaszyny, "Plate 8 x 8");
     ExpectSameLines(PyRead(savedAs), expected);
     // The only message was the machine-data question: no write error.
     int messages = 0;

@@ -185,7 +185,7 @@ void LeaveOpenRun::Row(const TLeaveRow& r) {
     TMainForm& f = *form_;
     TMainState& s = f.State();
     RecordModeDialogs();
-    TNaglowekPliku& h = s.Fields.CurrentHeader;
+    TNaglowekPliku& h = s.HeldRun().Header;
     h.TypMaszyny = "TX";
     // What an earlier run left in the header: none of it may reach this
     // run's file.

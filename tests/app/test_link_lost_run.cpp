@@ -71,7 +71,7 @@ void LinkLostRun::RunCase(const TLossCase& c) {
     TMainForm& f = *form_;
     TMainState& s = f.State();
     IMeasurementMode& page = f.PageFace(c.RunPage);
-    const TNaglowekPliku& header = s.Fields.CurrentHeader;
+    const TNaglowekPliku& header = s.HeldRun().Header;
     EXPECT_FALSE(s.Modes.Run.Running());
     // Kept (a sampled page's record still in the buffer comes to the run
     // with the finish).

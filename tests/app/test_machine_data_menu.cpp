@@ -59,7 +59,7 @@ TEST_F(MachineDataMenuTest, StampReadsTheCompensationValuesAndUnits) {
     shell_->Settings.PressureUnit = 0;
     f.SetMeasurementRunning(true);  // only a run measured here is stamped
     f.StampMeasurementHeader();
-    const TNaglowekPliku& h = f.State().Fields.CurrentHeader;
+    const TNaglowekPliku& h = f.State().HeldRun().Header;
     EXPECT_EQ(h.TemperaturaPowietrza, "21.50 \u00B0C");
     EXPECT_EQ(h.TemperaturaMaterialu, "19.25 \u00B0C");
     EXPECT_EQ(h.TemperaturaOdniesienia, "20.50 \u00B0C");
@@ -96,7 +96,7 @@ TEST_F(MachineDataMenuTest, MenuItemsOpenTheDialogsAndTheSettingsKeepTheirValues
         d.ZastosujButton->UserClick();
     });
     f.MenuItem("DaneMaszynyMenuItem")->Click();
-    EXPECT_EQ(f.State().Fields.CurrentHeader.Operator, "Anna \u0141\u0119cka");
+    EXPECT_EQ(f.State().HeldRun().Header.Operator, "Anna \u0141\u0119cka");
 
     f.PositioningReportWindow()->StandardLists[0]->GetItems()->Clear();
     for (const char* n : {"NMTBA", "ISO 230-2", "VDI/DGQ 3441"})

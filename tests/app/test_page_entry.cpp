@@ -256,7 +256,7 @@ TEST_F(PageEntryTest, TheResultsCaptionNamesTheFileReadAndSaved) {
         SCOPED_TRACE(c.extension);
         TMainForm& f = Started(-1);
         f.ModeDialogs() = recordedDialogs_.All();
-        f.State().Fields.CurrentHeader.TypMaszyny = "TX";
+        f.State().HeldRun().Header.TypMaszyny = "TX";
         IModeOperations& ops = f.ModeOperations();
         ops.ModeButtonClick(c.button);
         const std::string first = (folder / (std::string("first.") + c.extension)).string();
@@ -298,7 +298,7 @@ TEST_F(PageEntryTest, NewForgetsTheFileReadBefore) {
         SCOPED_TRACE(c.extension);
         TMainForm& f = Started(-1);
         f.ModeDialogs() = recordedDialogs_.All();
-        f.State().Fields.CurrentHeader.TypMaszyny = "TX";
+        f.State().HeldRun().Header.TypMaszyny = "TX";
         IModeOperations& ops = f.ModeOperations();
         ops.ModeButtonClick(c.button);
         // A run of a few points, written and read back through File/Open.

@@ -223,7 +223,7 @@ TEST_F(PageFacesWindowTest, TheWindowAndTheAcquisitionShareOneRunFlag) {
 TEST_F(PageFacesWindowTest, AFileReadAloneKeepsItsHeader) {
     TMainForm& f = StartWindow();
     RecordedPages(f).OnRead = nullptr;  // the reader answers true
-    TNaglowekPliku& h = f.State().Fields.CurrentHeader;
+    TNaglowekPliku& h = f.State().HeldRun().Header;
     // A run measured here is stamped.
     f.SetMeasurementRunning(true);
     f.SetMeasurementRunning(false);

@@ -80,7 +80,7 @@ protected:
         TMainForm& main = StartWindow();
         shell_->InstallExportDialogs();
         shell_->InstallReportForms();
-        main.State().Fields.CurrentHeader.TypMaszyny = "Frezarka FX-7";
+        main.State().HeldRun().Header.TypMaszyny = "Frezarka FX-7";
         return main;
     }
     std::string Text(const char* key) const { return shell_->Language().GetLanguageText(key); }

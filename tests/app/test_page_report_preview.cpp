@@ -61,7 +61,7 @@ protected:
 
 TEST_F(PageReportPreviewTest, ThePositioningTablesPreviewReturnsWhenClosed) {
     TMainForm& main = Start();
-    main.State().Fields.CurrentHeader.TypMaszyny = "Frezarka FX-7";
+    main.State().HeldRun().Header.TypMaszyny = "Frezarka FX-7";
     TPositioningRun& data = main.PositioningRun();
     data.CurrentCycles.Clear();
     for (int c = 0; c < 2; ++c) {

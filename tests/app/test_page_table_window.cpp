@@ -31,11 +31,12 @@ protected:
         startPage_ = startPage;
         TMainForm& f = StartWindow();
         f.LoadTerminated();
-        f.State().Fields.CurrentHeader.TypMaszyny = "TX";
+        f.State().HeldRun().Header.TypMaszyny = "TX";
         return f;
     }
     static void OnVariant(TMainForm& f, const TPageRow& row, size_t variant) {
         f.State().Modes.RotaryMode.Set(row.Variant == TFileVariant::ByRotaryMode && variant == 1);
+        f.State().Modes.RotaryRun = row.Variant == TFileVariant::ByRotaryMode && variant == 1;
         f.State().Modes.FlatnessPageMode =
             static_cast<uint8_t>(row.Variant == TFileVariant::ByFlatnessPageMode ? variant : 0);
     }
@@ -108,7 +109,7 @@ TEST_F(PageTableWindowTest, APositioningFileSavedOpenedAndSavedAgainIsTheSameFil
         for (int i = 0; i < 6; ++i) cycle.Punkt.Add() = TPunktItem{25.0 * i, 0.001 * (i - c) + 1e-7 / 3, -0.0005 * i};
     }
     // A header with every field given (a read shows an empty one as "-").
-    TNaglowekPliku& h = f.State().Fields.CurrentHeader;
+    TNaglowekPliku& h = f.State().HeldRun().Header;
     h.NumerSeryjny = "SN 7", h.Operator = "Anna", h.Firma = "Works", h.Os = "X";
     h.DataPomiaru = "2026-12-15 10:00", h.Wilgotnosc = "45 %", h.Cisnienie = "1013 hPa";
     h.TemperaturaPowietrza = h.TemperaturaMaterialu = h.TemperaturaOdniesienia = "20.00 \u00B0C";

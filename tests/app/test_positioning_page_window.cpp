@@ -209,7 +209,7 @@ TEST_F(PositioningPageWindowTest, TheListsTargetsStayTheRunsThroughApplyReentryO
         // A head connected but silent: runs start on it (none would with no link).
         shell_->Link().State.LinkConnected = true;
         shell_->Link().Acquisition.HeadReady = true;  // a head started up
-        f.State().Fields.CurrentHeader.TypMaszyny = "TX";
+        f.State().HeldRun().Header.TypMaszyny = "TX";
         enter(f);
         // The operator's list through the target dialog, then the list chosen.
         TPositioningRun& run = f.PositioningRun();

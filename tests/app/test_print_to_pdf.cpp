@@ -63,7 +63,7 @@ protected:
         main.State().Modes.ProgramMode = 3;
         main.State().Fields.ModeFolders.fill(results_);
         main.State().Fields.CurrentFileName = "/elsewhere/Frezarka_X.dt2";
-        main.State().Fields.CurrentHeader.TypMaszyny = "Frezarka FX-7";
+        main.State().HeldRun().Header.TypMaszyny = "Frezarka FX-7";
         TPositioningRun& data = main.PositioningRun();
         data.CurrentCycles.Clear();
         for (int c = 0; c < 2; ++c) {

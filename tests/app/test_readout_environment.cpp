@@ -390,7 +390,7 @@ TEST_F(ReadoutEnvironment, ATypedValueStaysWhatWasTypedThroughUnitChangesEntries
     f->SetMeasurementRunning(true);
     f->StampMeasurementHeader();
     f->SetMeasurementRunning(false);
-    const TNaglowekPliku& h = f->State().Fields.CurrentHeader;
+    const TNaglowekPliku& h = f->State().HeldRun().Header;
     EXPECT_EQ(h.Cisnienie, "29.920 inHg");
     EXPECT_EQ(h.TemperaturaPowietrza, "70.47 \u00B0F");
     EXPECT_EQ(h.TemperaturaMaterialu, "74.25 \u00B0F");
@@ -484,7 +484,7 @@ TEST_F(ReadoutEnvironment, SensorOrTypedIsOneSettingWhereverItIsChosenAndKeptOve
             f->SetMeasurementRunning(true);
             f->StampMeasurementHeader();
             f->SetMeasurementRunning(false);
-            EXPECT_EQ(f->State().Fields.CurrentHeader.*q.Header, q.Typed);
+            EXPECT_EQ(f->State().HeldRun().Header.*q.Header, q.Typed);
             Exit();
             EXPECT_EQ(IniOptions(q.Key), "0");
 

@@ -301,6 +301,7 @@ protected:
         shell_->Settings.RotaryPositioningConfig.MetodaPomiaru = c.Method;
         s.Modes.Run.Set(false);
         s.Modes.RotaryMode.Set(c.Rotary);
+        s.Modes.RotaryRun = c.Rotary;
         s.Modes.MPSMode = false;
         f.SetProgramMode(pgPositioning);
         s.Modes.PositioningMethod = c.Method;

@@ -106,7 +106,7 @@ protected:
         shell_->InstallReportForms();
         f.SetBounds(0, 0, 1024, 740);
         f.Show();
-        f.State().Fields.CurrentHeader.TypMaszyny = "Plate P-1";
+        f.State().HeldRun().Header.TypMaszyny = "Plate P-1";
         f.State().Modes.StraightnessReference = srEndPoints;
         return f;
     }

@@ -72,7 +72,7 @@ TEST_F(ReportFormsMenuTest, TheRouteDialogsPrintButtonPrintsTheListing) {
 
 TEST_F(ReportFormsMenuTest, TheCompensationDialogsPrintButtonPrintsTheTable) {
     TMainForm& main = Start();
-    main.State().Fields.CurrentHeader.TypMaszyny = "TX";
+    main.State().HeldRun().Header.TypMaszyny = "TX";
     TPositioningRun& data = main.PositioningRun();
     data.CurrentCycles.Clear();
     TPunkt& first = data.CurrentCycles.Add().Punkt;
@@ -97,7 +97,7 @@ TEST_F(ReportFormsMenuTest, TheCompensationDialogsPrintButtonPrintsTheTable) {
 TEST_F(ReportFormsMenuTest, ThePositioningTableReadsTheWindowsRun) {
     TMainForm& main = Start();
     main.State().Modes.ProgramMode = 3;
-    main.State().Fields.CurrentHeader.TypMaszyny = "Frezarka FX-7";
+    main.State().HeldRun().Header.TypMaszyny = "Frezarka FX-7";
     TPositioningRun& data = main.PositioningRun();
     data.CurrentCycles.Clear();
     for (int c = 0; c < 2; ++c) {

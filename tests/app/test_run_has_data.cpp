@@ -98,7 +98,7 @@ protected:
         // A head connected but silent: runs start on it (none would with no link).
         shell_->Link().State.LinkConnected = true;
         shell_->Link().Acquisition.HeadReady = true;  // a head started up
-        f.State().Fields.CurrentHeader.TypMaszyny = "TX";
+        f.State().HeldRun().Header.TypMaszyny = "TX";
         // The saves ask the machine data: the recording dialogs stand in,
         // the window's own configuration dialog stays.
         IConfigurationDialogs* configuration = f.ModeDialogs().Configuration;
@@ -128,6 +128,7 @@ protected:
         TMainState& s = f.State();
         s.Modes.Run.Set(false);
         s.Modes.RotaryMode.Set(rotary);
+        s.Modes.RotaryRun = rotary;
         s.Modes.MPSMode = false;
         s.Modes.Positioning3D = false;
         s.Fields.CurrentFileName.clear();
@@ -328,6 +329,7 @@ TEST_F(RunHasDataTest, AnMpsAxisRunWithAnEmptyLastCycleComesBackMeasuredAndIsAsk
         TMainState& s = f.State();
         s.Modes.Run.Set(false);
         s.Modes.RotaryMode.Set(false);
+        s.Modes.RotaryRun = false;
         s.Modes.MPSMode = true;
         s.Modes.PositioningMethod = 0;
         TMPSRun& mps = f.MPSRun();

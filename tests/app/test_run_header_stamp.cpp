@@ -62,7 +62,7 @@ TEST_F(RunHeaderStampTest, AFinishedRunOnEveryPageStampsTheDateAndConditions) {
         f.ModeButton(c.Button)->Click();
         if (c.Prepare) c.Prepare(f);
         ASSERT_EQ(f.State().Modes.ProgramMode, c.RunPage);
-        TNaglowekPliku& h = f.State().Fields.CurrentHeader;
+        TNaglowekPliku& h = f.State().HeldRun().Header;
         for (std::string* text : {&h.DataPomiaru, &h.Wilgotnosc, &h.Cisnienie, &h.TemperaturaPowietrza,
                                   &h.TemperaturaMaterialu, &h.TemperaturaOdniesienia})
             *text = "--";

@@ -90,7 +90,7 @@ protected:
         // A head connected but silent: runs start on it (none would with no link).
         shell_->Link().State.LinkConnected = true;
         shell_->Link().Acquisition.HeadReady = true;  // a head started up
-        f.State().Fields.CurrentHeader.TypMaszyny = "TX";
+        f.State().HeldRun().Header.TypMaszyny = "TX";
         // The save questions save as by Save As: the recording machine-data
         // dialog stands in for the modal one.
         IConfigurationDialogs* configuration = f.ModeDialogs().Configuration;
@@ -106,6 +106,7 @@ protected:
         TMainState& s = f.State();
         s.Modes.Run.Set(false);
         s.Modes.RotaryMode.Set(p.Kind == TRunPage::Rotary);
+        s.Modes.RotaryRun = p.Kind == TRunPage::Rotary;
         s.Modes.MPSMode = p.Kind == TRunPage::MPS;
         s.Modes.FlatnessPageMode = 0;
         s.Fields.FlatnessLineMode = false;
@@ -672,7 +673,7 @@ TEST_F(FlatnessFamilySaveTest, ALineOpenedFromAFileLeavesTheRunsHeader) {
         for (const bool liveFirst : {true, false}) {
             SCOPED_TRACE(std::string(c.Name) + (liveFirst ? ", live line then a file's" : ", a file's then live"));
             Begun(f, c, 0);
-            TNaglowekPliku& header = f.State().Fields.CurrentHeader;
+            TNaglowekPliku& header = f.State().HeldRun().Header;
             header.TypMaszyny = "Lathe";
             header.Operator = "Kowalski";
             header.DataPomiaru = "";

@@ -72,11 +72,11 @@ TEST(SamplingRegistration, AVelocityRunOnTheSimulatorStoresItsSamplesThroughTheM
     EXPECT_EQ(f.VelocityPage()->PredkoscPomiarSeries.PointCount(), samples.Count());
 
     // The stand-in page's finish ends the run and stamps the header.
-    f.State().Fields.CurrentHeader.DataPomiaru = "";
+    f.State().HeldRun().Header.DataPomiaru = "";
     f.SetMeasurementRunning(true);
     sampling.Pages.FinishVelocityMeasurement();
     EXPECT_FALSE(f.State().Modes.Run.Running());
-    EXPECT_FALSE(f.State().Fields.CurrentHeader.DataPomiaru.empty());
+    EXPECT_FALSE(f.State().HeldRun().Header.DataPomiaru.empty());
     EXPECT_EQ(s.LogLines().back(), "sampling: FinishVelocityMeasurement");
 
     // The close asks for the run left unsaved; No drops it.

@@ -95,7 +95,7 @@ protected:
 
     TMainForm& Built() {
         TMainForm& f = StartWindow();
-        f.State().Fields.CurrentHeader.TypMaszyny = "TX";
+        f.State().HeldRun().Header.TypMaszyny = "TX";
         // A save asks the machine data: the recording dialog stands in.
         f.ModeDialogs() = recordedDialogs_.All();
         files_ = folder_->Root / "files";
@@ -110,6 +110,7 @@ protected:
         TMainState& s = f.State();
         s.Modes.Run.Set(false);
         s.Modes.RotaryMode.Set(r.Rotary);
+        s.Modes.RotaryRun = r.Rotary;
         s.Modes.MPSMode = false;
         s.Modes.Positioning3D = false;
         s.Fields.CurrentFileName.clear();

@@ -117,7 +117,7 @@ TEST(StraightnessWindow, ARunOnTheSimulatorShowsItsStationsLiveAndItsResultsAfte
     EXPECT_EQ(w.ProstoliniowoscWykresPionowyDsLabel->GetCaption().rfind("Min: ", 0), 0u)
         << w.ProstoliniowoscWykresPionowyDsLabel->GetCaption();
     EXPECT_TRUE(w.ProstoliniowoscWykresPionowyDsLabel->GetVisible());
-    EXPECT_FALSE(f.State().Fields.CurrentHeader.DataPomiaru.empty());  // stamped
+    EXPECT_FALSE(f.State().HeldRun().Header.DataPomiaru.empty());  // stamped
     dialogs.AnswerMessage(mrNo);  // the close asks for the unsaved run
     f.Close();
 }

@@ -283,6 +283,7 @@ protected:
     TScriptedDialogs dialogs_;
     TApplication app_{&dialogs_};
     TMainFields fields_;
+    THeldRunFacts heldRun_;
     double baseLength_ = 100;
 };
 
@@ -341,7 +342,7 @@ TEST_F(WindowTextsTest, MachineDataDialogs) {
     TDaneMaszynaDataModule tables((root_ / "tables" / "m.sqlite3").string(), (root_ / "tables").string());
     ASSERT_TRUE(tables.Open()) << tables.LastError();
     auto context = [&](TLanguage& language) {
-        return TMachineDialogContext{app_,   language, dialogs_, fields_, baseLength_, [] { return TUnitSettings{}; },
+        return TMachineDialogContext{app_, language, dialogs_, fields_, heldRun_, baseLength_, [] { return TUnitSettings{}; },
                                      &tables};
     };
     std::vector<std::unique_ptr<TMachineDialogContext>> contexts;

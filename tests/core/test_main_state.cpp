@@ -87,7 +87,7 @@ TEST(MainState, ReloadedSettingsLeaveAHeldRunsFactsAlone) {
     for (const bool held : {true, false}) {
         SCOPED_TRACE(held ? "run held" : "no run");
         TMainState state;
-        TNaglowekPliku& h = state.Fields.CurrentHeader;
+        TNaglowekPliku& h = state.HeldRun().Header;
         h.DataPomiaru = "2026-12-18 10:41";
         h.TemperaturaPowietrza = "20.31";
         h.Wilgotnosc = "41";

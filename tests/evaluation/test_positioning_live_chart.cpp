@@ -62,6 +62,7 @@ TEST_F(Live, LinearForwardAddsToTheLinesAndWritesItsRowBackwardOnlyColumnTwo) {
 
 TEST_F(Live, RotaryLiveBackwardWritesOnlyTheMainTableAndTargetsShowAsDegreesAndMinutes) {
     state.Modes.RotaryMode.Set(true);
+    state.Modes.RotaryRun = true;
     live.Options.Units.RotaryMode = true;
     live.Options.Units.AngleUnit = 0;  // arc seconds
     live.Options.ShowTargetColumn = true;

@@ -349,6 +349,7 @@ TEST_F(ReportRun, ViewTwoKeepsThePreviousViewAndItsTitles) {
     EXPECT_EQ(view.Titles[2], "InfoNrCykl - 1");
     EXPECT_FALSE(view.LegendVisible[0]);
     state.Modes.RotaryMode.Set(true);
+    state.Modes.RotaryRun = true;
     report.WykresRaportuPozycjonowania(0, 1);
     EXPECT_EQ(view.Titles[0], "InfoWykPozAng");
     EXPECT_EQ(view.Titles[1], "InfoWykPoz");
@@ -414,6 +415,7 @@ TEST_F(ReportRun, CycleViewTargetColumnAndPointNumberAxis) {
 
 TEST_F(ReportRun, RotaryTargetsAsDegreesAndMinutes) {
     state.Modes.RotaryMode.Set(true);
+    state.Modes.RotaryRun = true;
     report.Options.Units.RotaryMode = true;
     report.Options.Units.ProgramMode = pgPositioningReport;
     report.Options.ShowTargetColumn = true;
@@ -431,6 +433,7 @@ TEST_F(ReportRun, RotaryErrorsAreDrawnInTheUnitTheirAxisNames) {
     constexpr double kPi = 3.14159265358979323846;
     state.Modes.Positioning3D = false;
     state.Modes.RotaryMode.Set(true);
+    state.Modes.RotaryRun = true;
     report.Options.Units.RotaryMode = true;
     report.Options.Units.ProgramMode = pgPositioningReport;
     const double asec[] = {3.6, 7.2, -36, 0, 72};

@@ -62,9 +62,9 @@ public:
     void StampMeasurementHeader() override {}
     // The file's texts as they stand; the variant stays the page's.
     void ApplyFileHeader(const TNaglowekPliku& fromFile) override {
-        const std::string variant = state.Fields.CurrentHeader.Wariant;
-        state.Fields.CurrentHeader = fromFile;
-        state.Fields.CurrentHeader.Wariant = variant;
+        const std::string variant = state.HeldRun().Header.Wariant;
+        state.HeldRun().Header = fromFile;
+        state.HeldRun().Header.Wariant = variant;
         ++HeadersApplied;
     }
     void AttachMeasuringBar(TCustomChart&, bool moveOnly) override { BarMoveOnly = moveOnly; }

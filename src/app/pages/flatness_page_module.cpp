@@ -85,7 +85,7 @@ void TPageWiring::CreateFlatness(TMainForm& mf) {
         TSquarenessFormContext q{*app, mf.shell_.Language(), mf.shell_.Dialogs(), mf.state_.Fields, mf.shell_.Settings.Units};
         q.AngleStandardError = [&mf] { return mf.shell_.Settings.EthalonError; };
         q.FileContext = [&mf] {
-            return TMeasurementFileContext{mf.state_.Fields.CurrentHeader, mf.state_.Modes.Positioning3D,
+            return TMeasurementFileContext{mf.state_.HeldRun().Header, mf.state_.Modes.Positioning3D,
                                            mf.shell_.Settings.Units.AngleUnit, pgFlatness};
         };
         q.ChartLibrary = &mf.shell_.ChartLibrary();

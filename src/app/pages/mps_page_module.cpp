@@ -39,8 +39,10 @@ void TPageWiring::WireMPSReturn(TMainForm& mf, TPositioningPageContext& c) {
 void TPageWiring::CreateMPS(TMainForm& mf) {
     if (!mf.state_.Data()) return;
     mf.mpsFiles_ = std::make_unique<TMeasurementFileContext>(TMeasurementFileContext{
-        mf.state_.Fields.CurrentHeader, mf.state_.Modes.Positioning3D, mf.shell_.Settings.Units.AngleUnit, pgMPS});
-    mf.mpsFiles_->ApplyHeader = [&mf](const TNaglowekPliku& h) { ApplyFileHeader(mf.state_.Fields.CurrentHeader, h); };
+        mf.state_.HeldRun().Header, mf.state_.Modes.Positioning3D, mf.shell_.Settings.Units.AngleUnit, pgMPS});
+    mf.mpsFiles_->ApplyHeader = [&mf](const TNaglowekPliku& h) {
+        ReadFileIntoHeldRun(mf.state_.HeldRun(), mf.state_.Modes.KindInForce(), h);
+    };
     TMPSWindowInputs in;
     in.MakeChart = mf.PageChartMaker(false);
     in.Units = [&mf] {

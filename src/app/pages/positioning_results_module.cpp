@@ -32,7 +32,7 @@ void TPageWiring::CreatePositioningResults(TMainForm& mf) {
     TPositioningPage& measuring = mf.positioningPage_->Page();
     const auto units = [&mf] {
         TUnitSettings u = mf.shell_.Settings.Units;
-        u.RotaryMode = mf.state_.Modes.RotaryMode;
+        u.RotaryMode = mf.state_.Modes.RotaryRun;
         u.ProgramMode = mf.state_.Modes.ProgramMode;
         return u;
     };

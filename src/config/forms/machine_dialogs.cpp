@@ -308,7 +308,7 @@ TDaneMaszynaForm::~TDaneMaszynaForm() = default;
 
 void TDaneMaszynaForm::FormCreate(TObject&) {
     context_.Language.TranslateForm(*this);
-    const TNaglowekPliku& h = context_.Fields.CurrentHeader;
+    const TNaglowekPliku& h = context_.HeldRun.Header;
     TypMaszynyEdit->SetText(h.TypMaszyny);
     NumerSeryjnyEdit->SetText(h.NumerSeryjny);
     OsEdit->SetText(h.Os);
@@ -343,7 +343,7 @@ void TDaneMaszynaForm::FormShow(TObject&) {
 
 void TDaneMaszynaForm::ZastosujButtonClick(TObject&) {
     using H = TNaglowekPliku;
-    TNaglowekPliku& h = context_.Fields.CurrentHeader;
+    TNaglowekPliku& h = context_.HeldRun.Header;
     h.TypMaszyny = StoredHeaderText(TypMaszynyEdit->GetText(), H::kTextMax);
     h.NumerSeryjny = StoredHeaderText(NumerSeryjnyEdit->GetText(), H::kTextMax);
     h.Os = StoredHeaderText(OsEdit->GetText(), H::kShortTextMax);

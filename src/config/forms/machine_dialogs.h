@@ -42,7 +42,9 @@ struct TMachineDialogContext {
     TApplication& Application;
     TLanguage& Language;
     IDialogService& Dialogs;
-    TMainFields& Fields;  // CurrentHeader, MeasuringBarReset
+    TMainFields& Fields;  // MeasuringBarReset
+    // The held run's record: the dialog edits its header.
+    THeldRunFacts& HeldRun;
     // The base length setting (mm): one value for Configuration, this
     // dialog, the straightness page and its runs.
     double& BaseLength;

@@ -59,12 +59,12 @@ std::string TFileCommands::Filter(const TModeFileRow& row, std::string_view exte
 }
 
 std::string TFileCommands::MachineFileName(const TModeFileRow& row) const {
-    const TNaglowekPliku& h = state_.Fields.CurrentHeader;
+    const TNaglowekPliku& h = state_.HeldRun().Header;
     const std::string machine = Utf8Left(h.TypMaszyny + h.NumerSeryjny + h.Os, kMachineTextMax);
     return Text(row.NameKey) + "_" + SanitizeFileName(machine);
 }
 
-bool TFileCommands::MachineDataMissing() const { return state_.Fields.CurrentHeader.TypMaszyny.empty(); }
+bool TFileCommands::MachineDataMissing() const { return state_.HeldRun().Header.TypMaszyny.empty(); }
 
 std::string TFileCommands::StartFileName(const TModeFileRow& row, const std::string& folder,
                                          const std::function<void()>& noMachineData) {
@@ -167,7 +167,8 @@ bool TFileCommands::SaveRun() {
 }
 
 bool TFileCommands::SaveOf(int page, TSaveCommand command) {
-    const auto row = FileRowForPage(page, state_.Modes.RotaryMode, state_.Modes.FlatnessPageMode);
+    // The held run's kind names its file, whatever the link is set to now.
+    const auto row = FileRowForPage(page, state_.Modes.RotaryRun, state_.Modes.FlatnessPageMode);
     if (!row) return false;
     std::string chosen;
     try {
@@ -236,7 +237,7 @@ void TFileCommands::Report(TReportOutput output) {
 
 TPrintFileDefault TFileCommands::PrintFileDefault() const {
     const int page = state_.Modes.ProgramMode;
-    auto row = FileRowForPage(page, state_.Modes.RotaryMode, state_.Modes.FlatnessPageMode);
+    auto row = FileRowForPage(page, state_.Modes.RotaryRun, state_.Modes.FlatnessPageMode);
     if (!row) row = ExportRowForPage(page, state_.Modes.FlatnessPageMode);
     TPrintFileDefault out;
     out.Folder = state_.Fields.ModeFolders.at(row ? static_cast<size_t>(row->FolderIndex) : 0);
@@ -252,7 +253,7 @@ void TFileCommands::CompensationTable() {
     // The application puts the tables in after the window is made.
     if (!modeDialogs_.Compensation) return;
     // Greyed for a rotary run; reached all the same, it says why there is none.
-    if (state_.Modes.RotaryMode) {
+    if (state_.Modes.RotaryRun) {
         TMessageBoxes(dialogs_, language_).ShowWarningText("ErrTabKompObrot");
         return;
     }

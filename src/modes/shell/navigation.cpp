@@ -192,6 +192,11 @@ void SetUpModeButton(TMainState& state, TModeButton button) {
         case TModeButton::Dynamic:
         case TModeButton::MPS: break;
     }
+    // A mode button starts the mode afresh: the held run is the new one's,
+    // of the kind just set up; only the positioning family measures angles
+    // of a rotary table.
+    const bool rotaryFamily = button == TModeButton::Positioning || button == TModeButton::Rotary;
+    m.FreshRun({rotaryFamily && m.RotaryMode, m.MeasurementKind});
 }
 
 std::string ModePageCaption(int page, const TModeGlobals& modes, const std::string& fileName,

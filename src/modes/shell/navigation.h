@@ -91,7 +91,8 @@ bool EnterPageAsTheMenusDo(IModeOperations& ops, int page);
 // What a mode button sets before its page shows, as the page's own button
 // does: the measured quantity (MeasurementKind), the rotary mode, the
 // straightness method of pitch/yaw and of the flatness map, the flatness
-// page's mode and line mode with its first line, and no run in progress.
+// page's mode and line mode with its first line, and no run in progress;
+// the held run's record starts afresh with that kind (a fresh run).
 // Clearing the mode's data and forgetting the file name are the page's.
 void SetUpModeButton(TMainState& state, TModeButton button);
 

@@ -50,7 +50,7 @@ protected:
     }
 
     TMachineDialogContext Context() {
-        return TMachineDialogContext{app_,         language_, dialogs_, fields_, baseLength_, [this] { return units_; },
+        return TMachineDialogContext{app_, language_, dialogs_, fields_, heldRun_, baseLength_, [this] { return units_; },
                                      tables_.get()};
     }
 
@@ -77,6 +77,7 @@ protected:
     TApplication app_{&dialogs_};
     TLanguage language_;
     TMainFields fields_;
+    THeldRunFacts heldRun_;
     double baseLength_ = 100;  // mm, the setting
     TUnitSettings units_;
     std::unique_ptr<TDaneMaszynaDataModule> tables_;

@@ -80,8 +80,8 @@ TEST_F(DialogKeysTest, MachineData) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        fields_.CurrentHeader = {};
-        fields_.CurrentHeader.TypMaszyny = "old";
+        heldRun_.Header = {};
+        heldRun_.Header.TypMaszyny = "old";
         bool open = false;
         Press<TDaneMaszynaForm>(
             [&c](TDaneMaszynaForm& f) -> TWinControl& {
@@ -90,7 +90,7 @@ TEST_F(DialogKeysTest, MachineData) {
             c.key, open, [](TDaneMaszynaForm& f) { Type(*f.TypMaszynyEdit, "FV-580"); });
         EXPECT_TRUE(dialogs.ShowMachineDataDialog());
         EXPECT_EQ(open, c.stays);
-        EXPECT_EQ(fields_.CurrentHeader.TypMaszyny, c.machine);
+        EXPECT_EQ(heldRun_.Header.TypMaszyny, c.machine);
     }
 }
 

@@ -29,7 +29,7 @@ protected:
     test::TNestedLoopDialogs nested_{dialogs_};
 
     TMachineDialogContext NestedContext() {
-        return TMachineDialogContext{app_,         language_, nested_, fields_, baseLength_, [this] { return units_; },
+        return TMachineDialogContext{app_, language_, nested_, fields_, heldRun_, baseLength_, [this] { return units_; },
                                      tables_.get()};
     }
 };

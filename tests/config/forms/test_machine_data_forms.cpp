@@ -55,7 +55,7 @@ protected:
 // FormCreate puts every header text into its control and the non-empty
 // notes into the memo, in order.
 TEST_F(MachineDataFormTest, ShowsTheHeader) {
-    fields_.CurrentHeader = Header();
+    heldRun_.Header = Header();
     TDaneMaszynaForm& f = Form();
     EXPECT_EQ(f.TypMaszynyEdit->GetText(), "FV-580");
     EXPECT_EQ(f.NumerSeryjnyEdit->GetText(), "SN 123");
@@ -93,14 +93,14 @@ TEST_F(MachineDataFormTest, ApplyStoresTheTextsAsTheFileHoldsThem) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         form_.reset();
-        fields_.CurrentHeader = Header();
+        heldRun_.Header = Header();
         TDaneMaszynaForm& f = Form();
         f.InformacjeMemo->UserType(c.memo);
         f.OsEdit->UserType(c.axis);
         f.TypMaszynyEdit->UserType(c.machine);
         f.ZastosujButton->UserClick();
         EXPECT_EQ(f.GetModalResult(), mrOk);
-        const TNaglowekPliku& h = fields_.CurrentHeader;
+        const TNaglowekPliku& h = heldRun_.Header;
         EXPECT_EQ(h.Os, c.storedAxis);
         EXPECT_EQ(h.TypMaszyny, c.storedMachine);
         for (size_t i = 0; i < 5; ++i) EXPECT_EQ(h.Informacje[i], c.notes[i]) << i;
@@ -141,15 +141,15 @@ TEST_F(MachineDataFormTest, ApplyWithNothingTypedKeepsTheHeaderByteForByte) {
             TNaglowekPliku stored = Header();
             for (size_t i = 0; i < stored.Informacje.size(); ++i) stored.Informacje[i] = c.notes[i];
             stored.TypMaszyny = c.machine;
-            fields_.CurrentHeader = stored;
+            heldRun_.Header = stored;
             const std::string before = written(stored);
             form_.reset();
             TDaneMaszynaForm& f = Form();
             f.ZastosujButton->UserClick();
             EXPECT_EQ(f.GetModalResult(), mrOk);
-            for (size_t i = 0; i < c.notes.size(); ++i) EXPECT_EQ(fields_.CurrentHeader.Informacje[i], c.notes[i]) << i;
-            EXPECT_TRUE(fields_.CurrentHeader == stored);
-            EXPECT_TRUE(written(fields_.CurrentHeader) == before);
+            for (size_t i = 0; i < c.notes.size(); ++i) EXPECT_EQ(heldRun_.Header.Informacje[i], c.notes[i]) << i;
+            EXPECT_TRUE(heldRun_.Header == stored);
+            EXPECT_TRUE(written(heldRun_.Header) == before);
         }
     }
 }
@@ -157,7 +157,7 @@ TEST_F(MachineDataFormTest, ApplyWithNothingTypedKeepsTheHeaderByteForByte) {
 // A file written after "&Zastosuj", read by Python's struct module from the
 // header layout, holds the texts the dialog stored.
 TEST_F(MachineDataFormTest, WrittenFileHoldsTheStoredTexts) {
-    fields_.CurrentHeader = Header();
+    heldRun_.Header = Header();
     TDaneMaszynaForm& f = Form();
     f.TypMaszynyEdit->UserType("Frezarka \u0141\u00F3d\u017A \u4E2D");
     f.OperatorEdit->UserType(std::string(120, 'o'));
@@ -167,7 +167,7 @@ TEST_F(MachineDataFormTest, WrittenFileHoldsTheStoredTexts) {
 
     bool positioning3D = false;
     int angleUnit = 0;
-    TMeasurementFileContext ctx{fields_.CurrentHeader, positioning3D, angleUnit};
+    TMeasurementFileContext ctx{heldRun_.Header, positioning3D, angleUnit};
     TPunkt points;
     const std::string file = (dir_ / "header.dt3").string();
     ASSERT_TRUE(ZapiszPunkty(points, file, ctx));
@@ -182,7 +182,7 @@ for name, off, size in fields:
     print(name, raw.decode("cp1250"))
 )",
                                    file);
-    const TNaglowekPliku& h = fields_.CurrentHeader;
+    const TNaglowekPliku& h = heldRun_.Header;
     std::string expected = "Sygnatura MACHINE_DATA_NEW_VERSION\nTypMaszyny " + h.TypMaszyny + "\nNumerSeryjny " +
         h.NumerSeryjny + "\nOperator " + h.Operator + "\nFirma " + h.Firma + "\nDataPomiaru " + h.DataPomiaru +
         "\nOs " + h.Os + "\n";
@@ -196,7 +196,7 @@ for name, off, size in fields:
 // "&Anuluj" writes nothing back; the dialog still answers true and resets
 // the measuring bar.
 TEST_F(MachineDataFormTest, CancelWritesNothing) {
-    fields_.CurrentHeader = Header();
+    heldRun_.Header = Header();
     TMachineDataDialogs dialogs(Context());
     WhenModal<TDaneMaszynaForm>([](TDaneMaszynaForm& f) {
         f.TypMaszynyEdit->UserType("zmieniona");
@@ -204,7 +204,7 @@ TEST_F(MachineDataFormTest, CancelWritesNothing) {
         f.AnulujButton->UserClick();
     });
     EXPECT_TRUE(dialogs.ShowMachineDataDialog());
-    EXPECT_EQ(fields_.CurrentHeader, Header());
+    EXPECT_EQ(heldRun_.Header, Header());
     EXPECT_TRUE(fields_.MeasuringBarReset);
 }
 
@@ -217,7 +217,7 @@ TEST_F(MachineDataFormTest, ValueLabelsSitBesideTheirCaptionsInBothLanguages) {
         SCOPED_TRACE(id);
         language_.LanguageId = id;
         form_.reset();
-        fields_.CurrentHeader = Header();
+        heldRun_.Header = Header();
         TDaneMaszynaForm& f = Form();
         // The design: captions at 10 (118 wide) and 268 (176 wide).
         const struct {

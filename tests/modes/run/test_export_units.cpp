@@ -233,6 +233,7 @@ TEST_F(ExportUnits, PositioningFromTheFilesInEveryUnit) {
         TModeGlobals modes;
         modes.ProgramMode = pgPositioningReport;
         modes.RotaryMode.Set(c.Rotary);
+        modes.RotaryRun = c.Rotary;
         modes.Positioning3D = c.ThreeAxis;
         TUnitSettings units;
         units.DistanceUnit = c.DistanceUnit;

@@ -189,6 +189,7 @@ TEST_F(PositioningFilesTest, PythonReaderReadsOurFilesInEveryVariant) {
         FillRun(run);
         modes.Positioning3D = k.ThreeAxis;
         modes.RotaryMode.Set(k.Rotary);
+        modes.RotaryRun = k.Rotary;
         units.AngleUnit = k.AngleUnit;
         const std::string name = dir.File("py.dt11");
         ASSERT_TRUE(Files().WritePositioningFile(name, false));

@@ -817,7 +817,7 @@ TEST(PositioningFaults, AFinishOnARunReadFromAFileKeepsItsHeader) {
     TScriptedDialogs dialogs;
     TUnitSettings units;
     TPositioningFiles files(TPositioningFileEnv{run, r.replay.State.Modes, units,
-                                                r.replay.State.Fields.CurrentHeader, dialogs, language});
+                                                r.replay.State.HeldRun().Header, dialogs, language});
     const std::string fileName =
         (std::filesystem::temp_directory_path() / ("qmx-posface-" + std::to_string(::getpid()) + ".dt2")).string();
     run.ClearResults();

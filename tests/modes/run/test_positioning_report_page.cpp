@@ -258,6 +258,7 @@ TEST(ReportPageEntry, RotaryRunsNameTheAngleAndTheReversalLabelCarriesTheUnit) {
     f.page->Enter(false);
     EXPECT_EQ(f.view.ReversalText, "InfoLuzZwrot: 3.0 \u00B5m");
     f.state.Modes.RotaryMode.Set(true);
+    f.state.Modes.RotaryRun = true;
     f.page->Enter(false);
     EXPECT_EQ(f.view.DistanceCaption, "InfoKat");
 }
@@ -447,7 +448,7 @@ public:
         }
     }
 
-    TNaglowekPliku& Header() { return f_.state.Fields.CurrentHeader; }
+    TNaglowekPliku& Header() { return f_.state.HeldRun().Header; }
     TReportFixture& Fixture() { return f_; }
     int Asked() const { return asked_; }
     bool Agreed = true;
@@ -1176,6 +1177,7 @@ TEST(ReportPageReport, OneAxisHandsTheReversalTextAndThreeAxesTheirTitles) {
     EXPECT_EQ(r.Titles, std::vector<std::string>{"InfoWykPoz"});
     EXPECT_EQ(r.Descriptions, std::vector<std::string>{"Luz"});
     one.state.Modes.RotaryMode.Set(true);
+    one.state.Modes.RotaryRun = true;
     EXPECT_EQ(one.page->ReportRequest("").Titles, std::vector<std::string>{"InfoWykPozAng"});
 
     TReportFixture three(Cycles(2, true));
@@ -1411,6 +1413,7 @@ TEST_P(BrowseBackward, TheCycleShowsOnlyWhatWasMeasuredBackward) {
     f.run.CurrentCycles = OneCycle(c.rotary, c.reverse);
     if (c.came != TCame::File) f.run.MeasuredForwardOnly = c.came == TCame::ForwardOnly;
     f.state.Modes.RotaryMode.Set(c.rotary);
+    f.state.Modes.RotaryRun = c.rotary;
     f.state.Modes.MPSMode = c.mps;
     TUnitSettings units;
     units.RotaryMode = c.rotary;  // arc seconds on a rotary axis

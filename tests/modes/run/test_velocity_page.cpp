@@ -111,7 +111,7 @@ protected:
                 [this] { fileName.clear(); },
                 [this](const std::string& f) { recent.push_back(f); },
                 [this] {
-                    return TMeasurementFileContext{state.Fields.CurrentHeader, state.Modes.Positioning3D, angleUnit, 6};
+                    return TMeasurementFileContext{state.HeldRun().Header, state.Modes.Positioning3D, angleUnit, 6};
                 },
                 [this] { trace.push_back("LinioweZerowanie"); },
                 {}},
@@ -387,7 +387,7 @@ TEST_F(VelocityPageTest, MeanOfVisibleSamples) {
 // after the header, byte for byte as the script writes them; the export
 // neither sets the saved flag nor touches the recent list.
 TEST_F(VelocityPageTest, ExportEqualsGolden) {
-    TNaglowekPliku& h = state.Fields.CurrentHeader;
+    TNaglowekPliku& h = state.HeldRun().Header;
     h.TypMaszyny = "Frezarka Łódź", h.NumerSeryjny = "SN-7", h.Operator = "Kowalski", h.Firma = "Zakład";
     h.DataPomiaru = "2026-12-13", h.Os = "X", h.TemperaturaPowietrza = "20.1", h.TemperaturaMaterialu = "20.4";
     h.Wilgotnosc = "45", h.Cisnienie = "1013.2", h.TemperaturaOdniesienia = "20.0";
@@ -412,7 +412,7 @@ TEST_F(VelocityPageTest, ExportEqualsGolden) {
 // file reads into the page; an empty file gives no samples and counts as
 // saved; a failed read keeps the data in memory.
 TEST_F(VelocityPageTest, Dt3FilesAgainstStructModel) {
-    state.Fields.CurrentHeader.TypMaszyny = "Tokarka Ż";
+    state.HeldRun().Header.TypMaszyny = "Tokarka Ż";
     run.Measurement.ClearVelocityCycles();
     const double values[] = {0.0, -1.5, 1e-7, 123456.789, 2.0 / 3.0};
     for (int i = 0; i < 5; ++i) run.Measurement.StoreVelocitySample(i, values[i]);
@@ -442,7 +442,7 @@ TEST_F(VelocityPageTest, Dt3FilesAgainstStructModel) {
     ASSERT_EQ(run.SampleCount(), 3);
     EXPECT_EQ(run.Cycles()[0].Punkt[1].Dystans, -2.5);
     EXPECT_EQ(run.Cycles()[0].Punkt[2].Dystans, 3e-3);
-    EXPECT_EQ(state.Fields.CurrentHeader.TypMaszyny, "Tokarka Ż") << "no header applier bound in this fixture";
+    EXPECT_EQ(state.HeldRun().Header.TypMaszyny, "Tokarka Ż") << "no header applier bound in this fixture";
     EXPECT_TRUE(run.Saved());
 
     const std::string empty = Path("e.dt3");

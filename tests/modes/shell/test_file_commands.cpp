@@ -74,7 +74,7 @@ protected:
     FileCommandsTest() {
         language.LoadLanguageStrings("en");
         for (int i = 0; i < kModeFolderSlots; ++i) Folders()[i] = "/res/mode" + std::to_string(i) + "/";
-        TNaglowekPliku& h = state.Fields.CurrentHeader;
+        TNaglowekPliku& h = state.HeldRun().Header;
         h.TypMaszyny = "Tokarka \u0141";
         h.NumerSeryjny = "SN 12";
         h.Os = "X.1";
@@ -84,6 +84,7 @@ protected:
     void OnPage(int page, bool rotary = false, int flatnessPageMode = 0) {
         state.Modes.ProgramMode = page;
         state.Modes.RotaryMode.Set(rotary);
+        state.Modes.RotaryRun = rotary;
         state.Modes.FlatnessPageMode = static_cast<uint8_t>(flatnessPageMode);
     }
     TFileCommands Commands(IDialogService& d) {
@@ -184,6 +185,26 @@ TEST_F(FileCommandsTest, OpenBuildsThePagesDialogAndCallsItsReader) {
         // The page's own save question comes first: the file replaces its run.
         EXPECT_EQ(pages.Calls, (std::vector<std::string>{QuestionOf(r.Page), r.Reader + " " + chosen + r.ReaderTail}));
         ExpectNoFailures();
+    }
+}
+
+// A held positioning run is saved as the kind it was measured as (its
+// dialog, extension and folder), whatever the link's rotary switch says now.
+TEST_F(FileCommandsTest, SaveOffersTheHeldRunsKindWhateverTheLinkSaysNow) {
+    for (const TFileRowCase& r : kRows) {
+        if (r.Page != pgPositioning && r.Page != pgPositioningReport && r.Page != pgPositioningTable) continue;
+        SCOPED_TRACE(r.Name);
+        OnPage(r.Page, r.Rotary, r.FlatnessPageMode);
+        state.Modes.RotaryMode.Set(!r.Rotary);
+        Folders()[r.Folder] = "/res/held/";
+        dialogs = TScriptedDialogs();
+        pages.Calls.clear();
+        dialogs.AnswerSave("/data/held." + r.Extension);
+        Commands().Save(TSaveCommand::SaveAs);
+        ASSERT_EQ(dialogs.Requests().size(), 1u);
+        EXPECT_EQ(Request(0).File.Title, TitleOf(r.Description));
+        EXPECT_EQ(Request(0).File.DefaultExt, r.Extension);
+        EXPECT_EQ(Request(0).File.InitialDir, "/res/held/");
     }
 }
 
@@ -554,7 +575,7 @@ TEST_F(FileCommandsTest, SaveAsOpensTheMachineDataDialogAndProposesTheMachineNam
 }
 
 TEST_F(FileCommandsTest, MissingMachineDataOpenTheDialogAtOnceOnPositioningAndAfterTheQuestionElsewhere) {
-    state.Fields.CurrentHeader.TypMaszyny.clear();
+    state.HeldRun().Header.TypMaszyny.clear();
     struct Row {
         const char* Name;
         int Page;
@@ -595,7 +616,7 @@ TEST_F(FileCommandsTest, MissingMachineDataOpenTheDialogAtOnceOnPositioningAndAf
 }
 
 TEST_F(FileCommandsTest, ExportAsksForMissingMachineDataOnEveryPage) {
-    state.Fields.CurrentHeader.TypMaszyny.clear();
+    state.HeldRun().Header.TypMaszyny.clear();
     OnPage(pgPositioning);
     dialogs.AnswerMessage(mrYes).AnswerSave(std::nullopt);
     Commands().Export();
@@ -609,9 +630,9 @@ TEST_F(FileCommandsTest, ExportAsksForMissingMachineDataOnEveryPage) {
 
 TEST_F(FileCommandsTest, MachineTextIsCutTo255CharactersBeforeItBecomesAName) {
     OnPage(pgVelocity);
-    state.Fields.CurrentHeader.TypMaszyny = std::string(200, 'M');
-    state.Fields.CurrentHeader.NumerSeryjny = std::string(50, 'S');
-    state.Fields.CurrentHeader.Os = "\u0141\u0141\u0141\u0141\u0141\u0141\u0141\u0141\u0141\u0141";  // 10 letters
+    state.HeldRun().Header.TypMaszyny = std::string(200, 'M');
+    state.HeldRun().Header.NumerSeryjny = std::string(50, 'S');
+    state.HeldRun().Header.Os = "\u0141\u0141\u0141\u0141\u0141\u0141\u0141\u0141\u0141\u0141";  // 10 letters
     dialogs.AnswerSave(std::nullopt);
     Commands().Save(TSaveCommand::Save);
     ASSERT_EQ(dialogs.Requests().size(), 1u);
@@ -754,7 +775,7 @@ TEST_F(FileCommandsTest, PrintAndPreviewCallThePagesReportAndPrintAsksForMachine
     }
     EXPECT_TRUE(dialogs.Requests().empty());
 
-    state.Fields.CurrentHeader.TypMaszyny.clear();
+    state.HeldRun().Header.TypMaszyny.clear();
     OnPage(pgFFT);
     pages.Calls.clear();
     dialogs.AnswerMessage(mrNo).AnswerMessage(mrYes);
@@ -772,7 +793,7 @@ TEST_F(FileCommandsTest, RouteAndCompensationTableOpenTheirDialogs) {
     Commands().CompensationTable();
     EXPECT_EQ(modeDialogs.Calls, (std::vector<std::string>{"ShowGcodesForm", "ShowCompensationTableDialog"}));
 
-    state.Fields.CurrentHeader.TypMaszyny.clear();
+    state.HeldRun().Header.TypMaszyny.clear();
     modeDialogs.Calls.clear();
     dialogs.AnswerMessage(mrYes).AnswerMessage(mrNo);
     Commands().CompensationTable();

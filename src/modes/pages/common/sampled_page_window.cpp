@@ -124,14 +124,16 @@ void TSampledPageWindow<V, S>::ProcessMessages() {
 
 template <class V, class S>
 TSampledFileContext TSampledPageWindow<V, S>::RunFileContext() const {
-    TMainFields& fields = services_.Host->State().Fields;
-    return {fields.CurrentHeader, [&fields](const TNaglowekPliku& h) { fields.CurrentHeader = h; }};
+    TMainState& state = services_.Host->State();
+    // The file's header whole: a sampled run is written back as it was read.
+    return {state.HeldRun().Header,
+            [&state](const TNaglowekPliku& h) { state.HeldRun().ReadFile(state.Modes.KindInForce(), &h); }};
 }
 template <class V, class S>
 TSampledExportContext TSampledPageWindow<V, S>::RunExportContext(const TUnitSettings& units) const {
     TSampledExportContext e;
     e.Text = [this](std::string_view k) { return Text(k); };
-    e.HeaderLines = ExportHeaderLines(services_.Host->State().Fields.CurrentHeader, e.Text);
+    e.HeaderLines = ExportHeaderLines(services_.Host->State().HeldRun().Header, e.Text);
     e.Units = units;
     e.DistanceUnit = units.DistanceUnit;
     e.VelocityUnit = units.VelocityUnit;

@@ -69,7 +69,7 @@ TFlatnessPageWindow::TFlatnessPageWindow(TFlatnessWindowContext context)
                                // Plain lines: a header's variant must not turn
                                // on the program's three-axis positioning switch.
                                linesAre3D_ = false;
-                               TMeasurementFileContext files{state.Fields.CurrentHeader, linesAre3D_,
+                               TMeasurementFileContext files{state.HeldRun().Header, linesAre3D_,
                                                              ctx_.Settings.Units.AngleUnit, pgFlatness};
                                files.ApplyHeader = [this](const TNaglowekPliku& h) {
                                    ctx_.Host.ApplyFileHeader(h);

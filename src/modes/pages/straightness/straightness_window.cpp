@@ -91,7 +91,7 @@ TStraightnessPageWindow::TStraightnessPageWindow(TStraightnessWindowContext cont
         [this] { ctx_.Link.Signal.RestartOdczytSygnalu(); },
         ctx_.Mirror,
         [this, &state] {
-            TMeasurementFileContext files{state.Fields.CurrentHeader, state.Modes.Positioning3D,
+            TMeasurementFileContext files{state.HeldRun().Header, state.Modes.Positioning3D,
                                           ctx_.Settings.Units.AngleUnit, pgStraightness};
             files.ApplyHeader = [this](const TNaglowekPliku& h) { ctx_.Host.ApplyFileHeader(h); };
             return files;

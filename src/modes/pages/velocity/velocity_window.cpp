@@ -79,7 +79,7 @@ TVelocityPage& TVelocityPageWindow::Logic() {
                            ctx_.ForgetFileName,
                            ctx_.AddRecentFile,
                            [this, &state] {
-                               TMeasurementFileContext fc{state.Fields.CurrentHeader, state.Modes.Positioning3D,
+                               TMeasurementFileContext fc{state.HeldRun().Header, state.Modes.Positioning3D,
                                                           ctx_.Settings.Units.AngleUnit, pgVelocity};
                                fc.ApplyHeader = [this](const TNaglowekPliku& h) { ctx_.Host.ApplyFileHeader(h); };
                                return fc;

@@ -77,8 +77,8 @@ void TPositioningFiles::ShowError(std::string_view key) const {
     TMessageBoxes(env_.Dialogs, env_.Language).ShowErrorText(key);
 }
 
-TRecentList TPositioningFiles::RecentList() const {
-    return env_.Modes.RotaryMode ? TRecentList::Rotary : TRecentList::Positioning;
+TRecentList TPositioningFiles::RecentList(bool rotary) {
+    return rotary ? TRecentList::Rotary : TRecentList::Positioning;
 }
 
 bool TPositioningFiles::WritePositioningFile(const std::string& fileName, bool asText) {
@@ -97,13 +97,13 @@ bool TPositioningFiles::WriteBinary(const std::string& fileName) {
     copy.Assign(env_.Run.CurrentCycles);
     ConvertMainLists(copy, /*toStored=*/true);
     env_.CurrentHeader.Wariant =
-        PositioningFileVariant(env_.Modes.Positioning3D, env_.Modes.RotaryMode, env_.Units.AngleUnit);
+        PositioningFileVariant(env_.Modes.Positioning3D, env_.Modes.RotaryRun, env_.Units.AngleUnit);
     int angleUnit = env_.Units.AngleUnit;
     const TMeasurementFileContext ctx{env_.CurrentHeader,
                                       env_.Modes.Positioning3D,
                                       angleUnit,
                                       pgPositioning,
-                                      env_.Modes.RotaryMode,
+                                      env_.Modes.RotaryRun,
                                       {},
                                       progress,
                                       env_.CodePage,
@@ -112,7 +112,7 @@ bool TPositioningFiles::WriteBinary(const std::string& fileName) {
         ShowError("ErrBladZapPlikDane");
         return false;
     }
-    if (env_.AddRecentFile) env_.AddRecentFile(RecentList(), fileName);
+    if (env_.AddRecentFile) env_.AddRecentFile(RecentList(env_.Modes.RotaryRun), fileName);
     env_.Run.DataSaved = true;
     return true;
 }
@@ -127,7 +127,7 @@ bool TPositioningFiles::WriteText(const std::string& fileName) {
         // A rotary run's targets and errors are angles: written in the
         // angle unit, as the page shows them.
         TUnitSettings units = env_.Units;
-        units.RotaryMode = env_.Modes.RotaryMode;
+        units.RotaryMode = env_.Modes.RotaryRun;
         std::vector<std::string> lines =
             PositioningExportLines(env_.Run, sides.get(), env_.CurrentHeader, units, env_.Language, env_.Format);
         // The code page has the micro sign but no Greek mu ("μrad").
@@ -214,21 +214,26 @@ bool TPositioningFiles::Read(const std::string& fileName, bool append, TDelayedP
             }
         } else {
             env_.Modes.Positioning3D = file3D;
+            env_.Modes.ReadFile(env_.Modes.KindInForce());
         }
         // Taken into a run without data, the cycles are what the run holds.
         if (!run.HasData()) run.MeasuredForwardOnly.reset(), run.MeasuredMethod.reset();
         for (const TCyklItem& cycle : read) run.CurrentCycles.Add().Assign(cycle);
         if (env_.Modes.RotaryMode) env_.Units.AngleUnit = angleUnit;
         // Only a file that was taken enters the recent list.
-        if (env_.AddRecentFile) env_.AddRecentFile(RecentList(), fileName);
+        if (env_.AddRecentFile) env_.AddRecentFile(RecentList(env_.Modes.RotaryMode), fileName);
         return true;
     }
 
     env_.Modes.Positioning3D = file3D;
     if (env_.Modes.RotaryMode) env_.Units.AngleUnit = angleUnit;
-    if (fileHeader) {
-        if (env_.ApplyHeader) env_.ApplyHeader(*fileHeader);
-        else {
+    // The file is of the page's kind (a file of the other is refused
+    // above): the held run becomes one of that kind, with the file's header.
+    if (fileHeader && env_.ApplyHeader) {
+        env_.ApplyHeader(*fileHeader);
+    } else {
+        env_.Modes.ReadFile(env_.Modes.KindInForce());
+        if (fileHeader) {
             const std::string variant = env_.CurrentHeader.Wariant;
             env_.CurrentHeader = *fileHeader;
             env_.CurrentHeader.Wariant = variant;
@@ -244,7 +249,7 @@ bool TPositioningFiles::Read(const std::string& fileName, bool append, TDelayedP
     run.DataSaved = true;
     run.NoteHeaderCurrent();
     if (env_.SetStartPoint) env_.SetStartPoint(std::as_const(run.TargetPoints)[0].Dystans);
-    if (env_.AddRecentFile) env_.AddRecentFile(RecentList(), fileName);
+    if (env_.AddRecentFile) env_.AddRecentFile(RecentList(env_.Modes.RotaryMode), fileName);
     return true;
 }
 

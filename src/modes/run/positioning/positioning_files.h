@@ -36,11 +36,13 @@ struct TModeGlobals;
 // What the files reach besides the run. The hooks may be left unset.
 struct TPositioningFileEnv {
     TPositioningRun& Run;
-    TModeGlobals& Modes;  // Positioning3D, RotaryMode
+    // The held run's record (Positioning3D, RotaryRun) and the link's
+    // switches: a file read must be of the page's kind (RotaryMode).
+    TModeGlobals& Modes;
     // The units in force: AngleUnit follows a rotary file; the export formats
     // with the position and deviation units.
     TUnitSettings& Units;
-    TNaglowekPliku& CurrentHeader;
+    TNaglowekPliku& CurrentHeader;  // the held run's (Modes.Header)
     IDialogService& Dialogs;
     const TLanguage& Language;
 
@@ -90,7 +92,7 @@ private:
     bool WriteText(const std::string& fileName);
     bool Read(const std::string& fileName, bool append, TDelayedProgress* progress);
     void ShowError(std::string_view key) const;
-    TRecentList RecentList() const;
+    static TRecentList RecentList(bool rotary);
 
     TPositioningFileEnv env_;
 };

@@ -117,7 +117,7 @@ std::string PositioningResultsCaption(const std::function<std::string(std::strin
 
 std::string TPositioningReportPage::Caption() const {
     return PositioningResultsCaption([this](std::string_view k) { return view_.Text(k); },
-                                     ctx_.ZnrHead && ctx_.ZnrHead(), ctx_.State.Modes.RotaryMode,
+                                     ctx_.ZnrHead && ctx_.ZnrHead(), ctx_.State.Modes.RotaryRun,
                                      ctx_.FileName ? ctx_.FileName() : std::string());
 }
 
@@ -168,7 +168,7 @@ void TPositioningReportPage::ShowPositioningReportPage(bool evaluate) {
     // 2.
     view_.SetCaption(Caption());
     view_.SetDirectionLabel(EvaluatedAs());
-    view_.SetDistanceCaption(view_.Text(g.RotaryMode ? "InfoKat" : "InfoDyst"));
+    view_.SetDistanceCaption(view_.Text(g.RotaryRun ? "InfoKat" : "InfoDyst"));
     view_.LayoutGrids();
     // 3.
     view_.ShowPage();
@@ -427,7 +427,7 @@ TPositioningReportRequest TPositioningReportPage::ReportRequest(const std::strin
     TPositioningReportRequest r;
     r.ThreeAxis = ctx_.State.Modes.Positioning3D;
     if (!r.ThreeAxis) {
-        r.Titles = {view_.Text(ctx_.State.Modes.RotaryMode ? "InfoWykPozAng" : "InfoWykPoz")};
+        r.Titles = {view_.Text(ctx_.State.Modes.RotaryRun ? "InfoWykPozAng" : "InfoWykPoz")};
         r.Descriptions = {reversalText};
         return r;
     }

@@ -136,7 +136,7 @@ bool TPositioningTablePage::HasData() const { return ctx_.Run.HasData(); }
 TPositioningTableInput TPositioningTablePage::Input() const {
     TPositioningTableInput in;
     if (ctx_.Units) in.Units = ctx_.Units();
-    in.Rotary = ctx_.State.Modes.RotaryMode;
+    in.Rotary = ctx_.State.Modes.RotaryRun;
     in.Text = [this](std::string_view key) { return view_.Text(key); };
     in.Format = ctx_.Format;
     in.BackwardMeasured = ctx_.Run.ReportCopy().BackwardMeasured();
@@ -149,7 +149,7 @@ void TPositioningTablePage::ShowPositioningTablePage() {
     const TCykl& cycles = Prepared().CurrentCycles;
     // 1.-2.
     view_.SetCaption(PositioningResultsCaption([this](std::string_view k) { return view_.Text(k); },
-                                               ctx_.ZnrHead && ctx_.ZnrHead(), g.RotaryMode,
+                                               ctx_.ZnrHead && ctx_.ZnrHead(), g.RotaryRun,
                                                ctx_.FileName ? ctx_.FileName() : std::string()));
     view_.ShowSideTabs(g.Positioning3D);
     // 3.

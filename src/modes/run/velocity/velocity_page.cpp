@@ -248,7 +248,7 @@ bool TVelocityPage::WriteFile(const std::string& fileName, bool asText) {
     bool ok = false;
     if (asText) {
         const auto lines = VelocityExportLines(
-            ctx_.Run.Cycles(), ctx_.State.Fields.CurrentHeader, [&](std::string_view key) { return view_.Text(key); },
+            ctx_.Run.Cycles(), ctx_.State.HeldRun().Header, [&](std::string_view key) { return view_.Text(key); },
             ctx_.VelocityUnit ? ctx_.VelocityUnit() : 0, Format());
         ok = SaveAnsiTextFile(fileName, lines);
     } else if (ctx_.FileContext) {
