@@ -98,14 +98,14 @@ struct TLargeRunProgram : bench::TBenchProgram {
         TModeDialogs d = f.ModeDialogs();
         d.MachineData = &machineData;
         f.ModeDialogs() = d;
-        f.State().Fields.CurrentHeader.TypMaszyny = "BENCH";
+        f.State().HeldRun().Header.TypMaszyny = "BENCH";
         fs::create_directories(root / "files");
         for (int n : {10, 100'000, 1'000'000}) {
             const std::string name = (root / "files" / ("run" + std::to_string(n) + ".dt2")).string();
             // The file carries its machine, as a run measured for one is saved:
             // an opened file without it asks for it before Save as and Print.
             TMainState state;
-            state.Fields.CurrentHeader.TypMaszyny = "BENCH";
+            state.HeldRun().Header.TypMaszyny = "BENCH";
             TPositioningRun run;
             TCyklItem& cycle = run.CurrentCycles.Add();
             cycle.Punkt.Reserve(n);
@@ -113,7 +113,7 @@ struct TLargeRunProgram : bench::TBenchProgram {
                 cycle.Punkt.Add() = {0.5 * i, LargeRunDeviation(i, 0.0), LargeRunDeviation(i, 0.3)};
             TUnitSettings units;
             TScriptedDialogs writerDialogs;
-            TPositioningFiles writer(TPositioningFileEnv{run, state.Modes, units, state.Fields.CurrentHeader,
+            TPositioningFiles writer(TPositioningFileEnv{run, state.Modes, units, state.HeldRun().Header,
                                                          writerDialogs, app->Language()});
             if (writer.WritePositioningFile(name, false)) files[n] = name;
         }

@@ -79,7 +79,7 @@ public:
         TScriptedDialogs dialogs;
         TLanguage language{fs::temp_directory_path().string()};
         TPositioningFiles writer(
-            TPositioningFileEnv{run, state.Modes, units, state.Fields.CurrentHeader, dialogs, language});
+            TPositioningFileEnv{run, state.Modes, units, state.HeldRun().Header, dialogs, language});
         if (!writer.WritePositioningFile(name, false)) return files_[points] = std::string();
         return files_[points] = name;
     }
@@ -132,7 +132,7 @@ struct TOpenBenchPage {
                                                         TPositioningReportContext{host->state, run},
                                                         TPositioningReportFormInputs{});
         TMainState& state = host->state;
-        TPositioningFileEnv env{run, state.Modes, units, state.Fields.CurrentHeader,
+        TPositioningFileEnv env{run, state.Modes, units, state.HeldRun().Header,
                                 host->dialogs, host->language};
         env.ShowReportFirstCycle = [this] {
             host->state.Fields.CurrentCycleIndex = 0;

@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
     TPositioningRun& data = f.PositioningRun();
     data.CurrentCycles.Assign(run.Cycles);
     ComputeMeanCycle(data.CurrentCycles, data);
-    TNaglowekPliku& h = f.State().Fields.CurrentHeader;
+    TNaglowekPliku& h = f.State().HeldRun().Header;
     h.TypMaszyny = "Frezarka FV-580";
     h.NumerSeryjny = "0815/2019";
     h.Os = "X";

@@ -275,7 +275,7 @@ int main(int argc, char** argv) {
         return file;
     };
     const std::string x = dt4("x", 0.00001, 3), y = dt4("y", -0.00002, 4);
-    const TNaglowekPliku header = f.State().Fields.CurrentHeader;
+    const TNaglowekPliku header = f.State().HeldRun().Header;
     demo::WhenModal<TProstopadloscForm>(app, [&](TProstopadloscForm& d) {
         dialogs.AnswerOpen(x);
         d.OsNazwaPlikuButton[0]->UserClick();
@@ -299,7 +299,7 @@ int main(int argc, char** argv) {
         d.ZamknijButton->UserClick();
     });
     f.MenuItem("ProstopadloscMenuItem")->Click();
-    expect(f.State().Fields.CurrentHeader.ToBytes() == header.ToBytes(), "the open measurement's header unchanged");
+    expect(f.State().HeldRun().Header.ToBytes() == header.ToBytes(), "the open measurement's header unchanged");
 
     for (const auto& r : dialogs.Requests())
         if (r.Kind == TDialogKind::MessageBox) std::cout << "message: " << r.Text << std::endl;

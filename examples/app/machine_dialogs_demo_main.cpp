@@ -89,7 +89,7 @@ int main(int argc, char** argv) {
 
     // Machine data in Polish, with the values of a finished measurement.
     shell.Language().LanguageId = "pl";
-    TNaglowekPliku& h = f.State().Fields.CurrentHeader;
+    TNaglowekPliku& h = f.State().HeldRun().Header;
     h.TypMaszyny = "Frezarka FV-580";
     h.NumerSeryjny = "0815/2019";
     h.Os = "X";

@@ -120,7 +120,7 @@ int main(int argc, char** argv) {
             cycle.Punkt.Add() = TPunktItem{targets[i].Dystans, 0.001 * (i - c), -0.0005 * i};
     }
     run.DataSaved = false;
-    f.State().Fields.CurrentHeader.TypMaszyny = "Demo mill";
+    f.State().HeldRun().Header.TypMaszyny = "Demo mill";
     f.SetProgramMode(pgPositioningReport);
     const std::string dt2 = shots + "/36_demo_run.dt2";
     const std::string txt = shots + "/36_demo_run.txt";

@@ -231,7 +231,7 @@ int main(int argc, char** argv) {
 
     // 9. File › "Compensation table...": the dialog on the three-axis run,
     // its "&Podgląd" in the standard preview, closed, then the dialog.
-    f.State().Fields.CurrentHeader.TypMaszyny = "FX-7";
+    f.State().HeldRun().Header.TypMaszyny = "FX-7";
     bool compensationShown = false;
     demo::WhenModal<TTabelaKompensacjiForm>(app, [&](TTabelaKompensacjiForm& d) {
         Shot(app, "42_compensation_dialog");

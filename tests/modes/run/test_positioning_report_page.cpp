@@ -522,7 +522,7 @@ public:
         m.FlatnessMethod = kind == TKind::Grid ? 1 : 0;
         m.StraightnessMethod = kind == TKind::Parallelism ? 1 : 2;
         m.StraightnessReference = 1;
-        TNaglowekPliku& h = state_.Fields.CurrentHeader;
+        TNaglowekPliku& h = state_.HeldRun().Header;
         h.DataPomiaru = "2026-12-18 11:02";
         h.TemperaturaPowietrza = "20.44";
         h.TypMaszyny = "Surface plate 1000x630";
@@ -570,7 +570,7 @@ public:
         }
         return facts;
     }
-    auto Header() const { return state_.Fields.CurrentHeader.ToBytes(); }
+    auto Header() const { return state_.HeldRun().Header.ToBytes(); }
 
     void Apply(TControl control, int shown) {
         // The straightness page in line mode shows a line of the run.
@@ -656,9 +656,9 @@ private:
                          },
                          [] { return 0.0; },
                          [this] {
-                             TMeasurementFileContext c{state_.Fields.CurrentHeader, positioning3D_, angleUnit_};
+                             TMeasurementFileContext c{state_.HeldRun().Header, positioning3D_, angleUnit_};
                              c.ProgramMode = pgFlatness;
-                             c.ApplyHeader = [this](const TNaglowekPliku& h) { state_.Fields.CurrentHeader = h; };
+                             c.ApplyHeader = [this](const TNaglowekPliku& h) { state_.HeldRun().Header = h; };
                              return c;
                          },
                          nullptr, nullptr},
