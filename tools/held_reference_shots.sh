@@ -27,17 +27,6 @@ source "$tools/program_session.sh" "$@"
 unsaved="$(en InfoPomNieZap Strings)"
 [[ -n "$unsaved" ]] || fail "no save question text in the language file"
 
-# The save question up: its screenshot and texts, then Cancel.
-cancel_question() {
-    local box
-    box="$(wait_window "^Information$|^Warning$|^Question$|^Attention$|^Caution$" 10)" || fail "$1: no question"
-    sleep 0.5
-    wait_text "$unsaved" 5 || fail "$1: not the save question"
-    snap "$1"
-    xdotool windowactivate --sync "$box" 2>/dev/null || xdotool windowfocus --sync "$box" 2>/dev/null || true
-    xdotool key Escape
-    sleep 1.5
-}
 # Configuration's Straightness tab; "$1": the reference to choose ("" none),
 # "$2": the screenshot; Apply when a reference was chosen, else Cancel.
 reference_tab() {

@@ -42,17 +42,6 @@ def field(at):
 print("date:", repr(field(505)))
 EOF
 }
-# The save question up: its screenshot and texts, then Cancel.
-cancel_question() {
-    local box
-    box="$(wait_window "^Information$|^Warning$|^Question$|^Attention$|^Caution$" 10)" || fail "$1: no question"
-    sleep 0.5
-    wait_text "$unsaved" 5 || fail "$1: not the save question"
-    snap "$1"
-    xdotool windowactivate --sync "$box" 2>/dev/null || xdotool windowfocus --sync "$box" 2>/dev/null || true
-    xdotool key Escape
-    sleep 1.5
-}
 
 start_emulator --motion 5 1 "$work/go" --dwell 3000
 start_program --page=3

@@ -85,16 +85,7 @@ for part in $parts; do
         /usr/bin/python3 "$py" write "$work/woll.dt4" 2 0,0,0 40,-2,0 80,1.5,0 120,0.5,0
         /usr/bin/python3 "$py" write "$work/pitch.dt4" 40 0,0,0 40,1200,0 80,-800,0 120,300,0
         start_program --page=10
-        for i in $(seq 40); do xdotool getwindowname "$main" | grep -q -i "flatness\|map" && break; sleep 0.5; done
-        sleep 2
-        xdotool windowactivate --sync "$main" 2>/dev/null || true
-        press "push button" "Menu" 2
-        for i in 1 2 3 4; do find_at "push button" "Squareness" >/dev/null 2>&1 && break; press "push button" ">" 1; done
-        press "push button" "Squareness" 3
-        keys "$main" alt+e
-        sleep 1
-        press "menu item" "Squareness..." 2
-        dlg="$(wait_window "^Squareness of axes$" 10)" || fail "no squareness dialog"
+        open_squareness_dialog
         browse() {
             local at bx by
             at="$(/usr/bin/python3 "$tools/shown_texts.py" find "$pid" "push button" "Browse...")" || fail "no browse button"

@@ -190,6 +190,34 @@ en() {
     awk -F= -v s="[${2:-MainForm}]" -v k="$1" '$0 == s {f = 1; next} /^\[/ {f = 0}
         f && $1 == k {sub(/^[^=]*=/, ""); sub(/\r$/, ""); print; exit}' "$program/Languages/Qmx50_3D_English.lng"
 }
+# The save question up: its screenshot $1 and texts, then Cancel.
+cancel_question() {
+    local box unsaved
+    unsaved="$(en InfoPomNieZap Strings)"
+    box="$(wait_window "^Information$|^Warning$|^Question$|^Attention$|^Caution$" 10)" || fail "$1: no question"
+    sleep 0.5
+    wait_text "$unsaved" 5 || fail "$1: not the save question"
+    snap "$1"
+    xdotool windowactivate --sync "$box" 2>/dev/null || xdotool windowfocus --sync "$box" 2>/dev/null || true
+    xdotool key Escape
+    sleep 1.5
+}
+# From the flatness page the program was started on (--page=10): Menu, the
+# Squareness mode, Edit > Squareness...; sets dlg to the dialog's window.
+open_squareness_dialog() {
+    local i
+    for i in $(seq 40); do xdotool getwindowname "$main" | grep -q -i "flatness\|map" && break; sleep 0.5; done
+    sleep 2
+    xdotool windowactivate --sync "$main" 2>/dev/null || true
+    sleep 1
+    press "push button" "Menu" 2
+    for i in 1 2 3 4; do find_at "push button" "Squareness" >/dev/null 2>&1 && break; press "push button" ">" 1; done
+    press "push button" "Squareness" 3
+    keys "$main" alt+e
+    sleep 1
+    press "menu item" "Squareness..." 2
+    dlg="$(wait_window "^Squareness of axes$" 10)" || fail "no squareness dialog"
+}
 # Waits for a shown push button $1; false after $2 seconds (default 10).
 wait_button() {
     local i

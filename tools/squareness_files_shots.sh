@@ -29,17 +29,7 @@ py="$tools/../tests/modes/run/straightness_dt4.py"
 /usr/bin/python3 "$py" write "$work/y_yaw.dt4" 41 0,0,0 50,0,1.2 100,0,2.5 150,0,3.1 200,0,4.4
 
 start_program --page=10
-for i in $(seq 40); do xdotool getwindowname "$main" | grep -q -i "flatness\|map" && break; sleep 0.5; done
-sleep 2
-xdotool windowactivate --sync "$main" 2>/dev/null || true
-sleep 1
-press "push button" "Menu" 2
-for i in 1 2 3 4; do find_at "push button" "Squareness" >/dev/null 2>&1 && break; press "push button" ">" 1; done
-press "push button" "Squareness" 3
-keys "$main" alt+e
-sleep 1
-press "menu item" "Squareness..." 2
-dlg="$(wait_window "^Squareness of axes$" 10)" || fail "no squareness dialog"
+open_squareness_dialog
 
 dx="${AXIS2_DX:-376}"
 # The first axis' control's middle, moved to the second axis when $3 is 2.
