@@ -43,7 +43,7 @@ print("date:", repr(field(505)))
 EOF
 }
 
-start_emulator --motion 5 1 "$work/go" --dwell 3000
+start_emulator --motion 5 1 "$work/go" --dwell 6000
 start_program --page=3
 sleep 8
 xdotool windowactivate --sync "$main" 2>/dev/null || true

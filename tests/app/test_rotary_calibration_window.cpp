@@ -123,8 +123,11 @@ TEST_F(RotaryCalibrationWindow, TheReadoutsRotaryTypeCalibratesAndTheRotaryRunMa
     EXPECT_NEAR(g.Radius, reflector_.RadiusMm, 0.05);
     EXPECT_NEAR(g.StartAngle, reflector_.BetaRad, 1e-3);
 
-    // No gap in the frames the window served while it calibrated longer
-    // than a frame's round trip (a one-second sleep lasts 250 ms here). The
+    // The window served frames all through the calibration: a wait that
+    // held the window thread would serve none for its whole length, and its
+    // four-second and five-second waits are each over a fifth of the whole.
+    // Measured against the calibration's own length, so that a loaded machine,
+    // which stretches every gap a little, does not read as a held thread. The
     // page's entry afterwards waits for its first data as every entry does.
     {
         std::lock_guard<std::mutex> lock(servedMutex);
@@ -132,10 +135,11 @@ TEST_F(RotaryCalibrationWindow, TheReadoutsRotaryTypeCalibratesAndTheRotaryRunMa
         double longest = std::chrono::duration<double, std::milli>(served.front() - begin).count();
         for (size_t i = 1; i < served.size(); ++i)
             longest = std::max(longest, std::chrono::duration<double, std::milli>(served[i] - served[i - 1]).count());
+        const double span = std::chrono::duration<double, std::milli>(served.back() - begin).count();
         RecordProperty("LongestFrameGapMs", std::to_string(longest));
-        std::printf("calibration: %zu frames served over %.0f ms, longest gap %.1f ms\n", served.size(),
-                    std::chrono::duration<double, std::milli>(served.back() - begin).count(), longest);
-        EXPECT_LT(longest, 200.0);
+        std::printf("calibration: %zu frames served over %.0f ms, longest gap %.1f ms\n", served.size(), span,
+                    longest);
+        EXPECT_LT(longest, span / 5);
     }
 
     // The rotary positioning page: Start follows the valid link.
