@@ -35,7 +35,11 @@ reference_tab() {
     dialog="$(wait_window "^Configuration" 10)" || fail "no configuration dialog"
     sleep 1
     press "page tab" "Straightness" 1.5
-    [[ -z "$1" ]] || press "radio button" "$1" 1
+    if [[ -n "$1" ]]; then
+        # The choice by its accelerator where the bus names it otherwise.
+        if find_at "radio button" "$1" >/dev/null 2>&1; then press "radio button" "$1" 1
+        else xdotool key "alt+$(tr "[:upper:]" "[:lower:]" <<<"${1:0:1}")"; sleep 1; fi
+    fi
     snap "$2"
     if [[ -n "$1" ]]; then
         press "push button" "Apply" 2
