@@ -19,7 +19,7 @@ namespace qmx {
 namespace {
 
 using F = TServiceFrame;
-using TFrames = std::vector<TServiceFrame>;
+using TFramesServiceSettings = std::vector<TServiceFrame>;
 
 std::ostream& operator<<(std::ostream& os, const TServiceFrame& f) {
     return os << "(" << f.Group << ", " << f.Command << ", " << f.P1 << ", " << f.P2 << ")";
@@ -37,8 +37,8 @@ TEST(ServiceCommands, RoundsSpinValuesHalvesToEven) {
 TEST(ServiceCommands, ComputedFrames) {
     struct TCase {
         const char* what;
-        TFrames frames;
-        TFrames expected;
+        TFramesServiceSettings frames;
+        TFramesServiceSettings expected;
     };
     const TCase cases[] = {
         {"PID 1000/3/5", PidFrames(1000, 3, 5), {{0xAD, 7, 1000, 773}}},

@@ -16,7 +16,7 @@ namespace {
 constexpr int kGroupService = 0xAD;
 constexpr int kMaterialCommand = 47;
 constexpr int kUserMaterial = 4;
-constexpr int kXYOn = 88, kXYOff = 89, kXYZOn = 93, kXYZOff = 94;
+constexpr int kXYOnReadoutPage = 88, kXYOff = 89, kXYZOn = 93, kXYZOff = 94;
 constexpr int kStopVelocityStream = 53;
 
 constexpr TReadoutTypeEntry kTypes[] = {
@@ -171,7 +171,7 @@ void TReadoutPage::SendRunCommand() {
         velocityStream_ = false;
         Send(50);
     }
-    Send(MeasurementKind() == 1 ? kXYOn : kXYOff);
+    Send(MeasurementKind() == 1 ? kXYOnReadoutPage : kXYOff);
 }
 
 // ---- entry ------------------------------------------------------------------------------
@@ -370,7 +370,7 @@ void TReadoutPage::XyCheckBoxClick() {
         view_.SetXyzEnabled(false);
         view_.ShowAlignment(TAlignmentView::XYChart);
         view_.SetAxisListEnabled(false);
-        Send(kXYOn);
+        Send(kXYOnReadoutPage);
     } else {
         SetAlignmentMode(0);
         Send(kXYOff);
