@@ -32,7 +32,7 @@
 namespace qmx {
 namespace {
 
-constexpr int kWMetafile = 240, kH = 160;
+constexpr int kWMetafile = 240, kHMetafile = 160;
 
 class TempDirMetafile {
 public:
@@ -70,7 +70,7 @@ std::vector<uint32_t> SmallImage() {
 // Lines, shapes, a clip and a bitmap.
 void DrawShapes(TCanvas& c) {
     c.Brush().SetColor(RGB(250, 250, 240));
-    c.FillRect(Rect(0, 0, kWMetafile, kH));
+    c.FillRect(Rect(0, 0, kWMetafile, kHMetafile));
     c.Pen().SetColor(RGB(200, 0, 0));
     c.MoveTo(5, 5);
     c.LineTo(120, 40);
@@ -159,7 +159,7 @@ bool SamePixels(const TImageCanvas& a, const TImageCanvas& b, std::string* where
     return true;
 }
 
-std::unique_ptr<TMetafile> RecordPtr(void (*draw)(TCanvas&), int w = kWMetafile, int h = kH) {
+std::unique_ptr<TMetafile> RecordPtr(void (*draw)(TCanvas&), int w = kWMetafile, int h = kHMetafile) {
     auto mf = std::make_unique<TMetafile>();
     mf->SetWidth(w);
     mf->SetHeight(h);
@@ -187,15 +187,15 @@ protected:
 // ---- replay against direct drawing --------------------------------------------------------
 
 TEST_F(MetafileTest, ReplayOfShapesIsPixelIdenticalToDirectDrawing) {
-    TImageCanvas direct(kWMetafile, kH);
+    TImageCanvas direct(kWMetafile, kHMetafile);
     DrawShapes(direct);
     auto mf_ptr = RecordPtr(DrawShapes);
     TMetafile& mf = *mf_ptr;
     ASSERT_FALSE(mf.Empty());
     EXPECT_EQ(mf.GetWidth(), kWMetafile);
-    EXPECT_EQ(mf.GetHeight(), kH);
-    TImageCanvas replay(kWMetafile, kH);
-    replay.StretchDraw(Rect(0, 0, kWMetafile, kH), mf);
+    EXPECT_EQ(mf.GetHeight(), kHMetafile);
+    TImageCanvas replay(kWMetafile, kHMetafile);
+    replay.StretchDraw(Rect(0, 0, kWMetafile, kHMetafile), mf);
     std::string where;
     EXPECT_TRUE(SamePixels(direct, replay, &where)) << where;
 }
@@ -245,19 +245,19 @@ TEST_F(MetafileTest, StretchedReplayScalesCoordinates) {
 // pixel of its colour within one pixel horizontally in the other image, and
 // at most a fifth of the ink differs.
 TEST_F(MetafileTest, ReplayOfTextsMatchesWithinOnePixel) {
-    TImageCanvas direct(kWMetafile, kH);
+    TImageCanvas direct(kWMetafile, kHMetafile);
     DrawTexts(direct);
     auto mf_ptr = RecordPtr(DrawTexts);
     TMetafile& mf = *mf_ptr;
-    TImageCanvas replay(kWMetafile, kH);
-    replay.StretchDraw(Rect(0, 0, kWMetafile, kH), mf);
+    TImageCanvas replay(kWMetafile, kHMetafile);
+    replay.StretchDraw(Rect(0, 0, kWMetafile, kHMetafile), mf);
     TDibView a = direct.Dib(), b = replay.Dib();
     auto px = [](const TDibView& v, int x, int y) {
         if (x < 0 || x >= v.Width) return 0xFFFFFFFFu;
         return v.Row(y)[x] & 0xFFFFFF;
     };
     int ink = 0, differ = 0, unexplained = 0;
-    for (int y = 0; y < kH; ++y)
+    for (int y = 0; y < kHMetafile; ++y)
         for (int x = 0; x < kWMetafile; ++x) {
             uint32_t pa = px(a, x, y), pb = px(b, x, y);
             if (pa != 0xFFFFFF) ++ink;
@@ -824,15 +824,15 @@ TEST_F(MetafileTest, BrokenChainsAndMutationsNeverCrash) {
         }
         if (round % 7 == 0) b.resize(108 + rng() % (b.size() - 108));
         NullTarget t;
-        emf::PlayEmf(b.data(), b.size(), t, {0, 0, kWMetafile, kH});
+        emf::PlayEmf(b.data(), b.size(), t, {0, 0, kWMetafile, kHMetafile});
         TMetafile m;
         try {
             m.SetBytes(b.data(), b.size());
         } catch (const EInvalidGraphic&) {
             continue;
         }
-        TImageCanvas canvas(kWMetafile / 2, kH / 2);
-        canvas.StretchDraw(Rect(0, 0, kWMetafile / 2, kH / 2), m);
+        TImageCanvas canvas(kWMetafile / 2, kHMetafile / 2);
+        canvas.StretchDraw(Rect(0, 0, kWMetafile / 2, kHMetafile / 2), m);
     }
     // Not an EMF at all.
     NullTarget t;
