@@ -533,7 +533,7 @@ TEST_F(LinkCommands, UsbDeviceListKeepsHeadsOnly) {
 // Virtual sleeps, and timed waits that pass 20 times faster than they say:
 // the 5 s discovery waits take 250 ms of real time, while a datagram or a
 // connection on loopback still arrives long before.
-class TScaledClock : public IClock {
+class TLoopbackClock : public IClock {
 public:
     static constexpr int64_t kScale = 20;
     uint64_t TickCount() override {
@@ -748,7 +748,7 @@ protected:
     }
 
     TWifiHeadResponder head;
-    TScaledClock clock;
+    TLoopbackClock clock;
     TRecordingDispatcher dispatcher{&clock};
     TLinkState state;
     TUdpEndpoint udp;

@@ -14,16 +14,13 @@
 #include "modes/service/service_settings.h"
 #include "modes/service/service_tables.h"
 #include "core/recording_mode_operations.h"
+#include "service_frame_print.h"
 
 namespace qmx {
 namespace {
 
 using F = TServiceFrame;
 using TFramesServiceSettings = std::vector<TServiceFrame>;
-
-std::ostream& operator<<(std::ostream& os, const TServiceFrame& f) {
-    return os << "(" << f.Group << ", " << f.Command << ", " << f.P1 << ", " << f.P2 << ")";
-}
 
 // The spin edits' values become integers to the nearest, halves to even.
 TEST(ServiceCommands, RoundsSpinValuesHalvesToEven) {
