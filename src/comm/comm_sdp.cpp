@@ -37,7 +37,7 @@ std::optional<size_t> DataSize(const uint8_t* data, size_t at, size_t end) {
 }
 
 // The base UUID with its first 32-bit part set.
-TCommGuidBytes BaseUuid(uint32_t first) {
+TCommGuidBytes BaseUuidCommSdp(uint32_t first) {
     TCommGuidBytes g = *GuidTextToBytes("00000000-0000-1000-8000-00805F9B34FB");
     g[0] = static_cast<uint8_t>(first >> 24);
     g[1] = static_cast<uint8_t>(first >> 16);
@@ -50,8 +50,8 @@ TCommGuidBytes BaseUuid(uint32_t first) {
 // UUID, 16 bytes the UUID itself; other sizes name none.
 std::optional<TCommGuidBytes> ElementUuid(const TCommSDPElement& e) {
     switch (e.Size()) {
-        case 2: return BaseUuid(*e.AsWord());
-        case 4: return BaseUuid(*e.AsLong());
+        case 2: return BaseUuidCommSdp(*e.AsWord());
+        case 4: return BaseUuidCommSdp(*e.AsLong());
         case 16: {
             TCommGuidBytes g;
             for (size_t i = 0; i < 16; ++i) g[i] = e.Data()[i];
@@ -64,7 +64,7 @@ std::optional<TCommGuidBytes> ElementUuid(const TCommSDPElement& e) {
 bool IsRfcommUuid(const TCommSDPElement& e) {
     if (e.Type() != kTypeUuid) return false;
     const auto uuid = ElementUuid(e);
-    return uuid && *uuid == BaseUuid(kRfcommUuid);
+    return uuid && *uuid == BaseUuidCommSdp(kRfcommUuid);
 }
 
 // Invalid sequences become U+FFFD, as the host's conversion does.

@@ -41,7 +41,7 @@ std::string TextOrderText(const uint8_t (&field)[6]) {
     return BluetoothAddressToText(a, TCommByteOrder::Text);
 }
 
-TCommGuidBytes BaseUuid(uint32_t first) {
+TCommGuidBytes BaseUuidCommVendorDiscovery(uint32_t first) {
     TCommGuidBytes g = *GuidTextToBytes("00000000-0000-1000-8000-00805F9B34FB");
     for (int i = 0; i < 4; ++i) g[i] = static_cast<uint8_t>(first >> (24 - 8 * i));
     return g;
@@ -146,7 +146,7 @@ int TCommBlueSoleilLoader::EnumServices(const std::string& address, const TCommG
         if (entries_->BrowseServices(record, -1, size, browse.data()) != kBlueSoleilSuccess) return kCommErrDriver;
         const size_t count = std::min<size_t>(size / sizeof(TBlueSoleilBrowseRecord), browse.size());
         for (size_t i = 0; i < count; ++i) {
-            const TCommGuidBytes cls = BaseUuid(browse[i].ServiceClass);
+            const TCommGuidBytes cls = BaseUuidCommVendorDiscovery(browse[i].ServiceClass);
             TBlueSoleilSppRecord spp;
             if (!search(cls, spp)) continue;  // a class without a serial service
             TCommBluetoothService s;

@@ -19,7 +19,7 @@ namespace {
 
 double ToArcSec(double radians) { return static_cast<double>(radians * kArcSecPerRad); }
 
-bool Measured(double v) { return v < kNoValue; }
+bool MeasuredPointStatistics(double v) { return v < kNoValue; }
 
 double& Value(TPunktItem& p, bool useXr) { return useXr ? p.Xr : p.Xa; }
 double Value(const TPunktItem& p, bool useXr) { return useXr ? p.Xr : p.Xa; }
@@ -98,7 +98,7 @@ void ComputeMeanCycle(const TCykl& cycles, TPositioningRun& data) {
                     ++forwardCount[a][static_cast<size_t>(j)];
                     // A missing backward value adds nothing, as in the deviations:
                     // the sums of the other cycles are kept.
-                    if (Measured(main[j].Xr) && Measured(p.Xr)) {
+                    if (MeasuredPointStatistics(main[j].Xr) && MeasuredPointStatistics(p.Xr)) {
                         m.Xr += p.Xr;
                         ++backwardCount[a][static_cast<size_t>(j)];
                     }
@@ -182,7 +182,7 @@ void ComputeCycleStatistics(TPositioningRun& data) {
                         k.Dystans += 1;
                     };
                     add(&TPunktItem::Xa, p.Xa);
-                    if (Measured(mainList[j].Xr) && Measured(p.Xr)) add(&TPunktItem::Xr, p.Xr);
+                    if (MeasuredPointStatistics(mainList[j].Xr) && MeasuredPointStatistics(p.Xr)) add(&TPunktItem::Xr, p.Xr);
                 }
             }
         }
@@ -328,7 +328,7 @@ std::optional<double> ComputeCycleMaxReversal(const TCykl& cycles, int cycleInde
     if (cycleIndex < 0 || cycleIndex >= cycles.Count()) return std::nullopt;
     std::optional<double> result;
     for (const TPunktItem& p : cycles[cycleIndex].Punkt) {
-        if (!Measured(p.Xr)) continue;
+        if (!MeasuredPointStatistics(p.Xr)) continue;
         result = std::max(result.value_or(0.0), std::fabs(p.Xa - p.Xr));
     }
     return result;
@@ -344,7 +344,7 @@ double ComputeMeanVelocity(const TCykl& cycles, int startIndex, int endIndex) {
     double sum = 0;
     int count = 0;
     for (int i = startIndex; i <= endIndex; ++i) {
-        if (!Measured(samples[i].Dystans)) continue;
+        if (!MeasuredPointStatistics(samples[i].Dystans)) continue;
         sum += samples[i].Dystans;
         ++count;
     }
@@ -419,7 +419,7 @@ struct TLine {
 // stays the mark, whatever the line.
 void WriteDeviations(const TPunkt& source, TPunkt& target, const TLine& xa, const TLine& xr, const TMemoSink& memo) {
     const auto deviation = [](const TLine& line, double d, double v) {
-        return line.Drawn && Measured(v) ? v - (line.Origin + line.Slope * (d - line.From) + line.Offset) : v;
+        return line.Drawn && MeasuredPointStatistics(v) ? v - (line.Origin + line.Slope * (d - line.From) + line.Offset) : v;
     };
     target.Reserve(source.Count());
     for (const TPunktItem& p : source) {
@@ -436,12 +436,12 @@ void WriteDeviations(const TPunkt& source, TPunkt& target, const TLine& xa, cons
 // runs through the first and last values that were.
 TLine LineThrough(const TPunkt& source, bool useXr, int f, int l) {
     const int n = source.Count();
-    if (!Measured(Value(source[f], useXr)) || !Measured(Value(source[l], useXr))) {
+    if (!MeasuredPointStatistics(Value(source[f], useXr)) || !MeasuredPointStatistics(Value(source[l], useXr))) {
         f = 0;
-        while (f < n && !Measured(Value(source[f], useXr))) ++f;
+        while (f < n && !MeasuredPointStatistics(Value(source[f], useXr))) ++f;
         if (f == n) return {};
         l = n - 1;
-        while (!Measured(Value(source[l], useXr))) --l;
+        while (!MeasuredPointStatistics(Value(source[l], useXr))) --l;
     }
     const TPunktItem& a = source[f];
     const TPunktItem& b = source[l];
@@ -477,7 +477,7 @@ TLine LeastSquaresLine(const TPunkt& source, bool useXr) {
     int m = 0;
     double sx = 0, sxx = 0, sy = 0, sxy = 0;
     for (const TPunktItem& p : source) {
-        if (!Measured(Value(p, useXr))) continue;
+        if (!MeasuredPointStatistics(Value(p, useXr))) continue;
         if (!p0) p0 = &p;
         const double x = p.Dystans - p0->Dystans;
         const double y = Value(p, useXr) - Value(*p0, useXr);

@@ -16,7 +16,7 @@ using K = TLiveSeriesKind;
 constexpr int kMain = 0;
 constexpr int kArcSeconds = 4;  // position unit index of arc seconds
 
-bool Measured(double v) { return v < kNoValue; }
+bool MeasuredPositioningLiveChart(double v) { return v < kNoValue; }
 
 K LineOf(bool backward) { return backward ? K::BackwardLine : K::ForwardLine; }
 K PointsOf(bool backward) { return backward ? K::BackwardPoints : K::ForwardPoints; }
@@ -202,7 +202,7 @@ IPositioningLiveSink::TCellSource TPositioningLiveChart::CycleCells(int table, i
         }
         if (column != 1 && column != 2) return false;
         const bool backward = column == 2;
-        if (backward && !Measured(m.Xr)) return false;
+        if (backward && !MeasuredPositioningLiveChart(m.Xr)) return false;
         const double v = table == kMain ? (backward ? m.Xr : m.Xa) : ValueOf(side, p, backward);
         text = FormatInUnit(o.Units, IndeksJednostki(o.Units, true), v, o.Format);
         return true;
@@ -262,7 +262,7 @@ void TPositioningLiveChart::RedrawPositioningChart(bool automaticErrorAxis) {
     std::array<int, 2> readings{}, linePoints{};
     for (int c = 0; c < cycles.Count(); ++c)
         for (const TPunktItem& m : cycles[c].Punkt) {
-            const int ways = Measured(m.Xr) ? 2 : 1;
+            const int ways = MeasuredPositioningLiveChart(m.Xr) ? 2 : 1;
             for (int way = 0; way < ways; ++way) {
                 ++readings[way];
                 if (c == last) ++linePoints[way];
@@ -288,7 +288,7 @@ void TPositioningLiveChart::RedrawPositioningChart(bool automaticErrorAxis) {
             const double X = Options.PointNumberAxis ? p + 1 : x;
             for (bool backward : {false, true}) {
                 const double v = backward ? m.Xr : m.Xa;
-                if (backward && !Measured(m.Xr)) break;
+                if (backward && !MeasuredPositioningLiveChart(m.Xr)) break;
                 const double y = Dev(v);
                 minY_ = std::min(minY_, y);
                 maxY_ = std::max(maxY_, y);

@@ -15,9 +15,9 @@ namespace qmx {
 
 namespace {
 
-using K = TReportSeriesKind;
+using KPositioningReport = TReportSeriesKind;
 
-constexpr int kMain = 0;
+constexpr int kMainPositioningReport = 0;
 
 // Name parts of each series: the part before the axis letter and the type suffix.
 struct SeriesName {
@@ -54,9 +54,9 @@ constexpr SeriesName kSeriesNames[kReportSeriesKinds] = {
     {"LuzZwrotny", "LineSeries"},
 };
 
-constexpr K kReadings[] = {K::ReadingsForward, K::ReadingsBackward};
+constexpr KPositioningReport kReadings[] = {KPositioningReport::ReadingsForward, KPositioningReport::ReadingsBackward};
 
-bool Measured(double v) { return v < kNoValue; }
+bool MeasuredPositioningReport(double v) { return v < kNoValue; }
 
 bool SameBits(double a, double b) { return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b); }
 
@@ -92,7 +92,7 @@ void TPositioningReport::Widen(double y) {
 }
 
 void TPositioningReport::AddMain(TReportSeriesKind kind, double x, double y) {
-    if (!hidden_[kMain][static_cast<int>(kind)]) view_.AddXY(kMain, kind, x, y);
+    if (!hidden_[kMainPositioningReport][static_cast<int>(kind)]) view_.AddXY(kMainPositioningReport, kind, x, y);
     Widen(y);
 }
 
@@ -103,7 +103,7 @@ void TPositioningReport::AddLine(int chart, TReportSeriesKind kind, double x, do
 void TPositioningReport::SetPositioningReportChartTitles(int cycle, int view) {
     for (int c = 0; c < kReportCharts; ++c) {
         std::string title;
-        if (view == 1) title = Text(c == kMain && state_.Modes.RotaryRun ? "InfoWykPozAng" : "InfoWykPoz");
+        if (view == 1) title = Text(c == kMainPositioningReport && state_.Modes.RotaryRun ? "InfoWykPozAng" : "InfoWykPoz");
         else title = Text("InfoNrCykl") + " - " + std::to_string(cycle + 1);
         view_.SetChartTitle(c, title);
     }
@@ -116,7 +116,7 @@ void TPositioningReport::SetPositioningReportAxisTitles() {
     for (int c = 0; c < kReportCharts; ++c) {
         std::string bottom;
         if (Options.PointNumberAxis) bottom = Text("InfoNrPunkt");
-        else bottom = Text(c == kMain && state_.Modes.RotaryRun ? "InfoKat" : "InfoDyst") + unit;
+        else bottom = Text(c == kMainPositioningReport && state_.Modes.RotaryRun ? "InfoKat" : "InfoDyst") + unit;
         view_.SetAxisTitles(c, left, bottom);
     }
     view_.ShowProgress();
@@ -132,7 +132,7 @@ void TPositioningReport::WriteHeaders() {
     const std::string sideFirst = Options.ShowTargetColumn ? withUnit : Text("InfoNr");
     static constexpr const char* kLetters[kReportCharts][2] = {{"Xa", "Xr"}, {"Ya", "Yr"}, {"Za", "Zr"}};
     for (int t = 0; t < kReportCharts; ++t) {
-        view_.SetCell(t, 0, 0, t == kMain ? first : sideFirst);
+        view_.SetCell(t, 0, 0, t == kMainPositioningReport ? first : sideFirst);
         view_.SetCell(t, 1, 0, std::string(kLetters[t][0]) + " [" + devUnit + "]");
         view_.SetCell(t, 2, 0, std::string(kLetters[t][1]) + " [" + devUnit + "]");
         view_.SetRowCount(t, 2);
@@ -158,8 +158,8 @@ void TPositioningReport::WykresRaportuPozycjonowania(int cycle, int view) {
 
     for (int c = 0; c < kReportCharts; ++c)
         for (int k = 0; k < kReportSeriesKinds; ++k) {
-            view_.ClearSeries(c, static_cast<K>(k));
-            view_.SetSeriesActive(c, static_cast<K>(k), false);
+            view_.ClearSeries(c, static_cast<KPositioningReport>(k));
+            view_.SetSeriesActive(c, static_cast<KPositioningReport>(k), false);
         }
     for (int t = 0; t < kReportCharts; ++t) view_.ClearTable(t);
     TReportPointBatch batch(view_);
@@ -207,11 +207,11 @@ void TPositioningReport::ExpectReadings(bool forwardOnly) {
     for (const TCyklItem& c : run_.CurrentCycles) {
         forwardReadings += c.Punkt.Count();
         if (!forwardOnly)
-            for (const TPunktItem& p : c.Punkt) backwardReadings += Measured(p.Xr) ? 1 : 0;
+            for (const TPunktItem& p : c.Punkt) backwardReadings += MeasuredPositioningReport(p.Xr) ? 1 : 0;
     }
     for (int c = 0; c < (state_.Modes.Positioning3D ? kReportCharts : 1); ++c) {
-        view_.ExpectPoints(c, K::ReadingsForward, forwardReadings);
-        view_.ExpectPoints(c, K::ReadingsBackward, backwardReadings);
+        view_.ExpectPoints(c, KPositioningReport::ReadingsForward, forwardReadings);
+        view_.ExpectPoints(c, KPositioningReport::ReadingsBackward, backwardReadings);
     }
 }
 
@@ -221,43 +221,43 @@ void TPositioningReport::StatisticsView(bool forwardOnly) {
     const auto& flags = state_.Fields.ReportSeries;
 
     for (int c = 0; c < kReportCharts; ++c) {
-        view_.SetSeriesActive(c, K::ZeroLine, true);
-        if (c != kMain) {
-            view_.SetSeriesActive(c, K::MeasurementForward, true);
-            view_.SetSeriesActive(c, K::MeasurementBackward, true);
+        view_.SetSeriesActive(c, KPositioningReport::ZeroLine, true);
+        if (c != kMainPositioningReport) {
+            view_.SetSeriesActive(c, KPositioningReport::MeasurementForward, true);
+            view_.SetSeriesActive(c, KPositioningReport::MeasurementBackward, true);
         }
         const TReportSeriesSet& f = flags[c];
-        const std::pair<K, bool> shown[] = {
-            {K::MeanForward, f.ForwardMean},
-            {K::PlusForward, f.ForwardBand},
-            {K::MinusForward, f.ForwardBand},
-            {K::BandForward, f.ForwardBand},
-            {K::MeanBackward, f.BackwardMean},
-            {K::PlusBackward, f.BackwardBand},
-            {K::MinusBackward, f.BackwardBand},
-            {K::BandBackward, f.BackwardBand},
-            {K::MeanBidirectional, f.BidirectionalMean},
-            {K::PlusBidirectional, f.BidirectionalBand},
-            {K::MinusBidirectional, f.BidirectionalBand},
-            {K::BandBidirectional, f.BidirectionalBand},
-            {K::VdiMean, f.VDI},
-            {K::VdiPlusU, f.VDI},
-            {K::VdiMinusU, f.VDI},
-            {K::VdiPlusA, f.VDI},
-            {K::VdiMinusA, f.VDI},
-            {K::VdiU, f.VDI},
-            {K::VdiA, f.VDI},
-            {K::Reversal, f.Reversal},
+        const std::pair<KPositioningReport, bool> shown[] = {
+            {KPositioningReport::MeanForward, f.ForwardMean},
+            {KPositioningReport::PlusForward, f.ForwardBand},
+            {KPositioningReport::MinusForward, f.ForwardBand},
+            {KPositioningReport::BandForward, f.ForwardBand},
+            {KPositioningReport::MeanBackward, f.BackwardMean},
+            {KPositioningReport::PlusBackward, f.BackwardBand},
+            {KPositioningReport::MinusBackward, f.BackwardBand},
+            {KPositioningReport::BandBackward, f.BackwardBand},
+            {KPositioningReport::MeanBidirectional, f.BidirectionalMean},
+            {KPositioningReport::PlusBidirectional, f.BidirectionalBand},
+            {KPositioningReport::MinusBidirectional, f.BidirectionalBand},
+            {KPositioningReport::BandBidirectional, f.BidirectionalBand},
+            {KPositioningReport::VdiMean, f.VDI},
+            {KPositioningReport::VdiPlusU, f.VDI},
+            {KPositioningReport::VdiMinusU, f.VDI},
+            {KPositioningReport::VdiPlusA, f.VDI},
+            {KPositioningReport::VdiMinusA, f.VDI},
+            {KPositioningReport::VdiU, f.VDI},
+            {KPositioningReport::VdiA, f.VDI},
+            {KPositioningReport::Reversal, f.Reversal},
         };
         for (auto [kind, chosen] : shown) {
             // Without backward values only the forward curves stay, in the
             // legend too.
             const bool forwardCurve =
-                kind == K::MeanForward || kind == K::PlusForward || kind == K::MinusForward || kind == K::BandForward;
+                kind == KPositioningReport::MeanForward || kind == KPositioningReport::PlusForward || kind == KPositioningReport::MinusForward || kind == KPositioningReport::BandForward;
             const bool on = chosen && (forwardCurve || !forwardOnly);
             view_.SetSeriesActive(c, kind, on);
             // A one-axis run has no side axes to draw.
-            hidden_[c][static_cast<int>(kind)] = !on || (c != kMain && !threeAxis);
+            hidden_[c][static_cast<int>(kind)] = !on || (c != kMainPositioningReport && !threeAxis);
         }
         view_.SetLegendVisible(c, true);
     }
@@ -280,17 +280,17 @@ void TPositioningReport::StatisticsView(bool forwardOnly) {
             const TPunktItem& p = c.Punkt[i];
             const double x = xOf(i, p.Dystans);
             const bool side = threeAxis && i < rx.Count() && i < ry.Count();
-            AddMain(K::ReadingsForward, x, Dev(p.Xa));
+            AddMain(KPositioningReport::ReadingsForward, x, Dev(p.Xa));
             if (side) {
-                view_.AddXY(1, K::ReadingsForward, x, Dev(rx[i].Xa));
-                view_.AddXY(2, K::ReadingsForward, x, Dev(ry[i].Xa));
+                view_.AddXY(1, KPositioningReport::ReadingsForward, x, Dev(rx[i].Xa));
+                view_.AddXY(2, KPositioningReport::ReadingsForward, x, Dev(ry[i].Xa));
             }
             // A backward value still missing here is not drawn.
-            if (forwardOnly || !Measured(p.Xr)) continue;
-            AddMain(K::ReadingsBackward, x, Dev(p.Xr));
+            if (forwardOnly || !MeasuredPositioningReport(p.Xr)) continue;
+            AddMain(KPositioningReport::ReadingsBackward, x, Dev(p.Xr));
             if (side) {
-                view_.AddXY(1, K::ReadingsBackward, x, Dev(rx[i].Xr));
-                view_.AddXY(2, K::ReadingsBackward, x, Dev(ry[i].Xr));
+                view_.AddXY(1, KPositioningReport::ReadingsBackward, x, Dev(rx[i].Xr));
+                view_.AddXY(2, KPositioningReport::ReadingsBackward, x, Dev(ry[i].Xr));
             }
         }
     }
@@ -318,27 +318,27 @@ void TPositioningReport::StatisticsView(bool forwardOnly) {
     const SideAxis sides[] = {{1, RX, mx, sx}, {2, RY, my, sy}};
 
     // The shown lines hold one point per mean point: reserved at once.
-    const std::pair<K, bool> lines[] = {
-        {K::MeanForward, true},         {K::PlusForward, true},        {K::MinusForward, true},
-        {K::MeanBackward, false},       {K::PlusBackward, false},      {K::MinusBackward, false},
-        {K::MeanBidirectional, false},  {K::PlusBidirectional, false}, {K::MinusBidirectional, false},
-        {K::VdiMean, false},            {K::VdiPlusU, false},          {K::VdiMinusU, false},
-        {K::VdiPlusA, false},           {K::VdiMinusA, false},         {K::Reversal, false},
+    const std::pair<KPositioningReport, bool> lines[] = {
+        {KPositioningReport::MeanForward, true},         {KPositioningReport::PlusForward, true},        {KPositioningReport::MinusForward, true},
+        {KPositioningReport::MeanBackward, false},       {KPositioningReport::PlusBackward, false},      {KPositioningReport::MinusBackward, false},
+        {KPositioningReport::MeanBidirectional, false},  {KPositioningReport::PlusBidirectional, false}, {KPositioningReport::MinusBidirectional, false},
+        {KPositioningReport::VdiMean, false},            {KPositioningReport::VdiPlusU, false},          {KPositioningReport::VdiMinusU, false},
+        {KPositioningReport::VdiPlusA, false},           {KPositioningReport::VdiMinusA, false},         {KPositioningReport::Reversal, false},
     };
     for (int c = 0; c < kReportCharts; ++c)
         for (auto [kind, forward] : lines)
-            if (!hidden_[c][static_cast<int>(kind)] && (c == kMain || threeAxis) && (forward || !forwardOnly))
+            if (!hidden_[c][static_cast<int>(kind)] && (c == kMainPositioningReport || threeAxis) && (forward || !forwardOnly))
                 view_.ExpectPoints(c, kind, std::min(m.Count(), s.Count()));
     for (int i = 0; i < m.Count() && i < s.Count(); ++i) {
         const double x = xOf(i, m[i].Dystans);
-        AddMain(K::MeanForward, x, Dev(m[i].Xa));
-        AddMain(K::PlusForward, x, Dev(m[i].Xa + 3 * s[i].Xa));
-        AddMain(K::MinusForward, x, Dev(m[i].Xa - 3 * s[i].Xa));
+        AddMain(KPositioningReport::MeanForward, x, Dev(m[i].Xa));
+        AddMain(KPositioningReport::PlusForward, x, Dev(m[i].Xa + 3 * s[i].Xa));
+        AddMain(KPositioningReport::MinusForward, x, Dev(m[i].Xa - 3 * s[i].Xa));
         if (!sideAt(i)) continue;
         for (const SideAxis& a : sides) {
-            AddLine(a.Chart, K::MeanForward, x, Dev(a.R[i].Xa));
-            AddLine(a.Chart, K::PlusForward, x, Dev(a.R[i].Xa + 3 * a.S[i].Xa));
-            AddLine(a.Chart, K::MinusForward, x, Dev(a.R[i].Xa - 3 * a.S[i].Xa));
+            AddLine(a.Chart, KPositioningReport::MeanForward, x, Dev(a.R[i].Xa));
+            AddLine(a.Chart, KPositioningReport::PlusForward, x, Dev(a.R[i].Xa + 3 * a.S[i].Xa));
+            AddLine(a.Chart, KPositioningReport::MinusForward, x, Dev(a.R[i].Xa - 3 * a.S[i].Xa));
             if (threeAxis) {
                 view_.SetCell(a.Chart, 0, i + 1, std::to_string(i + 1));
                 view_.SetCell(a.Chart, 1, i + 1, Txt(a.R[i].Xa));
@@ -352,43 +352,43 @@ void TPositioningReport::StatisticsView(bool forwardOnly) {
             const double x = xOf(i, m[i].Dystans);
             const TPunktItem& mi = m[i];
             const TPunktItem& si = s[i];
-            AddMain(K::MeanBackward, x, Dev(mi.Xr));
-            AddMain(K::PlusBackward, x, Dev(mi.Xr + 3 * si.Xr));
-            AddMain(K::MinusBackward, x, Dev(mi.Xr - 3 * si.Xr));
+            AddMain(KPositioningReport::MeanBackward, x, Dev(mi.Xr));
+            AddMain(KPositioningReport::PlusBackward, x, Dev(mi.Xr + 3 * si.Xr));
+            AddMain(KPositioningReport::MinusBackward, x, Dev(mi.Xr - 3 * si.Xr));
             const double b = (mi.Xa + mi.Xr) / 2;
-            AddMain(K::MeanBidirectional, x, Dev(b));
-            AddMain(K::PlusBidirectional, x, Dev(b + 3 * si.Dystans));
-            AddMain(K::MinusBidirectional, x, Dev(b - 3 * si.Dystans));
+            AddMain(KPositioningReport::MeanBidirectional, x, Dev(b));
+            AddMain(KPositioningReport::PlusBidirectional, x, Dev(b + 3 * si.Dystans));
+            AddMain(KPositioningReport::MinusBidirectional, x, Dev(b - 3 * si.Dystans));
             const double reversal = mi.Xa - mi.Xr;  // signed, as the VDI curves use it
             const double a = (reversal + 3 * (si.Xa + si.Xr)) / 2;
-            AddMain(K::VdiMean, x, Dev(b));
-            AddMain(K::VdiPlusU, x, Dev(b + reversal));
-            AddMain(K::VdiMinusU, x, Dev(b - reversal));
-            AddMain(K::VdiPlusA, x, Dev(b + a));
-            AddMain(K::VdiMinusA, x, Dev(b - a));
-            AddMain(K::Reversal, x, Dev(reversal));
+            AddMain(KPositioningReport::VdiMean, x, Dev(b));
+            AddMain(KPositioningReport::VdiPlusU, x, Dev(b + reversal));
+            AddMain(KPositioningReport::VdiMinusU, x, Dev(b - reversal));
+            AddMain(KPositioningReport::VdiPlusA, x, Dev(b + a));
+            AddMain(KPositioningReport::VdiMinusA, x, Dev(b - a));
+            AddMain(KPositioningReport::Reversal, x, Dev(reversal));
             if (!sideAt(i)) continue;
             for (const SideAxis& ax : sides) {
                 const TPunktItem& r = ax.R[i];
                 const TPunktItem& sa = ax.S[i];
                 const int c = ax.Chart;
-                AddLine(c, K::MeanBackward, x, Dev(r.Xr));
-                AddLine(c, K::PlusBackward, x, Dev(r.Xr + 3 * sa.Xr));
-                AddLine(c, K::MinusBackward, x, Dev(r.Xr - 3 * sa.Xr));
+                AddLine(c, KPositioningReport::MeanBackward, x, Dev(r.Xr));
+                AddLine(c, KPositioningReport::PlusBackward, x, Dev(r.Xr + 3 * sa.Xr));
+                AddLine(c, KPositioningReport::MinusBackward, x, Dev(r.Xr - 3 * sa.Xr));
                 if (threeAxis) view_.SetCell(c, 2, i + 1, Txt(r.Xr));
                 const double sb = (r.Xa + r.Xr) / 2;
-                AddLine(c, K::MeanBidirectional, x, Dev(sb));
-                AddLine(c, K::PlusBidirectional, x, Dev(sb + 3 * sa.Dystans));
-                AddLine(c, K::MinusBidirectional, x, Dev(sb - 3 * sa.Dystans));
+                AddLine(c, KPositioningReport::MeanBidirectional, x, Dev(sb));
+                AddLine(c, KPositioningReport::PlusBidirectional, x, Dev(sb + 3 * sa.Dystans));
+                AddLine(c, KPositioningReport::MinusBidirectional, x, Dev(sb - 3 * sa.Dystans));
                 // U and A from the side means themselves; the curves around the straightness.
                 const double sr = ax.M[i].Xa - ax.M[i].Xr;
                 const double sA = (sr + 3 * (sa.Xa + sa.Xr)) / 2;
-                AddLine(c, K::VdiMean, x, Dev(sb));
-                AddLine(c, K::VdiPlusU, x, Dev(sb + sr));
-                AddLine(c, K::VdiMinusU, x, Dev(sb - sr));
-                AddLine(c, K::VdiPlusA, x, Dev(sb + sA));
-                AddLine(c, K::VdiMinusA, x, Dev(sb - sA));
-                AddLine(c, K::Reversal, x, Dev(r.Xa - r.Xr));
+                AddLine(c, KPositioningReport::VdiMean, x, Dev(sb));
+                AddLine(c, KPositioningReport::VdiPlusU, x, Dev(sb + sr));
+                AddLine(c, KPositioningReport::VdiMinusU, x, Dev(sb - sr));
+                AddLine(c, KPositioningReport::VdiPlusA, x, Dev(sb + sA));
+                AddLine(c, KPositioningReport::VdiMinusA, x, Dev(sb - sA));
+                AddLine(c, KPositioningReport::Reversal, x, Dev(r.Xa - r.Xr));
             }
         }
     }
@@ -401,12 +401,12 @@ void TPositioningReport::StatisticsView(bool forwardOnly) {
                 OcenaWgNormy(*Evaluation.Environment, data, *list, Evaluation.StandardIndex[a], a);
     }
     for (int c = 0; c < kReportCharts; ++c)
-        for (K kind : kReadings) view_.SetSeriesActive(c, kind, Options.AllCycles && RunsShown(c, kind));
+        for (KPositioningReport kind : kReadings) view_.SetSeriesActive(c, kind, Options.AllCycles && RunsShown(c, kind));
 }
 
 bool TPositioningReport::RunsShown(int chart, TReportSeriesKind kind) const {
     const TReportSeriesSet& runs = state_.Fields.ReportSeries[static_cast<size_t>(chart)];
-    const bool forward = kind == K::ReadingsForward || kind == K::MeasurementForward;
+    const bool forward = kind == KPositioningReport::ReadingsForward || kind == KPositioningReport::MeasurementForward;
     return forward ? runs.RunsForward : runs.RunsBackward && !noBackward_;
 }
 
@@ -489,11 +489,11 @@ void TPositioningReport::CycleView(int shown, bool forwardOnly) {
     const bool threeAxis = state_.Modes.Positioning3D;
 
     for (int c = 0; c < kReportCharts; ++c) {
-        for (K kind : {K::ZeroLine, K::ArrowForward, K::ArrowBackward}) view_.SetSeriesActive(c, kind, true);
+        for (KPositioningReport kind : {KPositioningReport::ZeroLine, KPositioningReport::ArrowForward, KPositioningReport::ArrowBackward}) view_.SetSeriesActive(c, kind, true);
         // The measured runs while the operator shows them.
-        for (K kind : {K::MeasurementForward, K::MeasurementBackward})
+        for (KPositioningReport kind : {KPositioningReport::MeasurementForward, KPositioningReport::MeasurementBackward})
             view_.SetSeriesActive(c, kind, RunsShown(c, kind));
-        for (K kind : kReadings) view_.SetSeriesActive(c, kind, Options.AllCycles && RunsShown(c, kind));
+        for (KPositioningReport kind : kReadings) view_.SetSeriesActive(c, kind, Options.AllCycles && RunsShown(c, kind));
         view_.SetLegendVisible(c, false);
     }
 
@@ -510,11 +510,11 @@ void TPositioningReport::CycleView(int shown, bool forwardOnly) {
         for (const TCyklItem& c : data.CurrentCycles) all += c.Punkt.Count();
         const int directions = forwardOnly ? 1 : 2;
         for (int d = 0; d < directions; ++d) {
-            view_.ExpectPoints(kMain, d == 0 ? K::MeasurementForward : K::MeasurementBackward, inShown);
-            view_.ExpectPoints(kMain, d == 0 ? K::ReadingsForward : K::ReadingsBackward, all - inShown);
+            view_.ExpectPoints(kMainPositioningReport, d == 0 ? KPositioningReport::MeasurementForward : KPositioningReport::MeasurementBackward, inShown);
+            view_.ExpectPoints(kMainPositioningReport, d == 0 ? KPositioningReport::ReadingsForward : KPositioningReport::ReadingsBackward, all - inShown);
             for (int t = 1; t < kReportCharts && threeAxis; ++t) {
-                view_.ExpectPoints(t, d == 0 ? K::ReadingsForward : K::ReadingsBackward, all);
-                view_.ExpectPoints(t, d == 0 ? K::MeasurementForward : K::MeasurementBackward,
+                view_.ExpectPoints(t, d == 0 ? KPositioningReport::ReadingsForward : KPositioningReport::ReadingsBackward, all);
+                view_.ExpectPoints(t, d == 0 ? KPositioningReport::MeasurementForward : KPositioningReport::MeasurementBackward,
                                    data.CurrentCycles.Count() > 0 ? data.CurrentCycles[0].Punkt.Count() : 0);
             }
         }
@@ -548,10 +548,10 @@ void TPositioningReport::CycleView(int shown, bool forwardOnly) {
             const double x = xOf(i, p.Dystans);
             const bool side = threeAxis && i < rx.Count() && i < ry.Count();
             for (bool backward : {false, true}) {
-                if (backward && (forwardOnly || !Measured(p.Xr))) break;
+                if (backward && (forwardOnly || !MeasuredPositioningReport(p.Xr))) break;
                 const double y = Dev(backward ? p.Xr : p.Xa);
-                const K line = backward ? K::MeasurementBackward : K::MeasurementForward;
-                const K points = backward ? K::ReadingsBackward : K::ReadingsForward;
+                const KPositioningReport line = backward ? KPositioningReport::MeasurementBackward : KPositioningReport::MeasurementForward;
+                const KPositioningReport points = backward ? KPositioningReport::ReadingsBackward : KPositioningReport::ReadingsForward;
                 if (r == shown) {
                     AddMain(line, x, y);
                     (backward ? backwardLine : forwardLine).Add(x, y);
@@ -567,16 +567,16 @@ void TPositioningReport::CycleView(int shown, bool forwardOnly) {
     }
 
     if (shown >= 0 && shown < data.CurrentCycles.Count() && data.CurrentCycles[shown].Punkt.Count() > 0)
-        view_.SetComputedRows(kMain, data.CurrentCycles[shown].Punkt.Count() + 1, CycleCells(shown, forwardOnly));
+        view_.SetComputedRows(kMainPositioningReport, data.CurrentCycles[shown].Punkt.Count() + 1, CycleCells(shown, forwardOnly));
 
     if (shown >= 0 && shown < data.CurrentCycles.Count()) {
         const int n = data.CurrentCycles[shown].Punkt.Count();
         if (n > 2 && forwardLine.Count > 2) {
-            view_.AddArrow(kMain, K::ArrowForward, forwardLine.First[0].first, forwardLine.First[0].second,
+            view_.AddArrow(kMainPositioningReport, KPositioningReport::ArrowForward, forwardLine.First[0].first, forwardLine.First[0].second,
                            forwardLine.First[1].first, forwardLine.First[1].second);
             // The backward travel runs from the last point towards the first.
             if (!forwardOnly && backwardLine.Count == n)
-                view_.AddArrow(kMain, K::ArrowBackward, backwardLine.Last[1].first, backwardLine.Last[1].second,
+                view_.AddArrow(kMainPositioningReport, KPositioningReport::ArrowBackward, backwardLine.Last[1].first, backwardLine.Last[1].second,
                                backwardLine.Last[0].first, backwardLine.Last[0].second);
         }
     }
@@ -592,8 +592,8 @@ void TPositioningReport::CycleView(int shown, bool forwardOnly) {
             const TPunkt& R = *sides[a];
             if (i >= R.Count()) continue;
             const int t = a + 1;
-            view_.AddXY(t, K::MeasurementForward, x, Dev(R[i].Xa));
-            if (!forwardOnly) view_.AddXY(t, K::MeasurementBackward, x, Dev(R[i].Xr));
+            view_.AddXY(t, KPositioningReport::MeasurementForward, x, Dev(R[i].Xa));
+            if (!forwardOnly) view_.AddXY(t, KPositioningReport::MeasurementBackward, x, Dev(R[i].Xr));
         }
     }
     for (int a = 0; a < 2; ++a)

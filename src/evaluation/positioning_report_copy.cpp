@@ -12,7 +12,7 @@ namespace qmx {
 
 namespace {
 
-bool SameBits(double a, double b) { return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b); }
+bool SameBitsPositioningReportCopy(double a, double b) { return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b); }
 
 // The side lists carry the main list's targets: the report's lines and
 // statistics run over the targets, and the tables print them. A side list
@@ -23,7 +23,7 @@ void TargetsIntoSideLists(TCykl& cycles) {
         for (TPunkt* side : {&c.Punkt_X, &c.Punkt_Y}) {
             const int n = std::min(main.Count(), side->Count());
             int i = 0;
-            while (i < n && SameBits(std::as_const(*side)[i].Dystans, main[i].Dystans)) ++i;
+            while (i < n && SameBitsPositioningReportCopy(std::as_const(*side)[i].Dystans, main[i].Dystans)) ++i;
             if (i == n) continue;
             int k = 0;
             side->Transform([&](TPunktItem p) {

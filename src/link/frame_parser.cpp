@@ -43,7 +43,7 @@ void DecrementWhilePositive(std::atomic<int32_t>& v) {
 }
 
 template <class Fn, class... Args>
-inline void Call(const Fn& fn, Args&&... args) {
+inline void CallFrameParser(const Fn& fn, Args&&... args) {
     if (fn) fn(std::forward<Args>(args)...);
 }
 
@@ -312,7 +312,7 @@ bool TFrameParser::ReplyFrameComplete() {
             ctx_.Acquisition.Run.Running() && d.DynamicCrcError;
         if (d.ShowCrcErrorCount || dynamic || show || save) {
             Sync([&] {
-                Call(d.ShowCrcErrorCount, count);
+                CallFrameParser(d.ShowCrcErrorCount, count);
                 if (dynamic) d.DynamicCrcError();
                 if (show) d.ShowTerminalLine(text_);
                 if (save) d.WriteTerminalFileLine(text_);
@@ -431,8 +431,8 @@ void TFrameParser::GreetingByte(uint8_t b) {
         text_ = PrintableGreetingText(greetingText_);
         if ((wireless && d.ShowWirelessMeteoPanel) || d.ShowConnectionListLine)
             Sync([&] {
-                if (wireless) Call(d.ShowWirelessMeteoPanel);
-                Call(d.ShowConnectionListLine, text_);
+                if (wireless) CallFrameParser(d.ShowWirelessMeteoPanel);
+                CallFrameParser(d.ShowConnectionListLine, text_);
             });
         if (MonitorReceived() && ctx_.Flags.Greeting.load()) TraceText(true);
         return;
@@ -450,8 +450,8 @@ void TFrameParser::GreetingByte(uint8_t b) {
     const std::string decimal = SerialNumberText(serialNumber);
     if (d.ShowHeadSerial || d.ShowConnectionListLine)
         Sync([&] {
-            Call(d.ShowHeadSerial, serialNumber);
-            Call(d.ShowConnectionListLine, decimal);
+            CallFrameParser(d.ShowHeadSerial, serialNumber);
+            CallFrameParser(d.ShowConnectionListLine, decimal);
         });
     if (MonitorReceived() && ctx_.Flags.Greeting.load()) {
         text_ = Hex8(serial);
@@ -571,7 +571,7 @@ void TFrameParser::ParseMainFrame(const uint8_t* f, size_t length) {
         case 79: {
             const int32_t value = static_cast<int32_t>(static_cast<uint32_t>(f[3]) << 16 | U16(f, 4));
             Acknowledge(cmd);
-            Sync([&] { Call(d.HandOverValue79, value); });
+            Sync([&] { CallFrameParser(d.HandOverValue79, value); });
             handedOver = true;
             break;
         }
@@ -597,7 +597,7 @@ void TFrameParser::ParseMainFrame(const uint8_t* f, size_t length) {
                     stored = true;
                 }
             }
-            if (stored) Call(d.LogReceivedFrame, std::to_string(block));
+            if (stored) CallFrameParser(d.LogReceivedFrame, std::to_string(block));
             Acknowledge(cmd);
             break;
         }
@@ -751,8 +751,8 @@ void TFrameParser::ParseServiceFrame(const uint8_t* f) {
             }
             if ((cmd == 15 && d.ShowWavelength) || d.ShowBeamParameters)
                 Sync([&] {
-                    if (cmd == 15) Call(d.ShowWavelength, wavelength);
-                    Call(d.ShowBeamParameters, scaleX, scaleY, offX, offY);
+                    if (cmd == 15) CallFrameParser(d.ShowWavelength, wavelength);
+                    CallFrameParser(d.ShowBeamParameters, scaleX, scaleY, offX, offY);
                 });
             break;
         }

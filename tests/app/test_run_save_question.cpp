@@ -223,20 +223,20 @@ TEST_F(RunSaveQuestionTest, AfterARunOnEveryPageTheFileItemsAndCtrlSAreThereAndS
 
 // ---- the save question before the run is dropped -----------------------------------------
 
-enum class TAnswer { YesWritten, YesDialogCancelled, YesWriteFailed, No, Cancel };
+enum class TAnswerRunSaveQuestion { YesWritten, YesDialogCancelled, YesWriteFailed, No, Cancel };
 enum class TTrigger { Start, New, Menu, Open, Close };
 
 struct TAnswerCase {
     const char* Name;
-    TAnswer Answer;
+    TAnswerRunSaveQuestion Answer;
     bool GoesOn;
 };
 const TAnswerCase kAnswers[] = {
-    {"yes, written", TAnswer::YesWritten, true},
-    {"yes, dialog cancelled", TAnswer::YesDialogCancelled, false},
-    {"yes, write failed", TAnswer::YesWriteFailed, false},
-    {"no", TAnswer::No, true},
-    {"cancel", TAnswer::Cancel, false},
+    {"yes, written", TAnswerRunSaveQuestion::YesWritten, true},
+    {"yes, dialog cancelled", TAnswerRunSaveQuestion::YesDialogCancelled, false},
+    {"yes, write failed", TAnswerRunSaveQuestion::YesWriteFailed, false},
+    {"no", TAnswerRunSaveQuestion::No, true},
+    {"cancel", TAnswerRunSaveQuestion::Cancel, false},
 };
 const std::pair<const char*, TTrigger> kTriggers[] = {
     {"start", TTrigger::Start}, {"new", TTrigger::New},     {"menu", TTrigger::Menu},
@@ -257,10 +257,10 @@ TEST_F(RunSaveQuestionTest, EveryPagesRunStaysUnlessItsFileWasWrittenOrTheOperat
                 const std::string unwritable = (folder_->Root / "no such folder" / ("q." + std::string(p.Extension))).string();
                 const size_t requestsBefore = dialogs_.Requests().size();
 
-                dialogs_.AnswerMessage(a.Answer == TAnswer::No ? mrNo : a.Answer == TAnswer::Cancel ? mrCancel : mrYes);
-                if (a.Answer == TAnswer::YesWritten) dialogs_.AnswerSave(target);
-                if (a.Answer == TAnswer::YesDialogCancelled) dialogs_.AnswerSave(std::nullopt);
-                if (a.Answer == TAnswer::YesWriteFailed) dialogs_.AnswerSave(unwritable).AnswerMessage(mrOk);
+                dialogs_.AnswerMessage(a.Answer == TAnswerRunSaveQuestion::No ? mrNo : a.Answer == TAnswerRunSaveQuestion::Cancel ? mrCancel : mrYes);
+                if (a.Answer == TAnswerRunSaveQuestion::YesWritten) dialogs_.AnswerSave(target);
+                if (a.Answer == TAnswerRunSaveQuestion::YesDialogCancelled) dialogs_.AnswerSave(std::nullopt);
+                if (a.Answer == TAnswerRunSaveQuestion::YesWriteFailed) dialogs_.AnswerSave(unwritable).AnswerMessage(mrOk);
                 // Going on, Open shows its dialog: cancelled here.
                 if (trigger == TTrigger::Open && a.GoesOn) dialogs_.AnswerOpen(std::nullopt);
 
@@ -283,12 +283,12 @@ TEST_F(RunSaveQuestionTest, EveryPagesRunStaysUnlessItsFileWasWrittenOrTheOperat
                 EXPECT_EQ(dialogs_.PendingAnswers(), 0u);
                 ASSERT_FALSE(boxes.empty());
                 EXPECT_EQ(boxes.front(), "The measurement has not been saved. Do you want to save it?");
-                if (a.Answer == TAnswer::YesWriteFailed) {
+                if (a.Answer == TAnswerRunSaveQuestion::YesWriteFailed) {
                     // The writer says so.
                     ASSERT_EQ(boxes.size(), 2u);
                     EXPECT_EQ(boxes[1], shell_->Language().GetLanguageText("ErrBladZapPlikDane"));
                 }
-                EXPECT_EQ(fs::exists(target), a.Answer == TAnswer::YesWritten);
+                EXPECT_EQ(fs::exists(target), a.Answer == TAnswerRunSaveQuestion::YesWritten);
 
                 const bool wentOn = canClose || openShown || f.State().Modes.ProgramMode != p.Page ||
                     !f.PageFace(p.Page).HasData();
@@ -356,10 +356,10 @@ TEST_F(RunSaveQuestionTest, ConfigurationApplyDropsNoRunUnasked) {
             }
             if (restarts) {
                 expected.push_back(text("InfoPomNieZap"));
-                dialogs_.AnswerMessage(a.Answer == TAnswer::No ? mrNo : a.Answer == TAnswer::Cancel ? mrCancel : mrYes);
-                if (a.Answer == TAnswer::YesWritten) dialogs_.AnswerSave(target);
-                if (a.Answer == TAnswer::YesDialogCancelled) dialogs_.AnswerSave(std::nullopt);
-                if (a.Answer == TAnswer::YesWriteFailed) {
+                dialogs_.AnswerMessage(a.Answer == TAnswerRunSaveQuestion::No ? mrNo : a.Answer == TAnswerRunSaveQuestion::Cancel ? mrCancel : mrYes);
+                if (a.Answer == TAnswerRunSaveQuestion::YesWritten) dialogs_.AnswerSave(target);
+                if (a.Answer == TAnswerRunSaveQuestion::YesDialogCancelled) dialogs_.AnswerSave(std::nullopt);
+                if (a.Answer == TAnswerRunSaveQuestion::YesWriteFailed) {
                     dialogs_.AnswerSave(unwritable).AnswerMessage(mrOk);
                     expected.push_back(text("ErrBladZapPlikDane"));
                 }
@@ -385,12 +385,12 @@ TEST_F(RunSaveQuestionTest, ConfigurationApplyDropsNoRunUnasked) {
             ASSERT_TRUE(dialogs_.Failures().empty()) << dialogs_.Failures().front();
             EXPECT_EQ(dialogs_.PendingAnswers(), 0u);
             EXPECT_EQ(boxes, expected);
-            EXPECT_EQ(fs::exists(target), restarts && a.Answer == TAnswer::YesWritten);
+            EXPECT_EQ(fs::exists(target), restarts && a.Answer == TAnswerRunSaveQuestion::YesWritten);
 
             // The run goes only when written (the page may show it saved)
             // or given up.
-            const bool goes = restarts && (a.Answer == TAnswer::YesWritten || a.Answer == TAnswer::No);
-            if (a.Answer == TAnswer::No) {
+            const bool goes = restarts && (a.Answer == TAnswerRunSaveQuestion::YesWritten || a.Answer == TAnswerRunSaveQuestion::No);
+            if (a.Answer == TAnswerRunSaveQuestion::No) {
                 EXPECT_EQ(f.State().Modes.ProgramMode, p.Page);
                 EXPECT_FALSE(f.PageFace(p.Page).HasData());
             } else if (!goes) {

@@ -21,7 +21,7 @@ namespace {
 
 using namespace test;
 
-const TCommBluetoothAddress kHead = {0x00, 0x80, 0x25, 0x1A, 0x2B, 0x3C};
+const TCommBluetoothAddress kHeadCommVendorDiscovery = {0x00, 0x80, 0x25, 0x1A, 0x2B, 0x3C};
 const TCommBluetoothAddress kPhone = {0x11, 0x22, 0x33, 0x44, 0x55, 0x66};
 const TCommBluetoothAddress kUnknown = {0xAA, 0xBB, 0xCC, 0xDD, 0xEE, 0xFF};
 constexpr const char* kHeadText = "(00:80:25:1A:2B:3C)";
@@ -53,13 +53,13 @@ protected:
         };
         // Each stack knows the head (named) and a phone (without a name on
         // BlueSoleil: its record is unknown there).
-        blueSoleil->Devices = {kHead, kPhone};
-        blueSoleil->Names = {{kHead, "QMX50 1234"}};
-        toshiba->Found = {kHead, {}, kPhone};  // the stack reports an empty address too
+        blueSoleil->Devices = {kHeadCommVendorDiscovery, kPhone};
+        blueSoleil->Names = {{kHeadCommVendorDiscovery, "QMX50 1234"}};
+        toshiba->Found = {kHeadCommVendorDiscovery, {}, kPhone};  // the stack reports an empty address too
         toshiba->Known = {kPhone};
-        toshiba->Names = {{kHead, "QMX50 1234"}, {kPhone, "Phone"}};
-        widcomm->Devices = {kHead, kPhone};
-        widcomm->Names = {{kHead, "QMX50 1234"}, {kPhone, "Phone"}};
+        toshiba->Names = {{kHeadCommVendorDiscovery, "QMX50 1234"}, {kPhone, "Phone"}};
+        widcomm->Devices = {kHeadCommVendorDiscovery, kPhone};
+        widcomm->Names = {{kHeadCommVendorDiscovery, "QMX50 1234"}, {kPhone, "Phone"}};
     }
     void TearDown() override {
         discovery.reset();
@@ -220,7 +220,7 @@ TEST_F(CommVendorDiscovery, NamesAreReadWithinTheirFieldsAndUnknownDevicesGiveTw
     blueSoleil->Names[kPhone] = std::string(80, 'b');
     toshiba->Names[kPhone] = std::string(250, 't');
     widcomm->Names[kPhone] = std::string(248, 'w');
-    widcomm->Names[kHead] =
+    widcomm->Names[kHeadCommVendorDiscovery] =
         "QMX50 \xC5\x81\xC3\xB3"
         "d\xC5\xBA";  // UTF-8 as the stack gives it
     const struct {
@@ -247,9 +247,9 @@ TEST_F(CommVendorDiscovery, NamesAreReadWithinTheirFieldsAndUnknownDevicesGiveTw
 
 TEST_F(CommVendorDiscovery, PairedTestPerStack) {
     blueSoleil->Names[kPhone] = "Phone";
-    blueSoleil->Paired = {kHead};
-    toshiba->Paired = {kPhone, kHead};
-    widcomm->Paired = {kHead};
+    blueSoleil->Paired = {kHeadCommVendorDiscovery};
+    toshiba->Paired = {kPhone, kHeadCommVendorDiscovery};
+    widcomm->Paired = {kHeadCommVendorDiscovery};
     for (int stack : {bsBlueSoleil, bsToshiba, bsWidcomm}) {
         SCOPED_TRACE(stack);
         bool paired = false;

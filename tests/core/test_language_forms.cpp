@@ -19,7 +19,7 @@
 namespace qmx {
 namespace {
 
-const std::string kFixtures = std::string(QMX_TEST_DIR) + "/lang_fixtures/";
+const std::string kFixturesLanguageForms = std::string(QMX_TEST_DIR) + "/lang_fixtures/";
 
 // ---- stand-ins for the controls -------------------------------------------------
 
@@ -231,7 +231,7 @@ struct TestWindow {
 };
 
 TEST(ApplyLanguageToForm, SetsThePropertiesTheClassTableListsAndSkipsBadKeys) {
-    TLanguage lang(kFixtures + "forms");
+    TLanguage lang(kFixturesLanguageForms + "forms");
     TestWindow w;
     ASSERT_TRUE(lang.ApplyLanguageToForm(*w.form, "en"));
 
@@ -296,7 +296,7 @@ TEST(ApplyLanguageToForm, EachClassTakesExactlyTheCaptionAndHintItsRowLists) {
         controls.back()->Caption = "designed caption";
         controls.back()->Hint = "designed hint";
     }
-    TLanguage lang(kFixtures + "forms");
+    TLanguage lang(kFixturesLanguageForms + "forms");
     ASSERT_TRUE(lang.ApplyLanguageToForm(form, "en"));
     EXPECT_EQ(form.Caption, "caption of the form");
     EXPECT_EQ(form.Hint, "hint of the form");
@@ -308,7 +308,7 @@ TEST(ApplyLanguageToForm, EachClassTakesExactlyTheCaptionAndHintItsRowLists) {
 }
 
 TEST(ApplyLanguageToForm, ChosenLanguageOverEnglishKeepsEnglishWhereItIsSilent) {
-    TLanguage lang(kFixtures + "forms");
+    TLanguage lang(kFixturesLanguageForms + "forms");
     TestWindow w;
     ASSERT_TRUE(lang.ApplyLanguageToForm(*w.form, "en"));
     ASSERT_TRUE(lang.ApplyLanguageToForm(*w.form, "pl"));
@@ -320,7 +320,7 @@ TEST(ApplyLanguageToForm, ChosenLanguageOverEnglishKeepsEnglishWhereItIsSilent) 
 }
 
 TEST(ApplyLanguageToForm, WindowsOwnNameMustMatchExactly) {
-    TLanguage lang(kFixtures + "forms");
+    TLanguage lang(kFixturesLanguageForms + "forms");
     {
         TestWindow w("OtherForm");
         w.form->Caption = "designed";
@@ -338,7 +338,7 @@ TEST(ApplyLanguageToForm, WindowsOwnNameMustMatchExactly) {
 }
 
 TEST(ApplyLanguageToForm, WindowWithoutSectionSucceedsUnchangedAndUnknownIdFails) {
-    TLanguage lang(kFixtures + "forms");
+    TLanguage lang(kFixturesLanguageForms + "forms");
     TestWindow w("AboutForm");
     w.form->Caption = "O programie";
     EXPECT_TRUE(lang.ApplyLanguageToForm(*w.form, "en"));
@@ -356,7 +356,7 @@ struct MessageLog {
 };
 
 TEST(TranslateForm, EnglishThenChosenLanguageForWindowAndTexts) {
-    TLanguage lang(kFixtures + "forms");
+    TLanguage lang(kFixturesLanguageForms + "forms");
     MessageLog log;
     lang.ShowError = log.Box();
     lang.LanguageId = "pl";
@@ -371,7 +371,7 @@ TEST(TranslateForm, EnglishThenChosenLanguageForWindowAndTexts) {
 }
 
 TEST(TranslateForm, IdWithoutFileLeavesEnglishWithoutMessage) {
-    TLanguage lang(kFixtures + "forms");
+    TLanguage lang(kFixturesLanguageForms + "forms");
     MessageLog log;
     lang.ShowError = log.Box();
     std::string id = "fr";
@@ -384,7 +384,7 @@ TEST(TranslateForm, IdWithoutFileLeavesEnglishWithoutMessage) {
 }
 
 TEST(TranslateForm, EmptyIdOnAGermanSystemBecomesDe) {
-    TLanguage lang(kFixtures + "forms");
+    TLanguage lang(kFixturesLanguageForms + "forms");
     MessageLog log;
     lang.ShowError = log.Box();
     lang.SystemLanguage = [] { return uint16_t{0x0407}; };
@@ -397,7 +397,7 @@ TEST(TranslateForm, EmptyIdOnAGermanSystemBecomesDe) {
 }
 
 TEST(TranslateForm, MissingEnglishFileShowsTheErrorAndChangesNothing) {
-    TLanguage lang(kFixtures + "no_english");  // holds only Polish
+    TLanguage lang(kFixturesLanguageForms + "no_english");  // holds only Polish
     MessageLog log;
     lang.ShowError = log.Box();
     lang.LanguageId = "pl";
@@ -430,7 +430,7 @@ struct CountingReader {
 // Every window translated at start asks for English and the chosen
 // language: the files are read once, however many windows there are.
 TEST(TranslateForm, EachFileIsReadOnceForAllWindowsAndAgainOnlyAfterASwitch) {
-    TLanguage lang(kFixtures + "forms");
+    TLanguage lang(kFixturesLanguageForms + "forms");
     CountingReader counter;
     lang.ReadFile = counter.Reader();
     lang.LanguageId = "pl";

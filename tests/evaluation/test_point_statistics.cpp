@@ -21,7 +21,7 @@ namespace qmx {
 namespace {
 
 constexpr double kSqrt2 = 1.4142135623730951;
-constexpr double kArcSec = 206264.8;
+constexpr double kArcSecPointStatistics = 206264.8;
 
 void AddPoint(TPunkt& list, double d, double xa, double xr) {
     TPunktItem& p = list.Add();
@@ -457,9 +457,9 @@ TEST(ReferenceLines, EndPointLineSlopesInArcSeconds) {
     EXPECT_EQ(target[0].Xa, 0);
     EXPECT_NEAR(target[1].Xa, 0, 1e-15);
     EXPECT_NEAR(target[1].Xr, 0, 1e-15);
-    EXPECT_DOUBLE_EQ(a.AngleXa, std::asin(0.01) * kArcSec);
+    EXPECT_DOUBLE_EQ(a.AngleXa, std::asin(0.01) * kArcSecPointStatistics);
     // Backward slope by the arctangent.
-    EXPECT_DOUBLE_EQ(a.AngleXr, std::atan(0.02) * kArcSec);
+    EXPECT_DOUBLE_EQ(a.AngleXr, std::atan(0.02) * kArcSecPointStatistics);
 }
 
 TEST(ReferenceLines, EndPointLineDeviations) {
@@ -474,7 +474,7 @@ TEST(ReferenceLines, SlopeBeyondOneGivesZeroArcsineAngle) {
     TPunkt target;
     const TLineAngles a = RemoveEndPointLine(Points({{0, 0, 0}, {1, 3, 3}}), target);
     EXPECT_EQ(a.AngleXa, 0);
-    EXPECT_DOUBLE_EQ(a.AngleXr, std::atan(3.0) * kArcSec);
+    EXPECT_DOUBLE_EQ(a.AngleXr, std::atan(3.0) * kArcSecPointStatistics);
 }
 
 TEST(ReferenceLines, EqualEndPositionsCopyTheList) {
@@ -496,7 +496,7 @@ TEST(ReferenceLines, LineInRangeTransformsEveryPointAndWritesTheMemo) {
     const double expected[5] = {5 - 0, 0, 0, 0, 9 - 4};
     ASSERT_EQ(target.Count(), 5);
     for (int i = 0; i < 5; ++i) EXPECT_NEAR(target[i].Xa, expected[i], 1e-12) << i;
-    EXPECT_DOUBLE_EQ(a.AngleXa, std::asin(0.1) * kArcSec);
+    EXPECT_DOUBLE_EQ(a.AngleXa, std::asin(0.1) * kArcSecPointStatistics);
     ASSERT_EQ(memo.size(), 5u);
     EXPECT_EQ(memo[0], "5");
     EXPECT_EQ(memo[4], "5");
@@ -521,7 +521,7 @@ TEST(ReferenceLines, LineInRangeOutsideTheListTakesTheEndPoints) {
         EXPECT_NO_THROW(a = RemoveEndPointLineInRange(source, target, first, last));
         ASSERT_EQ(target.Count(), 4);
         for (int i = 0; i < 4; ++i) EXPECT_NEAR(target[i].Xa, expected[i], 1e-12) << i;
-        EXPECT_DOUBLE_EQ(a.AngleXa, std::asin(2 / 30.0) * kArcSec);
+        EXPECT_DOUBLE_EQ(a.AngleXa, std::asin(2 / 30.0) * kArcSecPointStatistics);
     }
 }
 
@@ -532,8 +532,8 @@ TEST(ReferenceLines, LeastSquaresOnCollinearPointsLeavesZeros) {
         EXPECT_NEAR(p.Xa, 0, 1e-12);
         EXPECT_NEAR(p.Xr, 0, 1e-12);
     }
-    EXPECT_DOUBLE_EQ(a.AngleXa, std::atan(0.5) * kArcSec);
-    EXPECT_DOUBLE_EQ(a.AngleXr, std::atan(-2.0) * kArcSec);
+    EXPECT_DOUBLE_EQ(a.AngleXa, std::atan(0.5) * kArcSecPointStatistics);
+    EXPECT_DOUBLE_EQ(a.AngleXr, std::atan(-2.0) * kArcSecPointStatistics);
 }
 
 TEST(ReferenceLines, LeastSquaresOfOneOrEqualPositionsCopies) {
@@ -604,7 +604,7 @@ TEST(ReferenceLines, ValuesNotMeasuredStayMarkedAndTakeNoPartInTheLine) {
                 EXPECT_NEAR(target[i].Xr, mm(c.Xr[i]), 1e-12);
             }
         }
-        EXPECT_NEAR(a.AngleXr, std::atan(c.SlopeXr / 1000) * kArcSec, 1e-6);
+        EXPECT_NEAR(a.AngleXr, std::atan(c.SlopeXr / 1000) * kArcSecPointStatistics, 1e-6);
     }
 }
 
@@ -727,8 +727,8 @@ TEST(StatisticsOracle, RandomRunAgreesWithNumpy) {
             EXPECT_NEAR(s.Dystans, v3, 1e-12) << axis << ' ' << point;
         } else if (kind == "lsq") {
             in >> axis >> v1 >> v2;
-            EXPECT_NEAR(angles[axis].AngleXa, std::atan(v1) * kArcSec, 1e-6) << axis;
-            EXPECT_NEAR(angles[axis].AngleXr, std::atan(v2) * kArcSec, 1e-6) << axis;
+            EXPECT_NEAR(angles[axis].AngleXa, std::atan(v1) * kArcSecPointStatistics, 1e-6) << axis;
+            EXPECT_NEAR(angles[axis].AngleXr, std::atan(v2) * kArcSecPointStatistics, 1e-6) << axis;
         } else if (kind == "dev") {
             in >> axis >> point >> v1 >> v2;
             EXPECT_NEAR(deviations[axis][point].Xa, v1, 1e-12) << axis << ' ' << point;

@@ -16,8 +16,8 @@
 namespace qmx {
 namespace {
 
-using K = TReportSeriesKind;
-constexpr double kSqrt2 = 1.4142135623730951;
+using KPositioningReport = TReportSeriesKind;
+constexpr double kSqrt2PositioningReport = 1.4142135623730951;
 
 TFormatSettings Dot() {
     TFormatSettings fs;
@@ -80,12 +80,12 @@ struct ReportRun : ::testing::Test {
             s.BidirectionalMean = s.BidirectionalBand = s.VDI = true;
         }
     }
-    std::vector<double> Ys(int chart, K kind) {
+    std::vector<double> Ys(int chart, KPositioningReport kind) {
         std::vector<double> y;
         for (auto& p : view.Of(chart, kind).Points) y.push_back(p.second);
         return y;
     }
-    std::vector<double> Xs(int chart, K kind) {
+    std::vector<double> Xs(int chart, KPositioningReport kind) {
         std::vector<double> x;
         for (auto& p : view.Of(chart, kind).Points) x.push_back(p.first);
         return x;
@@ -97,16 +97,16 @@ struct ReportRun : ::testing::Test {
 };
 
 TEST(ReportSeriesNames, AxisLetterBeforeTheTypeSuffix) {
-    EXPECT_EQ(ReportSeriesName(0, K::MeanForward), "PozycjonowanieRaportSredniaDoPrzoduLineSeries");
-    EXPECT_EQ(ReportSeriesName(1, K::MeanForward), "PozycjonowanieRaportSredniaDoPrzoduXLineSeries");
-    EXPECT_EQ(ReportSeriesName(2, K::ReadingsBackward), "PozycjonowanieRaportPomiaryDoTyluYPointSeries");
-    EXPECT_EQ(ReportSeriesName(0, K::ArrowBackward), "PozycjonowanieRaportPomiarDoTyluArrowSeries");
-    EXPECT_EQ(ReportSeriesName(0, K::PlusBidirectional),
+    EXPECT_EQ(ReportSeriesName(0, KPositioningReport::MeanForward), "PozycjonowanieRaportSredniaDoPrzoduLineSeries");
+    EXPECT_EQ(ReportSeriesName(1, KPositioningReport::MeanForward), "PozycjonowanieRaportSredniaDoPrzoduXLineSeries");
+    EXPECT_EQ(ReportSeriesName(2, KPositioningReport::ReadingsBackward), "PozycjonowanieRaportPomiaryDoTyluYPointSeries");
+    EXPECT_EQ(ReportSeriesName(0, KPositioningReport::ArrowBackward), "PozycjonowanieRaportPomiarDoTyluArrowSeries");
+    EXPECT_EQ(ReportSeriesName(0, KPositioningReport::PlusBidirectional),
               "PozycjonowanieRaportSredniaPlus3SigmaDwukierunkowaLineSeries");
-    EXPECT_EQ(ReportSeriesName(1, K::VdiMinusA), "PozycjonowanieRaportSredniaMinusAVDIXLineSeries");
-    EXPECT_EQ(ReportSeriesName(0, K::VdiU), "PozycjonowanieRaportSredniaUVDILineSeries");
-    EXPECT_EQ(ReportSeriesName(2, K::Reversal), "PozycjonowanieRaportLuzZwrotnyYLineSeries");
-    EXPECT_EQ(ReportSeriesName(0, K::ZeroLine), "PozycjonowanieRaportLiniaZeraLineSeries");
+    EXPECT_EQ(ReportSeriesName(1, KPositioningReport::VdiMinusA), "PozycjonowanieRaportSredniaMinusAVDIXLineSeries");
+    EXPECT_EQ(ReportSeriesName(0, KPositioningReport::VdiU), "PozycjonowanieRaportSredniaUVDILineSeries");
+    EXPECT_EQ(ReportSeriesName(2, KPositioningReport::Reversal), "PozycjonowanieRaportLuzZwrotnyYLineSeries");
+    EXPECT_EQ(ReportSeriesName(0, KPositioningReport::ZeroLine), "PozycjonowanieRaportLiniaZeraLineSeries");
 }
 
 TEST_F(ReportRun, RebuildWritesTargetsMeansSigmasAndSideStraightness) {
@@ -119,7 +119,7 @@ TEST_F(ReportRun, RebuildWritesTargetsMeansSigmasAndSideStraightness) {
         }
     ASSERT_EQ(Data().MeanPoints.Count(), 5);
     EXPECT_NEAR(Data().MeanPoints[4].Xa, 0.004, 1e-15);
-    EXPECT_NEAR(Data().SigmaPoints[0].Xa, kSqrt2 / 1000, 1e-15);
+    EXPECT_NEAR(Data().SigmaPoints[0].Xa, kSqrt2PositioningReport / 1000, 1e-15);
     EXPECT_EQ(Data().MeanPointsX[3].Dystans, 30);
     // Line through the end points of the mean second axis: 1 + 2j µm.
     ASSERT_EQ(Data().StraightnessXPoints.Count(), 5);
@@ -143,7 +143,7 @@ TEST_F(ReportRun, ReferenceRangePicksThePointsOfTheSideLine) {
     const double rx[5] = {1, 0, 0, 0, 1};
     for (int j = 0; j < 5; ++j) EXPECT_NEAR(Data().StraightnessXPoints[j].Xa, rx[j] / 1000, 1e-15);
     // The side chart's mean curve and table show the same.
-    ExpectValues(Ys(1, K::MeanForward), {1, 0, 0, 0, 1}, "side mean");
+    ExpectValues(Ys(1, KPositioningReport::MeanForward), {1, 0, 0, 0, 1}, "side mean");
     EXPECT_EQ(view.Cell(1, 1, 1), FormatInUnit(report.Options.Units, 1, 0.001, Dot()));
     EXPECT_EQ(view.Cell(1, 0, 5), "5");
     EXPECT_EQ(view.RowCounts[1], 6);
@@ -153,29 +153,29 @@ TEST_F(ReportRun, ReferenceRangePicksThePointsOfTheSideLine) {
 TEST_F(ReportRun, StatisticsViewCurves) {
     SetAllSeries();
     report.WykresRaportuPozycjonowania(0, 1);
-    const double r = 3 * kSqrt2;
-    ExpectValues(Xs(0, K::MeanForward), {0, 10, 20, 30, 40}, "x");
-    ExpectValues(Ys(0, K::MeanForward), {2, 2, 1, 0, 4}, "forward mean");
-    ExpectValues(Ys(0, K::PlusForward), {2 + r, 2, 1 + r, r, 4 + r}, "forward +3s");
-    ExpectValues(Ys(0, K::MinusBackward), {1 - r, 2 - r, 1 - r, -r, 2 - r}, "backward -3s");
-    ExpectValues(Ys(0, K::MeanBidirectional), {1.5, 2, 1, 0, 3}, "bidirectional");
+    const double r = 3 * kSqrt2PositioningReport;
+    ExpectValues(Xs(0, KPositioningReport::MeanForward), {0, 10, 20, 30, 40}, "x");
+    ExpectValues(Ys(0, KPositioningReport::MeanForward), {2, 2, 1, 0, 4}, "forward mean");
+    ExpectValues(Ys(0, KPositioningReport::PlusForward), {2 + r, 2, 1 + r, r, 4 + r}, "forward +3s");
+    ExpectValues(Ys(0, KPositioningReport::MinusBackward), {1 - r, 2 - r, 1 - r, -r, 2 - r}, "backward -3s");
+    ExpectValues(Ys(0, KPositioningReport::MeanBidirectional), {1.5, 2, 1, 0, 3}, "bidirectional");
     const double p0 = 3 * std::sqrt(5.0 / 3.0);
-    EXPECT_NEAR(Ys(0, K::PlusBidirectional)[0], 1.5 + p0, 1e-9);
-    ExpectValues(Ys(0, K::Reversal), {1, 0, 0, 0, 2}, "reversal");
+    EXPECT_NEAR(Ys(0, KPositioningReport::PlusBidirectional)[0], 1.5 + p0, 1e-9);
+    ExpectValues(Ys(0, KPositioningReport::Reversal), {1, 0, 0, 0, 2}, "reversal");
     // VDI at point 4: b = 3, B = 2, A = (2 + 3(√2 + √2)) / 2.
-    EXPECT_NEAR(Ys(0, K::VdiPlusU)[4], 5, 1e-9);
-    EXPECT_NEAR(Ys(0, K::VdiMinusU)[4], 1, 1e-9);
-    EXPECT_NEAR(Ys(0, K::VdiMinusA)[4], 3 - (2 + 2 * r) / 2, 1e-9);
+    EXPECT_NEAR(Ys(0, KPositioningReport::VdiPlusU)[4], 5, 1e-9);
+    EXPECT_NEAR(Ys(0, KPositioningReport::VdiMinusU)[4], 1, 1e-9);
+    EXPECT_NEAR(Ys(0, KPositioningReport::VdiMinusA)[4], 3 - (2 + 2 * r) / 2, 1e-9);
     // Single readings of both cycles.
-    EXPECT_EQ(view.Of(0, K::ReadingsForward).Points.size(), 10u);
-    EXPECT_EQ(view.Of(1, K::ReadingsBackward).Points.size(), 10u);
+    EXPECT_EQ(view.Of(0, KPositioningReport::ReadingsForward).Points.size(), 10u);
+    EXPECT_EQ(view.Of(1, KPositioningReport::ReadingsBackward).Points.size(), 10u);
     // Second axis: curves around its straightness; the pooled deviation of
     // {a, a, a + 0.5, a + 0.5} is √(0.25/3); the VDI U curves from its own
     // mean reversal, -0.5 µm.
     const double band = 3 * std::sqrt(0.25 / 3);
-    ExpectValues(Ys(1, K::PlusBidirectional), {band, band - 1, band - 1, band - 1, band}, "side bidirectional");
-    ExpectValues(Ys(1, K::VdiPlusU), {-0.5, -1.5, -1.5, -1.5, -0.5}, "side VDI + U");
-    ExpectValues(Ys(2, K::Reversal), {0, 0, 0, 0, 0}, "third axis reversal");
+    ExpectValues(Ys(1, KPositioningReport::PlusBidirectional), {band, band - 1, band - 1, band - 1, band}, "side bidirectional");
+    ExpectValues(Ys(1, KPositioningReport::VdiPlusU), {-0.5, -1.5, -1.5, -1.5, -0.5}, "side VDI + U");
+    ExpectValues(Ys(2, KPositioningReport::Reversal), {0, 0, 0, 0, 0}, "third axis reversal");
 }
 
 // A statistics line the settings hide, and a one-axis run's side charts,
@@ -192,15 +192,15 @@ TEST_F(ReportRun, HiddenStatisticsLinesTakeNoPointsAndTheAxisStillSpansThem) {
     ASSERT_EQ(view.AxesCalls.size(), 2u);
     EXPECT_EQ(view.AxesCalls[1].MinY, all.MinY);
     EXPECT_EQ(view.AxesCalls[1].MaxY, all.MaxY);
-    EXPECT_EQ(Ys(0, K::MeanForward).size(), 5u);
-    EXPECT_EQ(Ys(0, K::Reversal).size(), 5u);
-    for (K hidden : {K::MeanBidirectional, K::PlusBidirectional, K::VdiMean, K::VdiPlusU, K::VdiMinusA})
+    EXPECT_EQ(Ys(0, KPositioningReport::MeanForward).size(), 5u);
+    EXPECT_EQ(Ys(0, KPositioningReport::Reversal).size(), 5u);
+    for (KPositioningReport hidden : {KPositioningReport::MeanBidirectional, KPositioningReport::PlusBidirectional, KPositioningReport::VdiMean, KPositioningReport::VdiPlusU, KPositioningReport::VdiMinusA})
         EXPECT_TRUE(Ys(0, hidden).empty()) << static_cast<int>(hidden);
     for (int side : {1, 2})
-        for (K kind : {K::MeanForward, K::PlusForward, K::MeanBackward, K::Reversal})
+        for (KPositioningReport kind : {KPositioningReport::MeanForward, KPositioningReport::PlusForward, KPositioningReport::MeanBackward, KPositioningReport::Reversal})
             EXPECT_TRUE(Ys(side, kind).empty()) << side << ' ' << static_cast<int>(kind);
     // The single readings stay: the All cycles item shows them without a rebuild.
-    EXPECT_EQ(view.Of(0, K::ReadingsForward).Points.size(), 10u);
+    EXPECT_EQ(view.Of(0, KPositioningReport::ReadingsForward).Points.size(), 10u);
 }
 
 TEST_F(ReportRun, SeriesShownFollowTheFlagsOfEachAxis) {
@@ -209,40 +209,40 @@ TEST_F(ReportRun, SeriesShownFollowTheFlagsOfEachAxis) {
     state.Fields.ReportSeries[2].VDI = true;
     report.WykresRaportuPozycjonowania(0, 1);
     for (int c : {0, 1}) {
-        EXPECT_TRUE(view.Of(c, K::MeanForward).Active);
-        EXPECT_TRUE(view.Of(c, K::BandForward).Active);
-        EXPECT_TRUE(view.Of(c, K::MinusBackward).Active);
-        EXPECT_TRUE(view.Of(c, K::Reversal).Active);
-        EXPECT_FALSE(view.Of(c, K::MeanBidirectional).Active);
-        EXPECT_FALSE(view.Of(c, K::VdiA).Active);
+        EXPECT_TRUE(view.Of(c, KPositioningReport::MeanForward).Active);
+        EXPECT_TRUE(view.Of(c, KPositioningReport::BandForward).Active);
+        EXPECT_TRUE(view.Of(c, KPositioningReport::MinusBackward).Active);
+        EXPECT_TRUE(view.Of(c, KPositioningReport::Reversal).Active);
+        EXPECT_FALSE(view.Of(c, KPositioningReport::MeanBidirectional).Active);
+        EXPECT_FALSE(view.Of(c, KPositioningReport::VdiA).Active);
         EXPECT_TRUE(view.LegendVisible[c]);
     }
-    for (K k : {K::VdiMean, K::VdiPlusU, K::VdiMinusU, K::VdiPlusA, K::VdiMinusA, K::VdiU, K::VdiA})
+    for (KPositioningReport k : {KPositioningReport::VdiMean, KPositioningReport::VdiPlusU, KPositioningReport::VdiMinusU, KPositioningReport::VdiPlusA, KPositioningReport::VdiMinusA, KPositioningReport::VdiU, KPositioningReport::VdiA})
         EXPECT_TRUE(view.Of(2, k).Active);
-    EXPECT_FALSE(view.Of(2, K::MeanForward).Active);
-    EXPECT_TRUE(view.Of(0, K::ZeroLine).Active);
-    EXPECT_TRUE(view.Of(1, K::MeasurementBackward).Active);
-    EXPECT_FALSE(view.Of(0, K::MeasurementForward).Active);
+    EXPECT_FALSE(view.Of(2, KPositioningReport::MeanForward).Active);
+    EXPECT_TRUE(view.Of(0, KPositioningReport::ZeroLine).Active);
+    EXPECT_TRUE(view.Of(1, KPositioningReport::MeasurementBackward).Active);
+    EXPECT_FALSE(view.Of(0, KPositioningReport::MeasurementForward).Active);
     // Legend entries hold no points.
-    EXPECT_TRUE(view.Of(0, K::BandForward).Points.empty());
-    EXPECT_TRUE(view.Of(0, K::VdiU).Points.empty());
+    EXPECT_TRUE(view.Of(0, KPositioningReport::BandForward).Points.empty());
+    EXPECT_TRUE(view.Of(0, KPositioningReport::VdiU).Points.empty());
     // Curves of hidden series take no points (they still widen the error
     // axis: HiddenStatisticsLinesTakeNoPointsAndTheAxisStillSpansThem).
-    EXPECT_TRUE(view.Of(0, K::MeanBidirectional).Points.empty());
+    EXPECT_TRUE(view.Of(0, KPositioningReport::MeanBidirectional).Points.empty());
 }
 
 TEST_F(ReportRun, SingleReadingsOnlyWithAllCycles) {
     SetIsoSeries();
     report.WykresRaportuPozycjonowania(0, 1);
     for (int c = 0; c < 3; ++c) {
-        EXPECT_FALSE(view.Of(c, K::ReadingsForward).Active);
-        EXPECT_FALSE(view.Of(c, K::ReadingsBackward).Active);
+        EXPECT_FALSE(view.Of(c, KPositioningReport::ReadingsForward).Active);
+        EXPECT_FALSE(view.Of(c, KPositioningReport::ReadingsBackward).Active);
     }
     report.Options.AllCycles = true;
     report.WykresRaportuPozycjonowania(0, 1);
     for (int c = 0; c < 3; ++c) {
-        EXPECT_TRUE(view.Of(c, K::ReadingsForward).Active);
-        EXPECT_TRUE(view.Of(c, K::ReadingsBackward).Active);
+        EXPECT_TRUE(view.Of(c, KPositioningReport::ReadingsForward).Active);
+        EXPECT_TRUE(view.Of(c, KPositioningReport::ReadingsBackward).Active);
     }
 }
 
@@ -266,13 +266,13 @@ TEST_F(ReportRun, TheRunFlagsShowOrHideTheMeasuredRuns) {
             SCOPED_TRACE(::testing::Message() << t.Forward << t.Backward << " view " << v);
             report.WykresRaportuPozycjonowania(0, v);
             for (int c = 0; c < 3; ++c) {
-                EXPECT_EQ(view.Of(c, K::ReadingsForward).Active, t.Forward);
-                EXPECT_EQ(view.Of(c, K::ReadingsBackward).Active, t.Backward);
+                EXPECT_EQ(view.Of(c, KPositioningReport::ReadingsForward).Active, t.Forward);
+                EXPECT_EQ(view.Of(c, KPositioningReport::ReadingsBackward).Active, t.Backward);
                 if (v == 0) {
-                    EXPECT_EQ(view.Of(c, K::MeasurementForward).Active, t.Forward);
-                    EXPECT_EQ(view.Of(c, K::MeasurementBackward).Active, t.Backward);
+                    EXPECT_EQ(view.Of(c, KPositioningReport::MeasurementForward).Active, t.Forward);
+                    EXPECT_EQ(view.Of(c, KPositioningReport::MeasurementBackward).Active, t.Backward);
                 } else {
-                    EXPECT_TRUE(view.Of(c, K::MeanForward).Active);
+                    EXPECT_TRUE(view.Of(c, KPositioningReport::MeanForward).Active);
                 }
             }
         }
@@ -284,10 +284,10 @@ TEST_F(ReportRun, ForwardOnlyRunDrawsNoBackwardCurves) {
     Data().CurrentCycles[0].Punkt[2].Xr = kNoValue;
     report.WykresRaportuPozycjonowania(0, 1);
     for (int c = 0; c < 3; ++c) {
-        for (K k : {K::ReadingsBackward, K::MeanBackward, K::PlusBackward, K::MeanBidirectional, K::VdiMean,
-                    K::VdiPlusA, K::Reversal})
+        for (KPositioningReport k : {KPositioningReport::ReadingsBackward, KPositioningReport::MeanBackward, KPositioningReport::PlusBackward, KPositioningReport::MeanBidirectional, KPositioningReport::VdiMean,
+                    KPositioningReport::VdiPlusA, KPositioningReport::Reversal})
             EXPECT_TRUE(view.Of(c, k).Points.empty()) << c << ' ' << ReportSeriesName(c, k);
-        EXPECT_EQ(view.Of(c, K::MeanForward).Points.size(), 5u);
+        EXPECT_EQ(view.Of(c, KPositioningReport::MeanForward).Points.size(), 5u);
     }
     EXPECT_EQ(view.Cell(1, 2, 1), "");
     EXPECT_NE(view.Cell(1, 1, 1), "");
@@ -298,7 +298,7 @@ TEST_F(ReportRun, ErrorAxisRangeCoversEveryMeasuredAxisValue) {
     report.WykresRaportuPozycjonowania(0, 1);
     ASSERT_EQ(view.AxesCalls.size(), 1u);
     const auto& a = view.AxesCalls[0];
-    const double r = 3 * kSqrt2;
+    const double r = 3 * kSqrt2PositioningReport;
     // Highest: forward mean + 3s at point 4; lowest: minus curves at point 3.
     EXPECT_NEAR(a.MaxY, 4 + r, 1e-9);
     EXPECT_NEAR(a.MinY, -r, 1e-9);
@@ -357,17 +357,17 @@ TEST_F(ReportRun, ViewTwoKeepsThePreviousViewAndItsTitles) {
 
 TEST_F(ReportRun, CycleViewShowsOneCycleWithArrows) {
     report.WykresRaportuPozycjonowania(1, 0);
-    ExpectValues(Ys(0, K::MeasurementForward), {3, 2, 2, 1, 5}, "shown cycle forward");
-    ExpectValues(Ys(0, K::MeasurementBackward), {2, 3, 0, 1, 3}, "shown cycle backward");
-    ExpectValues(Ys(0, K::ReadingsForward), {1, 2, 0, -1, 3}, "other cycle");
+    ExpectValues(Ys(0, KPositioningReport::MeasurementForward), {3, 2, 2, 1, 5}, "shown cycle forward");
+    ExpectValues(Ys(0, KPositioningReport::MeasurementBackward), {2, 3, 0, 1, 3}, "shown cycle backward");
+    ExpectValues(Ys(0, KPositioningReport::ReadingsForward), {1, 2, 0, -1, 3}, "other cycle");
     // Side readings of both cycles, from each cycle's own straightness.
-    ExpectValues(Ys(1, K::ReadingsForward), {0, -1, -1, -1, 0, 0, -1, -1, -1, 0}, "side readings");
-    const auto& fa = view.Of(0, K::ArrowForward).Arrows;
+    ExpectValues(Ys(1, KPositioningReport::ReadingsForward), {0, -1, -1, -1, 0, 0, -1, -1, -1, 0}, "side readings");
+    const auto& fa = view.Of(0, KPositioningReport::ArrowForward).Arrows;
     ASSERT_EQ(fa.size(), 1u);
     EXPECT_EQ(fa[0][0], 0);
     EXPECT_EQ(fa[0][2], 10);
     EXPECT_NEAR(fa[0][3], 2, 1e-9);
-    const auto& ba = view.Of(0, K::ArrowBackward).Arrows;
+    const auto& ba = view.Of(0, KPositioningReport::ArrowBackward).Arrows;
     ASSERT_EQ(ba.size(), 1u);
     EXPECT_EQ(ba[0][0], 40);  // from the last point towards the one before
     EXPECT_EQ(ba[0][2], 30);
@@ -377,12 +377,12 @@ TEST_F(ReportRun, CycleViewShowsOneCycleWithArrows) {
     EXPECT_EQ(view.Cell(0, 1, 5), FormatInUnit(report.Options.Units, 1, 0.005, Dot()));
     EXPECT_EQ(view.Cell(0, 2, 1), FormatInUnit(report.Options.Units, 1, 0.002, Dot()));
     // Side lines and tables from the mean straightness.
-    ExpectValues(Ys(1, K::MeasurementForward), {0, -1, -1, -1, 0}, "side line");
+    ExpectValues(Ys(1, KPositioningReport::MeasurementForward), {0, -1, -1, -1, 0}, "side line");
     EXPECT_EQ(view.Cell(2, 1, 3), FormatInUnit(report.Options.Units, 1, 0, Dot()));
     EXPECT_FALSE(view.LegendVisible[0]);
-    EXPECT_TRUE(view.Of(0, K::ArrowForward).Active);
-    EXPECT_FALSE(view.Of(0, K::ReadingsForward).Active);
-    EXPECT_FALSE(view.Of(0, K::MeanForward).Active);
+    EXPECT_TRUE(view.Of(0, KPositioningReport::ArrowForward).Active);
+    EXPECT_FALSE(view.Of(0, KPositioningReport::ReadingsForward).Active);
+    EXPECT_FALSE(view.Of(0, KPositioningReport::MeanForward).Active);
     EXPECT_EQ(view.SpanCalls, 1);
 }
 
@@ -392,9 +392,9 @@ TEST_F(ReportRun, CycleViewShowsOneCycleWithArrows) {
 TEST_F(ReportRun, OneAxisCycleViewDrawsUpNoHiddenSideLines) {
     state.Modes.Positioning3D = false;
     report.WykresRaportuPozycjonowania(1, 0);
-    ExpectValues(Ys(0, K::MeasurementForward), {3, 2, 2, 1, 5}, "shown cycle forward");
+    ExpectValues(Ys(0, KPositioningReport::MeasurementForward), {3, 2, 2, 1, 5}, "shown cycle forward");
     for (int chart : {1, 2})
-        for (K kind : {K::MeasurementForward, K::MeasurementBackward, K::ReadingsForward, K::ReadingsBackward})
+        for (KPositioningReport kind : {KPositioningReport::MeasurementForward, KPositioningReport::MeasurementBackward, KPositioningReport::ReadingsForward, KPositioningReport::ReadingsBackward})
             EXPECT_TRUE(view.Of(chart, kind).Points.empty()) << chart << " " << static_cast<int>(kind);
     EXPECT_EQ(view.Cell(2, 1, 3), FormatInUnit(report.Options.Units, 1, 0, Dot()));
     EXPECT_EQ(view.SpanCalls, 0);
@@ -408,7 +408,7 @@ TEST_F(ReportRun, CycleViewTargetColumnAndPointNumberAxis) {
     EXPECT_EQ(view.Cell(0, 0, 3), "20");
     EXPECT_EQ(view.Cell(1, 0, 0), "Ref [mm]");
     EXPECT_EQ(view.Cell(1, 0, 5), "40");
-    ExpectValues(Xs(0, K::MeasurementForward), {1, 2, 3, 4, 5}, "point numbers");
+    ExpectValues(Xs(0, KPositioningReport::MeasurementForward), {1, 2, 3, 4, 5}, "point numbers");
     EXPECT_EQ(view.AxisTitles[0].second, "InfoNrPunkt");
     EXPECT_TRUE(view.AxesCalls.back().PointNumberAxis);
 }
@@ -449,7 +449,7 @@ TEST_F(ReportRun, RotaryErrorsAreDrawnInTheUnitTheirAxisNames) {
         report.WykresRaportuPozycjonowania(1, 0);
         EXPECT_EQ(view.AxisTitles[0].first, std::string("InfoBlad [ ") + c.Name + " ]");
         EXPECT_EQ(view.Cell(0, 1, 0), std::string("Xa [") + c.Name + "]");
-        const std::vector<double> drawn = Ys(0, K::MeasurementForward);
+        const std::vector<double> drawn = Ys(0, KPositioningReport::MeasurementForward);
         ASSERT_EQ(drawn.size(), 5u);
         const int decimals = UnitDecimals(report.Options.Units, IndeksJednostki(report.Options.Units, true));
         for (int j = 0; j < 5; ++j) {
@@ -466,9 +466,9 @@ TEST_F(ReportRun, ShortCycleGetsNoArrows) {
         for (TPunkt* l : {&c.Punkt, &c.Punkt_X, &c.Punkt_Y})
             while (l->Count() > 2) l->Delete(l->Count() - 1);
     report.WykresRaportuPozycjonowania(0, 0);
-    EXPECT_TRUE(view.Of(0, K::ArrowForward).Arrows.empty());
-    EXPECT_TRUE(view.Of(0, K::ArrowBackward).Arrows.empty());
-    EXPECT_EQ(view.Of(0, K::MeasurementForward).Points.size(), 2u);
+    EXPECT_TRUE(view.Of(0, KPositioningReport::ArrowForward).Arrows.empty());
+    EXPECT_TRUE(view.Of(0, KPositioningReport::ArrowBackward).Arrows.empty());
+    EXPECT_EQ(view.Of(0, KPositioningReport::MeasurementForward).Points.size(), 2u);
 }
 
 TEST_F(ReportRun, RunWithoutPointsLeavesEmptyTables) {
@@ -491,11 +491,11 @@ TEST_F(ReportRun, RebuildClearsWhatThePreviousOneDrew) {
     report.Options.AllCycles = true;
     report.WykresRaportuPozycjonowania(1, 0);
     report.WykresRaportuPozycjonowania(1, 1);
-    EXPECT_TRUE(view.Of(0, K::MeasurementForward).Points.empty());
-    EXPECT_TRUE(view.Of(0, K::ArrowForward).Arrows.empty());
-    EXPECT_FALSE(view.Of(0, K::ArrowForward).Active);
+    EXPECT_TRUE(view.Of(0, KPositioningReport::MeasurementForward).Points.empty());
+    EXPECT_TRUE(view.Of(0, KPositioningReport::ArrowForward).Arrows.empty());
+    EXPECT_FALSE(view.Of(0, KPositioningReport::ArrowForward).Active);
     EXPECT_EQ(view.Cell(0, 1, 1), "");
-    EXPECT_EQ(view.Of(0, K::ReadingsForward).Points.size(), 10u);
+    EXPECT_EQ(view.Of(0, KPositioningReport::ReadingsForward).Points.size(), 10u);
 }
 
 TEST_F(ReportRun, InconsistentListsAreDrawnAsFarAsTheyReach) {

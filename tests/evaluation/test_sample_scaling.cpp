@@ -10,7 +10,7 @@
 using namespace qmx;
 
 namespace {
-constexpr double kArcSec = 206264.8;  // arc seconds per radian, as the readouts use it
+constexpr double kArcSecSampleScaling = 206264.8;  // arc seconds per radian, as the readouts use it
 }
 
 TEST(Decimation, DivisorPerSampleRate) {
@@ -145,7 +145,7 @@ TEST(PrzeliczProbke, AngleThroughTheAngularOptics) {
         std::vector<double> samples;
         double expected;  // after the last sample
     };
-    const double a1 = std::asin(1.0 / 50.8) * kArcSec;
+    const double a1 = std::asin(1.0 / 50.8) * kArcSecSampleScaling;
     const Case cases[] = {
         {Angle(), {0.4e-3, 0.6e-3}, a1},
         {Angle(1), {1e-3}, a1 * 4.848136811},
@@ -170,7 +170,7 @@ TEST(PrzeliczProbke, RotaryAngleCountsWhole30MmSteps) {
         double beta;
         double expected;
     };
-    auto arc = [](double e, double beta) { return (std::asin((std::sin(beta) * 51.0 + e) / 51.0) - beta) * kArcSec; };
+    auto arc = [](double e, double beta) { return (std::asin((std::sin(beta) * 51.0 + e) / 51.0) - beta) * kArcSecSampleScaling; };
     const Case cases[] = {
         {0.031, 0.0, arc(1.0, 0.0) + 18000},  // K = 1, remainder 1 mm
         {0.010, 0.0, arc(10.0, 0.0)},  // K = 0

@@ -35,7 +35,7 @@ void PrintTo(const TResultLine& line, std::ostream* os) {
 
 namespace {
 
-TFormatSettings Dot() {
+TFormatSettings DotStandardsEvaluation() {
     TFormatSettings fs;
     fs.DecimalSeparator = '.';
     return fs;
@@ -140,7 +140,7 @@ protected:
         env_.Limits = &limits_;
         env_.MachineNames = {"M", "M", "M"};
         env_.Units.ExtendedPrecision = true;  // µm with three decimals
-        env_.Format = Dot();
+        env_.Format = DotStandardsEvaluation();
         MakeRun(data_, kForward, kBackward);
     }
     // Every field 10 µm on machine "M", with the exceptions given.
@@ -502,15 +502,15 @@ TEST_F(StandardsEvaluationTest, TextsAndSink) {
 TEST(ResultRows, FormatAndLimit) {
     TUnitSettings um;  // deviations in µm, one decimal
     std::string line;
-    FormatResultRow(um, "A", line, 0.0125, 12, Dot());
+    FormatResultRow(um, "A", line, 0.0125, 12, DotStandardsEvaluation());
     EXPECT_EQ(line, "A|12.5|12.0");
-    FormatResultRow(um, "A", line, 0.0125, 0, Dot());
+    FormatResultRow(um, "A", line, 0.0125, 0, DotStandardsEvaluation());
     EXPECT_EQ(line, "A|12.5|--");
-    FormatResultRow(um, "A", line, 0.0125, -3, Dot());
+    FormatResultRow(um, "A", line, 0.0125, -3, DotStandardsEvaluation());
     EXPECT_EQ(line, "A|12.5|--");
     TUnitSettings inch;
     inch.DistanceUnit = 2;  // deviations in mils
-    FormatResultRow(inch, "B", line, 0.0254, 25.4, Dot());
+    FormatResultRow(inch, "B", line, 0.0254, 25.4, DotStandardsEvaluation());
     EXPECT_EQ(line, "B|1.00|1.00");
     FormatResultHeader(inch, "H", line);
     EXPECT_EQ(line, "H:|[mils]|[mils]");

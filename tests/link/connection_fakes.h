@@ -151,7 +151,7 @@ inline std::vector<uint8_t> HeadFrame(uint8_t group, uint8_t command, std::vecto
     return f;
 }
 
-inline std::vector<uint8_t> Bytes(const std::array<uint8_t, 8>& a) { return {a.begin(), a.end()}; }
+inline std::vector<uint8_t> FrameBytes(const std::array<uint8_t, 8>& a) { return {a.begin(), a.end()}; }
 
 // A connection on fake devices and an auto-advancing fake clock.
 class ConnectionFixture : public ::testing::Test {

@@ -144,7 +144,7 @@ TEST_F(BluetoothConnect, HeadThatAnswersTheWakeUpOpensTheLink) {
     // Three wake-up frames, 100 ms apart.
     const auto writes = client.Writes();
     ASSERT_EQ(writes.size(), 3u);
-    for (const auto& w : writes) EXPECT_EQ(w, Bytes(kWakeUpFrame));
+    for (const auto& w : writes) EXPECT_EQ(w, FrameBytes(kWakeUpFrame));
     EXPECT_EQ(Slept(), 200u);
     // Waited 10 s for the connect event, 5 s for the first data.
     ASSERT_EQ(dispatcher.Waits.size(), 2u);
@@ -372,7 +372,7 @@ TEST_F(LinkIo, BluetoothResetWritesTwoWakeUpFramesWithItsPauses) {
     EXPECT_TRUE(conn->ResetujUrzadzenie());
     const auto w = client.Writes();
     ASSERT_EQ(w.size(), 2u);
-    EXPECT_EQ(w[0], Bytes(kWakeUpFrame));
+    EXPECT_EQ(w[0], FrameBytes(kWakeUpFrame));
     EXPECT_EQ(Slept(), 800u);
 }
 
@@ -533,7 +533,7 @@ TEST_F(LinkCommands, UsbDeviceListKeepsHeadsOnly) {
 // Virtual sleeps, and timed waits that pass 20 times faster than they say:
 // the 5 s discovery waits take 250 ms of real time, while a datagram or a
 // connection on loopback still arrives long before.
-class TScaledClock : public IClock {
+class TLoopbackClock : public IClock {
 public:
     static constexpr int64_t kScale = 20;
     uint64_t TickCount() override {
@@ -748,7 +748,7 @@ protected:
     }
 
     TWifiHeadResponder head;
-    TScaledClock clock;
+    TLoopbackClock clock;
     TRecordingDispatcher dispatcher{&clock};
     TLinkState state;
     TUdpEndpoint udp;

@@ -26,7 +26,7 @@ using namespace qmx::test;
 
 namespace {
 
-constexpr int32_t kSerial = int32_t(0xDEADC0DE);
+constexpr int32_t kSerialEndToEnd = int32_t(0xDEADC0DE);
 
 // The program side of the link, wired as the main window wires it.
 class LinkRig {
@@ -79,7 +79,7 @@ public:
     bool Identify() {
         state.SerialNumber = 0;
         send.WyslijRamke(0xB0, 56, 0, 0);
-        return Await([&] { return state.SerialNumber == kSerial; });
+        return Await([&] { return state.SerialNumber == kSerialEndToEnd; });
     }
 
     TLinkState state;
@@ -141,7 +141,7 @@ TEST(EndToEnd, PseudoTerminalConnectIdentifyGreetingStreamAndStop) {
     rig.state.GreetingMode = true;
     emu.Reset();
     ASSERT_TRUE(rig.Await([&] { return rig.state.LinkEvents[leGreeting].IsSet(); }));
-    EXPECT_EQ(rig.state.SerialNumber.load(), kSerial);
+    EXPECT_EQ(rig.state.SerialNumber.load(), kSerialEndToEnd);
     EXPECT_EQ(rig.state.HeadProgramState.load(), 2);
     EXPECT_FALSE(rig.state.GreetingMode);
     EXPECT_TRUE(rig.state.WirelessMeteo);  // variant 0xC9
@@ -272,7 +272,7 @@ TEST(EndToEnd, WifiOnLoopbackDiscoverIdentifyStreamDropAndReconnect) {
 
     ASSERT_EQ(rig.Connect(2), 1);
     EXPECT_EQ(rig.state.WifiHostAddress, "127.0.0.2");
-    EXPECT_EQ(rig.state.SerialNumber.load(), kSerial);
+    EXPECT_EQ(rig.state.SerialNumber.load(), kSerialEndToEnd);
     EXPECT_EQ(rig.state.LinkKind.load(), lkWifi);
     EXPECT_TRUE(rig.state.LinkEvents[leGreeting].IsSet());
     EXPECT_GE(emu.Stats().DiscoveryAnswers, 1u);
@@ -345,7 +345,7 @@ TEST(EndToEnd, EmulatorProgramGreetsAfterResetOnItsControlFifo) {
         rig.state.GreetingMode = true;
         control("reset\n");
         ASSERT_TRUE(rig.Await([&] { return rig.state.LinkEvents[leGreeting].IsSet(); }));
-        EXPECT_EQ(rig.state.SerialNumber.load(), kSerial);
+        EXPECT_EQ(rig.state.SerialNumber.load(), kSerialEndToEnd);
         EXPECT_TRUE(rig.Identify());
         EXPECT_TRUE(rig.Disconnect());
     }

@@ -47,7 +47,7 @@ std::vector<int> OracleCrcs(const std::vector<std::vector<uint8_t>>& inputs) {
     return result;
 }
 
-std::vector<uint8_t> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
+std::vector<uint8_t> TextBytes(const std::string& text) { return {text.begin(), text.end()}; }
 
 TEST(Crc8, KnownValues) {
     struct Case {
@@ -55,7 +55,7 @@ TEST(Crc8, KnownValues) {
         uint8_t crc;
     };
     const Case cases[] = {
-        {Bytes("123456789"), 0xF7},  // catalogue check value
+        {TextBytes("123456789"), 0xF7},  // catalogue check value
         {{0xAA, 0xB0, 0x52, 0, 0, 0, 0}, 0xB7},
         {{0xAA, 0xB0, 0x38, 0, 0, 0, 0}, 0x27},
         {{}, 0xFF},  // nothing folded in: the start value
@@ -64,7 +64,7 @@ TEST(Crc8, KnownValues) {
 }
 
 TEST(Crc8, StepsFoldLikeTheWholeRun) {
-    const auto data = Bytes("AB\x01\xff");
+    const auto data = TextBytes("AB\x01\xff");
     uint8_t crc = kCrc8Init;
     for (uint8_t b : data) crc = ObliczCRC8(crc, b);
     EXPECT_EQ(crc, Crc8(data.data(), data.size()));
@@ -85,7 +85,7 @@ TEST(Crc8, MatchesCrcmodOnRandomFramesAndStrings) {
         frames.push_back(MakeCommandFrame(groups[i % 4], byte(rng), any(rng), any(rng)));
         inputs.emplace_back(frames.back().Bytes.begin(), frames.back().Bytes.begin() + 7);
     }
-    std::vector<std::vector<uint8_t>> strings{Bytes("123456789")};
+    std::vector<std::vector<uint8_t>> strings{TextBytes("123456789")};
     for (int i = 0; i < 200; ++i) {
         std::vector<uint8_t> v(len(rng));
         for (auto& b : v) b = static_cast<uint8_t>(byte(rng));

@@ -30,7 +30,7 @@
 namespace qmx::test {
 namespace {
 
-std::string Str(const TStartupText& t) {
+std::string StrHeadStartup(const TStartupText& t) {
     std::string s = t.Key;
     if (!t.Argument.empty()) s += "(" + t.Argument + ")";
     return s + t.Suffix;
@@ -296,13 +296,13 @@ protected:
         startup->PauseSending = [this] { Wire("pause"); };
         startup->ResumeSending = [this] { Wire("resume"); };
         auto& d = startup->Display;
-        d.ShowStatus = [this](const TStartupText& t) { Event("status:" + Str(t)); };
-        d.ShowIntroText = [this](const TStartupText& t) { Event("intro:" + Str(t)); };
+        d.ShowStatus = [this](const TStartupText& t) { Event("status:" + StrHeadStartup(t)); };
+        d.ShowIntroText = [this](const TStartupText& t) { Event("intro:" + StrHeadStartup(t)); };
         d.SetProgress = [this](int p) { Event("progress:" + std::to_string(p)); };
         d.ShowError = [this](const TStartupText& t, const std::string& caption) {
-            Event("error:" + Str(t) + "/" + caption);
+            Event("error:" + StrHeadStartup(t) + "/" + caption);
         };
-        d.ShowTerminalLine = [this](const TStartupText& t) { Event("term:" + Str(t)); };
+        d.ShowTerminalLine = [this](const TStartupText& t) { Event("term:" + StrHeadStartup(t)); };
         d.ResetHead = [this] { Reset(); };
         d.ReconnectLink = [this] {
             Event("reconnect");
@@ -803,8 +803,8 @@ public:
         startup.PauseSending = [this] { send.Pause(); };
         startup.ResumeSending = [this] { send.Resume(); };
         startup.Display.SetProgress = [this](int p) { progress.push_back(p); };
-        startup.Display.ShowStatus = [this](const TStartupText& t) { status.push_back(Str(t)); };
-        startup.Display.ShowError = [this](const TStartupText& t, const std::string&) { errors.push_back(Str(t)); };
+        startup.Display.ShowStatus = [this](const TStartupText& t) { status.push_back(StrHeadStartup(t)); };
+        startup.Display.ShowError = [this](const TStartupText& t, const std::string&) { errors.push_back(StrHeadStartup(t)); };
     }
     ~StartupLinkRig() {
         startup.Stop();
@@ -873,8 +873,8 @@ TEST(StartupWithSimulator, ReportsItsStepsInOrderReadsTheTablesAndSetsHeadReady)
     startup.PauseSending = [&] { send.Pause(); };
     startup.ResumeSending = [&] { send.Resume(); };
     startup.Display.SetProgress = [&](int p) { progress.push_back(p); };
-    startup.Display.ShowStatus = [&](const TStartupText& t) { status.push_back(Str(t)); };
-    startup.Display.ShowTerminalLine = [&](const TStartupText& t) { terminal.push_back(Str(t)); };
+    startup.Display.ShowStatus = [&](const TStartupText& t) { status.push_back(StrHeadStartup(t)); };
+    startup.Display.ShowTerminalLine = [&](const TStartupText& t) { terminal.push_back(StrHeadStartup(t)); };
     // The reset button's handler.
     startup.Display.ResetHead = [&] {
         state.GreetingMode = true;

@@ -19,7 +19,7 @@ namespace {
 
 // The head side of the link: records every write with the clock's tick and
 // answers as the receive thread would (LastAckCommand, then the event).
-class FakePort : public ILinkPort {
+class FakePortSendThread : public ILinkPort {
 public:
     struct Write {
         uint64_t tick;
@@ -33,7 +33,7 @@ public:
     // acknowledges the frame's own command.
     std::function<Answer(const TRamkaKomendy&, size_t n)> reply;
 
-    FakePort(TLinkState& state, IClock& clock) : state_(state), clock_(clock) {}
+    FakePortSendThread(TLinkState& state, IClock& clock) : state_(state), clock_(clock) {}
 
     bool WyslijDane(const uint8_t* data, int count) override {
         EXPECT_EQ(count, 8);
@@ -100,7 +100,7 @@ protected:
         link.reset();
         port.reset();
         clock = std::make_unique<TFakeClock>(startTick, 45000.5, mode);
-        port = std::make_unique<FakePort>(state, *clock);
+        port = std::make_unique<FakePortSendThread>(state, *clock);
         link = std::make_unique<TSendLink>(state, *port, *clock, dispatcher);
         link->OnSentFrameTrace = [this](const std::string& s) {
             std::lock_guard<std::mutex> lock(traceMutex);
@@ -113,7 +113,7 @@ protected:
     }
 
     // Write ticks relative to the first write.
-    std::vector<uint64_t> Offsets(const std::vector<FakePort::Write>& w, size_t from, size_t to) {
+    std::vector<uint64_t> Offsets(const std::vector<FakePortSendThread::Write>& w, size_t from, size_t to) {
         std::vector<uint64_t> r;
         for (size_t i = from; i < to; ++i) r.push_back(w[i].tick - w[from].tick);
         return r;
@@ -122,7 +122,7 @@ protected:
     TLinkState state;
     TTestDispatcher dispatcher;  // the test's thread is the window thread
     std::unique_ptr<TFakeClock> clock;
-    std::unique_ptr<FakePort> port;
+    std::unique_ptr<FakePortSendThread> port;
     std::unique_ptr<TSendLink> link;
     std::mutex traceMutex;
     std::vector<std::string> traces;
@@ -160,7 +160,7 @@ TEST_F(SendThreadTest, AcknowledgedFramesGoOutOnceEach3MsApart) {
 // writes, and the next frame (command 99, always acknowledged) follows.
 struct RetryCase {
     const char* name;
-    std::function<FakePort::Answer(const TRamkaKomendy&, size_t)> reply;
+    std::function<FakePortSendThread::Answer(const TRamkaKomendy&, size_t)> reply;
     std::vector<uint64_t> writeOffsets;  // of command 50, from its first write
     uint64_t nextFrameOffset;
 };
@@ -170,37 +170,37 @@ TEST_F(SendThreadTest, RetriesAndAcknowledgementRules) {
     const RetryCase cases[] = {
         {"never answered: six writes, waits 100,100,100,100,150,225",
          [&](const TRamkaKomendy& f, size_t) {
-             return FakePort::Answer{true, sentinelAcked(f) ? 99 : -1};
+             return FakePortSendThread::Answer{true, sentinelAcked(f) ? 99 : -1};
          },
          {0, 100, 200, 300, 400, 550},
          775 + 3},
         {"answered at the third write",
          [&](const TRamkaKomendy& f, size_t n) {
-             return FakePort::Answer{true, n >= 2 ? f.Command() : -1};
+             return FakePortSendThread::Answer{true, n >= 2 ? f.Command() : -1};
          },
          {0, 100, 200},
          200 + 3},
         {"another command's acknowledgement uses the try at once",
          [&](const TRamkaKomendy& f, size_t n) {
-             return FakePort::Answer{true, n >= 2 ? f.Command() : 0};
+             return FakePortSendThread::Answer{true, n >= 2 ? f.Command() : 0};
          },
          {0, 0, 0},
          3},
         {"only foreign acknowledgements: given up after six writes",
          [&](const TRamkaKomendy& f, size_t) {
-             return FakePort::Answer{true, sentinelAcked(f) ? 99 : 51};
+             return FakePortSendThread::Answer{true, sentinelAcked(f) ? 99 : 51};
          },
          {0, 0, 0, 0, 0, 0},
          3},
         {"failed writes use the tries without waiting",
          [&](const TRamkaKomendy& f, size_t) {
-             return FakePort::Answer{sentinelAcked(f), sentinelAcked(f) ? 99 : -1};
+             return FakePortSendThread::Answer{sentinelAcked(f), sentinelAcked(f) ? 99 : -1};
          },
          {0, 0, 0, 0, 0, 0},
          3},
         {"a failed write uses its try even when an acknowledgement arrives",
          [&](const TRamkaKomendy& f, size_t n) {
-             return FakePort::Answer{n >= 1 || sentinelAcked(f), f.Command()};
+             return FakePortSendThread::Answer{n >= 1 || sentinelAcked(f), f.Command()};
          },
          {0, 0},
          3},
@@ -253,7 +253,7 @@ TEST(Acknowledgement, WhichCommandsEndTheWait) {
 
 TEST_F(SendThreadTest, TableReplyAcknowledgesCommand0x82) {
     port->reply = [](const TRamkaKomendy& f, size_t) {
-        return FakePort::Answer{true, f.Command() == 0x82 ? 99 : f.Command()};
+        return FakePortSendThread::Answer{true, f.Command() == 0x82 ? 99 : f.Command()};
     };
     ASSERT_TRUE(link->StartSendThread());
     EXPECT_TRUE(link->WyslijRamke(0xB0, 0x82, 97, 0));
@@ -357,7 +357,7 @@ TEST(SendLinkWait, EndsWhenTheQueueIsThroughOrAtItsLimit) {
     TLinkState state;
     TSteadyClock clock;
     TTestDispatcher dispatcher;
-    FakePort port(state, clock);
+    FakePortSendThread port(state, clock);
     TSendLink link(state, port, clock, dispatcher);
     EXPECT_TRUE(link.WaitUntilSent(1000));  // no thread: nothing to wait for
     ASSERT_TRUE(link.StartSendThread());
@@ -382,7 +382,7 @@ TEST(SendLinkWait, EndsWhenTheQueueIsThroughOrAtItsLimit) {
 TEST_F(SendThreadTest, StopDuringAcknowledgementWaitReturnsPromptly) {
     // Manual time never advances here: only the stop can end the wait.
     Build(TFakeClockMode::Manual);
-    port->reply = [](const TRamkaKomendy&, size_t) { return FakePort::Answer{true, -1}; };
+    port->reply = [](const TRamkaKomendy&, size_t) { return FakePortSendThread::Answer{true, -1}; };
     ASSERT_TRUE(link->StartSendThread());
     const uint64_t waits = clock->WaitCount();
     ASSERT_TRUE(link->WyslijRamke(0xB0, 50, 0, 0));
@@ -401,7 +401,7 @@ TEST_F(SendThreadTest, StopDuringAcknowledgementWaitReturnsPromptly) {
 
 TEST_F(SendThreadTest, RestartedThreadStartsWithAnEmptyQueue) {
     Build(TFakeClockMode::Manual);
-    port->reply = [](const TRamkaKomendy&, size_t) { return FakePort::Answer{true, -1}; };
+    port->reply = [](const TRamkaKomendy&, size_t) { return FakePortSendThread::Answer{true, -1}; };
     ASSERT_TRUE(link->StartSendThread());
     const uint64_t waits = clock->WaitCount();
     ASSERT_TRUE(link->WyslijRamke(0xB0, 60, 0, 0));

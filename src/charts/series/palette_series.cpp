@@ -59,7 +59,7 @@ TColor JoinBytes(int r, int g, int b) {
 // sum with 1.5 * 2^52 keeps no fraction bits, so the addition itself rounds
 // as nearbyint would (in the same rounding mode), without a library call:
 // the colour of every node of a map goes through here three times.
-int RoundEven(double v) {
+int RoundEvenPaletteSeries(double v) {
     constexpr double kShift = 6755399441055744.0;  // 1.5 * 2^52
     if (std::fabs(v) < 2251799813685248.0) return static_cast<int>((v + kShift) - kShift);
     return static_cast<int>(std::nearbyint(v));
@@ -189,12 +189,12 @@ void TCustom3DPaletteSeries::BuildPalette(int steps) {
                     case psPale: c = SineColor(i * std::numbers::pi / n); break;
                     case psStrong: c = SineColor(i * 2 * std::numbers::pi / n); break;
                     case psGrayScale: {
-                        const int g = RoundEven(i * 255.0 / n);
+                        const int g = RoundEvenPaletteSeries(i * 255.0 / n);
                         c = JoinBytes(g, g, g);
                         break;
                     }
                     case psInvGray: {
-                        const int g = 255 - RoundEven(i * 255.0 / n);
+                        const int g = 255 - RoundEvenPaletteSeries(i * 255.0 / n);
                         c = JoinBytes(g, g, g);
                         break;
                     }
@@ -275,13 +275,13 @@ void TCustom3DPaletteSeries::UpdateValueRange() {
 inline TColor TCustom3DPaletteSeries::RangeColour(double f) const {
     int c[3];
     if (midColor_ == clNone) {
-        for (int k = 0; k < 3; ++k) c[k] = endRGB_[k] + RoundEven(f * rangeRGB_[k]);
+        for (int k = 0; k < 3; ++k) c[k] = endRGB_[k] + RoundEvenPaletteSeries(f * rangeRGB_[k]);
     } else if (f >= 0.5) {
         const double g = (f - 0.5) * 2;
-        for (int k = 0; k < 3; ++k) c[k] = midRGB_[k] + RoundEven(g * midRangeRGB_[k]);
+        for (int k = 0; k < 3; ++k) c[k] = midRGB_[k] + RoundEvenPaletteSeries(g * midRangeRGB_[k]);
     } else {
         const double g = f * 2;
-        for (int k = 0; k < 3; ++k) c[k] = endRGB_[k] + RoundEven(g * rangeRGB_[k]);
+        for (int k = 0; k < 3; ++k) c[k] = endRGB_[k] + RoundEvenPaletteSeries(g * rangeRGB_[k]);
     }
     return JoinBytes(c[0], c[1], c[2]);
 }

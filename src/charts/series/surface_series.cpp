@@ -43,7 +43,7 @@ QMX_END_CLASS()
 
 namespace {
 
-TCustomAxisPanel* PanelOf(const TChartSeries& s) { return dynamic_cast<TCustomAxisPanel*>(s.ParentChart()); }
+TCustomAxisPanel* PanelOfSurfaceSeries(const TChartSeries& s) { return dynamic_cast<TCustomAxisPanel*>(s.ParentChart()); }
 
 // Rotation in whole degrees 0..359.
 int RotationOf(const TCustomAxisPanel& panel) {
@@ -105,7 +105,7 @@ void TSurfaceSeries::SetDotFrame(bool v) {
 }
 
 void TSurfaceSeries::SetFastBrush(bool v) {
-    TCustomAxisPanel* panel = PanelOf(*this);
+    TCustomAxisPanel* panel = PanelOfSurfaceSeries(*this);
     const TChartCanvasLibrary* lib = panel ? panel->Library() : nullptr;
     // Without the recolourable brush there is nothing faster to switch to.
     if (v && !(lib && lib->HasDCBrushColor)) return;
@@ -127,7 +127,7 @@ void TSurfaceSeries::SetWaterLines(const TChartPen* v) {
 void TSurfaceSeries::SetTransparency(int v) { SetIntegerField(transparency_, std::clamp(v, 0, 100)); }
 
 bool TSurfaceSeries::DrawsThroughCanvas() const {
-    const TCustomAxisPanel* panel = PanelOf(*this);
+    const TCustomAxisPanel* panel = PanelOfSurfaceSeries(*this);
     return panel && panel->Canvas3D().IsTrue3DCanvas();
 }
 
@@ -174,7 +174,7 @@ void TSurfaceSeries::SetupCanvas() {
 }
 
 void TSurfaceSeries::DrawVisiblePoints() {
-    TCustomAxisPanel* panel = PanelOf(*this);
+    TCustomAxisPanel* panel = PanelOfSurfaceSeries(*this);
     if (PointCount() == 0 || !panel) return;
     TCanvas3D& c = panel->Canvas3D();
     SetupCanvas();
@@ -243,7 +243,7 @@ void TSurfaceSeries::DrawPoint(int index) {
 }
 
 void TSurfaceSeries::DrawCell(int x, int z) {
-    TCustomAxisPanel* panel = PanelOf(*this);
+    TCustomAxisPanel* panel = PanelOfSurfaceSeries(*this);
     if (!panel) return;
     TCanvas3D& c = panel->Canvas3D();
     if (waterFall_) {
@@ -321,7 +321,7 @@ void TSurfaceSeries::DrawCell(int x, int z) {
 
 // ---- sides ---------------------------------------------------------------------------------
 bool TSurfaceSeries::DepthPlaneFacing(int depth) const {
-    TCustomAxisPanel* panel = PanelOf(*this);
+    TCustomAxisPanel* panel = PanelOfSurfaceSeries(*this);
     if (!panel) return false;
     TCanvas3D& c = panel->Canvas3D();
     const TRect& r = panel->PlotRect;
@@ -352,7 +352,7 @@ void TSurfaceSeries::DrawSideEdge(bool alongX, int fixed) {
 }
 
 void TSurfaceSeries::DrawSides(bool farPass) {
-    TCustomAxisPanel* panel = PanelOf(*this);
+    TCustomAxisPanel* panel = PanelOfSurfaceSeries(*this);
     if (!panel) return;
     TCanvas3D& c = panel->Canvas3D();
     TEntityScope entity(c, "Sides", nullptr, c.SupportsEntities);
@@ -392,7 +392,7 @@ void TSurfaceSeries::DrawSides(bool farPass) {
 
 // ---- the point under the mouse -------------------------------------------------------------
 int TSurfaceSeries::PointIndexAt(int x, int y) {
-    TCustomAxisPanel* panel = PanelOf(*this);
+    TCustomAxisPanel* panel = PanelOfSurfaceSeries(*this);
     if (PointCount() == 0 || !panel) return -1;
     TCanvas3D& c = panel->Canvas3D();
     const TDrawOrder o = DrawOrder();

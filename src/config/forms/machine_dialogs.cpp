@@ -21,7 +21,7 @@ namespace qmx {
 
 namespace {
 
-void SetFormFont(TControl& control) {
+void SetFormFontMachineDialogs(TControl& control) {
     control.Font().SetName("Arial");
     control.Font().SetHeight(-13);
 }
@@ -50,7 +50,7 @@ TDaneMaszynaBladForm::TDaneMaszynaBladForm(TComponent* owner, const TMachineDial
     SetPosition(poMainFormCenter);
     SetClientWidth(760);
     SetClientHeight(430);
-    SetFormFont(*this);
+    SetFormFontMachineDialogs(*this);
 
     TDataSource& first = tables_.DataSource(0);
     BladDBGrid = MakeControl<TDBGrid>(this, this, "BladDBGrid", 8, 8, 210, 322);
@@ -246,7 +246,7 @@ TDaneMaszynaForm::TDaneMaszynaForm(TComponent* owner, const TMachineDialogContex
     SetPosition(poMainFormCenter);
     SetClientWidth(560);
     SetClientHeight(410);
-    SetFormFont(*this);
+    SetFormFontMachineDialogs(*this);
 
     auto line = [this](const char* labelName, const char* caption, const char* editName, int top, TLabel*& label,
                        TEdit*& edit, int maxLength) {
@@ -385,7 +385,7 @@ TDlugoscPodstawkaForm::TDlugoscPodstawkaForm(TComponent* owner, const TMachineDi
     SetPosition(poMainFormCenter);
     SetClientWidth(290);
     SetClientHeight(124);
-    SetFormFont(*this);
+    SetFormFontMachineDialogs(*this);
 
     DlugoscPodstawkiLabel = MakeControl<TLabel>(this, this, "DlugoscPodstawkiLabel", 12, 12, 266, 16);
     DlugoscPodstawkiLabel->SetCaption("Podaj d\u0142ugo\u015B\u0107 podstawki");

@@ -23,7 +23,7 @@ namespace {
 
 constexpr size_t kLineLength = 64;  // characters of a string before " +" and a new line
 constexpr size_t kBytesPerLine = 32;  // bytes per line of a binary value
-constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+constexpr std::string_view kUtf8BomObjectText = "\xEF\xBB\xBF";
 constexpr char16_t kReplacement = 0xFFFD;
 
 // ---- UTF-8 and UTF-16 code units ----------------------------------------------
@@ -120,7 +120,7 @@ std::string UnitsToUtf8(std::u16string_view u) {
     return out;
 }
 
-bool IsAscii(std::string_view s) {
+bool IsAsciiObjectText(std::string_view s) {
     for (char c : s)
         if (static_cast<uint8_t>(c) >= 0x80) return false;
     return true;
@@ -304,7 +304,7 @@ public:
             throw EReadError("Invalid stream format");
         pos_ = kFilerSignature.size();
         ConvertObject();
-        if (utf8Idents_) return std::string(kUtf8Bom) + out_;
+        if (utf8Idents_) return std::string(kUtf8BomObjectText) + out_;
         return out_;
     }
     size_t Consumed() const { return pos_; }
@@ -371,7 +371,7 @@ private:
     // Names are UTF-8; any non-ASCII name makes the text start with a byte-order mark.
     void WriteName(std::string_view raw) {
         const std::string s = UnitsToUtf8(Utf8ToUnits(raw));  // bad bytes → U+FFFD
-        if (!IsAscii(s)) utf8Idents_ = true;
+        if (!IsAsciiObjectText(s)) utf8Idents_ = true;
         out_ += s;
     }
 
@@ -596,9 +596,9 @@ enum Token : int { toEOF = 0, toSymbol = 1, toString = 2, toInteger = 3, toFloat
 class TextToBinary {
 public:
     explicit TextToBinary(std::string_view text) : text_(text) {
-        if (text_.substr(0, kUtf8Bom.size()) == kUtf8Bom) {
-            offset_ = kUtf8Bom.size();
-            text_.remove_prefix(kUtf8Bom.size());
+        if (text_.substr(0, kUtf8BomObjectText.size()) == kUtf8BomObjectText) {
+            offset_ = kUtf8BomObjectText.size();
+            text_.remove_prefix(kUtf8BomObjectText.size());
         } else if (UnitsToUtf8(Utf8ToUnits(text_)) != text_) {
             // Text from an ANSI editor: its quoted strings are in the code page.
             converted_ = AnsiToUtf8(text_, kDefaultAnsiCodePage);

@@ -12,7 +12,7 @@ namespace qmx {
 
 namespace {
 
-constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+constexpr std::string_view kUtf8BomStrings = "\xEF\xBB\xBF";
 
 [[noreturn]] void IndexError(int index) {
     throw EListError("List index out of bounds (" + std::to_string(index) + ")");
@@ -155,7 +155,7 @@ void SplitDelimited(TStrings& list, std::string_view text, char delimiter, char 
 // Text files are UTF-8 (a byte-order mark is dropped); UTF-16LE with its mark
 // and, failing both, the ANSI code page are accepted as the older files used them.
 std::string DecodeText(std::string_view bytes) {
-    if (bytes.substr(0, 3) == kUtf8Bom) return std::string(bytes.substr(3));
+    if (bytes.substr(0, 3) == kUtf8BomStrings) return std::string(bytes.substr(3));
     if (bytes.size() >= 2 && bytes[0] == '\xFF' && bytes[1] == '\xFE') return Utf16LEBytesToUtf8(bytes.substr(2));
     if (IsValidUtf8(bytes)) return std::string(bytes);
     return AnsiToUtf8(bytes);

@@ -18,7 +18,7 @@ namespace qmx {
 
 namespace {
 
-TFont* FontOf(const TControl& c) { return &c.Font(); }
+TFont* FontOfExtctrls(const TControl& c) { return &c.Font(); }
 
 void BevelColors(TPanelBevel bevel, TColor& top, TColor& bottom) {
     top = bevel == bvLowered ? clBtnShadow : clBtnHighlight;
@@ -43,7 +43,7 @@ QMX_BEGIN_CLASS(TPanel, TCustomPanel)
     .Int("BorderWidth", &TPanel::GetBorderWidth, &TPanel::SetBorderWidth).Default(0)
     .Enum("BorderStyle", &TPanel::GetBorderStyle, &TPanel::SetBorderStyle).Default(bsNone)
     .Int("Color", &TControl::GetColor, &TControl::SetColor).Default(clBtnFace).Idents(ColorPropertyType())
-    .Obj("Font", FontOf)
+    .Obj("Font", FontOfExtctrls)
 QMX_END_CLASS()
 // clang-format on
 
@@ -210,7 +210,7 @@ void TBevel::Paint() {
 QMX_BEGIN_CLASS(TRadioGroup, TCustomGroupBox)
     .Int("Color", &TControl::GetColor, &TControl::SetColor).Default(clBtnFace).Idents(ColorPropertyType())
     .Int("Columns", &TRadioGroup::GetColumns, &TRadioGroup::SetColumns).Default(1)
-    .Obj("Font", FontOf)
+    .Obj("Font", FontOfExtctrls)
     .Int("ItemIndex", &TRadioGroup::GetItemIndex, &TRadioGroup::SetItemIndex).Default(-1)
     .Obj("Items", &TRadioGroup::GetItems, &TRadioGroup::SetItems)
 QMX_END_CLASS()
@@ -464,7 +464,7 @@ void TImage::Paint() {
 // clang-format off
 QMX_BEGIN_CLASS(TPaintBox, TGraphicControl)
     .Int("Color", &TControl::GetColor, &TControl::SetColor).Default(clBtnFace).Idents(ColorPropertyType())
-    .Obj("Font", FontOf)
+    .Obj("Font", FontOfExtctrls)
     .Event("OnPaint", &TPaintBox::OnPaint)
 QMX_END_CLASS()
 // clang-format on
@@ -635,7 +635,7 @@ QMX_BEGIN_CLASS(TScrollBox, TWinControl)
     .Bool("AutoScroll", &TScrollBox::AutoScroll).Default(true)
     .Enum("BorderStyle", &TScrollBox::GetBorderStyle, &TScrollBox::SetBorderStyle).Default(bsSingle)
     .Int("Color", &TControl::GetColor, &TControl::SetColor).Default(clBtnFace).Idents(ColorPropertyType())
-    .Obj("Font", FontOf)
+    .Obj("Font", FontOfExtctrls)
     .Int("HorzIncrement", &TScrollBox::GetHorzIncrement, &TScrollBox::SetHorzIncrement).Default(8)
     .Int("VertIncrement", &TScrollBox::GetVertIncrement, &TScrollBox::SetVertIncrement).Default(8)
     .Bool("Tracking", &TScrollBox::GetTracking, &TScrollBox::SetTracking).Default(false)

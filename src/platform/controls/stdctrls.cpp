@@ -36,8 +36,8 @@ namespace qmx {
 
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
-std::string S(const QString& s) { return s.toStdString(); }
+QString QStdctrls(const std::string& s) { return QString::fromStdString(s); }
+std::string SStdctrls(const QString& s) { return s.toStdString(); }
 
 TFont* FontOf(const TControl& c) { return &c.Font(); }
 
@@ -406,7 +406,7 @@ void TButton::Click() {
 }
 
 void TButton::TextChanged() {
-    if (auto* b = qobject_cast<QAbstractButton*>(Widget())) b->setText(Q(GetCaption()));
+    if (auto* b = qobject_cast<QAbstractButton*>(Widget())) b->setText(QStdctrls(GetCaption()));
 }
 
 // ---- TCheckBox -----------------------------------------------------------------------
@@ -507,7 +507,7 @@ bool TCheckBox::PeerChecked() const {
 }
 
 void TCheckBox::TextChanged() {
-    if (auto* b = qobject_cast<QAbstractButton*>(Widget())) b->setText(Q(GetCaption()));
+    if (auto* b = qobject_cast<QAbstractButton*>(Widget())) b->setText(QStdctrls(GetCaption()));
 }
 
 // ---- TRadioButton ----------------------------------------------------------------------
@@ -575,7 +575,7 @@ bool TRadioButton::PeerChecked() const {
 }
 
 void TRadioButton::TextChanged() {
-    if (auto* b = qobject_cast<QAbstractButton*>(Widget())) b->setText(Q(GetCaption()));
+    if (auto* b = qobject_cast<QAbstractButton*>(Widget())) b->setText(QStdctrls(GetCaption()));
 }
 
 // ---- group boxes ------------------------------------------------------------------------
@@ -606,7 +606,7 @@ TRect TCustomGroupBox::AlignRect() const {
 }
 
 void TCustomGroupBox::TextChanged() {
-    if (auto* g = qobject_cast<QGroupBox*>(Widget())) g->setTitle(Q(GetCaption()));
+    if (auto* g = qobject_cast<QGroupBox*>(Widget())) g->setTitle(QStdctrls(GetCaption()));
 }
 
 // clang-format off
@@ -673,7 +673,7 @@ QMX_END_CLASS()
 TEdit::TEdit(TComponent* owner) : TCustomEdit(owner) {
     auto* peer = new TPeer<QLineEdit>(this, pfOwnMouse | pfOwnKeys);
     QObject::connect(peer, &QLineEdit::textEdited, peer,
-                     [this](const QString& t) { GuardEvent(this, [&] { PeerEdited(S(t)); }); });
+                     [this](const QString& t) { GuardEvent(this, [&] { PeerEdited(SStdctrls(t)); }); });
     AttachWidget(peer);
     state_.OnChange = [this] { Change(); };
     SetBounds(0, 0, 121, 21);
@@ -688,7 +688,7 @@ QLineEdit* LineOf(const TControl& c) { return qobject_cast<QLineEdit*>(c.Widget(
 void TEdit::ShowText() {
     QLineEdit* line = LineOf(*this);
     if (!line) return;
-    const QString t = Q(state_.Text());
+    const QString t = QStdctrls(state_.Text());
     if (line->text() == t) return;
     const QSignalBlocker block(line);
     line->setText(t);
@@ -701,7 +701,7 @@ void TEdit::SetTextValue(const std::string& text) {
     QLineEdit* line = LineOf(*this);
     if (line) {
         const QSignalBlocker block(line);
-        line->setText(Q(t));
+        line->setText(QStdctrls(t));
     }
     state_.SetText(std::move(t));
 }
@@ -712,7 +712,7 @@ void TEdit::PeerEdited(const std::string& text) {
         QLineEdit* line = LineOf(*this);
         const int cursor = line->cursorPosition();
         const QSignalBlocker block(line);
-        line->setText(Q(t));
+        line->setText(QStdctrls(t));
         line->setCursorPosition(cursor);
     }
     if (t != state_.Text()) Modified = true;
@@ -724,9 +724,9 @@ void TEdit::UserType(const std::string& text) {
     QLineEdit* line = LineOf(*this);
     {
         const QSignalBlocker block(line);
-        line->setText(Q(text));
+        line->setText(QStdctrls(text));
     }
-    PeerEdited(S(line->text()));
+    PeerEdited(SStdctrls(line->text()));
 }
 
 void TEdit::UserKeyPress(char key) {
@@ -743,10 +743,10 @@ void TEdit::UserKeyPress(char key) {
             return;
         }
     }
-    PeerEdited(S(line->text()));
+    PeerEdited(SStdctrls(line->text()));
 }
 
-std::string TEdit::PeerText() const { return LineOf(*this) ? S(LineOf(*this)->text()) : std::string(); }
+std::string TEdit::PeerText() const { return LineOf(*this) ? SStdctrls(LineOf(*this)->text()) : std::string(); }
 
 void TEdit::SetPasswordChar(char c) {
     passwordChar_ = c;
@@ -790,15 +790,15 @@ void TEdit::SetSelLength(int v) {
     line->setSelection(start, std::clamp(v, 0, static_cast<int>(line->text().size()) - start));
 }
 
-std::string TEdit::GetSelText() const { return S(LineOf(*this)->selectedText()); }
+std::string TEdit::GetSelText() const { return SStdctrls(LineOf(*this)->selectedText()); }
 
 void TEdit::SetSelText(const std::string& text) {
     QLineEdit* line = LineOf(*this);
     {
         const QSignalBlocker block(line);
-        line->insert(Q(text));
+        line->insert(QStdctrls(text));
     }
-    const std::string t = ApplyCharCase(S(line->text()));
+    const std::string t = ApplyCharCase(SStdctrls(line->text()));
     state_.SetText(t);
 }
 
@@ -888,7 +888,7 @@ TStringList* TMemo::SyncedLines() const {
         peerAhead_ = false;
         if (QPlainTextEdit* m = MemoOf(*this)) {
             TValueScope fromPeer(fromPeer_, true);
-            lines_->SetText(S(m->toPlainText()));
+            lines_->SetText(SStdctrls(m->toPlainText()));
         }
     }
     return lines_.get();
@@ -925,7 +925,7 @@ void TMemo::LinesChanged() {
             m->setPlainText(LongMemoText(*lines_));
             longText_ = CountBlockLines(*m->document());
         } else {
-            m->setPlainText(Q(GetTextValue()));
+            m->setPlainText(QStdctrls(GetTextValue()));
         }
     }
     Change();
@@ -950,12 +950,12 @@ void TMemo::UserType(const std::string& text) {
     {
         const QSignalBlocker block(m);
         longText_ = false;
-        m->setPlainText(Q(text));
+        m->setPlainText(QStdctrls(text));
     }
-    PeerEdited(S(m->toPlainText()));
+    PeerEdited(SStdctrls(m->toPlainText()));
 }
 
-std::string TMemo::PeerText() const { return S(MemoOf(*this)->toPlainText()); }
+std::string TMemo::PeerText() const { return SStdctrls(MemoOf(*this)->toPlainText()); }
 
 void TMemo::SetWordWrap(bool v) {
     wordWrap_ = v;
@@ -1004,7 +1004,7 @@ void TMemo::SetSelLength(int v) {
 }
 
 std::string TMemo::GetSelText() const {
-    return S(MemoOf(*this)->textCursor().selectedText().replace(QChar(0x2029), QChar('\n')).replace(QChar(0x2028), QChar('\n')));
+    return SStdctrls(MemoOf(*this)->textCursor().selectedText().replace(QChar(0x2029), QChar('\n')).replace(QChar(0x2028), QChar('\n')));
 }
 
 // ---- TComboBox -------------------------------------------------------------------------
@@ -1247,7 +1247,7 @@ void TComboBox::SetStyle(TComboBoxStyle v) {
             // A maximum set before the field was made holds for it.
             if (maxLength_ > 0) c->lineEdit()->setMaxLength(maxLength_);
             QObject::connect(c->lineEdit(), &QLineEdit::textEdited, c,
-                             [this](const QString& t) { GuardEvent(this, [&] { UserType(S(t)); }); });
+                             [this](const QString& t) { GuardEvent(this, [&] { UserType(SStdctrls(t)); }); });
         }
     }
     if (!editable) text_ = index_.Value() >= 0 ? items_->Get(index_.Value()) : std::string();
@@ -1264,7 +1264,7 @@ void TComboBox::ShowItems() {
     const QSignalBlocker block(c);
     c->clear();
     QStringList list;
-    for (int i = 0; i < items_->Count(); ++i) list << Q(items_->Get(i));
+    for (int i = 0; i < items_->Count(); ++i) list << QStdctrls(items_->Get(i));
     c->addItems(list);
 }
 
@@ -1274,7 +1274,7 @@ void TComboBox::ShowIndex() {
     c->setCurrentIndex(index_.Value());
     if (c->isEditable()) {
         const QSignalBlocker blockEdit(c->lineEdit());
-        c->setEditText(Q(text_));
+        c->setEditText(QStdctrls(text_));
     }
 }
 
@@ -1325,9 +1325,9 @@ void TComboBox::UserType(const std::string& text) {
     const int i = items_->IndexOf(t);
     index_.SetValue(i >= 0 && items_->Get(i) == t ? i : -1);
     QComboBox* c = ComboOf(*this);
-    if (c->lineEdit() && S(c->lineEdit()->text()) != t) {
+    if (c->lineEdit() && SStdctrls(c->lineEdit()->text()) != t) {
         const QSignalBlocker block(c->lineEdit());
-        c->lineEdit()->setText(Q(t));
+        c->lineEdit()->setText(QStdctrls(t));
     }
     Change();
 }
@@ -1402,14 +1402,14 @@ void TComboBox::MouseLeave() {
 }
 
 int TComboBox::PeerCount() const { return ComboOf(*this)->count(); }
-std::string TComboBox::PeerItem(int index) const { return S(ComboOf(*this)->itemText(index)); }
+std::string TComboBox::PeerItem(int index) const { return SStdctrls(ComboOf(*this)->itemText(index)); }
 int TComboBox::PeerIndex() const {
     EnsurePeerStyled(*this);
     return ComboOf(*this)->currentIndex();
 }
 std::string TComboBox::PeerText() const {
     EnsurePeerStyled(*this);
-    return S(ComboOf(*this)->currentText());
+    return SStdctrls(ComboOf(*this)->currentText());
 }
 
 // ---- TListBoxStrings ---------------------------------------------------------------------

@@ -19,10 +19,10 @@ namespace qmx {
 
 namespace {
 
-constexpr const char* kService = "org.freedesktop.NetworkManager";
+constexpr const char* kServiceNetworkmanagerClient = "org.freedesktop.NetworkManager";
 constexpr const char* kManagerPath = "/org/freedesktop/NetworkManager";
 constexpr const char* kManagerInterface = "org.freedesktop.NetworkManager";
-constexpr const char* kDeviceInterface = "org.freedesktop.NetworkManager.Device";
+constexpr const char* kDeviceInterfaceNetworkmanagerClient = "org.freedesktop.NetworkManager.Device";
 constexpr const char* kWirelessInterface = "org.freedesktop.NetworkManager.Device.Wireless";
 constexpr const char* kAccessPointInterface = "org.freedesktop.NetworkManager.AccessPoint";
 constexpr const char* kSettingsPath = "/org/freedesktop/NetworkManager/Settings";
@@ -53,13 +53,13 @@ public:
     std::optional<std::vector<TNmWifiDevice>> WifiDevices() override {
         std::lock_guard<std::mutex> lock(mutex_);
         QDBusMessage reply;
-        if (!bus_.Call(QDBusMessage::createMethodCall(kService, kManagerPath, kManagerInterface, "GetDevices"),
+        if (!bus_.Call(QDBusMessage::createMethodCall(kServiceNetworkmanagerClient, kManagerPath, kManagerInterface, "GetDevices"),
                        reply) ||
             reply.arguments().isEmpty())
             return std::nullopt;
         std::vector<TNmWifiDevice> devices;
         for (const QDBusObjectPath& p : qdbus_cast<QList<QDBusObjectPath>>(reply.arguments().at(0))) {
-            const QVariantMap device = All(p.path(), kDeviceInterface);
+            const QVariantMap device = All(p.path(), kDeviceInterfaceNetworkmanagerClient);
             if (device.value("DeviceType").toUInt() != kDeviceTypeWifi) continue;
             const QVariantMap wireless = All(p.path(), kWirelessInterface);
             devices.push_back({p.path().toStdString(), device.value("Interface").toString().toStdString(),
@@ -72,7 +72,7 @@ public:
     std::optional<std::vector<TNmAccessPoint>> AccessPoints(const std::string& devicePath) override {
         std::lock_guard<std::mutex> lock(mutex_);
         QDBusMessage reply;
-        if (!bus_.Call(QDBusMessage::createMethodCall(kService, QString::fromStdString(devicePath), kWirelessInterface,
+        if (!bus_.Call(QDBusMessage::createMethodCall(kServiceNetworkmanagerClient, QString::fromStdString(devicePath), kWirelessInterface,
                                                       "GetAllAccessPoints"),
                        reply) ||
             reply.arguments().isEmpty())
@@ -97,14 +97,14 @@ public:
     std::optional<std::vector<TNmWifiProfile>> WifiProfiles() override {
         std::lock_guard<std::mutex> lock(mutex_);
         QDBusMessage reply;
-        if (!bus_.Call(QDBusMessage::createMethodCall(kService, kSettingsPath, kSettingsInterface, "ListConnections"),
+        if (!bus_.Call(QDBusMessage::createMethodCall(kServiceNetworkmanagerClient, kSettingsPath, kSettingsInterface, "ListConnections"),
                        reply) ||
             reply.arguments().isEmpty())
             return std::nullopt;
         std::vector<TNmWifiProfile> profiles;
         for (const QDBusObjectPath& p : qdbus_cast<QList<QDBusObjectPath>>(reply.arguments().at(0))) {
             QDBusMessage settings;
-            if (!bus_.Call(QDBusMessage::createMethodCall(kService, p.path(), kConnectionInterface, "GetSettings"),
+            if (!bus_.Call(QDBusMessage::createMethodCall(kServiceNetworkmanagerClient, p.path(), kConnectionInterface, "GetSettings"),
                            settings) ||
                 settings.arguments().isEmpty())
                 continue;
@@ -119,8 +119,8 @@ public:
     bool Subscribe(std::function<void(const TNmNotice&)> handler) override {
         Unsubscribe();
         WifiDevices();  // the devices whose state notices count
-        const std::vector<TBusSignals::TRule> rules{{kService, QString(), kProperties, "PropertiesChanged", {}},
-                                                   {kService, QString(), kDeviceInterface, "StateChanged", {}}};
+        const std::vector<TBusSignals::TRule> rules{{kServiceNetworkmanagerClient, QString(), kProperties, "PropertiesChanged", {}},
+                                                   {kServiceNetworkmanagerClient, QString(), kDeviceInterfaceNetworkmanagerClient, "StateChanged", {}}};
         return signals_.Start(rules, [this, handler = std::move(handler)](const QDBusMessage& message) {
             if (const auto notice = NoticeOf(message)) handler(*notice);
         });
@@ -130,14 +130,14 @@ public:
 
 private:
     QVariantMap All(const QString& path, const char* interface) {
-        QDBusMessage call = QDBusMessage::createMethodCall(kService, path, kProperties, "GetAll");
+        QDBusMessage call = QDBusMessage::createMethodCall(kServiceNetworkmanagerClient, path, kProperties, "GetAll");
         call << QString(interface);
         QDBusMessage reply;
         if (!bus_.Call(call, reply) || reply.arguments().isEmpty()) return {};
         return qdbus_cast<QVariantMap>(reply.arguments().at(0));
     }
     QVariant Property(const QString& path, const char* interface, const char* name) {
-        QDBusMessage call = QDBusMessage::createMethodCall(kService, path, kProperties, "Get");
+        QDBusMessage call = QDBusMessage::createMethodCall(kServiceNetworkmanagerClient, path, kProperties, "Get");
         call << QString(interface) << QString(name);
         QDBusMessage reply;
         if (!bus_.Call(call, reply) || reply.arguments().isEmpty()) return {};

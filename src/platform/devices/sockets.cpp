@@ -26,7 +26,7 @@ namespace qmx {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using ClockSockets = std::chrono::steady_clock;
 
 // Listening and reading threads wake at least this often to see a stop request.
 constexpr int kPollSliceMs = 50;
@@ -50,9 +50,9 @@ std::string AddrText(const in_addr& a) {
 }
 
 // Milliseconds left until deadline, clamped to [0, slice]; slice when no deadline.
-int SliceUntil(const Clock::time_point* deadline, int slice) {
+int SliceUntil(const ClockSockets::time_point* deadline, int slice) {
     if (!deadline) return slice;
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - Clock::now()).count();
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - ClockSockets::now()).count();
     if (left <= 0) return 0;
     return int(std::min<int64_t>(left, slice));
 }
@@ -340,7 +340,7 @@ struct TTcpClient::Impl {
     }
 
     // One non-blocking connect attempt; the socket or -1.
-    int ConnectOne(const addrinfo* ai, Clock::time_point deadline) {
+    int ConnectOne(const addrinfo* ai, ClockSockets::time_point deadline) {
         int fd = socket(ai->ai_family, ai->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, ai->ai_protocol);
         if (fd < 0) return -1;
         SetFlag(fd, IPPROTO_TCP, TCP_NODELAY);
@@ -383,7 +383,7 @@ bool TTcpClient::Connect(int64_t timeoutMs) {
     impl_->Teardown();  // what is left of a connection the peer ended
     if (Host.empty() || Port == 0) return false;
 
-    const auto deadline = Clock::now() + std::chrono::milliseconds(std::clamp<int64_t>(timeoutMs, 0, kNoLimitMs));
+    const auto deadline = ClockSockets::now() + std::chrono::milliseconds(std::clamp<int64_t>(timeoutMs, 0, kNoLimitMs));
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
@@ -391,7 +391,7 @@ bool TTcpClient::Connect(int64_t timeoutMs) {
     addrinfo* list = nullptr;
     if (getaddrinfo(Host.c_str(), std::to_string(Port).c_str(), &hints, &list) != 0) return false;
     int fd = -1;
-    for (addrinfo* ai = list; ai && fd < 0 && Clock::now() < deadline && !impl_->AbortConnect; ai = ai->ai_next)
+    for (addrinfo* ai = list; ai && fd < 0 && ClockSockets::now() < deadline && !impl_->AbortConnect; ai = ai->ai_next)
         fd = impl_->ConnectOne(ai, deadline);
     freeaddrinfo(list);
     if (fd < 0) return false;
@@ -434,7 +434,7 @@ void TTcpClient::Write(const uint8_t* data, size_t size) {
         throw ESocketError("Socket write failed: " + why);
     };
     const bool limited = WriteTimeoutMs >= 0 && WriteTimeoutMs < kNoLimitMs;
-    const auto deadline = Clock::now() + std::chrono::milliseconds(limited ? WriteTimeoutMs : 0);
+    const auto deadline = ClockSockets::now() + std::chrono::milliseconds(limited ? WriteTimeoutMs : 0);
     while (size > 0) {
         ssize_t n = send(fd, data, size, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (n > 0) {

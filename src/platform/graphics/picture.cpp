@@ -46,15 +46,15 @@ TFormat FormatOfExtension(const std::string& ext) {
     throw EInvalidGraphic("Unknown picture file extension (." + ext + ")");
 }
 
-uint32_t U32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24); }
+uint32_t U32Picture(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24); }
 
 // The format a file's first bytes announce.
 TFormat FormatOfSignature(const uint8_t* d, size_t n) {
     if (n >= 2 && d[0] == 'B' && d[1] == 'M') return TFormat::Bmp;
     if (n >= 8 && std::memcmp(d, "\x89PNG\r\n\x1A\n", 8) == 0) return TFormat::Png;
     if (n >= 3 && d[0] == 0xFF && d[1] == 0xD8 && d[2] == 0xFF) return TFormat::Jpeg;
-    if (n >= 44 && U32(d) == 1 && U32(d + 40) == 0x464D4520u) return TFormat::Emf;  // EMR_HEADER, " EMF"
-    if (n >= 4 && U32(d) == 0x9AC6CDD7u) return TFormat::Wmf;  // placeable header
+    if (n >= 44 && U32Picture(d) == 1 && U32Picture(d + 40) == 0x464D4520u) return TFormat::Emf;  // EMR_HEADER, " EMF"
+    if (n >= 4 && U32Picture(d) == 0x9AC6CDD7u) return TFormat::Wmf;  // placeable header
     // Plain WMF header: type 1 or 2, header size 9 words, version 0x100 or 0x300.
     if (n >= 6 && (d[0] == 1 || d[0] == 2) && d[1] == 0 && d[2] == 9 && d[3] == 0 && d[4] == 0 &&
         (d[5] == 1 || d[5] == 3))

@@ -1115,7 +1115,7 @@ const std::string& Name(const std::vector<std::string>& names, int index, const 
     return fallback[static_cast<size_t>(index)];
 }
 
-bool StartsWithNoCase(std::string_view s, size_t pos, std::string_view what) {
+bool StartsWithNoCaseSysutils(std::string_view s, size_t pos, std::string_view what) {
     return s.size() - pos >= what.size() && SameText(s.substr(pos, what.size()), what);
 }
 
@@ -1134,7 +1134,7 @@ bool HasAmPm(std::string_view fmt, size_t from) {
             quote = c;
             continue;
         }
-        if (StartsWithNoCase(fmt, i, "am/pm") || StartsWithNoCase(fmt, i, "a/p") || StartsWithNoCase(fmt, i, "ampm"))
+        if (StartsWithNoCaseSysutils(fmt, i, "am/pm") || StartsWithNoCaseSysutils(fmt, i, "a/p") || StartsWithNoCaseSysutils(fmt, i, "ampm"))
             return true;
     }
     return false;
@@ -1214,14 +1214,14 @@ void FormatDatePart(std::string& out, std::string_view fmt, const TDateParts& p,
                 count = 1;
                 break;
             case 'A':
-                if (StartsWithNoCase(fmt, i, "am/pm")) {
+                if (StartsWithNoCaseSysutils(fmt, i, "am/pm")) {
                     // Written in the case of the mask.
                     out.append(fmt.substr(i + (p.Hour < 12 ? 0 : 3), 2));
                     count = 5;
-                } else if (StartsWithNoCase(fmt, i, "a/p")) {
+                } else if (StartsWithNoCaseSysutils(fmt, i, "a/p")) {
                     out += fmt[i + (p.Hour < 12 ? 0 : 2)];
                     count = 3;
-                } else if (StartsWithNoCase(fmt, i, "ampm")) {
+                } else if (StartsWithNoCaseSysutils(fmt, i, "ampm")) {
                     out += p.Hour < 12 ? fs.TimeAMString : fs.TimePMString;
                     count = 4;
                 } else {

@@ -107,8 +107,8 @@ using K = TRpEvKind;
 
 TRpEvResult WrongArguments(const char* name) { return TRpEvResult::Error(std::string("Wrong arguments for ") + name); }
 
-bool IsNumber(const TRpEvResult& v) { return v.Kind == K::evInteger || v.Kind == K::evFloat; }
-double AsDouble(const TRpEvResult& v) { return v.Kind == K::evInteger ? v.IntValue : v.FloatValue; }
+bool IsNumberRpFunctions(const TRpEvResult& v) { return v.Kind == K::evInteger || v.Kind == K::evFloat; }
+double AsDoubleRpFunctions(const TRpEvResult& v) { return v.Kind == K::evInteger ? v.IntValue : v.FloatValue; }
 
 // The 32-bit integer x stands for, when there is one: x is finite and whole
 // and within the range.
@@ -285,15 +285,15 @@ void TRpEvSumFunction::Accumulate() {
     }
     const TRpEvResult& v = ArgumentValue(0);
     if (!assigned_) {
-        total_ = IsNumber(v) ? v : TRpEvResult::Error("");
+        total_ = IsNumberRpFunctions(v) ? v : TRpEvResult::Error("");
     } else if (total_.Kind == K::evError) {
         // An error total stays one.
     } else if (v.Kind == K::evString) {
         total_ = TRpEvResult::Error("");
-    } else if (IsNumber(v)) {
+    } else if (IsNumberRpFunctions(v)) {
         if (total_.Kind == K::evInteger && v.Kind == K::evInteger)
             total_ = TRpEvResult::Integer(WrappingAdd(total_.IntValue, v.IntValue));
-        else total_ = TRpEvResult::Float(AsDouble(total_) + AsDouble(v));
+        else total_ = TRpEvResult::Float(AsDoubleRpFunctions(total_) + AsDoubleRpFunctions(v));
     }
     // A boolean or an error value is skipped.
     assigned_ = true;
@@ -306,7 +306,7 @@ void TRpEvSumFunction::ResetAggregate() { assigned_ = false; }
 void TRpEvAverageFunction::Accumulate() {
     TRpEvSumFunction::Accumulate();
     count_ = static_cast<int>(static_cast<uint32_t>(count_) + 1u);
-    average_ = IsNumber(total_) ? TRpEvResult::Float(AsDouble(total_) / count_) : TRpEvResult::Error("");
+    average_ = IsNumberRpFunctions(total_) ? TRpEvResult::Float(AsDoubleRpFunctions(total_) / count_) : TRpEvResult::Error("");
 }
 
 TRpEvResult TRpEvAverageFunction::Compute() { return average_; }
@@ -329,11 +329,11 @@ void TRpEvBestFunction::Accumulate() {
         return;
     }
     int order = 0;  // v against best
-    if (IsNumber(best_) && IsNumber(v)) {
+    if (IsNumberRpFunctions(best_) && IsNumberRpFunctions(v)) {
         if (best_.Kind == K::evInteger && v.Kind == K::evInteger)
             order = v.IntValue < best_.IntValue ? -1 : v.IntValue > best_.IntValue ? 1 : 0;
         else {
-            const double a = AsDouble(v), b = AsDouble(best_);
+            const double a = AsDoubleRpFunctions(v), b = AsDoubleRpFunctions(best_);
             order = a < b ? -1 : a > b ? 1 : 0;  // not a number: never replaces
         }
     } else if (best_.Kind == K::evString && v.Kind == K::evString) {
@@ -389,9 +389,9 @@ TRpEvResult TRpEvFracFunction::Compute() {
 
 TRpEvResult TRpEvSQRTFunction::Compute() {
     const TRpEvResult& v = ArgumentValue(0);
-    if (ArgumentCount() != 1 || !IsNumber(v) || AsDouble(v) < 0)
+    if (ArgumentCount() != 1 || !IsNumberRpFunctions(v) || AsDoubleRpFunctions(v) < 0)
         return TRpEvResult::Error("Invalid argument to SQRT function");
-    return TRpEvResult::Float(std::sqrt(AsDouble(v)));
+    return TRpEvResult::Float(std::sqrt(AsDoubleRpFunctions(v)));
 }
 
 TRpEvResult TRpEvDivFunction::Compute() {
@@ -431,9 +431,9 @@ TRpEvResult TRpEvTypeOfFunction::Compute() {
 TRpEvResult TRpEvFormatNumericFunction::Compute() {
     if (ArgumentCount() != 2) return TRpEvResult::Error("");
     const TRpEvResult &mask = ArgumentValue(0), &n = ArgumentValue(1);
-    if (mask.Kind != K::evString || !IsNumber(n)) return TRpEvResult::Error("");
+    if (mask.Kind != K::evString || !IsNumberRpFunctions(n)) return TRpEvResult::Error("");
     try {
-        return TRpEvResult::String(FormatFloat(mask.Text, AsDouble(n), Context().FormatSettings()));
+        return TRpEvResult::String(FormatFloat(mask.Text, AsDoubleRpFunctions(n), Context().FormatSettings()));
     } catch (const Exception&) {
         return TRpEvResult::Error("Invalid format or value specified");
     }

@@ -8,7 +8,7 @@ namespace qmx {
 namespace {
 
 template <class T>
-T* Make(TComponent* owner, TWinControl* parent, const std::string& name, const std::string& caption, int left, int top,
+T* MakeSeriesDialog(TComponent* owner, TWinControl* parent, const std::string& name, const std::string& caption, int left, int top,
         int width, int height) {
     T* c = new T(owner);
     c->SetName(name);
@@ -30,10 +30,10 @@ TWykresPozycjonowanieRaportParametryForm::TWykresPozycjonowanieRaportParametryFo
     SetPosition(poScreenCenter);
     SetBounds(0, 0, 470, 250);
     auto group = [this](const std::string& name, const std::string& caption, int left, int top) {
-        return Make<TGroupBox>(this, this, name, caption, left, top, 220, 80);
+        return MakeSeriesDialog<TGroupBox>(this, this, name, caption, left, top, 220, 80);
     };
     auto box = [this](TGroupBox* g, const std::string& name, const std::string& caption, int top) {
-        return Make<TCheckBox>(this, g, name, caption, 12, top, 190, 21);
+        return MakeSeriesDialog<TCheckBox>(this, g, name, caption, 12, top, 190, 21);
     };
     PomiaryGroupBox = group("PomiaryGroupBox", "Pomiary", 8, 8);
     PomiaryDoPrzoduCheckBox = box(PomiaryGroupBox, "PomiaryDoPrzoduCheckBox", "Do przodu", 22);
@@ -53,7 +53,7 @@ TWykresPozycjonowanieRaportParametryForm::TWykresPozycjonowanieRaportParametryFo
     InneVDICheckBox = box(InneGroupBox, "InneVDICheckBox", "VDI", 22);
     InneLuzZwrotnyCheckBox = box(InneGroupBox, "InneLuzZwrotnyCheckBox", "Luz zwrotny", 46);
     auto button = [this](const std::string& name, const std::string& caption, int left, int top) {
-        return Make<TButton>(this, this, name, caption, left, top, 105, 25);
+        return MakeSeriesDialog<TButton>(this, this, name, caption, left, top, 105, 25);
     };
     WlaczWszystkieButton = button("WlaczWszystkieButton", "&Włącz wszystkie", 8, 180);
     WylaczWszystkieButton = button("WylaczWszystkieButton", "W&yłącz wszystkie", 118, 180);

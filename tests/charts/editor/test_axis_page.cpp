@@ -23,7 +23,7 @@
 namespace qmx {
 namespace {
 
-const TFormatSettings& English() {
+const TFormatSettings& EnglishAxisPage() {
     static const TFormatSettings s = [] {
         TFormatSettings f = TFormatSettings::Invariant();
         f.DateSeparator = '/';
@@ -61,7 +61,7 @@ struct AxisPageTest : ::testing::Test {
         dialog->SubPage->SelectTabByUser(dialog->SubTabs[cetAxis]->TabIndex());
         auto* page = dynamic_cast<TFormPlotAxis*>(dialog->PageOf(dialog->SubTabs[cetAxis]));
         EXPECT_NE(page, nullptr);
-        page->FormatSettings = &English();
+        page->FormatSettings = &EnglishAxisPage();
         page->PageAxisChange();
         return *page;
     }
@@ -427,7 +427,7 @@ TEST_F(AxisPageTest, LabelFormatChoices) {
 // In a locale with "," decimals and "." thousands the value format shows
 // and is typed with those; the axis keeps the neutral form.
 TEST_F(AxisPageTest, ValueFormatsInTheLocaleSeparators) {
-    TFormatSettings polish = English();
+    TFormatSettings polish = EnglishAxisPage();
     polish.DecimalSeparator = ',';
     polish.ThousandSeparator = '.';
     chart->LeftAxis().SetAxisValuesFormat("#,##0.00");

@@ -58,7 +58,7 @@ public:
     }
 };
 
-std::string Slurp(const fs::path& path) {
+std::string SlurpExportWrites(const fs::path& path) {
     std::ifstream f(path, std::ios::binary);
     std::stringstream s;
     s << f.rdbuf();
@@ -241,10 +241,10 @@ TEST_P(EveryExportWriter, AFailedWriteLeavesTheFileAndAWrittenOneIsWhole) {
             EXPECT_STREQ(e.what(), kInjected);
         }
         series->Fail = false;
-        EXPECT_EQ(Slurp(path), earlier) << "the earlier file was changed";
+        EXPECT_EQ(SlurpExportWrites(path), earlier) << "the earlier file was changed";
     } else {
         writer.save(*this, path.string());
-        const std::string written = Slurp(path);
+        const std::string written = SlurpExportWrites(path);
         EXPECT_NE(written, earlier);
         EXPECT_GT(written.size(), 16u);
         EXPECT_EQ(written, whole);
@@ -276,7 +276,7 @@ TEST_F(ExportWrite, ABitmapTooLargeLeavesTheFile) {
         } catch (const Exception& e) {
             EXPECT_STREQ(e.what(), "Bitmap dimensions out of range");
         }
-        EXPECT_EQ(Slurp(path), earlier);
+        EXPECT_EQ(SlurpExportWrites(path), earlier);
         EXPECT_EQ(FilesInDir(), std::vector<std::string>{"chart.bmp"});
     }
 }

@@ -897,7 +897,7 @@ TEST_F(Chart, TheRuntimeReadsTitlesWallsAndThePaletteNumber) {
 }
 
 // ---- the chart on paper and in a metafile --------------------------------------------------------
-std::string Shell(const std::string& cmd) { return RunCommand(cmd).Out; }
+std::string ShellChart(const std::string& cmd) { return RunCommand(cmd).Out; }
 
 // A chart as the pages build it: titles, a foot, axis titles, one series.
 void BuildPageChart(TChart& chart) {
@@ -930,13 +930,13 @@ TEST_F(Chart, PrintedToPdfShowsTitlesAndAxisLabels) {
     page.SetName("PositioningChart");
     BuildPageChart(page);
     page.PrintPages(0, 0);
-    EXPECT_NE(Shell("pdfinfo " + pdf).find("Pages:           1"), std::string::npos);
-    const auto words = WordsOf(Shell("pdftotext " + pdf + " -"));
+    EXPECT_NE(ShellChart("pdfinfo " + pdf).find("Pages:           1"), std::string::npos);
+    const auto words = WordsOf(ShellChart("pdftotext " + pdf + " -"));
     for (const char* w :
          {"Positioning", "Axis", "Operator", "Deviation", "Target", "500", "1,000", "4", "Measured", "Nominal"})
         EXPECT_EQ(words.count(w), 1u) << w;
     // The foot lies below the axis labels, the title above them.
-    const std::string layout = Shell("pdftotext -layout " + pdf + " -");
+    const std::string layout = ShellChart("pdftotext -layout " + pdf + " -");
     const size_t title = layout.find("Positioning"), foot = layout.find("Operator"), label = layout.find("1,000");
     const size_t legend = layout.find("Measured");
     ASSERT_NE(label, std::string::npos);

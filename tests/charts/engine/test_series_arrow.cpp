@@ -26,7 +26,7 @@
 namespace qmx {
 namespace {
 
-std::vector<double> ValuesOf(const TChartValueList& l) { return {l.Values().begin(), l.Values().end()}; }
+std::vector<double> ValuesOfSeriesArrow(const TChartValueList& l) { return {l.Values().begin(), l.Values().end()}; }
 
 // A chart whose bottom and left axes run 0..100 over the plot rectangle
 // (100, 50)-(600, 450): value (x, y) lies at pixel (100 + 5x, 450 - 4y).
@@ -45,10 +45,10 @@ TEST(ArrowSeries, AppendInsertsInXOrderWithItsEndsAndARefusalLeavesEveryList) {
     const Append appends[] = {
         {5, 50, 55, 500, 0}, {1, 10, 11, 100, 0}, {3, 30, 33, 300, 1}, {9, 90, 99, 900, 3}, {3, 31, 34, 310, 2}};
     for (const Append& a : appends) EXPECT_EQ(s.AppendArrow(a.X0, a.Y0, a.X1, a.Y1), a.Index) << a.X0;
-    EXPECT_EQ(ValuesOf(s.GetStartXValues()), (std::vector<double>{1, 3, 3, 5, 9}));
-    EXPECT_EQ(ValuesOf(s.GetStartYValues()), (std::vector<double>{10, 30, 31, 50, 90}));
-    EXPECT_EQ(ValuesOf(s.EndXValues()), (std::vector<double>{11, 33, 34, 55, 99}));
-    EXPECT_EQ(ValuesOf(s.EndYValues()), (std::vector<double>{100, 300, 310, 500, 900}));
+    EXPECT_EQ(ValuesOfSeriesArrow(s.GetStartXValues()), (std::vector<double>{1, 3, 3, 5, 9}));
+    EXPECT_EQ(ValuesOfSeriesArrow(s.GetStartYValues()), (std::vector<double>{10, 30, 31, 50, 90}));
+    EXPECT_EQ(ValuesOfSeriesArrow(s.EndXValues()), (std::vector<double>{11, 33, 34, 55, 99}));
+    EXPECT_EQ(ValuesOfSeriesArrow(s.EndYValues()), (std::vector<double>{100, 300, 310, 500, 900}));
     EXPECT_EQ(&s.GetStartXValues(), &s.XValues());
     EXPECT_EQ(s.EndXValues().GetName(), "EndX");
     EXPECT_EQ(s.EndYValues().GetName(), "EndY");
@@ -61,7 +61,7 @@ TEST(ArrowSeries, AppendInsertsInXOrderWithItsEndsAndARefusalLeavesEveryList) {
     // A deleted arrow takes its ends along.
     s.OnBeforeAdd = nullptr;
     s.DeletePoint(1);
-    EXPECT_EQ(ValuesOf(s.EndXValues()), (std::vector<double>{11, 34, 55, 99}));
+    EXPECT_EQ(ValuesOfSeriesArrow(s.EndXValues()), (std::vector<double>{11, 34, 55, 99}));
 }
 
 TEST(ArrowSeries, ConstructionDefaults) {
@@ -354,8 +354,8 @@ TEST(ArrowSeries, StreamRoundTripThroughTheEngineRegistration) {
     EXPECT_EQ(r->GetTransparency(), 25);
     EXPECT_EQ(r->GetArrowWidth(), 6);
     EXPECT_EQ(r->GetArrowHeight(), 10);
-    EXPECT_EQ(ValuesOf(r->EndXValues()), (std::vector<double>{3, 7}));
-    EXPECT_EQ(ValuesOf(r->EndYValues()), (std::vector<double>{4, 8}));
+    EXPECT_EQ(ValuesOfSeriesArrow(r->EndXValues()), (std::vector<double>{3, 7}));
+    EXPECT_EQ(ValuesOfSeriesArrow(r->EndYValues()), (std::vector<double>{4, 8}));
 }
 
 TEST(ArrowSeries, EveryGallerySubTypeAppliesAndTheThumbnailHasThreeArrows) {

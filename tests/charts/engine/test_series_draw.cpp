@@ -52,9 +52,9 @@ QMX_END_CLASS()
 namespace {
 
 // A chart canvas that records the entities drawing opens and closes.
-class TEntityCanvas : public TPlotCanvas3D {
+class TEntityCanvasSeriesDraw : public TPlotCanvas3D {
 public:
-    TEntityCanvas() { SupportsEntities = true; }
+    TEntityCanvasSeriesDraw() { SupportsEntities = true; }
     void BeginEntity(std::string_view name, const void* object) override {
         Entities.push_back("<" + std::string(name) + (object ? "*" : ""));
     }
@@ -67,7 +67,7 @@ public:
 // them: bottom and top 0..10, left and right 0..100.
 class TDrawChart : public test::TSeriesTestChart {
 public:
-    TDrawChart() : TSeriesTestChart(std::make_unique<TEntityCanvas>()) {
+    TDrawChart() : TSeriesTestChart(std::make_unique<TEntityCanvasSeriesDraw>()) {
         Project();
         Rec.Clear();
         test::ScaleAxis(Bottom, 0, 10, Plot.Left, Plot.Right);
@@ -75,7 +75,7 @@ public:
         test::ScaleAxis(Left, 0, 100, Plot.Top, Plot.Bottom);
         test::ScaleAxis(Right, 0, 100, Plot.Top, Plot.Bottom);
     }
-    TEntityCanvas& Canvas() { return static_cast<TEntityCanvas&>(TSeriesTestChart::Canvas()); }
+    TEntityCanvasSeriesDraw& Canvas() { return static_cast<TEntityCanvasSeriesDraw&>(TSeriesTestChart::Canvas()); }
 };
 
 // A series type that draws each point by noting its index, and answers the

@@ -801,16 +801,16 @@ TEST(FastLine, PointIndexAtHitsPointsAndSegments) {
 
 // ---- AutoRepaint off ------------------------------------------------------------------------
 // A dependant that notes the points its source tells it of.
-class TFollower : public TChartSeries {
+class TFollowerSeriesFastline : public TChartSeries {
 public:
-    TFollower() : TChartSeries(nullptr) {}
+    TFollowerSeriesFastline() : TChartSeries(nullptr) {}
     void CopyPoint(TChartSeries&, int index) override { Copied.push_back(index); }
     std::vector<int> Copied;
 };
 
 TEST(FastLineAutoRepaint, OffDrawsTheNewSegmentInsteadOfRepainting) {
     TDrawn d;
-    TFollower follower;
+    TFollowerSeriesFastline follower;
     d.Series.AddLinkedSeries(follower);
     std::vector<int> after;
     d.Series.OnAfterAdd = [&](TChartSeries&, int i) { after.push_back(i); };

@@ -24,7 +24,7 @@
 namespace qmx {
 namespace {
 
-std::string Hex(TColor c) {
+std::string HexSeriesLine(TColor c) {
     char buf[16];
     std::snprintf(buf, sizeof buf, "$%06X", static_cast<unsigned>(c));
     return buf;
@@ -51,7 +51,7 @@ public:
         if (ThrowOnLine) throw std::runtime_error("line failed");
         // A cleared pen draws nothing.
         if (quiet_ == 0 && !InPointer() && Pen().GetStyle() != psClear)
-            Add("line " + P(pos_.X, pos_.Y) + ">" + P(x, y) + " " + Hex(Pen().GetColor()) + " w" +
+            Add("line " + P(pos_.X, pos_.Y) + ">" + P(x, y) + " " + HexSeriesLine(Pen().GetColor()) + " w" +
                 std::to_string(Pen().GetWidth()));
         pos_ = {x, y};
         TPlotCanvas3D::LineTo(x, y);
@@ -60,30 +60,30 @@ public:
         if (quiet_ == 0 && !InPointer()) {
             std::string s = "polygon";
             for (const TPoint& p : pts) s += " " + P(p.X, p.Y);
-            Add(s + " " + Hex(Brush().GetColor()));
+            Add(s + " " + HexSeriesLine(Brush().GetColor()));
         }
         Quiet([&] { TPlotCanvas3D::Polygon(pts); });
     }
     void Rectangle(int l, int t, int r, int b) override {
         if (quiet_ == 0) {
-            if (InPointer()) Add("pointer " + P((l + r - 1) / 2, (t + b - 1) / 2) + " " + Hex(Brush().GetColor()));
-            else Add("rect " + P(l, t) + " " + P(r, b) + " " + Hex(Brush().GetColor()));
+            if (InPointer()) Add("pointer " + P((l + r - 1) / 2, (t + b - 1) / 2) + " " + HexSeriesLine(Brush().GetColor()));
+            else Add("rect " + P(l, t) + " " + P(r, b) + " " + HexSeriesLine(Brush().GetColor()));
         }
         Quiet([&] { TPlotCanvas3D::Rectangle(l, t, r, b); });
     }
     void PlaneBetweenDepths(const TPoint& p, const TPoint& q, int z0, int z1) override {
         Add("ribbon " + P(p.X, p.Y) + " " + P(q.X, q.Y) + " z" + std::to_string(z0) + "-" + std::to_string(z1) + " " +
-            Hex(Brush().GetColor()));
+            HexSeriesLine(Brush().GetColor()));
         Quiet([&] { TPlotCanvas3D::PlaneBetweenDepths(p, q, z0, z1); });
     }
     void SidePlane(int x, int y0, int y1, int z0, int z1) override {
         Add("side " + std::to_string(x) + " " + std::to_string(y0) + ".." + std::to_string(y1) + " " +
-            Hex(Brush().GetColor()));
+            HexSeriesLine(Brush().GetColor()));
         Quiet([&] { TPlotCanvas3D::SidePlane(x, y0, y1, z0, z1); });
     }
     void HorizontalPlane(int x0, int y, int x1, int z0, int z1) override {
         Add("hplane " + std::to_string(x0) + ".." + std::to_string(x1) + " " + std::to_string(y) + " " +
-            Hex(Brush().GetColor()));
+            HexSeriesLine(Brush().GetColor()));
         Quiet([&] { TPlotCanvas3D::HorizontalPlane(x0, y, x1, z0, z1); });
     }
     void PlaneAtDepth(const TPoint& p0, const TPoint& p1, const TPoint& p2, const TPoint& p3, int z) override {
@@ -680,7 +680,7 @@ TEST(LineSeriesDraw, TheThreeNullTreatments) {
         for (const std::string& l : chart.Shapes().Of("line")) {
             lines.push_back(l.substr(0, l.find(' ')));
             // Every piece is drawn in the series colour, none in clNone.
-            EXPECT_NE(l.find(Hex(0x808080)), std::string::npos) << l;
+            EXPECT_NE(l.find(HexSeriesLine(0x808080)), std::string::npos) << l;
         }
         std::vector<std::string> pointers;
         for (const std::string& p : chart.Shapes().Of("pointer")) pointers.push_back(p.substr(0, p.find(' ')));
@@ -778,7 +778,7 @@ TEST(LineSeriesDraw, ASingleVisiblePointDrawsOnlyItsPointer) {
     AddPoints(s, {{0, 10}, {1, 30}});
     DrawRange(s, 0, 0);
     EXPECT_TRUE(chart.Shapes().Of("line").empty());
-    EXPECT_EQ(chart.Shapes().Of("pointer"), std::vector<std::string>{"100,410 " + Hex(0x808080)});
+    EXPECT_EQ(chart.Shapes().Of("pointer"), std::vector<std::string>{"100,410 " + HexSeriesLine(0x808080)});
 }
 
 TEST(LineSeriesDraw, PointersLieOnTopOfTheLinePieceLeavingThem) {
@@ -808,7 +808,7 @@ TEST(LineSeriesDraw, TwoDLinePiecesRewriteLinePenAndSeriesColour) {
     chart.Shapes().Shapes.clear();
     DrawRange(s, 0, 1);
     EXPECT_EQ(s.GetSeriesColor(), clRed);
-    EXPECT_NE(chart.Shapes().Of("line").at(0).find(Hex(clRed)), std::string::npos);
+    EXPECT_NE(chart.Shapes().Of("line").at(0).find(HexSeriesLine(clRed)), std::string::npos);
 }
 
 TEST(LineSeriesDraw, AreaPiecesGoDownToTheOrigin) {
@@ -819,7 +819,7 @@ TEST(LineSeriesDraw, AreaPiecesGoDownToTheOrigin) {
     AddPoints(s, {{0, 10}, {1, 30}});
     DrawRange(s, 0, 1);
     EXPECT_EQ(chart.Shapes().Of("polygon"),
-              std::vector<std::string>{"100,450 100,410 150,330 150,450 " + Hex(0x808080)});
+              std::vector<std::string>{"100,450 100,410 150,330 150,450 " + HexSeriesLine(0x808080)});
 
     s.SetUseYOrigin(true);
     s.SetYOrigin(20);
@@ -827,7 +827,7 @@ TEST(LineSeriesDraw, AreaPiecesGoDownToTheOrigin) {
     chart.Shapes().Shapes.clear();
     DrawRange(s, 0, 1);
     // The step at the first point's height, one pixel past the second.
-    EXPECT_EQ(chart.Shapes().Of("rect"), std::vector<std::string>{"100,410 151,370 " + Hex(0x808080)});
+    EXPECT_EQ(chart.Shapes().Of("rect"), std::vector<std::string>{"100,410 151,370 " + HexSeriesLine(0x808080)});
 }
 
 // ---- drawing: 3D --------------------------------------------------------------------------------
@@ -855,9 +855,9 @@ TEST(LineSeriesDraw3D, ARibbonRisingFasterThanTheDepthIsDarker) {
         DrawRange(s, 0, 2);
         const auto ribbons = chart.Shapes().Of("ribbon");
         ASSERT_EQ(ribbons.size(), 2u) << c.What;
-        EXPECT_NE(ribbons[0].find(" z10-0 " + Hex(c.First)), std::string::npos) << c.What << ": " << ribbons[0];
+        EXPECT_NE(ribbons[0].find(" z10-0 " + HexSeriesLine(c.First)), std::string::npos) << c.What << ": " << ribbons[0];
         // The falling piece is never darker, and the brush is back.
-        EXPECT_NE(ribbons[1].find(Hex(0x808080)), std::string::npos) << c.What << ": " << ribbons[1];
+        EXPECT_NE(ribbons[1].find(HexSeriesLine(0x808080)), std::string::npos) << c.What << ": " << ribbons[1];
     }
 }
 
@@ -869,8 +869,8 @@ TEST(LineSeriesDraw3D, StairsAreAPlaneAndADarkerRiser) {
     chart.Prepare3D(10, 10);
     AddPoints(s, {{0, 10}, {1, 30}});
     DrawRange(s, 0, 1);
-    EXPECT_EQ(chart.Shapes().Of("hplane"), std::vector<std::string>{"100..150 410 " + Hex(0x808080)});
-    EXPECT_EQ(chart.Shapes().Of("side"), std::vector<std::string>{"150 330..410 " + Hex(0x404040)});
+    EXPECT_EQ(chart.Shapes().Of("hplane"), std::vector<std::string>{"100..150 410 " + HexSeriesLine(0x808080)});
+    EXPECT_EQ(chart.Shapes().Of("side"), std::vector<std::string>{"150 330..410 " + HexSeriesLine(0x404040)});
 }
 
 TEST(LineSeriesDraw3D, AreaEndsAreClosedByADarkerSide) {
@@ -880,7 +880,7 @@ TEST(LineSeriesDraw3D, AreaEndsAreClosedByADarkerSide) {
     chart.Prepare3D(10, 10);
     AddPoints(s, {{0, 10}, {1, 30}});
     DrawRange(s, 0, 1);
-    EXPECT_EQ(chart.Shapes().Of("side"), std::vector<std::string>{"150 330..450 " + Hex(0x404040)});
+    EXPECT_EQ(chart.Shapes().Of("side"), std::vector<std::string>{"150 330..450 " + HexSeriesLine(0x404040)});
     EXPECT_EQ(chart.Shapes().Of("plane"), std::vector<std::string>{"100,450 100,410 150,330 150,450 z0"});
 }
 
@@ -903,7 +903,7 @@ TEST(LineSeriesPasses, ShadowAndOutlineDrawFirstInTheirColours) {
               (std::vector<std::string>{
                   "103,413>153,333 $111111 w2",  // shadow, moved by its size
                   "100,410>150,330 $222222 w10",  // outline: 4 * 2 + 2
-                  "100,410>150,330 " + Hex(clBlue) + " w2",  // the line
+                  "100,410>150,330 " + HexSeriesLine(clBlue) + " w2",  // the line
               }));
     EXPECT_EQ(chart.Bottom.PixelStart, 100);
     EXPECT_EQ(chart.Left.PixelEnd, 450);
@@ -919,7 +919,7 @@ TEST(LineSeriesPasses, AnOutlineWithAnUnsetLinePenKeepsTheSeriesColour) {
     AddPoints(s, {{0, 10}, {1, 30}});
     DrawRange(s, 0, 1);
     EXPECT_EQ(s.GetSeriesColor(), 0x808080);
-    EXPECT_NE(chart.Shapes().Of("line").back().find(Hex(0x808080)), std::string::npos);
+    EXPECT_NE(chart.Shapes().Of("line").back().find(HexSeriesLine(0x808080)), std::string::npos);
 }
 
 TEST(LineSeriesPasses, PassesDrawInTheirColourWithoutTakingItOn) {
@@ -999,7 +999,7 @@ TEST(LineSeriesPasses, AFailingPassLeavesTheSeriesAsItWas) {
         s.Emboss().SetSize(0);
         s.OutLine().SetVisible(false);
         DrawRange(s, 0, 1);
-        EXPECT_EQ(chart.Shapes().Of("line").at(0), "100,410>150,330 " + Hex(clBlue) + " w2") << c.What;
+        EXPECT_EQ(chart.Shapes().Of("line").at(0), "100,410>150,330 " + HexSeriesLine(clBlue) + " w2") << c.What;
     }
 }
 

@@ -72,7 +72,7 @@ QMX_END_CLASS()
 
 namespace {
 
-std::vector<double> ValuesOf(const TChartValueList& l) { return {l.Values().begin(), l.Values().end()}; }
+std::vector<double> ValuesOfValueList(const TChartValueList& l) { return {l.Values().begin(), l.Values().end()}; }
 
 std::unique_ptr<TChartValueList> ListOf(const std::vector<double>& values, TChartListOrder order = loNone) {
     auto l = std::make_unique<TChartValueList>(nullptr, "L");
@@ -123,7 +123,7 @@ TEST(ValueList, PendingValueIsWhatAddValueSortedStores) {
     l.AddValue(3);
     l.PendingValue = 2;
     EXPECT_EQ(l.AddValueSorted(), 1);
-    EXPECT_EQ(ValuesOf(l), (std::vector<double>{1, 2, 3}));
+    EXPECT_EQ(ValuesOfValueList(l), (std::vector<double>{1, 2, 3}));
 }
 
 // ---- statistics ---------------------------------------------------------------------------
@@ -156,7 +156,7 @@ TEST(ValueList, OverwrittenValueIsNotResortedButCounted) {
     for (double v : {1, 2, 3}) o.XValues->AddValue(v);
     EXPECT_EQ(o.XValues->LargestValue(), 3);
     o.XValues->SetValueAt(0, 10);
-    EXPECT_EQ(ValuesOf(*o.XValues), (std::vector<double>{10, 2, 3}));
+    EXPECT_EQ(ValuesOfValueList(*o.XValues), (std::vector<double>{10, 2, 3}));
     EXPECT_EQ(o.XValues->LargestValue(), 10);
     EXPECT_EQ(o.XValues->SumOfValues(), 15);
     EXPECT_EQ(o.Notes, (std::vector<TListOwner::Note>{{"dependents", 4, 0}}));
@@ -167,7 +167,7 @@ TEST(ValueList, RotateMovesTheFirstValueToTheEndAndKeepsTheStatistics) {
     TChartValueList& l = *owned;
     EXPECT_EQ(l.SumOfValues(), 6);
     l.Rotate();
-    EXPECT_EQ(ValuesOf(l), (std::vector<double>{2, 3, 1}));
+    EXPECT_EQ(ValuesOfValueList(l), (std::vector<double>{2, 3, 1}));
     EXPECT_FALSE(l.Modified());
     EXPECT_EQ(l.LargestValue(), 3);
     EXPECT_EQ(l.SmallestValue(), 1);
@@ -272,7 +272,7 @@ TEST(ValueList, InPlaceChangesTellTheOwner) {
     o.XValues->SetValueAt(1, 7);
     EXPECT_EQ(o.Notes,
               (std::vector<TListOwner::Note>{{"dependents", 4, 1}, {"dependents", 4, 0}, {"dependents", 4, 1}}));
-    EXPECT_EQ(ValuesOf(*o.XValues), (std::vector<double>{0, 7}));
+    EXPECT_EQ(ValuesOfValueList(*o.XValues), (std::vector<double>{0, 7}));
 
     o.Notes.clear();
     o.XValues->SetDateTime(false);
@@ -294,22 +294,22 @@ TEST(ValueList, SortMovesWholePointsThroughTheOwner) {
         o.YValues->AddValue(ys[i]);
     }
     o.XValues->Sort();  // loNone: nothing
-    EXPECT_EQ(ValuesOf(*o.XValues), (std::vector<double>{3, 1, 2, 1}));
+    EXPECT_EQ(ValuesOfValueList(*o.XValues), (std::vector<double>{3, 1, 2, 1}));
     EXPECT_EQ(o.Count("swap"), 0);
 
     o.XValues->SetOrder(loAscending);
     o.XValues->Sort();
     EXPECT_GT(o.Count("swap"), 0);
-    EXPECT_EQ(ValuesOf(*o.XValues), (std::vector<double>{1, 1, 2, 3}));
-    std::vector<double> y = ValuesOf(*o.YValues);
+    EXPECT_EQ(ValuesOfValueList(*o.XValues), (std::vector<double>{1, 1, 2, 3}));
+    std::vector<double> y = ValuesOfValueList(*o.YValues);
     std::sort(y.begin(), y.begin() + 2);  // the two points at X 1 may come in either order
     EXPECT_EQ(y, (std::vector<double>{10, 11, 20, 30}));
     EXPECT_TRUE(o.XValues->KnownNonDecreasing());
 
     o.YValues->SetOrder(loDescending);
     o.YValues->Sort();
-    EXPECT_EQ(ValuesOf(*o.YValues), (std::vector<double>{30, 20, 11, 10}));
-    EXPECT_EQ(ValuesOf(*o.XValues), (std::vector<double>{3, 2, 1, 1}));
+    EXPECT_EQ(ValuesOfValueList(*o.YValues), (std::vector<double>{30, 20, 11, 10}));
+    EXPECT_EQ(ValuesOfValueList(*o.XValues), (std::vector<double>{3, 2, 1, 1}));
     EXPECT_FALSE(o.XValues->KnownNonDecreasing());
     EXPECT_EQ(o.YValues->CompareValues(0, 1), -1);
 }
@@ -352,7 +352,7 @@ TEST(ValueList, PublicAccessOutOfRangeRaises) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         EXPECT_THROW(row.call(), ChartException);
-        EXPECT_EQ(ValuesOf(l), (std::vector<double>{1, 2, 3}));
+        EXPECT_EQ(ValuesOfValueList(l), (std::vector<double>{1, 2, 3}));
     }
     try {
         l.GetValueAt(5);
@@ -363,7 +363,7 @@ TEST(ValueList, PublicAccessOutOfRangeRaises) {
     l.DeleteRange(1, -2);
     EXPECT_EQ(l.Count(), 3);
     l.DeleteRange(1, 100);
-    EXPECT_EQ(ValuesOf(l), (std::vector<double>{1}));
+    EXPECT_EQ(ValuesOfValueList(l), (std::vector<double>{1}));
     l.DeleteRange(1, 1);
     EXPECT_EQ(l.Count(), 1);
 }
@@ -529,7 +529,7 @@ TEST(ValueList, BinaryVisibleRangeEqualsTheLinearScans) {
             l.FillWithIndices();
         }
 
-        std::vector<double> v = ValuesOf(l);
+        std::vector<double> v = ValuesOfValueList(l);
         const bool reallySorted = std::is_sorted(v.begin(), v.end()) &&
             std::none_of(v.begin(), v.end(), [](double x) { return std::isnan(x); });
         if (l.KnownNonDecreasing()) {
@@ -626,7 +626,7 @@ TEST(ValueList, AssignCopiesSettingsNotValues) {
     EXPECT_TRUE(b.GetDateTime());
     EXPECT_EQ(b.GetValueSource(), "F");
     EXPECT_EQ(b.GetName(), "B");
-    EXPECT_EQ(ValuesOf(b), (std::vector<double>{7}));
+    EXPECT_EQ(ValuesOfValueList(b), (std::vector<double>{7}));
     TChartValueLists lists;
     EXPECT_THROW(lists.GetList(0), ChartException);
 }

@@ -21,7 +21,7 @@
 namespace qmx::test {
 namespace {
 
-void Fill(TCustom3DGridSeries& s, const std::vector<double>& xs, const std::vector<double>& zs) {
+void FillColorGridSeries(TCustom3DGridSeries& s, const std::vector<double>& xs, const std::vector<double>& zs) {
     for (double z : zs)
         for (double x : xs) s.AppendXYZ(x, x + 10 * z, z);
     s.BuildGridIndex();
@@ -45,7 +45,7 @@ TEST(ColorGridExtents, RegularCentredAndIrregular) {
         TColorGridSeries s(nullptr);
         s.SetIrregularGrid(c.irregular);
         s.SetCenteredPoints(c.centred);
-        Fill(s, c.xs, c.zs);
+        FillColorGridSeries(s, c.xs, c.zs);
         EXPECT_DOUBLE_EQ(s.SmallestXValue(), c.x0);
         EXPECT_DOUBLE_EQ(s.LargestXValue(), c.x1);
         EXPECT_DOUBLE_EQ(s.SmallestZValue(), c.z0);

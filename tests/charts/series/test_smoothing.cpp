@@ -21,7 +21,7 @@
 namespace qmx::test {
 namespace {
 
-using TPoints = std::vector<std::pair<double, double>>;
+using TPointsSmoothing = std::vector<std::pair<double, double>>;
 
 struct Smoothing : ::testing::Test {
     static void SetUpTestSuite() { EnsureGuiSession(); }
@@ -35,7 +35,7 @@ struct Smoothing : ::testing::Test {
         target.AttachFunction(function);
         target.OnClearValues = [this](TChartSeries&) { ++clears; };
     }
-    void Smooth(const TPoints& points, bool interpolate, int factor) {
+    void Smooth(const TPointsSmoothing& points, bool interpolate, int factor) {
         source.ClearPoints();
         for (const auto& [x, y] : points) source.AddPointXY(x, y);
         function->SetInterpolate(interpolate);
@@ -72,7 +72,7 @@ TEST_F(Smoothing, TwoPointsGiveTheStraightSegmentAndThePieceCountIsCapped) {
     ASSERT_EQ(target.PointCount(), 9);
     for (int i = 0; i < 9; ++i) ExpectNear(At(i), {i * 0.5, 1 + i}, "point " + std::to_string(i));
 
-    TPoints many;
+    TPointsSmoothing many;
     for (int i = 0; i < 200; ++i) many.emplace_back(i, std::sin(i * 0.1));
     Smooth(many, true, 4);
     EXPECT_EQ(target.PointCount(), 601);

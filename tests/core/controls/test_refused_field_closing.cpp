@@ -52,11 +52,11 @@ private:
     double& setting_;
 };
 
-struct TGuiFirst {
-    TGuiFirst() { test::EnsureGuiSession(); }
+struct TGuiFirstRefusedFieldClosing {
+    TGuiFirstRefusedFieldClosing() { test::EnsureGuiSession(); }
 };
 
-class RefusedFieldClosingTest : public ::testing::Test, private TGuiFirst {
+class RefusedFieldClosingTest : public ::testing::Test, private TGuiFirstRefusedFieldClosing {
 protected:
     TScriptedDialogs scripted_;
     test::TNestedLoopDialogs dialogs_{scripted_};

@@ -36,11 +36,11 @@
 namespace qmx {
 namespace {
 
-struct TGuiFirst {
-    TGuiFirst() { test::EnsureGuiSession(); }
+struct TGuiFirstRouteDialog {
+    TGuiFirstRouteDialog() { test::EnsureGuiSession(); }
 };
 
-class RouteDialogTest : public ::testing::Test, private TGuiFirst {
+class RouteDialogTest : public ::testing::Test, private TGuiFirstRouteDialog {
 protected:
     RouteDialogTest()
         : dir_(std::filesystem::temp_directory_path() /
@@ -405,7 +405,7 @@ TEST_F(RouteDialogTest, EveryFieldRefusesWhatLiesOutsideItsRange) {
 // dialog up; a click on Preview takes the focus from the field as an
 // accepting click would. The program always stands for a number the field
 // took.
-class RouteDialogRefusedCloseTest : public ::testing::Test, private TGuiFirst {
+class RouteDialogRefusedCloseTest : public ::testing::Test, private TGuiFirstRouteDialog {
 protected:
     RouteDialogRefusedCloseTest() : language_(std::string(QMX_SOURCE_DIR) + "/data/Languages/") {
         language_.LanguageId = "en";

@@ -31,11 +31,11 @@ namespace {
 using test::TTypedText;
 using test::TWayOut;
 
-struct TGuiFirst {
-    TGuiFirst() { test::EnsureGuiSession(); }
+struct TGuiFirstDialogRefusedClose {
+    TGuiFirstDialogRefusedClose() { test::EnsureGuiSession(); }
 };
 
-class PageDialogRefusedCloseTest : public ::testing::Test, private TGuiFirst {
+class PageDialogRefusedCloseTest : public ::testing::Test, private TGuiFirstDialogRefusedClose {
 protected:
     PageDialogRefusedCloseTest() : language_(std::string(QMX_SOURCE_DIR) + "/data/Languages/") {
         language_.LanguageId = "en";

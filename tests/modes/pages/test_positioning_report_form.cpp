@@ -43,7 +43,7 @@
 namespace qmx::test {
 namespace {
 
-using K = TReportSeriesKind;
+using KPositioningReportForm = TReportSeriesKind;
 
 TFormatSettings Dot() {
     TFormatSettings f = LocaleFormatSettings();
@@ -108,14 +108,14 @@ protected:
     void ExpectSameAsRecorded(const TRecordingReportView& rec) {
         for (int c = 0; c < kReportCharts; ++c) {
             for (int k = 0; k < kReportSeriesKinds; ++k) {
-                const auto kind = static_cast<K>(k);
+                const auto kind = static_cast<KPositioningReportForm>(k);
                 TChartSeries* s = page->Series(c, kind);
                 ASSERT_NE(s, nullptr);
                 const auto& want = rec.Charts[c][k];
                 EXPECT_EQ(s->GetActive(), want.Active) << ReportSeriesName(c, kind);
                 // The zero line's points are the window's own (drawn over the axis range).
-                if (kind == K::ZeroLine) continue;
-                if (kind == K::ArrowForward || kind == K::ArrowBackward) {
+                if (kind == KPositioningReportForm::ZeroLine) continue;
+                if (kind == KPositioningReportForm::ArrowForward || kind == KPositioningReportForm::ArrowBackward) {
                     auto* arrows = dynamic_cast<TArrowSeries*>(s);
                     ASSERT_NE(arrows, nullptr);
                     ASSERT_EQ(s->PointCount(), static_cast<int>(want.Arrows.size())) << ReportSeriesName(c, kind);
@@ -148,7 +148,7 @@ TEST_F(ReportFormTest, BrowseAndEvaluationViewsHoldWhatTheRebuildRecords) {
     EXPECT_EQ(host->state.Modes.ProgramMode, pgPositioningReport);
     EXPECT_TRUE(host->BarMoveOnly);
     ExpectSameAsRecorded(Recorded(0));
-    EXPECT_GT(page->Series(0, K::ArrowForward)->PointCount(), 0);
+    EXPECT_GT(page->Series(0, KPositioningReportForm::ArrowForward)->PointCount(), 0);
 
     page->BrowseButtons[static_cast<int>(TReportBrowseButton::Report)]->Click();
     EXPECT_EQ(page->ButtonPage(), 1);
@@ -196,21 +196,21 @@ TEST_F(ReportFormTest, TheRebuildLeavesNoSeriesInAnUpdateBracketEvenWhenAnAdditi
     const auto expectAllClosed = [&](const char* when) {
         for (int c = 0; c < kReportCharts; ++c)
             for (int k = 0; k < kReportSeriesKinds; ++k)
-                EXPECT_EQ(page->Series(c, static_cast<K>(k))->UpdateCount(), 0)
-                    << when << ": " << ReportSeriesName(c, static_cast<K>(k));
+                EXPECT_EQ(page->Series(c, static_cast<KPositioningReportForm>(k))->UpdateCount(), 0)
+                    << when << ": " << ReportSeriesName(c, static_cast<KPositioningReportForm>(k));
     };
     report.WykresRaportuPozycjonowania(0, 1);
     expectAllClosed("after the rebuild");
 
     // The third side-chart mean refuses by throwing, after other series took points.
-    TChartSeries& failing = *page->Series(2, K::MeanForward);
+    TChartSeries& failing = *page->Series(2, KPositioningReportForm::MeanForward);
     int adds = 0;
     failing.OnBeforeAdd = [&adds](TChartSeries&) -> bool {
         if (++adds == 3) throw std::runtime_error("refused");
         return true;
     };
     EXPECT_THROW(report.WykresRaportuPozycjonowania(0, 1), std::runtime_error);
-    EXPECT_GT(page->Series(1, K::MeanForward)->PointCount(), 0);
+    EXPECT_GT(page->Series(1, KPositioningReportForm::MeanForward)->PointCount(), 0);
     expectAllClosed("after the failed rebuild");
 
     failing.OnBeforeAdd = nullptr;
@@ -225,8 +225,8 @@ TEST_F(ReportFormTest, TheRebuildLeavesNoSeriesInAnUpdateBracketEvenWhenAnAdditi
 TEST_F(ReportFormTest, ALongBatchRefusedHalfwayKeepsThePointsBeforeTheRefusal) {
     Make(false);
     page->Page().Enter(false);
-    TChartSeries& refusing = *page->Series(0, K::MeanForward);
-    TChartSeries& taking = *page->Series(0, K::MeanBackward);
+    TChartSeries& refusing = *page->Series(0, KPositioningReportForm::MeanForward);
+    TChartSeries& taking = *page->Series(0, KPositioningReportForm::MeanBackward);
     refusing.ClearPoints();
     taking.ClearPoints();
     int adds = 0;
@@ -238,10 +238,10 @@ TEST_F(ReportFormTest, ALongBatchRefusedHalfwayKeepsThePointsBeforeTheRefusal) {
     taking.OnAfterAdd = [&announced](TChartSeries&, int) { ++announced; };
     constexpr int kPoints = 10000;
     page->BeginPointBatch();
-    page->ExpectPoints(0, K::MeanForward, kPoints);
+    page->ExpectPoints(0, KPositioningReportForm::MeanForward, kPoints);
     for (int i = 0; i < kPoints; ++i) {
-        page->AddXY(0, K::MeanForward, i, 0.5 * i);
-        page->AddXY(0, K::MeanBackward, i, -0.5 * i);
+        page->AddXY(0, KPositioningReportForm::MeanForward, i, 0.5 * i);
+        page->AddXY(0, KPositioningReportForm::MeanBackward, i, -0.5 * i);
     }
     EXPECT_EQ(refusing.UpdateCount(), 1);
     EXPECT_THROW(page->EndPointBatch(), std::runtime_error);
@@ -255,7 +255,7 @@ TEST_F(ReportFormTest, ALongBatchRefusedHalfwayKeepsThePointsBeforeTheRefusal) {
     EXPECT_EQ(announced, 0);
     // The next batch starts afresh.
     page->BeginPointBatch();
-    page->AddXY(0, K::MeanForward, 1, 1);
+    page->AddXY(0, KPositioningReportForm::MeanForward, 1, 1);
     EXPECT_NO_THROW(page->EndPointBatch());
     EXPECT_EQ(refusing.PointCount(), 3000);
 }

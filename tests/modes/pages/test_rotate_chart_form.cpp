@@ -19,11 +19,11 @@
 namespace qmx {
 namespace {
 
-struct TGuiFirst {
-    TGuiFirst() { test::EnsureGuiSession(); }
+struct TGuiFirstRotateChartForm {
+    TGuiFirstRotateChartForm() { test::EnsureGuiSession(); }
 };
 
-class RotateChartForm : public ::testing::Test, private TGuiFirst {
+class RotateChartForm : public ::testing::Test, private TGuiFirstRotateChartForm {
 protected:
     RotateChartForm() : language_(std::string(QMX_SOURCE_DIR) + "/data/Languages/") { language_.LanguageId = "en"; }
 

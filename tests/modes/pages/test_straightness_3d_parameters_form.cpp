@@ -23,11 +23,11 @@ namespace {
 
 using TForm3D = TWykresProstoliniowosc3DParametryForm;
 
-struct TGuiFirst {
-    TGuiFirst() { test::EnsureGuiSession(); }
+struct TGuiFirstStraightness3dParametersForm {
+    TGuiFirstStraightness3dParametersForm() { test::EnsureGuiSession(); }
 };
 
-class Straightness3DParametersForm : public ::testing::Test, private TGuiFirst {
+class Straightness3DParametersForm : public ::testing::Test, private TGuiFirstStraightness3dParametersForm {
 protected:
     Straightness3DParametersForm() : language_(std::string(QMX_SOURCE_DIR) + "/data/Languages/") {
         language_.LanguageId = "en";

@@ -484,7 +484,7 @@ TEST_F(FlatnessPage, FullGridSavedThroughThePageReadsBackIdentical) {
     }
 }
 
-std::string Slurp(const std::string& file) {
+std::string SlurpFlatnessPage(const std::string& file) {
     std::ifstream f(file, std::ios::binary);
     std::stringstream s;
     s << f.rdbuf();
@@ -536,7 +536,7 @@ TEST_F(FlatnessPage, AFileReopensUnderTheOpticsItsLinesWereMeasuredWith) {
                 ASSERT_TRUE(page.WriteFlatnessFile(file, false));
                 view.ExportName = Path("measured.txt");
                 ASSERT_TRUE(page.WriteFlatnessFile("", true));
-                const std::string exported = Slurp(view.ExportName);
+                const std::string exported = SlurpFlatnessPage(view.ExportName);
                 ASSERT_EQ(exported.find("InfoMetPom: ") + 12,
                           exported.find(two ? (horizontal ? "Info3D" : "InfoWoll") : "InfoKoper"));
 
@@ -569,7 +569,7 @@ TEST_F(FlatnessPage, AFileReopensUnderTheOpticsItsLinesWereMeasuredWith) {
                 }
                 view.ExportName = Path("read.txt");
                 ASSERT_TRUE(page.WriteFlatnessFile("", true));
-                EXPECT_EQ(Slurp(view.ExportName), exported);
+                EXPECT_EQ(SlurpFlatnessPage(view.ExportName), exported);
             }
         }
     }

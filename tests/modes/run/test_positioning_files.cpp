@@ -43,7 +43,7 @@ private:
     std::string path_;
 };
 
-std::string Oracle() { return std::string(QMX_PYTHON) + " '" + QMX_TEST_DIR + "/positioning_file_oracle.py'"; }
+std::string OraclePositioningFiles() { return std::string(QMX_PYTHON) + " '" + QMX_TEST_DIR + "/positioning_file_oracle.py'"; }
 
 // Two cycles of five points, side axes filled, one no-value backward point.
 void FillRun(TPositioningRun& run, int cycles = 2, int points = 5) {
@@ -193,7 +193,7 @@ TEST_F(PositioningFilesTest, PythonReaderReadsOurFilesInEveryVariant) {
         units.AngleUnit = k.AngleUnit;
         const std::string name = dir.File("py.dt11");
         ASSERT_TRUE(Files().WritePositioningFile(name, false));
-        const auto r = test::RunCommand(Oracle() + " read '" + name + "'");
+        const auto r = test::RunCommand(OraclePositioningFiles() + " read '" + name + "'");
         ASSERT_EQ(r.ExitCode, 0) << r.Out;
         std::istringstream in(r.Out);
         std::string word, variant;
@@ -245,7 +245,7 @@ TEST_F(PositioningFilesTest, OurReaderTakesPythonFiles) {
                     rows << c << ' ' << l << ' ' << 3600.0 * i << ' ' << 0.001 * (i + 1) * (l + 1) + c * 1e-4 << ' '
                          << (i == 3 && l == 0 ? kNoValue : -0.002 * i) << '\n';
         const std::string name = dir.File("oracle.dt2");
-        const auto w = test::RunCommandWithInput(Oracle() + " write '" + name + "' " + k.Variant, rows.str());
+        const auto w = test::RunCommandWithInput(OraclePositioningFiles() + " write '" + name + "' " + k.Variant, rows.str());
         ASSERT_EQ(w.ExitCode, 0) << w.Out;
         modes.RotaryMode.Set(k.Rotary);
         modes.Positioning3D = !k.ThreeAxis;
@@ -550,7 +550,7 @@ TEST_F(PositioningFilesTest, ExportEqualsRowsPythonComputesFromTheFile) {
         EXPECT_FALSE(run.DataSaved);
         EXPECT_EQ(recent.size(), recentBefore);
         const auto r =
-            test::RunCommand(Oracle() + " export '" + txt + "' '" + dt2 + "'" + (k.ThreeAxis ? " 3D" : "") + " 2>&1");
+            test::RunCommand(OraclePositioningFiles() + " export '" + txt + "' '" + dt2 + "'" + (k.ThreeAxis ? " 3D" : "") + " 2>&1");
         EXPECT_EQ(r.Out, "OK\n");
         // The stored no-value reads "--", never as the number it is.
         std::ifstream f(txt, std::ios::binary);

@@ -56,7 +56,7 @@ protected:
 const TTrace kStart = {"Signal", "B0 50 0 1", "wait 3000", "page 2"};
 const TTrace kSetUp = {"B0 102 1 0", "B0 73 0 0", "sleep 100"};
 
-TTrace Join(std::initializer_list<TTrace> parts) {
+TTrace JoinReadoutPage(std::initializer_list<TTrace> parts) {
     TTrace all;
     for (const TTrace& p : parts) all.insert(all.end(), p.begin(), p.end());
     return all;
@@ -77,7 +77,7 @@ TEST_F(ReadoutPageTest, WithoutALinkOnlyTheStartGoesOutAndTheMessageSaysSo) {
 
 TEST_F(ReadoutPageTest, AStableDistanceEntryStartsTheReadingWithTheXYChannelOff) {
     EXPECT_EQ(Enter(),
-              Join({kStart,
+              JoinReadoutPage({kStart,
                     {"B0 87 0 0", "B0 50 0 0", "B0 89 0 0"},
                     kSetUp,
                     {"B0 58 0 0", "B0 87 0 0", "B0 72 0 0", "MeteoOn", "Zero", "B0 50 0 0", "B0 89 0 0", "RequestData",
@@ -164,7 +164,7 @@ TEST_F(ReadoutPageTest, VelocityRunsWithCommand52And3DDistanceWithTheXYChannelOn
     view.Type = 2;
     TTrace t = Enter();
     EXPECT_EQ(t,
-              Join({kStart,
+              JoinReadoutPage({kStart,
                     {"B0 87 0 0", "B0 51 0 0", "B0 52 0 0", "B0 89 0 0"},
                     kSetUp,
                     {"B0 58 0 0", "B0 87 0 0", "B0 72 0 0", "MeteoOn", "Zero", "B0 51 0 0", "B0 52 0 0", "B0 89 0 0",
@@ -174,7 +174,7 @@ TEST_F(ReadoutPageTest, VelocityRunsWithCommand52And3DDistanceWithTheXYChannelOn
     view.Type = 1;
     t = Enter();
     EXPECT_EQ(t,
-              Join({kStart,
+              JoinReadoutPage({kStart,
                     {"B0 94 0 0", "B0 87 0 0", "B0 53 0 0", "B0 50 0 0", "B0 88 0 0"},
                     kSetUp,
                     {"B0 58 0 0", "B0 87 0 0", "B0 72 0 0", "MeteoOn", "Zero", "B0 50 0 0", "B0 88 0 0", "RequestData",
@@ -197,7 +197,7 @@ TEST_P(ReadoutUnstable, StopsTheHeadButWatchesItsState) {
     head.Znr = c.Znr;
     head.HeadOn = c.HeadOn;
     EXPECT_EQ(Enter(),
-              Join({kStart,
+              JoinReadoutPage({kStart,
                     kSetUp,
                     {"B0 60 0 0", "B0 58 0 0", "B0 87 0 0", "B0 50 0 0", "MeteoOn", "Zero", "RequestData", "Signal"}}));
     EXPECT_EQ(view.Message, c.Message);
@@ -220,7 +220,7 @@ TEST_F(ReadoutPageTest, TheAlignmentChartInUseComesBackAtTheNextEntry) {
     ASSERT_TRUE(view.Xy);
     ASSERT_EQ(settings.AlignmentMode, 1);
     EXPECT_EQ(Enter(),
-              Join({kStart,
+              JoinReadoutPage({kStart,
                     {"B0 87 0 0", "B0 50 0 0", "B0 89 0 0", "XY unchecked", "B0 89 0 0"},
                     kSetUp,
                     {"B0 58 0 0", "B0 87 0 0", "XY checked", "B0 88 0 0", "B0 72 0 0", "MeteoOn", "Zero", "B0 50 0 0",
@@ -235,7 +235,7 @@ TEST_F(ReadoutPageTest, TheHeadModeInUseComesBackAtTheNextEntry) {
     view.SetXyzChecked(true);
     ASSERT_EQ(settings.AlignmentMode, 2);
     EXPECT_EQ(Enter(),
-              Join({kStart,
+              JoinReadoutPage({kStart,
                     {"B0 87 0 0", "B0 50 0 0", "B0 89 0 0", "XYZ unchecked", "RequestData", "B0 94 0 0", "B0 58 0 0"},
                     kSetUp,
                     {"XYZ checked", "B0 59 0 0", "B0 93 0 0", "B0 87 0 0", "B0 72 0 0", "MeteoOn", "Zero", "B0 50 0 0",
@@ -248,7 +248,7 @@ TEST_F(ReadoutPageTest, AStoredAlignmentModeRestoresItsAidAtTheFirstEntry) {
     settings.AlignmentMode = 1;
     TTrace t = Enter();
     EXPECT_EQ(t,
-              Join({kStart,
+              JoinReadoutPage({kStart,
                     {"B0 87 0 0", "B0 50 0 0", "B0 89 0 0"},
                     kSetUp,
                     {"B0 58 0 0", "B0 87 0 0", "B0 72 0 0", "MeteoOn", "Zero", "B0 50 0 0", "B0 89 0 0", "XY checked",

@@ -19,15 +19,12 @@
 #include "platform/controls/stdctrls.h"
 #include "platform/controls/test_input.h"
 #include "test_util/gui_test_env.h"
+#include "service_frame_print.h"
 
 namespace qmx {
 namespace {
 
 using TFrames = std::vector<TServiceFrame>;
-
-std::ostream& operator<<(std::ostream& os, const TServiceFrame& f) {
-    return os << "(" << f.Group << ", " << f.Command << ", " << f.P1 << ", " << f.P2 << ")";
-}
 
 class ServicePageTest : public ::testing::Test {
 protected:

@@ -14,16 +14,13 @@
 #include "modes/service/service_settings.h"
 #include "modes/service/service_tables.h"
 #include "core/recording_mode_operations.h"
+#include "service_frame_print.h"
 
 namespace qmx {
 namespace {
 
 using F = TServiceFrame;
-using TFrames = std::vector<TServiceFrame>;
-
-std::ostream& operator<<(std::ostream& os, const TServiceFrame& f) {
-    return os << "(" << f.Group << ", " << f.Command << ", " << f.P1 << ", " << f.P2 << ")";
-}
+using TFramesServiceSettings = std::vector<TServiceFrame>;
 
 // The spin edits' values become integers to the nearest, halves to even.
 TEST(ServiceCommands, RoundsSpinValuesHalvesToEven) {
@@ -37,8 +34,8 @@ TEST(ServiceCommands, RoundsSpinValuesHalvesToEven) {
 TEST(ServiceCommands, ComputedFrames) {
     struct TCase {
         const char* what;
-        TFrames frames;
-        TFrames expected;
+        TFramesServiceSettings frames;
+        TFramesServiceSettings expected;
     };
     const TCase cases[] = {
         {"PID 1000/3/5", PidFrames(1000, 3, 5), {{0xAD, 7, 1000, 773}}},

@@ -14,7 +14,7 @@ namespace qmx {
 namespace {
 
 using TTexts = std::vector<std::string>;
-std::string Key(const char* key) { return key; }
+std::string KeyStatusInfo(const char* key) { return key; }
 
 struct TCase {
     const char* name;
@@ -202,7 +202,7 @@ TEST(StatusInfo, EachPagesLine) {
         in.StopAfterCycleCaption = "&Stop po cyklu";
         TModeGlobals modes;
         c.set(in, modes);
-        const auto info = UpdateStatusInfo(in, modes, Key);
+        const auto info = UpdateStatusInfo(in, modes, KeyStatusInfo);
         ASSERT_TRUE(info.has_value());
         EXPECT_EQ(info->StatusBar, c.bar);
         EXPECT_EQ(info->Texts, c.texts);
@@ -238,7 +238,7 @@ TEST(StatusInfo, TheMethodNamedIsTheHeldRunsOwn) {
         m.PositioningMethod = m.StraightnessMethod = c.setting;
         const bool positioning = c.page >= pgPositioning && c.page <= pgPositioningTable;
         (positioning ? in.HeldPositioningMethod : in.HeldStraightnessMethod) = c.held;
-        const auto info = UpdateStatusInfo(in, m, Key);
+        const auto info = UpdateStatusInfo(in, m, KeyStatusInfo);
         ASSERT_TRUE(info.has_value());
         ASSERT_GT(info->Texts.size(), static_cast<size_t>(c.panel));
         EXPECT_EQ(info->Texts[c.panel], c.text);
@@ -249,7 +249,7 @@ TEST(StatusInfo, OtherPagesHaveNone) {
     for (int page : {pgIntro, pgMenu, pgReadout, pgService, pgParallelism, pgMPS, pgDynamic}) {
         TStatusInfoInputs in;
         in.Page = page;
-        EXPECT_EQ(UpdateStatusInfo(in, TModeGlobals{}, Key), std::nullopt) << page;
+        EXPECT_EQ(UpdateStatusInfo(in, TModeGlobals{}, KeyStatusInfo), std::nullopt) << page;
     }
 }
 
@@ -259,7 +259,7 @@ TEST(StatusInfo, WidthsAddUpToTheClientWidth) {
         TStatusInfoInputs in;
         in.Page = pgPositioning;
         in.ClientWidth = cw;
-        const auto info = UpdateStatusInfo(in, TModeGlobals{}, Key);
+        const auto info = UpdateStatusInfo(in, TModeGlobals{}, KeyStatusInfo);
         int sum = 0;
         for (int w : info->Widths) {
             EXPECT_GE(w, 0);

@@ -9,9 +9,9 @@
 namespace qmx {
 namespace {
 
-std::string Key(const char* key) { return key; }
+std::string KeyUnitsPrecision(const char* key) { return key; }
 
-struct TCase {
+struct TCaseUnitsPrecision {
     const char* name;
     int kind, unit, resolution;
     bool znr, extended;
@@ -23,7 +23,7 @@ struct TCase {
 
 TEST(UnitsAndPrecision, UpDownsAndUnitsPerKind) {
     // unit: the unit index of the kind's quantity.
-    const TCase cases[] = {
+    const TCaseUnitsPrecision cases[] = {
         {"mm", 0, 0, 0, false, false, 5, 4, "mm", 7, 4, {}},
         {"mm fine", 0, 0, 1, false, false, 6, 5, "mm", 7, 4, {}},
         {"mm fine, second-line head", 0, 0, 1, true, false, 7, 6, "mm", 7, 4, {}},
@@ -40,7 +40,7 @@ TEST(UnitsAndPrecision, UpDownsAndUnitsPerKind) {
         {"Wollaston \u00B5m", 4, 1, 0, false, false, 1, {}, "\u00B5m", {}, 1, {}},
         {"Wollaston mils fine", 4, 3, 1, false, false, 1, {}, "mils", {}, 0, {}},
     };
-    for (const TCase& c : cases) {
+    for (const TCaseUnitsPrecision& c : cases) {
         SCOPED_TRACE(c.name);
         TUnitsInputs in;
         in.MeasurementKind = c.kind;
@@ -51,7 +51,7 @@ TEST(UnitsAndPrecision, UpDownsAndUnitsPerKind) {
         if (c.kind == 2) in.Units.VelocityUnit = c.unit;
         if (c.kind == 3) in.Units.AngleUnit = c.unit;
         if (c.kind == 4) in.Units.WollastonUnit = c.unit;
-        const TUnitsAndPrecision r = ApplyUnitsAndPrecision(in, Key);
+        const TUnitsAndPrecision r = ApplyUnitsAndPrecision(in, KeyUnitsPrecision);
         EXPECT_EQ(r.Readout.Max, c.readoutMax);
         EXPECT_EQ(r.Readout.Position, c.readoutPos);
         EXPECT_EQ(r.ReadoutUnit, c.readoutUnit);
@@ -67,7 +67,7 @@ TEST(UnitsAndPrecision, DistanceKindCaptionsAndStartPoint) {
     TUnitsInputs in;
     in.Units.DistanceUnit = 1;  // µm
     in.DistanceStartPoint = 12.5;
-    const TUnitsAndPrecision r = ApplyUnitsAndPrecision(in, Key);
+    const TUnitsAndPrecision r = ApplyUnitsAndPrecision(in, KeyUnitsPrecision);
     ASSERT_TRUE(r.StartPoint);
     EXPECT_DOUBLE_EQ(r.StartPoint->Min, -50'000'000.0);
     EXPECT_DOUBLE_EQ(r.StartPoint->Max, 50'000'000.0);
@@ -80,11 +80,11 @@ TEST(UnitsAndPrecision, DistanceKindCaptionsAndStartPoint) {
     EXPECT_EQ(r.StraightnessUnit, "\u00B5m");
     EXPECT_EQ(r.StraightnessChartPrecision, 0);
     in.Units.ExtendedPrecision = true;
-    EXPECT_EQ(ApplyUnitsAndPrecision(in, Key).StraightnessChartPrecision, 1);
+    EXPECT_EQ(ApplyUnitsAndPrecision(in, KeyUnitsPrecision).StraightnessChartPrecision, 1);
 
     in.Units.DistanceUnit = 2;  // inch
     in.DistanceStartPoint = 25.4;
-    const TUnitsAndPrecision inch = ApplyUnitsAndPrecision(in, Key);
+    const TUnitsAndPrecision inch = ApplyUnitsAndPrecision(in, KeyUnitsPrecision);
     EXPECT_NEAR(inch.StartPoint->Max, 50000 / 25.4, 1e-9);
     EXPECT_NEAR(inch.StartPoint->Value, 1.0, 1e-12);
     EXPECT_EQ(inch.StartPoint->Precision, 6);
@@ -109,19 +109,19 @@ TEST(UnitsAndPrecision, StraightnessChartReadoutUnitIsTheDeviationUnit) {
         in.Units.DistanceUnit = c.distanceUnit;
         in.Units.ProgramMode = 7;  // the straightness page
         in.Units.StraightnessMethod = 2;  // 3D
-        const TUnitsAndPrecision r = ApplyUnitsAndPrecision(in, Key);
+        const TUnitsAndPrecision r = ApplyUnitsAndPrecision(in, KeyUnitsPrecision);
         EXPECT_EQ(r.StraightnessChartUnit, std::optional<std::string>(c.chartUnit));
     }
     TUnitsInputs angle;
     angle.MeasurementKind = 3;
-    EXPECT_FALSE(ApplyUnitsAndPrecision(angle, Key).StraightnessChartUnit);
+    EXPECT_FALSE(ApplyUnitsAndPrecision(angle, KeyUnitsPrecision).StraightnessChartUnit);
 }
 
 TEST(UnitsAndPrecision, VelocityCaption) {
     TUnitsInputs in;
     in.MeasurementKind = 2;
     in.Units.VelocityUnit = 1;
-    const TUnitsAndPrecision r = ApplyUnitsAndPrecision(in, Key);
+    const TUnitsAndPrecision r = ApplyUnitsAndPrecision(in, KeyUnitsPrecision);
     EXPECT_EQ(r.VelocityUnitLabel, "InfoPred  [mm/min]");
     EXPECT_FALSE(r.StartPoint);
     EXPECT_FALSE(r.PositioningMeasuredLabel);
@@ -148,7 +148,7 @@ TEST(UnitsAndPrecision, MeteoRangesInTheirUnits) {
         in.ManualPressure = 1013.2;
         in.ManualAirTemperature = 21.5;
         in.ManualMaterialTemperature = 21.5;
-        const TUnitsAndPrecision r = ApplyUnitsAndPrecision(in, Key);
+        const TUnitsAndPrecision r = ApplyUnitsAndPrecision(in, KeyUnitsPrecision);
         EXPECT_EQ(r.Humidity, (TSpinSetting{5, 95, 63, std::nullopt, std::nullopt}));
         EXPECT_NEAR(r.Pressure.Min, c.pMin, 1e-2);
         EXPECT_NEAR(r.Pressure.Max, c.pMax, 1e-2);
@@ -162,11 +162,11 @@ TEST(UnitsAndPrecision, MeteoRangesInTheirUnits) {
 // A rotary run's displays name the angle unit; none for an index outside
 // the table.
 TEST(UnitsAndPrecision, RotaryPositioningLabelsNameTheAngleUnit) {
-    EXPECT_EQ(RotaryPositioningLabels(0, Key), (TPositioningLabels{"InfoWartMierz [asec]", "InfoWartZad [asec]"}));
-    EXPECT_EQ(RotaryPositioningLabels(1, Key),
+    EXPECT_EQ(RotaryPositioningLabels(0, KeyUnitsPrecision), (TPositioningLabels{"InfoWartMierz [asec]", "InfoWartZad [asec]"}));
+    EXPECT_EQ(RotaryPositioningLabels(1, KeyUnitsPrecision),
               (TPositioningLabels{"InfoWartMierz [\u03BCrad]", "InfoWartZad [\u03BCrad]"}));
-    EXPECT_EQ(RotaryPositioningLabels(2, Key), (TPositioningLabels{"InfoWartMierz [deg]", "InfoWartZad [deg]"}));
-    EXPECT_EQ(RotaryPositioningLabels(5, Key), (TPositioningLabels{"InfoWartMierz", "InfoWartZad"}));
+    EXPECT_EQ(RotaryPositioningLabels(2, KeyUnitsPrecision), (TPositioningLabels{"InfoWartMierz [deg]", "InfoWartZad [deg]"}));
+    EXPECT_EQ(RotaryPositioningLabels(5, KeyUnitsPrecision), (TPositioningLabels{"InfoWartMierz", "InfoWartZad"}));
 }
 
 // A unit index outside the tables (a damaged settings file) gives no digits
@@ -177,7 +177,7 @@ TEST(UnitsAndPrecision, UnknownUnitIndex) {
     TUnitsInputs in;
     in.MeasurementKind = 3;
     in.Units.AngleUnit = 7;
-    const TUnitsAndPrecision r = ApplyUnitsAndPrecision(in, Key);
+    const TUnitsAndPrecision r = ApplyUnitsAndPrecision(in, KeyUnitsPrecision);
     EXPECT_EQ(r.Readout.Max, 0);
     EXPECT_EQ(r.ReadoutUnit, "");
 }

@@ -18,7 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<std::string> Lines(const TStrings& list) {
+std::vector<std::string> LinesStrings(const TStrings& list) {
     std::vector<std::string> out;
     for (int i = 0; i < list.Count(); ++i) out.push_back(list.Get(i));
     return out;
@@ -113,7 +113,7 @@ TEST(StringListObjects, ObjectsTravelWithTheirLines) {
     EXPECT_EQ(list.GetObject(0), &c);
     EXPECT_EQ(list.GetObject(3), nullptr);
     list.Move(0, 2);  // c a b none -> a b c none
-    EXPECT_EQ(Lines(list), (std::vector<std::string>{"a", "b", "c", "none"}));
+    EXPECT_EQ(LinesStrings(list), (std::vector<std::string>{"a", "b", "c", "none"}));
     EXPECT_EQ(list.GetObject(2), &c);
     list.Exchange(0, 1);
     EXPECT_EQ(list.GetObject(0), &b);
@@ -160,7 +160,7 @@ TEST(StringListObjects, OutOfRangeIndexesRaise) {
     EXPECT_THROW(list.Exchange(0, 1), EListError);
     EXPECT_THROW(list.Move(0, 1), EListError);
     EXPECT_THROW(list.Move(1, 0), EListError);
-    EXPECT_EQ(Lines(list), (std::vector<std::string>{"a"}));
+    EXPECT_EQ(LinesStrings(list), (std::vector<std::string>{"a"}));
 }
 
 // ---- sorting and duplicates -----------------------------------------------------------
@@ -191,7 +191,7 @@ TEST(StringListSorted, DuplicatesFollowTheChosenRule) {
             const int index = list.AddObject("BANANA", obj);
             EXPECT_EQ(index, 1);  // where the equal item is (case-insensitive by default)
         }
-        EXPECT_EQ(Lines(list), c.expected);
+        EXPECT_EQ(LinesStrings(list), c.expected);
         // An ignored or refused duplicate leaves its object with the caller.
         if (list.IndexOfObject(obj) < 0) delete obj;
     }
@@ -202,7 +202,7 @@ TEST(StringListSorted, SortedListsKeepOrderAndRefusePositionalChanges) {
     Fill(list, {"pear", "Apple", "fig", "apple2", "Żuraw", "zebra", "Ósemka", "orange"});
     list.SetSorted(true);
     // Case folded per code point: Latin letters beyond ASCII come after 'z'.
-    EXPECT_EQ(Lines(list),
+    EXPECT_EQ(LinesStrings(list),
               (std::vector<std::string>{"Apple", "apple2", "fig", "orange", "pear", "zebra", "Ósemka", "Żuraw"}));
     int index = -1;
     EXPECT_TRUE(list.Find("FIG", index));
@@ -229,7 +229,7 @@ TEST(StringListSorted, CaseSensitiveOrderAndLookup) {
     list.SetCaseSensitive(true);
     Fill(list, {"b", "B", "a", "A"});
     list.SetSorted(true);
-    EXPECT_EQ(Lines(list), (std::vector<std::string>{"A", "B", "a", "b"}));
+    EXPECT_EQ(LinesStrings(list), (std::vector<std::string>{"A", "B", "a", "b"}));
     EXPECT_EQ(list.IndexOf("a"), 2);
     EXPECT_EQ(list.IndexOf("A"), 0);
     list.Add("a");  // dupIgnore: the exact duplicate only
@@ -237,7 +237,7 @@ TEST(StringListSorted, CaseSensitiveOrderAndLookup) {
 
     // Changing the comparison re-sorts, so lookups stay right.
     list.SetCaseSensitive(false);
-    EXPECT_EQ(Lines(list), (std::vector<std::string>{"A", "a", "B", "b"}));
+    EXPECT_EQ(LinesStrings(list), (std::vector<std::string>{"A", "a", "B", "b"}));
     int index = -1;
     EXPECT_TRUE(list.Find("b", index));
     EXPECT_EQ(index, 2);
@@ -247,7 +247,7 @@ TEST(StringListSorted, CustomSortIsStable) {
     TStringList list;
     Fill(list, {"b1", "a1", "b2", "a2", "c"});
     list.CustomSort([](const TStringList& l, int i, int j) { return int(l.Get(i)[0]) - int(l.Get(j)[0]); });
-    EXPECT_EQ(Lines(list), (std::vector<std::string>{"a1", "a2", "b1", "b2", "c"}));
+    EXPECT_EQ(LinesStrings(list), (std::vector<std::string>{"a1", "a2", "b1", "b2", "c"}));
 }
 
 // ---- lookup, names and values ---------------------------------------------------------
@@ -290,7 +290,7 @@ TEST(StringListLookup, SetValueReplacesAddsAndDeletes) {
     list.SetValue("c", "3");
     list.SetValue("b", "");  // an empty value removes the line
     list.SetValue("zz", "");  // nothing to remove
-    EXPECT_EQ(Lines(list), (std::vector<std::string>{"A=10", "c=3"}));
+    EXPECT_EQ(LinesStrings(list), (std::vector<std::string>{"A=10", "c=3"}));
 }
 
 TEST(StringListLookup, FoldCaseCoversPolishLettersOnly) {
@@ -323,7 +323,7 @@ TEST(StringListText, TextSplitsAtEveryLineEnd) {
     TStringList list;
     for (const Case& c : cases) {
         list.SetText(c.text);
-        EXPECT_EQ(Lines(list), c.lines) << c.text;
+        EXPECT_EQ(LinesStrings(list), c.lines) << c.text;
     }
     Fill(list, {"x", "", "y"});
     EXPECT_EQ(list.GetText(), "x\n\ny\n");
@@ -374,7 +374,7 @@ TEST(StringListText, CommaTextQuotesWhatWouldNotSurvive) {
         EXPECT_EQ(list.GetCommaText(), c.text);
         TStringList back;
         back.SetCommaText(c.text);
-        EXPECT_EQ(Lines(back), c.items) << c.text;
+        EXPECT_EQ(LinesStrings(back), c.items) << c.text;
     }
 }
 
@@ -382,7 +382,7 @@ TEST(StringListText, CommaTextParsing) {
     TStringList list;
     for (const SplitCase& c : kSplitCases) {
         list.SetCommaText(c.text);
-        EXPECT_EQ(Lines(list), c.items) << c.text;
+        EXPECT_EQ(LinesStrings(list), c.items) << c.text;
     }
 }
 
@@ -395,10 +395,10 @@ TEST(StringListText, DelimitedTextWithOwnDelimiterAndQuote) {
     list.StrictDelimiter = true;
     EXPECT_EQ(list.GetDelimitedText(), "a b;'c;d';'it''s';e,f");  // blanks need no quotes
     list.SetDelimitedText(" x ; y;;'q;r' ");
-    EXPECT_EQ(Lines(list), (std::vector<std::string>{" x ", " y", "", "q;r", " "}));
+    EXPECT_EQ(LinesStrings(list), (std::vector<std::string>{" x ", " y", "", "q;r", " "}));
     list.StrictDelimiter = false;
     list.SetDelimitedText(" x ; y;;'q;r' ");
-    EXPECT_EQ(Lines(list), (std::vector<std::string>{"x", "y", "", "q;r"}));
+    EXPECT_EQ(LinesStrings(list), (std::vector<std::string>{"x", "y", "", "q;r"}));
     // Comma text ignores the list's own delimiter and quote.
     Fill(list, {"a;b", "c d"});
     EXPECT_EQ(list.GetCommaText(), "a;b,\"c d\"");
@@ -406,7 +406,7 @@ TEST(StringListText, DelimitedTextWithOwnDelimiterAndQuote) {
 
 // ---- the same tables through Free Pascal's string list -------------------------------
 
-std::string Hex(std::string_view s) {
+std::string HexStrings(std::string_view s) {
     static const char* digits = "0123456789ABCDEF";
     std::string out;
     for (unsigned char c : s) {
@@ -459,7 +459,7 @@ protected:
     }
     static std::string JoinRequest(char mode, const std::vector<std::string>& items) {
         std::string r = std::string(1, mode) + " " + std::to_string(items.size());
-        for (const std::string& i : items) r += " " + Hex(i);
+        for (const std::string& i : items) r += " " + HexStrings(i);
         return r;
     }
     static std::vector<std::string> SplitAnswer(const std::string& answer) {
@@ -499,7 +499,7 @@ TEST_F(StringListPascalOracle, CommaAndDelimitedTextAgree) {
         for (const auto& items : joins) {
             Fill(list, items);
             requests.push_back(JoinRequest(join, items));
-            expected.push_back(Hex(list.GetDelimitedText()));
+            expected.push_back(HexStrings(list.GetDelimitedText()));
         }
         std::vector<std::string> texts;
         for (const SplitCase& c : kSplitCases) texts.push_back(c.text);
@@ -509,10 +509,10 @@ TEST_F(StringListPascalOracle, CommaAndDelimitedTextAgree) {
             // by blanks; the runtime we follow adds one only when the delimiter
             // ends the text, and so do we (see kSplitCases).
             if (split != 'U' && t == "a, ") continue;
-            requests.push_back(std::string(1, split) + " " + Hex(t));
+            requests.push_back(std::string(1, split) + " " + HexStrings(t));
             list.SetDelimitedText(t);
             std::string answer = std::to_string(list.Count());
-            for (int i = 0; i < list.Count(); ++i) answer += " " + Hex(list.Get(i));
+            for (int i = 0; i < list.Count(); ++i) answer += " " + HexStrings(list.Get(i));
             expected.push_back(answer);
         }
     }
@@ -570,7 +570,7 @@ TEST_F(StringListFileTest, FilesInEachAcceptedEncoding) {
         Write("in.txt", c.bytes);
         TStringList list;
         list.LoadFromFile(Path("in.txt"));
-        EXPECT_EQ(Lines(list), (std::vector<std::string>{"12,5", "żółw"})) << c.what;
+        EXPECT_EQ(LinesStrings(list), (std::vector<std::string>{"12,5", "żółw"})) << c.what;
     }
 }
 
@@ -581,7 +581,7 @@ TEST_F(StringListFileTest, SaveWritesUtf8AtomicallyAndLoadReadsItBack) {
     EXPECT_EQ(Read("out.txt"), "12.5\n\nZażółć\n");
     TStringList back;
     back.LoadFromFile(Path("out.txt"));
-    EXPECT_EQ(Lines(back), Lines(list));
+    EXPECT_EQ(LinesStrings(back), LinesStrings(list));
     // Only the file itself: no temporary left behind.
     EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
 
@@ -593,7 +593,7 @@ TEST_F(StringListFileTest, SaveWritesUtf8AtomicallyAndLoadReadsItBack) {
     EXPECT_EQ(Read("keep.txt"), "old\n");
 
     EXPECT_THROW(back.LoadFromFile(Path("nothing.txt")), EFOpenError);
-    EXPECT_EQ(Lines(back), Lines(list));  // a failed load changes nothing
+    EXPECT_EQ(LinesStrings(back), LinesStrings(list));  // a failed load changes nothing
 }
 
 TEST_F(StringListFileTest, StreamsReadFromTheCurrentPosition) {
@@ -605,7 +605,7 @@ TEST_F(StringListFileTest, StreamsReadFromTheCurrentPosition) {
     s.SetPosition(4);
     TStringList back;
     back.LoadFromStream(s);
-    EXPECT_EQ(Lines(back), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(LinesStrings(back), (std::vector<std::string>{"a", "b"}));
 }
 
 }  // namespace

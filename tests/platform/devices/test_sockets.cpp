@@ -25,18 +25,18 @@
 namespace qmx {
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using ClockSockets = std::chrono::steady_clock;
 using Bytes = std::vector<uint8_t>;
 
-int64_t MsSince(Clock::time_point t) {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t).count();
+int64_t MsSinceSockets(ClockSockets::time_point t) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(ClockSockets::now() - t).count();
 }
 
 template <class Pred>
 bool Eventually(Pred pred, int ms = 5000) {
-    auto end = Clock::now() + std::chrono::milliseconds(ms);
+    auto end = ClockSockets::now() + std::chrono::milliseconds(ms);
     while (!pred()) {
-        if (Clock::now() > end) return false;
+        if (ClockSockets::now() > end) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return true;
@@ -194,9 +194,9 @@ TEST(UdpEndpoint, CloseStopsReportingPromptlyAndListenAgainWorks) {
     e.OnRead = inbox.Handler();
     ASSERT_TRUE(s.Listen(FreePort(SOCK_DGRAM), "127.0.0.1"));
     ASSERT_TRUE(e.Listen(port, "127.0.0.1"));
-    const auto t0 = Clock::now();
+    const auto t0 = ClockSockets::now();
     e.Close();
-    EXPECT_LT(MsSince(t0), 1000);
+    EXPECT_LT(MsSinceSockets(t0), 1000);
     EXPECT_FALSE(e.Active());
     const Bytes b = Text("late");
     s.SendTo("127.0.0.1", port, b.data(), b.size());
@@ -491,9 +491,9 @@ TEST_F(TcpClientTest, StreamReadInUnevenPiecesStaysInOrder) {
 
 TEST_F(TcpClientTest, WaitForDataHonoursItsTimeOut) {
     ConnectAndAccept();
-    auto t0 = Clock::now();
+    auto t0 = ClockSockets::now();
     EXPECT_FALSE(Client.WaitForData(150));
-    const auto waited = MsSince(t0);
+    const auto waited = MsSinceSockets(t0);
     EXPECT_GE(waited, 145);
     EXPECT_LT(waited, 1500);
 
@@ -502,9 +502,9 @@ TEST_F(TcpClientTest, WaitForDataHonoursItsTimeOut) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         TServer::SendAll(Peer, Text("x"));
     });
-    t0 = Clock::now();
+    t0 = ClockSockets::now();
     EXPECT_TRUE(Client.WaitForData(10000));
-    EXPECT_LT(MsSince(t0), 5000);
+    EXPECT_LT(MsSinceSockets(t0), 5000);
     late.join();
 }
 
@@ -517,9 +517,9 @@ TEST_F(TcpClientTest, PeerCloseEndsTheConnectionButKeepsReceivedBytes) {
     EXPECT_EQ(Client.InputBufferSize(), 3u);
     EXPECT_TRUE(Client.WaitForData(0));
     Client.ClearInputBuffer();
-    const auto t0 = Clock::now();
+    const auto t0 = ClockSockets::now();
     EXPECT_FALSE(Client.WaitForData(5000));
-    EXPECT_LT(MsSince(t0), 1000) << "a closed connection brings no more data";
+    EXPECT_LT(MsSinceSockets(t0), 1000) << "a closed connection brings no more data";
     const Bytes b = Text("x");
     EXPECT_THROW(Client.Write(b.data(), b.size()), ESocketError);
 
@@ -557,9 +557,9 @@ TEST(TcpClient, FailedConnects) {
         client.OnConnected = [&] { notified = true; };
         client.Host = c.Host;
         client.Port = c.Port;
-        const auto t0 = Clock::now();
+        const auto t0 = ClockSockets::now();
         EXPECT_FALSE(client.Connect(3000)) << c.Host << ":" << c.Port;
-        EXPECT_LT(MsSince(t0), 3000);
+        EXPECT_LT(MsSinceSockets(t0), 3000);
         EXPECT_FALSE(client.Connected());
         EXPECT_FALSE(notified);
     }
@@ -592,9 +592,9 @@ TEST(TcpClient, ConnectGivesUpAtItsTimeOut) {
     TTcpClient client;
     client.Host = "127.0.0.1";
     client.Port = silent.Server.Port;
-    const auto t0 = Clock::now();
+    const auto t0 = ClockSockets::now();
     EXPECT_FALSE(client.Connect(300));
-    const auto took = MsSince(t0);
+    const auto took = MsSinceSockets(t0);
     EXPECT_GE(took, 290);
     EXPECT_LT(took, 2000);
 }
@@ -605,13 +605,13 @@ TEST(TcpClient, DisconnectAbortsAConnectInProgress) {
     client.Host = "127.0.0.1";
     client.Port = silent.Server.Port;
     std::atomic<bool> result{true};
-    const auto t0 = Clock::now();
+    const auto t0 = ClockSockets::now();
     std::thread connecting([&] { result = client.Connect(20000); });
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     client.Disconnect();
     connecting.join();
     EXPECT_FALSE(result.load());
-    EXPECT_LT(MsSince(t0), 5000);
+    EXPECT_LT(MsSinceSockets(t0), 5000);
     EXPECT_FALSE(client.Connected());
 }
 
@@ -692,9 +692,9 @@ TEST(TcpClient, StalledPeerMakesAWriteFailAtItsTimeOut) {
     ASSERT_TRUE(client.Connect(2000));
     const int peer = server.Accept();
     const Bytes big(16 << 20, 0x55);
-    const auto t0 = Clock::now();
+    const auto t0 = ClockSockets::now();
     EXPECT_THROW(client.Write(big.data(), big.size()), ESocketError);
-    EXPECT_LT(MsSince(t0), 5000);
+    EXPECT_LT(MsSinceSockets(t0), 5000);
     EXPECT_FALSE(client.Connected()) << "a half-written stream is dropped";
     close(peer);
 }
@@ -723,11 +723,11 @@ TEST(TcpClient, DisconnectReleasesBlockedWriterAndWaiter) {
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_FALSE(writeFailed.load());
     EXPECT_FALSE(waitEnded.load());
-    const auto t0 = Clock::now();
+    const auto t0 = ClockSockets::now();
     client.Disconnect();
     writer.join();
     waiter.join();
-    EXPECT_LT(MsSince(t0), 3000);
+    EXPECT_LT(MsSinceSockets(t0), 3000);
     EXPECT_TRUE(writeFailed.load());
     EXPECT_TRUE(waitEnded.load());
     close(peer);

@@ -32,15 +32,15 @@
 namespace qmx {
 namespace {
 
-constexpr int kW = 240, kH = 160;
+constexpr int kWMetafile = 240, kHMetafile = 160;
 
-class TempDir {
+class TempDirMetafile {
 public:
-    TempDir() {
+    TempDirMetafile() {
         char tmpl[] = "/tmp/qmx_metafile_XXXXXX";
         path_ = mkdtemp(tmpl);
     }
-    ~TempDir() { std::system(("rm -rf '" + path_ + "'").c_str()); }
+    ~TempDirMetafile() { std::system(("rm -rf '" + path_ + "'").c_str()); }
     std::string operator/(const std::string& name) const { return path_ + "/" + name; }
 
 private:
@@ -54,7 +54,7 @@ std::string ReadText(const std::string& file) {
     return ss.str();
 }
 
-int Shell(const std::string& cmd) {
+int ShellMetafile(const std::string& cmd) {
     int rc = std::system(cmd.c_str());
     return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
 }
@@ -70,7 +70,7 @@ std::vector<uint32_t> SmallImage() {
 // Lines, shapes, a clip and a bitmap.
 void DrawShapes(TCanvas& c) {
     c.Brush().SetColor(RGB(250, 250, 240));
-    c.FillRect(Rect(0, 0, kW, kH));
+    c.FillRect(Rect(0, 0, kWMetafile, kHMetafile));
     c.Pen().SetColor(RGB(200, 0, 0));
     c.MoveTo(5, 5);
     c.LineTo(120, 40);
@@ -159,7 +159,7 @@ bool SamePixels(const TImageCanvas& a, const TImageCanvas& b, std::string* where
     return true;
 }
 
-std::unique_ptr<TMetafile> RecordPtr(void (*draw)(TCanvas&), int w = kW, int h = kH) {
+std::unique_ptr<TMetafile> RecordPtr(void (*draw)(TCanvas&), int w = kWMetafile, int h = kHMetafile) {
     auto mf = std::make_unique<TMetafile>();
     mf->SetWidth(w);
     mf->SetHeight(h);
@@ -187,15 +187,15 @@ protected:
 // ---- replay against direct drawing --------------------------------------------------------
 
 TEST_F(MetafileTest, ReplayOfShapesIsPixelIdenticalToDirectDrawing) {
-    TImageCanvas direct(kW, kH);
+    TImageCanvas direct(kWMetafile, kHMetafile);
     DrawShapes(direct);
     auto mf_ptr = RecordPtr(DrawShapes);
     TMetafile& mf = *mf_ptr;
     ASSERT_FALSE(mf.Empty());
-    EXPECT_EQ(mf.GetWidth(), kW);
-    EXPECT_EQ(mf.GetHeight(), kH);
-    TImageCanvas replay(kW, kH);
-    replay.StretchDraw(Rect(0, 0, kW, kH), mf);
+    EXPECT_EQ(mf.GetWidth(), kWMetafile);
+    EXPECT_EQ(mf.GetHeight(), kHMetafile);
+    TImageCanvas replay(kWMetafile, kHMetafile);
+    replay.StretchDraw(Rect(0, 0, kWMetafile, kHMetafile), mf);
     std::string where;
     EXPECT_TRUE(SamePixels(direct, replay, &where)) << where;
 }
@@ -245,20 +245,20 @@ TEST_F(MetafileTest, StretchedReplayScalesCoordinates) {
 // pixel of its colour within one pixel horizontally in the other image, and
 // at most a fifth of the ink differs.
 TEST_F(MetafileTest, ReplayOfTextsMatchesWithinOnePixel) {
-    TImageCanvas direct(kW, kH);
+    TImageCanvas direct(kWMetafile, kHMetafile);
     DrawTexts(direct);
     auto mf_ptr = RecordPtr(DrawTexts);
     TMetafile& mf = *mf_ptr;
-    TImageCanvas replay(kW, kH);
-    replay.StretchDraw(Rect(0, 0, kW, kH), mf);
+    TImageCanvas replay(kWMetafile, kHMetafile);
+    replay.StretchDraw(Rect(0, 0, kWMetafile, kHMetafile), mf);
     TDibView a = direct.Dib(), b = replay.Dib();
     auto px = [](const TDibView& v, int x, int y) {
         if (x < 0 || x >= v.Width) return 0xFFFFFFFFu;
         return v.Row(y)[x] & 0xFFFFFF;
     };
     int ink = 0, differ = 0, unexplained = 0;
-    for (int y = 0; y < kH; ++y)
-        for (int x = 0; x < kW; ++x) {
+    for (int y = 0; y < kHMetafile; ++y)
+        for (int x = 0; x < kWMetafile; ++x) {
             uint32_t pa = px(a, x, y), pb = px(b, x, y);
             if (pa != 0xFFFFFF) ++ink;
             if (pa == pb) continue;
@@ -482,7 +482,7 @@ TEST_F(MetafileTest, ClearPenAndBrushSelectStockObjects) {
 // ---- the independent reader ---------------------------------------------------------------
 
 TEST_F(MetafileTest, IndependentReaderFindsShapesAndTexts) {
-    if (Shell("command -v emf2svg-conv >/dev/null 2>&1") != 0) GTEST_SKIP() << "emf2svg-conv missing";
+    if (ShellMetafile("command -v emf2svg-conv >/dev/null 2>&1") != 0) GTEST_SKIP() << "emf2svg-conv missing";
     auto mf_ptr = RecordPtr(+[](TCanvas& c) {
         c.Pen().SetColor(RGB(255, 0, 0));
         c.Brush().SetColor(RGB(0, 0, 255));
@@ -497,9 +497,9 @@ TEST_F(MetafileTest, IndependentReaderFindsShapesAndTexts) {
         c.TextOut(120, 120, "Zeta");
     });
     TMetafile& mf = *mf_ptr;
-    TempDir dir;
+    TempDirMetafile dir;
     mf.SaveToFile(dir / "pic.emf");
-    ASSERT_EQ(Shell("emf2svg-conv -i '" + (dir / "pic.emf") + "' -o '" + (dir / "pic.svg") + "' >/dev/null 2>&1"), 0);
+    ASSERT_EQ(ShellMetafile("emf2svg-conv -i '" + (dir / "pic.emf") + "' -o '" + (dir / "pic.svg") + "' >/dev/null 2>&1"), 0);
     std::string svg = ReadText(dir / "pic.svg");
     ASSERT_FALSE(svg.empty());
     EXPECT_NE(svg.find("Report page 7"), std::string::npos) << svg;
@@ -519,9 +519,9 @@ TEST_F(MetafileTest, IndependentReaderFindsShapesAndTexts) {
 // ---- a file written by another tool ---------------------------------------------------------
 
 TEST_F(MetafileTest, PlaysAnEmfWrittenFromThePublishedLayouts) {
-    TempDir dir;
+    TempDirMetafile dir;
     const std::string script = std::string(QMX_TEST_DIR) + "/emf_fixtures/make_emf.py";
-    ASSERT_EQ(Shell(std::string(QMX_PYTHON) + " '" + script + "' '" + (dir / "fixture.emf") + "'"), 0);
+    ASSERT_EQ(ShellMetafile(std::string(QMX_PYTHON) + " '" + script + "' '" + (dir / "fixture.emf") + "'"), 0);
     TMetafile mf;
     mf.LoadFromFile(dir / "fixture.emf");
     ASSERT_FALSE(mf.Empty());
@@ -579,7 +579,7 @@ TEST_F(MetafileTest, LoadConsumesExactlyTheMetafileBytes) {
     EXPECT_EQ(s.ReadUInt32(), 0x12345678u);
     EXPECT_EQ(back.Bytes(), mf.Bytes());
     EXPECT_EQ(back.GetMMWidth(), mf.GetMMWidth());
-    EXPECT_EQ(back.GetWidth(), kW);
+    EXPECT_EQ(back.GetWidth(), kWMetafile);
 }
 
 TEST_F(MetafileTest, InvalidStreamsRaise) {
@@ -824,15 +824,15 @@ TEST_F(MetafileTest, BrokenChainsAndMutationsNeverCrash) {
         }
         if (round % 7 == 0) b.resize(108 + rng() % (b.size() - 108));
         NullTarget t;
-        emf::PlayEmf(b.data(), b.size(), t, {0, 0, kW, kH});
+        emf::PlayEmf(b.data(), b.size(), t, {0, 0, kWMetafile, kHMetafile});
         TMetafile m;
         try {
             m.SetBytes(b.data(), b.size());
         } catch (const EInvalidGraphic&) {
             continue;
         }
-        TImageCanvas canvas(kW / 2, kH / 2);
-        canvas.StretchDraw(Rect(0, 0, kW / 2, kH / 2), m);
+        TImageCanvas canvas(kWMetafile / 2, kHMetafile / 2);
+        canvas.StretchDraw(Rect(0, 0, kWMetafile / 2, kHMetafile / 2), m);
     }
     // Not an EMF at all.
     NullTarget t;

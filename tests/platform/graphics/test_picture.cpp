@@ -47,13 +47,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct TempDir {
+struct TempDirPicture {
     fs::path Path;
-    TempDir() {
+    TempDirPicture() {
         char tmpl[] = "/tmp/qmx_picture_XXXXXX";
         Path = mkdtemp(tmpl);
     }
-    ~TempDir() { fs::remove_all(Path); }
+    ~TempDirPicture() { fs::remove_all(Path); }
     std::string File(const std::string& name) const { return (Path / name).string(); }
 };
 
@@ -142,7 +142,7 @@ std::vector<uint32_t> Rendered(const TGraphic& g) {
 }
 
 void WriteFile(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
-std::string ReadFile(const std::string& path) {
+std::string ReadFilePicture(const std::string& path) {
     std::ifstream f(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(f), {});
 }
@@ -150,7 +150,7 @@ std::string ReadFile(const std::string& path) {
 class PictureTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { test::EnsureGuiSession(); }
-    TempDir dir;
+    TempDirPicture dir;
 };
 
 // ---- files ------------------------------------------------------------------------------
@@ -173,7 +173,7 @@ TEST_F(PictureTest, RasterFormatsRoundTripThroughFilesByExtension) {
         TPicture p;
         p.Bitmap().Assign(*SampleBitmap());
         p.SaveToFile(dir.File(c.file));
-        EXPECT_EQ(ReadFile(dir.File(c.file)).rfind(c.signature, 0), 0u);
+        EXPECT_EQ(ReadFilePicture(dir.File(c.file)).rfind(c.signature, 0), 0u);
         TPicture q;
         q.LoadFromFile(dir.File(c.file));
         ASSERT_NE(q.GetGraphic(), nullptr);
@@ -194,7 +194,7 @@ TEST_F(PictureTest, IconsLoadAndSaveAsTheyWere) {
     EXPECT_EQ(p.GetHeight(), 16);
     ExpectSamplePixels(p.Icon().Image());
     p.SaveToFile(dir.File("b.ico"));
-    EXPECT_EQ(ReadFile(dir.File("b.ico")), ico);
+    EXPECT_EQ(ReadFilePicture(dir.File("b.ico")), ico);
     // An icon saved as a bitmap is converted; a bitmap cannot become an icon.
     p.SaveToFile(dir.File("b.bmp"));
     TPicture q;
@@ -212,7 +212,7 @@ TEST_F(PictureTest, MetafilesKeepTheirFormAndDrawing) {
     EXPECT_NE(p.GetGraphic(), mf.get());  // a copy
     p.SaveToFile(dir.File("a.emf"));
     p.SaveToFile(dir.File("a.wmf"));
-    EXPECT_EQ(ReadFile(dir.File("a.wmf")).rfind("\xD7\xCD\xC6\x9A", 0), 0u);  // placeable header
+    EXPECT_EQ(ReadFilePicture(dir.File("a.wmf")).rfind("\xD7\xCD\xC6\x9A", 0), 0u);  // placeable header
 
     TPicture e, w;
     e.LoadFromFile(dir.File("a.emf"));

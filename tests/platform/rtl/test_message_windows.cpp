@@ -15,7 +15,7 @@
 namespace qmx {
 namespace {
 
-constexpr int64_t kGenerous = 10000;  // a bound that only a hang reaches
+constexpr int64_t kGenerousMessageWindows = 10000;  // a bound that only a hang reaches
 
 struct TReceived {
     uint32_t msg;
@@ -62,7 +62,7 @@ TEST(MessageWindows, PostsFromManyThreadsArriveOnTheWindowThreadInEachThreadsOrd
         posters.emplace_back([&, t] {
             for (int i = 0; i < kEach; ++i) EXPECT_TRUE(windows.Post(window.handle, 1037, t, i));
         });
-    ASSERT_TRUE(dispatcher.RunUntil([&] { return window.Count() == kThreads * kEach; }, kGenerous));
+    ASSERT_TRUE(dispatcher.RunUntil([&] { return window.Count() == kThreads * kEach; }, kGenerousMessageWindows));
     for (auto& p : posters) p.join();
 
     std::map<uintptr_t, intptr_t> next;
@@ -98,7 +98,7 @@ TEST(MessageWindows, SendFromAWorkerBlocksUntilTheOwnerRanIt) {
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
     EXPECT_FALSE(returned.load());
     EXPECT_EQ(window.Count(), 0u);
-    ASSERT_TRUE(dispatcher.RunUntil([&] { return returned.load(); }, kGenerous));
+    ASSERT_TRUE(dispatcher.RunUntil([&] { return returned.load(); }, kGenerousMessageWindows));
     worker.join();
     EXPECT_EQ(result, 10);
     ASSERT_EQ(window.Count(), 1u);
@@ -175,7 +175,7 @@ TEST(MessageWindows, TimersPostTheTimerMessageUntilKilled) {
             for (const auto& r : window.Received()) (r.wParam == 7 ? sevens : eights)++;
             return sevens >= 3 && eights >= 3;
         },
-        kGenerous));
+        kGenerousMessageWindows));
     for (const auto& r : window.Received()) EXPECT_EQ(r.msg, wmTimer);
 
     EXPECT_TRUE(windows.KillTimer(window.handle, 7));
@@ -212,7 +212,7 @@ TEST(MessageWindows, AWorkerPumpingItsOwnLoopOwnsItsWindows) {
         TMessageLoop loop;
         TRecordingWindow window(windows, loop);
         handle = window.handle;
-        loop.PumpUntil([&] { return quit.load(); }, kGenerous);
+        loop.PumpUntil([&] { return quit.load(); }, kGenerousMessageWindows);
         received = window.Received();
     });
     while (!handle.load()) std::this_thread::yield();

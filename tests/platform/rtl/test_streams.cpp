@@ -25,7 +25,7 @@
 namespace qmx {
 namespace {
 
-std::string Hex(const uint8_t* p, size_t n) {
+std::string HexStreams(const uint8_t* p, size_t n) {
     static const char digits[] = "0123456789ABCDEF";
     std::string s;
     for (size_t i = 0; i < n; ++i) {
@@ -57,7 +57,7 @@ std::string ExtHex(uint64_t mantissa, uint16_t signExp) {
     for (int i = 0; i < 8; ++i) b[i] = static_cast<uint8_t>(mantissa >> (8 * i));
     b[8] = static_cast<uint8_t>(signExp);
     b[9] = static_cast<uint8_t>(signExp >> 8);
-    return Hex(b, 10);
+    return HexStreams(b, 10);
 }
 
 // ---- extended format against the FPU ------------------------------------------------
@@ -219,14 +219,14 @@ TEST_F(ExtendedOracle, DoubleToExtendedMatchesTheFpu) {
     for (double d : values) {
         uint8_t b[8];
         std::memcpy(b, &d, 8);
-        req.push_back("D " + Hex(b, 8));
+        req.push_back("D " + HexStreams(b, 8));
     }
     std::vector<std::string> answers = Ask(req);
     ASSERT_EQ(answers.size(), values.size());
     for (size_t i = 0; i < values.size(); ++i) {
         uint8_t ours[10];
         DoubleToExtendedBytes(values[i], ours);
-        EXPECT_EQ(Hex(ours, 10), answers[i]) << "double bits " << std::hex << Bits(values[i]);
+        EXPECT_EQ(HexStreams(ours, 10), answers[i]) << "double bits " << std::hex << Bits(values[i]);
     }
 }
 
@@ -243,7 +243,7 @@ TEST_F(ExtendedOracle, ExtendedToDoubleMatchesTheFpu) {
         double d = ExtendedBytesToDouble(ext);
         uint8_t ours[8];
         std::memcpy(ours, &d, 8);
-        EXPECT_EQ(Hex(ours, 8), answers[i]) << "extended " << values[i];
+        EXPECT_EQ(HexStreams(ours, 8), answers[i]) << "extended " << values[i];
     }
 }
 
@@ -274,7 +274,7 @@ TEST(ExtendedFormat, KnownEncodings) {
     for (auto& c : cases) {
         uint8_t b[10];
         DoubleToExtendedBytes(c.value, b);
-        EXPECT_EQ(Hex(b, 10), c.hex) << c.value;
+        EXPECT_EQ(HexStreams(b, 10), c.hex) << c.value;
         EXPECT_EQ(ExtendedBytesToDouble(b), c.value);
     }
 }
@@ -313,7 +313,7 @@ TEST(StreamTypedIO, WritesLittleEndianBytes) {
     s.WriteSingle(1.5f);
     s.WriteDouble(-1.0);
     s.WriteBytes(std::string("xy\0z", 4));
-    EXPECT_EQ(Hex(s.Memory(), static_cast<size_t>(s.GetSize())),
+    EXPECT_EQ(HexStreams(s.Memory(), static_cast<size_t>(s.GetSize())),
               "ABFE"
               "3412"
               "FDFF"
@@ -376,7 +376,7 @@ TEST(MemoryStream, SeekWriteAndSize) {
     TMemoryStream s;
     EXPECT_EQ(s.Seek(4, TSeekOrigin::soBeginning), 4);
     s.WriteUInt8(0x55);  // the gap before it reads as zeros
-    EXPECT_EQ(Hex(s.Memory(), 5), "0000000055");
+    EXPECT_EQ(HexStreams(s.Memory(), 5), "0000000055");
     EXPECT_EQ(s.Seek(-2, TSeekOrigin::soEnd), 3);
     EXPECT_EQ(s.Seek(1, TSeekOrigin::soCurrent), 4);
     EXPECT_THROW(s.Seek(-1, TSeekOrigin::soBeginning), EStreamError);

@@ -24,7 +24,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Bits(double v) {
+std::string BitsSysutils(double v) {
     uint64_t u;
     std::memcpy(&u, &v, sizeof u);
     char buf[20];
@@ -45,7 +45,7 @@ struct Row {
 };
 
 Row FF(const std::string& mask, double v, std::optional<std::string> rt = {}, std::string why = {}) {
-    return {"FF\t" + mask + "\t" + Bits(v), FormatFloat(mask, v, Inv()), std::move(rt), std::move(why)};
+    return {"FF\t" + mask + "\t" + BitsSysutils(v), FormatFloat(mask, v, Inv()), std::move(rt), std::move(why)};
 }
 
 Row FSF(double v, char f, int prec, int digits, std::optional<std::string> rt = {}, std::string why = {}) {
@@ -53,12 +53,12 @@ Row FSF(double v, char f, int prec, int digits, std::optional<std::string> rt = 
         : f == 'E'                   ? TFloatFormat::ffExponent
         : f == 'F'                   ? TFloatFormat::ffFixed
                                      : TFloatFormat::ffNumber;
-    return {"FSF\t" + Bits(v) + "\t" + f + "\t" + std::to_string(prec) + "\t" + std::to_string(digits),
+    return {"FSF\t" + BitsSysutils(v) + "\t" + f + "\t" + std::to_string(prec) + "\t" + std::to_string(digits),
             FloatToStrF(v, ff, prec, digits, Inv()), std::move(rt), std::move(why)};
 }
 
 Row FS(double v, std::optional<std::string> rt = {}, std::string why = {}) {
-    return {"FS\t" + Bits(v), FloatToStr(v, Inv()), std::move(rt), std::move(why)};
+    return {"FS\t" + BitsSysutils(v), FloatToStr(v, Inv()), std::move(rt), std::move(why)};
 }
 
 Row FMT(const std::string& fmt, const std::vector<TVarRec>& args, std::optional<std::string> rt = {},
@@ -67,7 +67,7 @@ Row FMT(const std::string& fmt, const std::vector<TVarRec>& args, std::optional<
     for (const TVarRec& a : args) {
         switch (a.kind()) {
             case TVarRec::Kind::Int: input += "\ti:" + std::to_string(a.asInt()); break;
-            case TVarRec::Kind::Float: input += "\tf:" + Bits(a.asFloat()); break;
+            case TVarRec::Kind::Float: input += "\tf:" + BitsSysutils(a.asFloat()); break;
             case TVarRec::Kind::String: input += "\ts:" + a.asString(); break;
         }
     }
@@ -80,11 +80,11 @@ Row FMT(const std::string& fmt, const std::vector<TVarRec>& args, std::optional<
     return {input, ours, std::move(rt), std::move(why)};
 }
 
-Row RND(double v) { return {"RND\t" + Bits(v), std::to_string(Round(v)), {}, {}}; }
+Row RND(double v) { return {"RND\t" + BitsSysutils(v), std::to_string(Round(v)), {}, {}}; }
 
 Row SF(const std::string& text, std::optional<std::string> rt = {}, std::string why = {}) {
     double v = 0;
-    return {"SF\t" + text, TryStrToFloat(text, v, Inv()) ? Bits(v) : "ERR", std::move(rt), std::move(why)};
+    return {"SF\t" + text, TryStrToFloat(text, v, Inv()) ? BitsSysutils(v) : "ERR", std::move(rt), std::move(why)};
 }
 
 Row SI(const std::string& text, std::optional<std::string> rt = {}, std::string why = {}) {

@@ -16,7 +16,7 @@ namespace {
 
 using ShapeControls = ReportControlsFixture;
 
-std::string Rc(int l, int t, int r, int b) {
+std::string RcRpShapes(int l, int t, int r, int b) {
     return "(" + std::to_string(l) + "," + std::to_string(t) + "," + std::to_string(r) + "," + std::to_string(b) + ")";
 }
 
@@ -41,10 +41,10 @@ TEST_F(ShapeControls, ShapesDrawTheirGeometryInTheControlsBox) {
         // Height 0: both lines on top of each other.
         {rpsTopAndBottom, 200, 0, {mt(a, a), lt(PagePixel(210), a), mt(a, a), lt(PagePixel(210), a)}},
         // Corner diameters from the width in screen pixels: 200 × 0.1, also when only 50 high.
-        {rpsRoundRect, 200, 50, {"RoundRect " + Rc(a, a, PagePixel(210), PagePixel(60)) + " 20 20"}},
+        {rpsRoundRect, 200, 50, {"RoundRect " + RcRpShapes(a, a, PagePixel(210), PagePixel(60)) + " 20 20"}},
         {rpsVertLine, 100, 40, {mt(PagePixel(60), a), lt(PagePixel(60), PagePixel(50))}},
         {rpsLeftDiagonal, 100, 40, {mt(PagePixel(110), a), lt(a, PagePixel(50))}},
-        {rpsCircle, 100, 40, {"Ellipse " + Rc(a, a, PagePixel(110), PagePixel(50))}},
+        {rpsCircle, 100, 40, {"Ellipse " + RcRpShapes(a, a, PagePixel(110), PagePixel(50))}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(EnumTypeInfo(c.shape).NameOf(c.shape));
@@ -100,10 +100,10 @@ TEST_F(ImageControls, PlacementsOfThePicture) {
         std::string dst, clip;
     } cases[] = {
         // 200 × 200 centred in 100 × 100: offsets (100 - 200) div 2 = -50, clipped to the control.
-        {"centred, larger", 200, 200, true, false, Rc(a - 50, a - 50, a + 150, a + 150), Rc(a, a, b, b)},
-        {"centred, smaller", 60, 40, true, false, Rc(a + 20, a + 30, a + 80, a + 70), Rc(a, a, b, b)},
-        {"natural size at the top left", 60, 40, false, false, Rc(a, a, a + 60, a + 40), Rc(a, a, b, b)},
-        {"stretched", 60, 40, false, true, Rc(a, a, b, b), ""},
+        {"centred, larger", 200, 200, true, false, RcRpShapes(a - 50, a - 50, a + 150, a + 150), RcRpShapes(a, a, b, b)},
+        {"centred, smaller", 60, 40, true, false, RcRpShapes(a + 20, a + 30, a + 80, a + 70), RcRpShapes(a, a, b, b)},
+        {"natural size at the top left", 60, 40, false, false, RcRpShapes(a, a, a + 60, a + 40), RcRpShapes(a, a, b, b)},
+        {"stretched", 60, 40, false, true, RcRpShapes(a, a, b, b), ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -17,7 +17,7 @@
 namespace qmx::test {
 namespace {
 
-std::vector<std::string> Lines(const TStringList& l) {
+std::vector<std::string> LinesRpText(const TStringList& l) {
     std::vector<std::string> out;
     for (int i = 0; i < l.Count(); ++i) out.push_back(l.Get(i));
     return out;
@@ -31,10 +31,10 @@ TEST_F(TextControls, ALabelBreaksByTheReportsMeasurementAtItsWidth) {
     auto* label = Place<TRpLabel>(10, 10, 60, 20);
     label->SetAutoSize(false);
     label->SetCaption("aaa bbb ccc");
-    EXPECT_EQ(Lines(label->FormattedLines()), (std::vector<std::string>{"aaa bbb ", "ccc"}));
+    EXPECT_EQ(LinesRpText(label->FormattedLines()), (std::vector<std::string>{"aaa bbb ", "ccc"}));
     label->SetWordWrap(false);
     label->SetCaption("aaa bbb ccc ");
-    EXPECT_EQ(Lines(label->FormattedLines()), std::vector<std::string>{"aaa bbb "});
+    EXPECT_EQ(LinesRpText(label->FormattedLines()), std::vector<std::string>{"aaa bbb "});
     EXPECT_EQ(label->GetWidth(), 60);
 }
 
@@ -158,7 +158,7 @@ TEST_F(StretchingMemo, ExpandedHeightIsTheFormattedLinesTimesTheLineHeight) {
     EXPECT_EQ(height, 10 * 13);
 }
 
-// Lines edited in place, as a report's events do before each record, print
+// LinesRpText edited in place, as a report's events do before each record, print
 // as edited: a changed count of lines, the same count with new words, and
 // an emptied memo.
 TEST_F(TextControls, AMemoPrintsItsLinesAsEditedInPlace) {

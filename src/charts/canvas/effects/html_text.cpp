@@ -21,7 +21,7 @@ std::string Upper(std::string_view s) {
     return r;
 }
 
-std::string_view Trim(std::string_view s) {
+std::string_view TrimView(std::string_view s) {
     while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ') s.remove_prefix(1);
     while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ') s.remove_suffix(1);
     return s;
@@ -33,7 +33,7 @@ std::string_view Unquote(std::string_view s) {
 }
 
 std::optional<int> ToInt(std::string_view s) {
-    s = Trim(s);
+    s = TrimView(s);
     if (!s.empty() && s.front() == '+') s.remove_prefix(1);
     int v = 0;
     auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
@@ -50,7 +50,7 @@ std::vector<std::pair<std::string, std::string>> Attributes(std::string_view bod
     std::vector<std::pair<std::string, std::string>> out;
     size_t nameStart = 0;
     for (size_t i = 0; i < eq.size(); ++i) {
-        std::string name(Trim(body.substr(nameStart, eq[i] - nameStart)));
+        std::string name(TrimView(body.substr(nameStart, eq[i] - nameStart)));
         std::string_view value;
         if (i + 1 < eq.size()) {
             const std::string_view seg = body.substr(eq[i] + 1, eq[i + 1] - eq[i] - 1);
@@ -58,9 +58,9 @@ std::vector<std::pair<std::string, std::string>> Attributes(std::string_view bod
             value = sp == std::string_view::npos ? std::string_view{} : seg.substr(0, sp);
             nameStart = sp == std::string_view::npos ? eq[i] + 1 : eq[i] + 1 + sp;
         } else {
-            value = Trim(body.substr(eq[i] + 1));
+            value = TrimView(body.substr(eq[i] + 1));
         }
-        out.emplace_back(std::move(name), std::string(Unquote(Trim(value))));
+        out.emplace_back(std::move(name), std::string(Unquote(TrimView(value))));
     }
     return out;
 }
@@ -91,7 +91,7 @@ std::optional<FontValues> ParseFontTag(std::string_view tag, const FontValues& c
                 f.size = *v;
             }
         } else if (name == "COLOR") {
-            const std::string c = Upper(Trim(value));
+            const std::string c = Upper(TrimView(value));
             static constexpr std::pair<std::string_view, TColor> kNames[] = {
                 {"BLACK", 0},        {"RED", 0x0000FF},   {"BLUE", 0xFF0000}, {"YELLOW", 0x00FFFF},
                 {"WHITE", 0xFFFFFF}, {"GREEN", 0x008000}, {"LIME", 0x00FF00}};
@@ -123,7 +123,7 @@ std::optional<FontValues> ParseFontTag(std::string_view tag, const FontValues& c
             const std::string v = Upper(value);
             while (pos <= v.size()) {
                 const size_t comma = std::min(v.find(',', pos), v.size());
-                const std::string_view w = Trim(std::string_view(v).substr(pos, comma - pos));
+                const std::string_view w = TrimView(std::string_view(v).substr(pos, comma - pos));
                 if (w == "BOLD") st.Include(fsBold);
                 else if (w == "ITALIC") st.Include(fsItalic);
                 else if (w == "UNDERLINE") st.Include(fsUnderline);

@@ -20,8 +20,8 @@ QMX_END_CLASS()
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
-constexpr double kDegree = kPi / 180.0;
+constexpr double kPiSeriesPolar = std::numbers::pi;
+constexpr double kDegree = kPiSeriesPolar / 180.0;
 // Distances beyond this are far off any screen; keeping them finite keeps
 // the pixel arithmetic saturating rather than overflowing.
 constexpr double kDistanceLimit = 1e9;

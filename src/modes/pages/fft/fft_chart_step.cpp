@@ -13,7 +13,7 @@ namespace qmx {
 namespace {
 
 // Named, so that a replacement of another type is found again.
-void NewLine(TOwnedFollowedSeries& slot, TCustomAxisPanel& chart, const char* name, TColor color) {
+void NewLineFftChartStep(TOwnedFollowedSeries& slot, TCustomAxisPanel& chart, const char* name, TColor color) {
     auto* s = new TFastLineSeries(nullptr);
     s->SetName(name);
     s->SetSeriesColor(color);
@@ -59,10 +59,10 @@ constexpr double kPolarRange = 0.25;
 
 TFFTChartStep::TFFTChartStep(TCustomAxisPanel& timeChart, TCustomAxisPanel& spectrumChart)
     : spectrumChart_(spectrumChart) {
-    NewLine(blue_, timeChart, "FFTCzasPomiarLineSeries", clBlue);
-    NewLine(red_, timeChart, "FFTCzasPomiarLine2Series", clRed);
-    NewLine(grey_, timeChart, "FFTCzasLiniaZeraLineSeries", clGray);
-    NewLine(spectrum_, spectrumChart, "FFTCzestotliwoscLineSeries", clRed);
+    NewLineFftChartStep(blue_, timeChart, "FFTCzasPomiarLineSeries", clBlue);
+    NewLineFftChartStep(red_, timeChart, "FFTCzasPomiarLine2Series", clRed);
+    NewLineFftChartStep(grey_, timeChart, "FFTCzasLiniaZeraLineSeries", clGray);
+    NewLineFftChartStep(spectrum_, spectrumChart, "FFTCzestotliwoscLineSeries", clRed);
 }
 
 // The followers free the series they hold, which leave their charts.
@@ -100,8 +100,8 @@ void TFFTChartStep::Fill(const TFFTChartData& data) {
 TCircularityChartStep::TCircularityChartStep(TCustomAxisPanel& timeChart, TCustomAxisPanel& polarChart,
                                              const TFollowedSeries& zeroLine)
     : polar_(polarChart), zeroLine_(zeroLine) {
-    NewLine(forwardErrors_, timeChart, "CyrkulacjaBladwPrzodLineSeries", clRed);
-    NewLine(backwardErrors_, timeChart, "CyrkulacjaBladwTylLineSeries", clBlue);
+    NewLineFftChartStep(forwardErrors_, timeChart, "CyrkulacjaBladwPrzodLineSeries", clRed);
+    NewLineFftChartStep(backwardErrors_, timeChart, "CyrkulacjaBladwTylLineSeries", clBlue);
     NewPolar(ideal_, polarChart, "CyrkulacjaIdealPolarSeries", clGray);
     NewPolar(forward_, polarChart, "CyrkulacjaPrzodPolarSeries", clRed);
     NewPolar(backward_, polarChart, "CyrkulacjaTylPolarSeries", clBlue);

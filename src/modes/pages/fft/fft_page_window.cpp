@@ -32,12 +32,12 @@ namespace qmx {
 
 namespace {
 
-constexpr int kPageWidth = 800;
+constexpr int kPageWidthFftPageWindow = 800;
 constexpr int kTabTop = 4;
 constexpr int kDisplayHeight = 36;
-constexpr int kParametersWidth = 184;
+constexpr int kParametersWidthFftPageWindow = 184;
 constexpr int kMargin = 4;
-constexpr int kButtonsTop = 436;
+constexpr int kButtonsTopFftPageWindow = 436;
 
 }  // namespace
 
@@ -119,7 +119,7 @@ void TFFTPageWindow::Build() {
     TComponent& owner = ctx_.Host.ControlOwner();
     TWinControl& page = ctx_.Page;
 
-    FFTPageControl = MakeControl<TPageControl>(&owner, &page, "FFTPageControl", 0, 0, kPageWidth, kButtonsTop);
+    FFTPageControl = MakeControl<TPageControl>(&owner, &page, "FFTPageControl", 0, 0, kPageWidthFftPageWindow, kButtonsTopFftPageWindow);
     auto sheet = [&](const char* name, const char* caption) {
         auto* t = new TTabSheet(&owner);
         t->SetName(name);
@@ -132,7 +132,7 @@ void TFFTPageWindow::Build() {
     TWinControl& tab = *FFTPomiarTabSheet;
 
     FFTWyswietlaczPanel = MakeControl<TPanel>(&owner, &tab, "FFTWyswietlaczPanel", kMargin, kTabTop,
-                                              kPageWidth - 3 * kMargin, kDisplayHeight);
+                                              kPageWidthFftPageWindow - 3 * kMargin, kDisplayHeight);
     FFTWyswietlaczLiczbaDaneLabel =
         MakeControl<TLabel>(&owner, FFTWyswietlaczPanel, "FFTWyswietlaczLiczbaDaneLabel", 8, 10, 110, 16);
     FFTWyswietlaczLiczbaDaneLabel->SetCaption("Liczba danych:");
@@ -143,12 +143,12 @@ void TFFTPageWindow::Build() {
         &owner, FFTWyswietlaczPanel, "FFTWyswietlaczPoziomGradientProgressBar", 460, 8, 316, 20);
     FFTWyswietlaczPanel->SetVisible(false);
 
-    FFTCzasPanel = MakeControl<TPanel>(&owner, &tab, "FFTCzasPanel", kMargin, 44, kPageWidth - 3 * kMargin, 180);
+    FFTCzasPanel = MakeControl<TPanel>(&owner, &tab, "FFTCzasPanel", kMargin, 44, kPageWidthFftPageWindow - 3 * kMargin, 180);
     FFTWykresCzasChart = ctx_.MakeChart(*FFTCzasPanel, "FFTWykresCzasChart");
     FFTCzasParametryPanel =
-        MakeControl<TPanel>(&owner, FFTCzasPanel, "FFTCzasParametryPanel", 0, 0, kParametersWidth, 180);
+        MakeControl<TPanel>(&owner, FFTCzasPanel, "FFTCzasParametryPanel", 0, 0, kParametersWidthFftPageWindow, 180);
     auto radio = [&](TWinControl& parent, const char* name, const char* caption, int top, std::function<void()> click) {
-        auto* r = MakeControl<TRadioButton>(&owner, &parent, name, 8, top, kParametersWidth - 16, 20);
+        auto* r = MakeControl<TRadioButton>(&owner, &parent, name, 8, top, kParametersWidthFftPageWindow - 16, 20);
         r->SetCaption(caption);
         r->OnClick = [this, click = std::move(click)](TObject&) {
             if (!updating_ && click) click();
@@ -170,13 +170,13 @@ void TFFTPageWindow::Build() {
     FFTCzasPomiaruLabel = MakeControl<TLabel>(&owner, FFTCzasParametryPanel, "FFTCzasPomiaruLabel", 8, 70, 160, 16);
     FFTCzasPomiaruLabel->SetCaption("Czas pomiaru:");
     FFTCzasPomiaruComboBox = MakeControl<TComboBox>(&owner, FFTCzasParametryPanel, "FFTCzasPomiaruComboBox", 8, 88,
-                                                    kParametersWidth - 16, 24);
+                                                    kParametersWidthFftPageWindow - 16, 24);
     FFTCzasPomiaruComboBox->SetStyle(csDropDownList);
     FFTCzasPomiaruComboBox->OnChange = [this](TObject&) {
         if (!updating_) Logic().WindowChange(FFTCzasPomiaruComboBox->GetItemIndex());
     };
     FFTTypPomiaruGroupBox = MakeControl<TGroupBox>(&owner, FFTCzasParametryPanel, "FFTTypPomiaruGroupBox", 8, 116,
-                                                   kParametersWidth - 16, 60);
+                                                   kParametersWidthFftPageWindow - 16, 60);
     FFTTypPomiaruGroupBox->SetCaption("Typ pomiar\u00f3w");
     RadioButton1 = radio(*FFTTypPomiaruGroupBox, "RadioButton1", "Pojedynczy", 16, [this] { Logic().SingleClick(); });
     RadioButton2 =
@@ -188,10 +188,10 @@ void TFFTPageWindow::Build() {
 
     FFTWykresCzestotliwoscChart = ctx_.MakeChart(tab, "FFTWykresCzestotliwoscChart");
     FFTCzestotliwoscParametryPanel =
-        MakeControl<TPanel>(&owner, &tab, "FFTCzestotliwoscParametryPanel", 0, 0, kParametersWidth, 180);
+        MakeControl<TPanel>(&owner, &tab, "FFTCzestotliwoscParametryPanel", 0, 0, kParametersWidthFftPageWindow, 180);
     auto check = [&](const char* name, const char* caption, int top, std::function<void(bool)> click) {
         auto* c =
-            MakeControl<TCheckBox>(&owner, FFTCzestotliwoscParametryPanel, name, 8, top, kParametersWidth - 16, 20);
+            MakeControl<TCheckBox>(&owner, FFTCzestotliwoscParametryPanel, name, 8, top, kParametersWidthFftPageWindow - 16, 20);
         c->SetCaption(caption);
         c->OnClick = [this, c, click = std::move(click)](TObject&) {
             if (!updating_) click(c->GetChecked());
@@ -226,7 +226,7 @@ void TFFTPageWindow::Build() {
     FFTWykresKomunikatLabel->SetVisible(false);
 
     WykresKolowoscChart = ctx_.MakeChart(*FFTWynikiTabSheet, "WykresKolowoscChart");
-    WykresKolowoscChart->SetBounds(kMargin, kTabTop, kPageWidth - 3 * kMargin, 380);
+    WykresKolowoscChart->SetBounds(kMargin, kTabTop, kPageWidthFftPageWindow - 3 * kMargin, 380);
 
     for (TChart* c : {FFTWykresCzasChart, FFTWykresCzestotliwoscChart, WykresKolowoscChart}) {
         c->SetView3D(false);
@@ -261,7 +261,7 @@ void TFFTPageWindow::Build() {
     // A right click anywhere on the chart opens it, on the plot too.
     FFTWykresCzasChart->SetPopupMenu(FFTCzasPopupMenu);
 
-    FFTButtonNotebook = MakeControl<TNotebook>(&owner, &page, "FFTButtonNotebook", 0, kButtonsTop, kPageWidth, 40);
+    FFTButtonNotebook = MakeControl<TNotebook>(&owner, &page, "FFTButtonNotebook", 0, kButtonsTopFftPageWindow, kPageWidthFftPageWindow, 40);
     FFTButtonNotebook->Pages().Add("Pomiar");
     FFTButtonNotebook->Pages().Add("Cykl");
     auto button = [&](int p, const char* name, const char* caption, int left, std::function<void()> click) {
@@ -292,7 +292,7 @@ void TFFTPageWindow::Build() {
 
 int TFFTPageWindow::TabHeight() const {
     const int h = FFTPomiarTabSheet->GetHeight();
-    return h > 100 ? h : kButtonsTop - 28;
+    return h > 100 ? h : kButtonsTopFftPageWindow - 28;
 }
 
 void TFFTPageWindow::Place(bool circularity, int timeHeight) {
@@ -303,13 +303,13 @@ void TFFTPageWindow::Place(bool circularity, int timeHeight) {
     if (timeHeight <= 0) timeHeight = circularity ? h - top - kMargin : (h - top) / 2;
     FFTWyswietlaczPanel->SetBounds(kMargin, kTabTop, w, kDisplayHeight);
     FFTCzasPanel->SetBounds(kMargin, top, w, timeHeight);
-    const int chartWidth = circularity ? w : w - kParametersWidth - kMargin;
+    const int chartWidth = circularity ? w : w - kParametersWidthFftPageWindow - kMargin;
     FFTWykresCzasChart->SetBounds(0, 0, chartWidth, timeHeight);
-    FFTCzasParametryPanel->SetBounds(w - kParametersWidth, 0, kParametersWidth, timeHeight);
+    FFTCzasParametryPanel->SetBounds(w - kParametersWidthFftPageWindow, 0, kParametersWidthFftPageWindow, timeHeight);
     const int spectrumTop = top + timeHeight + kMargin;
     const int spectrumHeight = std::max(40, h - spectrumTop - kMargin);
-    FFTWykresCzestotliwoscChart->SetBounds(kMargin, spectrumTop, w - kParametersWidth - kMargin, spectrumHeight);
-    FFTCzestotliwoscParametryPanel->SetBounds(kMargin + w - kParametersWidth, spectrumTop, kParametersWidth,
+    FFTWykresCzestotliwoscChart->SetBounds(kMargin, spectrumTop, w - kParametersWidthFftPageWindow - kMargin, spectrumHeight);
+    FFTCzestotliwoscParametryPanel->SetBounds(kMargin + w - kParametersWidthFftPageWindow, spectrumTop, kParametersWidthFftPageWindow,
                                               spectrumHeight);
     WykresKolowoscChart->SetBounds(kMargin, kTabTop, w, std::max(40, h - kTabTop - kMargin));
 }

@@ -25,7 +25,7 @@ namespace qmx {
 
 namespace {
 
-constexpr int kParametersWidth = 200;
+constexpr int kParametersWidthFlatnessPageWindow = 200;
 constexpr int kParametersMaxWidth = 360;
 constexpr int kPictureSize = 180;
 constexpr int kPictureMinSize = 120;
@@ -130,13 +130,13 @@ void TFlatnessPageWindow::Build() {
     MapaPlaskosciMenuButton = button("MapaPlaskosciMenuButton", "&Menu", 690, [this] { logic_->MenuClick(); });
 
     MapaPlaskosciParametryPanel =
-        MakeControl<TPanel>(&owner, &page, "MapaPlaskosciParametryPanel", 0, 0, kParametersWidth, 400);
+        MakeControl<TPanel>(&owner, &page, "MapaPlaskosciParametryPanel", 0, 0, kParametersWidthFlatnessPageWindow, 400);
     MapaPlaskosciParametryPanel->SetAlign(alLeft);
     MapaPlaskosciParametryPanel->SetCaption("");
     MapaPlaskosciParametryPanel->SetBevelOuter(bvNone);
     TPanel& left = *MapaPlaskosciParametryPanel;
     MapaPlaskosciComboBox =
-        MakeControl<TComboBox>(&owner, &left, "MapaPlaskosciComboBox", 8, 8, kParametersWidth - 16, 24);
+        MakeControl<TComboBox>(&owner, &left, "MapaPlaskosciComboBox", 8, 8, kParametersWidthFlatnessPageWindow - 16, 24);
     MapaPlaskosciComboBox->SetStyle(csDropDownList);
     MapaPlaskosciComboBox->OnChange = [this](TObject&) {
         if (!updating_) logic_->MethodChange(MapaPlaskosciComboBox->GetItemIndex());
@@ -148,7 +148,7 @@ void TFlatnessPageWindow::Build() {
     };
     MapaPlaskosciParametryMapaGroupBox =
         MakeControl<TGroupBox>(&owner, &left, "MapaPlaskosciParametryMapaGroupBox", 4, kPictureTop + kPictureSize + 4,
-                               kParametersWidth - 8, kSelectorGroupHeight);
+                               kParametersWidthFlatnessPageWindow - 8, kSelectorGroupHeight);
     MapaPlaskosciParametryMapaGroupBox->SetCaption("Linie pomiarowe");
     TGroupBox& group = *MapaPlaskosciParametryMapaGroupBox;
     auto radio = [&](TWinControl& parent, const char* name, const char* caption, int x, int y, int w) {
@@ -172,7 +172,7 @@ void TFlatnessPageWindow::Build() {
         FlatnessLineSelectors.push_back(r);
     }
 
-    MapaPlaskosciPanel = MakeControl<TPanel>(&owner, &page, "MapaPlaskosciPanel", kParametersWidth, 0, 600, 400);
+    MapaPlaskosciPanel = MakeControl<TPanel>(&owner, &page, "MapaPlaskosciPanel", kParametersWidthFlatnessPageWindow, 0, 600, 400);
     MapaPlaskosciPanel->SetAlign(alClient);
     MapaPlaskosciPanel->SetCaption("");
     MapaPlaskosciPanel->SetBevelOuter(bvNone);
@@ -300,7 +300,7 @@ void TFlatnessPageWindow::BuildAxisGroups(TWinControl& side) {
 // largest square the column leaves above the line selectors' group.
 void TFlatnessPageWindow::PlaceLeft() {
     TPanel& left = *MapaPlaskosciParametryPanel;
-    const int width = std::clamp(ctx_.Page.ClientWidth() / 4, kParametersWidth, kParametersMaxWidth);
+    const int width = std::clamp(ctx_.Page.ClientWidth() / 4, kParametersWidthFlatnessPageWindow, kParametersMaxWidth);
     if (left.GetWidth() != width) left.SetWidth(width);
     MapaPlaskosciComboBox->SetWidth(width - 16);
     const int room = left.ClientHeight() - kPictureTop - kSelectorGroupHeight - 12;

@@ -40,11 +40,11 @@ constexpr TColor kGrey = 0x808080;
 constexpr TColor kMagenta = 0xFF00FF;
 constexpr TColor kTeal = 0x808000;
 constexpr TColor kOlive = 0x008080;
-constexpr int kButtonWidth = 96;
+constexpr int kButtonWidthPositioningReportForm = 96;
 // A batch hands its points on 2,048 (x, y) pairs at a time: 32 KB.
 constexpr size_t kPendingSliceValues = 4096;
-constexpr int kButtonHeight = 28;
-constexpr std::string_view kTabNames[kReportCharts] = {"X", "Y", "Z"};
+constexpr int kButtonHeightPositioningReportForm = 28;
+constexpr std::string_view kTabNamesPositioningReportForm[kReportCharts] = {"X", "Y", "Z"};
 constexpr std::string_view kAxisPart[kReportCharts] = {"", "X", "Y"};
 
 bool IsBand(K k) {
@@ -110,8 +110,8 @@ std::string_view TitleKey(K k) {
     }
 }
 
-TButton* MakeButton(TComponent* owner, TWinControl* parent, const char* name, const char* caption, int slot) {
-    auto* b = MakeControl<TButton>(owner, parent, name, 4 + slot * (kButtonWidth + 4), 4, kButtonWidth, kButtonHeight);
+TButton* MakeButtonPositioningReportForm(TComponent* owner, TWinControl* parent, const char* name, const char* caption, int slot) {
+    auto* b = MakeControl<TButton>(owner, parent, name, 4 + slot * (kButtonWidthPositioningReportForm + 4), 4, kButtonWidthPositioningReportForm, kButtonHeightPositioningReportForm);
     b->SetCaption(caption);
     return b;
 }
@@ -152,7 +152,7 @@ void TPositioningReportForm::Build(TWinControl& page) {
     using B = TReportBrowseButton;
     auto browseButton = [&](B b, const char* name, const char* caption, int slot,
                             void (TPositioningReportPage::*click)()) {
-        TButton* button = MakeButton(owner, browse, name, caption, slot);
+        TButton* button = MakeButtonPositioningReportForm(owner, browse, name, caption, slot);
         button->OnClick = [this, click](TObject&) { (page_.get()->*click)(); };
         BrowseButtons[static_cast<int>(b)] = button;
     };
@@ -162,12 +162,12 @@ void TPositioningReportForm::Build(TWinControl& page) {
     browseButton(B::Next, "PozycjonowanieRaportNastepnySpeedButton", ">", 2, &TPositioningReportPage::NextClick);
     browseButton(B::Last, "PozycjonowanieRaportOstatniSpeedButton", ">|", 3, &TPositioningReportPage::LastClick);
     // The four step buttons narrow, side by side; the others after them.
-    constexpr int kStepWidth = kButtonHeight + 8;
-    for (int i = 0; i < 4; ++i) BrowseButtons[i]->SetBounds(4 + i * (kStepWidth + 4), 4, kStepWidth, kButtonHeight);
+    constexpr int kStepWidth = kButtonHeightPositioningReportForm + 8;
+    for (int i = 0; i < 4; ++i) BrowseButtons[i]->SetBounds(4 + i * (kStepWidth + 4), 4, kStepWidth, kButtonHeightPositioningReportForm);
     int left = 4 + 4 * (kStepWidth + 4) + 8;
     auto place = [&](TButton* b) {
         b->SetLeft(left);
-        left += kButtonWidth + 4;
+        left += kButtonWidthPositioningReportForm + 4;
     };
     browseButton(B::Report, "PozycjonowanieRaportPrzegladanieRaportButton", "&Raport", 0,
                  &TPositioningReportPage::ReportClick);
@@ -177,17 +177,17 @@ void TPositioningReportForm::Build(TWinControl& page) {
     place(BrowseButtons[static_cast<int>(B::Delete)]);
     browseButton(B::Add, "PozycjonowanieRaportPrzegladanieDodajButton", "&Dodaj", 0, &TPositioningReportPage::AddClick);
     place(BrowseButtons[static_cast<int>(B::Add)]);
-    BrowseBackButton = MakeButton(owner, browse, "PozycjonowanieRaportPrzegladanieWrocButton", "&Wr\u00F3\u0107", 0);
+    BrowseBackButton = MakeButtonPositioningReportForm(owner, browse, "PozycjonowanieRaportPrzegladanieWrocButton", "&Wr\u00F3\u0107", 0);
     place(BrowseBackButton);
     BrowseBackButton->OnClick = [this](TObject&) { page_->BrowseBackClick(); };
-    BrowseMenuButton = MakeButton(owner, browse, "PozycjonowanieRaportPrzegladanieMenuButton", "&Menu", 0);
+    BrowseMenuButton = MakeButtonPositioningReportForm(owner, browse, "PozycjonowanieRaportPrzegladanieMenuButton", "&Menu", 0);
     place(BrowseMenuButton);
     BrowseMenuButton->OnClick = [this](TObject&) { page_->MenuClick(); };
 
-    PreviewButton = MakeButton(owner, report, "PozycjonowanieRaportPodgladButton", "&Podgl\u0105d", 0);
-    PrintButton = MakeButton(owner, report, "PozycjonowanieRaportDrukujButton", "&Drukuj", 1);
-    ReportBackButton = MakeButton(owner, report, "PozycjonowanieRaportWrocButton", "&Wr\u00F3\u0107", 2);
-    ParametersButton = MakeButton(owner, report, "PozycjonowanieRaportParametryButton", "Pa&rametry", 3);
+    PreviewButton = MakeButtonPositioningReportForm(owner, report, "PozycjonowanieRaportPodgladButton", "&Podgl\u0105d", 0);
+    PrintButton = MakeButtonPositioningReportForm(owner, report, "PozycjonowanieRaportDrukujButton", "&Drukuj", 1);
+    ReportBackButton = MakeButtonPositioningReportForm(owner, report, "PozycjonowanieRaportWrocButton", "&Wr\u00F3\u0107", 2);
+    ParametersButton = MakeButtonPositioningReportForm(owner, report, "PozycjonowanieRaportParametryButton", "Pa&rametry", 3);
     PreviewButton->OnClick = [this](TObject&) { ReportOutput(TReportOutput::Preview, PreviewButton); };
     PrintButton->OnClick = [this](TObject&) { ReportOutput(TReportOutput::Print, PrintButton); };
     ReportBackButton->OnClick = [this](TObject&) { page_->ReportBackClick(); };
@@ -232,9 +232,9 @@ void TPositioningReportForm::BuildTab(int t) {
     TComponent* owner = &host_.ControlOwner();
     const std::string axis(kAxisPart[t]);
     auto* sheet = new TTabSheet(owner);
-    sheet->SetName("PozycjonowanieRaport" + std::string(kTabNames[t]) + "TabSheet");
+    sheet->SetName("PozycjonowanieRaport" + std::string(kTabNamesPositioningReportForm[t]) + "TabSheet");
     sheet->SetPageControl(PageControl);
-    sheet->SetCaption(std::string(kTabNames[t]));
+    sheet->SetCaption(std::string(kTabNamesPositioningReportForm[t]));
 
     // Results panel: standard and machine lists over the results list.
     auto* panel =
@@ -454,7 +454,7 @@ void TPositioningReportForm::LayoutGrids() {
         StandardLists[t]->SetBounds(4, 4, w > 40 ? w : 40, 24);
         MachineLists[t]->SetBounds(4, 32, w > 40 ? w : 40, 24);
     }
-    BrowseMenuButton->SetBounds(BrowseBackButton->GetLeft() + kButtonWidth + 4, 4, kButtonWidth, kButtonHeight);
+    BrowseMenuButton->SetBounds(BrowseBackButton->GetLeft() + kButtonWidthPositioningReportForm + 4, 4, kButtonWidthPositioningReportForm, kButtonHeightPositioningReportForm);
     // Three equal columns less the window's scroll-bar margin.
     const int margin = host_.State().Fields.GridScrollMargin;
     for (TStringGrid* g : Grids) {

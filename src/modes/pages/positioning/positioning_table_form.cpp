@@ -19,8 +19,8 @@ namespace qmx {
 
 namespace {
 
-constexpr std::string_view kTabNames[3] = {"X", "Y", "Z"};
-constexpr const char* kGridNames[3] = {"PozycjonowanieTabelaStringGrid", "PozycjonowanieTabelaXStringGrid",
+constexpr std::string_view kTabNamesPositioningTableForm[3] = {"X", "Y", "Z"};
+constexpr const char* kGridNamesPositioningTableForm[3] = {"PozycjonowanieTabelaStringGrid", "PozycjonowanieTabelaXStringGrid",
                                        "PozycjonowanieTabelaYStringGrid"};
 constexpr int kColumnWidth = 110;
 
@@ -56,10 +56,10 @@ void TPositioningTableForm::Build(TWinControl& page) {
     PageControl->SetAlign(alClient);
     for (int t = 0; t < 3; ++t) {
         auto* sheet = new TTabSheet(owner);
-        sheet->SetName("PozycjonowanieTabela" + std::string(kTabNames[t]) + "TabSheet");
+        sheet->SetName("PozycjonowanieTabela" + std::string(kTabNamesPositioningTableForm[t]) + "TabSheet");
         sheet->SetPageControl(PageControl);
-        sheet->SetCaption(std::string(kTabNames[t]));
-        auto* grid = MakeControl<TStringGrid>(owner, sheet, kGridNames[t], 0, 0, 700, 400);
+        sheet->SetCaption(std::string(kTabNamesPositioningTableForm[t]));
+        auto* grid = MakeControl<TStringGrid>(owner, sheet, kGridNamesPositioningTableForm[t], 0, 0, 700, 400);
         grid->SetAlign(alClient);
         grid->SetColCount(kPositioningTableColumns);
         grid->SetRowCount(2);

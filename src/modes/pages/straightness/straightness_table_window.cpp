@@ -23,7 +23,7 @@ namespace qmx {
 namespace {
 
 constexpr int kColumns = 6;
-constexpr int kButtonBarHeight = 44;
+constexpr int kButtonBarHeightStraightnessTableWindow = 44;
 
 }  // namespace
 
@@ -35,7 +35,7 @@ TStraightnessTableWindow::TStraightnessTableWindow(IPageHost& host, TWinControl&
       boxes_(std::make_unique<TMessageBoxes>(host.Dialogs(), host.Language())) {
     TComponent& owner = host.ControlOwner();
     ProstoliniowoscTabelaPanel =
-        MakeControl<TPanel>(&owner, &page, "ProstoliniowoscTabelaPanel", 0, 0, 800, kButtonBarHeight);
+        MakeControl<TPanel>(&owner, &page, "ProstoliniowoscTabelaPanel", 0, 0, 800, kButtonBarHeightStraightnessTableWindow);
     ProstoliniowoscTabelaPanel->SetAlign(alBottom);
     ProstoliniowoscTabelaPanel->SetCaption("");
     ProstoliniowoscTabelaPanel->SetBevelOuter(bvNone);

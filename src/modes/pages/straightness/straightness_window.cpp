@@ -39,15 +39,15 @@ namespace qmx {
 
 namespace {
 
-constexpr int kDigitsMax = 5;
+constexpr int kDigitsMaxStraightnessWindow = 5;
 constexpr int kRightPanelWidth = 220;
-constexpr int kButtonBarHeight = 44;
+constexpr int kButtonBarHeightStraightnessWindow = 44;
 constexpr int kReadoutHeight = 84;
 constexpr int kInfoPanelHeight = 28;
 constexpr int kHorizontalChartHeight = 190;
 constexpr int kPictureHeight = 150;
 // The set-up picture's caption, in the navy of the picture bundle's sketches (BGR).
-constexpr TColor kSetUpCaptionColour = 0x5A2A10;
+constexpr TColor kSetUpCaptionColourStraightnessWindow = 0x5A2A10;
 
 TPanel* MakePanel(TComponent& owner, TWinControl& parent, const char* name, TAlign align, int w, int h) {
     auto* p = MakeControl<TPanel>(&owner, &parent, name, 0, 0, w, h);
@@ -154,7 +154,7 @@ void TStraightnessPageWindow::Build() {
         MakeControl<TLabel>(&owner, &r, "ProstoliniowoscWyswietlaczDystansLabel", 8, 4, 200, 16);
     ProstoliniowoscWyswietlaczDisplay =
         MakeControl<TDisplay>(&owner, &r, "ProstoliniowoscWyswietlaczDisplay", 8, 22, 380, 58);
-    ProstoliniowoscWyswietlaczDisplay->SetPrecision(kDigitsMax);
+    ProstoliniowoscWyswietlaczDisplay->SetPrecision(kDigitsMaxStraightnessWindow);
     ProstoliniowoscWyswietlaczJednostkaLabel =
         MakeControl<TLabel>(&owner, &r, "ProstoliniowoscWyswietlaczJednostkaLabel", 396, 40, 60, 20);
     auto sign = [&](const char* name, const char* caption, int left, bool down) {
@@ -171,8 +171,8 @@ void TStraightnessPageWindow::Build() {
     ProstoliniowoscWyswietlaczCyfryUpDown =
         MakeControl<TUpDown>(&owner, &r, "ProstoliniowoscWyswietlaczCyfryUpDown", 532, 24, 17, 30);
     ProstoliniowoscWyswietlaczCyfryUpDown->SetMin(0);
-    ProstoliniowoscWyswietlaczCyfryUpDown->SetMax(kDigitsMax);
-    ProstoliniowoscWyswietlaczCyfryUpDown->SetPosition(kDigitsMax);
+    ProstoliniowoscWyswietlaczCyfryUpDown->SetMax(kDigitsMaxStraightnessWindow);
+    ProstoliniowoscWyswietlaczCyfryUpDown->SetPosition(kDigitsMaxStraightnessWindow);
     ProstoliniowoscWyswietlaczCyfryUpDown->OnClick = [this](TObject&, TUDBtnType) {
         ProstoliniowoscWyswietlaczDisplay->SetPrecision(ProstoliniowoscWyswietlaczCyfryUpDown->GetPosition());
     };
@@ -400,7 +400,7 @@ void TStraightnessPageWindow::BuildRightPanel(TWinControl& page) {
 void TStraightnessPageWindow::BuildButtons(TWinControl& page) {
     TComponent& owner = ctx_.Host.ControlOwner();
     ProstoliniowoscButtonNotebook =
-        MakeControl<TNotebook>(&owner, &page, "ProstoliniowoscButtonNotebook", 0, 0, 800, kButtonBarHeight);
+        MakeControl<TNotebook>(&owner, &page, "ProstoliniowoscButtonNotebook", 0, 0, 800, kButtonBarHeightStraightnessWindow);
     ProstoliniowoscButtonNotebook->SetAlign(alBottom);
     ProstoliniowoscButtonNotebook->Pages().Add("Pomiar");
     ProstoliniowoscButtonNotebook->Pages().Add("Cykl");
@@ -691,7 +691,7 @@ void TStraightnessPageWindow::LoadSetUpPicture() {
     // The sketch carries no words; its caption is in the language in force.
     c.Font().SetName("DejaVu Sans");
     c.Font().SetHeight(-16);
-    c.Font().SetColor(kSetUpCaptionColour);
+    c.Font().SetColor(kSetUpCaptionColourStraightnessWindow);
     c.Font().SetStyle({fsBold});
     c.TextOut(12, 12, Text("InfoPrzesKatowe"));
 }

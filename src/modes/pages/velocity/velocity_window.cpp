@@ -34,7 +34,7 @@ namespace qmx {
 
 namespace {
 
-constexpr int kDigitsMax = 5;
+constexpr int kDigitsMaxVelocityWindow = 5;
 constexpr int kTableMargin = 8;
 // The chart's vertical axis in TMainFields::AxisAutoScale: its automatic
 // minimum and maximum (the axis scaling dialog's choices).
@@ -103,15 +103,15 @@ void TVelocityPageWindow::Build() {
     PredkoscWyswietlaczPanel = MakeControl<TPanel>(&owner, &page, "PredkoscWyswietlaczPanel", 8, 8, 784, 110);
     PredkoscWyswietlaczDisplay =
         MakeControl<TDisplay>(&owner, PredkoscWyswietlaczPanel, "PredkoscWyswietlaczDisplay", 8, 8, 540, 94);
-    PredkoscWyswietlaczDisplay->SetPrecision(kDigitsMax);
+    PredkoscWyswietlaczDisplay->SetPrecision(kDigitsMaxVelocityWindow);
     // Large digits as on the readout page: a font 10 px over the display's
     // height, which the display shrinks until the reading fits its width.
     PredkoscWyswietlaczDisplay->Font().SetHeight(-(PredkoscWyswietlaczDisplay->GetHeight() + 10));
     PredkoscWyswietlaczCyfryUpDown =
         MakeControl<TUpDown>(&owner, PredkoscWyswietlaczPanel, "PredkoscWyswietlaczCyfryUpDown", 760, 44, 17, 28);
     PredkoscWyswietlaczCyfryUpDown->SetMin(0);
-    PredkoscWyswietlaczCyfryUpDown->SetMax(kDigitsMax);
-    PredkoscWyswietlaczCyfryUpDown->SetPosition(kDigitsMax);
+    PredkoscWyswietlaczCyfryUpDown->SetMax(kDigitsMaxVelocityWindow);
+    PredkoscWyswietlaczCyfryUpDown->SetPosition(kDigitsMaxVelocityWindow);
     PredkoscWyswietlaczCyfryUpDown->OnClick = [this](TObject&, TUDBtnType) {
         PredkoscWyswietlaczDisplay->SetPrecision(PredkoscWyswietlaczCyfryUpDown->GetPosition());
     };

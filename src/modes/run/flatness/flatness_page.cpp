@@ -19,7 +19,7 @@ constexpr uint8_t kWollaston = 1;
 constexpr uint8_t k3D = 2;
 
 // Sixteen lines in each collection the straightness page measures into.
-void PadLines(TStraightnessRun& lines) {
+void PadLinesFlatnessPage(TStraightnessRun& lines) {
     for (TCykl* c : {&lines.CurrentCycles, &lines.StraightnessCycles, &lines.StraightnessRawCycles})
         while (c->Count() < kFlatnessLineCount) c->Add();
 }
@@ -114,7 +114,7 @@ void TFlatnessPage::StartNew() {
     runLines_ = std::array<int, 2>{inForce.HorizontalLines, inForce.VerticalLines};
     map_.ClearStraightnessCycle(-1);
     ctx_.Run.Lines.StraightnessRawCycles.Clear();
-    PadLines(ctx_.Run.Lines);
+    PadLinesFlatnessPage(ctx_.Run.Lines);
     ctx_.Modes.Run.Set(false);
     ctx_.Fields.CurrentCycleIndex = 0;
     view_.ForgetFileName();
@@ -203,7 +203,7 @@ void TFlatnessPage::ShowFlatnessPage(bool rebuild) {
     view_.ApplyUnitsAndPrecision();
 
     TStraightnessRun& lines = ctx_.Run.Lines;
-    PadLines(lines);
+    PadLinesFlatnessPage(lines);
     for (int i = 0; i < lines.CurrentCycles.Count(); ++i)
         RemoveEndPointLine(lines.CurrentCycles[i].Punkt, lines.StraightnessCycles[i].Punkt);
     if (m.FlatnessPageMode == 0) RedrawMap();
@@ -228,7 +228,7 @@ void TFlatnessPage::RedrawMap() {
 
 void TFlatnessPage::ComputeAngle() {
     TStraightnessRun& lines = ctx_.Run.Lines;
-    PadLines(lines);
+    PadLinesFlatnessPage(lines);
     TAxesAngleOptions o;
     o.Squareness = ctx_.Modes.FlatnessPageMode == 2;
     o.StandardError = ctx_.AngleStandardError ? ctx_.AngleStandardError() : 0;
@@ -262,7 +262,7 @@ void TFlatnessPage::AxisChoiceClick() { ShowFlatnessPage(true); }
 void TFlatnessPage::MeasureClick() {
     // The straightness list: 0 angular, 1 Wollaston, 2 3D.
     const int item = TwoLines() ? (ctx_.Modes.StraightnessMethod == kWollaston ? 1 : 2) : 0;
-    PadLines(ctx_.Run.Lines);
+    PadLinesFlatnessPage(ctx_.Run.Lines);
     view_.MeasureLine(item, CycleHasPoints(ctx_.Run.Lines.CurrentCycles, ctx_.Fields.CurrentCycleIndex));
 }
 

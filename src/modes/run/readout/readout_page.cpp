@@ -16,7 +16,7 @@ namespace {
 constexpr int kGroupService = 0xAD;
 constexpr int kMaterialCommand = 47;
 constexpr int kUserMaterial = 4;
-constexpr int kXYOn = 88, kXYOff = 89, kXYZOn = 93, kXYZOff = 94;
+constexpr int kXYOnReadoutPage = 88, kXYOffReadoutPage = 89, kXYZOnReadoutPage = 93, kXYZOffReadoutPage = 94;
 constexpr int kStopVelocityStream = 53;
 
 constexpr TReadoutTypeEntry kTypes[] = {
@@ -171,7 +171,7 @@ void TReadoutPage::SendRunCommand() {
         velocityStream_ = false;
         Send(50);
     }
-    Send(MeasurementKind() == 1 ? kXYOn : kXYOff);
+    Send(MeasurementKind() == 1 ? kXYOnReadoutPage : kXYOffReadoutPage);
 }
 
 // ---- entry ------------------------------------------------------------------------------
@@ -314,7 +314,7 @@ void TReadoutPage::TypeChange() {
     if (MeasurementKind() == 1) {
         // 3D distance leaves the head mode.
         if (view_.XyzChecked()) view_.SetXyzChecked(false);
-        else Send(kXYZOff);
+        else Send(kXYZOffReadoutPage);
     }
     view_.RefreshReadoutSetup();
     if (ctx_.Link.IsLaserStable()) {
@@ -370,10 +370,10 @@ void TReadoutPage::XyCheckBoxClick() {
         view_.SetXyzEnabled(false);
         view_.ShowAlignment(TAlignmentView::XYChart);
         view_.SetAxisListEnabled(false);
-        Send(kXYOn);
+        Send(kXYOnReadoutPage);
     } else {
         SetAlignmentMode(0);
-        Send(kXYOff);
+        Send(kXYOffReadoutPage);
         view_.SetXyzEnabled(ctx_.Link.HeadHasXYZ());
         view_.ShowAlignment(TAlignmentView::Picture);
         view_.SetAxisListEnabled(true);
@@ -393,11 +393,11 @@ void TReadoutPage::XyzCheckBoxClick() {
             SetKind(4);
             TypeCycle();
         }
-        Send(kXYZOn);
+        Send(kXYZOnReadoutPage);
     } else {
         ctx_.Link.RequestData();
         SetAlignmentMode(0);
-        Send(kXYZOff);
+        Send(kXYZOffReadoutPage);
         view_.SetAxisListEnabled(true);
         Send(58);
         view_.SetXyEnabled(ctx_.Link.HeadHasXY() && !ctx_.Link.ZnrHead());
@@ -419,7 +419,7 @@ void TReadoutPage::ImageClick() {
 }
 
 void TReadoutPage::XyChartClick() {
-    Send(kXYOff);
+    Send(kXYOffReadoutPage);
     const bool xyz = ctx_.Link.HeadHasXYZ();
     view_.SetXyzEnabled(xyz);
     view_.ShowAlignment(TAlignmentView::Picture);

@@ -15,7 +15,7 @@ namespace qmx {
 
 namespace {
 
-constexpr TColor kRed = RGB(255, 0, 0);
+constexpr TColor kRedRpXmlDocument = RGB(255, 0, 0);
 constexpr TColor kSilver = RGB(192, 192, 192);
 // Pixel coordinates are kept well inside int.
 constexpr double kMaxPixel = 1e7;
@@ -269,7 +269,7 @@ void TRpXMLPageDocument::DrawItems(const Page& page, TCanvas& canvas, double zoo
                     const int tw = canvas.TextWidth(it.Body);
                     const int th = canvas.TextHeight("M");
                     canvas.Brush().SetStyle(bsClear);
-                    canvas.Pen().SetColor(kRed);
+                    canvas.Pen().SetColor(kRedRpXmlDocument);
                     canvas.Pen().SetWidth(1);
                     canvas.Rectangle(x - 1, y - 1, x + tw + 1, y + th + 1);
                 }
