@@ -125,11 +125,16 @@ sleep 1
 shot 01_pilgrim_chosen
 # A pilgrim-step method takes its targets from the list: the list's dialog
 # comes at once, applied as it stands.
+wait_button "Delete all" 15 || true
 if at="$(find_at "push button" "Delete all")"; then
     # Its Apply stands under "Delete all", to the left.
     read -r x y <<<"$at"
-    xdotool mousemove $((x - 92)) $((y + 40)) click 1
-    sleep 1.5
+    # A loaded machine may take the first click before the list is ready.
+    for try in 1 2 3; do
+        xdotool mousemove $((x - 92)) $((y + 40)) click 1
+        sleep 2
+        find_at "push button" "Delete all" >/dev/null 2>&1 || break
+    done
 else
     # Not on the accessibility bus while modal: where it stands on the screen.
     xdotool mousemove "${LIST_APPLY_X:-643}" "${LIST_APPLY_Y:-535}" click 1
