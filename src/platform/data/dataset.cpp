@@ -1031,15 +1031,21 @@ void TTable::LoadRowIds() {
     while (st.Step()) rowids_.push_back(sqlite3_column_int64(st.Get(), 0));
 }
 
+namespace {
+// Every field of one stored row, by its rowid.
+std::string SelectRowSql(const TDataSet& table, const std::string& tableName) {
+    std::string sql = "SELECT ";
+    for (int i = 0; i < static_cast<int>(table.FieldDefs().size()); ++i) {
+        if (i) sql += ", ";
+        sql += QuoteIdentifier(table.Fields(i).FieldName());
+    }
+    return sql + " FROM " + QuoteIdentifier(tableName) + " WHERE rowid = ?";
+}
+}  // namespace
+
 void TTable::InternalLoad(int index) {
     const int n = static_cast<int>(FieldDefs().size());
-    std::string sql = "SELECT ";
-    for (int i = 0; i < n; ++i) {
-        if (i) sql += ", ";
-        sql += QuoteIdentifier(Fields(i).FieldName());
-    }
-    sql += " FROM " + QuoteIdentifier(tableName_) + " WHERE rowid = ?";
-    TStatement st(db_.Handle(), sql);
+    TStatement st(db_.Handle(), SelectRowSql(*this, tableName_));
     st.BindInt(1, rowids_.at(static_cast<size_t>(index)));
     if (!st.Step()) return;
     for (int col = 0; col < n; ++col) Buffer(Fields(col)) = ColumnValue(st, col, Fields(col).DataType());
@@ -1051,13 +1057,7 @@ int TTable::InternalPost(bool inserting, int index) {
     if (!inserting) {
         // A record posted as it is stored writes nothing: the file stays
         // byte for byte as it was.
-        sql = "SELECT ";
-        for (int i = 0; i < n; ++i) {
-            if (i) sql += ", ";
-            sql += QuoteIdentifier(Fields(i).FieldName());
-        }
-        sql += " FROM " + QuoteIdentifier(tableName_) + " WHERE rowid = ?";
-        TStatement st(db_.Handle(), sql);
+        TStatement st(db_.Handle(), SelectRowSql(*this, tableName_));
         st.BindInt(1, rowids_.at(static_cast<size_t>(index)));
         bool same = st.Step();
         for (int col = 0; same && col < n; ++col)
