@@ -174,8 +174,9 @@ def main():
         entries = [json.loads(l) for l in f if l.strip()]
     with tempfile.TemporaryDirectory() as tmpdir:
         open(os.path.join(tmpdir, "empty.tbl"), "w").close()
-        # One run at a time; each has a home of its own (run_rs274).
-        with ThreadPoolExecutor(max_workers=1) as pool:
+        # Four runs side by side: each has its own home and parameter file
+        # (run_rs274), and a run spends half its time starting up.
+        with ThreadPoolExecutor(max_workers=4) as pool:
             results = list(pool.map(lambda e: check(e, tmpdir), entries))
     failures = [r for r in results if r]
     for r in failures[:20]:
