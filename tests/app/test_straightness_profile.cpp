@@ -204,7 +204,14 @@ protected:
         f.State().Modes.StraightnessMethod = method;
         f.State().Modes.StraightnessReference = reference;
         shell_->Settings.BaseLength = o.BaseLength;
+        const uint64_t zeroed = emu_->Simulator().Zeroings();
         f.ModeButton(TModeButton::Straightness)->Click();
+        // The entry zeroes the head's counter. The head carries it out in
+        // its own time, which a loaded machine may hold up until the run
+        // has moved it on from station 0: its counts would all be short by
+        // that station's from then on. The run starts once it has.
+        EXPECT_TRUE(test::PumpUntil(
+            *shell_, [&] { return emu_->Simulator().Zeroings() > zeroed; }, 30000));
         w->ProstoliniowoscPomiarCzasRealSpinEdit->SetValue(0.1);
         EXPECT_TRUE(w->ProstoliniowoscPomiarStartButton->GetVisible())
             << w->ProstoliniowoscPomiarKomunikatLabel->GetCaption();
