@@ -148,6 +148,8 @@ protected:
         int64_t Station = -1;  // the head's, as last looked at
         bool Arrived = false;  // a frame from the station has reached the page
         uint64_t LastTick = 0;  // frames seen at the last step
+        std::chrono::steady_clock::time_point Moved{};  // when the station was last looked at anew
+        bool Lost = false;  // the station never showed: the run is given up
     };
 
     // A tick is due once the head, moved on to the station after the last
@@ -161,11 +163,23 @@ protected:
         const TOdczytSygnaluThread* thread = shell_->Link().Signal.Thread();
         const uint64_t seen = thread ? thread->FramesSeen() : 0;
         const int64_t station = stored_.load();
-        if (thread != pace.Thread || station != pace.Station) pace = {thread, station, false, seen};
+        const auto now = std::chrono::steady_clock::now();
+        if (thread != pace.Thread || station != pace.Station) pace = {thread, station, false, seen, now, false};
         if (!pace.Arrived) {
-            // Every frame the page takes from here on is one of the station's.
-            pace.Arrived = shownCount_ == profile_->CountAt(station);
+            // Every frame the page takes from here on is one of the station's,
+            // once the head has also carried out every zeroing the program
+            // sent it since the entry (the run's start may send one): it
+            // does so while still at the station.
+            pace.Arrived = shownCount_ == profile_->CountAt(station) && ZeroingsDone();
             pace.LastTick = seen;
+            // A limit that only ends a run whose head never shows the station.
+            if (!pace.Arrived && now - pace.Moved > std::chrono::seconds(60)) {
+                ADD_FAILURE() << "station " << station << " never showed: the head reads " << shownCount_
+                              << " counts, the station " << profile_->CountAt(station) << "; zeroings sent "
+                              << shell_->Link().State.CounterZeroings.load() - zeroingsSent_ << ", done "
+                              << emu_->Simulator().Zeroings() - zeroingsDone_;
+                pace.Lost = true;
+            }
             return false;
         }
         // The frame counted at the last step may still have been in hand;
@@ -173,6 +187,12 @@ protected:
         if (seen < pace.LastTick + framesPerTick + 1) return false;
         pace.LastTick = seen;
         return true;
+    }
+
+    // The head has carried out every zeroing the program sent since the entry.
+    bool ZeroingsDone() const {
+        return emu_->Simulator().Zeroings() - zeroingsDone_ >=
+            uint64_t(shell_->Link().State.CounterZeroings.load() - zeroingsSent_);
     }
 
     // Pumps the window until done, the timer stepped at the ticks due. The
@@ -185,7 +205,7 @@ protected:
             shell_->App().ProcessMessages();
             stored_ = run.CurrentCycles.Count() ? run.CurrentCycles[0].Punkt.Count() : 0;
             if (done()) return true;
-            if (std::chrono::steady_clock::now() > end) return false;
+            if (std::chrono::steady_clock::now() > end || pace.Lost) return false;
             if (TickDue(pace, framesPerTick)) timers_.Advance(100);
             std::this_thread::sleep_for(std::chrono::microseconds(100));
         }
@@ -212,6 +232,8 @@ protected:
         // that station's from then on. The run starts once it has.
         EXPECT_TRUE(test::PumpUntil(
             *shell_, [&] { return emu_->Simulator().Zeroings() > zeroed; }, 30000));
+        zeroingsSent_ = shell_->Link().State.CounterZeroings.load();
+        zeroingsDone_ = emu_->Simulator().Zeroings();
         w->ProstoliniowoscPomiarCzasRealSpinEdit->SetValue(0.1);
         EXPECT_TRUE(w->ProstoliniowoscPomiarStartButton->GetVisible())
             << w->ProstoliniowoscPomiarKomunikatLabel->GetCaption();
@@ -272,7 +294,7 @@ protected:
         const TStraightnessRun& run = f.Sampling()->StraightnessRun;
         const auto end = start + std::chrono::minutes(20);
         TTickPace pace;
-        while (f.State().Modes.Run.Running() && std::chrono::steady_clock::now() < end) {
+        while (f.State().Modes.Run.Running() && std::chrono::steady_clock::now() < end && !pace.Lost) {
             shell_->App().ProcessMessages();
             stored_ = run.CurrentCycles.Count() ? run.CurrentCycles[0].Punkt.Count() : 0;
             if (TickDue(pace, 2)) {
@@ -366,6 +388,10 @@ protected:
     std::unique_ptr<test::THeadEmulator> emu_;
     std::unique_ptr<test::TStraightnessProfile> profile_;
     std::atomic<int64_t> stored_{0};
+    // The zeroings the program had sent and the head had carried out when
+    // the page was entered.
+    uint32_t zeroingsSent_ = 0;
+    uint64_t zeroingsDone_ = 0;
     // The head's count in the last reading shown (window thread); none yet.
     int64_t shownCount_ = std::numeric_limits<int64_t>::min();
     int stations_ = kStations;
