@@ -168,16 +168,16 @@ protected:
         if (!pace.Arrived) {
             // Every frame the page takes from here on is one of the station's,
             // once the head has also carried out every zeroing the program
-            // sent it since the entry (the run's start may send one): it
-            // does so while still at the station.
+            // has sent it (the run's start may send one): it does so while
+            // still at the station.
             pace.Arrived = shownCount_ == profile_->CountAt(station) && ZeroingsDone();
             pace.LastTick = seen;
             // A limit that only ends a run whose head never shows the station.
             if (!pace.Arrived && now - pace.Moved > std::chrono::seconds(60)) {
                 ADD_FAILURE() << "station " << station << " never showed: the head reads " << shownCount_
                               << " counts, the station " << profile_->CountAt(station) << "; zeroings sent "
-                              << shell_->Link().State.CounterZeroings.load() - zeroingsSent_ << ", done "
-                              << emu_->Simulator().Zeroings() - zeroingsDone_;
+                              << shell_->Link().State.CounterZeroings.load() << ", taken " << ZeroingsTaken()
+                              << ", done " << emu_->Simulator().Zeroings();
                 pace.Lost = true;
             }
             return false;
@@ -189,10 +189,28 @@ protected:
         return true;
     }
 
-    // The head has carried out every zeroing the program sent since the entry.
+    // The zeroing frames (0xB0, 72) the head has taken from the link so far.
+    uint64_t ZeroingsTaken() const {
+        const std::vector<uint8_t> log = emu_->CommandLog();
+        constexpr size_t kFrame = 8;
+        uint64_t n = 0;
+        for (size_t k = 0; k + kFrame <= log.size();) {
+            if (log[k] != 0xAA) {
+                ++k;
+                continue;
+            }
+            n += log[k + 1] == 0xB0 && log[k + 2] == 72;
+            k += kFrame;
+        }
+        return n;
+    }
+
+    // The head has carried out every zeroing the program has sent it: each
+    // reached it (with some of the readout's own, which count too), and it
+    // has done as many as it took.
     bool ZeroingsDone() const {
-        return emu_->Simulator().Zeroings() - zeroingsDone_ >=
-            uint64_t(shell_->Link().State.CounterZeroings.load() - zeroingsSent_);
+        const uint64_t taken = ZeroingsTaken();
+        return taken >= shell_->Link().State.CounterZeroings.load() && emu_->Simulator().Zeroings() >= taken;
     }
 
     // Pumps the window until done, the timer stepped at the ticks due. The
@@ -224,16 +242,15 @@ protected:
         f.State().Modes.StraightnessMethod = method;
         f.State().Modes.StraightnessReference = reference;
         shell_->Settings.BaseLength = o.BaseLength;
-        const uint64_t zeroed = emu_->Simulator().Zeroings();
         f.ModeButton(TModeButton::Straightness)->Click();
-        // The entry zeroes the head's counter. The head carries it out in
-        // its own time, which a loaded machine may hold up until the run
-        // has moved it on from station 0: its counts would all be short by
-        // that station's from then on. The run starts once it has.
-        EXPECT_TRUE(test::PumpUntil(
-            *shell_, [&] { return emu_->Simulator().Zeroings() > zeroed; }, 30000));
-        zeroingsSent_ = shell_->Link().State.CounterZeroings.load();
-        zeroingsDone_ = emu_->Simulator().Zeroings();
+        // The entry zeroes the head's counter. The head carries its commands
+        // out in its own time, which a loaded machine may hold up (the
+        // start-up's zeroings among them) until the run has moved it on
+        // from station 0: its counts would all be short by that station's
+        // from then on. The run starts once it has carried them out.
+        EXPECT_TRUE(test::PumpUntil(*shell_, [&] { return ZeroingsDone(); }, 30000))
+            << "zeroings sent " << shell_->Link().State.CounterZeroings.load() << ", taken "
+            << ZeroingsTaken() << ", done " << emu_->Simulator().Zeroings();
         w->ProstoliniowoscPomiarCzasRealSpinEdit->SetValue(0.1);
         EXPECT_TRUE(w->ProstoliniowoscPomiarStartButton->GetVisible())
             << w->ProstoliniowoscPomiarKomunikatLabel->GetCaption();
@@ -388,10 +405,6 @@ protected:
     std::unique_ptr<test::THeadEmulator> emu_;
     std::unique_ptr<test::TStraightnessProfile> profile_;
     std::atomic<int64_t> stored_{0};
-    // The zeroings the program had sent and the head had carried out when
-    // the page was entered.
-    uint32_t zeroingsSent_ = 0;
-    uint64_t zeroingsDone_ = 0;
     // The head's count in the last reading shown (window thread); none yet.
     int64_t shownCount_ = std::numeric_limits<int64_t>::min();
     int stations_ = kStations;
