@@ -205,10 +205,12 @@ protected:
         return n;
     }
 
-    // The head has carried out every zeroing the program has sent it: each
-    // reached it (with some of the readout's own, which count too), and it
-    // has done as many as it took.
+    // The head has carried out every zeroing the program has sent it: the
+    // link has nothing left to send or send again (a frame whose
+    // acknowledgement came late goes again, and the head zeroes again),
+    // each reached the head, and it has done as many as it took.
     bool ZeroingsDone() const {
+        if (!shell_->Link().Send.WaitUntilSent(0)) return false;
         const uint64_t taken = ZeroingsTaken();
         return taken >= shell_->Link().State.CounterZeroings.load() && emu_->Simulator().Zeroings() >= taken;
     }
