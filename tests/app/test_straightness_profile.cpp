@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <algorithm>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <thread>
 
@@ -121,6 +122,9 @@ protected:
         const auto show = link.Signal.Display.ShowFrame;
         link.Signal.Display.ShowFrame = [this, show](const TSignalFrameView& v) {
             NoteFrame(clock_);
+            // A frame of the sample stream shows the last reading again with
+            // no count of its own (0); a count of 0 reads 0.
+            if (v.HasReadout && (v.CounterValue != 0 || v.Value == 0)) shownCount_ = v.CounterValue;
             if (show) show(v);
         };
         StartPacing(clock_);
@@ -136,32 +140,93 @@ protected:
         f.SetProgramMode(pgMenu);
     }
 
-    // Pumps the window until done. The averaging timer steps a tick (100 ms)
-    // once the signal thread has handed framesPerTick whole frames to the
-    // page since the last tick: the head's frame rate against the timer is
-    // the test's, however fast or slowly the machine runs it. The stations
-    // follow the points stored.
+    // The pace of the averaging timer's ticks (100 ms) against the head's
+    // frames: the head's frame rate against the timer is the test's, however
+    // fast or slowly the machine runs it.
+    struct TTickPace {
+        const TOdczytSygnaluThread* Thread = nullptr;
+        int64_t Station = -1;  // the head's, as last looked at
+        bool Arrived = false;  // a frame from the station has reached the page
+        uint64_t LastTick = 0;  // frames seen at the last step
+        std::chrono::steady_clock::time_point Moved{};  // when the station was last looked at anew
+        bool Lost = false;  // the station never showed: the run is given up
+    };
+
+    // A tick is due once the head, moved on to the station after the last
+    // one stored, has been shown there in a frame the page took, and the
+    // signal thread has handed framesPerTick whole frames to the page since
+    // (since the last tick). Frames the head sent before the move may still
+    // be on their way on a loaded machine: they neither time the station's
+    // pause and wait nor give its reading. (Counts equal at both stations
+    // make the frames before the move as good as those after it.)
+    bool TickDue(TTickPace& pace, uint64_t framesPerTick) {
+        const TOdczytSygnaluThread* thread = shell_->Link().Signal.Thread();
+        const uint64_t seen = thread ? thread->FramesSeen() : 0;
+        const int64_t station = stored_.load();
+        const auto now = std::chrono::steady_clock::now();
+        if (thread != pace.Thread || station != pace.Station) pace = {thread, station, false, seen, now, false};
+        if (!pace.Arrived) {
+            // Every frame the page takes from here on is one of the station's,
+            // once the head has also carried out every zeroing the program
+            // has sent it (the run's start may send one): it does so while
+            // still at the station.
+            pace.Arrived = shownCount_ == profile_->CountAt(station) && ZeroingsDone();
+            pace.LastTick = seen;
+            // A limit that only ends a run whose head never shows the station.
+            if (!pace.Arrived && now - pace.Moved > std::chrono::seconds(60)) {
+                ADD_FAILURE() << "station " << station << " never showed: the head reads " << shownCount_
+                              << " counts, the station " << profile_->CountAt(station) << "; zeroings sent "
+                              << shell_->Link().State.CounterZeroings.load() << ", taken " << ZeroingsTaken()
+                              << ", done " << emu_->Simulator().Zeroings();
+                pace.Lost = true;
+            }
+            return false;
+        }
+        // The frame counted at the last step may still have been in hand;
+        // those after it were handed over whole since.
+        if (seen < pace.LastTick + framesPerTick + 1) return false;
+        pace.LastTick = seen;
+        return true;
+    }
+
+    // The zeroing frames (0xB0, 72) the head has taken from the link so far.
+    uint64_t ZeroingsTaken() const {
+        const std::vector<uint8_t> log = emu_->CommandLog();
+        constexpr size_t kFrame = 8;
+        uint64_t n = 0;
+        for (size_t k = 0; k + kFrame <= log.size();) {
+            if (log[k] != 0xAA) {
+                ++k;
+                continue;
+            }
+            n += log[k + 1] == 0xB0 && log[k + 2] == 72;
+            k += kFrame;
+        }
+        return n;
+    }
+
+    // The head has carried out every zeroing the program has sent it: the
+    // link has nothing left to send or send again (a frame whose
+    // acknowledgement came late goes again, and the head zeroes again),
+    // each reached the head, and it has done as many as it took.
+    bool ZeroingsDone() const {
+        if (!shell_->Link().Send.WaitUntilSent(0)) return false;
+        const uint64_t taken = ZeroingsTaken();
+        return taken >= shell_->Link().State.CounterZeroings.load() && emu_->Simulator().Zeroings() >= taken;
+    }
+
+    // Pumps the window until done, the timer stepped at the ticks due. The
+    // stations follow the points stored.
     bool PumpStations(const std::function<bool()>& done, int realMs, uint64_t framesPerTick) {
         const TStraightnessRun& run = shell_->MainForm()->Sampling()->StraightnessRun;
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(realMs);
-        uint64_t lastTick = 0;
-        const TOdczytSygnaluThread* lastThread = nullptr;
+        TTickPace pace;
         for (;;) {
             shell_->App().ProcessMessages();
             stored_ = run.CurrentCycles.Count() ? run.CurrentCycles[0].Punkt.Count() : 0;
             if (done()) return true;
-            if (std::chrono::steady_clock::now() > end) return false;
-            const TOdczytSygnaluThread* thread = shell_->Link().Signal.Thread();
-            const uint64_t seen = thread ? thread->FramesSeen() : 0;
-            if (thread != lastThread) {
-                lastThread = thread;
-                lastTick = seen;
-            } else if (seen >= lastTick + framesPerTick + 1) {
-                // The frame counted at the last step may still have been in
-                // hand; those after it were handed over whole since.
-                timers_.Advance(100);
-                lastTick = seen;
-            }
+            if (std::chrono::steady_clock::now() > end || pace.Lost) return false;
+            if (TickDue(pace, framesPerTick)) timers_.Advance(100);
             std::this_thread::sleep_for(std::chrono::microseconds(100));
         }
     }
@@ -180,6 +245,14 @@ protected:
         f.State().Modes.StraightnessReference = reference;
         shell_->Settings.BaseLength = o.BaseLength;
         f.ModeButton(TModeButton::Straightness)->Click();
+        // The entry zeroes the head's counter. The head carries its commands
+        // out in its own time, which a loaded machine may hold up (the
+        // start-up's zeroings among them) until the run has moved it on
+        // from station 0: its counts would all be short by that station's
+        // from then on. The run starts once it has carried them out.
+        EXPECT_TRUE(test::PumpUntil(*shell_, [&] { return ZeroingsDone(); }, 30000))
+            << "zeroings sent " << shell_->Link().State.CounterZeroings.load() << ", taken "
+            << ZeroingsTaken() << ", done " << emu_->Simulator().Zeroings();
         w->ProstoliniowoscPomiarCzasRealSpinEdit->SetValue(0.1);
         EXPECT_TRUE(w->ProstoliniowoscPomiarStartButton->GetVisible())
             << w->ProstoliniowoscPomiarKomunikatLabel->GetCaption();
@@ -239,20 +312,13 @@ protected:
         EXPECT_TRUE(f.State().Modes.Run.Running());
         const TStraightnessRun& run = f.Sampling()->StraightnessRun;
         const auto end = start + std::chrono::minutes(20);
-        uint64_t lastTick = 0;
-        const TOdczytSygnaluThread* lastThread = nullptr;
-        while (f.State().Modes.Run.Running() && std::chrono::steady_clock::now() < end) {
+        TTickPace pace;
+        while (f.State().Modes.Run.Running() && std::chrono::steady_clock::now() < end && !pace.Lost) {
             shell_->App().ProcessMessages();
             stored_ = run.CurrentCycles.Count() ? run.CurrentCycles[0].Punkt.Count() : 0;
-            const TOdczytSygnaluThread* thread = shell_->Link().Signal.Thread();
-            const uint64_t seen = thread ? thread->FramesSeen() : 0;
-            if (thread != lastThread) {
-                lastThread = thread;
-                lastTick = seen;
-            } else if (seen >= lastTick + 3) {
+            if (TickDue(pace, 2)) {
                 const int countdown = f.State().Fields.AveragingCountdown;
                 timers_.Advance(countdown > 1 ? (countdown - 1) * 100 : 100);
-                lastTick = seen;
             }
             std::this_thread::sleep_for(std::chrono::microseconds(100));
         }
@@ -341,6 +407,8 @@ protected:
     std::unique_ptr<test::THeadEmulator> emu_;
     std::unique_ptr<test::TStraightnessProfile> profile_;
     std::atomic<int64_t> stored_{0};
+    // The head's count in the last reading shown (window thread); none yet.
+    int64_t shownCount_ = std::numeric_limits<int64_t>::min();
     int stations_ = kStations;
     TScriptedDialogs dialogs_;
     TManualTimerSource timers_;

@@ -23,8 +23,9 @@ class TPairSocketFactory : public ICommSocketFactory {
 public:
     ~TPairSocketFactory() override {
         for (int fd : peers_) ::close(fd);
+        for (int fd : writers_) ::close(fd);
     }
-    // The connect never completes: the socket is never writable.
+    // The connect never completes: the descriptor is never writable.
     std::atomic<bool> NeverCompletes{false};
     // The connect's outcome (an errno value; 0 connected).
     std::atomic<int> ConnectErrno{0};
@@ -47,9 +48,16 @@ public:
     int SetOptions(int, const TCommSocketTarget&) override { return OptionsErrno; }
     int StartConnect(int fd, const TCommSocketTarget&) override {
         if (NeverCompletes) {
-            // A full send buffer: the socket does not turn writable.
-            const char junk[4096] = {};
-            while (::send(fd, junk, sizeof junk, MSG_DONTWAIT) > 0) {}
+            // The read end of a pipe whose write end is kept open takes the
+            // socket's place: it never turns writable, nor hangs up. (A send
+            // buffer filled up instead may be left short of full when the
+            // kernel is short of memory, and the socket turns writable.)
+            int pipe[2];
+            if (::pipe2(pipe, O_CLOEXEC) != 0) return errno;
+            ::dup3(pipe[0], fd, O_CLOEXEC);
+            ::close(pipe[0]);
+            std::lock_guard<std::mutex> lock(mutex_);
+            writers_.push_back(pipe[1]);
         }
         return EINPROGRESS;
     }
@@ -71,6 +79,7 @@ public:
 private:
     std::mutex mutex_;
     std::vector<int> peers_;
+    std::vector<int> writers_;  // the pipes of connects that never complete
     std::vector<TCommSocketTarget> targets_;
 };
 

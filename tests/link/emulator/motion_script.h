@@ -331,6 +331,11 @@ public:
         return [this](uint64_t tickMs) { return At(tickMs); };
     }
 
+    // The count the head reads at a station (the last one past the end).
+    int32_t CountAt(int64_t station) const {
+        return stations_[size_t(std::clamp<int64_t>(station, 0, int64_t(stations_.size()) - 1))].Count;
+    }
+
 private:
     const std::atomic<int64_t>& stored_;
     std::vector<TSimulatedMotion> stations_;
