@@ -18,6 +18,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "core/measurement_file.h"
 
@@ -66,5 +67,17 @@ struct THeldRunFacts {
 private:
     void TakeKind(THeldRunKind kind) { RotaryRun = kind.Rotary; }
 };
+
+// Why File › Compensation table gives no table of the held run (the
+// message key), empty when it gives one: none with no run held, none of a
+// rotary run (the controller formats take millimetres and micrometres, not
+// angles). rotaryRun is the run's record's (RotaryRun), never the link's
+// switch, which is the next reading's. The menu greys the item and the
+// command refuses by this one answer.
+inline std::string_view CompensationTableRefusal(bool runHeld, bool rotaryRun) {
+    if (!runHeld) return "ErrTabKompBrakCyklu";
+    if (rotaryRun) return "ErrTabKompObrot";
+    return {};
+}
 
 }  // namespace qmx
