@@ -69,6 +69,8 @@ TEST_F(CompensationMenuTest, TheFileCommandOpensTheDialogModallyAndItsCloseReset
         p.Xa = d * 1e-4;
         p.Xr = d * 2e-4;
     }
+    // The item is the positioning pages'.
+    main.SetProgramMode(pgPositioningReport);
     main.State().Fields.MeasuringBarReset = false;
     TApplication& app = shell_->App();
     std::vector<std::string> seen;
