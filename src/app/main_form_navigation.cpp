@@ -145,7 +145,8 @@ void TMainForm::BuildNavigation() {
         MenuItem(name)->OnClick = [f = std::move(f)](TObject&) { f(); };
     };
     on("KonfiguracjaMenuItem", [this] { ModeDialogs().Configuration->ShowConfigurationDialog(); });
-    on("DaneMaszynyMenuItem", [this] { ModeDialogs().MachineData->ShowMachineDataDialog(); });
+    // An edit of the header makes the held run unsaved until it is written.
+    on("DaneMaszynyMenuItem", [this] { FileCommands().EditMachineData(); });
     on("DopuszczalneBledyMaszynMenuItem", [this] {
         // The dialog opens at the report page's standard.
         TPositioningReportForm* report = PositioningReportWindow();

@@ -18,15 +18,18 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "core/measurement_file.h"
 
 namespace qmx {
 
-// The axis kind and measured quantity a run is measured with.
+// The axis kind a run is measured with. Its measured quantity is no fact
+// of its own: the page, the axis kind and the line optics (a straightness
+// or flatness run's method) decide it, and the link's MeasurementKind is
+// the next reading's.
 struct THeldRunKind {
     bool Rotary = false;
-    uint8_t Kind = 0;  // 0 distance, 1 3D distance, 2 velocity, 3 angle, 4 Wollaston
     bool operator==(const THeldRunKind&) const = default;
 };
 
@@ -41,8 +44,6 @@ struct THeldRunFacts {
     bool MPSMode = false;
     // A rotary-table run (angles, the rotary file variants and reports).
     bool RotaryRun = false;
-    // The run's measured quantity (THeldRunKind::Kind).
-    uint8_t RunKind = 0;
     // Date, conditions, machine and operator: what its files and prints
     // name. The finish of a run this session measured stamps its date and
     // conditions; the machine data dialog edits it.
@@ -50,7 +51,7 @@ struct THeldRunFacts {
 
     bool operator==(const THeldRunFacts&) const = default;
 
-    // A run starts with the axis kind and quantity in force on the link.
+    // A run starts with the axis kind in force on the link.
     void StartRun(THeldRunKind kind) { TakeKind(kind); }
     // A page empties its run for the next one (entered afresh, its run
     // cleared after the save question).
@@ -64,10 +65,19 @@ struct THeldRunFacts {
     }
 
 private:
-    void TakeKind(THeldRunKind kind) {
-        RotaryRun = kind.Rotary;
-        RunKind = kind.Kind;
-    }
+    void TakeKind(THeldRunKind kind) { RotaryRun = kind.Rotary; }
 };
+
+// Why File › Compensation table gives no table of the held run (the
+// message key), empty when it gives one: none with no run held, none of a
+// rotary run (the controller formats take millimetres and micrometres, not
+// angles). rotaryRun is the run's record's (RotaryRun), never the link's
+// switch, which is the next reading's. The menu greys the item and the
+// command refuses by this one answer.
+inline std::string_view CompensationTableRefusal(bool runHeld, bool rotaryRun) {
+    if (!runHeld) return "ErrTabKompBrakCyklu";
+    if (rotaryRun) return "ErrTabKompObrot";
+    return {};
+}
 
 }  // namespace qmx

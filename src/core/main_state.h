@@ -58,9 +58,9 @@ struct TModeGlobals : THeldRunFacts {
     TModeGlobals(TRunFlag& run, TSharedValue<uint8_t>& kind, TSharedValue<bool>& rotary)
         : Run(run), MeasurementKind(kind), RotaryMode(rotary) {}
 
-    // The axis kind and quantity the link is set to for the page shown: a
+    // The axis kind the link is set to for the page shown: a
     // run started or a file read there is of this kind.
-    THeldRunKind KindInForce() const { return {RotaryMode.Get(), MeasurementKind.Get()}; }
+    THeldRunKind KindInForce() const { return {RotaryMode.Get()}; }
 
     int32_t ProgramMode = pgIntro;
     // A measurement run is in progress (core/run_flag.h).

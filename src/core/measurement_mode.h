@@ -52,6 +52,11 @@ public:
     // The page holds data to save, export or print (its own run's, not the
     // shared cycles').
     virtual bool HasData() const { return false; }
+    // What the run's file holds was edited outside the page (its header, in
+    // the machine-data dialog): the run is unsaved until it is written. A
+    // view of another page's run has no run of its own (IModeOperations::
+    // RunFace names the one that has).
+    virtual void RunEdited() {}
     // What the page holds can be written, previewed and printed now: as
     // HasData, except where the file takes only a whole measurement (an
     // MPS set of three axes).

@@ -62,12 +62,15 @@ TEST_F(CompensationMenuTest, TheFileCommandOpensTheDialogModallyAndItsCloseReset
     TPunkt& first = data.CurrentCycles.Add().Punkt;
     data.MeanPoints.Clear();
     for (double d : {0.0, 10.0, 20.0}) {
-        first.Add().Dystans = d;
+        // A measured cycle: a run is held.
+        first.Add() = TPunktItem{d, d * 1e-4, d * 2e-4};
         TPunktItem& p = data.MeanPoints.Add();
         p.Dystans = d;
         p.Xa = d * 1e-4;
         p.Xr = d * 2e-4;
     }
+    // The item is the positioning pages'.
+    main.SetProgramMode(pgPositioningReport);
     main.State().Fields.MeasuringBarReset = false;
     TApplication& app = shell_->App();
     std::vector<std::string> seen;
@@ -85,8 +88,9 @@ TEST_F(CompensationMenuTest, TheFileCommandOpensTheDialogModallyAndItsCloseReset
 }
 
 // A rotary run (targets every 2 degrees, errors of a few arc seconds) on the
-// report page: the item is greyed where the linear run's is offered, and the
-// command reached all the same says why and opens no dialog.
+// report page: the item is greyed where the linear run's is offered, also
+// with the link switched to the other axis kind for the next reading, and
+// the command reached all the same says why and opens no dialog.
 TEST_F(CompensationMenuTest, ARotaryRunOffersNoTableAndTheCommandSaysWhy) {
     TMainForm& main = StartWindow();
     shell_->InstallExportDialogs();
@@ -113,31 +117,33 @@ TEST_F(CompensationMenuTest, ARotaryRunOffersNoTableAndTheCommandSaysWhy) {
                 }
         });
     };
-    for (const bool rotary : {false, true}) {
-        SCOPED_TRACE(rotary ? "rotary" : "linear");
-        main.State().Modes.RotaryMode.Set(rotary);
-        main.State().Modes.RotaryRun = rotary;
-        main.SetProgramMode(pgPositioningReport);
-        main.UpdateMenus();
-        TMenuItem* item = main.MenuItem("TabelaKompensacjiMenuItem");
-        EXPECT_TRUE(item->GetVisible());
-        EXPECT_EQ(item->GetEnabled(), !rotary);
-        const size_t asked = dialogs_.Requests().size();
-        dialogShown = false;
-        watchForDialog();
-        if (rotary) dialogs_.AnswerMessage(mrOk);
-        item->Click();
-        app.ProcessMessages();
-        EXPECT_EQ(dialogShown, !rotary);
-        if (rotary) {
-            ASSERT_EQ(dialogs_.Requests().size(), asked + 1);
-            const auto& box = dialogs_.Requests().back();
-            EXPECT_EQ(box.Text, shell_->Language().GetLanguageText("ErrTabKompObrot"));
-            EXPECT_EQ(box.Icon, TMsgIcon::Warning);
-        } else {
-            EXPECT_EQ(dialogs_.Requests().size(), asked);
+    for (const bool rotary : {false, true})
+        for (const bool rotaryLink : {false, true}) {
+            SCOPED_TRACE(std::string(rotary ? "rotary run" : "linear run") +
+                         (rotaryLink ? ", link rotary" : ", link linear"));
+            main.State().Modes.RotaryMode.Set(rotaryLink);
+            main.State().Modes.RotaryRun = rotary;
+            main.SetProgramMode(pgPositioningReport);
+            main.UpdateMenus();
+            TMenuItem* item = main.MenuItem("TabelaKompensacjiMenuItem");
+            EXPECT_TRUE(item->GetVisible());
+            EXPECT_EQ(item->GetEnabled(), !rotary);
+            const size_t asked = dialogs_.Requests().size();
+            dialogShown = false;
+            watchForDialog();
+            if (rotary) dialogs_.AnswerMessage(mrOk);
+            item->Click();
+            app.ProcessMessages();
+            EXPECT_EQ(dialogShown, !rotary);
+            if (rotary) {
+                ASSERT_EQ(dialogs_.Requests().size(), asked + 1);
+                const auto& box = dialogs_.Requests().back();
+                EXPECT_EQ(box.Text, shell_->Language().GetLanguageText("ErrTabKompObrot"));
+                EXPECT_EQ(box.Icon, TMsgIcon::Warning);
+            } else {
+                EXPECT_EQ(dialogs_.Requests().size(), asked);
+            }
         }
-    }
 }
 
 }  // namespace

@@ -256,6 +256,8 @@ protected:
 TEST_F(DialogPreviewTest, TheCompensationTablePreviewTakesClicksAndKeysAndGivesTheDialogBack) {
     TMainForm& main = Start();
     FillRun(main, 120);
+    // The item is the positioning pages'.
+    main.SetProgramMode(pgPositioningReport);
     const TSeenPreview seen = WorkPreviewFromDialog<TTabelaKompensacjiForm>(main, "TabelaKompensacjiMenuItem");
     EXPECT_GE(seen.Pages, 3);
     EXPECT_EQ(seen.AfterNextClick, 2);

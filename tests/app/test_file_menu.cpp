@@ -114,10 +114,13 @@ TEST_F(FileMenuTest, OpenFromTheReportPagesAddButtonAppends) {
     f.PositioningRun().CurrentCycles.Add().Assign(Cycle(5));
     TButton add(nullptr);
     add.SetName("PozycjonowanieRaportPrzegladanieDodajButton");
-    dialogs_.AnswerOpen(more).AnswerOpen(other);
+    // The joined run is no file's: Open asks to save it first (No).
+    dialogs_.AnswerOpen(more).AnswerMessage(mrNo).AnswerOpen(other);
     f.OtworzMenuItemClick(&add);
     EXPECT_EQ(f.PositioningRun().CurrentCycles.Count(), 3);  // appended
+    EXPECT_FALSE(f.PositioningRun().DataSaved);
     f.MenuItem("OtworzMenuItem")->Click();
+    EXPECT_EQ(dialogs_.Requests().at(1).Text, shell_->Language().GetLanguageText("InfoPomNieZap"));
     EXPECT_EQ(f.PositioningRun().CurrentCycles.Count(), 1);  // replaced
     EXPECT_TRUE(dialogs_.Failures().empty());
 }
@@ -155,12 +158,14 @@ TEST_F(FileMenuTest, RouteCompensationAndExportItemsReachTheirCommands) {
     const std::string text =
         (std::filesystem::temp_directory_path() / ("qmx_flatness_export_" + std::to_string(::getpid()) + ".txt"))
             .string();
-    dialogs_.AnswerSave(text);
+    // No positioning run is held: the compensation command says so.
+    dialogs_.AnswerMessage(mrOk).AnswerSave(text);
     f.MenuItem("GenerujTraseMenuItem")->Click();
     f.MenuItem("TabelaKompensacjiMenuItem")->Click();
     f.MenuItem("EksportMenuItem")->Click();
     EXPECT_TRUE(Called(recordedDialogs_.Calls, "ShowGcodesForm"));
-    EXPECT_TRUE(Called(recordedDialogs_.Calls, "ShowCompensationTableDialog"));
+    EXPECT_FALSE(Called(recordedDialogs_.Calls, "ShowCompensationTableDialog"));
+    EXPECT_EQ(dialogs_.Requests().at(0).Text, shell_->Language().GetLanguageText("ErrTabKompBrakCyklu"));
     // The flatness page wrote its export to the chosen name.
     EXPECT_TRUE(std::filesystem::exists(text));
     EXPECT_EQ(f.SaveDialog->FileName, text);

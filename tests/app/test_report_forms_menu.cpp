@@ -78,12 +78,15 @@ TEST_F(ReportFormsMenuTest, TheCompensationDialogsPrintButtonPrintsTheTable) {
     TPunkt& first = data.CurrentCycles.Add().Punkt;
     data.MeanPoints.Clear();
     for (double d : {0.0, 10.0, 20.0}) {
-        first.Add().Dystans = d;
+        // A measured cycle: a run is held.
+        first.Add() = TPunktItem{d, d * 1e-4, d * 2e-4};
         TPunktItem& p = data.MeanPoints.Add();
         p.Dystans = d;
         p.Xa = d * 1e-4;
         p.Xr = d * 2e-4;
     }
+    // The item is the positioning pages'.
+    main.SetProgramMode(pgPositioningReport);
     AcceptPrint();
     WhenModal<TTabelaKompensacjiForm>([](TTabelaKompensacjiForm& d) {
         d.DrukujButton->UserClick();

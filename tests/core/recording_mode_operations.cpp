@@ -24,6 +24,7 @@ public:
     void Reapply(bool force) override;
     bool QuerySave() override;
     bool HasData() const override { return log_.HasData && log_.HasData(page_); }
+    void RunEdited() override { log_.RunEdited(page_); }
     bool ReadFile(const std::string& fileName, bool add) override;
     bool WriteFile(const std::string& fileName, bool asText) override;
     void ReportOutput(TReportOutput output) override { log_.RecordReportOutput(page_, output); }
@@ -144,6 +145,7 @@ void TRecordingModeOperations::LayoutPositioningGrids() { Record("LayoutPosition
 void TRecordingModeOperations::LayoutPositioningReportGrids() { Record("LayoutPositioningReportGrids"); }
 void TRecordingModeOperations::LayoutVelocityGrid() { Record("LayoutVelocityGrid"); }
 void TRecordingModeOperations::LayoutStraightnessGrid() { Record("LayoutStraightnessGrid"); }
+void TRecordingModeOperations::RunEdited(int page) { Record("RunEdited " + std::to_string(page)); }
 
 void TRecordingMode::Enter(bool startHead) {
     switch (page_) {

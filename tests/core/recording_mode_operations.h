@@ -86,6 +86,8 @@ public:
     virtual void LayoutPositioningReportGrids();
     virtual void LayoutVelocityGrid();
     virtual void LayoutStraightnessGrid();
+    // "RunEdited <page>": the page's run was edited outside it.
+    virtual void RunEdited(int page);
 
 private:
     void Record(std::string call);

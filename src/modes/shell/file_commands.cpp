@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "core/file_names.h"
+#include "core/held_run.h"
 #include "core/language.h"
 #include "core/main_pages.h"
 #include "core/main_state.h"
@@ -73,9 +74,21 @@ std::string TFileCommands::StartFileName(const TModeFileRow& row, const std::str
     return MachineFileName(row);
 }
 
-void TFileCommands::AskForMachineData() {
+void TFileCommands::AskForMachineData(int page) {
     // No only skips the dialog; the command goes on.
-    if (TMessageBoxes(dialogs_, language_).AskEnterMachineData()) modeDialogs_.MachineData->ShowMachineDataDialog();
+    if (TMessageBoxes(dialogs_, language_).AskEnterMachineData()) EditMachineDataOf(page);
+}
+
+void TFileCommands::EditMachineData() {
+    EditMachineDataOf(PageHoldingRun(state_.Modes.ProgramMode, state_.Fields.PageBeforeService));
+}
+
+void TFileCommands::EditMachineDataOf(int page) {
+    const TNaglowekPliku before = state_.HeldRun().Header;
+    modeDialogs_.MachineData->ShowMachineDataDialog();
+    if (state_.HeldRun().Header == before) return;
+    // The header is written with the run: an edit the file does not hold yet.
+    pages_.RunFace(page, state_.Fields.FlatnessLineMode, state_.Modes.FlatnessPageMode).RunEdited();
 }
 
 const std::string& TFileCommands::DialogFolder(const TModeFileRow& row) const {
@@ -179,11 +192,11 @@ bool TFileCommands::SaveOf(int page, TSaveCommand command) {
         o.InitialDir = folder;
         if (command == TSaveCommand::Save) {
             saveDialog_.FileName = StartFileName(*row, folder, [&] {
-                if (IsPositioningPage(page)) modeDialogs_.MachineData->ShowMachineDataDialog();
-                else AskForMachineData();
+                if (IsPositioningPage(page)) EditMachineDataOf(page);
+                else AskForMachineData(page);
             });
         } else {
-            modeDialogs_.MachineData->ShowMachineDataDialog();
+            EditMachineDataOf(page);
             saveDialog_.FileName = MachineFileName(*row);
         }
         o.DefaultExt = std::string(row->Extension);
@@ -217,7 +230,7 @@ void TFileCommands::Export() {
         o.Filter = Filter(*row, kExportExtension);
         const std::string folder = DialogFolder(*row);
         o.InitialDir = folder;
-        saveDialog_.FileName = StartFileName(*row, folder, [this] { AskForMachineData(); });
+        saveDialog_.FileName = StartFileName(*row, folder, [this, page] { AskForMachineData(page); });
         o.DefaultExt = std::string(kExportExtension);
         if (!ExecuteSave()) return;
         chosen = saveDialog_.FileName;
@@ -230,8 +243,8 @@ void TFileCommands::Export() {
 }
 
 void TFileCommands::Report(TReportOutput output) {
-    if (output == TReportOutput::Print && MachineDataMissing()) AskForMachineData();
     const int page = state_.Modes.ProgramMode;
+    if (output == TReportOutput::Print && MachineDataMissing()) AskForMachineData(page);
     if (PageHasReport(page)) pages_.ReportOutput(page, output);
 }
 
@@ -252,12 +265,15 @@ void TFileCommands::GenerateRoute() { modeDialogs_.Routes->ShowGcodesForm(); }
 void TFileCommands::CompensationTable() {
     // The application puts the tables in after the window is made.
     if (!modeDialogs_.Compensation) return;
-    // Greyed for a rotary run; reached all the same, it says why there is none.
-    if (state_.Modes.RotaryRun) {
-        TMessageBoxes(dialogs_, language_).ShowWarningText("ErrTabKompObrot");
+    // Greyed as the menu greys it (no run held, a rotary run); reached all
+    // the same, it says why there is none.
+    const std::string_view refusal =
+        CompensationTableRefusal(pages_.Face(pgPositioning).HasData(), state_.HeldRun().RotaryRun);
+    if (!refusal.empty()) {
+        TMessageBoxes(dialogs_, language_).ShowWarningText(refusal);
         return;
     }
-    if (MachineDataMissing()) AskForMachineData();
+    if (MachineDataMissing()) AskForMachineData(state_.Modes.ProgramMode);
     modeDialogs_.Compensation->ShowCompensationTableDialog();
 }
 

@@ -82,6 +82,11 @@ public:
     // A recent file of the File menu: read at once after the page's save
     // question (unsaved data only), no file dialog.
     void OpenRecent(const std::string& fileName);
+    // Edit › Machine data: the dialog over the held run's header. What the
+    // operator changes there is written with the run, so the run of the
+    // page shown (a view's: its measuring page's) is unsaved until it is
+    // written; Cancel, or Apply with nothing changed, leaves it as it was.
+    void EditMachineData();
 
     // Asked before a file replaces the page's run: a run open is left only
     // when the operator says so, finished first (false: it stays). Unset:
@@ -113,8 +118,12 @@ private:
     // entered.
     std::string StartFileName(const TModeFileRow& row, const std::string& folder,
                               const std::function<void()>& noMachineData);
-    // "InfoBrakInfoMasz"; the machine-data dialog on Yes.
-    void AskForMachineData();
+    // "InfoBrakInfoMasz"; the machine-data dialog on Yes (for the run of
+    // page).
+    void AskForMachineData(int page);
+    // The machine-data dialog; a changed header makes the run the page
+    // shows unsaved.
+    void EditMachineDataOf(int page);
     // The folder a mode's file dialog opens in: the mode's folder setting,
     // the configured results folder until a file of the mode has been
     // chosen, then the folder last used.

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "core/held_run.h"
 #include "core/page_table.h"
 
 namespace qmx {
@@ -154,6 +155,7 @@ TMenuInputs MenuInputsOf(const TMainState& state, bool pageHasData) {
     in.Running = g.Run.Open();
     in.HasData = pageHasData;
     in.RotaryMode = g.RotaryMode;
+    in.RotaryRun = state.HeldRun().RotaryRun;
     in.PositioningMethod = g.PositioningMethod;
     in.StraightnessMethod = g.StraightnessMethod;
     in.FlatnessPageMode = g.FlatnessPageMode;
@@ -206,11 +208,10 @@ void PositioningMenus(TMainMenuModel& m, TMenuSetter& s, const TMenuInputs& in) 
     const bool r = in.Running, d = in.HasData, notMeasurementPage = in.Page != pgPositioning;
     s.Show("PlikMenuItem");
     s.ShowIf("OtworzMenuItem", !r);
-    for (const char* n : {"ZapiszMenuItem", "ZapiszJakoMenuItem", "TabelaKompensacjiMenuItem", "EksportMenuItem"})
-        s.ShowIf(n, !r && d);
-    // The controller formats know linear axes only: a rotary run's angles
-    // would be loaded as millimetres and micrometres.
-    if (in.RotaryMode) m.Item("TabelaKompensacjiMenuItem").Enabled = false;
+    for (const char* n : {"ZapiszMenuItem", "ZapiszJakoMenuItem", "EksportMenuItem"}) s.ShowIf(n, !r && d);
+    // Offered as the command answers: a table of the held run, which a
+    // rotary run has none of, whatever the link is switched to next.
+    s.ShowIf("TabelaKompensacjiMenuItem", !r && CompensationTableRefusal(d, in.RotaryRun).empty());
     s.ShowIf("DrukujMenuItem", !r && d && notMeasurementPage);
     s.ShowIf("PodgladWydrukuMenuItem", !r && d && notMeasurementPage);
     s.ShowIf("GenerujTraseMenuItem", !r);

@@ -63,7 +63,8 @@ struct TMenuInputs {
     int Page = pgIntro;
     bool Running = false;  // R: a run is open (going, or cut and not finished yet)
     bool HasData = false;  // D: the current mode has data to write (IMeasurementMode::Writable)
-    bool RotaryMode = false;
+    bool RotaryMode = false;  // the link's: the next reading's axis kind
+    bool RotaryRun = false;  // the held run's record's axis kind
     uint8_t PositioningMethod = 0;
     uint8_t StraightnessMethod = 0;
     uint8_t FlatnessPageMode = 0;

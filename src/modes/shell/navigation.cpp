@@ -196,7 +196,7 @@ void SetUpModeButton(TMainState& state, TModeButton button) {
     // of the kind just set up; only the positioning family measures angles
     // of a rotary table.
     const bool rotaryFamily = button == TModeButton::Positioning || button == TModeButton::Rotary;
-    m.FreshRun({rotaryFamily && m.RotaryMode, m.MeasurementKind});
+    m.FreshRun({rotaryFamily && m.RotaryMode});
 }
 
 std::string ModePageCaption(int page, const TModeGlobals& modes, const std::string& fileName,

@@ -62,7 +62,6 @@ void ExpectFacts(const THeldRunFacts& got, const THeldRunFacts& want) {
     EXPECT_EQ(got.FlatnessMethod, want.FlatnessMethod) << "flatness method";
     EXPECT_EQ(got.MPSMode, want.MPSMode) << "MPS";
     EXPECT_EQ(got.RotaryRun, want.RotaryRun) << "axis kind";
-    EXPECT_EQ(got.RunKind, want.RunKind) << "measured quantity";
     EXPECT_EQ(got.Header.TypMaszyny, want.Header.TypMaszyny) << "header: machine";
     EXPECT_EQ(got.Header.Operator, want.Header.Operator) << "header: operator";
     EXPECT_EQ(got.Header.DataPomiaru, want.Header.DataPomiaru) << "header: date";
@@ -92,7 +91,6 @@ protected:
 
 TEST_F(HeldRunRecord, AHeldRotaryRunKeepsItsFactsThroughEveryNextRunControl) {
     ASSERT_TRUE(state.Modes.RotaryRun);
-    ASSERT_EQ(state.Modes.RunKind, 3);
     const THeldRunFacts held = state.HeldRun();
     const struct {
         const char* what;
@@ -138,35 +136,33 @@ TEST_F(HeldRunRecord, ARunsStartAFileReadAndAFreshRunWriteTheirFacts) {
              s.Modes.MeasurementKind.Set(0);
              SetMeasurementRunning(s, true);
          },
-         [](THeldRunFacts& f) { f.RotaryRun = false, f.RunKind = 0; }},
+         [](THeldRunFacts& f) { f.RotaryRun = false; }},
         {"a velocity run starts",
          [](TMainState& s) {
              s.Modes.RotaryMode.Set(false);
              s.Modes.MeasurementKind.Set(2);
              SetMeasurementRunning(s, true);
          },
-         [](THeldRunFacts& f) { f.RotaryRun = false, f.RunKind = 2; }},
-        {"a linear file read",
-         [&fileHeader](TMainState& s) { s.HeldRun().ReadFile({false, 0}, &fileHeader); },
+         [](THeldRunFacts& f) { f.RotaryRun = false; }},
+        {"a linear file read", [&fileHeader](TMainState& s) { s.HeldRun().ReadFile({false}, &fileHeader); },
          [&fileHeader](THeldRunFacts& f) {
-             f.RotaryRun = false, f.RunKind = 0;
+             f.RotaryRun = false;
              f.Header = fileHeader;
          }},
-        {"a linear file of the older layout read (no header)",
-         [](TMainState& s) { s.HeldRun().ReadFile({false, 0}); },
-         [](THeldRunFacts& f) { f.RotaryRun = false, f.RunKind = 0; }},
+        {"a linear file of the older layout read (no header)", [](TMainState& s) { s.HeldRun().ReadFile({false}); },
+         [](THeldRunFacts& f) { f.RotaryRun = false; }},
         {"the positioning mode button, the link linear",
          [](TMainState& s) {
              s.Modes.RotaryMode.Set(false);
              SetUpModeButton(s, TModeButton::Positioning);
          },
-         [](THeldRunFacts& f) { f.RotaryRun = false, f.RunKind = 0; }},
+         [](THeldRunFacts& f) { f.RotaryRun = false; }},
         {"the straightness mode button (Wollaston optics chosen)",
          [](TMainState& s) {
              s.Modes.StraightnessMethod = 1;
              SetUpModeButton(s, TModeButton::Straightness);
          },
-         [](THeldRunFacts& f) { f.StraightnessMethod = 1, f.RotaryRun = false, f.RunKind = 4; }},
+         [](THeldRunFacts& f) { f.StraightnessMethod = 1, f.RotaryRun = false; }},
         {"the settings read again with no run held",
          [](TMainState& s) {
              s.Modes.RotaryMode.Set(false);
@@ -176,7 +172,7 @@ TEST_F(HeldRunRecord, ARunsStartAFileReadAndAFreshRunWriteTheirFacts) {
              const TSettingsValues o = OtherSettings();
              f.Header = o.CurrentHeader;
              f.PositioningMethod = 2, f.StraightnessMethod = 1, f.StraightnessReference = 1, f.FlatnessMethod = 1;
-             f.RotaryRun = false, f.RunKind = 4;
+             f.RotaryRun = false;
          }},
     };
     for (const auto& c : cases) {

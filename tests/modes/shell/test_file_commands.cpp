@@ -19,7 +19,9 @@
 #include "core/main_state.h"
 #include "core/mode_dialogs.h"
 #include "core/mode_operations.h"
+#include "core/recent_files.h"
 #include "modes/shell/file_commands.h"
+#include "modes/shell/main_menu.h"
 #include "platform/rtl/dialogs.h"
 #include "core/recording_mode_operations.h"
 #include "core/recording_mode_dialogs.h"
@@ -789,6 +791,7 @@ TEST_F(FileCommandsTest, PrintAndPreviewCallThePagesReportAndPrintAsksForMachine
 }
 
 TEST_F(FileCommandsTest, RouteAndCompensationTableOpenTheirDialogs) {
+    pages.HasData = [](int page) { return page == pgPositioning; };
     Commands().GenerateRoute();
     Commands().CompensationTable();
     EXPECT_EQ(modeDialogs.Calls, (std::vector<std::string>{"ShowGcodesForm", "ShowCompensationTableDialog"}));
@@ -801,6 +804,160 @@ TEST_F(FileCommandsTest, RouteAndCompensationTableOpenTheirDialogs) {
     EXPECT_EQ(
         modeDialogs.Calls,
         (std::vector<std::string>{"ShowMachineDataDialog", "ShowCompensationTableDialog", "ShowCompensationTableDialog"}));
+    ExpectNoFailures();
+}
+
+// The machine-data dialog edits the held run's header, which its file
+// holds: however the dialog is reached (Edit › Machine data, Save As, the
+// question before Save, Export, Print or Compensation table when machine
+// data are missing), a changed header makes the run of the page it was
+// reached on unsaved (a view's run is its measuring page's, a flatness
+// line's the family's, under the service page the page left); the dialog
+// closed with nothing changed leaves the run as it was.
+TEST_F(FileCommandsTest, AMachineDataEditMakesTheRunOfThePageUnsaved) {
+    enum class TWay { EditMenu, SaveAs, SaveMissing, Export, Print, Compensation };
+    struct TCase {
+        const char* Name;
+        int Page;
+        bool LineMode;
+        int FamilyPage;  // whose run the edit is
+        TWay Way;
+    };
+    const TCase cases[] = {
+        {"positioning", pgPositioning, false, pgPositioning, TWay::EditMenu},
+        {"positioning report", pgPositioningReport, false, pgPositioning, TWay::EditMenu},
+        {"positioning table", pgPositioningTable, false, pgPositioning, TWay::EditMenu},
+        {"velocity", pgVelocity, false, pgVelocity, TWay::EditMenu},
+        {"straightness", pgStraightness, false, pgStraightness, TWay::EditMenu},
+        {"straightness 3D view", pgStraightness3D, false, pgStraightness, TWay::EditMenu},
+        {"straightness table", pgStraightnessTable, false, pgStraightness, TWay::EditMenu},
+        {"flatness line", pgStraightness, true, pgFlatness, TWay::EditMenu},
+        {"flatness", pgFlatness, false, pgFlatness, TWay::EditMenu},
+        {"FFT", pgFFT, false, pgFFT, TWay::EditMenu},
+        {"dynamic", pgDynamic, false, pgDynamic, TWay::EditMenu},
+        {"MPS", pgMPS, false, pgMPS, TWay::EditMenu},
+        {"Save As on the report", pgPositioningReport, false, pgPositioning, TWay::SaveAs},
+        {"Save As on a flatness line", pgStraightness, true, pgFlatness, TWay::SaveAs},
+        {"Save, machine data missing", pgVelocity, false, pgVelocity, TWay::SaveMissing},
+        {"Save, machine data missing, positioning", pgPositioning, false, pgPositioning, TWay::SaveMissing},
+        {"Export, machine data missing", pgStraightnessTable, false, pgStraightness, TWay::Export},
+        {"Print, machine data missing", pgDynamic, false, pgDynamic, TWay::Print},
+        {"Compensation table, machine data missing", pgPositioningReport, false, pgPositioning, TWay::Compensation},
+    };
+    pages.HasData = [](int) { return true; };
+    for (const TCase& c : cases)
+        for (const bool edit : {true, false}) {
+            SCOPED_TRACE(std::string(c.Name) + (edit ? ", edited" : ", nothing changed"));
+            OnPage(c.Page);
+            state.Fields.FlatnessLineMode = c.LineMode;
+            state.Modes.FlatnessPageMode = 0;
+            const bool missing = c.Way == TWay::SaveMissing || c.Way == TWay::Export || c.Way == TWay::Print ||
+                c.Way == TWay::Compensation;
+            state.HeldRun().Header.TypMaszyny = missing ? "" : "Tokarka";
+            // The operator types an operator's name, or closes the dialog
+            // as it came.
+            modeDialogs.OnCall = [&](const std::string& call) {
+                if (call == "ShowMachineDataDialog" && edit) state.HeldRun().Header.Operator += "J. Nowak";
+            };
+            pages.Calls.clear();
+            modeDialogs.Calls.clear();
+            // The save dialogs are cancelled: only the edit is left.
+            switch (c.Way) {
+                case TWay::EditMenu: Commands().EditMachineData(); break;
+                case TWay::SaveAs:
+                    dialogs.AnswerSave(std::nullopt);
+                    EXPECT_FALSE(Commands().Save(TSaveCommand::SaveAs));
+                    break;
+                case TWay::SaveMissing:
+                    if (!IsPositioningPage(c.Page)) dialogs.AnswerMessage(mrYes);
+                    dialogs.AnswerSave(std::nullopt);
+                    EXPECT_FALSE(Commands().Save(TSaveCommand::Save));
+                    break;
+                case TWay::Export:
+                    dialogs.AnswerMessage(mrYes).AnswerSave(std::nullopt);
+                    Commands().Export();
+                    break;
+                case TWay::Print:
+                    dialogs.AnswerMessage(mrYes);
+                    Commands().Report(TReportOutput::Print);
+                    break;
+                case TWay::Compensation:
+                    dialogs.AnswerMessage(mrYes);
+                    Commands().CompensationTable();
+                    break;
+            }
+            ASSERT_FALSE(modeDialogs.Calls.empty());
+            EXPECT_EQ(modeDialogs.Calls.front(), "ShowMachineDataDialog");
+            const std::string edited = "RunEdited " + std::to_string(c.FamilyPage);
+            std::vector<std::string> runEdits;
+            for (const std::string& call : pages.Calls)
+                if (call.rfind("RunEdited", 0) == 0) runEdits.push_back(call);
+            EXPECT_EQ(runEdits, edit ? std::vector<std::string>{edited} : std::vector<std::string>{});
+            state.HeldRun().Header.Operator.clear();
+        }
+    modeDialogs.OnCall = nullptr;
+    state.Fields.FlatnessLineMode = false;
+
+    // Under the service page the run is the page's the service page was
+    // opened from.
+    OnPage(pgService);
+    state.Fields.PageBeforeService = pgPositioningTable;
+    modeDialogs.OnCall = [&](const std::string&) { state.HeldRun().Header.Os = "Z"; };
+    pages.Calls.clear();
+    Commands().EditMachineData();
+    EXPECT_EQ(pages.Calls, std::vector<std::string>{"RunEdited " + std::to_string(pgPositioning)});
+    modeDialogs.OnCall = nullptr;
+    ExpectNoFailures();
+}
+
+// File › Compensation table is offered as its command answers, by the held
+// run's record: a linear run held gives a table, a rotary run none, also
+// when the link is switched to the other kind for the next reading; with no
+// run held there is none either. Reached while greyed, the command says why.
+TEST_F(FileCommandsTest, CompensationTableIsOfferedAndRefusedByTheHeldRunNotTheLink) {
+    struct TCase {
+        const char* Name;
+        bool Held;
+        bool RotaryRun;
+        bool RotaryLink;
+        const char* Refusal;  // nullptr: the dialog opens
+    };
+    const TCase cases[] = {
+        {"linear run, link linear", true, false, false, nullptr},
+        {"linear run, link switched to rotary", true, false, true, nullptr},
+        {"rotary run, link rotary", true, true, true, "No compensation table for a rotary axis."},
+        {"rotary run, link switched to linear", true, true, false, "No compensation table for a rotary axis."},
+        {"no run held, linear", false, false, false,
+         "No measured cycle: a compensation table needs a positioning run."},
+        {"no run held, rotary", false, true, true, "No measured cycle: a compensation table needs a positioning run."},
+    };
+    for (const int page : {pgPositioning, pgPositioningReport, pgPositioningTable})
+        for (const TCase& c : cases) {
+            SCOPED_TRACE(std::string(c.Name) + ", page " + std::to_string(page));
+            state.Modes.ProgramMode = page;
+            state.Modes.RotaryMode.Set(c.RotaryLink);
+            state.HeldRun().RotaryRun = c.RotaryRun;
+            pages.HasData = [&c](int p) { return c.Held && p >= pgPositioning && p <= pgPositioningTable; };
+            TMainMenuModel menu = TMainMenuModel::Design();
+            UpdateMenus(menu, MenuInputsOf(state, pages.Face(page).Writable()), TRecentFiles());
+            const TMenuEntry& item = menu.Item("TabelaKompensacjiMenuItem");
+            EXPECT_TRUE(item.Visible);
+            EXPECT_EQ(item.Enabled, c.Refusal == nullptr);
+
+            modeDialogs.Calls.clear();
+            const size_t asked = dialogs.Requests().size();
+            if (c.Refusal) dialogs.AnswerMessage(mrOk);
+            Commands().CompensationTable();
+            if (c.Refusal) {
+                EXPECT_TRUE(modeDialogs.Calls.empty());
+                ASSERT_EQ(dialogs.Requests().size(), asked + 1);
+                EXPECT_EQ(dialogs.Requests().back().Text, c.Refusal);
+                EXPECT_EQ(dialogs.Requests().back().Icon, TMsgIcon::Warning);
+            } else {
+                EXPECT_EQ(modeDialogs.Calls, std::vector<std::string>{"ShowCompensationTableDialog"});
+                EXPECT_EQ(dialogs.Requests().size(), asked);
+            }
+        }
     ExpectNoFailures();
 }
 

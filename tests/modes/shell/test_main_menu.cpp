@@ -61,8 +61,9 @@ std::vector<TRow> Rows(const TMenuInputs& in) {
                  "PunktyListaMenuItem"},
                 NotR);
             add({"ZapiszMenuItem", "ZapiszJakoMenuItem", "EksportMenuItem"}, NotRD);
-            // A rotary run has no compensation table: greyed.
-            add({"TabelaKompensacjiMenuItem"}, [](const TMenuInputs& i) { return NotRD(i) && !i.RotaryMode; });
+            // A rotary run held has no compensation table: greyed, whatever
+            // the link is switched to for the next reading.
+            add({"TabelaKompensacjiMenuItem"}, [](const TMenuInputs& i) { return NotRD(i) && !i.RotaryRun; });
             add({"DrukujMenuItem", "PodgladWydrukuMenuItem", "TabelaPomiarowMenuItem"}, notPage3);
             add({"PokazPiktogramMenuItem"}, [](const TMenuInputs& i) { return i.Page == 3; });
             if (!in.RotaryMode) {
@@ -136,7 +137,7 @@ std::vector<TMenuInputs> Mixes(int page) {
     std::vector<TMenuInputs> out;
     for (int r = 0; r < 2; ++r)
         for (int d = 0; d < 2; ++d)
-            for (int rot = 0; rot < 2; ++rot)
+            for (int rot = 0; rot < 4; ++rot)
                 for (int pm : {0, 2})
                     for (int sm : {0, 1, 2, 3})
                         for (int fpm : {0, 1, 2})
@@ -145,7 +146,8 @@ std::vector<TMenuInputs> Mixes(int page) {
                                 in.Page = page;
                                 in.Running = r;
                                 in.HasData = d;
-                                in.RotaryMode = rot;
+                                in.RotaryMode = rot & 1;
+                                in.RotaryRun = (rot & 2) != 0;
                                 in.PositioningMethod = static_cast<uint8_t>(pm);
                                 in.StraightnessMethod = static_cast<uint8_t>(sm);
                                 in.FlatnessPageMode = static_cast<uint8_t>(fpm);
@@ -157,9 +159,9 @@ std::vector<TMenuInputs> Mixes(int page) {
 
 std::string Describe(const TMenuInputs& in) {
     return "page " + std::to_string(in.Page) + " R" + std::to_string(in.Running) + " D" + std::to_string(in.HasData) +
-        " rot" + std::to_string(in.RotaryMode) + " pm" + std::to_string(in.PositioningMethod) + " sm" +
-        std::to_string(in.StraightnessMethod) + " fpm" + std::to_string(in.FlatnessPageMode) + " circ" +
-        std::to_string(in.CircularityMode);
+        " rot" + std::to_string(in.RotaryMode) + " run" + std::to_string(in.RotaryRun) + " pm" +
+        std::to_string(in.PositioningMethod) + " sm" + std::to_string(in.StraightnessMethod) + " fpm" +
+        std::to_string(in.FlatnessPageMode) + " circ" + std::to_string(in.CircularityMode);
 }
 
 // Coming from the menu page (which hides everything), each page shows

@@ -86,6 +86,9 @@ public:
     void Finish() override { Logic().FinishDynamicMeasurement(); }
     bool QuerySave() override { return Logic().QuerySaveDynamic(); }
     bool HasData() const override { return logic_ && logic_->HasData(); }
+    void RunEdited() override {
+        if (HasData()) logic_->RunEdited();
+    }
     bool ReadFile(const std::string& fileName, bool add) override;
     bool WriteFile(const std::string& fileName, bool asText) override { return Logic().WriteFile(fileName, asText); }
     void ReportOutput(TReportOutput output) override { Logic().ReportOutput(output); }

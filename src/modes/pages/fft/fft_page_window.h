@@ -99,6 +99,9 @@ public:
     void Finish() override { Logic().FinishFFTMeasurement(); }
     bool QuerySave() override { return Logic().QuerySaveFFT(); }
     bool HasData() const override { return logic_ && logic_->HasData(); }
+    void RunEdited() override {
+        if (HasData()) logic_->RunEdited();
+    }
     bool ReadFile(const std::string& fileName, bool add) override;
     bool WriteFile(const std::string& fileName, bool asText) override { return Logic().WriteFile(fileName, asText); }
     void ReportOutput(TReportOutput output) override { Logic().ReportOutput(output); }

@@ -78,6 +78,9 @@ public:
     void Reapply(bool force) override { logic_->ReapplyFlatnessPage(force); }
     bool QuerySave() override { return logic_->QuerySaveFlatness(); }
     bool HasData() const override { return logic_ && logic_->HasData(); }
+    void RunEdited() override {
+        if (HasData()) logic_->RunEdited();
+    }
     bool ReadFile(const std::string& fileName, bool add) override;
     bool WriteFile(const std::string& fileName, bool asText) override {
         return logic_->WriteFlatnessFile(fileName, asText);

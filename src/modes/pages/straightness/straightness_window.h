@@ -112,6 +112,9 @@ public:
     void Finish() override { logic_->StopRun(); }
     bool QuerySave() override { return logic_->QuerySaveStraightness(); }
     bool HasData() const override { return logic_ && logic_->HasStraightnessData(); }
+    void RunEdited() override {
+        if (HasData()) logic_->Run().DataSaved = false;
+    }
     bool ReadFile(const std::string& fileName, bool add) override;
     bool WriteFile(const std::string& fileName, bool asText) override;
     void ReportOutput(TReportOutput output) override;

@@ -85,6 +85,9 @@ public:
     void Finish() override { Logic().Finish(); }
     bool QuerySave() override { return Logic().QuerySave(); }
     bool HasData() const override { return run_ && run_->HasData(); }
+    void RunEdited() override {
+        if (HasData()) run_->SetSaved(false);
+    }
     bool ReadFile(const std::string& fileName, bool add) override;
     bool WriteFile(const std::string& fileName, bool asText) override { return Logic().WriteFile(fileName, asText); }
     void ReportOutput(TReportOutput output) override { Logic().ReportOutput(output); }

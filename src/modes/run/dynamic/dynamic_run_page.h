@@ -94,6 +94,8 @@ public:
     void ShowDynamicResults();
     bool QuerySaveDynamic();
     bool HasData() const { return ctx_.Run.HasData(); }
+    // An edit of what the run's file holds: unsaved until written.
+    void RunEdited() { ctx_.DataSaved = false; }
     // After the configuration dialog: the results of a run stay shown
     // (redrawn in the units now set); otherwise, or forced, the page is
     // entered.

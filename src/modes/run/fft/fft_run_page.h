@@ -103,6 +103,8 @@ public:
     void HeadRestarted(bool resultsShown);
     bool QuerySaveFFT();
     bool HasData() const { return ctx_.Run.HasData(); }
+    // An edit of what the run's file holds: unsaved until written.
+    void RunEdited() { ctx_.DataSaved = false; }
     void NowyClick();  // "&Nowy"
     void MenuClick();  // "&Menu" of either button page
     // ReadFFTFile / WriteFFTFile (asText: the text export); the results view

@@ -183,6 +183,8 @@ public:
     void ReapplyFlatnessPage(bool force);
     bool QuerySaveFlatness();
     bool HasData() const { return map_.FlatnessHasData(); }
+    // An edit of what the run's file holds: unsaved until written.
+    void RunEdited() { ctx_.Run.SetSaved(false); }
 
     // ---- handlers ----
     // The method list (0 Wollaston, 1 3D) in parallelism or squareness;

@@ -153,6 +153,9 @@ public:
     bool QuerySave() override { return QuerySaveMPS(); }
     // Any axis measured: a partial set is held data, kept and asked for.
     bool HasData() const override { return ctx_.Run.AxesWithData() > 0; }
+    void RunEdited() override {
+        if (HasData()) ctx_.Run.DataSaved = false;
+    }
     // The set's files take three axes: written, previewed and printed whole.
     bool Writable() const override { return ctx_.Run.MPSHasData(-1); }
     bool ReadFile(const std::string& fileName, bool add) override;

@@ -219,6 +219,9 @@ bool TPositioningFiles::Read(const std::string& fileName, bool append, TDelayedP
         // Taken into a run without data, the cycles are what the run holds.
         if (!run.HasData()) run.MeasuredForwardOnly.reset(), run.MeasuredMethod.reset();
         for (const TCyklItem& cycle : read) run.CurrentCycles.Add().Assign(cycle);
+        // The joined run is no file's: unsaved until it is written, also
+        // when the run was read from a file.
+        run.DataSaved = false;
         if (env_.Modes.RotaryMode) env_.Units.AngleUnit = angleUnit;
         // Only a file that was taken enters the recent list.
         if (env_.AddRecentFile) env_.AddRecentFile(RecentList(env_.Modes.RotaryMode), fileName);

@@ -296,6 +296,10 @@ bool TPositioningPage::MayMeasureAfresh() {
 
 bool TPositioningPage::HasData() const { return ctx_.Run.HasData(); }
 
+void TPositioningPage::RunEdited() {
+    if (HasData()) ctx_.Run.DataSaved = false;
+}
+
 bool TPositioningPage::ReadFile(const std::string& fileName, bool add) {
     if (!ctx_.Files) return false;
     const bool ok = ctx_.Files->ReadPositioningFile(fileName, add);

@@ -173,6 +173,7 @@ public:
     // then the set's own question covers every axis (the program closed).
     bool QuerySave() override;
     bool HasData() const override;
+    void RunEdited() override;
     bool ReadFile(const std::string& fileName, bool add) override;
     bool WriteFile(const std::string& fileName, bool asText) override;
     bool AcceptCurrentPoint() override;
