@@ -152,6 +152,7 @@ protected:
     // A straightness line file of the optics' variant, written by the model.
     std::string LineFile(const std::string& variant) const {
         const std::string file = (folder_->Root / ("line" + variant + ".dt4")).string();
+        if (fs::exists(file)) return file;
         const std::string script =
             std::string(QMX_PYTHON) + " '" + QMX_SOURCE_DIR + "/tests/modes/run/straightness_dt4.py'";
         const auto r =
@@ -596,6 +597,23 @@ std::vector<TControlRow> Controls() {
                         f.ServicePage().SerwisOdczytajUstawieniaRejestrButton->Click();
                         // Back to the page as left.
                         f.ServicePage().SerwisWrocButton->Click();
+                    },
+                    nullptr});
+    // The settings file's values are the next run's: Configuration opened
+    // after the reload shows the held run's and changes nothing of it.
+    rows.push_back({"service page: reload settings, then Configuration: units",
+                    [](TFamily, int view) { return view == pgService; }, never, nullptr,
+                    [](T& t, TMainForm& f, TFamily) {
+                        std::ofstream(t.SettingsFile(), std::ios::binary | std::ios::trunc)
+                            << "[Options]\r\nPositioning_Method=2\r\nStraightness_Method=0\r\n"
+                               "Straightness_Statistics_Type=2\r\nFlatness_Method=1\r\n"
+                               "Positioning_Straighness=1\r\nTarget_Points_Automatic=0\r\n";
+                        f.ServicePage().SerwisOdczytajUstawieniaRejestrButton->Click();
+                        f.ServicePage().SerwisWrocButton->Click();
+                        t.Configure(f, [](TKonfiguracjaForm& d) {
+                            d.OgolneSystemJednostekRadioGroup->UserSelect(
+                                1 - d.OgolneSystemJednostekRadioGroup->GetItemIndex());
+                        });
                     },
                     nullptr});
     // ---- a lamp's re-entry: the entry every lamp calls ----
