@@ -125,7 +125,7 @@ void TAppConfigurationTarget::SetPageMethods(int straightness, int straightnessR
 TStraightnessRunInForce TAppConfigurationTarget::StraightnessRunInForce() const {
     const TMainState& state = window_.State();
     return {FlatnessRunShown(CurrentPage(), state.Fields.FlatnessLineMode, state.Modes.FlatnessPageMode),
-            state.Modes.StraightnessMethod, state.Modes.StraightnessReference};
+            state.Modes.StraightnessMethod, state.Modes.StraightnessReference, state.Modes.FlatnessMethod};
 }
 
 bool TAppConfigurationTarget::ZnrHead() const { return shell_.Link().State.ZnrHead; }
@@ -214,8 +214,14 @@ std::unique_ptr<TConfigurationDialogs> MakeConfigurationDialogs(TMainForm& windo
         TConfigurationCopy copy = TakeConfiguration(sh->Settings, sh->Language().LanguageId, link,
                                                     w->State().Modes.Positioning3D, sh->Link().Rotary.Connected());
         // The straightness method in force is the one the pages measure with
-        // (their method lists and the flatness family choose it too).
+        // (their method lists and the flatness family choose it too); the
+        // reference is the held run's (a reload of the settings file names
+        // the next run's): Apply changes neither unless the operator does.
         copy.Settings.StraightnessMethod = w->State().Modes.StraightnessMethod;
+        copy.Settings.StraightnessStatisticsType = w->State().Modes.StraightnessReference;
+        // Likewise the map's method: a grid read under an envelope setting
+        // stays a grid unless the operator chooses otherwise.
+        copy.Settings.FlatnessMethod = w->State().Modes.FlatnessMethod;
         // The folders in force (those the settings left empty have their default).
         for (int slot : kConfigFolderSlots) copy.Settings.ModeFolders[slot] = w->State().Fields.ModeFolders[slot];
         return copy;

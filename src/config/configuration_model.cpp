@@ -182,7 +182,8 @@ bool ApplyRestartsRun(int page, bool rotary, const TSettingsValues& inForce,
         case pgStraightnessTable:
         case pgFlatness: {
             // Other line counts give the measured lines other places on the surface.
-            const bool layoutChanges = inForce.FlatnessMethod != c.FlatnessMethod ||
+            const int mapMethod = straightness.FlatnessMethod >= 0 ? straightness.FlatnessMethod : inForce.FlatnessMethod;
+            const bool layoutChanges = mapMethod != c.FlatnessMethod ||
                 inForce.FlatnessVerticalLines != c.FlatnessVerticalLines ||
                 inForce.FlatnessHorizontalLines != c.FlatnessHorizontalLines;
             // The map measures angular whatever is chosen; parallelism and

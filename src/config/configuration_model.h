@@ -183,6 +183,9 @@ struct TStraightnessRunInForce {
     int FlatnessRun = -1;
     uint8_t Method = 0;
     uint8_t Reference = 0;
+    // The method of the map held (a file read names its own); -1: the
+    // settings' method.
+    int FlatnessMethod = -1;
 };
 
 // What Apply acts on, one call per effect, in the order Apply makes them.

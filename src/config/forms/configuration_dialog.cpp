@@ -1530,7 +1530,7 @@ void TKonfiguracjaForm::KeepRestartingSettings() {
             // the method its lines or its line were measured with.
             const TStraightnessRunInForce run = context_.Target.StraightnessRunInForce();
             if (run.FlatnessRun == 0 || (run.FlatnessRun < 0 && context_.Target.CurrentPage() == pgFlatness)) {
-                s.FlatnessMethod = inForce.FlatnessMethod;
+                s.FlatnessMethod = run.FlatnessMethod >= 0 ? run.FlatnessMethod : inForce.FlatnessMethod;
                 s.FlatnessVerticalLines = inForce.FlatnessVerticalLines;
                 s.FlatnessHorizontalLines = inForce.FlatnessHorizontalLines;
             } else {
