@@ -145,6 +145,11 @@ void TRaportProtokolForm::ParametryRpChildBandBeforePrint() {
     if (!showStandard) ParametryNormaRpLabel->SetCaption("");
     ParametryNormaValueRpLabel->SetCaption(standard);
     PlaceAfter(*ParametryNormaValueRpLabel, *ParametryNormaRpLabel);
+    // The results column runs from the names' left edge to the values' right one.
+    const int column = ParametryPomiarValueRpMemo->GetLeft() + ParametryPomiarValueRpMemo->GetWidth() -
+        ParametryPomiarRpMemo->GetLeft();
+    results = ProtocolColumnsWithin(results, column,
+                                    [this](const std::string& t) { return ParametryPomiarRpMemo->TextWidthOf(t); });
     SetMemo(*ParametryPomiarRpMemo, results.Names);
     SetMemo(*ParametryPomiarValueRpMemo, results.Values);
 
