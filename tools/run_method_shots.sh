@@ -56,11 +56,11 @@ by_hand() {
 import json, sys
 sys.path.insert(0, sys.argv[1])
 from iso230_oracle import figures
-cycles, scale = json.loads(sys.argv[2]), 0.001
+cycles = json.loads(sys.argv[2])
 one_way = all(p[2] is None for c in cycles for p in c)
 full = [c for c in cycles if one_way or all(p[2] is not None for p in c)]
-fwd = [[p[1] / scale for p in c] for c in full]
-bwd = fwd if one_way else [[p[2] / scale for p in c] for c in full]
+fwd = [[p[1] for p in c] for c in full]
+bwd = fwd if one_way else [[p[2] for p in c] for c in full]
 f = figures(fwd, bwd, 3.0)
 keys = ("A_fwd", "R_fwd", "E_fwd") if one_way else ("A", "R", "E", "A_fwd", "R_fwd", "E_fwd", "B")
 for key in keys:
@@ -77,12 +77,58 @@ print_now() {
     dialog="$(wait_window "^Print" 30)" || fail "no print dialog for $what"
     sleep 0.5
     raise_keys "$dialog" Return
-    for ((i = 0; i < 150; i++)); do [[ -s "$work/printed.pdf" ]] && break; sleep 0.2; done
-    sleep 2
-    [[ -s "$work/printed.pdf" ]] || fail "nothing printed for $what"
+    # Written whole when it ends in its end-of-file mark.
+    for ((i = 0; i < 300; i++)); do
+        tail -c 32 "$work/printed.pdf" 2>/dev/null | grep -q '%%EOF' && break
+        sleep 0.2
+    done
+    tail -c 32 "$work/printed.pdf" 2>/dev/null | grep -q '%%EOF' || fail "nothing printed for $what"
     cp "$work/printed.pdf" "$shots/rm_$what.pdf"
     pdftotext -layout "$work/printed.pdf" "$shots/rm_$what.txt"
     echo "$name: $what printed figures: $(printed_figures "$shots/rm_$what.txt")"
+}
+# A method button of the configuration dialog ($conf) at ($2, $3) clicked:
+# the question over a run held answered Yes when it comes; the method
+# picture the choice shows waited for, photographed ($1) and closed.
+choose_method() {
+    local i picture=""
+    wait_text "Measuring method" 20 || fail "no positioning tab in the configuration dialog"
+    click_in "$conf" "$2" "$3"
+    for ((i = 0; i < 60; i++)); do
+        if find_at "push button" "Yes" >/dev/null 2>&1; then
+            snap "$1_question"
+            press "push button" "Yes" 0.5
+        fi
+        picture="$(method_picture "$conf")" && break
+        sleep 0.5
+    done
+    [[ -n "$picture" ]] || fail "no method picture after the method's button"
+    shot "$1"
+    /usr/bin/python3 "$tools/x11_close.py" "$picture" || true
+    wait_gone "id:$picture" 20 || fail "the method picture stays"
+}
+# The configuration dialog's Apply. A list method over the generated
+# targets turns the menu's "Targets from list" on, whose target list dialog
+# comes up inside the Apply: its own Apply takes the list as it stands. Done
+# when both windows have gone.
+apply_configuration() {
+    local at i
+    at="$(seek find "Configuration" "push button" "Apply")" || fail "no Apply in the configuration dialog"
+    xdotool mousemove $at click 1
+    for ((i = 0; i < 300; i++)); do
+        shown "^Configuration$" || return 0
+        if shown "^Target points$"; then
+            wait_text "Delete all" 20 || fail "the target list shows no buttons"
+            snap "${1:-}target_list"
+            at="$(seek find "Target points" "push button" "Apply")" || fail "no Apply in the target list"
+            [[ "$(seek state "Target points" "push button" "Apply")" == enabled ]] ||
+                fail "the target list's Apply is disabled (an empty list)"
+            xdotool mousemove $at click 1
+            wait_gone "^Target points$" 20 || fail "the target list stays open after its Apply"
+        fi
+        sleep 0.1
+    done
+    fail "the configuration dialog stays open after its Apply"
 }
 report_shot() {
     local at
@@ -116,42 +162,8 @@ read_points "$work/run.dt2" >"$shots/rm_run_points.json"
 # 2. Pilgrim step 1 for the next run.
 menu "Edit" "Configuration..." 2
 conf="$(wait_window "^Configuration" 10)" || fail "no configuration dialog"
-sleep 1
-click_in "$conf" "${METHOD_X:-112}" "${METHOD_Y:-96}"
-if find_at "push button" "Yes" >/dev/null 2>&1; then
-    press "push button" "Yes" 2
-fi
-sleep 1
-shot 01_pilgrim_chosen
-# A pilgrim-step method takes its targets from the list: the list's dialog
-# comes at once, applied as it stands.
-wait_button "Delete all" 15 || true
-if at="$(find_at "push button" "Delete all")"; then
-    # Its Apply stands under "Delete all", to the left.
-    read -r x y <<<"$at"
-    # A loaded machine may take the first click before the list is ready.
-    for try in 1 2 3; do
-        xdotool mousemove $((x - 92)) $((y + 40)) click 1
-        sleep 2
-        find_at "push button" "Delete all" >/dev/null 2>&1 || break
-    done
-else
-    # Not on the accessibility bus while modal: where it stands on the screen.
-    xdotool mousemove "${LIST_APPLY_X:-643}" "${LIST_APPLY_Y:-535}" click 1
-    sleep 1.5
-fi
-# The method picture shown beside the dialog closed first.
-if picture="$(method_picture "$conf")"; then
-    /usr/bin/python3 "$tools/x11_close.py" "$picture" || true
-    sleep 1
-fi
-press_conf_apply() {
-    local at
-    at="$(seek find "Configuration" "push button" "Apply")" || fail "no Apply"
-    xdotool mousemove $at click 1
-    sleep 3
-}
-press_conf_apply
+choose_method 01_pilgrim_chosen "${METHOD_X:-112}" "${METHOD_Y:-96}"
+apply_configuration 02_
 # The run saved: nothing to ask, the page starts afresh.
 machine_data_question
 snap 02_pilgrim_applied
@@ -164,8 +176,9 @@ for kind in stopped_back one_way; do
     by_hand "$cycles" | tee "$shots/rm_${kind}_by_hand.txt"
     menu "File" "Open"
     file_dialog_enter "^Positioning files" "$work/$kind.dt2"
+    # A file read shows its cycles as the run's browser does.
+    wait_button "Report" 20 || fail "$kind: no browser of the file's cycles"
     snap "03_${kind}_opened"
-    press "push button" "Browse" 3
     report_shot "04_${kind}_report"
     grep -q "Evaluated as a linear run" "$shots/rm_04_${kind}_report.txt" &&
         echo "$name: $kind: the report says it was evaluated as a linear run" ||
