@@ -338,10 +338,13 @@ TEST_F(ReportFormTest, ALongEvaluationNoteIsBrokenWithinThePage) {
     EXPECT_LE(label.GetLeft() + label.GetWidth(), sheet.ClientWidth());
     EXPECT_GE(label.GetHeight(), 2 * oneLine.cy) << "the note kept to one line, cut at the page's edge";
     EXPECT_GE(page->PageControl->GetTop(), label.GetTop() + label.GetHeight());
+    // What shows on the screen: the label's window as tall as its lines.
+    EXPECT_EQ(label.PeerBoundsRect(), label.BoundsRect());
     // A short note takes one line again.
     page->SetDirectionLabel("Evaluated as a linear run.");
     app.ProcessMessages();
     EXPECT_LT(label.GetHeight(), 2 * oneLine.cy);
+    EXPECT_EQ(label.PeerBoundsRect(), label.BoundsRect());
 }
 
 TEST_F(ReportFormTest, DeleteAsksAndAddGoesThroughTheInsertDialog) {
