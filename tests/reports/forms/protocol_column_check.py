@@ -1,11 +1,14 @@
 #!/usr/bin/python3
-"""Checks that a text printed in a protocol's results column stays in it.
+"""Checks that a text printed in a protocol's results column stays clear of
+what is printed beside it.
 
-    protocol_column_check.py PROTOCOL.pdf HEADING TEXT
+    protocol_column_check.py PROTOCOL.pdf BORDER TEXT
 
-Reads the words' boxes with pdftotext -bbox: the words of TEXT must stand on
-the page in order, each ending left of where the word HEADING (the first
-word of the column beside, "MEASURING") begins. Prints OK or what is wrong.
+Reads the words' boxes with pdftotext -bbox (which reads text hidden under
+another box too): the words of TEXT must stand on the page in order, each
+ending left of where the word BORDER begins (the first value printed
+beside the names, whose box is painted over them). Prints OK or what is
+wrong.
 """
 import html
 import re
@@ -22,11 +25,11 @@ def words(pdf):
 
 
 def main():
-    pdf, heading, text = sys.argv[1], sys.argv[2], sys.argv[3]
+    pdf, border_word, text = sys.argv[1], sys.argv[2], sys.argv[3]
     boxes = words(pdf)
-    starts = [b[0] for b in boxes if b[3] == heading]
+    starts = [b[0] for b in boxes if b[3] == border_word]
     if not starts:
-        print(f"no heading {heading!r}")
+        print(f"no word {border_word!r}")
         return 1
     border = starts[0]
     errors = []
@@ -39,7 +42,7 @@ def main():
             break
         x0, _, x1, _ = boxes[at][:4]
         if x1 >= border:
-            errors.append(f"word {word!r} runs to x {x1:.1f}, past the column beside at {border:.1f}")
+            errors.append(f"word {word!r} runs to x {x1:.1f}, under what stands beside from {border:.1f}")
         at += 1
     if errors:
         print("\n".join(errors))

@@ -72,8 +72,9 @@ TEST_F(ProtocolForm, PositioningAxisPrintsItsResultsConditionsNotesAndFirm) {
 }
 
 // The note above the results saying how the run was evaluated is longer
-// than the results column: it is printed within it, over as many lines as it
-// needs, and the results and conditions beside it keep their lines.
+// than the results column: it is printed within the names' column, over as
+// many lines as it needs, clear of the values (whose box would hide it), and
+// the results and conditions beside it keep their lines.
 TEST_F(ProtocolForm, ALongNoteStaysWithinTheResultsColumn) {
     if (!HavePoppler()) GTEST_SKIP() << "poppler-utils missing";
     units_.ProgramMode = 4;
@@ -98,7 +99,7 @@ TEST_F(ProtocolForm, ALongNoteStaysWithinTheResultsColumn) {
     }
     Keep(Path("out.pdf"), "protocol_note.pdf");
     const TCommandResult r = RunCommand(std::string(QMX_PYTHON) + " " + QMX_TEST_DIR + "/protocol_column_check.py '" +
-                                        Path("out.pdf") + "' MEASURING '" + note + "' 2>&1");
+                                        Path("out.pdf") + "' 14.0 '" + note + "' 2>&1");
     EXPECT_EQ(r.ExitCode, 0) << r.Out;
     const std::string text = LayoutText(Path("out.pdf"), 1);
     EXPECT_TRUE(LinesInOrder(text, {"Pressure 1013.2 hPa"})) << text;
