@@ -329,10 +329,20 @@ same_print() {
     [[ "$column" == "$printed_before" ]] && echo "$name: $1: the same results column printed" ||
         fail "$1: the results column printed differs: $column"
 }
+# The measuring page afresh: its Menu button, no browser, report or table
+# buttons (Start shows only while the head is linked).
 fresh_page() {
-    wait_button "Start" 20 || fail "$1: neither the run kept nor a fresh page"
-    snap "$2"
-    echo "$name: $1: the saved run left for a fresh page"
+    local i
+    for ((i = 0; i < 40; i++)); do
+        if find_at "push button" "Menu" >/dev/null 2>&1 && ! find_at "push button" "Parameters" >/dev/null 2>&1 &&
+            ! find_at "push button" "Report" >/dev/null 2>&1 && ! find_at "push button" "Preview" >/dev/null 2>&1; then
+            snap "$2"
+            echo "$name: $1: the saved run left for a fresh page"
+            return 0
+        fi
+        sleep 0.5
+    done
+    fail "$1: neither the run kept nor a fresh page"
 }
 wait_gone_button() {
     local i
