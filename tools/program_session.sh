@@ -392,7 +392,16 @@ start_emulator() {
         sleep 0.1
     done
     [[ -n "$pty" ]] || fail "the emulator gave no pseudo-terminal"
-    ( for ((i = 0; i < 12; i++)); do echo reset >&7; sleep 1; done ) &
+    # The greeting a head sends when the program resets it (a pty carries no
+    # DTR): every second until the program's main window has stood a few
+    # seconds (start_program writes until when), however long a loaded
+    # machine takes to start the program; two minutes at most.
+    rm -f "$work/greet_until"
+    ( for ((i = 0; i < 120; i++)); do
+          [[ -s "$work/greet_until" ]] && (($(date +%s) >= $(cat "$work/greet_until"))) && break
+          echo reset >&7
+          sleep 1
+      done ) &
     pids+=($!)
 }
 
@@ -406,6 +415,9 @@ start_program() {
         pid=$!
         pids+=("$pid")
         main="$(wait_window "^QMX50-3D" 60)" || fail "no main window with the emulated head"
+        # The program resets the head as its main window comes up: greeted
+        # for a while yet.
+        echo $(($(date +%s) + 8)) >"$work/greet_until"
         return 0
     fi
     "$program/qmx" --simulator-if-no-head "$@" >"$work/qmx.out" 2>&1 &

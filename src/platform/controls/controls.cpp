@@ -222,9 +222,15 @@ void TControl::SetBounds(int left, int top, int width, int height) {
     const TControlBounds b{left, top, std::max(0, width), std::max(0, height)};
     if (b == layout_.Bounds && layout_.AnchorRules.Captured) return;
     if (parent_) {
+        const TControlBounds before = layout_.Bounds;
         SetControlBounds(layout_, b, parent_->ClientWidth(), parent_->ClientHeight());
         if (layout_.Align != alNone) {
+            const TControlBounds asked = layout_.Bounds;
             parent_->Realign();
+            // The parent applies what its alignment moves; bounds it leaves
+            // as asked (an aligned label's new height) are this control's
+            // own change, which its peer must show too.
+            if (layout_.Bounds == asked && !(asked == before)) BoundsChanged();
             return;
         }
     } else {

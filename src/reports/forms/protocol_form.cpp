@@ -14,6 +14,9 @@ namespace qmx {
 
 namespace {
 
+// The results' names column, left of their values (pixels of the design).
+constexpr double kResultsNamesWidth = 230;
+
 void SetMemo(TRpMemo& memo, const std::vector<std::string>& lines) {
     memo.Lines().Clear();
     for (const std::string& l : lines) memo.Lines().Add(l);
@@ -55,7 +58,7 @@ TRaportProtokolForm::TRaportProtokolForm(TReportContext& context) : TReportForm(
     Label(ParametryRpChildBand, "ParametryWynikiRpLabel", "WYNIKI", 8, 6)->Font().SetStyle({fsBold});
     ParametryNormaRpLabel = Label(ParametryRpChildBand, "ParametryNormaRpLabel", "Norma:", 8, 28);
     ParametryNormaValueRpLabel = Label(ParametryRpChildBand, "ParametryNormaValueRpLabel", "", 60, 28);
-    ParametryPomiarRpMemo = memo(ParametryRpChildBand, "ParametryPomiarRpMemo", 8, 52, 230);
+    ParametryPomiarRpMemo = memo(ParametryRpChildBand, "ParametryPomiarRpMemo", 8, 52, kResultsNamesWidth);
     ParametryPomiarValueRpMemo = memo(ParametryRpChildBand, "ParametryPomiarValueRpMemo", 240, 52, 110);
     ParametryPomiarValueRpMemo->SetAlignment(taRightJustify);
     auto* rule = new TRpShape(this);
@@ -145,6 +148,12 @@ void TRaportProtokolForm::ParametryRpChildBandBeforePrint() {
     if (!showStandard) ParametryNormaRpLabel->SetCaption("");
     ParametryNormaValueRpLabel->SetCaption(standard);
     PlaceAfter(*ParametryNormaValueRpLabel, *ParametryNormaRpLabel);
+    // A name without a value keeps to the names' designed column (the memo
+    // itself sizes to its text): the values' memo, painted over it, would
+    // hide what runs on beside.
+    const int column = static_cast<int>(kResultsNamesWidth);
+    results = ProtocolColumnsWithin(results, column,
+                                    [this](const std::string& t) { return ParametryPomiarRpMemo->TextWidthOf(t); });
     SetMemo(*ParametryPomiarRpMemo, results.Names);
     SetMemo(*ParametryPomiarValueRpMemo, results.Values);
 

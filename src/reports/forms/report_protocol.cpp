@@ -29,6 +29,28 @@ TProtocolColumns ProtocolResultsColumns(const std::vector<std::string>& lines) {
     return c;
 }
 
+TProtocolColumns ProtocolColumnsWithin(const TProtocolColumns& columns, int width, const TRpTextWidth& textWidth) {
+    TProtocolColumns c;
+    for (size_t i = 0; i < columns.Names.size(); ++i) {
+        const std::string& name = columns.Names[i];
+        const std::string value = i < columns.Values.size() ? columns.Values[i] : std::string();
+        if (!value.empty() || textWidth(name) <= width) {
+            c.Names.push_back(name);
+            c.Values.push_back(value);
+            continue;
+        }
+        std::vector<std::string> lines;
+        RpBreakText(name, width, TRpLineBreakOptions{}, textWidth, lines);
+        for (std::string& line : lines) {
+            // The blank a word keeps at its end goes at a line's end.
+            while (!line.empty() && line.back() == ' ') line.pop_back();
+            c.Names.push_back(std::move(line));
+            c.Values.emplace_back();
+        }
+    }
+    return c;
+}
+
 std::string ProtocolVelocityValue(const std::string& text) {
     int blanks = 0;
     for (size_t i = text.size(); i-- > 0;) {

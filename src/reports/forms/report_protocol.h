@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "reports/engine/rp_text_layout.h"
+
 namespace qmx {
 
 // The two columns of a results block, line for line.
@@ -22,6 +24,12 @@ struct TProtocolColumns {
 // The results lines of a positioning axis ("name|value|" rows, "name:|[unit]|[unit]"
 // headers whose unit follows the next values, section headings without "|").
 TProtocolColumns ProtocolResultsColumns(const std::vector<std::string>& lines);
+
+// The results block kept within its column: a name without a value (a
+// heading, or the note saying how the run was evaluated) wider than width
+// is broken by words into lines that fit it, each without a value; the
+// other lines stay as they are.
+TProtocolColumns ProtocolColumnsWithin(const TProtocolColumns& columns, int width, const TRpTextWidth& textWidth);
 
 // The last two blank-separated words of the mean-velocity text: its end back
 // to the second blank from the end (the whole text when it has fewer).

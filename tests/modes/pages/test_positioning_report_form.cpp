@@ -320,6 +320,33 @@ TEST_F(ReportFormTest, ExceededResultsCarryTheirMarkAndCellsFollowTheColourRule)
         EXPECT_EQ(ResultsListCell(c.item, c.section, c.exceeded, c.selected), c.want) << c.item << " " << c.section;
 }
 
+// Both notes on how the run was evaluated, side by side, are wider than the
+// page: the line is broken within the page's width, every word readable,
+// the charts below it.
+TEST_F(ReportFormTest, ALongEvaluationNoteIsBrokenWithinThePage) {
+    Make(false);
+    const std::string note =
+        "Evaluated forward only, as this run was measured. The setting in force measures the next run "
+        "bidirectionally. Evaluated as a linear run, as its cycles were measured. The method in force measures "
+        "the next run by pilgrim step.";
+    page->SetDirectionLabel(note);
+    app.ProcessMessages();
+    TLabel& label = *page->DirectionLabel;
+    const TWinControl& sheet = *label.GetParent();
+    const TSize oneLine = MeasureText(label.Font(), "Wg");
+    ASSERT_GT(MeasureText(label.Font(), note).cx, sheet.ClientWidth()) << "the note fits one line";
+    EXPECT_LE(label.GetLeft() + label.GetWidth(), sheet.ClientWidth());
+    EXPECT_GE(label.GetHeight(), 2 * oneLine.cy) << "the note kept to one line, cut at the page's edge";
+    EXPECT_GE(page->PageControl->GetTop(), label.GetTop() + label.GetHeight());
+    // What shows on the screen: the label's window as tall as its lines.
+    EXPECT_EQ(label.PeerBoundsRect(), label.BoundsRect());
+    // A short note takes one line again.
+    page->SetDirectionLabel("Evaluated as a linear run.");
+    app.ProcessMessages();
+    EXPECT_LT(label.GetHeight(), 2 * oneLine.cy);
+    EXPECT_EQ(label.PeerBoundsRect(), label.BoundsRect());
+}
+
 TEST_F(ReportFormTest, DeleteAsksAndAddGoesThroughTheInsertDialog) {
     Make(false);
     page->Page().Enter(false);

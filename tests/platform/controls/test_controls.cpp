@@ -50,6 +50,33 @@ TEST_F(ControlsTest, AlignedChildrenFollowTheParentsResize) {
     EXPECT_TRUE(left->PeerVisible());
 }
 
+// An aligned control that changes its own height (a label growing a line)
+// keeps the place its alignment gives it: its peer takes the new height too,
+// and the control below moves down by it.
+TEST_F(ControlsTest, AnAlignedControlsOwnNewHeightReachesItsPeer) {
+    TComponent owner(nullptr);
+    auto* parent = new TCustomControl(&owner);
+    parent->SetBounds(0, 0, 400, 300);
+    auto* top = new TCustomControl(&owner);
+    top->SetParent(parent);
+    top->SetHeight(20);
+    top->SetAlign(alTop);
+    auto* client = new TCustomControl(&owner);
+    client->SetParent(parent);
+    client->SetAlign(alClient);
+    int topResizes = 0;
+    top->OnResize = [&](TObject&) { ++topResizes; };
+
+    top->SetBounds(top->GetLeft(), top->GetTop(), top->GetWidth(), 44);
+    EXPECT_EQ(top->BoundsRect(), (TRect{0, 0, 400, 44}));
+    EXPECT_EQ(top->PeerBoundsRect(), (TRect{0, 0, 400, 44}));
+    EXPECT_EQ(topResizes, 1);
+    EXPECT_EQ(client->PeerBoundsRect(), (TRect{0, 44, 400, 300}));
+    // Asked for a width the alignment overrides, it keeps the parent's.
+    top->SetBounds(0, 0, 120, 44);
+    EXPECT_EQ(top->PeerBoundsRect(), (TRect{0, 0, 400, 44}));
+}
+
 TEST_F(ControlsTest, AnchoredChildKeepsItsDistanceToTheRightEdge) {
     TComponent owner(nullptr);
     auto* parent = new TCustomControl(&owner);

@@ -71,6 +71,42 @@ TEST_F(ProtocolForm, PositioningAxisPrintsItsResultsConditionsNotesAndFirm) {
     EXPECT_NE(text.find("Positioning measurement report"), std::string::npos) << text;
 }
 
+// The note above the results saying how the run was evaluated is longer
+// than the results column: it is printed within the names' column, over as
+// many lines as it needs, clear of the values (whose box would hide it), and
+// the results and conditions beside it keep their lines.
+TEST_F(ProtocolForm, ALongNoteStaysWithinTheResultsColumn) {
+    if (!HavePoppler()) GTEST_SKIP() << "poppler-utils missing";
+    units_.ProgramMode = 4;
+    header_.Pressure = "1013.2 hPa";
+    const std::string note =
+        "Evaluated forward only, as this run was measured. The setting in force measures the next run "
+        "bidirectionally. Evaluated as a linear run, as its cycles were measured. The method in force measures "
+        "the next run by pilgrim step.";
+    const std::vector<std::string> lines = {note, "Accuracy:|[\u00b5m]|[\u00b5m]", "Forward|14.0|"};
+    context_->Services().ProtocolData = [&](int) {
+        TProtocolPageData d;
+        d.Standard = "ISO 230-2";
+        d.ResultsLines = lines;
+        return d;
+    };
+    const std::string file = RenderProtocolReport(*context_, 1);
+    {
+        TRpPrinter printer(*engine_);
+        printer.Load(file);
+        printer.SetPrinterIndex(0);
+        printer.Print();
+    }
+    Keep(Path("out.pdf"), "protocol_note.pdf");
+    const TCommandResult r = RunCommand(std::string(QMX_PYTHON) + " " + QMX_TEST_DIR + "/protocol_column_check.py '" +
+                                        Path("out.pdf") + "' 14.0 '" + note + "' 2>&1");
+    EXPECT_EQ(r.ExitCode, 0) << r.Out;
+    const std::string text = LayoutText(Path("out.pdf"), 1);
+    EXPECT_TRUE(LinesInOrder(text, {"Pressure 1013.2 hPa"})) << text;
+    EXPECT_NE(text.find("Forward"), std::string::npos) << text;
+    EXPECT_NE(text.find("14.0 \u00b5m"), std::string::npos) << text;
+}
+
 TEST_F(ProtocolForm, AFailedPageFileRaises) {
     context_->Services().NewPageFile = [this] { return Path("gone/p.tmp"); };
     EXPECT_ANY_THROW(RenderProtocolReport(*context_, 1));

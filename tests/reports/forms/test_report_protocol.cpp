@@ -45,6 +45,30 @@ TEST(ProtocolResults, FiveRulesOfTheResultsLines) {
     }
 }
 
+// Widths of one pixel a character: the lines are counted by hand.
+TEST(ProtocolResults, ANameWithoutValueWiderThanTheColumnIsBrokenByWords) {
+    const TRpTextWidth width = [](const std::string& t) { return static_cast<int>(t.size()); };
+    struct TCase {
+        const char* Name;
+        TProtocolColumns In;
+        TProtocolColumns Expected;
+    };
+    const std::vector<TCase> cases = {
+        {"a note over three lines, each without a value",
+         {{"Evaluated as a linear run, as measured.", "Forward"}, {"", "2.0 um"}},
+         {{"Evaluated as a", "linear run, as", "measured.", "Forward"}, {"", "", "", "2.0 um"}}},
+        {"a name with a value stays as it is, however long",
+         {{"Bidirectional repeatability R"}, {"3.1 um"}},
+         {{"Bidirectional repeatability R"}, {"3.1 um"}}},
+        {"a heading that fits stays", {{"Accuracy:"}, {""}}, {{"Accuracy:"}, {""}}},
+        {"exactly the width stays", {{"Reversal error:"}, {""}}, {{"Reversal error:"}, {""}}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(ProtocolColumnsWithin(c.In, 15, width), c.Expected);
+    }
+}
+
 TEST(ProtocolTexts, VelocityWordGroupsNotesAndTitles) {
     EXPECT_EQ(ProtocolVelocityValue("Mean velocity: 250.125 mm/min"), "250.125 mm/min");
     EXPECT_EQ(ProtocolVelocityValue("12.5"), "12.5");

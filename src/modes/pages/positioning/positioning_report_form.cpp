@@ -194,9 +194,11 @@ void TPositioningReportForm::Build(TWinControl& page) {
     ParametersButton->OnClick = [this](TObject&) { page_->ParametersClick(); };
 
     // Shown only when the run is evaluated another way than the setting
-    // measures the next run.
+    // measures the next run; both notes together are wider than the page:
+    // broken within its width, as tall as its lines.
     DirectionLabel = MakeControl<TLabel>(owner, &page, "PozycjonowanieRaportKierunekLabel", 0, 36, 800, 20);
     DirectionLabel->SetAlign(alTop);
+    DirectionLabel->SetWordWrap(true);
     DirectionLabel->SetCaption("");
     DirectionLabel->Font().SetStyle(TFontStyles{fsBold});
     DirectionLabel->SetVisible(false);
