@@ -248,7 +248,6 @@ protected:
                     const bool threeAxis = fam == TFamily::Linear3D;
                     s.Modes.Positioning3D = threeAxis;
                     s.Modes.MeasurementKind.Set(threeAxis ? 1 : rotary ? 3 : 0);
-                    s.HeldRun().RunKind = threeAxis ? 1 : rotary ? 3 : 0;
                     TPositioningRun& run = f.PositioningRun();
                     run.TargetPoints.Clear();
                     for (int i = 0; i < 5; ++i) run.TargetPoints.Add().Dystans = 50.0 * i;
