@@ -721,10 +721,7 @@ TEST_F(HeldRunProofRows, PitchYawLine) { Family(TFamily::PitchYaw, Controls()); 
 TEST_F(HeldRunProofRows, Velocity) { Family(TFamily::Velocity, Controls()); }
 TEST_F(HeldRunProofRows, FFT) { Family(TFamily::FFT, Controls()); }
 TEST_F(HeldRunProofRows, Dynamic) { Family(TFamily::Dynamic, Controls()); }
-// A map opened from a file and then re-entered by an Apply is written back
-// with values one unit in the last place off (its lines go through the
-// page's evaluation again): its rows wait for that to be mended.
-TEST_F(HeldRunProofRows, GridMap) { Family(TFamily::GridMap, Controls(), {THeld::FinishedUnsaved, THeld::Saved}); }
+TEST_F(HeldRunProofRows, GridMap) { Family(TFamily::GridMap, Controls()); }
 
 }  // namespace qmx
 

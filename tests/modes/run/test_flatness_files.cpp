@@ -72,6 +72,33 @@ TEST_F(FlatnessFilesTest, GridRoundTripKeepsMethodCountsAndMicrometres) {
     EXPECT_DOUBLE_EQ(back.Lines.CurrentCycles[8].Punkt[0].Xr, 0.125);
 }
 
+// A map read from its file and saved again, nothing changed, is the file it
+// was read from byte for byte: the values a read gives back in millimetres
+// are written as the micrometres they were read as.
+TEST_F(FlatnessFilesTest, AMapReadAndSavedAgainIsTheSameFile) {
+    std::string points;
+    for (int line = 0; line < 8; ++line)
+        for (int i = 0; i < 5; ++i)
+            points += " " + std::to_string(line) + ":" + std::to_string(75 * i) + "," +
+                std::to_string(0.1 * i + 0.01 * line) + "," + std::to_string(-0.03 * i);
+    const std::string model = Path("model.dt5");
+    Py("write '" + model + "' 'methode: 1; axis number (h/v): 4 / 4'" + points);
+    const auto bytes = [](const std::string& file) {
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    TFlatnessLayout layout;
+    ASSERT_TRUE(LoadFlatnessFile(model, run, ctx, layout, recorded));
+    const std::string first = Path("first.dt5"), second = Path("second.dt5");
+    ASSERT_TRUE(SaveFlatnessFile(first, run, layout, 0, ctx));
+    for (const std::string& read : {first, second}) {
+        TFlatnessRun back;
+        ASSERT_TRUE(LoadFlatnessFile(read, back, ctx, layout, recorded));
+        ASSERT_TRUE(SaveFlatnessFile(second, back, layout, 0, ctx));
+        EXPECT_EQ(bytes(second), bytes(first)) << "saved again from " << read;
+    }
+}
+
 // The header's variant records the optics the lines were measured with, in
 // a file the family's older readers (the model) read as before; the
 // program's own header is left as it was. Files of the family's layout

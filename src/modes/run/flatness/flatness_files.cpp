@@ -23,11 +23,13 @@ bool ToInt(std::string_view s, int& out) {
     return true;
 }
 
-void Scale(TCykl& cycles, double factor) {
+// Read values are divided, not multiplied by the inexact 1/1000: a file
+// read and saved again then holds the very values it was read with.
+void Scale(TCykl& cycles, double factor, bool divide) {
     for (TCyklItem& c : cycles)
         for (TPunktItem& p : c.Punkt) {
-            p.Xa *= factor;
-            p.Xr *= factor;
+            p.Xa = divide ? p.Xa / factor : p.Xa * factor;
+            p.Xr = divide ? p.Xr / factor : p.Xr * factor;
         }
 }
 
@@ -90,7 +92,7 @@ bool SaveFlatnessFile(const std::string& fileName, TFlatnessRun& run, const TFla
                       uint8_t linesMethod, const TMeasurementFileContext& ctx) {
     TCykl copy;
     copy.Assign(run.Lines.CurrentCycles);
-    Scale(copy, kStoredPerBase);
+    Scale(copy, kStoredPerBase, false);
     // The file's header records the optics; the program's header stays as
     // it is, whether the file is written or not.
     TNaglowekPliku header = ctx.CurrentHeader;
@@ -130,7 +132,7 @@ bool LoadFlatnessFile(const std::string& fileName, TFlatnessRun& run, TMeasureme
         if (!ReadOldFlatnessFile(read, fileName, found.Method, found.HorizontalLines, found.VerticalLines, reading))
             return false;
     }
-    Scale(read, 1 / kStoredPerBase);
+    Scale(read, kStoredPerBase, true);
     // Old layouts and other writers may hold fewer lines; every line index
     // the page offers must exist.
     PadLines(read);
