@@ -70,7 +70,7 @@ TCyklItem Line(double scale) {
     return c;
 }
 
-std::string Bytes(const fs::path& p) {
+std::string EditsFileBytes(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
@@ -259,12 +259,12 @@ TEST_F(HeldRunEditsTest, TheLinksQuantityLeavesTheHeldRunsFileAndExportAsTheyWer
             const std::string file = File(std::string("held.") + p.Extension);
             EXPECT_TRUE(face.WriteFile(file, false));
             std::string written;
-            for (const std::string& name : face.FilesWritten(file)) written += Bytes(name) + "|";
+            for (const std::string& name : face.FilesWritten(file)) written += EditsFileBytes(name) + "|";
             const bool exports = p.Kind != TRunPage::MPS;
             // Some pages' exports take their name from the save dialog.
             f.SaveDialog->FileName = File("held.txt");
             if (exports) EXPECT_TRUE(face.WriteFile(File("held.txt"), true));
-            return std::make_pair(written, exports ? Bytes(File("held.txt")) : std::string());
+            return std::make_pair(written, exports ? EditsFileBytes(File("held.txt")) : std::string());
         };
         const auto before = write();
         ASSERT_GT(before.first.size(), 4u);

@@ -62,7 +62,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Bytes(const std::string& file) {
+std::string ProofFileBytes(const std::string& file) {
     std::ifstream in(file, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
@@ -469,7 +469,7 @@ protected:
         const std::string after = File(std::string("after.") + Extension(fam));
         ASSERT_TRUE(face.WriteFile(after, false));
         const bool angles = fam == TFamily::Rotary || fam == TFamily::PitchYaw;
-        EXPECT_TRUE(SameFile(Bytes(after), Bytes(before_), c.DisplayUnit && angles, fam == TFamily::Dynamic))
+        EXPECT_TRUE(SameFile(ProofFileBytes(after), ProofFileBytes(before_), c.DisplayUnit && angles, fam == TFamily::Dynamic))
             << "the file saved after the control differs from the one saved before";
     }
 

@@ -41,7 +41,7 @@ namespace fs = std::filesystem;
 
 constexpr double kNone = 1e99;  // a backward value never measured
 
-struct TPoint {
+struct TPrintedPoint {
     double Xa, Xr;  // µm
 };
 
@@ -51,12 +51,12 @@ struct TRunFile {
     const char* Name;
     bool ThreeAxis = false;
     bool ForwardOnly = false;  // the setting in force when it is opened
-    std::vector<std::vector<TPoint>> Cycles;
+    std::vector<std::vector<TPrintedPoint>> Cycles;
     bool Nothing = false;  // nothing to evaluate
 };
 
-std::vector<TPoint> Points(std::initializer_list<double> xa, double reversal, bool backward = true) {
-    std::vector<TPoint> out;
+std::vector<TPrintedPoint> Points(std::initializer_list<double> xa, double reversal, bool backward = true) {
+    std::vector<TPrintedPoint> out;
     for (double a : xa) out.push_back({a, backward ? a - reversal : kNone});
     return out;
 }
@@ -98,7 +98,7 @@ void FillRun(const TRunFile& r, TPositioningRun& run) {
         TCyklItem& cycle = run.CurrentCycles.Add();
         for (size_t i = 0; i < points.size(); ++i) {
             const double target = 100.0 * static_cast<double>(i);
-            const TPoint& p = points[i];
+            const TPrintedPoint& p = points[i];
             const double xr = p.Xr == kNone ? kNoValue : p.Xr * 0.001;
             cycle.Punkt.Add() = {target, p.Xa * 0.001, xr};
             if (!r.ThreeAxis) continue;

@@ -52,7 +52,7 @@ struct TFilePoint {
     double Target;
     double Xa, Xr;
 };
-constexpr double kNone = 1e99;  // a backward value never measured
+constexpr double kCopyTablesNone = 1e99;  // a backward value never measured
 
 // A side axis reading of a three-axis file, in µm.
 struct TSidePoint {
@@ -112,7 +112,7 @@ const std::vector<TFileCase>& Cases() {
          0,
          false,
          false,
-         {Linear(1, 2, 3, 4, -2, -1), Linear(2, 1, 4, 3, -1, -2), Linear(7, kNone, 8, kNone, 9, 5)},
+         {Linear(1, 2, 3, 4, -2, -1), Linear(2, 1, 4, 3, -1, -2), Linear(7, kCopyTablesNone, 8, kCopyTablesNone, 9, 5)},
          {},
          {},
          {{{"0", "0.0000", "1.0", "2.0"}, {"1", "100.0000", "3.0", "4.0"}, {"2", "200.0000", "-2.0", "-1.0"}},
@@ -125,7 +125,7 @@ const std::vector<TFileCase>& Cases() {
          0,
          false,
          false,
-         {{{0, 7, kNone}, {100, 8, kNone}}, Linear(1, 2, 3, 4, -2, -1), Linear(2, 1, 4, 3, -1, -2)},
+         {{{0, 7, kCopyTablesNone}, {100, 8, kCopyTablesNone}}, Linear(1, 2, 3, 4, -2, -1), Linear(2, 1, 4, 3, -1, -2)},
          {},
          {},
          {{{"0", "0.0000", "1.0", "2.0"}, {"1", "100.0000", "3.0", "4.0"}, {"2", "200.0000", "-2.0", "-1.0"}},
@@ -137,7 +137,7 @@ const std::vector<TFileCase>& Cases() {
          0,
          false,
          false,
-         {Linear(7, kNone, 8, kNone, 9, 5), Linear(1, 2, 3, 4, -2, -1), Linear(2, 1, 4, 3, -1, -2)},
+         {Linear(7, kCopyTablesNone, 8, kCopyTablesNone, 9, 5), Linear(1, 2, 3, 4, -2, -1), Linear(2, 1, 4, 3, -1, -2)},
          {},
          {},
          {{{"0", "0.0000", "1.0", "2.0"}, {"1", "100.0000", "3.0", "4.0"}, {"2", "200.0000", "-2.0", "-1.0"}},
@@ -150,7 +150,7 @@ const std::vector<TFileCase>& Cases() {
          1,
          false,
          false,
-         {Linear(1, 2, 3, 4, 5, 6), Linear(2, 1, 4, 3, 6, kNone)},
+         {Linear(1, 2, 3, 4, 5, 6), Linear(2, 1, 4, 3, 6, kCopyTablesNone)},
          {},
          {},
          {{{"0", "0.0000", "1.0", "2.0"}, {"1", "100.0000", "3.0", "4.0"}},
@@ -163,7 +163,7 @@ const std::vector<TFileCase>& Cases() {
          0,
          true,
          false,
-         {Linear(1, kNone, 3, kNone, -2, kNone), Linear(2, kNone, 4, kNone, -1, kNone)},
+         {Linear(1, kCopyTablesNone, 3, kCopyTablesNone, -2, kCopyTablesNone), Linear(2, kCopyTablesNone, 4, kCopyTablesNone, -1, kCopyTablesNone)},
          {},
          {},
          {{{"0", "0.0000", "1.0", "--"}, {"1", "100.0000", "3.0", "--"}, {"2", "200.0000", "-2.0", "--"}},
@@ -174,7 +174,7 @@ const std::vector<TFileCase>& Cases() {
          0,
          false,
          false,
-         {Linear(1, kNone, 3, kNone, -2, kNone), Linear(2, kNone, 4, kNone, -1, kNone)},
+         {Linear(1, kCopyTablesNone, 3, kCopyTablesNone, -2, kCopyTablesNone), Linear(2, kCopyTablesNone, 4, kCopyTablesNone, -1, kCopyTablesNone)},
          {},
          {},
          {{{"0", "0.0000", "1.0", "--"}, {"1", "100.0000", "3.0", "--"}, {"2", "200.0000", "-2.0", "--"}},
@@ -202,7 +202,7 @@ const std::vector<TFileCase>& Cases() {
          false,
          true,
          {{{0, 1, 2}, {3600, 3, 4}, {7200, -2, -1}},
-          {{0, 9, 8}, {3600, 9, 8}, {7200, 9, kNone}},
+          {{0, 9, 8}, {3600, 9, 8}, {7200, 9, kCopyTablesNone}},
           {{0, 2, 1}, {3600, 4, 3}, {7200, -1, -2}}},
          {},
          {},
@@ -225,14 +225,14 @@ void FillRun(const TFileCase& c, TPositioningRun& run) {
         TCyklItem& cycle = run.CurrentCycles.Add();
         for (size_t i = 0; i < c.Cycles[k].size(); ++i) {
             const TFilePoint& p = c.Cycles[k][i];
-            const double xr = p.Xr == kNone ? kNoValue : p.Xr * scale;
+            const double xr = p.Xr == kCopyTablesNone ? kNoValue : p.Xr * scale;
             cycle.Punkt.Add() = {p.Target, p.Xa * scale, xr};
             if (!ThreeAxes(c)) continue;
             const double reading = p.Target + p.Xa * scale;
             const TSidePoint& x = c.SideX[k][i];
             const TSidePoint& y = c.SideY[k][i];
-            cycle.Punkt_X.Add() = {reading, x.Xa * scale, p.Xr == kNone ? kNoValue : x.Xr * scale};
-            cycle.Punkt_Y.Add() = {reading, y.Xa * scale, p.Xr == kNone ? kNoValue : y.Xr * scale};
+            cycle.Punkt_X.Add() = {reading, x.Xa * scale, p.Xr == kCopyTablesNone ? kNoValue : x.Xr * scale};
+            cycle.Punkt_Y.Add() = {reading, y.Xa * scale, p.Xr == kCopyTablesNone ? kNoValue : y.Xr * scale};
         }
     }
 }
