@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "test_util/file_bytes.h"
 #include "app/main_form.h"
 #include "app/qmx_application.h"
 #include "config/forms/machine_dialogs.h"
@@ -68,11 +69,6 @@ TCyklItem Line(double scale) {
     TCyklItem c;
     for (int i = 0; i < 5; ++i) c.Punkt.Add() = TPunktItem{50.0 * i, scale * 0.001 * (i - 2), -scale * 0.0005 * i};
     return c;
-}
-
-std::string EditsFileBytes(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 class HeldRunEditsTest : public test::QuietShellTest {
@@ -259,12 +255,12 @@ TEST_F(HeldRunEditsTest, TheLinksQuantityLeavesTheHeldRunsFileAndExportAsTheyWer
             const std::string file = File(std::string("held.") + p.Extension);
             EXPECT_TRUE(face.WriteFile(file, false));
             std::string written;
-            for (const std::string& name : face.FilesWritten(file)) written += EditsFileBytes(name) + "|";
+            for (const std::string& name : face.FilesWritten(file)) written += test::FileBytes(name) + "|";
             const bool exports = p.Kind != TRunPage::MPS;
             // Some pages' exports take their name from the save dialog.
             f.SaveDialog->FileName = File("held.txt");
             if (exports) EXPECT_TRUE(face.WriteFile(File("held.txt"), true));
-            return std::make_pair(written, exports ? EditsFileBytes(File("held.txt")) : std::string());
+            return std::make_pair(written, exports ? test::FileBytes(File("held.txt")) : std::string());
         };
         const auto before = write();
         ASSERT_GT(before.first.size(), 4u);

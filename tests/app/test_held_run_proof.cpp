@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "test_util/file_bytes.h"
 #include "app/main_form.h"
 #include "app/qmx_application.h"
 #include "config/forms/configuration_dialog.h"
@@ -61,11 +62,6 @@ namespace qmx {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ProofFileBytes(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 enum class THeld { FinishedUnsaved, Saved, Opened };
 const char* HeldName(THeld h) {
@@ -469,7 +465,7 @@ protected:
         const std::string after = File(std::string("after.") + Extension(fam));
         ASSERT_TRUE(face.WriteFile(after, false));
         const bool angles = fam == TFamily::Rotary || fam == TFamily::PitchYaw;
-        EXPECT_TRUE(SameFile(ProofFileBytes(after), ProofFileBytes(before_), c.DisplayUnit && angles, fam == TFamily::Dynamic))
+        EXPECT_TRUE(SameFile(test::FileBytes(after), test::FileBytes(before_), c.DisplayUnit && angles, fam == TFamily::Dynamic))
             << "the file saved after the control differs from the one saved before";
     }
 

@@ -11,6 +11,7 @@
 #include <iterator>
 #include <string>
 
+#include "test_util/file_bytes.h"
 #include "app/main_form.h"
 #include "app/qmx_application.h"
 #include "config/forms/configuration_dialog.h"
@@ -32,11 +33,6 @@ namespace qmx {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Bytes(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 class StraightnessLineOpticsTest : public test::QuietShellTest {
 protected:
@@ -127,7 +123,7 @@ TEST_F(StraightnessLineOpticsTest, AnotherMethodAppliedAsksForTheLineOrLeavesItA
                     ASSERT_EQ(run.CurrentCycles[0].Punkt.Count(), 4);
                     const std::string after = (folder_->Root / "after.dt4").string();
                     ASSERT_TRUE(page.WriteFile(after, false));
-                    EXPECT_EQ(Bytes(after), Bytes(before));
+                    EXPECT_EQ(test::FileBytes(after), test::FileBytes(before));
                 } else {
                     // Afresh under the method chosen: no line is left to be
                     // relabelled or saved under optics it was not measured with.
@@ -156,7 +152,7 @@ TEST_F(StraightnessLineOpticsTest, TheWriterAndTheTableTakeTheLinesOwnOptics) {
         EXPECT_EQ(f.StraightnessPage()->Method(), smAngular);
         const std::string after = (folder_->Root / "after.dt4").string();
         ASSERT_TRUE(page.WriteFile(after, false));
-        EXPECT_EQ(Bytes(after), Bytes(before));
+        EXPECT_EQ(test::FileBytes(after), test::FileBytes(before));
     }
 }
 
